@@ -1,0 +1,45 @@
+# zemti_module(<name> [DEPS <libs...>] [PRIVATE_DEPS <libs...>] [TEST_DEPS <libs...>])
+#
+# One static library per module folder. Sources are every .cpp below the
+# folder except those under tests/ and bench/. Headers are included by their
+# path from the repository root ("engine/core/Log.h").
+#   tests/*.cpp -> <name>_tests, registered with CTest (GoogleTest)
+#   bench/*.cpp -> <name>_bench, built by the 'bench' target (Google Benchmark)
+function(zemti_module name)
+  cmake_parse_arguments(M "" "" "DEPS;PRIVATE_DEPS;TEST_DEPS" ${ARGN})
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  list(FILTER srcs EXCLUDE REGEX "/(tests|bench)/")
+  if(srcs)
+    add_library(${name} STATIC ${srcs})
+    target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${name} PUBLIC ${M_DEPS} Threads::Threads PRIVATE ${M_PRIVATE_DEPS})
+  else()
+    # A module whose sources are still to come: headers only.
+    add_library(${name} INTERFACE)
+    target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${name} INTERFACE ${M_DEPS} Threads::Threads)
+  endif()
+
+  if(ZEMTI_BUILD_TESTS)
+    file(GLOB_RECURSE tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
+    if(tests)
+      add_executable(${name}_tests ${tests})
+      target_link_libraries(${name}_tests PRIVATE ${name} ${M_TEST_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+      set_target_properties(${name}_tests PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+      gtest_discover_tests(${name}_tests
+        DISCOVERY_MODE PRE_TEST
+        WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
+        PROPERTIES ENVIRONMENT "SDL_AUDIODRIVER=dummy;ZEMTI_SOURCE_DIR=${PROJECT_SOURCE_DIR};ZEMTI_BINARY_DIR=${CMAKE_BINARY_DIR}")
+    endif()
+  endif()
+
+  if(ZEMTI_BUILD_BENCH AND benchmark_FOUND)
+    file(GLOB_RECURSE benches CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/bench/*.cpp)
+    if(benches)
+      add_executable(${name}_bench EXCLUDE_FROM_ALL ${benches})
+      target_link_libraries(${name}_bench PRIVATE ${name} ${M_TEST_DEPS} benchmark::benchmark benchmark::benchmark_main)
+      set_target_properties(${name}_bench PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
+      add_dependencies(bench ${name}_bench)
+    endif()
+  endif()
+endfunction()

@@ -1,0 +1,66 @@
+#include "engine/core/SafeWrite.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace tesk {
+namespace {
+bool Fail(std::string* error, const std::string& what) {
+  if (error) *error = what + ": " + std::strerror(errno);
+  return false;
+}
+}  // namespace
+
+bool WriteFileAtomically(const std::filesystem::path& target, std::string_view bytes,
+                         std::string* error) {
+  std::string tmpl = target.string() + ".tmpXXXXXX";
+  int fd = ::mkstemp(tmpl.data());
+  if (fd < 0) return Fail(error, "cannot create a temporary file beside " + target.string());
+  ::fchmod(fd, 0644);
+
+  const char* p = bytes.data();
+  size_t left = bytes.size();
+  while (left > 0) {
+    ssize_t n = ::write(fd, p, left);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      Fail(error, "cannot write " + tmpl);
+      ::close(fd);
+      ::unlink(tmpl.c_str());
+      return false;
+    }
+    p += n;
+    left -= static_cast<size_t>(n);
+  }
+  struct stat st {};
+  if (::fsync(fd) != 0 || ::fstat(fd, &st) != 0 ||
+      static_cast<size_t>(st.st_size) != bytes.size()) {
+    Fail(error, "cannot flush " + tmpl);
+    ::close(fd);
+    ::unlink(tmpl.c_str());
+    return false;
+  }
+  if (::close(fd) != 0) {
+    Fail(error, "cannot close " + tmpl);
+    ::unlink(tmpl.c_str());
+    return false;
+  }
+  if (::rename(tmpl.c_str(), target.c_str()) != 0) {
+    Fail(error, "cannot replace " + target.string());
+    ::unlink(tmpl.c_str());
+    return false;
+  }
+  // Make the rename itself durable.
+  std::string folder = target.has_parent_path() ? target.parent_path().string() : ".";
+  int dirfd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+  if (dirfd >= 0) {
+    ::fsync(dirfd);
+    ::close(dirfd);
+  }
+  return true;
+}
+
+}  // namespace tesk

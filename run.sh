@@ -1,0 +1,10 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, and starts the game on the bundled sample
+# data. Extra arguments are passed to the game as console commands, e.g.
+#   ./run.sh -Developer 1
+set -euo pipefail
+cd "$(dirname "$0")"
+./scripts/setup.sh
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo > /dev/null
+cmake --build build -j "$(nproc)" --target zemti
+exec build/bin/zemti "$@"
