@@ -1,0 +1,21 @@
+#pragma once
+// A 2D integer vector: window pixels, display-mode sizes, grid cells.
+
+namespace tesk {
+
+struct IntVector2 {
+  int x = 0;
+  int y = 0;
+
+  constexpr IntVector2() = default;
+  constexpr IntVector2(int ax, int ay) : x(ax), y(ay) {}
+
+  void Set(int ax, int ay) { x = ax; y = ay; }
+
+  constexpr IntVector2 operator+(const IntVector2& o) const { return {x + o.x, y + o.y}; }
+  constexpr IntVector2 operator-(const IntVector2& o) const { return {x - o.x, y - o.y}; }
+  constexpr bool operator==(const IntVector2& o) const { return x == o.x && y == o.y; }
+  constexpr bool operator!=(const IntVector2& o) const { return !(*this == o); }
+};
+
+}  // namespace tesk
