@@ -42,6 +42,7 @@ struct Utf8Case {
   const char* name;
   std::string utf8;
   std::u16string wide;
+  friend void PrintTo(const Utf8Case& c, std::ostream* os) { *os << c.name; }
 };
 
 class Utf8Decode : public ::testing::TestWithParam<Utf8Case> {};
