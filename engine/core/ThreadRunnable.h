@@ -1,0 +1,47 @@
+#pragma once
+// ThreadRunnable: the unit of work run on a worker thread. Derive from it,
+// put the work in Run, and hand it to the thread subsystem (or a Thread).
+// The running flag is raised before the thread starts and lowered when Run
+// (and the completion function) has ended, so the main thread can poll
+// IsRunning to know the work is done.
+//
+// Threads are never killed. A long body polls IsStopRequested and returns
+// early when it is set; the thread subsystem asks every thread to stop at
+// shutdown and then joins it.
+//
+//   class Loader : public ThreadRunnable {
+//     void Run() override {
+//       for (auto& item : m_items) { if (IsStopRequested()) return; Load(item); }
+//     }
+//   };
+
+#include <atomic>
+
+#include "engine/core/Mutex.h"
+
+namespace tesk {
+
+class ThreadRunnable {
+ public:
+  ThreadRunnable() = default;
+  virtual ~ThreadRunnable() = default;
+  ThreadRunnable(const ThreadRunnable&) = delete;
+  ThreadRunnable& operator=(const ThreadRunnable&) = delete;
+
+  virtual void Run() = 0;
+
+  void SetRunning() { ScopedLock lock(m_lock); m_running = true; }
+  void SetFinished() { ScopedLock lock(m_lock); m_running = false; }
+  bool IsRunning() const { ScopedLock lock(m_lock); return m_running; }
+
+  // Cooperative stop: asks Run to return as soon as it can.
+  void RequestStop() { m_stopRequested.store(true); }
+  bool IsStopRequested() const { return m_stopRequested.load(); }
+
+ private:
+  bool m_running = false;
+  mutable Mutex m_lock;
+  std::atomic<bool> m_stopRequested{false};
+};
+
+}  // namespace tesk
