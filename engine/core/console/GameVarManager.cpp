@@ -1,0 +1,173 @@
+#include "engine/core/console/GameVarManager.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "engine/core/Log.h"
+#include "engine/core/NoCaseString.h"
+#include "engine/core/ParseBuffer.h"
+#include "engine/core/SafeWrite.h"
+#include "engine/core/app/Application.h"
+#include "engine/core/console/CommandSystem.h"
+#include "engine/core/console/GameVar.h"
+
+namespace tesk {
+
+namespace {
+
+bool g_registryRunning = false;
+GameVarManager* g_registry = nullptr;
+
+struct SavedFile {
+  std::filesystem::path path;
+  std::string displayName;
+};
+
+SavedFile& SavedVariablesFile() {
+  static SavedFile file;
+  return file;
+}
+
+std::function<std::vector<std::string>()>& CommandLineSource() {
+  static std::function<std::vector<std::string>()> source;
+  return source;
+}
+
+bool StartsWithNoCase(const std::string& text, const std::string& prefix) {
+  return text.size() >= prefix.size() &&
+         CompareNoCase(std::string_view(text).substr(0, prefix.size()), prefix) == 0;
+}
+
+}  // namespace
+
+GameVarManager::GameVarManager() = default;
+
+GameVarManager::~GameVarManager() {
+  if (g_registry == this) {
+    g_registry = nullptr;
+    g_registryRunning = false;
+  }
+}
+
+bool GameVarManager::IsRunning() { return g_registryRunning; }
+
+GameVarManager* GameVarManager::Get() { return g_registryRunning ? g_registry : nullptr; }
+
+void GameVarManager::Startup() {
+  RegisterConsoleCommand(
+      m_listCommand, "GameVarList", [this](const std::string& args) { ListGameVars(args); },
+      nullptr, "Lists all game variables", "");
+  for (GameVar* var : GameVar::TakePending()) RegisterGameVar(var);
+  g_registry = this;
+  g_registryRunning = true;
+  ApplyCommandLine();
+}
+
+void GameVarManager::BeginShutdown() {
+  if (m_saveOnShutdown) SaveGameVars();
+}
+
+void GameVarManager::Shutdown() {
+  UnregisterConsoleCommand(m_listCommand);
+  if (g_registry == this) {
+    g_registryRunning = false;
+    g_registry = nullptr;
+  }
+}
+
+void GameVarManager::RegisterGameVar(GameVar* var) {
+  if (!var) return;
+  m_vars.push_back(var);
+  CommandSystem* commands = CommandSystem::Get();
+  if (commands && commands->IsAlias(var->GetName())) {
+    commands->RemoveAlias(var->GetName());
+    LogSystem::Get().LogColored(
+        Rgba::kRed, "ERROR: '%s' is no longer an alias because a GameVar has been registered with the same name.",
+        var->GetName().c_str());
+  }
+}
+
+void GameVarManager::UnregisterGameVar(GameVar* var) {
+  if (!var) return;
+  auto it = std::find(m_vars.begin(), m_vars.end(), var);
+  if (it != m_vars.end()) m_vars.erase(it);
+}
+
+GameVar* GameVarManager::FindGameVar(const NoCaseString& name) const {
+  for (GameVar* var : m_vars) {
+    if (var->GetName() == name) return var;
+  }
+  return nullptr;
+}
+
+std::vector<GameVar*> GameVarManager::GetGameVarsWithPrefix(const std::string& prefix) const {
+  std::vector<GameVar*> found;
+  for (GameVar* var : m_vars) {
+    if (StartsWithNoCase(var->GetName().str(), prefix)) found.push_back(var);
+  }
+  return found;
+}
+
+void GameVarManager::ListGameVars(const std::string& arguments) {
+  ParseBuffer buffer(arguments, "unnamed", 0);
+  const std::string prefix = buffer.ReadString();
+  const std::vector<GameVar*> vars = GetGameVarsWithPrefix(prefix);
+  LogSystem& log = LogSystem::Get();
+  for (GameVar* var : vars) log.Log("%s", var->Describe().c_str());
+  if (!vars.empty()) log.Log("%s", std::string(80, '=').c_str());
+  log.Log("Total Game Variables: %d", static_cast<int>(vars.size()));
+}
+
+bool GameVarManager::WriteGameVars(const std::filesystem::path& path) const {
+  std::string text;
+  for (const GameVar* var : m_vars) {
+    if (!var->IsSaved()) continue;
+    text += var->GetName().str();
+    text += ' ';
+    text += var->GetValueString();
+    text += '\n';
+  }
+  std::string why;
+  if (!WriteFileAtomically(path, text, &why)) {
+    LogSystem::Get().LogColored(Rgba::kRed, "ERROR: Could not write the saved game variables to '%s': %s",
+                                path.string().c_str(), why.c_str());
+    return false;
+  }
+  return true;
+}
+
+bool GameVarManager::SaveGameVars() const {
+  const SavedFile& file = SavedVariablesFile();
+  if (file.path.empty()) return false;
+  return WriteGameVars(file.path);
+}
+
+void GameVarManager::ApplyCommandLine() {
+  std::vector<std::string> commands;
+  if (const auto& source = CommandLineSource()) {
+    commands = source();
+  } else if (Application* app = GetApplication()) {
+    commands = app->GetCommandLineCommands();
+  }
+  for (std::size_t i = 0; i + 1 < commands.size(); i += 2) {
+    if (GameVar* var = FindGameVar(commands[i])) {
+      var->m_setFromCommandLine = true;
+      var->SetFromString(commands[i + 1]);
+    }
+  }
+}
+
+void GameVarManager::SetSavedVariablesFile(const std::filesystem::path& path,
+                                           const std::string& displayName) {
+  SavedVariablesFile() = SavedFile{path, displayName};
+}
+
+const std::filesystem::path& GameVarManager::GetSavedVariablesFile() {
+  return SavedVariablesFile().path;
+}
+
+void GameVarManager::SetCommandLineSource(std::function<std::vector<std::string>()> source) {
+  CommandLineSource() = std::move(source);
+}
+
+}  // namespace tesk

@@ -1,0 +1,92 @@
+#pragma once
+// The console-variable registry: the subsystem "GameVarManager" that knows
+// every console variable by name. It takes over the variables built before
+// it started, finds variables for the console and the scripts, lists them
+// ("GameVarList"), applies values given on the command line and writes the
+// saved variables ("GameVars.txt") when the program shuts down.
+//
+//   if (GameVarManager* vars = GameVarManager::Get())
+//     if (GameVar* v = vars->FindGameVar("RenderWidth")) v->SetFromString("800");
+//
+// Wiring done by other parts (process-wide, settable before start-up):
+//   GameVarManager::SetSavedVariablesFile(userDataFolder / "GameVars.txt",
+//                                         "UserDataPath:/GameVars.txt");
+//   GameVarManager::SetCommandLineSource([] { return application->GetCommandLine(); });
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/core/NoCaseString.h"
+#include "engine/core/app/Subsystem.h"
+#include "engine/core/console/InternalCommand.h"
+
+namespace tesk {
+
+class GameVar;
+
+class GameVarManager : public SubsystemImplementation {
+ public:
+  GameVarManager();
+  ~GameVarManager() override;
+
+  // Registers "GameVarList", takes over the pending variables, sets the
+  // running flag and applies the command line.
+  void Startup() override;
+  // Writes the saved variables when the save-on-shutdown flag is set.
+  void BeginShutdown() override;
+  // Unregisters "GameVarList" and clears the running flag.
+  void Shutdown() override;
+  void Preload() override {}
+  void Update() override {}
+
+  // True between start-up and shutdown of the registry.
+  static bool IsRunning();
+  // The running registry, or null.
+  static GameVarManager* Get();
+
+  // Appends a variable (no duplicate check). Removes an alias of the same
+  // name from a running command system, with a red error line.
+  void RegisterGameVar(GameVar* var);
+  // Removes the first entry equal to the pointer.
+  void UnregisterGameVar(GameVar* var);
+  // The first variable of that name (ignoring case), or null.
+  GameVar* FindGameVar(const NoCaseString& name) const;
+  // Variables whose names begin with the prefix (ignoring case), in
+  // registration order; an empty prefix gives all of them.
+  std::vector<GameVar*> GetGameVarsWithPrefix(const std::string& prefix) const;
+  const std::vector<GameVar*>& GetGameVars() const { return m_vars; }
+
+  // Handler of "GameVarList": lists the variables whose names begin with
+  // the first word (or quoted string) of the argument text.
+  void ListGameVars(const std::string& arguments);
+
+  // Writes every saved variable, one "name value" line each, in
+  // registration order, replacing the file atomically. On failure the old
+  // file stays, a red error line is logged and false is returned.
+  bool WriteGameVars(const std::filesystem::path& path) const;
+  // WriteGameVars on the saved-variables file, whatever the save flag.
+  bool SaveGameVars() const;
+  // Sets variables named by the command-line commands (silently).
+  void ApplyCommandLine();
+
+  void SetSaveOnShutdown(bool save) { m_saveOnShutdown = save; }
+  bool GetSaveOnShutdown() const { return m_saveOnShutdown; }
+
+  // Where SaveGameVars and the shutdown write ("GameVars.txt" in the user
+  // data folder); displayName is how log lines name it. Empty: not written.
+  static void SetSavedVariablesFile(const std::filesystem::path& path,
+                                    const std::string& displayName);
+  static const std::filesystem::path& GetSavedVariablesFile();
+  // The application's command-line commands as (name, arguments, name,
+  // arguments, ...), read by ApplyCommandLine.
+  static void SetCommandLineSource(std::function<std::vector<std::string>()> source);
+
+ private:
+  std::vector<GameVar*> m_vars;
+  bool m_saveOnShutdown = false;
+  CommandHandle m_listCommand;
+};
+
+}  // namespace tesk
