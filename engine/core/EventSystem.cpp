@@ -1,0 +1,77 @@
+#include "engine/core/EventSystem.h"
+
+#include "engine/core/Log.h"
+
+namespace tesk {
+
+EventSystem& EventSystem::Get() {
+  // Never destroyed: objects that disconnect or fire during static
+  // destruction still find it.
+  static EventSystem* const system = new EventSystem();
+  return *system;
+}
+
+EventSystem::EventSystem() {
+  RegisterConsoleCommand(
+      m_eventListCommand, "EventList", [](const std::string&) { EventSystem::Get().ListEvents(); },
+      nullptr, "List events", "");
+}
+
+EventSystem::~EventSystem() {
+  {
+    ScopedLock lock(m_lock);
+    m_events.clear();
+  }
+  UnregisterConsoleCommand(m_eventListCommand);
+}
+
+EventSignal& EventSystem::GetOrCreateEvent(const NoCaseString& name) {
+  ScopedLock lock(m_lock);
+  std::unique_ptr<EventSignal>& entry = m_events[name];
+  if (!entry) entry = std::make_unique<EventSignal>();
+  return *entry;
+}
+
+EventConnection EventSystem::RegisterHandler(const NoCaseString& name,
+                                             const EventHandler& handler) {
+  return GetOrCreateEvent(name).connect(0, handler, boost::signals2::at_back);
+}
+
+EventConnection EventSystem::RegisterHandlerWithPriority(const NoCaseString& name, int group,
+                                                         const EventHandler& handler) {
+  return GetOrCreateEvent(name).connect(group, handler, boost::signals2::at_back);
+}
+
+void EventSystem::FireEvent(const NoCaseString& name, NamedParams* params) {
+  EventSignal* signal = nullptr;
+  {
+    ScopedLock lock(m_lock);
+    auto it = m_events.find(name);
+    if (it == m_events.end()) return;
+    // Entries are never removed while the system lives, so the list stays
+    // valid after the lock is released.
+    signal = it->second.get();
+  }
+
+  NamedParams fresh;
+  NamedParams& bag = params ? *params : fresh;
+  bag.Set("EventName", name.str());
+  (*signal)(bag);
+}
+
+std::vector<std::string> EventSystem::GetEventNames() {
+  ScopedLock lock(m_lock);
+  std::vector<std::string> names;
+  names.reserve(m_events.size());
+  for (const auto& entry : m_events) names.push_back(entry.first.str());
+  return names;
+}
+
+void EventSystem::ListEvents() {
+  const std::vector<std::string> names = GetEventNames();
+  LogSystem& log = LogSystem::Get();
+  log.LogColored(Rgba::kWhite, "Total of %d registered events:\n", static_cast<int>(names.size()));
+  for (const std::string& name : names) log.LogColored(Rgba::kWhite, " %s\n", name.c_str());
+}
+
+}  // namespace tesk

@@ -1,0 +1,93 @@
+#pragma once
+// EventSystem: the engine's loose channel between parts. Any code fires an
+// event by name with a NamedParams bag; every handler registered for that
+// name is called in turn, on the firing thread, before FireEvent returns.
+// Names ignore case ("OnShot" and "ONSHOT" are one event).
+//
+//   class Scoreboard : public boost::signals2::trackable {
+//    public:
+//     Scoreboard() {
+//       EventSystem::Get().RegisterHandler(
+//           "OnShot", boost::bind(&Scoreboard::OnShot, this, boost::placeholders::_1));
+//     }
+//     void OnShot(const NamedParams& params);
+//   };
+//   ...
+//   NamedParams params;
+//   params.Set("Count", 3);
+//   EventSystem::Get().FireEvent("OnShot", &params);
+//
+// Connections end with their owner: a handler bound with boost::bind to an
+// object deriving from boost::signals2::trackable is disconnected when that
+// object is destroyed (the slot type finds the object inside the bind
+// expression, so pass the bind expression itself, not a boost::function
+// wrapping it). Other handlers stay connected until the returned connection
+// is disconnected (boost::signals2::scoped_connection does that on scope
+// exit).
+//
+// Handlers run group by group in ascending order (a plain registration is
+// group 0), in connection order within a group. FireEvent stores the event
+// name under "EventName" in the bag (a fresh bag when none is given); a
+// handler may fire further events, register handlers or disconnect them
+// while an event is being delivered. Exceptions thrown by a handler reach
+// the firer and end that delivery. Firing a name nobody registered does
+// nothing; an event stays known (listed by "EventList") once registered,
+// even after all its handlers have gone.
+
+#include <boost/signals2/signal.hpp>
+#include <boost/signals2/trackable.hpp>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/Mutex.h"
+#include "engine/core/NamedParams.h"
+#include "engine/core/NoCaseString.h"
+#include "engine/core/console/InternalCommand.h"
+
+namespace tesk {
+
+using EventSignal = boost::signals2::signal<void(const NamedParams&),
+                                            boost::signals2::optional_last_value<void>, int>;
+using EventHandler = EventSignal::slot_type;
+using EventConnection = boost::signals2::connection;
+
+class EventSystem {
+ public:
+  // The single event system, created on first use.
+  static EventSystem& Get();
+
+  EventSystem();
+  ~EventSystem();
+  EventSystem(const EventSystem&) = delete;
+  EventSystem& operator=(const EventSystem&) = delete;
+
+  // Connects the handler in group 0, after the handlers already there.
+  EventConnection RegisterHandler(const NoCaseString& name, const EventHandler& handler);
+  // Connects the handler at the back of the given group; lower groups run
+  // first.
+  EventConnection RegisterHandlerWithPriority(const NoCaseString& name, int group,
+                                              const EventHandler& handler);
+
+  // Calls every handler of the event with the bag (or a fresh empty bag),
+  // after storing the event's name under "EventName" in it.
+  void FireEvent(const NoCaseString& name, NamedParams* params = nullptr);
+
+  // The handler list of that name, created empty when missing.
+  EventSignal& GetOrCreateEvent(const NoCaseString& name);
+
+  // The "EventList" command: logs the number of known events and their names.
+  void ListEvents();
+
+  // The names of all known events, in table order.
+  std::vector<std::string> GetEventNames();
+
+ private:
+  std::map<NoCaseString, std::unique_ptr<EventSignal>> m_events;
+  Mutex m_lock;
+  CommandHandle m_eventListCommand;
+};
+
+}  // namespace tesk
