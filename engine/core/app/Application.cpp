@@ -1,0 +1,196 @@
+#include "engine/core/app/Application.h"
+
+#include <algorithm>
+#include <cctype>
+#include <ctime>
+
+#include "engine/core/Assert.h"
+#include "engine/core/Log.h"
+#include "engine/core/Mutex.h"
+#include "engine/core/Random.h"
+#include "engine/core/app/SubsystemManager.h"
+#include "engine/core/app/ThreadSystem.h"
+#include "engine/core/console/ConsoleSubsystems.h"
+
+namespace tesk {
+
+namespace {
+
+Application* g_application = nullptr;
+void* g_applicationIcon = nullptr;
+
+class OptionalLock {
+ public:
+  explicit OptionalLock(Mutex* mutex) : m_mutex(mutex) {
+    if (m_mutex) m_mutex->Lock();
+  }
+  ~OptionalLock() {
+    if (m_mutex) m_mutex->Unlock();
+  }
+
+ private:
+  Mutex* m_mutex;
+};
+
+}  // namespace
+
+Application* GetApplication() { return g_application; }
+void* GetApplicationIcon() { return g_applicationIcon; }
+void SetApplicationIcon(void* icon) { g_applicationIcon = icon; }
+
+Application::Application() {
+  g_application = this;
+  RegisterConsoleCommand(
+      m_quitCommand, "Quit", [this](const std::string& arguments) { QuitCommand(arguments); },
+      nullptr, "Quit the application", "");
+}
+
+Application::~Application() {
+  if (s_isInitialized) {
+    AssertionFailure(51, "TheApplication", kAssertAllBuilds, "!s_isInitialized",
+                     "Application was destroyed while running; RequestShutdown() should be "
+                     "called first!");
+  }
+  m_commandLine.clear();
+  for (PauseReason* reason : m_pauseReasons) delete reason;
+  m_pauseReasons.clear();
+  delete m_pauseReasonLock;
+  UnregisterConsoleCommand(m_quitCommand);
+  if (g_application == this) g_application = nullptr;
+}
+
+int Application::Run(const std::vector<std::string>& commands) {
+  m_commandLine = commands;
+  if (Startup()) return MainLoop();
+  if (m_subsystemsStarted) {
+    // A shutdown asked for while starting (the command line's "Quit", say)
+    // is carried out in full: saved variables written, workers joined.
+    Shutdown();
+    return 0;
+  }
+  return m_shutdownRequested ? 0 : 1;
+}
+
+bool Application::Startup() {
+  SeedRandom(static_cast<unsigned int>(std::time(nullptr)));
+  if (s_isInitialized) {
+    AssertionFailure(80, "TheApplication", kAssertAllBuilds, "!s_isInitialized",
+                     "Application was initialized twice; either a second Application was "
+                     "started or Startup() was called on an already-running system.");
+  }
+  if (!m_shutdownRequested) {
+    if (!CanStart()) return false;
+    SubsystemManager& manager = GetSubsystemManager();
+    manager.ResolveDependencies();
+    m_subsystemsStarted = true;
+    manager.CreateAll();
+    manager.StartupAll();
+    ExecuteCommandLine();
+    AfterStartup();
+    manager.StartThreadedLoading();
+    s_isInitialized = true;
+    if (!m_shutdownRequested) {
+      LogSystem::Get().Log("Application Startup complete in main thread.\n");
+      return true;
+    }
+  }
+  s_isInitialized = false;
+  return false;
+}
+
+void Application::ExecuteCommandLine() {
+  CommandSubsystem& commands = GetCommandSubsystem();
+  if (!commands.DoesExist() || !commands.IsImplementationReady()) return;
+  while (!m_commandLine.empty()) {
+    std::string name = std::move(m_commandLine.front());
+    m_commandLine.erase(m_commandLine.begin());
+    std::string arguments;
+    if (!m_commandLine.empty()) {
+      arguments = std::move(m_commandLine.front());
+      m_commandLine.erase(m_commandLine.begin());
+    }
+    commands.Get()->Execute(name, arguments);
+  }
+}
+
+void Application::RunFrame() {
+  if (m_stopped) return;
+  GetSubsystemManager().UpdateAll();
+  PaceFrame();
+  if (m_shutdownRequested) Shutdown();
+}
+
+void Application::Shutdown() {
+  LogSystem::Get().Log("::: Shutdown : Application (starting)\n");
+  m_stopped = true;
+  {
+    OptionalLock lock(m_pauseReasonLock);
+    for (PauseReason* reason : m_pauseReasons) delete reason;
+    m_pauseReasons.clear();
+  }
+  delete m_pauseReasonLock;
+  m_pauseReasonLock = nullptr;
+  s_isInitialized = false;
+  LogSystem::Get().Log("::: Shutdown : Application (finished)\n");
+
+  // Workers are asked to stop and joined before any subsystem shuts down, so
+  // no loader runs on into a subsystem that is going away.
+  if (ThreadSystem* threads = GetThreadSystem()) threads->StopAllThreads();
+
+  SubsystemManager& manager = GetSubsystemManager();
+  manager.ShutdownAll();
+  manager.DestroyAll();
+  m_subsystemsStarted = false;
+}
+
+void Application::RequestShutdown(bool saveGameVars) {
+  m_shutdownRequested = true;
+  GameVarManagerSubsystem& vars = GetGameVarManagerSubsystem();
+  if (vars.DoesExist() && vars.IsImplementationReady()) vars.Get()->SetSaveOnShutdown(saveGameVars);
+}
+
+void Application::QuitCommand(const std::string& /*arguments*/) {
+  LogSystem::Get().Log("Executing QUIT command...\n");
+  RequestShutdown(true);
+}
+
+void Application::SetApplicationInfo(const std::string& name, const std::string& company,
+                                     const std::string& version, int buildNumber) {
+  m_name = name;
+  m_company = company;
+  m_version = version;
+  m_buildNumber = buildNumber;
+}
+
+void Application::AddPauseReason(PauseReason* reason) {
+  OptionalLock lock(m_pauseReasonLock);
+  m_pauseReasons.push_back(reason);
+}
+
+void Application::RemovePauseReason(const PauseReason& reason) {
+  RemovePauseReasonByText(reason.text);
+}
+
+void Application::RemovePauseReasonByText(const UnicodeString& text) {
+  OptionalLock lock(m_pauseReasonLock);
+  auto it = std::find_if(m_pauseReasons.begin(), m_pauseReasons.end(),
+                         [&](const PauseReason* reason) { return reason->text == text; });
+  if (it != m_pauseReasons.end()) m_pauseReasons.erase(it);
+}
+
+PauseReason* Application::GetFirstPauseReason() {
+  OptionalLock lock(m_pauseReasonLock);
+  return m_pauseReasons.empty() ? nullptr : m_pauseReasons.front();
+}
+
+void Application::SetPauseReasonFlags() {
+  OptionalLock lock(m_pauseReasonLock);
+  for (PauseReason* reason : m_pauseReasons) reason->flag = true;
+}
+
+void Application::ClearPauseReasonFlags() {
+  OptionalLock lock(m_pauseReasonLock);
+  for (PauseReason* reason : m_pauseReasons) reason->flag = false;
+}
+
+}  // namespace tesk

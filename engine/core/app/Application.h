@@ -1,0 +1,124 @@
+#pragma once
+// Application: the spine of the program. One application object exists for
+// the whole run (the platform's, built at static initialisation); every part
+// reaches it through GetApplication(). Run starts every subsystem through
+// the subsystem manager, runs the command-line commands, starts the
+// background preload and enters the platform's main loop, in which each idle
+// turn is one frame (RunFrame: every subsystem's update, the frame pacing,
+// then the shutdown when one was requested).
+//
+//   GetApplication()->RequestShutdown(true);   // ends the run after this frame
+//   const std::string& company = GetApplication()->GetCompany();
+//
+// The application also carries the program's identity (name, company,
+// version text, build number), the has-focus flag and a list of pause
+// reasons that the renderer and the sound system consult.
+
+#include <string>
+#include <vector>
+
+#include "engine/core/UnicodeString.h"
+#include "engine/core/console/InternalCommand.h"
+
+namespace tesk {
+
+class Mutex;
+
+struct PauseReason {
+  UnicodeString text;
+  bool flag = false;
+};
+
+class Application {
+ public:
+  Application();
+  virtual ~Application();
+  Application(const Application&) = delete;
+  Application& operator=(const Application&) = delete;
+
+  // Keeps the parsed command list (name, arguments, name, arguments, ...),
+  // starts and runs. 1 when nothing could be started (CanStart refused),
+  // else 0 once the run has ended.
+  virtual int Run(const std::vector<std::string>& commands);
+
+  virtual void AddPauseReason(PauseReason* reason);
+  virtual void RemovePauseReason(const PauseReason& reason);
+  virtual void RemovePauseReasonByText(const UnicodeString& text);
+  virtual PauseReason* GetFirstPauseReason();
+  virtual void SetPauseReasonFlags();
+  virtual void ClearPauseReasonFlags();
+
+  virtual bool CanStart() = 0;
+  virtual void AfterStartup() {}
+  virtual int MainLoop() = 0;
+  virtual void PaceFrame() = 0;
+
+  // Starts every subsystem, runs the command line, starts the preload. True
+  // when the program is running; false when it could not start or a
+  // shutdown was requested during start-up.
+  bool Startup();
+  // Stops the workers, then shuts down and destroys every subsystem.
+  void Shutdown();
+  void RunFrame();
+
+  // The shutdown happens at the end of the current (or next) frame.
+  void RequestShutdown(bool saveGameVars);
+  void OnQuitMessage() { RequestShutdown(true); }
+  void QuitCommand(const std::string& arguments);
+  bool IsShutdownRequested() const { return m_shutdownRequested; }
+  bool IsStopped() const { return m_stopped; }
+
+  void ExecuteCommandLine();
+  const std::vector<std::string>& GetCommandLineCommands() const { return m_commandLine; }
+
+  void SetApplicationInfo(const std::string& name, const std::string& company,
+                          const std::string& version, int buildNumber);
+  const std::string& GetName() const { return m_name; }
+  const std::string& GetCompany() const { return m_company; }
+  const std::string& GetVersion() const { return m_version; }
+  int GetBuildNumber() const { return m_buildNumber; }
+  // The build number's storage, for the crash handler (read from a signal).
+  const int* GetBuildNumberAddress() const { return &m_buildNumber; }
+  const char* GetBuildName() const { return "Release"; }
+
+  void GainFocus() { m_hasFocus = true; }
+  void LoseFocus() { m_hasFocus = false; }
+  bool HasFocus() const { return m_hasFocus; }
+
+  static bool IsInitialized() { return s_isInitialized; }
+
+ protected:
+  std::vector<std::string> m_commandLine;
+  bool m_stopped = false;
+  bool m_shutdownRequested = false;
+  bool m_hasFocus = true;
+  std::string m_name = "_Undefined_";
+  std::string m_company = "Hollowmere";
+  std::string m_version = "0.0";
+  int m_buildNumber = 0;
+  CommandHandle m_quitCommand;
+  Mutex* m_pauseReasonLock = nullptr;
+  std::vector<PauseReason*> m_pauseReasons;
+  // Whether the subsystems were started (and so need shutting down).
+  bool m_subsystemsStarted = false;
+
+  static inline bool s_isInitialized = false;
+};
+
+// The application object, or null when none exists.
+Application* GetApplication();
+
+// Splits a command line into (name, arguments) pairs: every command begins
+// with "-" and runs to the next hyphen outside double quotes. A malformed
+// line fails an assertion.
+std::vector<std::string> ParseCommandLine(const std::string& commandLine);
+// Joins program arguments back into one command line for ParseCommandLine:
+// an argument with white space, double quotes or an inner hyphen (or an
+// empty one) is put in double quotes, with \" for a quote inside.
+std::string JoinCommandLine(const std::vector<std::string>& arguments);
+
+// The window icon handle kept for the render window.
+void* GetApplicationIcon();
+void SetApplicationIcon(void* icon);
+
+}  // namespace tesk

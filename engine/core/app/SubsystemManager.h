@@ -1,0 +1,83 @@
+#pragma once
+// SubsystemManager: turns the static subsystem objects into a running
+// program. It closes the registration of the self-registering roots, finds
+// every other subsystem through the declared dependencies and linked
+// subsystems, fixes the start order (dependencies first, cycles refused),
+// creates the implementations, fixes the update order (descending update
+// priority, start order among equals), runs the start-up steps, starts the
+// "SubsystemLoading" preload thread, runs the per-frame updates and shuts
+// everything down in reverse start order. The application drives it:
+//
+//   auto& manager = GetSubsystemManager();
+//   manager.ResolveDependencies();  manager.CreateAll();  manager.StartupAll();
+//   manager.StartThreadedLoading();
+//   while (running) manager.UpdateAll();
+//   manager.ShutdownAll();  manager.DestroyAll();
+//
+// Tests build their own manager and hand it their roots explicitly.
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/app/Subsystem.h"
+
+namespace tesk {
+
+class SubsystemManager {
+ public:
+  SubsystemManager() = default;
+  ~SubsystemManager();
+  SubsystemManager(const SubsystemManager&) = delete;
+  SubsystemManager& operator=(const SubsystemManager&) = delete;
+
+  // Called by every self-registering subsystem object's constructor.
+  static void AutoRegisterSubsystem(SubsystemBaseParent* subsystem);
+  // Closes registration for good and hands back the roots in registration
+  // order.
+  static std::vector<SubsystemBaseParent*> CloseRegistration();
+  static bool IsRegistrationDone();
+
+  // Resolves from the self-registered roots (closing the registration).
+  void ResolveDependencies();
+  // Resolves from the given roots (does not touch the registration).
+  void ResolveDependencies(const std::vector<SubsystemBaseParent*>& roots);
+  void CreateAll();
+  void StartupAll();
+  // Starts the preload thread through the thread subsystem; returns at once.
+  // Without a running thread subsystem the preload runs on the calling thread.
+  void StartThreadedLoading();
+  void UpdateAll();
+  void ShutdownAll();
+  void DestroyAll();
+
+  // The implementation of the first started subsystem of exactly that name.
+  SubsystemImplementation* FindSubsystemByName(std::string_view name) const;
+  const std::vector<SubsystemBaseParent*>& GetStartList() const { return m_startList; }
+  const std::vector<SubsystemBaseParent*>& GetUpdateList() const { return m_updateList; }
+  // Unlinks the subsystem at the start of the next update pass.
+  void QueueRemoval(SubsystemBaseParent* subsystem) { m_removalQueue.push_back(subsystem); }
+
+ private:
+  void Visit(SubsystemBaseParent* subsystem);
+  void Register(SubsystemBaseParent* subsystem);
+  void PullDependencies(SubsystemBaseParent* subsystem);
+  void VisitLinked(SubsystemBaseParent* subsystem);
+  void Add(SubsystemBaseParent* subsystem);
+
+  std::vector<SubsystemBaseParent*> m_startList;
+  std::vector<SubsystemBaseParent*> m_updateList;
+  std::vector<SubsystemBaseParent*> m_removalQueue;
+};
+
+// The program's manager.
+SubsystemManager& GetSubsystemManager();
+
+// Runs the preload steps of the given subsystems in order: every
+// BeginPreload, then every Preload, then every FinishPreload. Stops early
+// (leaving the rest unloaded) when `stopRequested` answers true.
+void RunSubsystemPreload(const std::vector<SubsystemBaseParent*>& subsystems,
+                         const std::function<bool()>& stopRequested = {});
+
+}  // namespace tesk
