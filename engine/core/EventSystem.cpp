@@ -1,6 +1,7 @@
 #include "engine/core/EventSystem.h"
 
 #include "engine/core/Log.h"
+#include "engine/core/TeskException.h"
 
 namespace tesk {
 
@@ -12,9 +13,14 @@ EventSystem& EventSystem::Get() {
 }
 
 EventSystem::EventSystem() {
-  RegisterConsoleCommand(
-      m_eventListCommand, "EventList", [](const std::string&) { EventSystem::Get().ListEvents(); },
-      nullptr, "List events", "");
+  try {
+    RegisterConsoleCommand(
+        m_eventListCommand, "EventList",
+        [](const std::string&) { EventSystem::Get().ListEvents(); }, nullptr, "List events", "");
+  } catch (const TeskException&) {
+    // Registration is closed (the command system has come and gone). Events
+    // work all the same; only the listing command is missing.
+  }
 }
 
 EventSystem::~EventSystem() {

@@ -29,7 +29,9 @@
 // group 0), in connection order within a group. FireEvent stores the event
 // name under "EventName" in the bag (a fresh bag when none is given); a
 // handler may fire further events, register handlers or disconnect them
-// while an event is being delivered. Exceptions thrown by a handler reach
+// while an event is being delivered: a handler disconnected (or whose owner
+// is destroyed) before its turn is skipped, and one connected during a
+// delivery is called from the next delivery on. Exceptions thrown by a handler reach
 // the firer and end that delivery. Firing a name nobody registered does
 // nothing; an event stays known (listed by "EventList") once registered,
 // even after all its handlers have gone.
