@@ -263,10 +263,6 @@ InternalCommand* CommandSystem::AddCommand(const std::string& name, CommandHandl
   if (m_commands.count(key)) return nullptr;
   auto* command = new InternalCommand(name, std::move(handler), std::move(completer), help, usage);
   m_commands.emplace(key, command);
-  if (m_aliases.erase(key)) {
-    LogRed("ERROR: '%s' is no longer an alias because a command has been registered with the same name.",
-           name);
-  }
   return command;
 }
 

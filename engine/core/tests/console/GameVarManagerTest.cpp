@@ -1,0 +1,190 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/core/ParseBuffer.h"
+#include "engine/core/console/GameVar.h"
+#include "engine/core/tests/console/ConsoleTestSupport.h"
+
+namespace tesk::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadWholeFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+class GameVarManagerTest : public ConsoleTest {
+ protected:
+  void SetUp() override {
+    ConsoleTest::SetUp();
+    folder = fs::temp_directory_path() /
+             ("console-vars-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+              "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+  }
+  void TearDown() override {
+    fs::remove_all(folder);
+    GameVarManager::SetSavedVariablesFile({}, "");
+    ConsoleTest::TearDown();
+  }
+  // The lines logged by "GameVarList" with the given argument text.
+  std::vector<std::string> List(const std::string& args) {
+    log.Mark();
+    commands->Execute("GameVarList", args);
+    return log.Texts();
+  }
+
+  fs::path folder;
+};
+
+TEST_F(GameVarManagerTest, FindIgnoresCaseAndPrefixesKeepRegistrationOrder) {
+  GameVarStreamableType<unsigned int> width("TestRenderWidth", 1024, false);
+  GameVarBool other("TestOther", false, false);
+  GameVarStreamableType<unsigned int> height("testrenderHeight", 768, false);
+  EXPECT_EQ(vars->FindGameVar("TESTRENDERWIDTH"), &width);
+  EXPECT_EQ(vars->FindGameVar("TestRender"), nullptr) << "a prefix is not a name";
+  EXPECT_EQ(vars->GetGameVarsWithPrefix("testRENDER"),
+            (std::vector<GameVar*>{&width, &height}));
+  EXPECT_EQ(vars->GetGameVarsWithPrefix("Test.*"), std::vector<GameVar*>())
+      << "the prefix is plain text";
+
+  vars->UnregisterGameVar(&other);
+  vars->UnregisterGameVar(&other);  // not there any more: nothing happens
+  vars->UnregisterGameVar(nullptr);
+  EXPECT_EQ(vars->GetGameVarsWithPrefix("Test"), (std::vector<GameVar*>{&width, &height}));
+  vars->RegisterGameVar(&other);  // put back for its destructor
+}
+
+TEST_F(GameVarManagerTest, ListShowsMatchingVariablesThenARuleAndTheTotal) {
+  GameVarStreamableType<int> a("TestListAlpha", 1, false, "first");
+  GameVarBool b("TestListBeta", true, false, "second");
+  GameVarStreamableType<int> c("TestListAlphabet", 3, false, "third");
+  const std::string rule(80, '=');
+
+  EXPECT_EQ(List("testlista"),
+            (std::vector<std::string>{"TestListAlpha 1 Default 1 first",
+                                      "TestListAlphabet 3 Default 3 third", rule,
+                                      "Total Game Variables: 2"}));
+  EXPECT_EQ(List("TestListB and more words"),
+            (std::vector<std::string>{"TestListBeta true second", rule, "Total Game Variables: 1"}));
+  EXPECT_EQ(List("\"TestListAlphab\""),
+            (std::vector<std::string>{"TestListAlphabet 3 Default 3 third", rule,
+                                      "Total Game Variables: 1"}));
+  EXPECT_EQ(List("NoSuchPrefix"), (std::vector<std::string>{"Total Game Variables: 0"}));
+
+  const std::vector<std::string> all = List("");
+  EXPECT_EQ(all.back(), "Total Game Variables: " + std::to_string(vars->GetGameVars().size()));
+  EXPECT_EQ(all[all.size() - 2], rule);
+}
+
+TEST_F(GameVarManagerTest, WritesOnlySavedVariablesInRegistrationOrder) {
+  GameVarStreamableType<IntVector2> pos("TestWindowPos", IntVector2(-1, -1), true);
+  GameVarBool notSaved("TestNotSaved", true, false);
+  GameVarBool firstRun("TestInitialRun", true, true);
+  GameVarString name("TestSavedName", "two words", true);
+  pos.value = IntVector2(120, 80);
+  firstRun.value = false;
+
+  const fs::path file = folder / "GameVars.txt";
+  ASSERT_TRUE(vars->WriteGameVars(file));
+  EXPECT_EQ(ReadWholeFile(file),
+            "TestWindowPos ( 120, 80 )\nTestInitialRun false\nTestSavedName \"two words\"\n");
+}
+
+TEST_F(GameVarManagerTest, SavedFileRunAsAScriptRestoresEveryValue) {
+  GameVarString text("TestSavedText", "", true);
+  GameVarStreamableType<Vector2> zoom("TestSavedZoom", Vector2(0.5f, 0.25f), true);
+  GameVarStreamableType<Rgba> colour("TestSavedColour", Rgba(), true);
+  GameVarBool flag("TestSavedFlag", false, true);
+  const std::string tricky[] = {"say \"hi\"; then go", "C:\\games\\", "a\\\"b", "", "semi;colon"};
+  for (const std::string& value : tricky) {
+    text.value = value;
+    zoom.value = Vector2(-1.5f, 3.0f);
+    colour.value = Rgba(1, 2, 3, 4);
+    flag.value = true;
+    const fs::path file = folder / "GameVars.txt";
+    ASSERT_TRUE(vars->WriteGameVars(file));
+
+    text.value = "changed";
+    zoom.value = Vector2();
+    colour.value = Rgba();
+    flag.value = false;
+    ParseBuffer script(ReadWholeFile(file), "UserDataPath:/GameVars.txt");
+    commands->ExecuteLinesOfBuffer(script, "UserDataPath:/GameVars.txt");
+    EXPECT_EQ(text.value, value) << ReadWholeFile(file);
+    EXPECT_EQ(zoom.value, Vector2(-1.5f, 3.0f));
+    EXPECT_EQ(colour.value, Rgba(1, 2, 3, 4));
+    EXPECT_TRUE(flag.value);
+  }
+  EXPECT_TRUE(log.Errors().empty());
+}
+
+TEST_F(GameVarManagerTest, FailedWriteIsReportedAndLeavesWhatWasThere) {
+  GameVarBool flag("TestSavedOnFailure", true, true);
+  // A folder stands where the file should go: it cannot be replaced.
+  const fs::path blocked = folder / "GameVars.txt";
+  fs::create_directories(blocked / "keep");
+  EXPECT_FALSE(vars->WriteGameVars(blocked));
+  EXPECT_TRUE(fs::exists(blocked / "keep"));
+  // The folder itself is missing.
+  EXPECT_FALSE(vars->WriteGameVars(folder / "missing" / "GameVars.txt"));
+  const std::vector<std::string> errors = log.Errors();
+  ASSERT_EQ(errors.size(), 2u);
+  for (const std::string& error : errors) EXPECT_EQ(error.rfind("ERROR: ", 0), 0u) << error;
+  EXPECT_FALSE(fs::exists(folder / "missing"));
+}
+
+TEST_F(GameVarManagerTest, ShutdownWritesTheSavedFileOnlyWhenAskedTo) {
+  GameVarBool flag("TestSavedAtShutdown", true, true);
+  const fs::path file = folder / "GameVars.txt";
+  GameVarManager::SetSavedVariablesFile(file, "UserDataPath:/GameVars.txt");
+  vars->BeginShutdown();
+  EXPECT_FALSE(fs::exists(file));
+  vars->SetSaveOnShutdown(true);
+  vars->BeginShutdown();
+  EXPECT_NE(ReadWholeFile(file).find("TestSavedAtShutdown true\n"), std::string::npos);
+}
+
+TEST_F(GameVarManagerTest, CommandLineSetsVariablesAndMarksThem) {
+  GameVarStreamableType<unsigned int> width("TestCmdWidth", 1024, true);
+  GameVarBool untouched("TestCmdUntouched", false, false);
+  GameVarManager::SetCommandLineSource([] {
+    return std::vector<std::string>{"TestCmdWidth", "800", "NotAVariable", "1", "exec", "x"};
+  });
+  vars->ApplyCommandLine();
+  EXPECT_EQ(width.value, 800u);
+  EXPECT_TRUE(width.m_setFromCommandLine);
+  EXPECT_FALSE(untouched.m_setFromCommandLine);
+  EXPECT_TRUE(log.Texts().empty()) << "applied silently";
+
+  const fs::path file = folder / "GameVars.txt";
+  ASSERT_TRUE(vars->WriteGameVars(file));
+  EXPECT_NE(ReadWholeFile(file).find("TestCmdWidth 800\n"), std::string::npos);
+}
+
+TEST_F(GameVarManagerTest, VariableRegisteredUnderAnAliasNameReplacesTheAlias) {
+  AddRecorder("Rec");
+  commands->ExecuteCommandString("Alias TestShadow \"Rec from alias\"");
+  ASSERT_TRUE(commands->IsAlias("testshadow"));
+  GameVarStreamableType<int> shadow("TestShadow", 1, false);
+  EXPECT_FALSE(commands->IsAlias("TestShadow"));
+  EXPECT_EQ(log.Errors(), (std::vector<std::string>{
+                              "ERROR: 'TestShadow' is no longer an alias because a GameVar has "
+                              "been registered with the same name."}));
+  commands->ExecuteCommandString("TestShadow 9");
+  EXPECT_EQ(shadow.value, 9);
+  EXPECT_TRUE(calls.empty());
+}
+
+}  // namespace
+}  // namespace tesk::testing

@@ -1,0 +1,212 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/core/console/GameVar.h"
+#include "engine/core/tests/console/ConsoleTestSupport.h"
+
+namespace tesk::testing {
+namespace {
+
+using GameVarTest = ConsoleTest;
+
+TEST_F(GameVarTest, NumbersReadTheLongestNumericPrefixAndIgnoreUnreadableText) {
+  GameVarStreamableType<int> i("TestInt", 7, false);
+  GameVarStreamableType<unsigned int> u("TestUnsigned", 7, false);
+  GameVarStreamableType<float> f("TestFloat", 7.0f, false);
+  GameVarStreamableType<double> d("TestDouble", 7.0, false);
+  struct Case {
+    GameVar* var;
+    const char* text;
+    const char* expected;
+  } cases[] = {
+      {&i, "12abc", "12"},    {&i, "abc", "7"},   {&i, "  -3", "-3"},  {&i, "", "7"},
+      {&u, "42 x", "42"},     {&u, "x", "7"},     {&f, "0.5", "0.5"},  {&f, "1.0", "1"},
+      {&f, "2.25junk", "2.25"}, {&f, "junk", "7"}, {&d, "1e3", "1000"}, {&d, "-0.125", "-0.125"},
+  };
+  for (const Case& c : cases) {
+    i.value = 7;
+    u.value = 7;
+    f.value = 7.0f;
+    d.value = 7.0;
+    c.var->SetFromString(c.text);
+    EXPECT_EQ(c.var->GetValueString(), c.expected) << c.var->GetName() << " from '" << c.text << "'";
+  }
+  EXPECT_TRUE(log.Texts().empty()) << "unreadable numbers are ignored silently";
+}
+
+TEST_F(GameVarTest, BoolAcceptsOnlyLowerCaseWordsOrZeroAndOne) {
+  GameVarBool b("TestBool", false, false);
+  struct Case {
+    const char* text;
+    bool changes;
+  } cases[] = {{"true", true}, {"1", true},    {"True", false}, {"yes", false},
+               {"2", false},   {" true", false}, {"", false},   {"1abc", true}};
+  for (const Case& c : cases) {
+    b.value = false;
+    b.SetFromString(c.text);
+    EXPECT_EQ(b.value, c.changes) << "from '" << c.text << "'";
+  }
+  b.value = true;
+  b.SetFromString("false");
+  EXPECT_FALSE(b.value);
+  b.SetFromString("0");
+  EXPECT_EQ(b.GetValueString(), "false");
+  b.value = true;
+  EXPECT_EQ(b.GetValueString(), "true");
+}
+
+TEST_F(GameVarTest, ChangeCallbackRunsOnEverySetOnlyWhileTheGateIsOpen) {
+  int calls = 0;
+  bool scriptsReady = false;
+  GameVar::SetChangeCallbackGate([&] { return scriptsReady; });
+  GameVarBool b("TestBoolCallback", false, false, "(No description)", [&] { ++calls; });
+  GameVarString s("TestStringCallback", "x", false, "(No description)", [&] { ++calls; });
+
+  b.SetFromString("true");  // while the start-up scripts run
+  s.SetFromString("y");
+  EXPECT_EQ(calls, 0);
+  EXPECT_TRUE(b.value);
+
+  scriptsReady = true;
+  b.SetFromString("true");  // unchanged value still notifies
+  EXPECT_EQ(calls, 1);
+  s.SetFromString("y");
+  EXPECT_EQ(calls, 2);
+  b.value = false;  // direct writes by the owner do not notify
+  EXPECT_EQ(calls, 2);
+}
+
+TEST_F(GameVarTest, VectorsAndColoursReadTheirTextForms) {
+  GameVarStreamableType<Vector2> v("TestVector", Vector2(0, 0), false);
+  for (const char* text : {"3 4", "(3,4)", "( 3 , 4 )"}) {
+    v.value = Vector2(0, 0);
+    v.SetFromString(text);
+    EXPECT_EQ(v.value, Vector2(3, 4)) << text;
+  }
+  EXPECT_EQ(v.GetValueString(), "( 3, 4 )");
+
+  GameVarStreamableType<IntVector2> iv("TestIntVector", IntVector2(-1, -1), false);
+  iv.SetFromString("(-1.7, 2.9)");
+  EXPECT_EQ(iv.value, IntVector2(-1, 2));
+  EXPECT_EQ(iv.GetValueString(), "( -1, 2 )");
+
+  GameVarStreamableType<Rgba> c("TestColour", Rgba(1, 2, 3, 4), false);
+  EXPECT_EQ(c.GetValueString(), "( 1, 2, 3, 4 )");
+  c.SetFromString("(10, 20, 30)");
+  EXPECT_EQ(c.value, Rgba(10, 20, 30, 255));
+  EXPECT_TRUE(log.Errors().empty());
+}
+
+TEST_F(GameVarTest, SyntaxErrorInAVectorIsReportedAndKeepsTheValue) {
+  GameVarStreamableType<Vector2> v("TestVectorBad", Vector2(5, 6), false);
+  v.SetFromString("abc");  // the fixture answers Yes: go on
+  EXPECT_EQ(v.value, Vector2(5, 6));
+  const std::vector<std::string> errors = log.Errors();
+  ASSERT_FALSE(errors.empty());
+  EXPECT_EQ(errors[0], "Syntax error setting gamevar 'TestVectorBad':");
+  ASSERT_GE(errors.size(), 2u);
+  EXPECT_EQ(errors[1], "Couldn't find expected floating-point expression.");
+
+  // Declining goes on with the exception.
+  MessageBoxAnswer no(MessageBoxResult::No);
+  EXPECT_THROW(v.SetFromString("(1,,2)"), TeskException);
+  EXPECT_EQ(v.value, Vector2(5, 6));
+}
+
+TEST_F(GameVarTest, ValidatorMayAdjustOrRefuseTheParsedValue) {
+  GameVarStreamableType<int> i("TestValidated", 1, false);
+  i.SetValidator([](int& v) {
+    if (v < 0) throw GameVar::ValidationException("must not be negative");
+    if (v > 10) v = 10;
+  });
+  i.SetFromString("50");
+  EXPECT_EQ(i.value, 10);
+  i.SetFromString("-4");
+  EXPECT_EQ(i.value, 10);
+  const std::vector<std::string> errors = log.Errors();
+  ASSERT_EQ(errors.size(), 2u);
+  EXPECT_EQ(errors[0], "Validation error setting gamevar 'TestValidated':");
+  EXPECT_EQ(errors[1], "must not be negative");
+}
+
+TEST_F(GameVarTest, StringsReadAQuotedStringOrOneBareWord) {
+  GameVarString s("TestString", "start", false);
+  s.SetFromString("\"a b\"");
+  EXPECT_EQ(s.value, "a b");
+  EXPECT_EQ(s.GetValueString(), "\"a b\"");
+  s.SetFromString("a b");
+  EXPECT_EQ(s.value, "a");
+  s.SetFromString("");
+  EXPECT_EQ(s.value, "");
+  EXPECT_EQ(s.Get(), "");
+}
+
+TEST_F(GameVarTest, StringErrorsAreReportedAndChangeNothing) {
+  int calls = 0;
+  GameVar::SetChangeCallbackGate([] { return true; });
+  GameVarString s("TestStringBad", "kept", false, "(No description)", [&] { ++calls; });
+  s.SetFromString("\"open");
+  EXPECT_EQ(s.value, "kept");
+  EXPECT_EQ(calls, 0);
+  const std::vector<std::string> errors = log.Errors();
+  ASSERT_FALSE(errors.empty());
+  EXPECT_EQ(errors[0],
+            "Tried to set string game var 'TestStringBad' using input '\"open', failed with error: ");
+}
+
+TEST_F(GameVarTest, StringTextFormReadsBackAsTheSameText) {
+  GameVarString s("TestStringRoundTrip", "", false);
+  const std::string values[] = {"plain",       "two words",    "say \"hi\"", "a\\b",
+                                "back\\\"quote", "\"",           "C:\\dir\\",  "",
+                                "semi;colon",  "ends with \\\" too"};
+  for (const std::string& text : values) {
+    s.value = text;
+    const std::string form = s.GetValueString();
+    s.value = "changed";
+    s.SetFromString(form);
+    EXPECT_EQ(s.value, text) << "text form " << form;
+  }
+  EXPECT_TRUE(log.Errors().empty());
+}
+
+TEST_F(GameVarTest, DescribeShowsValueDefaultAndHelp) {
+  GameVarStreamableType<int> sleep("TestSleepMSPerFrame", 0, false, "(No description)");
+  sleep.SetFromString("5");
+  EXPECT_EQ(sleep.Describe(), "TestSleepMSPerFrame 5 Default 0 (No description)");
+  GameVarBool b("TestDescribedBool", true, false, "Some help");
+  EXPECT_EQ(b.Describe(), "TestDescribedBool true Some help");
+  GameVarString s("TestDescribedString", "x y", false, "");
+  EXPECT_EQ(s.Describe(), "TestDescribedString \"x y\" ");
+}
+
+TEST(GameVarRegistrationTest, VariablesBuiltBeforeTheRegistryJoinItInConstructionOrder) {
+  InternalCommand::ResetGlobalRegistrationForTesting();
+  GameVarManager::SetCommandLineSource([] { return std::vector<std::string>(); });
+  auto first = std::make_unique<GameVarBool>("TestPendingFirst", false, false);
+  auto second = std::make_unique<GameVarBool>("TestPendingSecond", false, false);
+  auto gone = std::make_unique<GameVarBool>("TestPendingGone", false, false);
+  gone.reset();  // destroyed before the registry took it over
+
+  GameVarManager registry;
+  registry.Startup();
+  const std::vector<GameVar*>& all = registry.GetGameVars();
+  ASSERT_GE(all.size(), 2u);
+  EXPECT_EQ(all[all.size() - 2], first.get());
+  EXPECT_EQ(all[all.size() - 1], second.get());
+  EXPECT_EQ(registry.FindGameVar("TestPendingGone"), nullptr);
+
+  GameVarBool late("TestRegisteredAtOnce", false, false);
+  EXPECT_EQ(registry.GetGameVars().back(), &late);
+  second.reset();
+  EXPECT_EQ(registry.FindGameVar("TestPendingSecond"), nullptr);
+
+  registry.Shutdown();
+  first.reset();  // after shutdown the registry is no longer touched
+  GameVarManager::SetCommandLineSource({});
+  InternalCommand::ResetGlobalRegistrationForTesting();
+}
+
+}  // namespace
+}  // namespace tesk::testing
