@@ -1,0 +1,987 @@
+#include "compat/d3d8/D3D8.h"
+
+#include <SDL.h>
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+namespace tesk {
+
+namespace {
+
+// The one vertex layout every draw is converted to.
+struct GlVertex {
+    float x, y, z;
+    std::uint32_t diffuse;
+    std::uint32_t specular;
+    float u, v;
+    float size;
+};
+
+enum BatchClass { kNone = 0, kTriangles, kLines, kPoints };
+
+// GL objects shared by every device: one context for every window.
+struct GlShared {
+    SDL_GLContext context = nullptr;
+    SDL_Window* current = nullptr;
+    GLuint program = 0, vao = 0, vbo = 0, sampler = 0;
+    GLint uViewProj = -1, uPixelShift = -1, uUseTexture = -1, uColorOp = -1, uAlphaOp = -1, uTexture = -1;
+    std::size_t vboBytes = 0;
+    int devices = 0;
+    int swapInterval = -1;
+};
+GlShared g_gl;
+
+const char* const kVertexShader = R"(#version 330 core
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec4 aDiffuse;
+layout(location = 2) in vec4 aSpecular;
+layout(location = 3) in vec2 aTexCoord;
+layout(location = 4) in float aSize;
+uniform mat4 uViewProj;
+uniform vec2 uPixelShift;
+out vec4 vDiffuse;
+out vec4 vSpecular;
+out vec2 vTexCoord;
+void main() {
+    vec4 p = uViewProj * vec4(aPosition, 1.0);
+    p.xy += uPixelShift * p.w;   // pixel centres at integer coordinates
+    p.z = p.z * 2.0 - p.w;       // depth 0..1 to -1..1
+    gl_Position = p;
+    gl_PointSize = max(aSize, 1.0);
+    vDiffuse = aDiffuse;
+    vSpecular = aSpecular;
+    vTexCoord = aTexCoord;
+}
+)";
+
+const char* const kFragmentShader = R"(#version 330 core
+in vec4 vDiffuse;
+in vec4 vSpecular;
+in vec2 vTexCoord;
+uniform sampler2D uTexture;
+uniform int uUseTexture;
+uniform int uColorOp;
+uniform int uAlphaOp;
+out vec4 fragColour;
+vec4 Combine(int op, vec4 t, vec4 d) {
+    if (op == 2) return t;          // select texture
+    if (op == 3) return d;          // select diffuse
+    if (op == 7) return t + d;      // add
+    return t * d;                   // modulate
+}
+void main() {
+    vec4 t = uUseTexture != 0 ? texture(uTexture, vTexCoord) : vec4(1.0);
+    vec3 c = Combine(uColorOp, t, vDiffuse).rgb;
+    float a = Combine(uAlphaOp, t, vDiffuse).a;
+    fragColour = vec4(clamp(c + vSpecular.rgb, 0.0, 1.0), clamp(a, 0.0, 1.0));
+}
+)";
+
+GLuint Compile(GLenum kind, const char* source) {
+    const GLuint s = glCreateShader(kind);
+    glShaderSource(s, 1, &source, nullptr);
+    glCompileShader(s);
+    GLint ok = 0;
+    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char log[1024] = {};
+        glGetShaderInfoLog(s, sizeof log, nullptr, log);
+        std::fprintf(stderr, "GL shader: %s\n", log);
+    }
+    return s;
+}
+
+bool CreateSharedGl(SDL_Window* window) {
+    if (g_gl.context) return true;
+    if (!window) return false;
+    g_gl.context = SDL_GL_CreateContext(window);
+    if (!g_gl.context) {
+        std::fprintf(stderr, "Graphics device: no OpenGL 3.3 context (%s); drawing is disabled.\n", SDL_GetError());
+        return false;
+    }
+    g_gl.current = window;
+    const GLuint vs = Compile(GL_VERTEX_SHADER, kVertexShader);
+    const GLuint fs = Compile(GL_FRAGMENT_SHADER, kFragmentShader);
+    g_gl.program = glCreateProgram();
+    glAttachShader(g_gl.program, vs);
+    glAttachShader(g_gl.program, fs);
+    glLinkProgram(g_gl.program);
+    glDeleteShader(vs);
+    glDeleteShader(fs);
+    g_gl.uViewProj = glGetUniformLocation(g_gl.program, "uViewProj");
+    g_gl.uPixelShift = glGetUniformLocation(g_gl.program, "uPixelShift");
+    g_gl.uUseTexture = glGetUniformLocation(g_gl.program, "uUseTexture");
+    g_gl.uColorOp = glGetUniformLocation(g_gl.program, "uColorOp");
+    g_gl.uAlphaOp = glGetUniformLocation(g_gl.program, "uAlphaOp");
+    g_gl.uTexture = glGetUniformLocation(g_gl.program, "uTexture");
+    glGenVertexArrays(1, &g_gl.vao);
+    glGenBuffers(1, &g_gl.vbo);
+    glBindVertexArray(g_gl.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, g_gl.vbo);
+    const auto stride = static_cast<GLsizei>(sizeof(GlVertex));
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(GlVertex, x)));
+    glEnableVertexAttribArray(1);   // colours are stored b, g, r, a in memory
+    glVertexAttribPointer(1, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, stride,
+                          reinterpret_cast<void*>(offsetof(GlVertex, diffuse)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, stride,
+                          reinterpret_cast<void*>(offsetof(GlVertex, specular)));
+    glEnableVertexAttribArray(3);
+    glVertexAttribPointer(3, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(GlVertex, u)));
+    glEnableVertexAttribArray(4);
+    glVertexAttribPointer(4, 1, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(GlVertex, size)));
+    glGenSamplers(1, &g_gl.sampler);
+    glEnable(GL_PROGRAM_POINT_SIZE);
+    glEnable(GL_SCISSOR_TEST);
+    glUseProgram(g_gl.program);
+    glUniform1i(g_gl.uTexture, 0);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    return true;
+}
+
+void DestroySharedGl() {
+    if (!g_gl.context) return;
+    glDeleteSamplers(1, &g_gl.sampler);
+    glDeleteBuffers(1, &g_gl.vbo);
+    glDeleteVertexArrays(1, &g_gl.vao);
+    glDeleteProgram(g_gl.program);
+    SDL_GL_DeleteContext(g_gl.context);
+    g_gl = GlShared{};
+}
+
+void MakeCurrent(HWND window) {
+    if (!g_gl.context) return;
+    auto* sdl = static_cast<SDL_Window*>(GetSdlWindow(window));
+    if (!sdl || sdl == g_gl.current) return;
+    if (SDL_GL_MakeCurrent(sdl, g_gl.context) == 0) g_gl.current = sdl;
+}
+
+D3DMATRIX Identity() {
+    D3DMATRIX m{};
+    m.m[0][0] = m.m[1][1] = m.m[2][2] = m.m[3][3] = 1.0f;
+    return m;
+}
+
+const D3DMATRIX g_identity = Identity();
+
+bool IsIdentity(const D3DMATRIX& m) { return std::memcmp(&m, &g_identity, sizeof m) == 0; }
+
+D3DMATRIX Multiply(const D3DMATRIX& a, const D3DMATRIX& b) {
+    D3DMATRIX r{};
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j) {
+            float s = 0;
+            for (int k = 0; k < 4; ++k) s += a.m[i][k] * b.m[k][j];
+            r.m[i][j] = s;
+        }
+    return r;
+}
+
+GLenum GlBlend(std::uint32_t b) {
+    switch (b) {
+        case D3DBLEND_ZERO: return GL_ZERO;
+        case D3DBLEND_ONE: return GL_ONE;
+        case D3DBLEND_SRCCOLOR: return GL_SRC_COLOR;
+        case D3DBLEND_INVSRCCOLOR: return GL_ONE_MINUS_SRC_COLOR;
+        case D3DBLEND_SRCALPHA: return GL_SRC_ALPHA;
+        case D3DBLEND_INVSRCALPHA: return GL_ONE_MINUS_SRC_ALPHA;
+        case D3DBLEND_DESTALPHA: return GL_DST_ALPHA;
+        case D3DBLEND_INVDESTALPHA: return GL_ONE_MINUS_DST_ALPHA;
+        case D3DBLEND_DESTCOLOR: return GL_DST_COLOR;
+        case D3DBLEND_INVDESTCOLOR: return GL_ONE_MINUS_DST_COLOR;
+        default: return GL_ONE;
+    }
+}
+
+GLenum GlCompare(std::uint32_t c) {
+    switch (c) {
+        case D3DCMP_NEVER: return GL_NEVER;
+        case D3DCMP_LESS: return GL_LESS;
+        case D3DCMP_EQUAL: return GL_EQUAL;
+        case D3DCMP_LESSEQUAL: return GL_LEQUAL;
+        case D3DCMP_GREATER: return GL_GREATER;
+        case D3DCMP_NOTEQUAL: return GL_NOTEQUAL;
+        case D3DCMP_GREATEREQUAL: return GL_GEQUAL;
+        default: return GL_ALWAYS;
+    }
+}
+
+GLint GlAddress(std::uint32_t a) {
+    switch (a) {
+        case D3DTADDRESS_CLAMP: return GL_CLAMP_TO_EDGE;
+        case D3DTADDRESS_MIRROR: return GL_MIRRORED_REPEAT;
+        default: return GL_REPEAT;
+    }
+}
+
+bool IsCompressed(D3DFORMAT f) { return f == D3DFMT_DXT1 || f == D3DFMT_DXT3 || f == D3DFMT_DXT5; }
+
+std::uint32_t BytesPerPixel(D3DFORMAT f) {
+    switch (f) {
+        case D3DFMT_L8: case D3DFMT_P8: return 1;
+        case D3DFMT_A8L8: case D3DFMT_R5G6B5: case D3DFMT_X1R5G5B5: case D3DFMT_D16: case D3DFMT_A8P8: return 2;
+        case D3DFMT_R8G8B8: return 3;
+        default: return 4;
+    }
+}
+
+std::uint32_t FullChain(std::uint32_t w, std::uint32_t h) {
+    std::uint32_t n = 1;
+    while (w > 1 || h > 1) {
+        w = std::max(1u, w / 2);
+        h = std::max(1u, h / 2);
+        ++n;
+    }
+    return n;
+}
+
+D3DFORMAT FormatForBits(std::uint32_t bits) {
+    switch (bits) {
+        case 8: return D3DFMT_P8;
+        case 15: return D3DFMT_X1R5G5B5;
+        case 16: return D3DFMT_R5G6B5;
+        case 24: return D3DFMT_R8G8B8;
+        default: return D3DFMT_X8R8G8B8;
+    }
+}
+
+std::vector<HMONITOR> EnumerateAdapters() {
+    std::vector<HMONITOR> monitors;
+    EnumDisplayMonitors(
+        [](HMONITOR monitor, const RECT&, void* data) {
+            static_cast<std::vector<HMONITOR>*>(data)->push_back(monitor);
+            return true;
+        },
+        &monitors);
+    return monitors;
+}
+
+}  // namespace
+
+struct IDirect3DDevice8::State {
+    D3DMATRIX world = Identity(), view = Identity(), projection = Identity();
+    D3DVIEWPORT8 viewport;
+    bool viewportSet = false;
+    std::uint32_t renderStates[256] = {};
+    std::uint32_t stageStates[2][32] = {};
+    IDirect3DTexture8* texture = nullptr;
+    std::uint32_t fvf = 0;
+    HWND target = nullptr;
+    bool targetHasDepth = false;
+    int targetWidth = 0, targetHeight = 0;
+    bool inScene = false;
+    std::vector<GlVertex> vertices;
+    BatchClass batch = kNone;
+    std::vector<IDirect3DSwapChain8*> swapChains;
+};
+
+std::uint32_t D3DObject::Release() {
+    const std::uint32_t left = --m_refs;
+    if (left == 0) delete this;
+    return left;
+}
+
+// ---------------------------------------------------------------- interface
+
+IDirect3D8* Direct3DCreate8(unsigned sdkVersion) {
+    if (sdkVersion != D3D_SDK_VERSION) return nullptr;
+    return new IDirect3D8;
+}
+
+std::uint32_t IDirect3D8::GetAdapterCount() const { return static_cast<std::uint32_t>(EnumerateAdapters().size()); }
+
+HMONITOR IDirect3D8::GetAdapterMonitor(std::uint32_t adapter) const {
+    const auto monitors = EnumerateAdapters();
+    return adapter < monitors.size() ? monitors[adapter] : nullptr;
+}
+
+HRESULT IDirect3D8::GetAdapterDisplayMode(std::uint32_t adapter, D3DDISPLAYMODE* mode) const {
+    if (!mode) return D3DERR_INVALIDCALL;
+    HMONITOR monitor = GetAdapterMonitor(adapter);
+    MONITORINFOEXA info;
+    DEVMODEA dm;
+    if (!monitor || !GetMonitorInfoA(monitor, &info) || !EnumDisplaySettingsA(info.szDevice, ENUM_CURRENT_SETTINGS, &dm))
+        return D3DERR_INVALIDCALL;
+    mode->Width = dm.dmPelsWidth;
+    mode->Height = dm.dmPelsHeight;
+    mode->RefreshRate = dm.dmDisplayFrequency;
+    mode->Format = FormatForBits(dm.dmBitsPerPel);
+    return D3D_OK;
+}
+
+HRESULT IDirect3D8::CreateDevice(std::uint32_t adapter, D3DDEVTYPE, HWND focusWindow, std::uint32_t,
+                                 D3DPRESENT_PARAMETERS* params, IDirect3DDevice8** device) {
+    if (!params || !device) return D3DERR_INVALIDCALL;
+    *device = nullptr;
+    HWND window = params->hDeviceWindow ? params->hDeviceWindow : focusWindow;
+    const bool gl = CreateSharedGl(static_cast<SDL_Window*>(GetSdlWindow(window)));
+    *device = new IDirect3DDevice8(this, adapter, *params, gl);
+    return D3D_OK;
+}
+
+// ---------------------------------------------------------------- surfaces
+
+IDirect3DSurface8::IDirect3DSurface8(Kind kind, HWND window, IDirect3DTexture8* texture)
+    : m_kind(kind), m_window(window), m_texture(texture) {
+    if (m_texture) m_texture->AddRef();
+}
+
+IDirect3DSurface8::~IDirect3DSurface8() {
+    if (m_texture) m_texture->Release();
+}
+
+HRESULT IDirect3DSurface8::GetDesc(D3DSURFACE_DESC* desc) const {
+    if (!desc) return D3DERR_INVALIDCALL;
+    if (m_texture) return m_texture->GetLevelDesc(0, desc);
+    RECT r;
+    GetClientRect(m_window, &r);
+    desc->Format = m_kind == Kind::DepthStencil ? D3DFMT_D16 : D3DFMT_X8R8G8B8;
+    desc->Width = static_cast<std::uint32_t>(r.right);
+    desc->Height = static_cast<std::uint32_t>(r.bottom);
+    return D3D_OK;
+}
+
+// ---------------------------------------------------------------- swap chains
+
+IDirect3DSwapChain8::IDirect3DSwapChain8(IDirect3DDevice8* device, const D3DPRESENT_PARAMETERS& params)
+    : m_device(device), m_params(params) {
+    m_device->AddRef();
+    m_device->m_state->swapChains.push_back(this);
+}
+
+IDirect3DSwapChain8::~IDirect3DSwapChain8() {
+    auto& chains = m_device->m_state->swapChains;
+    chains.erase(std::remove(chains.begin(), chains.end(), this), chains.end());
+    m_device->Release();
+}
+
+HRESULT IDirect3DSwapChain8::GetBackBuffer(std::uint32_t index, D3DBACKBUFFER_TYPE, IDirect3DSurface8** surface) {
+    if (!surface || index != 0) return D3DERR_INVALIDCALL;
+    *surface = new IDirect3DSurface8(IDirect3DSurface8::Kind::BackBuffer, m_params.hDeviceWindow, nullptr);
+    return D3D_OK;
+}
+
+HRESULT IDirect3DSwapChain8::Present(const void*, const void*, HWND destWindowOverride, const void*) {
+    return m_device->PresentWindow(destWindowOverride ? destWindowOverride : m_params.hDeviceWindow, m_params);
+}
+
+// ---------------------------------------------------------------- textures
+
+IDirect3DTexture8::IDirect3DTexture8(IDirect3DDevice8* device, std::uint32_t w, std::uint32_t h,
+                                     std::uint32_t levels, D3DFORMAT format)
+    : m_device(device), m_width(w), m_height(h), m_levels(levels), m_format(format) {
+    m_device->AddRef();
+    std::size_t rows = h;
+    if (IsCompressed(format)) {
+        m_pitch = static_cast<std::int32_t>(std::max(1u, (w + 3) / 4) * (format == D3DFMT_DXT1 ? 8u : 16u));
+        rows = std::max(1u, (h + 3) / 4);
+    } else {
+        m_pitch = static_cast<std::int32_t>(w * BytesPerPixel(format));
+    }
+    m_bits.assign(static_cast<std::size_t>(m_pitch) * rows, 0);
+    if (m_device->m_gl) {
+        glGenTextures(1, &m_glName);
+        glBindTexture(GL_TEXTURE_2D, m_glName);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 0);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, static_cast<GLint>(m_levels) - 1);
+        GLint swizzle[4] = {GL_RED, GL_GREEN, GL_BLUE, GL_ALPHA};
+        if (format == D3DFMT_L8) {
+            GLint s[4] = {GL_RED, GL_RED, GL_RED, GL_ONE};
+            std::copy(s, s + 4, swizzle);
+        } else if (format == D3DFMT_A8L8) {
+            GLint s[4] = {GL_RED, GL_RED, GL_RED, GL_GREEN};
+            std::copy(s, s + 4, swizzle);
+        } else if (format == D3DFMT_X8R8G8B8 || format == D3DFMT_R8G8B8 || format == D3DFMT_R5G6B5 ||
+                   format == D3DFMT_X1R5G5B5 || format == D3DFMT_DXT1) {
+            swizzle[3] = GL_ONE;
+            if (format == D3DFMT_DXT1) swizzle[3] = GL_ALPHA;
+        }
+        glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, swizzle);
+        UnlockRect(0);   // defines level 0 (zeroed) so the texture is complete
+    }
+}
+
+IDirect3DTexture8::~IDirect3DTexture8() {
+    if (m_glName) {
+        m_device->Flush();
+        glDeleteTextures(1, &m_glName);
+    }
+    m_device->Release();
+}
+
+HRESULT IDirect3DTexture8::GetLevelDesc(std::uint32_t level, D3DSURFACE_DESC* desc) const {
+    if (!desc || level >= m_levels) return D3DERR_INVALIDCALL;
+    desc->Format = m_format;
+    desc->Width = std::max(1u, m_width >> level);
+    desc->Height = std::max(1u, m_height >> level);
+    return D3D_OK;
+}
+
+HRESULT IDirect3DTexture8::LockRect(std::uint32_t level, D3DLOCKED_RECT* locked, const void*, std::uint32_t) {
+    if (!locked || level != 0 || m_locked) return D3DERR_INVALIDCALL;
+    locked->pBits = m_bits.data();
+    locked->Pitch = m_pitch;
+    m_locked = true;
+    return D3D_OK;
+}
+
+HRESULT IDirect3DTexture8::UnlockRect(std::uint32_t level) {
+    if (level != 0) return D3DERR_INVALIDCALL;
+    m_locked = false;
+    if (!m_glName) return D3D_OK;
+    m_device->Flush();   // draws made before the change keep the old picture
+    glBindTexture(GL_TEXTURE_2D, m_glName);
+    const auto w = static_cast<GLsizei>(m_width), h = static_cast<GLsizei>(m_height);
+    switch (m_format) {
+        case D3DFMT_A8R8G8B8:
+        case D3DFMT_X8R8G8B8:
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_BGRA, GL_UNSIGNED_BYTE, m_bits.data());
+            break;
+        case D3DFMT_R8G8B8:
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB8, w, h, 0, GL_BGR, GL_UNSIGNED_BYTE, m_bits.data());
+            break;
+        case D3DFMT_R5G6B5:
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB8, w, h, 0, GL_RGB, GL_UNSIGNED_SHORT_5_6_5, m_bits.data());
+            break;
+        case D3DFMT_X1R5G5B5:
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB8, w, h, 0, GL_BGRA, GL_UNSIGNED_SHORT_1_5_5_5_REV, m_bits.data());
+            break;
+        case D3DFMT_L8:
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, w, h, 0, GL_RED, GL_UNSIGNED_BYTE, m_bits.data());
+            break;
+        case D3DFMT_A8L8:
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RG8, w, h, 0, GL_RG, GL_UNSIGNED_BYTE, m_bits.data());
+            break;
+        case D3DFMT_DXT1:
+        case D3DFMT_DXT3:
+        case D3DFMT_DXT5: {
+            if (!epoxy_has_gl_extension("GL_EXT_texture_compression_s3tc")) return D3DERR_NOTAVAILABLE;
+            const GLenum internal = m_format == D3DFMT_DXT1   ? GL_COMPRESSED_RGBA_S3TC_DXT1_EXT
+                                    : m_format == D3DFMT_DXT3 ? GL_COMPRESSED_RGBA_S3TC_DXT3_EXT
+                                                              : GL_COMPRESSED_RGBA_S3TC_DXT5_EXT;
+            glCompressedTexImage2D(GL_TEXTURE_2D, 0, internal, w, h, 0, static_cast<GLsizei>(m_bits.size()),
+                                   m_bits.data());
+            break;
+        }
+        default: return D3DERR_INVALIDCALL;
+    }
+    if (m_levels > 1) glGenerateMipmap(GL_TEXTURE_2D);
+    return D3D_OK;
+}
+
+HRESULT IDirect3DTexture8::GetSurfaceLevel(std::uint32_t level, IDirect3DSurface8** surface) {
+    if (!surface || level != 0) return D3DERR_INVALIDCALL;
+    *surface = new IDirect3DSurface8(IDirect3DSurface8::Kind::TextureLevel, nullptr, this);
+    return D3D_OK;
+}
+
+HRESULT IDirect3DTexture8::GenerateMipLevels() {
+    if (m_glName && m_levels > 1) {
+        m_device->Flush();
+        glBindTexture(GL_TEXTURE_2D, m_glName);
+        glGenerateMipmap(GL_TEXTURE_2D);
+    }
+    return D3D_OK;
+}
+
+// ---------------------------------------------------------------- device
+
+IDirect3DDevice8::IDirect3DDevice8(IDirect3D8* d3d, std::uint32_t adapter, const D3DPRESENT_PARAMETERS& params,
+                                   bool gl)
+    : m_d3d(d3d), m_adapter(adapter), m_params(params), m_gl(gl), m_state(new State) {
+    d3d->AddRef();
+    if (m_gl) ++g_gl.devices;
+    State& s = *m_state;
+    // The design's defaults for the states the renderer relies on.
+    s.renderStates[D3DRS_ZENABLE] = params.EnableAutoDepthStencil ? 1 : 0;
+    s.renderStates[D3DRS_ZWRITEENABLE] = 1;
+    s.renderStates[D3DRS_SRCBLEND] = D3DBLEND_ONE;
+    s.renderStates[D3DRS_DESTBLEND] = D3DBLEND_ZERO;
+    s.renderStates[D3DRS_CULLMODE] = D3DCULL_CCW;
+    s.renderStates[D3DRS_ZFUNC] = D3DCMP_LESSEQUAL;
+    s.renderStates[D3DRS_LIGHTING] = 1;
+    s.stageStates[0][D3DTSS_COLOROP] = D3DTOP_MODULATE;
+    s.stageStates[0][D3DTSS_ALPHAOP] = D3DTOP_SELECTARG1;
+    s.stageStates[1][D3DTSS_COLOROP] = D3DTOP_DISABLE;
+    s.stageStates[1][D3DTSS_ALPHAOP] = D3DTOP_DISABLE;
+    for (auto& stage : s.stageStates) {
+        stage[D3DTSS_COLORARG1] = D3DTA_TEXTURE;
+        stage[D3DTSS_COLORARG2] = D3DTA_CURRENT;
+        stage[D3DTSS_ALPHAARG1] = D3DTA_TEXTURE;
+        stage[D3DTSS_ALPHAARG2] = D3DTA_CURRENT;
+        stage[D3DTSS_ADDRESSU] = D3DTADDRESS_WRAP;
+        stage[D3DTSS_ADDRESSV] = D3DTADDRESS_WRAP;
+        stage[D3DTSS_MAGFILTER] = D3DTEXF_POINT;
+        stage[D3DTSS_MINFILTER] = D3DTEXF_POINT;
+        stage[D3DTSS_MIPFILTER] = D3DTEXF_NONE;
+    }
+    s.target = params.hDeviceWindow;
+    s.targetHasDepth = params.EnableAutoDepthStencil;
+    RefreshTargetSize();
+    s.viewport.Width = static_cast<std::uint32_t>(s.targetWidth);
+    s.viewport.Height = static_cast<std::uint32_t>(s.targetHeight);
+    if (m_gl) {
+        MakeCurrent(s.target);
+        SDL_GL_SetSwapInterval(0);
+        g_gl.swapInterval = 0;
+    }
+}
+
+IDirect3DDevice8::~IDirect3DDevice8() {
+    m_state->vertices.clear();
+    if (m_state->texture) m_state->texture->Release();
+    delete m_state;
+    if (m_gl && --g_gl.devices == 0) DestroySharedGl();
+    m_d3d->Release();
+}
+
+HRESULT IDirect3DDevice8::TestCooperativeLevel() const { return D3D_OK; }   // GL devices are never lost
+
+HRESULT IDirect3DDevice8::Reset(D3DPRESENT_PARAMETERS* params) {
+    if (!params) return D3DERR_INVALIDCALL;
+    Flush();
+    m_params = *params;
+    m_state->target = m_params.hDeviceWindow;
+    m_state->targetHasDepth = m_params.EnableAutoDepthStencil;
+    RefreshTargetSize();
+    m_state->viewport = D3DVIEWPORT8{};
+    m_state->viewport.Width = static_cast<std::uint32_t>(m_state->targetWidth);
+    m_state->viewport.Height = static_cast<std::uint32_t>(m_state->targetHeight);
+    return D3D_OK;
+}
+
+void IDirect3DDevice8::RefreshTargetSize() {
+    RECT r;
+    if (GetClientRect(m_state->target, &r)) {
+        m_state->targetWidth = r.right;
+        m_state->targetHeight = r.bottom;
+    } else {
+        m_state->targetWidth = static_cast<int>(m_params.BackBufferWidth);
+        m_state->targetHeight = static_cast<int>(m_params.BackBufferHeight);
+    }
+}
+
+HRESULT IDirect3DDevice8::PresentWindow(HWND window, const D3DPRESENT_PARAMETERS& params) {
+    Flush();
+    if (!m_gl) return D3D_OK;
+    auto* sdl = static_cast<SDL_Window*>(GetSdlWindow(window));
+    if (!sdl) return D3DERR_INVALIDCALL;
+    MakeCurrent(window);
+    const int interval = (!params.Windowed && params.FullScreen_PresentationInterval == D3DPRESENT_INTERVAL_ONE) ? 1 : 0;
+    if (interval != g_gl.swapInterval) {
+        SDL_GL_SetSwapInterval(interval);
+        g_gl.swapInterval = interval;
+    }
+    SDL_GL_SwapWindow(sdl);
+    return D3D_OK;
+}
+
+HRESULT IDirect3DDevice8::Present(const void*, const void*, HWND destWindowOverride, const void*) {
+    return PresentWindow(destWindowOverride ? destWindowOverride : m_params.hDeviceWindow, m_params);
+}
+
+HRESULT IDirect3DDevice8::GetBackBuffer(std::uint32_t index, D3DBACKBUFFER_TYPE, IDirect3DSurface8** surface) {
+    if (!surface || index != 0) return D3DERR_INVALIDCALL;
+    *surface = new IDirect3DSurface8(IDirect3DSurface8::Kind::BackBuffer, m_params.hDeviceWindow, nullptr);
+    return D3D_OK;
+}
+
+HRESULT IDirect3DDevice8::GetDepthStencilSurface(IDirect3DSurface8** surface) {
+    if (!surface) return D3DERR_INVALIDCALL;
+    *surface = nullptr;
+    if (!m_params.EnableAutoDepthStencil) return D3DERR_NOTAVAILABLE;
+    *surface = new IDirect3DSurface8(IDirect3DSurface8::Kind::DepthStencil, m_params.hDeviceWindow, nullptr);
+    return D3D_OK;
+}
+
+HRESULT IDirect3DDevice8::CreateAdditionalSwapChain(D3DPRESENT_PARAMETERS* params, IDirect3DSwapChain8** swapChain) {
+    if (!params || !swapChain) return D3DERR_INVALIDCALL;
+    *swapChain = nullptr;
+    if (!params->hDeviceWindow) return D3DERR_INVALIDCALL;
+    *swapChain = new IDirect3DSwapChain8(this, *params);
+    return D3D_OK;
+}
+
+HRESULT IDirect3DDevice8::SetRenderTarget(IDirect3DSurface8* renderTarget, IDirect3DSurface8* depthStencil) {
+    if (!renderTarget || renderTarget->GetKind() != IDirect3DSurface8::Kind::BackBuffer) return D3DERR_INVALIDCALL;
+    if (depthStencil && depthStencil->GetKind() != IDirect3DSurface8::Kind::DepthStencil) return D3DERR_INVALIDCALL;
+    Flush();
+    m_state->target = renderTarget->GetWindow();
+    m_state->targetHasDepth = depthStencil != nullptr;
+    RefreshTargetSize();
+    // Setting a render target resets the viewport to the whole target.
+    m_state->viewport = D3DVIEWPORT8{};
+    m_state->viewport.Width = static_cast<std::uint32_t>(m_state->targetWidth);
+    m_state->viewport.Height = static_cast<std::uint32_t>(m_state->targetHeight);
+    return D3D_OK;
+}
+
+HRESULT IDirect3DDevice8::BeginScene() {
+    if (m_state->inScene) return D3DERR_INVALIDCALL;
+    m_state->inScene = true;
+    RefreshTargetSize();
+    return D3D_OK;
+}
+
+HRESULT IDirect3DDevice8::EndScene() {
+    if (!m_state->inScene) return D3DERR_INVALIDCALL;
+    m_state->inScene = false;
+    Flush();
+    return D3D_OK;
+}
+
+void IDirect3DDevice8::ApplyViewport() {
+    const State& s = *m_state;
+    const auto& v = s.viewport;
+    const GLint y = s.targetHeight - static_cast<GLint>(v.Y) - static_cast<GLint>(v.Height);
+    glViewport(static_cast<GLint>(v.X), y, static_cast<GLsizei>(v.Width), static_cast<GLsizei>(v.Height));
+    glScissor(static_cast<GLint>(v.X), y, static_cast<GLsizei>(v.Width), static_cast<GLsizei>(v.Height));
+    glDepthRange(v.MinZ, v.MaxZ);
+}
+
+HRESULT IDirect3DDevice8::Clear(std::uint32_t count, const D3DRECT* rects, std::uint32_t flags, D3DCOLOR colour,
+                                float z, std::uint32_t) {
+    if ((flags & D3DCLEAR_ZBUFFER) && !(m_state->targetHasDepth && m_params.EnableAutoDepthStencil))
+        return D3DERR_INVALIDCALL;
+    Flush();
+    if (!m_gl) return D3D_OK;
+    State& s = *m_state;
+    MakeCurrent(s.target);
+    RefreshTargetSize();
+    GLbitfield mask = 0;
+    if (flags & D3DCLEAR_TARGET) {
+        glClearColor(((colour >> 16) & 0xFF) / 255.0f, ((colour >> 8) & 0xFF) / 255.0f, (colour & 0xFF) / 255.0f,
+                     ((colour >> 24) & 0xFF) / 255.0f);
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        mask |= GL_COLOR_BUFFER_BIT;
+    }
+    if (flags & D3DCLEAR_ZBUFFER) {
+        glClearDepth(z);
+        glDepthMask(GL_TRUE);
+        mask |= GL_DEPTH_BUFFER_BIT;
+    }
+    const auto& v = s.viewport;
+    const D3DRECT whole{static_cast<std::int32_t>(v.X), static_cast<std::int32_t>(v.Y),
+                        static_cast<std::int32_t>(v.X + v.Width), static_cast<std::int32_t>(v.Y + v.Height)};
+    const std::uint32_t n = (count && rects) ? count : 1;
+    for (std::uint32_t i = 0; i < n; ++i) {
+        const D3DRECT r = (count && rects) ? rects[i] : whole;
+        const int x1 = std::max(r.x1, whole.x1), y1 = std::max(r.y1, whole.y1);
+        const int x2 = std::min(r.x2, whole.x2), y2 = std::min(r.y2, whole.y2);
+        if (x2 <= x1 || y2 <= y1) continue;
+        glScissor(x1, s.targetHeight - y2, x2 - x1, y2 - y1);
+        glClear(mask);
+    }
+    // The next flush sets the scissor and the masks again.
+    glDepthMask(s.renderStates[D3DRS_ZWRITEENABLE] ? GL_TRUE : GL_FALSE);
+    ApplyViewport();
+    return D3D_OK;
+}
+
+HRESULT IDirect3DDevice8::SetTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX* matrix) {
+    if (!matrix) return D3DERR_INVALIDCALL;
+    State& s = *m_state;
+    switch (state) {
+        case D3DTS_WORLD: s.world = *matrix; return D3D_OK;   // applied to vertices as they are gathered
+        case D3DTS_VIEW:
+            if (std::memcmp(&s.view, matrix, sizeof *matrix) != 0) {
+                Flush();
+                s.view = *matrix;
+            }
+            return D3D_OK;
+        case D3DTS_PROJECTION:
+            if (std::memcmp(&s.projection, matrix, sizeof *matrix) != 0) {
+                Flush();
+                s.projection = *matrix;
+            }
+            return D3D_OK;
+    }
+    return D3DERR_INVALIDCALL;
+}
+
+HRESULT IDirect3DDevice8::GetTransform(D3DTRANSFORMSTATETYPE state, D3DMATRIX* matrix) const {
+    if (!matrix) return D3DERR_INVALIDCALL;
+    switch (state) {
+        case D3DTS_WORLD: *matrix = m_state->world; return D3D_OK;
+        case D3DTS_VIEW: *matrix = m_state->view; return D3D_OK;
+        case D3DTS_PROJECTION: *matrix = m_state->projection; return D3D_OK;
+    }
+    return D3DERR_INVALIDCALL;
+}
+
+HRESULT IDirect3DDevice8::SetViewport(const D3DVIEWPORT8* viewport) {
+    if (!viewport) return D3DERR_INVALIDCALL;
+    RefreshTargetSize();
+    if (static_cast<int>(viewport->X + viewport->Width) > m_state->targetWidth ||
+        static_cast<int>(viewport->Y + viewport->Height) > m_state->targetHeight)
+        return D3DERR_INVALIDCALL;
+    Flush();
+    m_state->viewport = *viewport;
+    return D3D_OK;
+}
+
+HRESULT IDirect3DDevice8::GetViewport(D3DVIEWPORT8* viewport) const {
+    if (!viewport) return D3DERR_INVALIDCALL;
+    *viewport = m_state->viewport;
+    return D3D_OK;
+}
+
+HRESULT IDirect3DDevice8::SetRenderState(D3DRENDERSTATETYPE state, std::uint32_t value) {
+    if (state >= 256) return D3DERR_INVALIDCALL;
+    if (m_state->renderStates[state] != value) {
+        Flush();
+        m_state->renderStates[state] = value;
+    }
+    return D3D_OK;
+}
+
+HRESULT IDirect3DDevice8::GetRenderState(D3DRENDERSTATETYPE state, std::uint32_t* value) const {
+    if (state >= 256 || !value) return D3DERR_INVALIDCALL;
+    *value = m_state->renderStates[state];
+    return D3D_OK;
+}
+
+HRESULT IDirect3DDevice8::SetTextureStageState(std::uint32_t stage, D3DTEXTURESTAGESTATETYPE type,
+                                               std::uint32_t value) {
+    if (stage >= 2 || type >= 32) return D3DERR_INVALIDCALL;
+    // Stage 1 only adds the specular colour, which is baked into the vertices
+    // as they are gathered: no flush needed for it.
+    if (m_state->stageStates[stage][type] != value) {
+        if (stage == 0) Flush();
+        m_state->stageStates[stage][type] = value;
+    }
+    return D3D_OK;
+}
+
+HRESULT IDirect3DDevice8::GetTextureStageState(std::uint32_t stage, D3DTEXTURESTAGESTATETYPE type,
+                                               std::uint32_t* value) const {
+    if (stage >= 2 || type >= 32 || !value) return D3DERR_INVALIDCALL;
+    *value = m_state->stageStates[stage][type];
+    return D3D_OK;
+}
+
+HRESULT IDirect3DDevice8::SetTexture(std::uint32_t stage, IDirect3DTexture8* texture) {
+    if (stage >= 2) return D3DERR_INVALIDCALL;
+    if (stage != 0) return D3D_OK;
+    if (m_state->texture == texture) return D3D_OK;
+    Flush();
+    if (texture) texture->AddRef();
+    if (m_state->texture) m_state->texture->Release();
+    m_state->texture = texture;
+    return D3D_OK;
+}
+
+HRESULT IDirect3DDevice8::SetVertexShader(std::uint32_t fvf) {
+    if (!(fvf & D3DFVF_XYZ)) return D3DERR_INVALIDCALL;
+    m_state->fvf = fvf;
+    return D3D_OK;
+}
+
+HRESULT IDirect3DDevice8::DrawPrimitiveUP(D3DPRIMITIVETYPE type, std::uint32_t primitiveCount, const void* vertices,
+                                          std::uint32_t stride) {
+    State& s = *m_state;
+    if (!vertices || !s.fvf) return D3DERR_INVALIDCALL;
+    if (primitiveCount == 0) return D3D_OK;
+    std::uint32_t count = 0;
+    BatchClass cls = kNone;
+    switch (type) {
+        case D3DPT_POINTLIST: count = primitiveCount; cls = kPoints; break;
+        case D3DPT_LINELIST: count = primitiveCount * 2; cls = kLines; break;
+        case D3DPT_LINESTRIP: count = primitiveCount + 1; cls = kLines; break;
+        case D3DPT_TRIANGLELIST: count = primitiveCount * 3; cls = kTriangles; break;
+        case D3DPT_TRIANGLESTRIP:
+        case D3DPT_TRIANGLEFAN: count = primitiveCount + 2; cls = kTriangles; break;
+        default: return D3DERR_INVALIDCALL;
+    }
+    // Field offsets of the vertex format.
+    std::uint32_t offset = 12, sizeAt = 0, diffuseAt = 0, specularAt = 0, uvAt = 0;
+    if (s.fvf & D3DFVF_PSIZE) { sizeAt = offset; offset += 4; }
+    if (s.fvf & D3DFVF_DIFFUSE) { diffuseAt = offset; offset += 4; }
+    if (s.fvf & D3DFVF_SPECULAR) { specularAt = offset; offset += 4; }
+    if (s.fvf & D3DFVF_TEX1) { uvAt = offset; offset += 8; }
+    if (stride < offset) return D3DERR_INVALIDCALL;
+    if (!m_gl) return D3D_OK;
+    if (s.batch != cls) {
+        Flush();
+        s.batch = cls;
+    }
+    const bool addSpecular = s.stageStates[1][D3DTSS_COLOROP] == D3DTOP_ADD;
+    const bool transform = !IsIdentity(s.world);
+    const auto* bytes = static_cast<const std::uint8_t*>(vertices);
+    auto read = [&](std::uint32_t i) {
+        const std::uint8_t* p = bytes + static_cast<std::size_t>(i) * stride;
+        GlVertex v{};
+        std::memcpy(&v.x, p, 12);
+        if (transform) {
+            const auto& m = s.world.m;
+            const float x = v.x, y = v.y, z = v.z;
+            float w = x * m[0][3] + y * m[1][3] + z * m[2][3] + m[3][3];
+            if (w == 0.0f) w = 1.0f;
+            v.x = (x * m[0][0] + y * m[1][0] + z * m[2][0] + m[3][0]) / w;
+            v.y = (x * m[0][1] + y * m[1][1] + z * m[2][1] + m[3][1]) / w;
+            v.z = (x * m[0][2] + y * m[1][2] + z * m[2][2] + m[3][2]) / w;
+        }
+        v.diffuse = 0xFFFFFFFFu;
+        if (diffuseAt) std::memcpy(&v.diffuse, p + diffuseAt, 4);
+        if (specularAt && addSpecular) std::memcpy(&v.specular, p + specularAt, 4);
+        if (uvAt) std::memcpy(&v.u, p + uvAt, 8);
+        if (sizeAt) std::memcpy(&v.size, p + sizeAt, 4);
+        return v;
+    };
+    auto& out = s.vertices;
+    switch (type) {
+        case D3DPT_TRIANGLEFAN: {
+            const GlVertex first = read(0);
+            GlVertex previous = read(1);
+            for (std::uint32_t i = 2; i < count; ++i) {
+                const GlVertex next = read(i);
+                out.push_back(first);
+                out.push_back(previous);
+                out.push_back(next);
+                previous = next;
+            }
+            break;
+        }
+        case D3DPT_TRIANGLESTRIP:
+            for (std::uint32_t i = 0; i + 2 < count; ++i) {
+                const bool odd = i & 1;
+                out.push_back(read(i + (odd ? 1 : 0)));
+                out.push_back(read(i + (odd ? 0 : 1)));
+                out.push_back(read(i + 2));
+            }
+            break;
+        case D3DPT_LINESTRIP: {
+            GlVertex previous = read(0);
+            for (std::uint32_t i = 1; i < count; ++i) {
+                const GlVertex next = read(i);
+                out.push_back(previous);
+                out.push_back(next);
+                previous = next;
+            }
+            break;
+        }
+        default:
+            for (std::uint32_t i = 0; i < count; ++i) out.push_back(read(i));
+            break;
+    }
+    return D3D_OK;
+}
+
+void IDirect3DDevice8::Flush() {
+    State& s = *m_state;
+    if (s.vertices.empty() || !m_gl) {
+        s.vertices.clear();
+        s.batch = kNone;
+        return;
+    }
+    MakeCurrent(s.target);
+    glUseProgram(g_gl.program);
+    glBindVertexArray(g_gl.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, g_gl.vbo);
+    const std::size_t bytes = s.vertices.size() * sizeof(GlVertex);
+    if (bytes > g_gl.vboBytes) {
+        g_gl.vboBytes = std::max(bytes, g_gl.vboBytes * 2);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(g_gl.vboBytes), nullptr, GL_STREAM_DRAW);
+    } else {
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(g_gl.vboBytes), nullptr, GL_STREAM_DRAW);   // orphan
+    }
+    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), s.vertices.data());
+
+    ApplyViewport();
+    const D3DMATRIX viewProjection = Multiply(s.view, s.projection);
+    glUniformMatrix4fv(g_gl.uViewProj, 1, GL_FALSE, &viewProjection.m[0][0]);
+    const float vw = s.viewport.Width ? static_cast<float>(s.viewport.Width) : 1.0f;
+    const float vh = s.viewport.Height ? static_cast<float>(s.viewport.Height) : 1.0f;
+    glUniform2f(g_gl.uPixelShift, 1.0f / vw, -1.0f / vh);
+
+    const std::uint32_t* rs = s.renderStates;
+    if (rs[D3DRS_ALPHABLENDENABLE]) {
+        glEnable(GL_BLEND);
+        glBlendFunc(GlBlend(rs[D3DRS_SRCBLEND]), GlBlend(rs[D3DRS_DESTBLEND]));
+    } else {
+        glDisable(GL_BLEND);
+    }
+    if (rs[D3DRS_ZENABLE] && s.targetHasDepth && m_params.EnableAutoDepthStencil) {
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GlCompare(rs[D3DRS_ZFUNC]));
+    } else {
+        glDisable(GL_DEPTH_TEST);
+    }
+    glDepthMask(rs[D3DRS_ZWRITEENABLE] ? GL_TRUE : GL_FALSE);
+    if (rs[D3DRS_CULLMODE] == D3DCULL_NONE) {
+        glDisable(GL_CULL_FACE);
+    } else {
+        // The Y flip between the two conventions turns the winding round.
+        glEnable(GL_CULL_FACE);
+        glFrontFace(GL_CCW);
+        glCullFace(rs[D3DRS_CULLMODE] == D3DCULL_CCW ? GL_BACK : GL_FRONT);
+    }
+
+    const std::uint32_t* st = s.stageStates[0];
+    const bool textured = s.texture && s.texture->GetGlName();
+    glUniform1i(g_gl.uUseTexture, textured ? 1 : 0);
+    glUniform1i(g_gl.uColorOp, static_cast<GLint>(st[D3DTSS_COLOROP]));
+    glUniform1i(g_gl.uAlphaOp, static_cast<GLint>(st[D3DTSS_ALPHAOP]));
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, textured ? s.texture->GetGlName() : 0);
+    glBindSampler(0, g_gl.sampler);
+    const bool mips = textured && s.texture->GetLevelCount() > 1 && st[D3DTSS_MIPFILTER] != D3DTEXF_NONE;
+    const bool linearMin = st[D3DTSS_MINFILTER] == D3DTEXF_LINEAR;
+    GLint minFilter = linearMin ? GL_LINEAR : GL_NEAREST;
+    if (mips)
+        minFilter = st[D3DTSS_MIPFILTER] == D3DTEXF_LINEAR ? (linearMin ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_LINEAR)
+                                                           : (linearMin ? GL_LINEAR_MIPMAP_NEAREST : GL_NEAREST_MIPMAP_NEAREST);
+    glSamplerParameteri(g_gl.sampler, GL_TEXTURE_MIN_FILTER, minFilter);
+    glSamplerParameteri(g_gl.sampler, GL_TEXTURE_MAG_FILTER, st[D3DTSS_MAGFILTER] == D3DTEXF_LINEAR ? GL_LINEAR : GL_NEAREST);
+    glSamplerParameteri(g_gl.sampler, GL_TEXTURE_WRAP_S, GlAddress(st[D3DTSS_ADDRESSU]));
+    glSamplerParameteri(g_gl.sampler, GL_TEXTURE_WRAP_T, GlAddress(st[D3DTSS_ADDRESSV]));
+
+    const GLenum mode = s.batch == kTriangles ? GL_TRIANGLES : s.batch == kLines ? GL_LINES : GL_POINTS;
+    glDrawArrays(mode, 0, static_cast<GLsizei>(s.vertices.size()));
+    ++m_batches;
+    s.vertices.clear();
+    s.batch = kNone;
+}
+
+HRESULT IDirect3DDevice8::GetDisplayMode(D3DDISPLAYMODE* mode) const { return m_d3d->GetAdapterDisplayMode(m_adapter, mode); }
+
+HRESULT IDirect3DDevice8::CreateTexture(std::uint32_t width, std::uint32_t height, std::uint32_t levels,
+                                        std::uint32_t, D3DFORMAT format, D3DPOOL, IDirect3DTexture8** texture) {
+    if (!texture || width == 0 || height == 0) return D3DERR_INVALIDCALL;
+    *texture = nullptr;
+    switch (format) {
+        case D3DFMT_A8R8G8B8: case D3DFMT_X8R8G8B8: case D3DFMT_R8G8B8: case D3DFMT_R5G6B5:
+        case D3DFMT_X1R5G5B5: case D3DFMT_L8: case D3DFMT_A8L8: case D3DFMT_DXT1: case D3DFMT_DXT3:
+        case D3DFMT_DXT5: break;
+        default: return D3DERR_INVALIDCALL;
+    }
+    const std::uint32_t chain = FullChain(width, height);
+    if (levels == 0 || levels > chain) levels = chain;
+    if (m_gl) MakeCurrent(m_state->target);
+    *texture = new IDirect3DTexture8(this, width, height, levels, format);
+    return D3D_OK;
+}
+
+bool IDirect3DDevice8::ReadRenderTarget(int x, int y, int width, int height, std::vector<std::uint8_t>& rgba) {
+    Flush();
+    if (!m_gl || width <= 0 || height <= 0) return false;
+    MakeCurrent(m_state->target);
+    RefreshTargetSize();
+    rgba.assign(static_cast<std::size_t>(width) * height * 4, 0);
+    std::vector<std::uint8_t> rows(rgba.size());
+    glReadBuffer(GL_BACK);
+    glReadPixels(x, m_state->targetHeight - y - height, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
+    const std::size_t rowBytes = static_cast<std::size_t>(width) * 4;
+    for (int r = 0; r < height; ++r)
+        std::memcpy(&rgba[static_cast<std::size_t>(r) * rowBytes],
+                    &rows[static_cast<std::size_t>(height - 1 - r) * rowBytes], rowBytes);
+    return glGetError() == GL_NO_ERROR;
+}
+
+}  // namespace tesk

@@ -1,0 +1,181 @@
+#pragma once
+// The graphics device layer the renderer draws through: an interface object
+// that knows the adapters (one per monitor), a device per adapter, swap chains
+// presenting into windows, surfaces, and textures, with the fixed-function
+// states the renderer uses. Implemented on OpenGL 3.3 core through SDL2; one
+// GL context is shared by every window and device, and every call must come
+// from the main thread.
+//
+// Conventions kept from the design: row-vector matrices (p x World x View x
+// Projection), a top-left origin for viewports and rectangles, colours as
+// a<<24 | r<<16 | g<<8 | b, depth from 0 (near) to 1 (far). The GL side
+// converts once (viewport and scissor Y flip, depth range).
+//
+// Where no GL context can be had (no video, or a window without a drawable),
+// a device still works as a null device: it keeps its states and transforms,
+// accepts every draw and draws nothing.
+//
+// Draws are gathered and sent to GL in batches while no state that affects
+// them changes; order and states are kept. Any read-back, present or state
+// change flushes first.
+#include <cstdint>
+#include <vector>
+
+#include "compat/d3d8/D3D8Types.h"
+
+namespace tesk {
+
+class IDirect3DDevice8;
+class IDirect3DSurface8;
+class IDirect3DSwapChain8;
+class IDirect3DTexture8;
+
+// Reference counting as the design's interfaces do it: Release deletes the
+// object when the last reference goes.
+class D3DObject {
+public:
+    virtual ~D3DObject() = default;
+    std::uint32_t AddRef() { return ++m_refs; }
+    std::uint32_t Release();
+
+private:
+    std::uint32_t m_refs = 1;
+};
+
+class IDirect3D8 : public D3DObject {
+public:
+    std::uint32_t GetAdapterCount() const;
+    HMONITOR GetAdapterMonitor(std::uint32_t adapter) const;
+    HRESULT GetAdapterDisplayMode(std::uint32_t adapter, D3DDISPLAYMODE* mode) const;
+    HRESULT CreateDevice(std::uint32_t adapter, D3DDEVTYPE type, HWND focusWindow, std::uint32_t behaviourFlags,
+                         D3DPRESENT_PARAMETERS* params, IDirect3DDevice8** device);
+};
+
+// Null when the SDK version is not the one the engine was built for.
+IDirect3D8* Direct3DCreate8(unsigned sdkVersion);
+
+class IDirect3DSurface8 : public D3DObject {
+public:
+    enum class Kind { BackBuffer, DepthStencil, TextureLevel };
+    Kind GetKind() const { return m_kind; }
+    HWND GetWindow() const { return m_window; }
+    IDirect3DTexture8* GetTexture() const { return m_texture; }
+    HRESULT GetDesc(D3DSURFACE_DESC* desc) const;
+    ~IDirect3DSurface8() override;
+
+private:
+    friend class IDirect3DDevice8;
+    friend class IDirect3DSwapChain8;
+    friend class IDirect3DTexture8;
+    IDirect3DSurface8(Kind kind, HWND window, IDirect3DTexture8* texture);
+    Kind m_kind;
+    HWND m_window;
+    IDirect3DTexture8* m_texture;   // referenced for texture levels
+};
+
+class IDirect3DSwapChain8 : public D3DObject {
+public:
+    HRESULT GetBackBuffer(std::uint32_t index, D3DBACKBUFFER_TYPE type, IDirect3DSurface8** surface);
+    HRESULT Present(const void* sourceRect, const void* destRect, HWND destWindowOverride, const void* dirtyRegion);
+    ~IDirect3DSwapChain8() override;
+
+private:
+    friend class IDirect3DDevice8;
+    IDirect3DSwapChain8(IDirect3DDevice8* device, const D3DPRESENT_PARAMETERS& params);
+    IDirect3DDevice8* m_device;
+    D3DPRESENT_PARAMETERS m_params;
+};
+
+class IDirect3DTexture8 : public D3DObject {
+public:
+    std::uint32_t GetLevelCount() const { return m_levels; }
+    HRESULT GetLevelDesc(std::uint32_t level, D3DSURFACE_DESC* desc) const;
+    HRESULT LockRect(std::uint32_t level, D3DLOCKED_RECT* locked, const void* rect, std::uint32_t flags);
+    HRESULT UnlockRect(std::uint32_t level);   // uploads level 0
+    HRESULT GetSurfaceLevel(std::uint32_t level, IDirect3DSurface8** surface);
+    // Level 0 as kept in memory (the managed copy).
+    std::uint8_t* Bits() { return m_bits.data(); }
+    std::int32_t Pitch() const { return m_pitch; }
+    ~IDirect3DTexture8() override;
+
+    // Builds the lower levels from level 0.
+    HRESULT GenerateMipLevels();
+    std::uint32_t GetGlName() const { return m_glName; }
+
+private:
+    friend class IDirect3DDevice8;
+    IDirect3DTexture8(IDirect3DDevice8* device, std::uint32_t w, std::uint32_t h, std::uint32_t levels,
+                      D3DFORMAT format);
+    IDirect3DDevice8* m_device;
+    std::uint32_t m_width, m_height, m_levels;
+    D3DFORMAT m_format;
+    std::int32_t m_pitch = 0;
+    std::vector<std::uint8_t> m_bits;
+    std::uint32_t m_glName = 0;
+    bool m_locked = false;
+};
+
+class IDirect3DDevice8 : public D3DObject {
+public:
+    ~IDirect3DDevice8() override;
+
+    HRESULT TestCooperativeLevel() const;
+    HRESULT Reset(D3DPRESENT_PARAMETERS* params);
+    HRESULT Present(const void* sourceRect, const void* destRect, HWND destWindowOverride, const void* dirtyRegion);
+    HRESULT GetBackBuffer(std::uint32_t index, D3DBACKBUFFER_TYPE type, IDirect3DSurface8** surface);
+    HRESULT GetDepthStencilSurface(IDirect3DSurface8** surface);
+    HRESULT CreateAdditionalSwapChain(D3DPRESENT_PARAMETERS* params, IDirect3DSwapChain8** swapChain);
+    HRESULT SetRenderTarget(IDirect3DSurface8* renderTarget, IDirect3DSurface8* depthStencil);
+    HRESULT BeginScene();
+    HRESULT EndScene();
+    HRESULT Clear(std::uint32_t count, const D3DRECT* rects, std::uint32_t flags, D3DCOLOR colour, float z,
+                  std::uint32_t stencil);
+    HRESULT SetTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX* matrix);
+    HRESULT GetTransform(D3DTRANSFORMSTATETYPE state, D3DMATRIX* matrix) const;
+    HRESULT SetViewport(const D3DVIEWPORT8* viewport);
+    HRESULT GetViewport(D3DVIEWPORT8* viewport) const;
+    HRESULT SetRenderState(D3DRENDERSTATETYPE state, std::uint32_t value);
+    HRESULT GetRenderState(D3DRENDERSTATETYPE state, std::uint32_t* value) const;
+    HRESULT SetTextureStageState(std::uint32_t stage, D3DTEXTURESTAGESTATETYPE type, std::uint32_t value);
+    HRESULT GetTextureStageState(std::uint32_t stage, D3DTEXTURESTAGESTATETYPE type, std::uint32_t* value) const;
+    HRESULT SetTexture(std::uint32_t stage, IDirect3DTexture8* texture);
+    HRESULT SetVertexShader(std::uint32_t fvf);
+    HRESULT DrawPrimitiveUP(D3DPRIMITIVETYPE type, std::uint32_t primitiveCount, const void* vertices,
+                            std::uint32_t stride);
+    HRESULT GetDisplayMode(D3DDISPLAYMODE* mode) const;
+    HRESULT CreateTexture(std::uint32_t width, std::uint32_t height, std::uint32_t levels, std::uint32_t usage,
+                          D3DFORMAT format, D3DPOOL pool, IDirect3DTexture8** texture);
+
+    // Beyond the design's interface: read a rectangle (top-left origin) of
+    // the current render target back as RGBA bytes, rows top to bottom.
+    // False on a null device.
+    bool ReadRenderTarget(int x, int y, int width, int height, std::vector<std::uint8_t>& rgba);
+    // True when the device draws through GL (false: null device).
+    bool HasGl() const { return m_gl; }
+    std::uint32_t GetAdapter() const { return m_adapter; }
+    // Number of GL draw calls issued since creation (batches).
+    std::uint64_t GetBatchCount() const { return m_batches; }
+    // Sends pending draws to GL.
+    void Flush();
+
+    struct State;
+
+private:
+    friend class IDirect3D8;
+    friend class IDirect3DSwapChain8;
+    friend class IDirect3DTexture8;
+    IDirect3DDevice8(IDirect3D8* d3d, std::uint32_t adapter, const D3DPRESENT_PARAMETERS& params, bool gl);
+
+    HRESULT PresentWindow(HWND window, const D3DPRESENT_PARAMETERS& params);
+    void RefreshTargetSize();
+    void ApplyViewport();
+
+    IDirect3D8* m_d3d;
+    std::uint32_t m_adapter;
+    D3DPRESENT_PARAMETERS m_params;
+    bool m_gl;
+    State* m_state;
+    std::uint64_t m_batches = 0;
+};
+
+}  // namespace tesk

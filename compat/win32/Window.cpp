@@ -1,0 +1,455 @@
+#include "compat/win32/Window.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tesk {
+
+struct Win32Monitor {
+    int index = 0;
+};
+
+struct Win32Window {
+    SDL_Window* sdl = nullptr;
+    WNDPROC proc = nullptr;
+    std::string className;
+    std::string title;
+    std::uint32_t style = 0;
+    std::uint32_t exStyle = 0;
+    RECT windowRect;
+    bool fullscreen = false;
+};
+
+namespace {
+
+constexpr int kMaxMonitors = 16;
+std::array<Win32Monitor, kMaxMonitors> g_monitors = [] {
+    std::array<Win32Monitor, kMaxMonitors> m{};
+    for (int i = 0; i < kMaxMonitors; ++i) m[i].index = i;
+    return m;
+}();
+
+std::map<std::string, WNDCLASSEXA> g_classes;
+std::vector<Win32Window*> g_windows;
+std::map<int, DEVMODEA> g_changedModes;   // display index -> mode set by ChangeDisplaySettingsExA
+HWND g_focus = nullptr;
+
+const FakeMonitor* g_fake = nullptr;
+int g_fakeCount = 0;
+
+bool VideoAvailable() {
+    if (g_fake) return true;
+    if (SDL_WasInit(SDL_INIT_VIDEO)) return true;
+    return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+}
+
+int MonitorCount() {
+    if (g_fake) return g_fakeCount;
+    if (!VideoAvailable()) return 0;
+    return std::min(std::max(SDL_GetNumVideoDisplays(), 0), kMaxMonitors);
+}
+
+RECT MonitorRect(int index) {
+    RECT r;
+    if (g_fake) {
+        if (index >= 0 && index < g_fakeCount) r = g_fake[index].rect;
+        return r;
+    }
+    SDL_Rect b{};
+    if (SDL_GetDisplayBounds(index, &b) == 0) {
+        r.left = b.x;
+        r.top = b.y;
+        r.right = b.x + b.w;
+        r.bottom = b.y + b.h;
+    }
+    return r;
+}
+
+std::string MonitorName(int index) { return g_fake ? std::string(g_fake[index].name) : "DISPLAY" + std::to_string(index + 1); }
+
+int MonitorIndexFromName(const char* name) {
+    const int n = MonitorCount();
+    for (int i = 0; i < n; ++i)
+        if (name && MonitorName(i) == name) return i;
+    return -1;
+}
+
+DEVMODEA FromSdl(const SDL_DisplayMode& m) {
+    DEVMODEA d;
+    d.dmBitsPerPel = SDL_BYTESPERPIXEL(m.format) * 8u;
+    if (d.dmBitsPerPel == 0) d.dmBitsPerPel = 32;
+    d.dmPelsWidth = static_cast<std::uint32_t>(m.w);
+    d.dmPelsHeight = static_cast<std::uint32_t>(m.h);
+    d.dmDisplayFrequency = static_cast<std::uint32_t>(m.refresh_rate);
+    return d;
+}
+
+bool Contains(const RECT& r, POINT p) { return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom; }
+
+long long DistanceSquared(const RECT& r, POINT p) {
+    const long long dx = p.x < r.left ? r.left - p.x : (p.x >= r.right ? p.x - r.right + 1 : 0);
+    const long long dy = p.y < r.top ? r.top - p.y : (p.y >= r.bottom ? p.y - r.bottom + 1 : 0);
+    return dx * dx + dy * dy;
+}
+
+bool HasFrame(std::uint32_t style) { return (style & WS_POPUP) == 0 && (style & WS_CAPTION) != 0; }
+
+RECT ClientFromWindow(const RECT& w, std::uint32_t style) {
+    RECT c = w;
+    if (HasFrame(style)) {
+        c.left += kFrameBorder;
+        c.right -= kFrameBorder;
+        c.top += kFrameBorder + kCaptionHeight;
+        c.bottom -= kFrameBorder;
+    }
+    return c;
+}
+
+bool IsLive(HWND w) { return w && std::find(g_windows.begin(), g_windows.end(), w) != g_windows.end(); }
+
+int DisplayOfWindow(HWND w) {
+    if (!IsLive(w)) return -1;
+    if (w->sdl && !g_fake) return SDL_GetWindowDisplayIndex(w->sdl);
+    const RECT c = ClientFromWindow(w->windowRect, w->style);
+    const POINT centre{(c.left + c.right) / 2, (c.top + c.bottom) / 2};
+    const int n = MonitorCount();
+    int best = n > 0 ? 0 : -1;
+    long long bestD = -1;
+    for (int i = 0; i < n; ++i) {
+        const long long d = DistanceSquared(MonitorRect(i), centre);
+        if (bestD < 0 || d < bestD) {
+            bestD = d;
+            best = i;
+        }
+    }
+    return best;
+}
+
+// Puts the SDL window where the window record says, windowed or fullscreen.
+void ApplyPlacement(HWND w) {
+    if (!w->sdl) return;
+    const RECT c = ClientFromWindow(w->windowRect, w->style);
+    const int display = DisplayOfWindow(w);
+    const RECT m = display >= 0 ? MonitorRect(display) : RECT{};
+    const bool coversMonitor = (w->style & WS_POPUP) && display >= 0 && c.left <= m.left && c.top <= m.top &&
+                               c.right >= m.right && c.bottom >= m.bottom;
+    if (coversMonitor) {
+        SDL_DisplayMode mode{};
+        const auto it = g_changedModes.find(display);
+        if (it != g_changedModes.end()) {
+            SDL_DisplayMode want{};
+            want.w = static_cast<int>(it->second.dmPelsWidth);
+            want.h = static_cast<int>(it->second.dmPelsHeight);
+            want.refresh_rate = static_cast<int>(it->second.dmDisplayFrequency);
+            if (SDL_GetClosestDisplayMode(display, &want, &mode)) SDL_SetWindowDisplayMode(w->sdl, &mode);
+        }
+        SDL_SetWindowSize(w->sdl, c.right - c.left, c.bottom - c.top);
+        if (SDL_SetWindowFullscreen(w->sdl, SDL_WINDOW_FULLSCREEN) == 0) w->fullscreen = true;
+        return;
+    }
+    if (w->fullscreen) {
+        SDL_SetWindowFullscreen(w->sdl, 0);
+        w->fullscreen = false;
+    }
+    SDL_SetWindowBordered(w->sdl, HasFrame(w->style) ? SDL_TRUE : SDL_FALSE);
+    SDL_SetWindowSize(w->sdl, std::max(1, c.right - c.left), std::max(1, c.bottom - c.top));
+    SDL_SetWindowPosition(w->sdl, c.left, c.top);
+}
+
+}  // namespace
+
+std::uint16_t RegisterClassExA(const WNDCLASSEXA* windowClass) {
+    if (!windowClass || !windowClass->lpszClassName || !windowClass->lpfnWndProc) return 0;
+    g_classes[windowClass->lpszClassName] = *windowClass;
+    return static_cast<std::uint16_t>(g_classes.size());
+}
+
+HWND CreateWindowExA(std::uint32_t exStyle, const char* className, const char* title, std::uint32_t style, int x,
+                     int y, int w, int h) {
+    if (!className) return nullptr;
+    const auto cls = g_classes.find(className);
+    if (cls == g_classes.end()) return nullptr;
+    if (!VideoAvailable()) return nullptr;
+    auto* window = new Win32Window;
+    window->proc = cls->second.lpfnWndProc;
+    window->className = className;
+    window->title = title ? title : "";
+    window->style = style;
+    window->exStyle = exStyle;
+    window->windowRect = RECT{x, y, x + w, y + h};
+    if (SDL_WasInit(SDL_INIT_VIDEO)) {
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+        SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 16);
+        SDL_GL_SetAttribute(SDL_GL_SHARE_WITH_CURRENT_CONTEXT, 1);
+        const RECT c = ClientFromWindow(window->windowRect, style);
+        window->sdl = SDL_CreateWindow(window->title.c_str(), c.left, c.top, std::max(1, c.right - c.left),
+                                       std::max(1, c.bottom - c.top),
+                                       SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN |
+                                           (HasFrame(style) ? 0u : static_cast<Uint32>(SDL_WINDOW_BORDERLESS)));
+        if (!window->sdl && !g_fake) {
+            delete window;
+            return nullptr;
+        }
+    }
+    g_windows.push_back(window);
+    return window;
+}
+
+void DestroyWindow(HWND window) {
+    if (!IsLive(window)) return;
+    g_windows.erase(std::find(g_windows.begin(), g_windows.end(), window));
+    if (g_focus == window) g_focus = nullptr;
+    if (window->sdl) SDL_DestroyWindow(window->sdl);
+    delete window;
+}
+
+bool ShowWindow(HWND window, int command) {
+    if (!IsLive(window)) return false;
+    if (window->sdl) {
+        if (command == SW_HIDE)
+            SDL_HideWindow(window->sdl);
+        else
+            SDL_ShowWindow(window->sdl);
+    }
+    return true;
+}
+
+bool IsWindowVisible(HWND window) {
+    if (!IsLive(window) || !window->sdl) return false;
+    return (SDL_GetWindowFlags(window->sdl) & SDL_WINDOW_SHOWN) != 0;
+}
+
+bool SetForegroundWindow(HWND window) {
+    if (!IsLive(window)) return false;
+    if (window->sdl) SDL_RaiseWindow(window->sdl);
+    g_focus = window;
+    return true;
+}
+
+HWND SetFocus(HWND window) {
+    HWND previous = g_focus;
+    if (IsLive(window)) g_focus = window;
+    return previous;
+}
+
+HWND GetActiveWindow() {
+    if (g_focus && g_focus->sdl && !g_fake) {
+        const Uint32 flags = SDL_GetWindowFlags(g_focus->sdl);
+        // Without a window manager (offscreen, bare Xvfb) no window ever gets
+        // input focus; the last window brought forward counts as active.
+        if (SDL_GetKeyboardFocus() && !(flags & SDL_WINDOW_INPUT_FOCUS)) return nullptr;
+    }
+    return g_focus;
+}
+
+std::int32_t SetWindowLongA(HWND window, int index, std::int32_t value) {
+    if (!IsLive(window)) return 0;
+    std::uint32_t& slot = index == GWL_STYLE ? window->style : window->exStyle;
+    const std::uint32_t old = slot;
+    slot = static_cast<std::uint32_t>(value);
+    return static_cast<std::int32_t>(old);
+}
+
+std::int32_t GetWindowLongA(HWND window, int index) {
+    if (!IsLive(window)) return 0;
+    return static_cast<std::int32_t>(index == GWL_STYLE ? window->style : window->exStyle);
+}
+
+bool SetWindowPos(HWND window, HWND, int x, int y, int cx, int cy, UINT) {
+    if (!IsLive(window)) return false;
+    window->windowRect = RECT{x, y, x + cx, y + cy};
+    ApplyPlacement(window);
+    return true;
+}
+
+bool AdjustWindowRectEx(RECT* rect, std::uint32_t style, bool, std::uint32_t) {
+    if (!rect) return false;
+    if (HasFrame(style)) {
+        rect->left -= kFrameBorder;
+        rect->right += kFrameBorder;
+        rect->top -= kFrameBorder + kCaptionHeight;
+        rect->bottom += kFrameBorder;
+    }
+    return true;
+}
+
+bool GetClientRect(HWND window, RECT* rect) {
+    if (!rect) return false;
+    *rect = RECT{};
+    if (!IsLive(window)) return false;
+    const RECT c = ClientFromWindow(window->windowRect, window->style);
+    int w = c.right - c.left, h = c.bottom - c.top;
+    if (window->sdl) SDL_GL_GetDrawableSize(window->sdl, &w, &h);
+    rect->right = w;
+    rect->bottom = h;
+    return true;
+}
+
+bool GetWindowRect(HWND window, RECT* rect) {
+    if (!rect || !IsLive(window)) return false;
+    *rect = window->windowRect;
+    return true;
+}
+
+bool InvalidateRect(HWND, const RECT*, bool) { return true; }
+
+LRESULT DefWindowProcA(HWND, UINT, WPARAM, LPARAM) { return 0; }
+
+HWND FindWindowFromSdlId(std::uint32_t sdlWindowId) {
+    for (HWND w : g_windows)
+        if (w->sdl && SDL_GetWindowID(w->sdl) == sdlWindowId) return w;
+    return nullptr;
+}
+
+LRESULT CallWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (!IsLive(window) || !window->proc) return DefWindowProcA(window, message, wParam, lParam);
+    return window->proc(window, message, wParam, lParam);
+}
+
+void* GetSdlWindow(HWND window) { return IsLive(window) ? window->sdl : nullptr; }
+
+HWND FindWindowA(const char* className, const char* title) {
+    for (HWND w : g_windows) {
+        if (className && w->className != className) continue;
+        if (title && w->title != title) continue;
+        return w;
+    }
+    return nullptr;
+}
+
+HMONITOR MonitorFromPoint(POINT point, std::uint32_t flags) {
+    const int n = MonitorCount();
+    if (n <= 0) return nullptr;
+    int best = -1;
+    long long bestD = -1;
+    for (int i = 0; i < n; ++i) {
+        const RECT r = MonitorRect(i);
+        if (Contains(r, point)) return &g_monitors[i];
+        const long long d = DistanceSquared(r, point);
+        if (bestD < 0 || d < bestD) {
+            bestD = d;
+            best = i;
+        }
+    }
+    if (flags == MONITOR_DEFAULTTONULL) return nullptr;
+    if (flags == MONITOR_DEFAULTTOPRIMARY) return &g_monitors[0];
+    return &g_monitors[best];
+}
+
+HMONITOR MonitorFromWindow(HWND window, std::uint32_t flags) {
+    const int display = DisplayOfWindow(window);
+    if (display >= 0 && display < MonitorCount()) return &g_monitors[display];
+    if (flags == MONITOR_DEFAULTTONULL || MonitorCount() <= 0) return nullptr;
+    return &g_monitors[0];   // no window yet: the primary monitor
+}
+
+bool GetMonitorInfoA(HMONITOR monitor, MONITORINFOEXA* info) {
+    if (!monitor || !info || monitor->index >= MonitorCount()) return false;
+    info->rcMonitor = MonitorRect(monitor->index);
+    info->rcWork = info->rcMonitor;
+    if (!g_fake) {
+        SDL_Rect u{};
+        if (SDL_GetDisplayUsableBounds(monitor->index, &u) == 0)
+            info->rcWork = RECT{u.x, u.y, u.x + u.w, u.y + u.h};
+    }
+    info->dwFlags = monitor->index == 0 ? MONITORINFOF_PRIMARY : 0;
+    std::snprintf(info->szDevice, sizeof info->szDevice, "%s", MonitorName(monitor->index).c_str());
+    return true;
+}
+
+bool EnumDisplayMonitors(MONITORENUMPROC callback, void* data) {
+    const int n = MonitorCount();
+    for (int i = 0; i < n; ++i)
+        if (!callback(&g_monitors[i], MonitorRect(i), data)) break;
+    return n > 0;
+}
+
+void GetMonitorPhysicalSize(const char* deviceName, int* widthMm, int* heightMm) {
+    *widthMm = 0;
+    *heightMm = 0;
+    const int i = MonitorIndexFromName(deviceName);
+    if (i < 0) return;
+    if (g_fake) {
+        *widthMm = g_fake[i].widthMm;
+        *heightMm = g_fake[i].heightMm;
+        return;
+    }
+    float hdpi = 0, vdpi = 0;
+    if (SDL_GetDisplayDPI(i, nullptr, &hdpi, &vdpi) != 0 || hdpi <= 0 || vdpi <= 0) return;
+    const RECT r = MonitorRect(i);
+    *widthMm = static_cast<int>((r.right - r.left) / hdpi * 25.4f);
+    *heightMm = static_cast<int>((r.bottom - r.top) / vdpi * 25.4f);
+}
+
+bool EnumDisplaySettingsA(const char* deviceName, std::uint32_t modeIndex, DEVMODEA* mode) {
+    if (!mode) return false;
+    const int display = MonitorIndexFromName(deviceName);
+    if (display < 0) return false;
+    if (modeIndex == ENUM_CURRENT_SETTINGS) {
+        const auto it = g_changedModes.find(display);
+        if (it != g_changedModes.end()) {
+            *mode = it->second;
+            return true;
+        }
+        if (g_fake) {
+            const FakeMonitor& f = g_fake[display];
+            if (f.desktopMode < 0 || f.desktopMode >= f.modeCount) return false;
+            *mode = f.modes[f.desktopMode];
+            return true;
+        }
+        SDL_DisplayMode m{};
+        if (SDL_GetDesktopDisplayMode(display, &m) != 0) return false;
+        *mode = FromSdl(m);
+        return true;
+    }
+    if (g_fake) {
+        if (modeIndex >= static_cast<std::uint32_t>(g_fake[display].modeCount)) return false;
+        *mode = g_fake[display].modes[modeIndex];
+        return true;
+    }
+    SDL_DisplayMode m{};
+    if (static_cast<int>(modeIndex) >= SDL_GetNumDisplayModes(display) ||
+        SDL_GetDisplayMode(display, static_cast<int>(modeIndex), &m) != 0)
+        return false;
+    *mode = FromSdl(m);
+    return true;
+}
+
+std::int32_t ChangeDisplaySettingsExA(const char* deviceName, const DEVMODEA* mode, HWND, std::uint32_t, void*) {
+    const int display = MonitorIndexFromName(deviceName);
+    if (display < 0) return DISP_CHANGE_FAILED;
+    if (!mode) {
+        g_changedModes.erase(display);
+        return DISP_CHANGE_SUCCESSFUL;
+    }
+    DEVMODEA probe;
+    for (std::uint32_t i = 0; EnumDisplaySettingsA(deviceName, i, &probe); ++i) {
+        if (probe.dmPelsWidth == mode->dmPelsWidth && probe.dmPelsHeight == mode->dmPelsHeight &&
+            probe.dmBitsPerPel == mode->dmBitsPerPel && probe.dmDisplayFrequency == mode->dmDisplayFrequency) {
+            g_changedModes[display] = *mode;
+            for (HWND w : g_windows)
+                if (w->fullscreen && DisplayOfWindow(w) == display) ApplyPlacement(w);
+            return DISP_CHANGE_SUCCESSFUL;
+        }
+    }
+    return DISP_CHANGE_BADMODE;
+}
+
+void SetFakeMonitorsForTesting(const FakeMonitor* monitors, int count) {
+    g_fake = count > 0 ? monitors : nullptr;
+    g_fakeCount = g_fake ? count : 0;
+    g_changedModes.clear();
+}
+
+}  // namespace tesk
