@@ -1,6 +1,9 @@
 #include "engine/platform/window/RenderWindowProfileChunk.h"
 
 #include <cmath>
+#include <stdexcept>
+
+#include "engine/core/app/Subsystem.h"
 
 #include "engine/platform/profile/ProfileChunkCreators.h"
 
@@ -67,9 +70,25 @@ const bool s_registered = RegisterProfileChunkCreator(kRenderWindowProfileChunkN
 
 }  // namespace tesk
 
-// Until the subsystem framework is in place the chunk cannot reach its window.
 namespace tesk {
+
 void GameRenderWindowProfileChunk::SetDefaults(SubsystemImplementation*) {}
-bool GameRenderWindowProfileChunk::Read(SubsystemImplementation*, ProfileInput&) { return false; }
-void GameRenderWindowProfileChunk::Write(SubsystemImplementation*, ProfileOutput&) {}
+
+bool GameRenderWindowProfileChunk::Read(SubsystemImplementation* implementation,
+                                        ProfileInput& input) {
+  auto* window = dynamic_cast<RenderWindowProfileTarget*>(implementation);
+  if (!window) return false;
+  RenderWindowProfileSettings settings;
+  if (!ReadRenderWindowProfileSettings(input, &settings)) return false;
+  window->ApplyProfileSettings(settings);
+  return true;
+}
+
+void GameRenderWindowProfileChunk::Write(SubsystemImplementation* implementation,
+                                         ProfileOutput& output) {
+  auto* window = dynamic_cast<RenderWindowProfileTarget*>(implementation);
+  if (!window) throw std::runtime_error("the subsystem is not a render window");
+  WriteRenderWindowProfileSettings(output, window->GetProfileSettings());
+}
+
 }  // namespace tesk

@@ -72,8 +72,9 @@ class RenderWindowProfileTarget {
 };
 
 // The chunk registered under "GameRenderWindow". SetDefaults does nothing
-// (a missing chunk leaves the window as it is). An implementation that is not
-// a RenderWindowProfileTarget writes nothing and reads nothing.
+// (a missing chunk leaves the window as it is). With an implementation that
+// is not a RenderWindowProfileTarget, Read rejects the chunk and Write throws
+// (the profile system then leaves the chunk out of the file).
 class GameRenderWindowProfileChunk : public ProfileChunk {
  public:
   void SetDefaults(SubsystemImplementation* implementation) override;

@@ -1,0 +1,249 @@
+#include "engine/platform/profile/ProfileList.h"
+
+#include <fstream>
+#include <sstream>
+#include <system_error>
+
+#include "engine/core/SafeWrite.h"
+#include "engine/platform/profile/ProfileNames.h"
+#include "engine/platform/profile/ProfileText.h"
+
+namespace tesk {
+namespace {
+
+constexpr std::uintmax_t kMaxListFileSize = 1u << 20;
+
+// The file named fileName in folder, or one whose name differs only in case.
+std::filesystem::path FindNoCase(const std::filesystem::path& folder, const std::string& fileName) {
+  std::error_code ec;
+  std::filesystem::path exact = folder / fileName;
+  if (std::filesystem::exists(exact, ec)) return exact;
+  for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string candidate = it->path().filename().string();
+    if (candidate.size() == fileName.size() && CompareNoCase(candidate, fileName) == 0)
+      return it->path();
+  }
+  return exact;
+}
+
+}  // namespace
+
+ProfileList::ProfileList(TeskPath folder, std::filesystem::path nativeFolder,
+                         ProfileListHost* host)
+    : m_folder(std::move(folder)), m_nativeFolder(std::move(nativeFolder)), m_host(host) {
+  std::error_code ec;
+  std::filesystem::create_directories(m_nativeFolder, ec);
+  if (ec)
+    ProfileLogError(ProfileFormat("Cannot create the profile folder %s: %s",
+                                  m_folder.ToString().c_str(), ec.message().c_str()));
+  Load();
+}
+
+void ProfileList::Load() {
+  m_names.clear();
+  m_selected = NoCaseString();
+  const std::filesystem::path file = m_nativeFolder / kListFileName;
+  const std::string shown = GetProfileFilePath(kListFileName).ToString();
+  std::error_code ec;
+  const std::uintmax_t size = std::filesystem::file_size(file, ec);
+  if (ec) return;  // no list yet
+  if (size > kMaxListFileSize) {
+    ProfileLogError(ProfileFormat("%s is %ju bytes long, more than a player list can be; no "
+                                  "players are listed.",
+                                  shown.c_str(), size));
+    return;
+  }
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return;
+  std::ostringstream all;
+  all << in.rdbuf();
+  const std::string text = all.str();
+
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(start, end - start);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(std::move(line));
+    start = end + 1;
+  }
+  if (lines.empty()) return;
+
+  for (std::size_t i = 1; i < lines.size(); ++i) {
+    if (CollapseProfileNameSpaces(lines[i]).empty()) continue;
+    std::string name, problem;
+    if (!CleanProfileName(lines[i], &name, &problem)) {
+      ProfileLogError(ProfileFormat("%s line %zu: player name skipped: %s.", shown.c_str(), i + 1,
+                                    problem.c_str()));
+      continue;
+    }
+    if (!Contains(name)) m_names.emplace_back(std::move(name));
+  }
+
+  const std::string first = CollapseProfileNameSpaces(lines[0]);
+  if (first.empty() || CompareNoCase(first, kNoProfileSelected) == 0) return;
+  std::string selected, problem;
+  if (!CleanProfileName(first, &selected, &problem)) {
+    ProfileLogError(ProfileFormat("%s line 1: selected player ignored: %s.", shown.c_str(),
+                                  problem.c_str()));
+    return;
+  }
+  const NoCaseString* listed = Find(selected);
+  m_selected = listed ? *listed : NoCaseString(selected);
+}
+
+bool ProfileList::Save() const {
+  std::string text;
+  if (!m_selected.empty())
+    text = m_selected.str() + "\n";
+  else if (!m_names.empty())
+    text = std::string(kNoProfileSelected) + "\n";
+  for (const NoCaseString& name : m_names) text += name.str() + "\n";
+  std::string why;
+  if (!WriteFileAtomically(m_nativeFolder / kListFileName, text, &why)) {
+    ProfileLogError(ProfileFormat("Could not write %s: %s",
+                                  GetProfileFilePath(kListFileName).ToString().c_str(),
+                                  why.c_str()));
+    return false;
+  }
+  return true;
+}
+
+const NoCaseString* ProfileList::Find(std::string_view name) const {
+  const NoCaseString key(name);
+  for (const NoCaseString& listed : m_names)
+    if (listed == key) return &listed;
+  return nullptr;
+}
+
+bool ProfileList::Contains(std::string_view name) const { return Find(name) != nullptr; }
+
+void ProfileList::RemoveName(std::string_view name) {
+  const NoCaseString key(name);
+  for (auto it = m_names.begin(); it != m_names.end(); ++it) {
+    if (*it == key) {
+      m_names.erase(it);
+      return;
+    }
+  }
+}
+
+TeskPath ProfileList::GetProfileFilePath(std::string_view fileName) const {
+  while (!fileName.empty() && fileName.front() == '/') fileName.remove_prefix(1);
+  std::string relative = m_folder.GetRelativePath();
+  if (!relative.empty() && relative.back() != '/') relative += '/';
+  relative += fileName;
+  return TeskPath(m_folder.GetRootAlias(), relative);
+}
+
+TeskPath ProfileList::GetProfilePath(std::string_view name) const {
+  return GetProfileFilePath(MakeProfileFileName(name));
+}
+
+std::filesystem::path ProfileList::GetNativeProfilePath(std::string_view name) const {
+  const std::string fileName = MakeProfileFileName(name);
+  if (fileName.empty()) return {};
+  return FindNoCase(m_nativeFolder, fileName);
+}
+
+bool ProfileList::HasRestorableProfile(std::string_view name) const {
+  if (Contains(name)) return false;
+  const std::filesystem::path file = GetNativeProfilePath(name);
+  std::error_code ec;
+  return !file.empty() && std::filesystem::is_regular_file(file, ec);
+}
+
+bool ProfileList::SaveCurrent() { return m_host ? m_host->SaveCurrentProfile() : true; }
+bool ProfileList::LoadCurrent() { return m_host ? m_host->LoadCurrentProfile() : true; }
+
+bool ProfileList::CreateProfile(std::string_view text) {
+  std::string name, problem;
+  if (!CleanProfileName(text, &name, &problem)) {
+    ProfileLogError(ProfileFormat("Cannot create player '%.*s': %s.", static_cast<int>(text.size()),
+                                  text.data(), problem.c_str()));
+    return false;
+  }
+  if (Contains(name)) return false;
+  const NoCaseString previous = m_selected;
+  SaveCurrent();
+  m_selected = NoCaseString(name);
+  if (m_host && !m_host->ApplyDefaultsToAllAndSave()) {
+    // Back to the previous player, whose profile was saved just above.
+    m_selected = previous;
+    if (!previous.empty()) LoadCurrent();
+    return false;
+  }
+  m_names.emplace_back(std::move(name));
+  Save();
+  return true;
+}
+
+bool ProfileList::AddProfile(std::string_view text) {
+  std::string name;
+  if (!CleanProfileName(text, &name)) return false;
+  if (Contains(name)) return false;
+  m_names.emplace_back(name);
+  if (!SelectProfile(name)) {
+    RemoveName(name);
+    return false;
+  }
+  return true;
+}
+
+bool ProfileList::SelectProfile(std::string_view name) {
+  const NoCaseString* listed = Find(name);
+  if (!listed) return false;
+  if (*listed == m_selected) return true;
+  const NoCaseString previous = m_selected;
+  SaveCurrent();
+  m_selected = *listed;
+  if (!LoadCurrent()) {
+    // The players' values were left as they were: only the selection goes
+    // back, and nothing is saved over either player's file.
+    m_selected = previous;
+    return false;
+  }
+  Save();
+  return true;
+}
+
+void ProfileList::RemoveProfileFile(std::string_view name) const {
+  const std::filesystem::path file = GetNativeProfilePath(name);
+  if (file.empty()) return;
+  std::error_code ec;
+  if (!std::filesystem::remove(file, ec) && ec)
+    ProfileLogError(ProfileFormat("Could not remove %s: %s",
+                                  GetProfilePath(name).ToString().c_str(), ec.message().c_str()));
+}
+
+bool ProfileList::DeleteProfile(std::string_view name, bool deleteFile) {
+  if (!m_selected.empty() && NoCaseString(name) == m_selected)
+    return DeleteSelectedProfile(deleteFile);
+  const NoCaseString* listed = Find(name);
+  if (!listed) return false;
+  const std::string spelled = listed->str();
+  RemoveName(spelled);
+  Save();
+  if (deleteFile) RemoveProfileFile(spelled);
+  return true;
+}
+
+bool ProfileList::DeleteSelectedProfile(bool deleteFile) {
+  if (m_selected.empty()) return false;
+  RemoveName(m_selected.str());
+  if (deleteFile)
+    RemoveProfileFile(m_selected.str());
+  else
+    SaveCurrent();
+  m_selected = NoCaseString();
+  if (!m_names.empty()) {
+    const NoCaseString first = m_names.front();
+    SelectProfile(first.str());
+  }
+  Save();
+  return true;
+}
+
+}  // namespace tesk

@@ -1,0 +1,83 @@
+#pragma once
+// ProfileList: the player names and the selected player, kept in the text
+// file "Profiles.dat" of the profile folder: the selected name (or
+// "NOPROFILESELECTED" when none is selected but there are players), then one
+// name per line; empty when there are no players. The file is read once at
+// construction and rewritten (atomically) after every change.
+//
+// Names compare ignoring case; every name is cleaned and checked by
+// CleanProfileName (ProfileNames.h) on creation and when read back, so a
+// name always makes a safe file name "<name>.prf" in the same folder.
+//
+// The list reaches the profiles through its host (the profile system):
+// changing the selection saves the old player's profile and loads the new
+// one; a switch whose load fails goes back to the previous player without
+// writing either file.
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/NoCaseString.h"
+#include "engine/platform/files/TeskPath.h"
+
+namespace tesk {
+
+class ProfileListHost {
+ public:
+  virtual bool SaveCurrentProfile() = 0;
+  virtual bool LoadCurrentProfile() = 0;
+  virtual bool ApplyDefaultsToAllAndSave() = 0;
+
+ protected:
+  ~ProfileListHost() = default;
+};
+
+class ProfileList {
+ public:
+  static constexpr char kListFileName[] = "Profiles.dat";
+
+  // folder: the profile folder as the engine names it (alias
+  // "ProfileDataPath"); nativeFolder: the same folder on disk. Creates the
+  // folder when missing, then loads "Profiles.dat". host may be null (then
+  // profile saves and loads are taken as done).
+  ProfileList(TeskPath folder, std::filesystem::path nativeFolder, ProfileListHost* host);
+
+  void Load();
+  bool Save() const;
+
+  std::string GetSelectedProfileName() const { return m_selected.str(); }
+  const std::vector<NoCaseString>& GetNames() const { return m_names; }
+  bool Contains(std::string_view name) const;
+
+  TeskPath GetProfileFilePath(std::string_view fileName) const;
+  TeskPath GetProfilePath(std::string_view name) const;
+  // The player's file on disk (found ignoring case when the exact spelling
+  // is missing); empty for a name that cannot be a file name.
+  std::filesystem::path GetNativeProfilePath(std::string_view name) const;
+  const std::filesystem::path& GetNativeFolder() const { return m_nativeFolder; }
+
+  bool HasRestorableProfile(std::string_view name) const;
+  bool CreateProfile(std::string_view name);
+  bool AddProfile(std::string_view name);
+  bool SelectProfile(std::string_view name);
+  bool DeleteProfile(std::string_view name, bool deleteFile);
+  bool DeleteSelectedProfile(bool deleteFile);
+
+ private:
+  // The list's own spelling of name, or null.
+  const NoCaseString* Find(std::string_view name) const;
+  void RemoveName(std::string_view name);
+  void RemoveProfileFile(std::string_view name) const;
+  bool SaveCurrent();
+  bool LoadCurrent();
+
+  TeskPath m_folder;
+  std::filesystem::path m_nativeFolder;
+  ProfileListHost* m_host = nullptr;
+  std::vector<NoCaseString> m_names;
+  NoCaseString m_selected;
+};
+
+}  // namespace tesk

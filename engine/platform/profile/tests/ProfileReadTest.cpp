@@ -1,0 +1,277 @@
+// Reading profiles at start-up and on a change of player, with sound and
+// damaged files.
+#include "engine/core/EventSystem.h"
+#include "engine/platform/profile/ProfileList.h"
+#include "engine/platform/profile/ProfileUIMediator.h"
+#include "engine/platform/profile/tests/ProfileTestSupport.h"
+
+namespace tesk::profiletest {
+namespace {
+
+using ProfileRead = ProfileFixture;
+
+void WriteList(const std::filesystem::path& folder, const std::string& text) {
+  WriteFileBytes(folder / "Profiles.dat", text);
+}
+
+TEST_F(ProfileRead, StartupServesEachSubsystemItsChunkWhateverTheOrder) {
+  FakeSubsystem& a = AddSubsystem("Alpha", 1);
+  FakeSubsystem& b = AddSubsystem("Beta", 2);
+  FakeSubsystem& c = AddSubsystem("Gamma", 1);  // no chunk stored: keeps its defaults
+  c.value = 55;
+  WriteList(folder, "Kim\nKim\n");
+  WriteFileBytes(File("Kim.prf"),
+                 U32(1) + Chunk("Beta", 2, U32(22)) + Chunk("Alpha", 1, U32(11)));
+  Start();
+  EXPECT_TRUE(system->IsReadingFileOpen());
+  LogCapture log;
+  RequestAllAndFinish();
+  EXPECT_EQ(a.value, 11u);
+  EXPECT_EQ(b.value, 22u);
+  EXPECT_EQ(c.value, 100u);
+  EXPECT_EQ(a.defaultsApplied, 1);  // defaults first, then the stored chunk
+  EXPECT_FALSE(system->IsReadingFileOpen());
+  EXPECT_TRUE(system->HasStartupReadingFinished());
+  EXPECT_TRUE(log.lines.empty()) << log.All();
+}
+
+TEST_F(ProfileRead, MessagesForOldChunksUnreadChunksAndMissingFiles) {
+  FakeSubsystem& a = AddSubsystem("Alpha", 2);
+  WriteList(folder, "Kim\nKim\nLee\n");
+  WriteFileBytes(File("Kim.prf"),
+                 U32(1) + Chunk("Alpha", 1, U32(11)) + Chunk("Orphan", 1, "") +
+                     Chunk("Another", 3, "x"));
+  Start();
+  LogCapture log;
+  RequestAllAndFinish();
+  EXPECT_EQ(a.value, 100u);  // skipped: defaults only
+  EXPECT_TRUE(log.Has("Profile 'Kim' had old version of profile data for subsystem profile chunk "
+                      "'Alpha', skipping read.",
+                      Rgba::kYellow))
+      << log.All();
+  EXPECT_TRUE(log.Has("Chunk data found for subsystem 'Another' which was not read.", Rgba::kYellow));
+  EXPECT_TRUE(log.Has("Chunk data found for subsystem 'Orphan' which was not read.", Rgba::kYellow));
+  EXPECT_FALSE(log.HasContaining("'Alpha' which was not read"));  // an old chunk counts as read
+
+  // A player without a file: the red "not open" message, built-in values kept.
+  WriteList(folder, "Lee\nLee\n");
+  a.value = 42;
+  a.defaultsApplied = 0;
+  Start();
+  log.lines.clear();
+  RequestStartupProfileChunk("Alpha");
+  EXPECT_TRUE(log.Has("Subsystem 'Alpha' asked for profile chunk (current profile is 'Lee'), but "
+                      "the file is not open for reading.",
+                      Rgba::kRed))
+      << log.All();
+  EXPECT_EQ(a.value, 42u);
+  EXPECT_EQ(a.defaultsApplied, 0);
+}
+
+TEST_F(ProfileRead, NothingIsReadWithoutASelectedPlayer) {
+  FakeSubsystem& a = AddSubsystem("Alpha", 1);
+  a.value = 3;
+  WriteList(folder, "NOPROFILESELECTED\nKim\n");
+  WriteFileBytes(File("Kim.prf"), U32(1) + Chunk("Alpha", 1, U32(11)));
+  Start();
+  LogCapture log;
+  RequestAllAndFinish();
+  EXPECT_EQ(a.value, 3u);
+  EXPECT_TRUE(log.lines.empty()) << log.All();
+}
+
+// A chunk that stores a different number of bytes than its reader takes.
+TEST_F(ProfileRead, AChunkReadingShortOrLongKeepsItsDefaults) {
+  struct Case {
+    const char* label;
+    std::string data;
+    const char* problem;
+  };
+  const std::vector<Case> cases = {
+      {"short", "\x01\x02", "it reads past its 2 stored bytes"},
+      {"long", U32(11) + "extra", "it leaves 5 of its 9 stored bytes unread"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    directory = FakeDirectory();
+    subsystems.clear();
+    creators = ProfileChunkCreators();
+    FakeSubsystem& a = AddSubsystem("Alpha", 1);
+    FakeSubsystem& b = AddSubsystem("Beta", 1);
+    WriteList(folder, "Kim\nKim\n");
+    // The bad chunk sits between sound ones: its size still bounds it.
+    WriteFileBytes(File("Kim.prf"), U32(1) + Chunk("Alpha", 1, c.data) + Chunk("Beta", 1, U32(22)));
+    Start();
+    LogCapture log;
+    RequestAllAndFinish();
+    EXPECT_EQ(a.value, 100u);
+    EXPECT_EQ(a.defaultsApplied, 2);  // before the read and after its failure
+    EXPECT_EQ(b.value, 22u);
+    EXPECT_TRUE(log.Has(std::string("Profile 'Kim': the chunk of subsystem 'Alpha' could not be "
+                                    "read (") +
+                            c.problem + "); the subsystem keeps its defaults.",
+                        Rgba::kRed))
+        << log.All();
+  }
+}
+
+// Damaged files of one player never touch the other player's file or the
+// list, and start-up always goes on.
+TEST_F(ProfileRead, DamagedProfilesAreSetAsideAndNothingElseIsLost) {
+  const std::string good = U32(1) + Chunk("Alpha", 1, U32(11)) + Chunk("Beta", 1, U32(22));
+  struct Case {
+    const char* label;
+    std::string bytes;
+    std::uint32_t alpha, beta;  // values after start-up
+    bool setAside;
+    const char* message;
+  };
+  const std::vector<Case> cases = {
+      {"truncated", good.substr(0, good.size() - 2), 11, 100, true, "is damaged"},
+      {"empty file", "", 100, 100, true, "too few for its version"},
+      {"duplicate chunk", good + Chunk("Alpha", 1, U32(99)), 11, 22, false,
+       "Duplicate profile chunk data for subsystem 'Alpha' in profile 'Kim'; the first one is "
+       "used."},
+      {"huge name length", U32(1) + Chunk("Alpha", 1, U32(11)) + U32(0x7FFFFFFF) + "Beta", 11, 100,
+       true, "name length of 2147483647"},
+      {"wrong version", U32(7) + Chunk("Alpha", 1, U32(11)), 100, 100, true,
+       "Tried to read profile 'Kim' which is version '7', current version is '1'."},
+      {"chunk shorter than its size",
+       U32(1) + Chunk("Alpha", 1, U32(11)) + U32(4) + "Beta" + U32(1) + U32(400) + U32(22), 11,
+       100, true, "claims 400 bytes of data but only 4 remain"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    directory = FakeDirectory();
+    subsystems.clear();
+    creators = ProfileChunkCreators();
+    FakeSubsystem& a = AddSubsystem("Alpha", 1);
+    FakeSubsystem& b = AddSubsystem("Beta", 1);
+    const std::string list = "Kim\nKim\nLee\n";
+    WriteList(folder, list);
+    WriteFileBytes(File("Kim.prf"), c.bytes);
+    WriteFileBytes(File("Lee.prf"), good);
+
+    LogCapture log;
+    EXPECT_NO_THROW({
+      Start();
+      RequestAllAndFinish();
+    });
+    EXPECT_EQ(a.value, c.alpha);
+    EXPECT_EQ(b.value, c.beta);
+    EXPECT_TRUE(log.HasContaining(c.message)) << log.All();
+    EXPECT_EQ(ReadFileBytes(File("Lee.prf")), good);
+    EXPECT_EQ(ReadFileBytes(File("Profiles.dat")), list);
+    EXPECT_EQ(std::filesystem::exists(File("Kim.prf.bad")), c.setAside);
+    if (c.setAside) {
+      EXPECT_EQ(ReadFileBytes(File("Kim.prf.bad")), c.bytes);
+    }
+
+    // The next save writes a sound file again.
+    ASSERT_TRUE(system->SaveCurrentProfile());
+    const std::string saved = ReadFileBytes(File("Kim.prf"));
+    EXPECT_EQ(saved, U32(1) + Chunk("Alpha", 1, U32(c.alpha)) + Chunk("Beta", 1, U32(c.beta)));
+  }
+}
+
+// --- switching players -------------------------------------------------------
+
+TEST_F(ProfileRead, SelectingAnotherPlayerSavesTheOldAndLoadsTheNew) {
+  FakeSubsystem& a = AddSubsystem("Alpha", 1);
+  WriteList(folder, "Kim\nKim\nLee\n");
+  WriteFileBytes(File("Kim.prf"), U32(1) + Chunk("Alpha", 1, U32(11)));
+  WriteFileBytes(File("Lee.prf"), U32(1) + Chunk("Alpha", 1, U32(33)));
+  Start();
+  RequestAllAndFinish();
+  a.value = 12;  // Kim played on
+  ASSERT_TRUE(system->GetProfileList()->SelectProfile("LEE"));
+  EXPECT_EQ(system->GetProfileList()->GetSelectedProfileName(), "Lee");
+  EXPECT_EQ(a.value, 33u);
+  EXPECT_EQ(ReadFileBytes(File("Kim.prf")), U32(1) + Chunk("Alpha", 1, U32(12)));
+  EXPECT_EQ(ReadFileBytes(File("Profiles.dat")), "Lee\nKim\nLee\n");
+}
+
+TEST_F(ProfileRead, AFailedSwitchRestoresThePlayerWithoutWritingEitherFile) {
+  FakeSubsystem& a = AddSubsystem("Alpha", 1);
+  WriteList(folder, "Kim\nKim\nLee\nNed\n");
+  WriteFileBytes(File("Kim.prf"), U32(1) + Chunk("Alpha", 1, U32(11)));
+  const std::string newer = U32(2) + Chunk("Alpha", 1, U32(33));  // from a newer program
+  WriteFileBytes(File("Lee.prf"), newer);
+  Start();
+  RequestAllAndFinish();
+  a.value = 12;
+  for (const char* other : {"Lee", "Ned"}) {  // another version; no file at all
+    SCOPED_TRACE(other);
+    EXPECT_FALSE(system->GetProfileList()->SelectProfile(other));
+    EXPECT_EQ(system->GetProfileList()->GetSelectedProfileName(), "Kim");
+    EXPECT_EQ(a.value, 12u);  // Kim's values stay in the game
+  }
+  // Kim was saved on leaving (her own values); Lee's file was set aside
+  // untouched, Ned got no file, the list is as it was.
+  EXPECT_EQ(ReadFileBytes(File("Kim.prf")), U32(1) + Chunk("Alpha", 1, U32(12)));
+  EXPECT_EQ(ReadFileBytes(File("Lee.prf.bad")), newer);
+  EXPECT_FALSE(std::filesystem::exists(File("Lee.prf")));
+  EXPECT_FALSE(std::filesystem::exists(File("Ned.prf")));
+  EXPECT_EQ(ReadFileBytes(File("Profiles.dat")), "Kim\nKim\nLee\nNed\n");
+}
+
+TEST_F(ProfileRead, CreatingAPlayerWritesTheDefaultsAndAFailureGoesBack) {
+  FakeSubsystem& a = AddSubsystem("Alpha", 1);
+  WriteList(folder, "Kim\nKim\n");
+  WriteFileBytes(File("Kim.prf"), U32(1) + Chunk("Alpha", 1, U32(11)));
+  Start();
+  RequestAllAndFinish();
+  ProfileList& list = *system->GetProfileList();
+
+  ASSERT_TRUE(list.CreateProfile("  Ann   Lee "));
+  EXPECT_EQ(list.GetSelectedProfileName(), "Ann Lee");
+  EXPECT_EQ(ReadFileBytes(File("Ann Lee.prf")), U32(1) + Chunk("Alpha", 1, U32(100)));
+  EXPECT_EQ(ReadFileBytes(File("Profiles.dat")), "Ann Lee\nKim\nAnn Lee\n");
+  EXPECT_FALSE(list.CreateProfile("ann lee"));
+
+  // The new player's file cannot be written: back to the previous player.
+  ASSERT_TRUE(list.SelectProfile("Kim"));
+  a.value = 13;
+  std::filesystem::create_directory(File("Bo.prf"));
+  std::filesystem::create_directory(File("Bo.prf") / "x");
+  EXPECT_FALSE(list.CreateProfile("Bo"));
+  EXPECT_EQ(list.GetSelectedProfileName(), "Kim");
+  EXPECT_EQ(a.value, 13u);  // Kim's own values again, not the defaults
+  EXPECT_FALSE(list.Contains("Bo"));
+  EXPECT_EQ(ReadFileBytes(File("Profiles.dat")), "Kim\nKim\nAnn Lee\n");
+}
+
+TEST_F(ProfileRead, TheSaveProfileEventSavesTheSelectedPlayer) {
+  FakeSubsystem& a = AddSubsystem("Alpha", 1);
+  WriteList(folder, "Kim\nKim\n");
+  Start();
+  a.value = 77;
+  EventSystem::Get().FireEvent("SaveProfile");
+  EXPECT_EQ(ReadFileBytes(File("Kim.prf")), U32(1) + Chunk("Alpha", 1, U32(77)));
+}
+
+TEST_F(ProfileRead, TheMediatorShowsTheSelectedPlayer) {
+  WriteList(folder, "Kim\nKim\nLee\n");
+  Start();
+  ASSERT_NE(system->GetMediator(), nullptr);
+  system->StartProfileUI();
+  EXPECT_EQ(system->GetMediator()->GetShownProfileName(), "Kim");
+
+  struct CountingMediator : ProfileUIMediator {
+    using ProfileUIMediator::ProfileUIMediator;
+    void RefreshScreens() override { ++refreshes; }
+    int refreshes = 0;
+  };
+  auto* mine = new CountingMediator(system->GetProfileList());
+  system->SetMediator(mine);
+  system->StartProfileUI();
+  EXPECT_EQ(mine->refreshes, 1);
+  system->BeginShutdown();
+  EXPECT_EQ(system->GetMediator(), nullptr);
+  EXPECT_EQ(system->GetProfileList(), nullptr);
+}
+
+}  // namespace
+}  // namespace tesk::profiletest
