@@ -1,0 +1,124 @@
+#include "engine/platform/time/PlatformTimeSystem.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+
+#include "engine/core/Assert.h"
+#include "engine/core/Log.h"
+#include "engine/core/console/GameVar.h"
+
+namespace tesk {
+
+namespace {
+
+GameVarBool LogFrameTimes("LogFrameTimes", false, false, "(No description)");
+
+// The leading decimal number of the text (sign, digits, optional fraction;
+// no exponent). False when the text does not begin with one.
+bool ReadLeadingNumber(const std::string& text, double& value) {
+  std::size_t i = 0;
+  while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
+  std::size_t start = i;
+  if (i < text.size() && (text[i] == '-' || text[i] == '+')) ++i;
+  std::size_t digits = 0;
+  while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]))) ++i, ++digits;
+  if (i < text.size() && text[i] == '.') {
+    ++i;
+    while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]))) ++i, ++digits;
+  }
+  if (digits == 0) return false;
+  value = std::stod(text.substr(start, i - start));
+  return true;
+}
+
+}  // namespace
+
+PlatformTimeSystem::~PlatformTimeSystem() {
+  delete m_systemMasterClock;
+  delete m_applicationClock;
+}
+
+void PlatformTimeSystem::Startup() {
+  delete m_applicationClock;
+  delete m_systemMasterClock;
+  m_systemMasterClock = new Clock(nullptr);
+  m_applicationClock = new Clock(m_systemMasterClock);
+  m_applicationClock->SetMinStep(0.0);
+  m_applicationClock->SetMaxStep(kApplicationMaxStep);
+  m_lastTime = GetTime();
+  RegisterConsoleCommand(
+      m_timescaleCommand, "ApplicationTimescale",
+      [this](const std::string& arguments) { ApplicationTimescaleCommand(arguments); }, nullptr,
+      "Set the global timescale multiplier for the application; usage is: "
+      "ApplicationTimescale <timeSpeedMultiplier>",
+      "");
+}
+
+void PlatformTimeSystem::Shutdown() {
+  UnregisterConsoleCommand(m_timescaleCommand);
+  delete m_systemMasterClock;
+  m_systemMasterClock = nullptr;
+  delete m_applicationClock;
+  m_applicationClock = nullptr;
+}
+
+void PlatformTimeSystem::Update() {
+  if (m_systemMasterClock->GetTimescale() != 1.0) {
+    AssertionFailure(54, "PlatformTimeSystem", kAssertAllBuilds,
+                     "m_systemMasterClock->GetTimescale() == 1.0",
+                     "PlatformTimeSystem::Update() - System Master Clock had its timescale "
+                     "changed; this is not permitted!");
+  }
+  double now = GetTime();
+  m_systemMasterClock->Update(now - m_lastTime);
+  m_lastTime = now;
+
+  double step = m_systemMasterClock->GetLastStep();
+  m_smoothedFrameLength = m_smoothedFrameLength * 0.9 + std::clamp(step, 0.001, 0.1) * 0.1;
+
+  if (LogFrameTimes) {
+    LogSystem::Get().LogLevel(kLogLevelTrace,
+                              "Frame start time = %.2f sec, frame length = %.2f ms (%.2f fps)\n",
+                              m_systemMasterClock->GetTotalTime(), step * 1000.0,
+                              1.0 / std::clamp(step, 0.001, 1.0));
+  }
+}
+
+void PlatformTimeSystem::StepTimescale(int steps) {
+  if (steps == 0) return;
+  constexpr int kLast = static_cast<int>(std::size(kTimescaleLadder)) - 1;
+  double timescale = m_applicationClock->GetTimescale();
+  for (int i = 0; i <= kLast; ++i) {
+    double rung = kTimescaleLadder[i];
+    if (timescale == rung || timescale < rung) {
+      int index = i + steps;
+      if (timescale < rung && steps > 0) index -= 1;
+      index = std::clamp(index, 0, kLast);
+      m_applicationClock->SetTimescale(kTimescaleLadder[index]);
+      return;
+    }
+  }
+  m_applicationClock->SetTimescale(kTimescaleLadder[kLast]);
+}
+
+void PlatformTimeSystem::ApplicationTimescaleCommand(const std::string& arguments) {
+  if (arguments.empty()) {
+    LogSystem::Get().Log("ApplicationTimescale is currently %gx normal speed\n",
+                         m_applicationClock->GetTimescale());
+    return;
+  }
+  double timescale = 0.0;
+  if (!ReadLeadingNumber(arguments, timescale)) {
+    // Taking an unreadable value as 0 would freeze the game.
+    LogSystem::Get().LogColored(Rgba::kRed,
+                                "ERROR: ApplicationTimescale needs a number; \"%s\" is not one.\n",
+                                arguments.c_str());
+    return;
+  }
+  if (!(timescale >= 0.0)) return;
+  m_applicationClock->SetTimescale(timescale);
+  LogSystem::Get().Log("Setting ApplicationTimescale to %gx normal speed\n", timescale);
+}
+
+}  // namespace tesk
