@@ -56,6 +56,16 @@ void ApplyPriority(const Thread::Shared& shared, pid_t tid, int inheritedNice) {
   }
 }
 
+std::mutex& HookLock() {
+  static std::mutex lock;
+  return lock;
+}
+
+std::function<void()>& WorkerStartHook() {
+  static std::function<void()> hook;
+  return hook;
+}
+
 pid_t CurrentTid() { return static_cast<pid_t>(syscall(SYS_gettid)); }
 
 void MarkEnded(Thread::Shared& shared) {
@@ -73,6 +83,12 @@ void MarkEnded(Thread::Shared& shared) {
 }
 
 void ThreadEntry(std::shared_ptr<Thread::Shared> shared) {
+  std::function<void()> startHook;
+  {
+    std::lock_guard<std::mutex> lock(HookLock());
+    startHook = WorkerStartHook();
+  }
+  if (startHook) startHook();
   pthread_setname_np(pthread_self(), Thread::OsThreadName(shared->name).c_str());
   errno = 0;
   const int inheritedNice = getpriority(PRIO_PROCESS, 0);
@@ -150,6 +166,11 @@ int Thread::PlatformPriorityFor(int enginePriority) {
 }
 
 std::string Thread::OsThreadName(const std::string& name) { return name.substr(0, 15); }
+
+void Thread::SetWorkerStartHook(std::function<void()> hook) {
+  std::lock_guard<std::mutex> lock(HookLock());
+  WorkerStartHook() = std::move(hook);
+}
 
 void Thread::SetPriority(int enginePriority) {
   m_shared->platformPriority = PlatformPriorityFor(enginePriority);

@@ -9,7 +9,8 @@
 //   ...
 //   if (!thread->GetRunnable()->IsRunning()) thread.reset();   // reap
 //
-// On the new thread, before Run: the OS thread name is set (cut to 15
+// On the new thread, before Run: the worker start hook runs (the crash
+// handler's per-thread set-up), the OS thread name is set (cut to 15
 // characters; GetName keeps the full name), the engine priority is applied
 // (best effort: a refused priority is logged in red and the thread runs on
 // at its inherited priority) and the thread's random generator is seeded
@@ -72,6 +73,10 @@ class Thread {
   static int PlatformPriorityFor(int enginePriority);
   // The OS name of a thread: the first 15 characters of `name`.
   static std::string OsThreadName(const std::string& name);
+  // Called on every worker thread as it starts, before its name, priority
+  // and body (the crash handler's per-thread set-up). One hook for the
+  // process; empty removes it.
+  static void SetWorkerStartHook(std::function<void()> hook);
 
   struct Shared;
 

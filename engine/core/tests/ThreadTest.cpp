@@ -165,6 +165,14 @@ TEST(ThreadTest, RunningFromStartUntilTheCompletionFunctionHasRun) {
 }
 
 TEST(ThreadTest, NamesSeedAndLowerPriorityApplyOnTheWorker) {
+  std::atomic<bool> hookOnWorker{false};
+  std::atomic<bool> hookBeforeBody{false};
+  std::atomic<bool> bodyStarted{false};
+  const std::thread::id mainId = std::this_thread::get_id();
+  Thread::SetWorkerStartHook([&] {
+    hookOnWorker = std::this_thread::get_id() != mainId;
+    hookBeforeBody = !bodyStarted;
+  });
   std::string osName;
   std::vector<int> workerRolls;
   int workerNice = 0;
@@ -172,6 +180,7 @@ TEST(ThreadTest, NamesSeedAndLowerPriorityApplyOnTheWorker) {
   const int mainNice = getpriority(PRIO_PROCESS, 0);
   auto thread = ThreadImplementation().CreateOwnedThread(
       std::make_unique<FunctionRunnable>([&](ThreadRunnable&) {
+        bodyStarted = true;
         char name[32] = {};
         pthread_getname_np(pthread_self(), name, sizeof name);
         osName = name;
@@ -182,6 +191,9 @@ TEST(ThreadTest, NamesSeedAndLowerPriorityApplyOnTheWorker) {
   thread->SetPriority(0);  // lowest
   ASSERT_TRUE(thread->Start());
   ASSERT_TRUE(thread->Wait());
+  Thread::SetWorkerStartHook(nullptr);
+  EXPECT_TRUE(hookOnWorker);
+  EXPECT_TRUE(hookBeforeBody);
   EXPECT_EQ(osName, "FreeplayLevelLo");  // cut to 15 characters
   EXPECT_EQ(thread->GetName(), "FreeplayLevelLoader");
   EXPECT_EQ(workerNice, std::min(mainNice + 10, 19));
