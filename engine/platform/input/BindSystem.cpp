@@ -1,0 +1,318 @@
+#include "engine/platform/input/BindSystem.h"
+
+#include <cctype>
+
+#include "engine/core/Log.h"
+#include "engine/core/ParseBuffer.h"
+#include "engine/core/SafeWrite.h"
+#include "engine/core/console/CommandSystem.h"
+#include "engine/core/console/EngineGameVars.h"
+#include "engine/platform/files/PlatformFileSystem.h"
+#include "engine/platform/files/TeskFile.h"
+#include "engine/platform/files/TeskPath.h"
+#include "engine/platform/input/InputCodes.h"
+
+namespace tesk {
+namespace {
+
+Subsystem<BindSystem> g_bindSubsystem("Bind System", 4,
+                                      {.dependencies = {"CommandSystem"},
+                                       .optionalDependencies = {"GameVar/Command .cfg file loader"},
+                                       .linked = {}});
+
+struct NameEntry {
+  int code;
+  const char* name;
+};
+
+// Every input's names; a code may have several.
+constexpr NameEntry kInputNames[] = {
+    {1, "MouseX"}, {2, "MouseY"}, {3, "MouseZ"}, {4, "MouseWheel"},
+    {5, "MouseButton0"}, {5, "MouseButtonLeft"},
+    {6, "MouseButton1"}, {6, "MouseButtonRight"},
+    {7, "MouseButton2"}, {7, "MouseButtonMiddle"},
+    {8, "MouseButton3"}, {9, "MouseButton4"}, {10, "MouseButton5"}, {11, "MouseButton6"},
+    {12, "MouseButton7"},
+    {13, "~"}, {13, "`"}, {13, "Tilde"},
+    {14, "Esc"}, {14, "Escape"},
+    {15, "1"}, {16, "2"}, {17, "3"}, {18, "4"}, {19, "5"}, {20, "6"}, {21, "7"}, {22, "8"},
+    {23, "9"}, {24, "0"},
+    {25, "-"}, {26, "="}, {27, "Back"}, {28, "Tab"},
+    {29, "Q"}, {30, "W"}, {31, "E"}, {32, "R"}, {33, "T"}, {34, "Y"}, {35, "U"}, {36, "I"},
+    {37, "O"}, {38, "P"},
+    {39, "["}, {40, "]"},
+    {41, "Return"}, {41, "Enter"},
+    {42, "A"}, {43, "S"}, {44, "D"}, {45, "F"}, {46, "G"}, {47, "H"}, {48, "J"}, {49, "K"},
+    {50, "L"},
+    {51, ";"}, {52, "'"}, {53, "\\"},
+    {54, "Z"}, {55, "X"}, {56, "C"}, {57, "V"}, {58, "B"}, {59, "N"}, {60, "M"},
+    {61, ","}, {62, "."}, {63, "/"}, {64, "Space"},
+    {65, "Caps"}, {65, "CapsLock"},
+    {66, "F1"}, {67, "F2"}, {68, "F3"}, {69, "F4"}, {70, "F5"}, {71, "F6"}, {72, "F7"},
+    {73, "F8"}, {74, "F9"}, {75, "F10"}, {76, "F11"}, {77, "F12"},
+    {78, "Num"}, {78, "NumLock"},
+    {79, "Scroll"}, {79, "ScrollLock"},
+    {80, "Numpad7"}, {81, "Numpad8"}, {82, "Numpad9"},
+    {83, "Numpad*"}, {84, "Numpad-"}, {85, "Numpad4"}, {86, "Numpad5"}, {87, "Numpad6"},
+    {88, "Numpad+"},
+    {89, "Numpad1"}, {90, "Numpad2"}, {91, "Numpad3"}, {92, "Numpad0"}, {93, "Numpad."},
+    {94, "NumpadEnter"}, {95, "Numpad/"},
+    {96, "Up"}, {97, "Left"}, {98, "Right"}, {99, "Down"},
+    {100, "Pause"}, {101, "Home"}, {102, "End"}, {103, "PageUp"}, {104, "PageDown"},
+    {105, "Insert"}, {106, "Delete"},
+    {107, "Shift"}, {108, "Control"}, {108, "Ctrl"}, {109, "Alt"},
+    {110, "DPadUp"}, {111, "DPadDown"}, {112, "DPadLeft"}, {113, "DPadRight"},
+    {114, "FrontLeftTop"}, {114, "LeftShoulder"},
+    {115, "FrontLeftBottom"}, {115, "LeftTrigger"},
+    {116, "FrontRightTop"}, {116, "RightShoulder"},
+    {117, "FrontRightBottom"}, {117, "RightTrigger"},
+    {118, "ButtonLeftThumb"}, {119, "ButtonRightThumb"},
+    {120, "LeftStickXAxis"}, {121, "LeftStickYAxis"}, {122, "RightStickXAxis"},
+    {123, "RightStickYAxis"},
+    {124, "GamepadButton0"}, {124, "GamepadButtonX"},
+    {125, "GamepadButton1"}, {125, "GamepadButtonY"}, {125, "GamepadButtonSquare"},
+    {126, "GamepadButton2"}, {126, "GamepadButtonA"}, {126, "GamepadButtonTriangle"},
+    {127, "GamepadButton3"}, {127, "GamepadButtonB"}, {127, "GamepadButtonCircle"},
+    {130, "GamepadButtonSelect"}, {130, "GamepadButtonBack"},
+    {131, "GamepadButtonStart"},
+};
+
+// A name goes into a written "bind" line bare unless a console line would
+// split or misread it there.
+std::string FormatName(const std::string& name) {
+  if (name.find_first_of(";\"") == std::string::npos) return name;
+  return "\"" + EscapeBindText(name) + "\"";
+}
+
+std::string ToUpperAscii(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return text;
+}
+
+}  // namespace
+
+SubsystemBase<BindSystem>& GetBindSubsystem() { return g_bindSubsystem; }
+BindSystem* GetBindSystem() { return g_bindSubsystem.Get(); }
+
+std::string EscapeBindText(const std::string& commandLine) {
+  std::string out;
+  out.reserve(commandLine.size() + 8);
+  for (std::size_t i = 0; i < commandLine.size(); ++i) {
+    const char c = commandLine[i];
+    const bool afterSlash = i > 0 && commandLine[i - 1] == '/';
+    if (c == '"' || c == '\\' || (afterSlash && (c == '/' || c == '*'))) out += '\\';
+    out += c;
+  }
+  return out;
+}
+
+std::string UnescapeBindText(const std::string& text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '\\' && i + 1 < text.size()) {
+      const char next = text[i + 1];
+      if (next == '"' || next == '\\' || next == '/' || next == '*') {
+        out += next;
+        ++i;
+        continue;
+      }
+    }
+    out += c;
+  }
+  return out;
+}
+
+BindSystem::BindSystem()
+    : m_scriptPath(TeskPath("UserDataPath", "Binds.cfg").ToString()) {
+  // Scripts that run before this subsystem starts (the start-up
+  // configuration) may already bind inputs by name.
+  BuildInputDescriptionTable();
+  auto complete = [this](const std::string& text) { return CompleteInputName(text); };
+  RegisterConsoleCommand(
+      m_bind, "bind", [this](const std::string& a) { BindCommand(a, kArchived, kNormalMode); },
+      complete, "Bind a key to a console command (archives to bind file).", "");
+  RegisterConsoleCommand(
+      m_bindUnarchive, "bindunarchive",
+      [this](const std::string& a) { BindCommand(a, kNotArchived, kNormalMode); }, complete,
+      "Bind a key to a console command (does not archive to bind file).", "");
+  RegisterConsoleCommand(
+      m_bindDev, "binddev",
+      [this](const std::string& a) { BindCommand(a, kNotArchived, kDeveloperMode); }, complete,
+      "Bind a key to a console command that only works when in developer mode (does not "
+      "archive to bind file).",
+      "");
+}
+
+BindSystem::~BindSystem() {
+  UnregisterConsoleCommand(m_bind);
+  UnregisterConsoleCommand(m_bindUnarchive);
+  UnregisterConsoleCommand(m_bindDev);
+}
+
+void BindSystem::SetBindsFile(std::string scriptPath, std::string nativePath) {
+  m_scriptPath = std::move(scriptPath);
+  m_nativePath = std::move(nativePath);
+}
+
+std::string BindSystem::NativeBindsPath() const {
+  if (!m_nativePath.empty()) return m_nativePath;
+  const PlatformFileSystem* fs = GetFileSystem();
+  return fs ? fs->GetRealPath(TeskPath("UserDataPath", "Binds.cfg")) : std::string();
+}
+
+void BindSystem::Startup() {
+  BuildInputDescriptionTable();
+  if (CommandSystem* commands = CommandSystem::Get()) commands->ExecuteLines(m_scriptPath);
+  for (const auto& [code, binding] : m_bindings) {
+    if (binding.archived) m_bindsFileHadBindings = true;
+  }
+}
+
+void BindSystem::Shutdown() {
+  const std::string path = NativeBindsPath();
+  if (!path.empty()) SaveBinds(path);
+}
+
+void BindSystem::BuildInputDescriptionTable() {
+  m_names.clear();
+  m_reverseNames.clear();
+  for (const NameEntry& e : kInputNames) m_names.emplace(e.name, e.code);
+  for (const auto& [name, code] : m_names) m_reverseNames[code] = name;
+}
+
+int BindSystem::GetInputCodeByName(const std::string& name) const {
+  auto it = m_names.find(name);
+  return it == m_names.end() ? UNKNOWN_INPUT_DESCRIPTION : it->second;
+}
+
+std::string BindSystem::GetInputName(int code) const {
+  auto it = m_reverseNames.find(code);
+  return it == m_reverseNames.end() ? std::string() : it->second;
+}
+
+std::vector<std::string> BindSystem::CompleteInputName(const std::string& text) const {
+  std::vector<std::string> out;
+  if (text.find(' ') != std::string::npos) return out;
+  const std::string prefix = ToUpperAscii(text);
+  for (const auto& [name, code] : m_names) {
+    if (name.size() >= prefix.size() && ToUpperAscii(name.substr(0, prefix.size())) == prefix) {
+      out.push_back(name);
+    }
+  }
+  return out;
+}
+
+void BindSystem::BindCommand(const std::string& arguments, int archive, int mode) {
+  ParseBuffer buffer(arguments, "unnamed");
+  if (buffer.IsAtEnd()) {
+    PrintUsage();
+    return;
+  }
+  const std::string first = buffer.ReadString();
+  if (first == "?") {
+    PrintBinding(buffer.ReadString());
+    return;
+  }
+  std::string commandLine;
+  if (buffer.PeekChar() == '"') {
+    // The quoted command line, read with the escapes "Binds.cfg" uses.
+    const std::string& text = buffer.GetText();
+    std::size_t pos = static_cast<std::size_t>(buffer.GetPosition()) + 1;
+    std::string raw;
+    bool closed = false;
+    while (pos < text.size() && text[pos] != '\0' && text[pos] != '\n') {
+      const char c = text[pos];
+      if (c == '\\' && pos + 1 < text.size() && text[pos + 1] != '\n' && text[pos + 1] != '\0') {
+        raw += c;
+        raw += text[pos + 1];
+        pos += 2;
+        continue;
+      }
+      if (c == '"') {
+        closed = true;
+        break;
+      }
+      raw += c;
+      ++pos;
+    }
+    if (!closed) {
+      buffer.SetPosition(static_cast<int>(pos));
+      buffer.ThrowSyntaxError("Missing closing double quote");
+    }
+    commandLine = UnescapeBindText(raw);
+  } else {
+    commandLine = buffer.ReadLine();
+  }
+  CreateBinding(first, commandLine, archive, mode);
+}
+
+void BindSystem::CreateBinding(const std::string& name, const std::string& commandLine,
+                               int archive, int mode) {
+  const int code = GetInputCodeByName(name);
+  if (code == UNKNOWN_INPUT_DESCRIPTION) {
+    LogSystem::Get().LogColored(Rgba::kRed,
+                                "Unknown input description '%s', unable to create binding.\n",
+                                name.c_str());
+    return;
+  }
+  AddBinding(code, commandLine, archive, mode);
+}
+
+void BindSystem::AddBinding(int code, const std::string& commandLine, int archive, int mode) {
+  if (commandLine.empty()) {
+    m_bindings.erase(code);
+    return;
+  }
+  m_bindings[code] = Binding{commandLine, archive == kArchived, mode == kDeveloperMode};
+}
+
+std::string BindSystem::GetBindingCommand(int code) const {
+  auto it = m_bindings.find(code);
+  if (it == m_bindings.end()) return {};
+  if (it->second.developerOnly && !Developer.value) return {};
+  return it->second.commandLine;
+}
+
+void BindSystem::PrintBinding(const std::string& name) const {
+  const std::string command = GetBindingCommand(GetInputCodeByName(name));
+  if (!command.empty()) LogSystem::Get().Log(">> %s\n", command.c_str());
+}
+
+void BindSystem::PrintUsage() const {
+  LogSystem& log = LogSystem::Get();
+  log.Log("Usage:\n");
+  log.Log(">> bind [?] <inputStringDescription> <consoleCommand>\n");
+  log.Log(">>>> where <inputStringDescription> is a string describing the input key, i.e. 'A', "
+          "'LeftMouseButton'\n");
+  log.Log(">>>> where <consoleCommand> is a valid console command with as many args as you "
+          "want, or empty to clear the binding\n");
+  log.Log(">>>> use '?' to query the value of a binding\n");
+}
+
+bool BindSystem::OnInputEvent(const InputEvent& event) {
+  if (event.type != INPUT_EVENT_PRESSED && event.type != INPUT_EVENT_REPEAT) return false;
+  const std::string command = GetBindingCommand(event.code);
+  if (command.empty()) return false;
+  if (CommandSystem* commands = CommandSystem::Get()) commands->ExecuteCommandString(command);
+  return true;
+}
+
+std::string BindSystem::FormatBinds() const {
+  std::string text;
+  for (const auto& [code, binding] : m_bindings) {
+    const std::string name = GetInputName(code);
+    if (!binding.archived || name.empty()) continue;
+    text += "bind " + FormatName(name) + " \"" + EscapeBindText(binding.commandLine) +
+            "\"" + TeskFile::LineEnd();
+  }
+  return text;
+}
+
+bool BindSystem::SaveBinds(const std::string& nativePath) {
+  if (m_bindings.empty() && !m_bindsFileHadBindings) return true;
+  return WriteFileAtomically(nativePath, FormatBinds());
+}
+
+}  // namespace tesk
