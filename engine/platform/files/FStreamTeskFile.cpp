@@ -1,0 +1,87 @@
+#include "engine/platform/files/FStreamTeskFile.h"
+
+#include <iterator>
+
+#include "engine/core/Assert.h"
+
+namespace tesk {
+namespace {
+
+std::ios_base::openmode ToStreamMode(int mode) {
+  std::ios_base::openmode result{};
+  if (mode & kOpenRead) result |= std::ios_base::in;
+  if (mode & kOpenWrite) result |= std::ios_base::out;
+  if (mode & kOpenAtEnd) result |= std::ios_base::ate;
+  if (mode & kOpenAppend) result |= std::ios_base::app;
+  if (mode & kOpenTruncate) result |= std::ios_base::trunc;
+  result |= std::ios_base::binary;  // line ends are translated by hand
+  return result;
+}
+
+}  // namespace
+
+FStreamTeskFile::FStreamTeskFile(const TeskPath& path, const std::string& osName, int mode)
+    : PlatformTeskFile(path, mode) {
+  const bool textRead = !(mode & kOpenBinary) && (mode & kOpenRead) && !(mode & kOpenWrite) &&
+                        !(mode & kOpenAppend);
+  if (textRead) {
+    std::ifstream in(osName, std::ios_base::in | std::ios_base::binary);
+    if (!in.is_open()) return;
+    std::string raw((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) return;
+    std::string text;
+    text.reserve(raw.size());
+    for (std::size_t i = 0; i < raw.size(); ++i) {
+      if (raw[i] == '\r' && i + 1 < raw.size() && raw[i + 1] == '\n') continue;
+      text += raw[i];
+    }
+    m_size = text.size();
+    m_text = std::make_unique<std::stringstream>(std::move(text),
+                                                 std::ios_base::in | std::ios_base::out);
+    m_textOpen = true;
+    return;
+  }
+
+  m_fstream.open(osName, ToStreamMode(mode));
+  if (!m_fstream.is_open()) return;
+  m_fstream.seekg(0, std::ios_base::end);
+  if (m_fstream.fail()) {
+    AssertionFailure(77, "FStreamTeskFile", "ALL BUILDS", "!m_fstream.fail()",
+                     "Failed to seek to the end of the file");
+  }
+  const std::streamoff end = m_fstream.tellg();
+  m_size = end > 0 ? static_cast<std::uint64_t>(end) : 0;
+  m_fstream.seekg(0, std::ios_base::beg);
+  m_fstream.seekp(0, std::ios_base::beg);
+}
+
+FStreamTeskFile::~FStreamTeskFile() { Close(); }
+
+bool FStreamTeskFile::IsOpen() const { return m_text ? m_textOpen : m_fstream.is_open(); }
+
+void FStreamTeskFile::Close() {
+  if (m_text) {
+    m_textOpen = false;
+    return;
+  }
+  if (m_fstream.is_open()) m_fstream.close();
+}
+
+std::size_t FStreamTeskFile::Read(void* buffer, std::size_t size) {
+  std::iostream& stream = GetStream();
+  stream.read(static_cast<char*>(buffer), static_cast<std::streamsize>(size));
+  return static_cast<std::size_t>(stream.gcount());
+}
+
+bool FStreamTeskFile::Write(const void* buffer, std::size_t size) {
+  if (m_text) return false;
+  m_fstream.write(static_cast<const char*>(buffer), static_cast<std::streamsize>(size));
+  return !m_fstream.fail();
+}
+
+std::iostream& FStreamTeskFile::GetStream() {
+  if (m_text) return *m_text;
+  return m_fstream;
+}
+
+}  // namespace tesk

@@ -1,0 +1,113 @@
+#pragma once
+// Shared fixtures of the file tests: a temporary folder, small file helpers,
+// a file system whose executable folder, current folder and application
+// names are chosen by the test, and a capture of log lines.
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "engine/core/Log.h"
+#include "platform/win32/files/Win32FileSystem.h"
+
+namespace tesk::testing {
+
+class TempFolder {
+ public:
+  TempFolder() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "zemti-files-XXXXXX").string();
+    char* made = mkdtemp(pattern.data());
+    m_path = made ? std::filesystem::path(made) : std::filesystem::path();
+  }
+  ~TempFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(m_path, ignored);
+  }
+  const std::filesystem::path& Path() const { return m_path; }
+  std::string operator/(const std::string& relative) const { return (m_path / relative).string(); }
+
+ private:
+  std::filesystem::path m_path;
+};
+
+inline void WriteNative(const std::string& path, const std::string& bytes) {
+  std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+inline std::string ReadNative(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// Collects every line logged while it exists.
+class LogCapture {
+ public:
+  LogCapture() {
+    LogSystem::Get().SetLogHook([this](const std::string& text, const Rgba&) {
+      std::lock_guard<std::mutex> lock(m_lock);
+      m_lines.push_back(text);
+    });
+  }
+  ~LogCapture() { LogSystem::Get().SetLogHook(nullptr); }
+  bool Contains(const std::string& piece) const {
+    std::lock_guard<std::mutex> lock(m_lock);
+    for (const std::string& line : m_lines) {
+      if (line.find(piece) != std::string::npos) return true;
+    }
+    return false;
+  }
+  std::vector<std::string> Lines() const {
+    std::lock_guard<std::mutex> lock(m_lock);
+    return m_lines;
+  }
+
+ private:
+  mutable std::mutex m_lock;
+  std::vector<std::string> m_lines;
+};
+
+// A Win32FileSystem whose surroundings the test chooses.
+class TestFileSystem : public Win32FileSystem {
+ public:
+  std::string executableFolder;
+  std::string currentFolder;
+  std::string company = "Hollowmere";
+  std::string application = "Zemti Test";
+
+ protected:
+  std::string GetExecutableFolder() const override { return executableFolder; }
+  std::string GetCurrentFolder() const override { return currentFolder; }
+  std::string GetCompanyName() const override { return company; }
+  std::string GetApplicationName() const override { return application; }
+};
+
+// Points XDG_DATA_HOME at a folder for the life of the object.
+class ScopedDataHome {
+ public:
+  explicit ScopedDataHome(const std::string& folder) {
+    if (const char* old = std::getenv("XDG_DATA_HOME")) m_old = old, m_had = true;
+    setenv("XDG_DATA_HOME", folder.c_str(), 1);
+  }
+  ~ScopedDataHome() {
+    if (m_had) {
+      setenv("XDG_DATA_HOME", m_old.c_str(), 1);
+    } else {
+      unsetenv("XDG_DATA_HOME");
+    }
+  }
+
+ private:
+  std::string m_old;
+  bool m_had = false;
+};
+
+// Reads a whole file through the file system; "<missing>" when it does not open.
+std::string ReadThrough(const TeskPath& path);
+
+}  // namespace tesk::testing
