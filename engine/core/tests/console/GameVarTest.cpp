@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/EventSystem.h"
+#include "engine/core/console/EngineGameVars.h"
 #include "engine/core/console/GameVar.h"
 #include "engine/core/tests/console/ConsoleTestSupport.h"
 
@@ -179,6 +181,28 @@ TEST_F(GameVarTest, DescribeShowsValueDefaultAndHelp) {
   EXPECT_EQ(b.Describe(), "TestDescribedBool true Some help");
   GameVarString s("TestDescribedString", "x y", false, "");
   EXPECT_EQ(s.Describe(), "TestDescribedString \"x y\" ");
+}
+
+TEST_F(GameVarTest, DeveloperAndShowFPSAnnounceConsoleChanges) {
+  std::vector<std::string> fired;
+  boost::signals2::scoped_connection a = EventSystem::Get().RegisterHandler(
+      "DeveloperChanged", [&](const NamedParams&) { fired.push_back("DeveloperChanged"); });
+  boost::signals2::scoped_connection b = EventSystem::Get().RegisterHandler(
+      "ShowFPSChanged", [&](const NamedParams&) { fired.push_back("ShowFPSChanged"); });
+  const bool developer = Developer.value;
+  const bool showFps = ShowFPS.value;
+
+  Developer.SetFromString("1");  // start-up scripts: gate closed
+  EXPECT_TRUE(fired.empty());
+  GameVar::SetChangeCallbackGate([] { return true; });
+  Developer.SetFromString("1");
+  ShowFPS.SetFromString("true");
+  EXPECT_EQ(fired, (std::vector<std::string>{"DeveloperChanged", "ShowFPSChanged"}));
+  EXPECT_TRUE(Developer);
+  EXPECT_EQ(Developer.GetHelp(), "");
+
+  Developer.value = developer;
+  ShowFPS.value = showFps;
 }
 
 TEST(GameVarRegistrationTest, VariablesBuiltBeforeTheRegistryJoinItInConstructionOrder) {
