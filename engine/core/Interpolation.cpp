@@ -40,8 +40,9 @@ void ApplyParametricShape(int shape, float& t) {
       t = 0.5f - 0.5f * std::cos(t * kPiSingle);
       break;
     case kShapeThinkOfAName: {
-      const float d = t - kOneThird;
-      t = d * d / kThinkOfANameScale;
+      // In double precision, so that t = 1 gives exactly 1.
+      const double d = static_cast<double>(t) - kOneThird;
+      t = static_cast<float>(d * d / kThinkOfANameScale);
       break;
     }
     case kShapeBounce:
