@@ -1,0 +1,230 @@
+// The player list and "Profiles.dat".
+#include "engine/platform/profile/ProfileList.h"
+#include "engine/platform/profile/ProfileNames.h"
+#include "engine/platform/profile/tests/ProfileTestSupport.h"
+
+namespace tesk::profiletest {
+namespace {
+
+TEST(ProfileNames, NamesAreCleanedAndCheckedTheSameEverywhere) {
+  struct Case {
+    const char* text;
+    const char* cleaned;  // null: refused
+  };
+  const std::vector<Case> cases = {
+      {"Kim", "Kim"},
+      {"  Ann   Lee  ", "Ann Lee"},
+      {"Ann\t\tLee", "Ann Lee"},
+      {"J\xC3\xBCrgen", "J\xC3\xBCrgen"},  // UTF-8 letters are fine
+      {"", nullptr},
+      {"   ", nullptr},
+      {"a/b", nullptr},
+      {"a\\b", nullptr},
+      {"..", nullptr},
+      {"x..y", nullptr},
+      {"bell\x07", nullptr},
+      {"del\x7F", nullptr},
+      {"line\rfeed", nullptr},
+      {"NOPROFILESELECTED", nullptr},
+      {"noProfileSelected", nullptr},
+      {"0123456789012345678901234567890123456789012345678901234567890123", 
+       "0123456789012345678901234567890123456789012345678901234567890123"},
+      {"01234567890123456789012345678901234567890123456789012345678901234", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    std::string name, why;
+    const bool ok = CleanProfileName(c.text, &name, &why);
+    EXPECT_EQ(ok, c.cleaned != nullptr) << why;
+    if (ok && c.cleaned) {
+      EXPECT_EQ(name, c.cleaned);
+      EXPECT_EQ(MakeProfileFileName(name), name + ".prf");
+    }
+  }
+  EXPECT_EQ(MakeProfileFileName(" Kim"), "");  // only cleaned names make files
+}
+
+// Records what the list asks of the profile system, with the selection at
+// the time of asking.
+struct RecordingHost : ProfileListHost {
+  bool SaveCurrentProfile() override {
+    calls.push_back("save " + list->GetSelectedProfileName());
+    return true;
+  }
+  bool LoadCurrentProfile() override {
+    calls.push_back("load " + list->GetSelectedProfileName());
+    return loadSucceeds;
+  }
+  bool ApplyDefaultsToAllAndSave() override {
+    calls.push_back("defaults " + list->GetSelectedProfileName());
+    return createSucceeds;
+  }
+  ProfileList* list = nullptr;
+  bool loadSucceeds = true;
+  bool createSucceeds = true;
+  std::vector<std::string> calls;
+};
+
+class ProfileListFile : public ProfileFixture {
+ protected:
+  ProfileList& Open(const std::string& listText) {
+    WriteFileBytes(File("Profiles.dat"), listText);
+    return Reopen();
+  }
+  ProfileList& Reopen() {
+    list = std::make_unique<ProfileList>(TeskPath("ProfileDataPath", ""), folder, &host);
+    host.list = list.get();
+    return *list;
+  }
+  std::string ListFile() const { return ReadFileBytes(File("Profiles.dat")); }
+  std::vector<std::string> Names() const {
+    std::vector<std::string> names;
+    for (const auto& n : list->GetNames()) names.push_back(n.str());
+    return names;
+  }
+
+  RecordingHost host;
+  std::unique_ptr<ProfileList> list;
+};
+
+TEST_F(ProfileListFile, ReadingCleansNamesAndDropsRepeatsAndBadLines) {
+  LogCapture log;
+  Open("  kim  \r\nKim\nAnn  Lee\nKIM\n\n../etc\nann lee\nNOPROFILESELECTED\nBo\n");
+  EXPECT_EQ(Names(), (std::vector<std::string>{"Kim", "Ann Lee", "Bo"}));
+  EXPECT_EQ(list->GetSelectedProfileName(), "Kim");  // the list's spelling
+  EXPECT_TRUE(log.HasContaining("ProfileDataPath:/Profiles.dat line 6: player name skipped"))
+      << log.All();
+  EXPECT_TRUE(log.HasContaining("ProfileDataPath:/Profiles.dat line 8")) << log.All();
+}
+
+TEST_F(ProfileListFile, NoSelectionIsWrittenAndReadBackAsNone) {
+  struct Case {
+    const char* file;
+    const char* selected;
+  };
+  for (const Case& c : std::vector<Case>{{"NOPROFILESELECTED\nKim\n", ""},
+                                         {"noprofileselected\nKim\n", ""},
+                                         {"", ""},
+                                         {"a/b\nKim\n", ""},
+                                         {"Kim\nKim\n", "Kim"}}) {
+    SCOPED_TRACE(c.file);
+    Open(c.file);
+    EXPECT_EQ(list->GetSelectedProfileName(), c.selected);
+  }
+  // A missing file is an empty list.
+  std::filesystem::remove(File("Profiles.dat"));
+  Reopen();
+  EXPECT_TRUE(list->GetNames().empty());
+  EXPECT_EQ(list->GetSelectedProfileName(), "");
+}
+
+TEST_F(ProfileListFile, NamesDifferingInCaseAreOnePlayer) {
+  Open("Kim\nKim\nLee\n");
+  EXPECT_FALSE(list->CreateProfile("LEE"));
+  EXPECT_FALSE(list->AddProfile("lee"));
+  EXPECT_TRUE(list->SelectProfile("lEE"));
+  EXPECT_EQ(list->GetSelectedProfileName(), "Lee");
+  EXPECT_EQ(host.calls, (std::vector<std::string>{"save Kim", "load Lee"}));
+  EXPECT_EQ(ListFile(), "Lee\nKim\nLee\n");
+  // Selecting the selected player does nothing.
+  EXPECT_TRUE(list->SelectProfile("lee"));
+  EXPECT_EQ(host.calls.size(), 2u);
+}
+
+TEST_F(ProfileListFile, CreatingValidatesAndWritesTheListAtOnce) {
+  Open("");
+  EXPECT_FALSE(list->CreateProfile("  "));
+  EXPECT_FALSE(list->CreateProfile("../../x"));
+  EXPECT_FALSE(list->CreateProfile("NoProfileSelected"));
+  EXPECT_TRUE(host.calls.empty());
+  ASSERT_TRUE(list->CreateProfile(" Ann  Lee "));
+  EXPECT_EQ(host.calls, (std::vector<std::string>{"save ", "defaults Ann Lee"}));
+  EXPECT_EQ(ListFile(), "Ann Lee\nAnn Lee\n");
+
+  host.calls.clear();
+  host.createSucceeds = false;
+  EXPECT_FALSE(list->CreateProfile("Bo"));
+  // Back to Ann Lee, whose profile is read again; the list file is as before.
+  EXPECT_EQ(host.calls, (std::vector<std::string>{"save Ann Lee", "defaults Bo", "load Ann Lee"}));
+  EXPECT_EQ(list->GetSelectedProfileName(), "Ann Lee");
+  EXPECT_FALSE(list->Contains("Bo"));
+  EXPECT_EQ(ListFile(), "Ann Lee\nAnn Lee\n");
+}
+
+TEST_F(ProfileListFile, AFailedSwitchGoesBackWithoutSaving) {
+  Open("Kim\nKim\nLee\n");
+  host.loadSucceeds = false;
+  EXPECT_FALSE(list->SelectProfile("Lee"));
+  // Kim saved once before the switch; nothing is saved under Lee's name.
+  EXPECT_EQ(host.calls, (std::vector<std::string>{"save Kim", "load Lee"}));
+  EXPECT_EQ(list->GetSelectedProfileName(), "Kim");
+  EXPECT_EQ(ListFile(), "Kim\nKim\nLee\n");
+
+  // Restoring a player whose load fails leaves it out of the list again.
+  WriteFileBytes(File("Ned.prf"), U32(1));
+  host.calls.clear();
+  EXPECT_FALSE(list->AddProfile("Ned"));
+  EXPECT_FALSE(list->Contains("Ned"));
+  EXPECT_EQ(list->GetSelectedProfileName(), "Kim");
+}
+
+TEST_F(ProfileListFile, DeletingTheSelectedPlayerSelectsTheFirstRemaining) {
+  WriteFileBytes(File("Kim.prf"), U32(1));
+  WriteFileBytes(File("Lee.prf"), U32(1));
+  Open("Lee\nKim\nLee\n");
+
+  ASSERT_TRUE(list->DeleteSelectedProfile(/*deleteFile=*/true));
+  EXPECT_FALSE(std::filesystem::exists(File("Lee.prf")));
+  EXPECT_EQ(list->GetSelectedProfileName(), "Kim");
+  EXPECT_EQ(ListFile(), "Kim\nKim\n");
+
+  // Kept file: saved one last time; nothing remains selected.
+  host.calls.clear();
+  ASSERT_TRUE(list->DeleteProfile("KIM", /*deleteFile=*/false));
+  EXPECT_EQ(host.calls, (std::vector<std::string>{"save Kim"}));
+  EXPECT_EQ(list->GetSelectedProfileName(), "");
+  EXPECT_EQ(ListFile(), "");
+  EXPECT_FALSE(list->DeleteSelectedProfile(false));
+}
+
+TEST_F(ProfileListFile, WithoutASelectionTheListStillNamesItsPlayers) {
+  host.loadSucceeds = false;  // the first remaining player cannot be loaded
+  Open("Kim\nKim\nLee\n");
+  ASSERT_TRUE(list->DeleteSelectedProfile(false));
+  EXPECT_EQ(list->GetSelectedProfileName(), "");
+  EXPECT_EQ(ListFile(), "NOPROFILESELECTED\nLee\n");
+  Reopen();
+  EXPECT_EQ(list->GetSelectedProfileName(), "");
+  EXPECT_EQ(Names(), (std::vector<std::string>{"Lee"}));
+}
+
+TEST_F(ProfileListFile, ADeletedPlayerWithItsFileCanBeRestored) {
+  WriteFileBytes(File("Kim.prf"), U32(1));
+  WriteFileBytes(File("Lee.prf"), U32(1));
+  Open("Kim\nKim\nLee\n");
+  ASSERT_TRUE(list->DeleteProfile("Lee", /*deleteFile=*/false));
+  EXPECT_EQ(ListFile(), "Kim\nKim\n");
+  EXPECT_TRUE(list->HasRestorableProfile("lee"));  // file found ignoring case
+  EXPECT_FALSE(list->HasRestorableProfile("Kim"));  // still listed
+  EXPECT_FALSE(list->HasRestorableProfile("Nobody"));
+  ASSERT_TRUE(list->AddProfile("Lee"));
+  EXPECT_EQ(list->GetSelectedProfileName(), "Lee");
+  EXPECT_EQ(ListFile(), "Lee\nKim\nLee\n");
+
+  // Deleting with the file removes it; an unknown name is refused.
+  ASSERT_TRUE(list->DeleteProfile("Kim", true));
+  EXPECT_FALSE(std::filesystem::exists(File("Kim.prf")));
+  EXPECT_FALSE(list->DeleteProfile("Kim", true));
+}
+
+TEST_F(ProfileListFile, PathsAreJoinedUnderTheFolder) {
+  Open("");
+  EXPECT_EQ(list->GetProfilePath("Kim").ToString(), "ProfileDataPath:/Kim.prf");
+  ProfileList nested(TeskPath("ProfileDataPath", "sub/"), folder / "sub", nullptr);
+  EXPECT_EQ(nested.GetProfileFilePath("/Profiles.dat").ToString(),
+            "ProfileDataPath:/sub/Profiles.dat");
+  EXPECT_TRUE(std::filesystem::is_directory(folder / "sub"));  // made when missing
+}
+
+}  // namespace
+}  // namespace tesk::profiletest
