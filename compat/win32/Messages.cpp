@@ -1,0 +1,225 @@
+#include "compat/win32/Messages.h"
+
+#include <SDL.h>
+
+#include <cmath>
+#include <deque>
+
+#include "compat/win32/VirtualKeys.h"
+#include "engine/core/UnicodeString.h"
+
+namespace tesk {
+
+namespace {
+
+std::deque<MSG>& Queue() {
+  static std::deque<MSG> queue;
+  return queue;
+}
+
+void Post(HWND window, UINT message, WPARAM wParam, LPARAM lParam, std::uint32_t time) {
+  Queue().push_back(MSG{window, message, wParam, lParam, time});
+}
+
+WPARAM ButtonFlags(std::uint32_t sdlButtons) {
+  WPARAM flags = 0;
+  if (sdlButtons & SDL_BUTTON(SDL_BUTTON_LEFT)) flags |= MK_LBUTTON;
+  if (sdlButtons & SDL_BUTTON(SDL_BUTTON_RIGHT)) flags |= MK_RBUTTON;
+  if (sdlButtons & SDL_BUTTON(SDL_BUTTON_MIDDLE)) flags |= MK_MBUTTON;
+  SDL_Keymod mods = SDL_GetModState();
+  if (mods & KMOD_SHIFT) flags |= MK_SHIFT;
+  if (mods & KMOD_CTRL) flags |= MK_CONTROL;
+  return flags;
+}
+
+void TranslateWindowEvent(const SDL_WindowEvent& e, HWND window) {
+  switch (e.event) {
+    case SDL_WINDOWEVENT_FOCUS_GAINED:
+      Post(window, WM_ACTIVATE, WA_ACTIVE, 0, e.timestamp);
+      Post(window, WM_ACTIVATEAPP, 1, 0, e.timestamp);
+      break;
+    case SDL_WINDOWEVENT_FOCUS_LOST:
+      Post(window, WM_ACTIVATE, WA_INACTIVE, 0, e.timestamp);
+      Post(window, WM_ACTIVATEAPP, 0, 0, e.timestamp);
+      break;
+    case SDL_WINDOWEVENT_MOVED:
+      Post(window, WM_MOVE, 0, MAKELPARAM(e.data1, e.data2), e.timestamp);
+      break;
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+      Post(window, WM_SIZE, SIZE_RESTORED, MAKELPARAM(e.data1, e.data2), e.timestamp);
+      Post(window, WM_EXITSIZEMOVE, 0, 0, e.timestamp);
+      break;
+    case SDL_WINDOWEVENT_MINIMIZED:
+      Post(window, WM_SIZE, SIZE_MINIMIZED, 0, e.timestamp);
+      break;
+    case SDL_WINDOWEVENT_CLOSE:
+      Post(window, WM_CLOSE, 0, 0, e.timestamp);
+      break;
+    case SDL_WINDOWEVENT_LEAVE:
+      Post(window, WM_MOUSELEAVE, 0, 0, e.timestamp);
+      break;
+    default:
+      break;
+  }
+}
+
+void TranslateKeyEvent(const SDL_KeyboardEvent& e, HWND window) {
+  unsigned vk = VirtualKeyFromSdl(e.keysym.sym, e.keysym.scancode);
+  if (vk == 0) return;
+  const bool down = e.type == SDL_KEYDOWN;
+  const bool altHeld = (e.keysym.mod & KMOD_ALT) != 0 || vk == VK_MENU;
+  const bool system = altHeld || vk == VK_F10;
+  UINT message = down ? (system ? WM_SYSKEYDOWN : WM_KEYDOWN) : (system ? WM_SYSKEYUP : WM_KEYUP);
+  std::uint32_t bits = 1u | ((static_cast<std::uint32_t>(e.keysym.scancode) & 0xFFu) << 16);
+  if (altHeld) bits |= 1u << 29;
+  if (!down || e.repeat) bits |= 1u << 30;
+  if (!down) bits |= 1u << 31;
+  Post(window, message, vk, static_cast<LPARAM>(static_cast<std::int32_t>(bits)), e.timestamp);
+}
+
+void TranslateTextEvent(const SDL_TextInputEvent& e, HWND window) {
+  for (char16_t unit : Utf8ToUnicode(e.text)) Post(window, WM_CHAR, unit, 1, e.timestamp);
+}
+
+void Pump() {
+  if (SDL_WasInit(SDL_INIT_EVENTS) == 0) SDL_InitSubSystem(SDL_INIT_EVENTS);
+  SDL_Event event;
+  while (SDL_PollEvent(&event)) TranslateSdlEvent(&event);
+}
+
+}  // namespace
+
+void TranslateSdlEvent(const void* sdlEvent) {
+  const SDL_Event& event = *static_cast<const SDL_Event*>(sdlEvent);
+  switch (event.type) {
+    case SDL_QUIT:
+      Post(nullptr, WM_QUIT, 0, 0, event.quit.timestamp);
+      return;
+    case SDL_WINDOWEVENT:
+      if (HWND window = FindWindowFromSdlId(event.window.windowID)) {
+        TranslateWindowEvent(event.window, window);
+      }
+      return;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+      if (HWND window = FindWindowFromSdlId(event.key.windowID)) TranslateKeyEvent(event.key, window);
+      return;
+    case SDL_TEXTINPUT:
+      if (HWND window = FindWindowFromSdlId(event.text.windowID)) {
+        TranslateTextEvent(event.text, window);
+      }
+      return;
+    case SDL_MOUSEMOTION:
+      if (HWND window = FindWindowFromSdlId(event.motion.windowID)) {
+        Post(window, WM_MOUSEMOVE, ButtonFlags(event.motion.state),
+             MAKELPARAM(event.motion.x, event.motion.y), event.motion.timestamp);
+      }
+      return;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: {
+      HWND window = FindWindowFromSdlId(event.button.windowID);
+      if (!window) return;
+      const bool down = event.type == SDL_MOUSEBUTTONDOWN;
+      UINT message = 0;
+      switch (event.button.button) {
+        case SDL_BUTTON_LEFT: message = down ? WM_LBUTTONDOWN : WM_LBUTTONUP; break;
+        case SDL_BUTTON_RIGHT: message = down ? WM_RBUTTONDOWN : WM_RBUTTONUP; break;
+        case SDL_BUTTON_MIDDLE: message = down ? WM_MBUTTONDOWN : WM_MBUTTONUP; break;
+        default: return;
+      }
+      Post(window, message, ButtonFlags(SDL_GetMouseState(nullptr, nullptr)),
+           MAKELPARAM(event.button.x, event.button.y), event.button.timestamp);
+      return;
+    }
+    case SDL_MOUSEWHEEL: {
+      HWND window = FindWindowFromSdlId(event.wheel.windowID);
+      if (!window) return;
+      float notches = event.wheel.preciseY;
+      if (event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) notches = -notches;
+      int delta = static_cast<int>(std::lround(notches * WHEEL_DELTA));
+      if (delta == 0) return;
+      int x = 0, y = 0;
+      SDL_GetGlobalMouseState(&x, &y);
+      Post(window, WM_MOUSEWHEEL,
+           MAKEWPARAM(static_cast<int>(ButtonFlags(SDL_GetMouseState(nullptr, nullptr))), delta),
+           MAKELPARAM(x, y), event.wheel.timestamp);
+      return;
+    }
+    default:
+      return;
+  }
+}
+
+bool PeekMessage(MSG* msg, HWND /*window*/, UINT /*filterMin*/, UINT /*filterMax*/,
+                 UINT removeFlag) {
+  Pump();
+  if (Queue().empty()) return false;
+  *msg = Queue().front();
+  if (removeFlag & PM_REMOVE) Queue().pop_front();
+  return true;
+}
+
+bool GetMessage(MSG* msg, HWND /*window*/, UINT /*filterMin*/, UINT /*filterMax*/) {
+  Pump();
+  while (Queue().empty()) {
+    SDL_Event event;
+    if (SDL_WaitEventTimeout(&event, 10)) TranslateSdlEvent(&event);
+  }
+  *msg = Queue().front();
+  Queue().pop_front();
+  return msg->message != WM_QUIT;
+}
+
+bool TranslateMessage(const MSG* msg) {
+  // Keys that type a control character give it as WM_CHAR, next in line.
+  if (msg->message != WM_KEYDOWN) return false;
+  WPARAM character = 0;
+  switch (msg->wParam) {
+    case VK_BACK: character = 0x08; break;
+    case VK_TAB: character = 0x09; break;
+    case VK_RETURN: character = 0x0D; break;
+    case VK_ESCAPE: character = 0x1B; break;
+    default: return false;
+  }
+  Queue().push_front(MSG{msg->hwnd, WM_CHAR, character, msg->lParam & 0xFFFFFF, msg->time});
+  return true;
+}
+
+LRESULT DispatchMessage(const MSG* msg) {
+  if (!msg->hwnd) return 0;
+  return CallWindowProcA(msg->hwnd, msg->message, msg->wParam, msg->lParam);
+}
+
+LRESULT SendMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (!window) return 0;
+  return CallWindowProcA(window, message, wParam, lParam);
+}
+
+bool PostMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  Post(window, message, wParam, lParam, SDL_WasInit(SDL_INIT_TIMER) ? SDL_GetTicks() : 0);
+  return true;
+}
+
+void PostQuitMessage(int exitCode) {
+  Post(nullptr, WM_QUIT, static_cast<WPARAM>(exitCode), 0, 0);
+}
+
+bool TrackMouseEvent(HWND /*window*/) { return true; }
+
+bool GetCursorPos(POINT* point) {
+  if (!point || SDL_WasInit(SDL_INIT_VIDEO) == 0) return false;
+  int x = 0, y = 0;
+  SDL_GetGlobalMouseState(&x, &y);
+  point->x = x;
+  point->y = y;
+  return true;
+}
+
+bool SetCursorPos(int x, int y) {
+  if (SDL_WasInit(SDL_INIT_VIDEO) == 0) return false;
+  return SDL_WarpMouseGlobal(x, y) == 0;
+}
+
+void ClearMessageQueue() { Queue().clear(); }
+
+}  // namespace tesk

@@ -1,0 +1,47 @@
+#pragma once
+// Virtual-key codes: the key numbers that WM_KEYDOWN / WM_KEYUP carry in
+// wParam (the values of the platform the engine was designed on). Letters
+// and digits are their upper-case ASCII codes ('A'..'Z', '0'..'9').
+// VirtualKeyFromSdl maps an SDL key (keycode and scancode) to one of them; 0
+// when the key has none.
+
+#include <cstdint>
+
+namespace tesk {
+
+constexpr unsigned VK_BACK = 0x08, VK_TAB = 0x09, VK_RETURN = 0x0D, VK_SHIFT = 0x10,
+                   VK_CONTROL = 0x11, VK_MENU = 0x12, VK_PAUSE = 0x13, VK_CAPITAL = 0x14,
+                   VK_ESCAPE = 0x1B, VK_SPACE = 0x20, VK_PRIOR = 0x21, VK_NEXT = 0x22,
+                   VK_END = 0x23, VK_HOME = 0x24, VK_LEFT = 0x25, VK_UP = 0x26, VK_RIGHT = 0x27,
+                   VK_DOWN = 0x28, VK_SNAPSHOT = 0x2C, VK_INSERT = 0x2D, VK_DELETE = 0x2E,
+                   VK_LWIN = 0x5B, VK_RWIN = 0x5C, VK_APPS = 0x5D,
+                   VK_NUMPAD0 = 0x60, VK_NUMPAD1 = 0x61, VK_NUMPAD2 = 0x62, VK_NUMPAD3 = 0x63,
+                   VK_NUMPAD4 = 0x64, VK_NUMPAD5 = 0x65, VK_NUMPAD6 = 0x66, VK_NUMPAD7 = 0x67,
+                   VK_NUMPAD8 = 0x68, VK_NUMPAD9 = 0x69, VK_MULTIPLY = 0x6A, VK_ADD = 0x6B,
+                   VK_SEPARATOR = 0x6C, VK_SUBTRACT = 0x6D, VK_DECIMAL = 0x6E, VK_DIVIDE = 0x6F,
+                   VK_F1 = 0x70, VK_F2 = 0x71, VK_F3 = 0x72, VK_F4 = 0x73, VK_F5 = 0x74,
+                   VK_F6 = 0x75, VK_F7 = 0x76, VK_F8 = 0x77, VK_F9 = 0x78, VK_F10 = 0x79,
+                   VK_F11 = 0x7A, VK_F12 = 0x7B, VK_NUMLOCK = 0x90, VK_SCROLL = 0x91,
+                   VK_LSHIFT = 0xA0, VK_RSHIFT = 0xA1, VK_LCONTROL = 0xA2, VK_RCONTROL = 0xA3,
+                   VK_LMENU = 0xA4, VK_RMENU = 0xA5,
+                   VK_OEM_1 = 0xBA,       // ;:
+                   VK_OEM_PLUS = 0xBB,    // =+
+                   VK_OEM_COMMA = 0xBC,   // ,<
+                   VK_OEM_MINUS = 0xBD,   // -_
+                   VK_OEM_PERIOD = 0xBE,  // .>
+                   VK_OEM_2 = 0xBF,       // /?
+                   VK_OEM_3 = 0xC0,       // `~
+                   VK_OEM_4 = 0xDB,       // [{
+                   VK_OEM_5 = 0xDC,       // \|
+                   VK_OEM_6 = 0xDD,       // ]}
+                   VK_OEM_7 = 0xDE,       // '"
+                   VK_OEM_102 = 0xE2;     // the extra key beside the left Shift
+
+// The virtual key of an SDL key: `keycode` an SDL_Keycode, `scancode` an
+// SDL_Scancode. The scancode decides for keys whose place matters (the
+// numeric pad, punctuation); the keycode for letters, so that the layout's
+// letters are honoured. Left and right Shift, Ctrl and Alt give VK_SHIFT,
+// VK_CONTROL and VK_MENU; the numeric pad's Enter gives VK_RETURN.
+unsigned VirtualKeyFromSdl(std::int32_t keycode, int scancode);
+
+}  // namespace tesk
