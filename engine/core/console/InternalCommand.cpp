@@ -47,10 +47,11 @@ InternalCommand* InternalCommand::RegisterGlobalCommand(const std::string& name,
                                                         const std::string& help,
                                                         const std::string& usage) {
   GlobalCommands& globals = Globals();
-  const bool s_isRegistrationComplete = globals.isRegistrationComplete;
-  TESK_ASSERT(!s_isRegistrationComplete, "InternalCommand",
-              "Trying to register a global command '%s' after registration is over.",
-              name.c_str());
+  if (globals.isRegistrationComplete) {
+    AssertionFailure(129, "InternalCommand", kAssertAllBuilds, "!s_isRegistrationComplete",
+                     "Trying to register a global command '%s' after registration is over.",
+                     name.c_str());
+  }
   if (!globals.list) globals.list = new std::vector<InternalCommand*>();
   for (const InternalCommand* existing : *globals.list) {
     if (NoCaseString(existing->name) == NoCaseString(name)) return nullptr;

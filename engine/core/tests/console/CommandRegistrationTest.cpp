@@ -37,7 +37,16 @@ TEST(CommandPreStartTest, FirstRegistrationOfANameWinsAndTheListClosesAtStartUp)
   // After the list was taken over, registering while no command system runs
   // is a programming error.
   CommandHandle late;
-  EXPECT_THROW(RegisterConsoleCommand(late, "Late", nullptr, nullptr, "", ""), TeskException);
+  try {
+    RegisterConsoleCommand(late, "Late", nullptr, nullptr, "", "");
+    ADD_FAILURE() << "registration after the list closed must fail";
+  } catch (const TeskException& e) {
+    EXPECT_NE(e.GetMessage().find("InternalCommand(129)"), std::string::npos) << e.GetMessage();
+    EXPECT_NE(e.GetMessage().find(
+                  "Trying to register a global command 'Late' after registration is over."),
+              std::string::npos);
+  }
+  EXPECT_FALSE(late);
   UnregisterConsoleCommand(first);  // its command system has gone: nothing happens
   InternalCommand::ResetGlobalRegistrationForTesting();
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <string>
 #include <vector>
 
@@ -198,6 +199,11 @@ TEST_F(CommandSystemTest, BuiltInThrowCommandsThrow) {
     EXPECT_EQ(e.GetMessage(), "Message for TeskException thrown with ThrowTesk command");
     EXPECT_EQ(e.GetTitle(), "Title for TeskException");
   }
+}
+
+TEST_F(CommandSystemTest, CrashCommandRaisesAnAccessFault) {
+  ::testing::FLAGS_gtest_death_test_style = "threadsafe";
+  EXPECT_EXIT(commands->Execute("Crash", ""), ::testing::KilledBySignal(SIGSEGV), "");
 }
 
 TEST_F(CommandSystemTest, HelpListsCommandsOrLooksOneUp) {
