@@ -19,8 +19,12 @@ int FormatToBufferV(char* buffer, std::size_t bufferLength, const char* format, 
   if (buffer == nullptr || bufferLength == 0) return -1;
   const int result = std::vsnprintf(buffer, bufferLength, format, args);
   buffer[bufferLength - 1] = '\0';
-  if (result < 0) buffer[0] = '\0';
-  return result;
+  if (result < 0) {
+    buffer[0] = '\0';
+    return -1;
+  }
+  // Cut: the caller learns it from a negative result.
+  return static_cast<std::size_t>(result) >= bufferLength ? -1 : result;
 }
 
 int FormatToBuffer(char* buffer, std::size_t bufferLength, const char* format, ...) {

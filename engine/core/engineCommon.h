@@ -32,15 +32,15 @@ namespace tesk {
 constexpr std::size_t kFormatBufferSize = 2048;
 
 // Formats into the caller's buffer with the bounded formatter and always
-// stores a terminating zero in the buffer's last byte. Returns the
-// formatter's result (the full length the text would have had; negative on
-// an encoding error). A zero-length buffer is left untouched.
+// stores a terminating zero in the buffer's last byte. Returns the length of
+// the text, or a negative value when it did not fit (it is then cut) or
+// could not be formatted. A zero-length buffer is left untouched.
 int FormatToBuffer(char* buffer, std::size_t bufferLength, const char* format, ...)
     TESK_PRINTF_FORMAT(3, 4);
 int FormatToBufferV(char* buffer, std::size_t bufferLength, const char* format, va_list args);
 
 // Formats into a 2048-byte buffer and assigns it to `out` (at most 2047
-// characters). Returns the formatter's result.
+// characters). Returns as FormatToBuffer does (negative when cut).
 int FormatToString(std::string& out, const char* format, ...) TESK_PRINTF_FORMAT(2, 3);
 int FormatToStringV(std::string& out, const char* format, va_list args);
 

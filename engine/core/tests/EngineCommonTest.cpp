@@ -55,7 +55,7 @@ bool WaitForFile(const fs::path& path) {
 TEST(Formatting, KeepsAtMost2047Characters) {
   const std::string longText(3000, 'x');
   std::string out;
-  EXPECT_EQ(FormatToString(out, "%s", longText.c_str()), 3000);
+  EXPECT_LT(FormatToString(out, "%s", longText.c_str()), 0);  // cut
   EXPECT_EQ(out, longText.substr(0, 2047));
 
   EXPECT_EQ(FormatToString(out, "%d-%s", 42, "ok"), 5);
@@ -68,11 +68,15 @@ TEST(Formatting, KeepsAtMost2047Characters) {
 TEST(Formatting, BufferAlwaysEndsWithZeroInItsLastByte) {
   char buffer[6];
   std::fill(std::begin(buffer), std::end(buffer), '#');
-  EXPECT_EQ(FormatToBuffer(buffer, sizeof buffer, "%s", "abcdefgh"), 8);  // negative never
+  EXPECT_LT(FormatToBuffer(buffer, sizeof buffer, "%s", "abcdefgh"), 0);  // did not fit
+  EXPECT_STREQ(buffer, "abcde");
+  EXPECT_LT(FormatToBuffer(buffer, sizeof buffer, "%s", "abcdef"), 0);  // no room for the zero
+  EXPECT_STREQ(buffer, "abcde");
+  EXPECT_EQ(FormatToBuffer(buffer, sizeof buffer, "%s", "abcde"), 5);  // exactly fits
   EXPECT_STREQ(buffer, "abcde");
 
   char untouched = '#';
-  FormatToBuffer(&untouched, 0, "%s", "abc");
+  EXPECT_LT(FormatToBuffer(&untouched, 0, "%s", "abc"), 0);
   EXPECT_EQ(untouched, '#');
 
   EXPECT_EQ(FormatToBuffer(buffer, sizeof buffer, "%s", "ab"), 2);
