@@ -25,6 +25,7 @@ namespace tesk {
 
 class GameVar;
 class ParseBuffer;
+class TeskPath;
 
 class CommandSystem : public SubsystemImplementation {
  public:
@@ -55,11 +56,11 @@ class CommandSystem : public SubsystemImplementation {
   // Sets the variable from a non-empty argument text, then logs Describe().
   void ExecuteGameVar(GameVar& var, const std::string& arguments);
 
-  // Runs a script file (comments removed, includes expanded) line by line.
-  // A line that fails is logged in red with the file and line and skipped.
-  // A missing file runs nothing. The path is a file-system path text as the
-  // data-file reader takes it (for example "UserDataPath:/GameVars.txt").
-  void ExecuteLines(const std::string& path);
+  // Runs a script file (read through the file system, comments removed,
+  // includes expanded) line by line. A line that fails is logged in red with
+  // the file and line and skipped; a file that cannot be expanded is logged
+  // and runs nothing; a missing file runs nothing, silently.
+  void ExecuteLines(const TeskPath& path);
   // Runs every line of an already loaded buffer the same way; `where` names
   // it in error lines.
   void ExecuteLinesOfBuffer(ParseBuffer& buffer, const std::string& where);

@@ -1,0 +1,23 @@
+// Script files need the file system; kept apart from the rest of the command
+// system so that code linking only the console does not pull it in.
+
+#include "engine/core/Log.h"
+#include "engine/core/console/CommandSystem.h"
+#include "engine/core/data/ParseFile.h"
+
+namespace tesk {
+
+void CommandSystem::ExecuteLines(const TeskPath& path) {
+  try {
+    ParseFile file(path, ParseBuffer::kReportSyntaxErrors, 1);
+    if (!file.IsValid()) return;
+    ExecuteLinesOfBuffer(file, path.ToString());
+  } catch (const TeskException& e) {
+    // Only the reading and include expansion get here; bad lines are
+    // handled one by one.
+    LogSystem::Get().LogColored(Rgba::kRed, "ERROR: %s was not run: %s\n", path.ToString().c_str(),
+                                e.GetMessage().c_str());
+  }
+}
+
+}  // namespace tesk
