@@ -26,22 +26,44 @@ std::filesystem::path FindNoCase(const std::filesystem::path& folder, const std:
   return exact;
 }
 
+// Temporary files of saves cut short by a crash ("<file>.tmpXXXXXX" beside
+// a profile or the list); the complete files they were meant to replace are
+// untouched.
+void RemoveStaleTemporaryFiles(const std::filesystem::path& folder) {
+  std::error_code ec;
+  std::vector<std::filesystem::path> stale;
+  for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    const std::size_t mark = name.rfind(".tmp");
+    if (mark == std::string::npos || name.size() != mark + 4 + 6) continue;
+    const std::string target = name.substr(0, mark);
+    if (target == ProfileList::kListFileName ||
+        (target.size() > 4 && target.compare(target.size() - 4, 4, ".prf") == 0))
+      stale.push_back(it->path());
+  }
+  for (const auto& path : stale) std::filesystem::remove(path, ec);
+}
+
 }  // namespace
 
 ProfileList::ProfileList(TeskPath folder, std::filesystem::path nativeFolder,
                          ProfileListHost* host)
     : m_folder(std::move(folder)), m_nativeFolder(std::move(nativeFolder)), m_host(host) {
+  // Without a folder on disk the list lives in memory only.
+  if (m_nativeFolder.empty()) return;
   std::error_code ec;
   std::filesystem::create_directories(m_nativeFolder, ec);
   if (ec)
     ProfileLogError(ProfileFormat("Cannot create the profile folder %s: %s",
                                   m_folder.ToString().c_str(), ec.message().c_str()));
+  if (!ec && !m_nativeFolder.empty()) RemoveStaleTemporaryFiles(m_nativeFolder);
   Load();
 }
 
 void ProfileList::Load() {
   m_names.clear();
   m_selected = NoCaseString();
+  if (m_nativeFolder.empty()) return;
   const std::filesystem::path file = m_nativeFolder / kListFileName;
   const std::string shown = GetProfileFilePath(kListFileName).ToString();
   std::error_code ec;
@@ -95,6 +117,7 @@ void ProfileList::Load() {
 }
 
 bool ProfileList::Save() const {
+  if (m_nativeFolder.empty()) return false;
   std::string text;
   if (!m_selected.empty())
     text = m_selected.str() + "\n";
@@ -144,7 +167,7 @@ TeskPath ProfileList::GetProfilePath(std::string_view name) const {
 
 std::filesystem::path ProfileList::GetNativeProfilePath(std::string_view name) const {
   const std::string fileName = MakeProfileFileName(name);
-  if (fileName.empty()) return {};
+  if (fileName.empty() || m_nativeFolder.empty()) return {};
   return FindNoCase(m_nativeFolder, fileName);
 }
 

@@ -273,5 +273,21 @@ TEST_F(ProfileRead, TheMediatorShowsTheSelectedPlayer) {
   EXPECT_EQ(system->GetProfileList(), nullptr);
 }
 
+TEST_F(ProfileRead, WithoutAProfileFolderNothingIsWrittenAnywhere) {
+  AddSubsystem("Alpha", 1);
+  const auto cwd = std::filesystem::current_path();
+  std::filesystem::current_path(folder);
+  LogCapture log;
+  system = std::make_unique<ProfileSystem>(&directory, &creators, std::filesystem::path());
+  system->Startup();  // no file system to resolve "ProfileDataPath"
+  ProfileList& list = *system->GetProfileList();
+  EXPECT_FALSE(list.CreateProfile("Kim"));
+  EXPECT_FALSE(system->SaveProfile("Kim"));
+  EXPECT_FALSE(system->ReadProfile("Kim"));
+  std::filesystem::current_path(cwd);
+  EXPECT_TRUE(std::filesystem::is_empty(folder));
+  EXPECT_TRUE(log.HasContaining("has no place on disk")) << log.All();
+}
+
 }  // namespace
 }  // namespace tesk::profiletest
