@@ -125,7 +125,7 @@ std::string UnescapeBindText(const std::string& text) {
 }
 
 BindSystem::BindSystem()
-    : m_scriptPath(TeskPath("UserDataPath", "Binds.cfg").ToString()) {
+    : m_scriptPath("UserDataPath", "Binds.cfg") {
   // Scripts that run before this subsystem starts (the start-up
   // configuration) may already bind inputs by name.
   BuildInputDescriptionTable();
@@ -151,7 +151,7 @@ BindSystem::~BindSystem() {
   UnregisterConsoleCommand(m_bindDev);
 }
 
-void BindSystem::SetBindsFile(std::string scriptPath, std::string nativePath) {
+void BindSystem::SetBindsFile(TeskPath scriptPath, std::string nativePath) {
   m_scriptPath = std::move(scriptPath);
   m_nativePath = std::move(nativePath);
 }

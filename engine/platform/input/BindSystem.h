@@ -29,6 +29,7 @@
 
 #include "engine/core/app/Subsystem.h"
 #include "engine/core/console/InternalCommand.h"
+#include "engine/platform/files/TeskPath.h"
 #include "engine/platform/input/InputEvent.h"
 
 namespace tesk {
@@ -100,7 +101,7 @@ class BindSystem : public SubsystemImplementation {
   // Where "Binds.cfg" is read from and written to. By default the user data
   // folder's file ("UserDataPath:/Binds.cfg"); tests point it elsewhere.
   // scriptPath is what the command system runs, nativePath what is written.
-  void SetBindsFile(std::string scriptPath, std::string nativePath);
+  void SetBindsFile(TeskPath scriptPath, std::string nativePath);
 
  private:
   std::string NativeBindsPath() const;
@@ -109,7 +110,7 @@ class BindSystem : public SubsystemImplementation {
   std::map<std::string, int> m_names;
   std::map<int, std::string> m_reverseNames;
   CommandHandle m_bind, m_bindUnarchive, m_bindDev;
-  std::string m_scriptPath;
+  TeskPath m_scriptPath;
   std::string m_nativePath;
   bool m_bindsFileHadBindings = false;
 };

@@ -1,0 +1,64 @@
+// The mouse's view of the game window, the system cursor and the cursor
+// system.
+
+#include "compat/win32/Messages.h"
+#include "platform/win32/input/Win32Mouse.h"
+#if __has_include("engine/platform/window/GameRenderWindow.h")
+#include "engine/platform/window/GameRenderWindow.h"
+#define TESK_HAS_RENDER_WINDOW 1
+#endif
+
+namespace tesk {
+namespace {
+
+std::function<bool()>& CursorVisibleQuery() {
+  static std::function<bool()> query;
+  return query;
+}
+
+class GameWindowMouseHost final : public MouseHost {
+ public:
+  bool GetCursorPos(int& x, int& y) override {
+    POINT p{};
+    if (!::tesk::GetCursorPos(&p)) return false;
+    x = p.x;
+    y = p.y;
+    return true;
+  }
+  void SetCursorPos(int x, int y) override { ::tesk::SetCursorPos(x, y); }
+#ifdef TESK_HAS_RENDER_WINDOW
+  void ScreenToClient(int& x, int& y) override {
+    if (GameRenderWindow* w = GetRenderWindow()) w->ScreenToClient(x, y);
+  }
+  void ClientToScreen(int& x, int& y) override {
+    if (GameRenderWindow* w = GetRenderWindow()) w->ClientToScreen(x, y);
+  }
+  unsigned GetClientWidth() override {
+    GameRenderWindow* w = GetRenderWindow();
+    return w ? static_cast<unsigned>(w->GetWidth()) : 0u;
+  }
+  unsigned GetClientHeight() override {
+    GameRenderWindow* w = GetRenderWindow();
+    return w ? static_cast<unsigned>(w->GetHeight()) : 0u;
+  }
+#else
+  void ScreenToClient(int&, int&) override {}
+  void ClientToScreen(int&, int&) override {}
+  unsigned GetClientWidth() override { return 0; }
+  unsigned GetClientHeight() override { return 0; }
+#endif
+  bool IsCursorVisible() override {
+    const auto& query = CursorVisibleQuery();
+    return query ? query() : true;
+  }
+};
+
+}  // namespace
+
+std::unique_ptr<MouseHost> MakeDefaultMouseHost() { return std::make_unique<GameWindowMouseHost>(); }
+
+void Win32Mouse::SetCursorVisibleQuery(std::function<bool()> query) {
+  CursorVisibleQuery() = std::move(query);
+}
+
+}  // namespace tesk

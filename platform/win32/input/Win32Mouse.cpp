@@ -1,0 +1,93 @@
+#include "platform/win32/input/Win32Mouse.h"
+
+#include "compat/win32/Messages.h"
+#include "engine/platform/input/InputCodes.h"
+#include "platform/win32/input/InputMessageHook.h"
+
+namespace tesk {
+
+Win32Mouse::Win32Mouse(std::unique_ptr<MouseHost> host) : m_host(std::move(host)) {
+  InputMessageHook::SetMouse(this);
+  AddChannel(INPUT_MOUSE_X, [this](int x) {
+    const InputChannelPtr& y = GetChannel(INPUT_MOUSE_Y);
+    m_host->SetCursorPos(x, y ? y->currentValue : 0);
+  });
+  AddChannel(INPUT_MOUSE_Y, [this](int y) {
+    const InputChannelPtr& x = GetChannel(INPUT_MOUSE_X);
+    m_host->SetCursorPos(x ? x->currentValue : 0, y);
+  });
+  AddChannel(INPUT_MOUSE_Z);
+  AddChannel(INPUT_MOUSE_BUTTON_LEFT);
+  AddChannel(INPUT_MOUSE_BUTTON_RIGHT);
+  AddChannel(INPUT_MOUSE_BUTTON_MIDDLE);
+}
+
+Win32Mouse::~Win32Mouse() {
+  if (InputMessageHook::GetMouse() == this) InputMessageHook::SetMouse(nullptr);
+}
+
+void Win32Mouse::Poll() {
+  if (!m_active) {
+    SetChannelValue(INPUT_MOUSE_X, 0);
+    SetChannelValue(INPUT_MOUSE_Y, 0);
+    return;
+  }
+  int x = 0;
+  int y = 0;
+  const InputChannelPtr& cx = GetChannel(INPUT_MOUSE_X);
+  const InputChannelPtr& cy = GetChannel(INPUT_MOUSE_Y);
+  if (m_host->GetCursorPos(x, y)) {
+    m_host->ScreenToClient(x, y);
+  } else {
+    x = cx->currentValue;
+    y = cy->currentValue;
+  }
+  if (!m_host->IsCursorVisible()) {
+    int centreX = static_cast<int>(m_host->GetClientWidth() / 2);
+    int centreY = static_cast<int>(m_host->GetClientHeight() / 2);
+    SetChannelValue(INPUT_MOUSE_X, centreX);
+    SetChannelValue(INPUT_MOUSE_Y, centreY);
+    m_host->ClientToScreen(centreX, centreY);
+    m_host->SetCursorPos(centreX, centreY);
+  }
+  SetChannelValue(INPUT_MOUSE_X, x);
+  SetChannelValue(INPUT_MOUSE_Y, y);
+}
+
+std::vector<InputEvent> Win32Mouse::GetChangedInputs() {
+  std::vector<InputEvent> out;
+  out.swap(m_pending);
+  return out;
+}
+
+void Win32Mouse::Button(int code, bool down) {
+  SetChannelValue(code, down ? 1 : 0);
+  m_pending.push_back({down ? INPUT_EVENT_PRESSED : INPUT_EVENT_RELEASED, code, GetDeviceId()});
+}
+
+bool Win32Mouse::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_LBUTTONDOWN: Button(INPUT_MOUSE_BUTTON_LEFT, true); return true;
+    case WM_LBUTTONUP: Button(INPUT_MOUSE_BUTTON_LEFT, false); return true;
+    case WM_RBUTTONDOWN: Button(INPUT_MOUSE_BUTTON_RIGHT, true); return true;
+    case WM_RBUTTONUP: Button(INPUT_MOUSE_BUTTON_RIGHT, false); return true;
+    case WM_MBUTTONDOWN: Button(INPUT_MOUSE_BUTTON_MIDDLE, true); return true;
+    case WM_MBUTTONUP: Button(INPUT_MOUSE_BUTTON_MIDDLE, false); return true;
+    case WM_MOUSEWHEEL: {
+      const int delta = static_cast<std::int16_t>((static_cast<std::uint64_t>(wParam) >> 16) & 0xFFFF);
+      m_wheelRemainder += delta;
+      const int notches = m_wheelRemainder / kWheelDelta;  // toward zero
+      if (notches != 0) {
+        m_wheelRemainder -= notches * kWheelDelta;
+        SetChannelValue(INPUT_MOUSE_Z, notches);
+        m_pending.push_back(
+            {notches < 0 ? INPUT_EVENT_PRESSED : INPUT_EVENT_RELEASED, INPUT_MOUSE_WHEEL, GetDeviceId()});
+      }
+      return true;
+    }
+    default:
+      return false;
+  }
+}
+
+}  // namespace tesk

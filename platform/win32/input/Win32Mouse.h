@@ -1,0 +1,75 @@
+#pragma once
+// Win32Mouse: the mouse device. Button and wheel messages of the game window
+// become channels and events; the pointer position (channels 1 and 2, window
+// client pixels) is read once per poll. While the pointer is hidden the
+// system cursor is pulled back to the window centre at every poll, so the
+// change of channels 1 and 2 is unlimited relative movement. Writing
+// channel 1 or 2 (PlatformInputSystem::SetInputValue, screen pixels, X then
+// Y) moves the system cursor. While inactive (no focus) the position reads
+// 0, 0.
+//
+// Wheel turns come in 1/120 notches; a turn of less than a notch is kept and
+// added to the next, and an event is queued only once whole notches have
+// built up (pressed: towards the user, released: away; channel 3 holds the
+// signed notch count of the last such event).
+//
+// The window and the system cursor are reached through a MouseHost (the
+// game window by default; tests supply their own).
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "compat/win32/Window.h"
+#include "engine/platform/input/InputDevice.h"
+
+namespace tesk {
+
+class MouseHost {
+ public:
+  virtual ~MouseHost() = default;
+  // The system cursor in screen pixels; false when it cannot be read.
+  virtual bool GetCursorPos(int& x, int& y) = 0;
+  virtual void SetCursorPos(int x, int y) = 0;
+  virtual void ScreenToClient(int& x, int& y) = 0;
+  virtual void ClientToScreen(int& x, int& y) = 0;
+  // Client size of the game window (0 without one).
+  virtual unsigned GetClientWidth() = 0;
+  virtual unsigned GetClientHeight() = 0;
+  // False while the game hides the pointer.
+  virtual bool IsCursorVisible() = 0;
+};
+
+// The game window, the system cursor and the cursor system's visibility.
+std::unique_ptr<MouseHost> MakeDefaultMouseHost();
+
+class Win32Mouse : public InputDevice {
+ public:
+  static constexpr int kWheelDelta = 120;  // one notch
+
+  explicit Win32Mouse(std::unique_ptr<MouseHost> host = MakeDefaultMouseHost());
+  ~Win32Mouse() override;
+
+  void Poll() override;
+  std::vector<InputEvent> GetChangedInputs() override;
+  void Activate() override { m_active = true; }
+  void Deactivate() override { m_active = false; }
+  bool IsActive() const { return m_active; }
+
+  // True for the button and wheel messages.
+  bool HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
+
+  // Where the cursor system tells whether the pointer is visible (the default
+  // host asks it; without one the pointer counts as visible).
+  static void SetCursorVisibleQuery(std::function<bool()> query);
+
+ private:
+  void Button(int code, bool down);
+
+  std::unique_ptr<MouseHost> m_host;
+  bool m_active = false;
+  std::vector<InputEvent> m_pending;
+  int m_wheelRemainder = 0;  // part of a notch not yet turned into an event
+};
+
+}  // namespace tesk
