@@ -122,9 +122,19 @@ bool GameVarManager::WriteGameVars(const std::filesystem::path& path) const {
   std::string text;
   for (const GameVar* var : m_vars) {
     if (!var->IsSaved()) continue;
+    const std::string value = var->GetValueString();
+    if (value.find_first_of(std::string("\n\r\0", 3)) != std::string::npos) {
+      // Each line of the file is run as a console line: a line break (or a
+      // NUL, which ends the text for the reader) would cut the value and let
+      // the rest run as commands of its own.
+      LogSystem::Get().LogColored(
+          Rgba::kRed, "ERROR: Game variable '%s' was not saved: its value holds a line break or NUL.",
+          var->GetName().c_str());
+      continue;
+    }
     text += var->GetName().str();
     text += ' ';
-    text += var->GetValueString();
+    text += value;
     text += '\n';
   }
   std::string why;

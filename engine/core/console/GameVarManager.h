@@ -63,8 +63,10 @@ class GameVarManager : public SubsystemImplementation {
   void ListGameVars(const std::string& arguments);
 
   // Writes every saved variable, one "name value" line each, in
-  // registration order, replacing the file atomically. On failure the old
-  // file stays, a red error line is logged and false is returned.
+  // registration order, replacing the file atomically. A value whose text
+  // form holds a line break or NUL is left out with a red error line (it
+  // could not be read back as one line). On failure the old file stays, a
+  // red error line is logged and false is returned.
   bool WriteGameVars(const std::filesystem::path& path) const;
   // WriteGameVars on the saved-variables file, whatever the save flag.
   bool SaveGameVars() const;

@@ -129,6 +129,22 @@ TEST_F(GameVarManagerTest, SavedFileRunAsAScriptRestoresEveryValue) {
   EXPECT_TRUE(log.Errors().empty());
 }
 
+TEST_F(GameVarManagerTest, ValueThatCannotBeOneLineIsLeftOutNotSplit) {
+  GameVarString before("TestSavedBefore", "ok", true);
+  GameVarString injected("TestSavedInjected", "x\nCrash \"", true);
+  GameVarString nul("TestSavedNul", std::string("a\0b", 3), true);
+  GameVarBool after("TestSavedAfter", true, true);
+  const fs::path file = folder / "GameVars.txt";
+  ASSERT_TRUE(vars->WriteGameVars(file));
+  EXPECT_EQ(ReadWholeFile(file), "TestSavedBefore \"ok\"\nTestSavedAfter true\n");
+  EXPECT_EQ(log.Errors(),
+            (std::vector<std::string>{
+                "ERROR: Game variable 'TestSavedInjected' was not saved: its value holds a line "
+                "break or NUL.",
+                "ERROR: Game variable 'TestSavedNul' was not saved: its value holds a line break "
+                "or NUL."}));
+}
+
 TEST_F(GameVarManagerTest, FailedWriteIsReportedAndLeavesWhatWasThere) {
   GameVarBool flag("TestSavedOnFailure", true, true);
   // A folder stands where the file should go: it cannot be replaced.
