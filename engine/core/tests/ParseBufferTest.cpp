@@ -6,6 +6,9 @@
 #include <sstream>
 #include <string>
 
+#include "engine/core/Log.h"
+#include "engine/core/MessageBox.h"
+
 namespace tesk {
 namespace {
 
@@ -335,6 +338,42 @@ TEST(ParseBuffer, ReportedSyntaxErrorsNameBufferLineAndTheWholeLine) {
                                                "OCCURRED AT: \"\"\n\nLINE WAS: \"\""),
               std::string::npos);
   }
+}
+
+TEST(ParseBuffer, AReportedDataFileErrorIsLoggedInRedAndAsksWhetherToContinue) {
+  MessageBoxRequest asked;
+  const MessageBoxHandler previous = SetMessageBoxHandler([&](const MessageBoxRequest& request) {
+    asked = request;
+    return MessageBoxResult::Yes;
+  });
+  ParseBuffer buffer("Speed 10\nColor (1, 2)\n", "GameDataPath:/Balls.txt");
+  buffer.ReadToken();
+  buffer.ReadInt();
+  buffer.ReadToken();
+  try {
+    buffer.ReadRgba();
+    ADD_FAILURE() << "no error";
+  } catch (const TeskException& e) {
+    e.Report();  // answered Yes: returns
+  }
+  SetMessageBoxHandler(previous);
+
+  EXPECT_NE(asked.text.find("Syntax error on line 2 of buffer \"GameDataPath:/Balls.txt\""),
+            std::string::npos);
+  EXPECT_NE(asked.text.find("Would you like to continue?"), std::string::npos);
+  LogSystem& log = LogSystem::Get();
+  ScopedLock lock(log.GetConsoleLock());
+  log.ScrollConsoleToNewest();
+  bool foundRed = false;
+  const std::string reported = "Syntax error on line 2 of buffer \"GameDataPath:/Balls.txt\"";
+  const int last = log.GetLastConsoleLine();
+  for (int line = last; line >= log.GetFirstConsoleLine() && line > last - 40; --line) {
+    if (log.GetConsoleLineText(line).find(reported) != std::string::npos) {
+      foundRed = log.GetConsoleLineColor(line) == Rgba::kRed;
+      break;
+    }
+  }
+  EXPECT_TRUE(foundRed);
 }
 
 TEST(ParseBuffer, ThrowingModeGivesTheBareMessageUnderItsOwnTitle) {
