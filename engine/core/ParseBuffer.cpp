@@ -80,6 +80,14 @@ ParseBuffer::ParseBuffer(const std::string& text, std::string name, int errorMod
 
 ParseBuffer::ParseBuffer(std::istream& stream, std::string name, int errorMode)
     : m_name(std::move(name)), m_errorMode(errorMode), m_stream(&stream) {
+  if (!stream.good()) {
+    // A stream that has failed or is at its end offers nothing to read and
+    // is left as it is.
+    m_stream = nullptr;
+    Install(std::string());
+    m_hitEnd = true;
+    return;
+  }
   m_streamBase = static_cast<long long>(stream.tellg());
   std::string rest((std::istreambuf_iterator<char>(stream)), std::istreambuf_iterator<char>());
   Install(std::move(rest));

@@ -474,6 +474,21 @@ TEST(ParseBuffer, ABorrowedStreamIsLeftJustAfterWhatWasRead) {
   bad.clear();
   bad >> word;
   EXPECT_EQ(word, "x");
+
+  // A failed stream offers nothing and keeps its state.
+  std::istringstream failed("1 2");
+  failed.setstate(std::ios::failbit);
+  {
+    ParseBuffer buffer(failed, "SetFromStream()", ParseBuffer::kThrowSyntaxErrors);
+    EXPECT_FALSE(buffer.IsValid());
+    EXPECT_TRUE(buffer.IsAtEnd());
+    EXPECT_THROW(buffer.ReadVector2(), SyntaxErrorException);
+  }
+  EXPECT_TRUE(failed.fail());
+  failed.clear();
+  int first = 0;
+  failed >> first;
+  EXPECT_EQ(first, 1);
 }
 
 TEST(ParseBuffer, StateAndRewind) {
