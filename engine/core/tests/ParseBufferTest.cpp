@@ -409,7 +409,7 @@ TEST(ParseBuffer, WideStringsDecodeUtf8) {
 }
 
 TEST(ParseBuffer, Utf8CutOffAtTheEndStopsThere) {
-  for (const std::string text : {"\xE2\x82"s, "\xF0\x9F\x98"s, "\xC3"s, "\xE2\0\x82"s}) {
+  for (const std::string& text : {"\xE2\x82"s, "\xF0\x9F\x98"s, "\xC3"s, "\xE2\0\x82"s}) {
     ParseBuffer buffer(text, "cut");
     EXPECT_EQ(buffer.ReadUtf8Char(), u'\xFFFD');
     EXPECT_TRUE(buffer.IsAtEnd(true));
