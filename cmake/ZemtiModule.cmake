@@ -3,8 +3,8 @@
 # One static library per module folder. Sources are every .cpp below the
 # folder except those under tests/ and bench/. Headers are included by their
 # path from the repository root ("engine/core/Log.h").
-#   tests/*.cpp -> <name>_tests, registered with CTest (GoogleTest)
-#   bench/*.cpp -> <name>_bench, built by the 'bench' target (Google Benchmark)
+#   **/tests/*.cpp -> <name>_tests, registered with CTest (GoogleTest)
+#   **/bench/*.cpp -> <name>_bench, built by the 'bench' target (Google Benchmark)
 function(zemti_module name)
   cmake_parse_arguments(M "" "" "DEPS;PRIVATE_DEPS;TEST_DEPS" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
@@ -21,7 +21,8 @@ function(zemti_module name)
   endif()
 
   if(ZEMTI_BUILD_TESTS)
-    file(GLOB_RECURSE tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
+    file(GLOB_RECURSE tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+    list(FILTER tests INCLUDE REGEX "/tests/")
     if(tests)
       add_executable(${name}_tests ${tests})
       target_link_libraries(${name}_tests PRIVATE ${name} ${M_TEST_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
@@ -34,7 +35,8 @@ function(zemti_module name)
   endif()
 
   if(ZEMTI_BUILD_BENCH AND benchmark_FOUND)
-    file(GLOB_RECURSE benches CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/bench/*.cpp)
+    file(GLOB_RECURSE benches CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+    list(FILTER benches INCLUDE REGEX "/bench/")
     if(benches)
       add_executable(${name}_bench EXCLUDE_FROM_ALL ${benches})
       target_link_libraries(${name}_bench PRIVATE ${name} ${M_TEST_DEPS} benchmark::benchmark benchmark::benchmark_main)
