@@ -38,7 +38,9 @@ std::uint16_t MotorSpeed(int value) { return static_cast<std::uint16_t>(std::cla
 
 }  // namespace
 
-XInputController::XInputController() : XInputController(s_padCount++) {}
+// Pad numbers go round the pads the library knows, so pads made one after
+// another (each input system makes one) keep reading real pads.
+XInputController::XInputController() : XInputController(s_padCount++ % XUSER_MAX_COUNT) {}
 
 XInputController::XInputController(std::uint32_t userIndex) : m_userIndex(userIndex) {
   for (int code : {INPUT_PAD_LEFT_STICK_X, INPUT_PAD_LEFT_STICK_Y, INPUT_PAD_RIGHT_STICK_X,

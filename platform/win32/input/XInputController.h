@@ -18,7 +18,8 @@ namespace tesk {
 
 class XInputController : public InputDevice {
  public:
-  // Pad number from a process-wide counter starting at 0.
+  // Pad number from a process-wide counter starting at 0 (modulo the
+  // number of pads the library knows).
   XInputController();
   // A given pad number (tests).
   explicit XInputController(std::uint32_t userIndex);
