@@ -38,6 +38,8 @@ std::shared_ptr<GameRenderWindow*>& InputTarget() {
 }
 
 float WideAspect(float w, float h) { return w / h; }
+// A client area of no height has no aspect ratio: it is never wide.
+bool IsWide(const Vector2& s) { return s.y > 0.0f && WideAspect(s.x, s.y) >= kWideAspectThreshold; }
 
 }  // namespace
 
@@ -167,12 +169,12 @@ float GameRenderWindow::GetAspectRatio() const {
 
 void GameRenderWindow::UpdateWidescreen(bool flag) {
     const Vector2 s = GetSizeAsVector2();
-    m_isWidescreen = WideAspect(s.x, s.y) >= kWideAspectThreshold ? true : flag;
+    m_isWidescreen = IsWide(s) ? true : flag;
 }
 
 void GameRenderWindow::GetViewport(IntVector2& offset, IntVector2& size) const {
     const Vector2 s = GetSizeAsVector2();
-    if (WideAspect(s.x, s.y) >= kWideAspectThreshold || !m_isWidescreen) {
+    if (IsWide(s) || !m_isWidescreen) {
         size = IntVector2(static_cast<int>(s.x), static_cast<int>(s.y));
         offset = IntVector2(static_cast<int>(m_viewportRect.mins.x), static_cast<int>(m_viewportRect.mins.y));
         return;
@@ -185,7 +187,7 @@ void GameRenderWindow::GetViewport(IntVector2& offset, IntVector2& size) const {
 AABB2d GameRenderWindow::GetVisibleRect() const {
     const Vector2 s = GetSizeAsVector2();
     const float a = WideAspect(s.x, s.y);
-    if (a >= kWideAspectThreshold || !m_isWidescreen) {
+    if (IsWide(s) || !m_isWidescreen) {
         const float u = kCanvasHeight * a;
         const float left = (kCanvasWidth - u) * 0.5f;
         return AABB2d(left, 0.0f, left + u, kCanvasHeight);

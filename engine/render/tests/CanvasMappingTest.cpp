@@ -1,0 +1,209 @@
+// The render window's portable part over a window of a chosen size, with the
+// recording renderer standing in for the device: canvas tables, conversions,
+// the view it hands the renderer, mode events and profile settings.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/core/EventSystem.h"
+#include "engine/core/NamedParams.h"
+#include "engine/platform/window/GameRenderWindow.h"
+#include "engine/platform/window/RenderWindowGameVars.h"
+#include "engine/render/RecordingRenderer.h"
+
+namespace tesk {
+namespace {
+
+class FakeWindow : public GameRenderWindow {
+public:
+    FakeWindow(unsigned w, unsigned h) : m_w(w), m_h(h) {}
+    void Shutdown() override {}
+    unsigned GetWidth() const override { return m_w; }
+    unsigned GetHeight() const override { return m_h; }
+    float GetPixelAspect() const override { return 1.0f; }
+    bool IsFullscreen() const override { return m_fullscreen; }
+    void ScreenToClient(int x, int y, int& ox, int& oy) const override { ox = x - 10, oy = y - 20; }
+    void ClientToScreen(int x, int y, int& ox, int& oy) const override { ox = x + 10, oy = y + 20; }
+    void OnWindowMoved(int, int) override {}
+    void BringToFront() override {}
+    WindowHandle GetWindowHandle() const override { return nullptr; }
+    void ChangeMode(unsigned w, unsigned h, bool fullscreen) override {
+        GameRenderWindow::ChangeMode(w, h, fullscreen);
+        m_w = w;
+        m_h = h;
+        m_fullscreen = fullscreen;
+    }
+    void CreateRenderWindow() override {}
+    void Hide() override {}
+
+    unsigned m_w, m_h;
+    bool m_fullscreen = false;
+};
+
+TEST(CanvasMapping, ViewportAndVisibleRectangleFollowTheWindowShape) {
+    const struct {
+        unsigned w, h;
+        bool widescreen;
+        IntVector2 offset, size;
+        float left, right;
+    } cases[] = {
+        {1024, 768, false, {0, 0}, {1024, 768}, 113.6667f, 796.3333f},
+        {1024, 768, true, {0, 96}, {1024, 576}, 0.0f, 910.0f},
+        {1280, 800, true, {0, 0}, {1280, 800}, 45.4f, 864.6f},
+        {1280, 800, false, {0, 0}, {1280, 800}, 45.4f, 864.6f},
+        {1920, 1080, false, {0, 0}, {1920, 1080}, -0.1111f, 910.1111f},
+        {2560, 1080, true, {0, 0}, {2560, 1080}, -151.8148f, 1061.8148f},
+    };
+    for (const auto& c : cases) {
+        FakeWindow w(c.w, c.h);
+        w.UpdateWidescreen(c.widescreen);
+        IntVector2 offset, size;
+        w.GetViewport(offset, size);
+        EXPECT_EQ(offset, c.offset) << c.w << "x" << c.h << " " << c.widescreen;
+        EXPECT_EQ(size, c.size) << c.w << "x" << c.h << " " << c.widescreen;
+        const AABB2d v = w.GetVisibleRect();
+        EXPECT_NEAR(v.mins.x, c.left, 1e-3f) << c.w << "x" << c.h;
+        EXPECT_NEAR(v.maxs.x, c.right, 1e-3f) << c.w << "x" << c.h;
+        EXPECT_EQ(v.mins.y, 0.0f);
+        EXPECT_EQ(v.maxs.y, 512.0f);
+    }
+}
+
+TEST(CanvasMapping, WideWindowsForceWidescreenAndAnEmptyOneTakesTheFlag) {
+    FakeWindow wide(1920, 1080);
+    wide.UpdateWidescreen(false);
+    EXPECT_TRUE(wide.IsWidescreen());
+    FakeWindow narrow(1024, 768);
+    narrow.UpdateWidescreen(false);
+    EXPECT_FALSE(narrow.IsWidescreen());
+    FakeWindow empty(1024, 0);
+    empty.UpdateWidescreen(true);
+    EXPECT_TRUE(empty.IsWidescreen());
+    empty.UpdateWidescreen(false);
+    EXPECT_FALSE(empty.IsWidescreen());
+}
+
+class CanvasWithRenderer : public ::testing::Test {
+protected:
+    void SetUp() override { SetRendererServices(&r); }
+    void TearDown() override { SetRendererServices(nullptr); }
+    RecordingRenderer r;
+};
+
+TEST_F(CanvasWithRenderer, ApplyViewHandsTheRendererClipViewportAndVisibleCanvas) {
+    FakeWindow w(1024, 768);
+    r.SetWindowSize(w.GetSize());
+    w.UpdateWidescreen(true);
+    w.ApplyView();
+    const std::vector<std::string> expected = {
+        "SetDepthClipRect (0,0) (1024,768)", "SetViewport (0,96) (1024,576)",
+        "SetDepthClipRect (0,96) (1024,576)", "SetOrthoProjection 0 0 910 512"};
+    EXPECT_EQ(r.calls(), expected);
+}
+
+TEST_F(CanvasWithRenderer, ViewToScreenIsTheInverseOfScreenToView) {
+    for (bool widescreen : {false, true}) {
+        FakeWindow w(1024, 768);
+        r.SetWindowSize(w.GetSize());
+        w.UpdateWidescreen(widescreen);
+        w.SetViewportSize(w.GetSizeAsVector2());
+        IntVector2 offset, size;
+        w.GetViewport(offset, size);
+        EXPECT_EQ(w.ScreenToView(offset), w.GetVisibleRect().mins);
+        for (const IntVector2 p : {IntVector2(0, 96), IntVector2(100, 200), IntVector2(1000, 600), IntVector2(511, 383)}) {
+            const Vector2 q = w.ScreenToView(p);
+            EXPECT_EQ(w.ViewToScreen(q + Vector2(0.001f, 0.001f)), p) << p.x << "," << p.y << " ws " << widescreen;
+        }
+        // A canvas point comes back to the same canvas point within a pixel.
+        const Vector2 centre(455, 256);
+        const Vector2 back = w.ScreenToView(w.ViewToScreen(centre));
+        EXPECT_NEAR(back.x, centre.x, 1.0f);
+        EXPECT_NEAR(back.y, centre.y, 1.0f);
+    }
+}
+
+TEST_F(CanvasWithRenderer, ScreenToViewDeltaIsADistanceInCanvasUnits) {
+    FakeWindow w(1024, 768);
+    r.SetWindowSize(w.GetSize());
+    w.SetViewportSize(w.GetSizeAsVector2());
+    const Vector2 d = w.ScreenToViewDelta(IntVector2(1024, 768));
+    EXPECT_NEAR(d.x, 682.6667f, 1e-2f);
+    EXPECT_NEAR(d.y, 512.0f, 1e-3f);
+}
+
+class WindowEvents : public ::testing::Test {
+protected:
+    void SetUp() override {
+        for (const char* name : {"GameRenderWindowChangeResolution", "GameRenderWindowChangeFullscreen"})
+            m_connections.push_back(EventSystem::Get().RegisterHandler(name, [this, name](const NamedParams& p) {
+                int w = -1, h = -1;
+                bool fs = false;
+                p.Get("Width", &w);
+                p.Get("Height", &h);
+                p.Get("IsFullscreen", &fs);
+                log.push_back(std::string(name) + " " + std::to_string(w) + " " + std::to_string(h) + " " +
+                              (fs ? "true" : "false"));
+            }));
+    }
+    void TearDown() override {
+        for (auto& c : m_connections) c.disconnect();
+    }
+    std::vector<std::string> log;
+    std::vector<EventConnection> m_connections;
+};
+
+TEST_F(WindowEvents, ToggleFiresTheResolutionThenTheFullscreenEvent) {
+    FakeWindow w(1024, 768);
+    w.ToggleFullscreen();
+    EXPECT_EQ(log, (std::vector<std::string>{"GameRenderWindowChangeResolution 1024 768 true",
+                                             "GameRenderWindowChangeFullscreen -1 -1 true"}));
+    log.clear();
+    w.ChangeMode(1024, 768, true);   // unchanged values still announce
+    EXPECT_EQ(log, std::vector<std::string>{"GameRenderWindowChangeResolution 1024 768 true"});
+    EXPECT_EQ(w.GetResolutionText(), "1024x768");
+}
+
+TEST(SafeRegionZoom, EventsKeepTheValueWithinZeroAndOne) {
+    FakeWindow w(800, 600);
+    w.Startup();
+    SafeRegionZoomParam.value = 0.5f;
+    for (int i = 0; i < 10; ++i) EventSystem::Get().FireEvent("IncreaseSafeRegionZoomParam");
+    EXPECT_FLOAT_EQ(SafeRegionZoomParam.value, 1.0f);
+    for (int i = 0; i < 10; ++i) EventSystem::Get().FireEvent("DecreaseSafeRegionZoomParam");
+    EXPECT_FLOAT_EQ(SafeRegionZoomParam.value, 0.0f);
+    SafeRegionZoomParam.value = 0.5f;
+}
+
+TEST(RenderWindowProfile, SettingsReadOnAnotherThreadWaitForTheMainThread) {
+    FakeWindow w(1920, 1080);
+    w.Startup();
+    RenderWidth.value = 1024;
+    RenderHeight.value = 768;
+    RenderHeight.m_setFromCommandLine = true;
+    RenderWindowProfileSettings s;
+    s.width = 1280;
+    s.height = 720;
+    s.aspectClass = 1;
+    s.isWidescreen = false;
+    std::thread loader([&] { w.ApplyProfileSettings(s); });
+    loader.join();
+    EXPECT_EQ(RenderWidth.value, 1024u);   // nothing applied off the main thread
+    EXPECT_EQ(w.GetAspectClass(), 0);
+    w.Update();
+    EXPECT_EQ(RenderWidth.value, 1280u);
+    EXPECT_EQ(RenderHeight.value, 768u);   // set on the command line: kept
+    EXPECT_EQ(w.GetAspectClass(), 1);
+    EXPECT_TRUE(w.IsWidescreen());         // forced on: the window is wide
+    EXPECT_TRUE(w.IsWideLayout());
+    RenderHeight.m_setFromCommandLine = false;
+    RenderWidth.value = 1024;
+    const RenderWindowProfileSettings written = w.GetProfileSettings();
+    EXPECT_EQ(written.width, 1920u);
+    EXPECT_EQ(written.height, 1080u);
+    EXPECT_TRUE(written.isWidescreen);
+}
+
+}  // namespace
+}  // namespace tesk
