@@ -61,6 +61,11 @@ void Win32FileSystem::Startup() {
   SetUpUserDataPaths();
 }
 
+void Win32FileSystem::Shutdown() {
+  LogSystem::Get().ClearLogFileTarget();
+  PlatformFileSystem::Shutdown();
+}
+
 std::string Win32FileSystem::GetExecutableFolder() const {
   char buffer[PATH_MAX];
   const ssize_t length = readlink("/proc/self/exe", buffer, sizeof(buffer) - 1);

@@ -32,6 +32,7 @@ class Win32FileSystem : public PlatformFileSystem {
   ~Win32FileSystem() override;
 
   void Startup() override;
+  void Shutdown() override;
   std::string FindGamePath() override;
   std::unique_ptr<FileTree> CreateDirectoryTree(const std::string& alias, const std::string& root,
                                                 int writable) override;

@@ -1,0 +1,263 @@
+#include "engine/core/data/LocalizedString.h"
+
+#include <cmath>
+#include <cstdarg>
+#include <mutex>
+#include <shared_mutex>
+#include <set>
+#include <vector>
+
+#include "engine/core/Log.h"
+#include "engine/core/StringHelpers.h"
+#include "engine/core/TeskException.h"
+#include "engine/core/data/ParseFile.h"
+#include "engine/core/math/Rgba.h"
+#include "engine/platform/files/PlatformFileSystem.h"
+
+namespace tesk {
+namespace {
+
+struct StringTable {
+  std::shared_mutex lock;
+  std::map<std::string, UnicodeString> entries;
+  bool loaded = false;
+  std::mutex loadLock;  // one loader at a time
+};
+
+StringTable& Table() {
+  static StringTable* table = new StringTable;  // lives until the process ends
+  return *table;
+}
+
+bool IsKeyChar(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+}
+
+std::string EscapeRegex(const std::string& text) {
+  static const std::string special = "\\^$.|?*+()[]{}";
+  std::string out;
+  for (char c : text) {
+    if (special.find(c) != std::string::npos) out += '\\';
+    out += c;
+  }
+  return out;
+}
+
+// Expands the [#Key] references of one key's text. `visiting` holds the
+// keys being expanded on the way here; their references stay as written.
+UnicodeString ExpandReferences(const std::map<std::string, UnicodeString>& raw,
+                               const std::string& key, std::set<std::string>& visiting, int depth) {
+  const UnicodeString& text = raw.at(key);
+  if (depth >= kMaxReferenceDepth) return text;
+  visiting.insert(key);
+  UnicodeString out;
+  std::size_t i = 0;
+  while (i < text.size()) {
+    if (text[i] == u'[') {
+      const std::size_t close = text.find(u']', i + 1);
+      if (close != UnicodeString::npos) {
+        const std::string name = NarrowString(text.substr(i + 1, close - i - 1));
+        if (WidenString(name) == text.substr(i + 1, close - i - 1) && raw.count(name) &&
+            !visiting.count(name)) {
+          out += ExpandReferences(raw, name, visiting, depth + 1);
+          i = close + 1;
+          continue;
+        }
+      }
+    }
+    out += text[i++];
+  }
+  visiting.erase(key);
+  return out;
+}
+
+// Loads the table once a file system is running; until then lookups answer
+// from what the table holds (missing keys as their own names).
+void EnsureLoaded() {
+  StringTable& table = Table();
+  {
+    std::shared_lock<std::shared_mutex> read(table.lock);
+    if (table.loaded) return;
+  }
+  PlatformFileSystem* fileSystem = GetFileSystem();
+  if (!fileSystem || !fileSystem->IsReady()) return;
+  std::lock_guard<std::mutex> loading(table.loadLock);
+  {
+    std::shared_lock<std::shared_mutex> read(table.lock);
+    if (table.loaded) return;
+  }
+  LoadLocalizedStringFiles(GetLanguageName(), "GameDataPath");
+}
+
+}  // namespace
+
+LocalizedString::LocalizedString(const std::string& text) : UnicodeString(ExpandLocalizedText(text)) {}
+
+const std::string& GetLanguageName() {
+  static const std::string name = "English";
+  return name;
+}
+
+std::map<std::string, UnicodeString> GetLocalizedStringTable() {
+  EnsureLoaded();
+  StringTable& table = Table();
+  std::shared_lock<std::shared_mutex> read(table.lock);
+  return table.entries;
+}
+
+bool LoadLocalizedStringFiles(const std::string& languageName, const std::string& alias) {
+  std::map<std::string, UnicodeString> raw;
+  bool ok = true;
+  if (PlatformFileSystem* fileSystem = GetFileSystem()) {
+    const std::set<TeskPath> files =
+        fileSystem->GetFileList(TeskPath(alias, "locale/strings"),
+                                "(?i:" + EscapeRegex(languageName) + ".*\\.txt)", false, kListFiles);
+    try {
+      for (const TeskPath& path : files) {
+        ParseFile file(path, ParseBuffer::kReportSyntaxErrors, 1);
+        if (!file.IsValid()) {
+          LogSystem::Get().LogColored(Rgba::kRed, "Could not read the string file '%s'.",
+                                      path.ToString().c_str());
+          ok = false;
+          break;
+        }
+        while (file.PeekChar() != '\0') {
+          const std::string key = file.ReadToken();
+          raw[key] = file.ReadWideQuotedString(false);
+        }
+      }
+    } catch (const TeskException& error) {
+      LogSystem::Get().LogColored(Rgba::kRed, "%s", error.GetMessage().c_str());
+      ok = false;
+    }
+  }
+
+  std::map<std::string, UnicodeString> expanded;
+  for (const auto& [key, text] : raw) {
+    std::set<std::string> visiting;
+    expanded[key] = ExpandReferences(raw, key, visiting, 0);
+  }
+
+  StringTable& table = Table();
+  std::unique_lock<std::shared_mutex> write(table.lock);
+  // Keys looked up before loading were added as their own names; the files'
+  // texts replace them.
+  for (auto& [key, text] : expanded) table.entries[key] = std::move(text);
+  table.loaded = true;
+  return ok;
+}
+
+UnicodeString LookupLocalizedString(const std::string& key) {
+  EnsureLoaded();
+  StringTable& table = Table();
+  {
+    std::shared_lock<std::shared_mutex> read(table.lock);
+    auto it = table.entries.find(key);
+    if (it != table.entries.end()) return it->second;
+  }
+  std::unique_lock<std::shared_mutex> write(table.lock);
+  auto [it, added] = table.entries.try_emplace(key, WidenString(key));
+  return it->second;
+}
+
+UnicodeString ExpandLocalizedText(const std::string& text) {
+  UnicodeString out;
+  std::string key;
+  bool inKey = false;
+  for (char c : text) {
+    if (inKey) {
+      if (IsKeyChar(c)) {
+        key += c;
+        continue;
+      }
+      out += LookupLocalizedString(key);
+      key.clear();
+      inKey = false;
+    }
+    if (c == '#') {
+      inKey = true;
+      key = "#";
+    } else {
+      out += static_cast<UnicodeChar>(static_cast<unsigned char>(c));
+    }
+  }
+  if (inKey) out += LookupLocalizedString(key);
+  return out;
+}
+
+UnicodeString FormatLocalizedString(const char* format, ...) {
+  std::string text;
+  va_list args;
+  va_start(args, format);
+  FormatToStringV(text, format, args);
+  va_end(args);
+  return ExpandLocalizedText(text);
+}
+
+int CountThousandGroups(double value) {
+  const double magnitude = std::fabs(value);
+  int groups = 0;
+  for (double c = 1000.0; magnitude / c >= 1.0 && groups < 400; c *= 1000.0) ++groups;
+  return groups;
+}
+
+UnicodeString InsertThousandDelimiters(const std::string& digits, double value) {
+  const int allowed = CountThousandGroups(value);
+  UnicodeString result;
+  int inserted = 0;
+  std::size_t remaining = digits.size();
+  while (remaining > 0) {
+    const std::size_t take = remaining < 3 ? remaining : 3;
+    remaining -= take;
+    result.insert(0, WidenString(digits.substr(remaining, take)));
+    if (remaining > 0 && inserted < allowed) {
+      result.insert(0, LookupLocalizedString("#ThousandDelimiter"));
+      ++inserted;
+    }
+  }
+  return result;
+}
+
+namespace {
+
+UnicodeString FormatNumber(double value, const std::string& text, bool signedForm, bool fraction) {
+  std::vector<std::string> pieces;
+  SplitString(text, pieces, ".-+");
+  UnicodeString out;
+  if (signedForm && value < 0) out += u'-';
+  if (!pieces.empty()) out += InsertThousandDelimiters(pieces[0], value);
+  if (fraction && pieces.size() == 2) {
+    out += LookupLocalizedString("#DecimalDelimiter");
+    out += WidenString(pieces[1]);
+  }
+  return out;
+}
+
+}  // namespace
+
+UnicodeString FormatLocalizedInt(int value, const char* format) {
+  std::string text;
+  FormatToString(text, format, value);
+  return FormatNumber(value, text, true, false);
+}
+
+UnicodeString FormatLocalizedUnsigned(unsigned int value, const char* format) {
+  std::string text;
+  FormatToString(text, format, value);
+  return FormatNumber(value, text, false, false);
+}
+
+UnicodeString FormatLocalizedFloat(double value, const char* format) {
+  std::string text;
+  FormatToString(text, format, value);
+  return FormatNumber(value, text, true, true);
+}
+
+void ResetLocalizedStringsForTesting() {
+  StringTable& table = Table();
+  std::unique_lock<std::shared_mutex> write(table.lock);
+  table.entries.clear();
+  table.loaded = false;
+}
+
+}  // namespace tesk

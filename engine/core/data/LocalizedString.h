@@ -1,0 +1,63 @@
+#pragma once
+// Localized strings: texts shown to the player are written in code and data
+// as 8-bit text in which keys ("#" followed by letters, digits and "_")
+// stand for wide texts of the language in use. The table is read once, on
+// first use after the file system has started, from every file of
+// "locale/strings" (under "GameDataPath") whose name is the language name
+// followed by anything and ".txt" ("English.txt", "English_menus.txt"),
+// in name order; later entries win. A file holds entries of a key with its
+// "#" and a double-quoted UTF-8 text:
+//
+//   #Points "Points"
+//   #Greeting "Hello [#Name]"      // [#Key] is replaced by that key's text
+//
+//   UnicodeString shown = ExpandLocalizedText("Score: #Points");
+//   UnicodeString money = FormatLocalizedFloat(-12345.5, "%.1f");   // "-12,345.5"
+//
+// A missing key shows as its own name (and is added to the table as such).
+// References expand through any depth up to kMaxReferenceDepth; a reference
+// that would loop (a text referring to itself, directly or through others)
+// stays as written. Every operation is safe from any thread.
+
+#include <map>
+#include <string>
+
+#include "engine/core/UnicodeString.h"
+#include "engine/core/engineCommon.h"
+
+namespace tesk {
+
+// Wide text made from 8-bit text by expanding its keys.
+class LocalizedString : public UnicodeString {
+ public:
+  LocalizedString() = default;
+  explicit LocalizedString(const std::string& text);
+  explicit LocalizedString(const char* text) : LocalizedString(std::string(text ? text : "")) {}
+};
+
+constexpr int kMaxReferenceDepth = 16;
+
+// The language in use: "English".
+const std::string& GetLanguageName();
+
+// A copy of the table (loading it when that has not happened yet).
+std::map<std::string, UnicodeString> GetLocalizedStringTable();
+// Reads the language's string files under the alias into the table, then
+// expands references. Answers false when a listed file could not be read
+// or held a syntax error (logged); what was read before stays.
+bool LoadLocalizedStringFiles(const std::string& languageName, const std::string& alias);
+
+UnicodeString LookupLocalizedString(const std::string& key);
+UnicodeString ExpandLocalizedText(const std::string& text);
+UnicodeString FormatLocalizedString(const char* format, ...) TESK_PRINTF_FORMAT(1, 2);
+
+UnicodeString FormatLocalizedInt(int value, const char* format);
+UnicodeString FormatLocalizedUnsigned(unsigned int value, const char* format);
+UnicodeString FormatLocalizedFloat(double value, const char* format);
+UnicodeString InsertThousandDelimiters(const std::string& digits, double value);
+int CountThousandGroups(double value);
+
+// Drops the table so that the next use loads it again (tests).
+void ResetLocalizedStringsForTesting();
+
+}  // namespace tesk

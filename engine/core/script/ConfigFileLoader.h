@@ -1,0 +1,47 @@
+#pragma once
+// ConfigFileLoader: runs the configuration scripts at start-up, first
+// "Default.cfg" from the game data, then the user's saved variables
+// "GameVars.txt" from the user data folder, then applies the command line's
+// variable values again, so the command line beats both files and the saved
+// variables beat the defaults. Scripts are console lines (comments removed,
+// "#include" expanded). The console command "exec <name>" runs another
+// script from the game data, by name with or without ".cfg"; scripts may
+// exec each other at most kMaxExecDepth deep.
+//
+// Until its start-up has returned, console variables' change callbacks do
+// not run, and the log file is not opened; afterwards the log file
+// "Logs/application.log" opens with the first message once `Developer` is
+// set.
+//
+// Subsystem object: "GameVar/Command .cfg file loader" (priority 4; needs
+// "GameVarManager", "CommandSystem" and "FileSystem").
+
+#include <string>
+
+#include "engine/core/app/Subsystem.h"
+#include "engine/core/console/InternalCommand.h"
+
+namespace tesk {
+
+class ConfigFileLoader : public SubsystemImplementation {
+ public:
+  static constexpr int kMaxExecDepth = 32;
+
+  ConfigFileLoader();
+  ~ConfigFileLoader() override;
+
+  void Startup() override;
+  void Preload() override {}
+  void Shutdown() override;
+  void Update() override {}
+
+  // The "exec" command: runs the named script from the game data.
+  void ExecCommand(const std::string& arguments);
+
+ private:
+  CommandHandle m_execCommand;
+};
+
+Subsystem<ConfigFileLoader>& GetConfigFileLoaderSubsystem();
+
+}  // namespace tesk

@@ -1,0 +1,132 @@
+// Configuration scripts at start-up and the "exec" command.
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "engine/core/MessageBox.h"
+#include "engine/core/console/CommandSystem.h"
+#include "engine/core/console/EngineGameVars.h"
+#include "engine/core/console/GameVar.h"
+#include "engine/core/console/GameVarManager.h"
+#include "engine/core/console/InternalCommand.h"
+#include "engine/core/script/ConfigFileLoader.h"
+#include "platform/win32/tests/files/FileTestSupport.h"
+
+namespace tesk::testing {
+namespace {
+
+class ScriptFixture : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    InternalCommand::ResetGlobalRegistrationForTesting();
+    GameVar::SetChangeCallbackGate({});
+    GameVarManager::SetCommandLineSource([this] { return commandLine; });
+    fs.executableFolder = temp / "game";
+    fs.currentFolder = temp / "game";
+    std::filesystem::create_directories(temp / "game/data");
+    vars = std::make_unique<GameVarManager>();
+    commands = std::make_unique<CommandSystem>();
+    vars->Startup();
+    commands->Startup();
+    RegisterConsoleCommand(
+        recorder, "rec", [this](const std::string& args) { recorded.push_back(args); }, nullptr,
+        "records", "");
+  }
+  void TearDown() override {
+    UnregisterConsoleCommand(recorder);
+    if (GetConfigFileLoaderSubsystem().DoesExist()) {
+      GetConfigFileLoaderSubsystem().ShutdownSubsystem();
+      GetConfigFileLoaderSubsystem().Destroy();
+    }
+    commands->Shutdown();
+    vars->Shutdown();
+    commands.reset();
+    vars.reset();
+    GameVarManager::SetCommandLineSource({});
+    GameVar::SetChangeCallbackGate({});
+    InternalCommand::ResetGlobalRegistrationForTesting();
+  }
+  void Game(const std::string& relative, const std::string& text) {
+    WriteNative(temp / ("game/data/" + relative), text);
+  }
+  void StartScripts() {
+    fs.Startup();
+    GetConfigFileLoaderSubsystem().Create();
+    GetConfigFileLoaderSubsystem().StartupSubsystem();
+  }
+
+  TempFolder temp;
+  ScopedDataHome home{temp / "xdg"};
+  TestFileSystem fs;
+  std::unique_ptr<GameVarManager> vars;
+  std::unique_ptr<CommandSystem> commands;
+  CommandHandle recorder;
+  std::vector<std::string> recorded;
+  std::vector<std::string> commandLine;
+};
+
+TEST_F(ScriptFixture, CommandLineBeatsSavedVariablesWhichBeatDefaults) {
+  GameVarStreamableType<int> fromDefault("TestFromDefault", 0, false);
+  GameVarStreamableType<int> fromSaved("TestFromSaved", 0, true);
+  GameVarStreamableType<int> fromCommandLine("TestFromCommandLine", 0, true);
+  int callbacks = 0;
+  GameVarBool flag("TestScriptFlag", false, false, "(No description)", [&] { ++callbacks; });
+  Game("Default.cfg",
+       "\xEF\xBB\xBFTestFromDefault 1\r\nTestFromSaved 1 // defaults\nTestFromCommandLine 1\n"
+       "TestScriptFlag 1\n#include \"more.cfg\"\n");
+  Game("more.cfg", "rec included\n");
+  WriteNative(temp / "xdg/Hollowmere/Zemti Test/GameVars.txt",
+              "TestFromSaved 2\nTestFromCommandLine 2\n");
+  commandLine = {"TestFromCommandLine", "3"};
+  StartScripts();
+  EXPECT_EQ(fromDefault.value, 1);
+  EXPECT_EQ(fromSaved.value, 2);
+  EXPECT_EQ(fromCommandLine.value, 3);
+  EXPECT_TRUE(flag.value);
+  EXPECT_EQ(recorded, (std::vector<std::string>{"included"}));
+  EXPECT_EQ(callbacks, 0) << "no change callback while the start-up scripts run";
+  commands->ExecuteCommandString("TestScriptFlag 0");
+  EXPECT_EQ(callbacks, 1);
+}
+
+TEST_F(ScriptFixture, ExecFindsScriptsWithOrWithoutTheExtension) {
+  Game("mysettings.cfg", "rec cfg\n");
+  Game("Other", "rec bare\n");
+  Game("Other.cfg", "rec other-cfg\n");
+  StartScripts();
+  LogCapture log;
+  commands->ExecuteCommandString("exec mysettings");
+  commands->ExecuteCommandString("exec MySettings.CFG");
+  commands->ExecuteCommandString("exec other");
+  commands->ExecuteCommandString("exec");
+  EXPECT_EQ(recorded, (std::vector<std::string>{"cfg", "cfg", "bare"}));
+  EXPECT_FALSE(log.Contains("Could not find"));
+  commands->ExecuteCommandString("exec nothere");
+  EXPECT_TRUE(log.Contains("Could not find config file named 'nothere'"));
+}
+
+TEST_F(ScriptFixture, ExecNestingIsBounded) {
+  Game("loop.cfg", "rec x\nexec loop\n");
+  StartScripts();
+  LogCapture log;
+  commands->ExecuteCommandString("exec loop");
+  EXPECT_GE(recorded.size(), 2u);
+  EXPECT_LE(recorded.size(), 33u);
+  EXPECT_TRUE(log.Contains("deep")) << "the refusal is logged";
+}
+
+TEST_F(ScriptFixture, ExecCompletesScriptNames) {
+  Game("Default.cfg", "");
+  Game("Default.cfg.bak", "");
+  Game("dev.cfg", "");
+  Game("De[1].cfg", "");
+  StartScripts();
+  EXPECT_EQ(commands->GetArgumentCompletions("exec", "De"),
+            (std::vector<std::string>{"De[1].cfg", "Default.cfg"}));
+  EXPECT_EQ(commands->GetArgumentCompletions("exec", "De["),
+            (std::vector<std::string>{"De[1].cfg"}));
+}
+
+}  // namespace
+}  // namespace tesk::testing

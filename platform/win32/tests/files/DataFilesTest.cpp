@@ -1,0 +1,303 @@
+// Data files with includes and the typed data-file parser.
+
+#include <gtest/gtest.h>
+
+#include "engine/core/TeskException.h"
+#include "engine/core/data/GameDataParser.h"
+#include "engine/core/data/ParseFile.h"
+#include "platform/win32/tests/files/FileTestSupport.h"
+
+namespace tesk::testing {
+namespace {
+
+class ScopedMessageBoxPolicy {
+ public:
+  explicit ScopedMessageBoxPolicy(const char* policy) {
+    if (const char* old = std::getenv("ZEMTI_MSGBOX_POLICY")) m_old = old, m_had = true;
+    setenv("ZEMTI_MSGBOX_POLICY", policy, 1);
+  }
+  ~ScopedMessageBoxPolicy() {
+    if (m_had) {
+      setenv("ZEMTI_MSGBOX_POLICY", m_old.c_str(), 1);
+    } else {
+      unsetenv("ZEMTI_MSGBOX_POLICY");
+    }
+  }
+
+ private:
+  std::string m_old;
+  bool m_had = false;
+};
+
+class DataFixture : public ::testing::Test {
+ protected:
+  DataFixture() {
+    fs.AddDirectoryTree("GameDataPath", temp / "data", false);
+    fs.SetReady(true);
+  }
+  void Write(const std::string& relative, const std::string& text) {
+    WriteNative(temp / ("data/" + relative), text);
+  }
+  std::string Expanded(const std::string& relative, int expand = 1) {
+    ParseFile file(TeskPath("GameDataPath", relative), ParseBuffer::kReportSyntaxErrors, expand);
+    return file.IsValid() ? file.GetText() : "<invalid>";
+  }
+  std::string FailureOf(const std::string& relative) {
+    try {
+      ParseFile file(TeskPath("GameDataPath", relative), ParseBuffer::kReportSyntaxErrors, 1);
+    } catch (const TeskException& e) {
+      return e.GetMessage();
+    }
+    return "<no failure>";
+  }
+
+  TempFolder temp;
+  TestFileSystem fs;
+};
+
+TEST_F(DataFixture, IncludesExpandInPlace) {
+  Write("plain.txt", "a\nb // note\n");
+  Write("bom.txt", "\xEF\xBB\xBF" "a\nb // note\n");
+  Write("incbom.txt", "#include \"bom.txt\"");
+  Write("raw.txt", "x // c\n#include \"plain.txt\"\n");
+  Write("upper.txt", "#INCLUDE \"plain.txt\"\n");
+  Write("quoted.txt", "key \"#include \"plain.txt\"\"\n");
+  Write("after.txt", "#include \"one.txt\" tail\n");
+  Write("one.txt", "1");
+  Write("levels/main.txt", "#include \"sub/x.txt\"\n");
+  Write("levels/sub/x.txt", "inner");
+  Write("root.txt", "#include \"levels/sub/x.txt\"");
+  Write("n1.txt", "<#include \"n2.txt\">");
+  Write("n2.txt", "[#include \"n3.txt\"]");
+  Write("n3.txt", "(#include \"one.txt\")");
+  struct Case {
+    const char* file;
+    int expand;
+    std::string expected;
+  };
+  const std::vector<Case> cases = {
+      {"plain.txt", 1, "a\nb \n"},
+      {"bom.txt", 1, "a\nb \n"},
+      {"incbom.txt", 1, "a\nb \n"},
+      {"raw.txt", 0, "x // c\n#include \"plain.txt\"\n"},
+      {"upper.txt", 1, "#INCLUDE \"plain.txt\"\n"},
+      {"quoted.txt", 1, "key \"a\nb \n\"\n"},
+      {"after.txt", 1, "1 tail\n"},
+      {"levels/main.txt", 1, "inner\n"},
+      {"root.txt", 1, "inner"},
+      {"n1.txt", 1, "<[(1)]>"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Expanded(c.file, c.expand), c.expected) << c.file;
+  EXPECT_EQ(Expanded("missing.txt"), "<invalid>");
+}
+
+TEST_F(DataFixture, LineNumbersCountTheExpandedText) {
+  Write("three.txt", "one\ntwo\nthree\n");
+  Write("main.txt", "#include \"three.txt\"\nafter\n");
+  ParseFile file(TeskPath("GameDataPath", "main.txt"), ParseBuffer::kReportSyntaxErrors, 1);
+  ASSERT_NE(file.FindText("after"), -1);
+  EXPECT_EQ(file.GetLineNumber(), 5);  // the directive's own line feed stays
+}
+
+TEST_F(DataFixture, MissingIncludeIsLoggedAndRaised) {
+  Write("main.txt", "#include \"gone.txt\"\n");
+  LogCapture log;
+  const std::string failure = FailureOf("main.txt");
+  EXPECT_NE(failure.find("Failed to include file gone.txt while parsing."), std::string::npos);
+  EXPECT_TRUE(log.Contains("Could not find included file 'gone.txt' in file 'main.txt'."));
+}
+
+TEST_F(DataFixture, IncludeCyclesAreRefusedWithTheirChain) {
+  Write("self.txt", "#include \"self.txt\"\n");
+  Write("d.txt", "#include \"sub/e.txt\"\n");
+  Write("sub/e.txt", "#include \"f.txt\"\n");
+  Write("sub/f.txt", "#include \"../D.txt\"\n");
+  EXPECT_NE(FailureOf("self.txt").find("self.txt -> self.txt"), std::string::npos);
+  // "../D.txt" leaves sub/; the tree refuses it, so that chain ends as a
+  // missing file. Within one folder a differently cased name is a cycle.
+  Write("g.txt", "#include \"h.txt\"\n");
+  Write("h.txt", "#include \"G.TXT\"\n");
+  const std::string chain = FailureOf("g.txt");
+  EXPECT_NE(chain.find("g.txt -> h.txt -> G.TXT"), std::string::npos) << chain;
+}
+
+// --- typed parser -------------------------------------------------------------
+
+struct Parsed {
+  std::string name = "unset";
+  int count = -1;
+  float speed = -1;
+  std::vector<std::string> list{"old"};
+  int blockCalls = 0;
+  int inner = -1;
+  std::string failure;  // message of what left Parse, if anything
+  std::string failureType;
+};
+
+Parsed ParseText(const std::string& text, bool requireName = false, bool requireBlock = false) {
+  Parsed out;
+  ParseBuffer buffer(text, "test.txt", ParseBuffer::kThrowSyntaxErrors);
+  GameDataParser parser(buffer);
+  if (requireName) {
+    parser.AddRequiredKey("Name", out.name);
+  } else {
+    parser.AddOptionalKey("Name", out.name);
+  }
+  parser.AddOptionalKey("Count", out.count);
+  parser.AddOptionalKey("Speed", out.speed);
+  parser.AddOptionalKey("List", out.list);
+  auto block = [&out](ParseBuffer& b) {
+    ++out.blockCalls;
+    GameDataParser inner(b);
+    inner.AddOptionalKey("inner", out.inner);
+    inner.ParseBlock();
+  };
+  if (requireBlock) {
+    parser.AddRequiredBlockHandler("Block", block);
+  } else {
+    parser.AddBlockHandler("Block", block);
+  }
+  try {
+    parser.Parse();
+  } catch (const GameDataParser::ValidationError& e) {
+    out.failure = e.GetMessage();
+    out.failureType = "validation";
+  } catch (const SyntaxErrorException& e) {
+    out.failure = e.GetMessage();
+    out.failureType = "syntax";
+  } catch (const TeskException& e) {
+    out.failure = e.GetMessage();
+    out.failureType = "plain";
+  }
+  return out;
+}
+
+TEST(GameDataParserTest, WellFormedEntries) {
+  ScopedMessageBoxPolicy policy("no");
+  Parsed p = ParseText("NAME kim count 3\nspeed\n2.5e1 list { a \"b c\" d } block { inner 7 }");
+  EXPECT_EQ(p.failure, "");
+  EXPECT_EQ(p.name, "kim");
+  EXPECT_EQ(p.count, 3);
+  EXPECT_FLOAT_EQ(p.speed, 25.0f);
+  EXPECT_EQ(p.list, (std::vector<std::string>{"old", "a", "b c", "d"}));
+  EXPECT_EQ(p.blockCalls, 1);
+  EXPECT_EQ(p.inner, 7);
+}
+
+TEST(GameDataParserTest, ReportedErrorsUnderBothAnswers) {
+  struct Case {
+    const char* name;
+    std::string text;
+    bool requireName, requireBlock;
+    // With "yes": what the variables end as.
+    std::function<void(const Parsed&)> checkContinued;
+    // With "no": the message and kind of what leaves Parse.
+    std::vector<std::string> declinedMessage;
+    const char* declinedType;
+  };
+  const std::vector<Case> cases = {
+      {"repeated key keeps the first value",
+       "count 1\ncount 2 speed 9\nspeed 3", false, false,
+       [](const Parsed& p) {
+         EXPECT_EQ(p.count, 1);
+         EXPECT_FLOAT_EQ(p.speed, 3.0f);
+       },
+       {"Validation error occured on line number 3 in file 'test.txt' on key 'count'",
+        "Tried to set key 'count' more than once, ignoring."},
+       "validation"},
+      {"missing required key is named in lower case", "count 1", true, false,
+       [](const Parsed& p) { EXPECT_EQ(p.count, 1); },
+       {"Requirement check failure error occured on line number -1 in file 'test.txt'",
+        "Required key 'name' has not been set!"},
+       "validation"},
+      {"unknown key before a block drops only its line", "bogus 1 2 {\ninner 5\n}\ncount 4",
+       false, false,
+       [](const Parsed& p) {
+         EXPECT_EQ(p.count, 4);
+         EXPECT_EQ(p.blockCalls, 0);
+       },
+       {"on key 'bogus'", "Unknown key 'bogus' with value ' 1 2 {'."}, "validation"},
+      {"required block never met", "count 1", false, true, [](const Parsed&) {},
+       {"Required key 'Block' has not been set!"}, "validation"},
+      {"malformed number names key and line", "count 1\nspeed fast\ncount 2\nname kim", false,
+       false,
+       [](const Parsed& p) {
+         EXPECT_EQ(p.name, "kim");
+         EXPECT_FLOAT_EQ(p.speed, -1.0f);
+       },
+       {"Syntax error occured on line number 2 in file 'test.txt' on key 'speed'",
+        "Couldn't find expected floating-point expression."},
+       "syntax"},
+      {"integer overflow", "count 99999999999\nname kim", false, false,
+       [](const Parsed& p) {
+         EXPECT_EQ(p.count, -1);
+         EXPECT_EQ(p.name, "kim");
+       },
+       {"on key 'count'", "out of range"}, "syntax"},
+      {"syntax error in a block value", "block {\ninner x\n\n}\nname kim", false, false,
+       [](const Parsed& p) {
+         EXPECT_EQ(p.blockCalls, 1);
+         EXPECT_EQ(p.name, "kim");
+       },
+       {"on line number 2", "on key 'inner'", "Couldn't find expected integer expression."},
+       "syntax"},
+  };
+  for (const Case& c : cases) {
+    {
+      ScopedMessageBoxPolicy policy("yes");
+      LogCapture log;
+      Parsed p = ParseText(c.text, c.requireName, c.requireBlock);
+      EXPECT_EQ(p.failure, "") << c.name;
+      c.checkContinued(p);
+      bool logged = false;
+      for (const std::string& line : log.Lines()) {
+        if (line.find(c.declinedMessage.back()) != std::string::npos) logged = true;
+      }
+      EXPECT_TRUE(logged) << c.name;
+    }
+    {
+      ScopedMessageBoxPolicy policy("no");
+      Parsed p = ParseText(c.text, c.requireName, c.requireBlock);
+      EXPECT_EQ(p.failureType, c.declinedType) << c.name;
+      for (const std::string& piece : c.declinedMessage) {
+        EXPECT_NE(p.failure.find(piece), std::string::npos) << c.name << ": " << p.failure;
+      }
+    }
+  }
+}
+
+TEST(GameDataParserTest, BlockParserLeavesTheBufferAfterItsBrace) {
+  ParseBuffer buffer("{ inner 3 } rest", "b.txt", ParseBuffer::kThrowSyntaxErrors);
+  int inner = 0;
+  GameDataParser parser(buffer);
+  parser.AddRequiredKey("inner", inner);
+  parser.ParseBlock();
+  EXPECT_EQ(inner, 3);
+  EXPECT_EQ(buffer.ReadToken(), "rest");
+}
+
+TEST_F(DataFixture, ParserOfAFileNamesItAndReadsIncludes) {
+  Write("shooter.txt", "#include \"common.txt\"\nSpeed 2 // fast\n");
+  Write("common.txt", "Name \"big gun\"\n");
+  std::string name;
+  float speed = 0;
+  std::vector<std::string> notified;
+  GameDataParser parser(TeskPath("GameDataPath", "shooter.txt"));
+  parser.AddRequiredKey<std::string>("name", name,
+                                     [&](const std::string& v) { notified.push_back(v); });
+  parser.AddRequiredKey("speed", speed);
+  parser.Parse();
+  EXPECT_EQ(name, "big gun");
+  EXPECT_FLOAT_EQ(speed, 2.0f);
+  EXPECT_EQ(notified, (std::vector<std::string>{"big gun"}));
+  try {
+    GameDataParser missing(TeskPath("GameDataPath", "nope.txt"));
+    FAIL() << "no exception";
+  } catch (const TeskException& e) {
+    EXPECT_NE(e.GetMessage().find("Failed creating parsebuffer of file 'nope.txt', does it exist?"),
+              std::string::npos);
+  }
+}
+
+}  // namespace
+}  // namespace tesk::testing

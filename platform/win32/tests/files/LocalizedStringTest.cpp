@@ -1,0 +1,104 @@
+// Localized strings: loading, key expansion, references and number formats.
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "engine/core/data/LocalizedString.h"
+#include "platform/win32/tests/files/FileTestSupport.h"
+
+namespace tesk::testing {
+namespace {
+
+class LocalizedFixture : public ::testing::Test {
+ protected:
+  LocalizedFixture() {
+    Write("English.txt",
+          "#ThousandDelimiter \",\"\n#DecimalDelimiter \".\"\n#Points \"Punkte\"\n"
+          "#A \"a\" #B \"b\"\n#A_b9 \"ab9\"\n"
+          "#Greeting \"Hello [#Name]\" // comment\n#Name \"Kim\"\n"
+          "#Twice \"first\"\n#Twice \"second\"\n#Quote \"say \\\"hi\\\"\"\n"
+          "#Self \"me [#Self]\"\n#Ping \"ping [#Pong]\"\n#Pong \"pong [#Ping]\"\n"
+          "#Deep0 \"0[#Deep1]\"\n#Deep1 \"1[#Deep2]\"\n#Deep2 \"2[#Missing]\"\n"
+          "#Umlaut \"\xC3\xBC\"\n");
+    Write("English_menus.txt", "#Menu \"Start\"\n#Twice \"menus\"\n");
+    Write("French.txt", "#Menu \"Commencer\"\n");
+    Write("Englishx.dat", "#Menu \"wrong\"\n");
+    fs.AddDirectoryTree("GameDataPath", temp / "data", false);
+    fs.SetReady(true);
+    ResetLocalizedStringsForTesting();
+  }
+  ~LocalizedFixture() override { ResetLocalizedStringsForTesting(); }
+  void Write(const std::string& name, const std::string& text) {
+    WriteNative(temp / ("data/locale/strings/" + name), text);
+  }
+
+  TempFolder temp;
+  TestFileSystem fs;
+};
+
+TEST_F(LocalizedFixture, KeysExpandInsideText) {
+  struct Case {
+    const char* text;
+    std::u16string expected;
+  };
+  const std::vector<Case> cases = {
+      {"Score: #Points pts", u"Score: Punkte pts"},
+      {"#A#B", u"ab"},
+      {"#A_b9.", u"ab9."},
+      {"100#", u"100#"},
+      {"#Nope!", u"#Nope!"},
+      {"#Greeting", u"Hello Kim"},
+      {"#Twice", u"menus"},
+      {"#Quote", u"say \"hi\""},
+      {"#Menu", u"Start"},
+      {"#Umlaut", u"\u00FC"},
+      {"#Self", u"me [#Self]"},
+      {"#Deep0", u"012[#Missing]"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ExpandLocalizedText(c.text), c.expected) << c.text;
+  EXPECT_EQ(LocalizedString("#Points"), u"Punkte");
+  const UnicodeString ping = LookupLocalizedString("#Ping");
+  EXPECT_EQ(ping, u"ping pong [#Ping]");
+  EXPECT_EQ(LookupLocalizedString("#Pong"), u"pong ping [#Pong]");
+}
+
+TEST_F(LocalizedFixture, NumbersUseTheLocalizedDelimiters) {
+  EXPECT_EQ(FormatLocalizedInt(-1234567, "%d"), u"-1,234,567");
+  EXPECT_EQ(FormatLocalizedInt(999, "%d"), u"999");
+  EXPECT_EQ(FormatLocalizedInt(0, "%d"), u"0");
+  EXPECT_EQ(FormatLocalizedFloat(1234.5, "%.1f"), u"1,234.5");
+  EXPECT_EQ(FormatLocalizedFloat(-12345.5, "%.1f"), u"-12,345.5");
+  EXPECT_EQ(FormatLocalizedUnsigned(1000u, "%u"), u"1,000");
+  EXPECT_EQ(FormatLocalizedUnsigned(4000000000u, "%u"), u"4,000,000,000");
+  EXPECT_EQ(FormatLocalizedString("%d #Points", 3), u"3 Punkte");
+  EXPECT_EQ(CountThousandGroups(999.9), 0);
+  EXPECT_EQ(CountThousandGroups(-1000), 1);
+  EXPECT_EQ(CountThousandGroups(1e6), 2);
+}
+
+TEST_F(LocalizedFixture, FirstUseFromManyThreadsLoadsOnce) {
+  std::vector<std::thread> threads;
+  std::vector<UnicodeString> results(8);
+  for (int i = 0; i < 8; ++i) {
+    threads.emplace_back([&results, i] {
+      for (int k = 0; k < 200; ++k) {
+        results[i] = LookupLocalizedString("#Points");
+        LookupLocalizedString("#Missing" + std::to_string(i * 1000 + k));
+      }
+    });
+  }
+  for (std::thread& t : threads) t.join();
+  for (const UnicodeString& r : results) EXPECT_EQ(r, u"Punkte");
+  EXPECT_EQ(GetLocalizedStringTable().count("#Missing7199"), 1u);
+}
+
+TEST_F(LocalizedFixture, LookupsBeforeTheFileSystemRunsDoNotFreezeAnEmptyTable) {
+  fs.SetReady(false);
+  EXPECT_EQ(LookupLocalizedString("#Points"), u"#Points");
+  fs.SetReady(true);
+  EXPECT_EQ(LookupLocalizedString("#Points"), u"Punkte");
+}
+
+}  // namespace
+}  // namespace tesk::testing
