@@ -94,6 +94,12 @@ std::string ToUpperAscii(std::string text) {
 SubsystemBase<BindSystem>& GetBindSubsystem() { return g_bindSubsystem; }
 BindSystem* GetBindSystem() { return g_bindSubsystem.Get(); }
 
+// The console hands a quoted part on through its tokenizer, whose only
+// escape is \" (a backslash before anything else is kept). On top of that
+// the text between the quotes uses \\ for a backslash, \/ and \* for a '/'
+// or '*' right after a '/' (script comment removal would take them), and
+// the empty escape \& after a final backslash (so that no backslash stands
+// before the closing quote).
 std::string EscapeBindText(const std::string& commandLine) {
   std::string out;
   out.reserve(commandLine.size() + 8);
@@ -103,6 +109,7 @@ std::string EscapeBindText(const std::string& commandLine) {
     if (c == '"' || c == '\\' || (afterSlash && (c == '/' || c == '*'))) out += '\\';
     out += c;
   }
+  if (!commandLine.empty() && commandLine.back() == '\\') out += "\\&";
   return out;
 }
 
@@ -113,8 +120,12 @@ std::string UnescapeBindText(const std::string& text) {
     const char c = text[i];
     if (c == '\\' && i + 1 < text.size()) {
       const char next = text[i + 1];
-      if (next == '"' || next == '\\' || next == '/' || next == '*') {
+      if (next == '\\' || next == '/' || next == '*') {
         out += next;
+        ++i;
+        continue;
+      }
+      if (next == '&') {
         ++i;
         continue;
       }
@@ -217,31 +228,7 @@ void BindSystem::BindCommand(const std::string& arguments, int archive, int mode
   }
   std::string commandLine;
   if (buffer.PeekChar() == '"') {
-    // The quoted command line, read with the escapes "Binds.cfg" uses.
-    const std::string& text = buffer.GetText();
-    std::size_t pos = static_cast<std::size_t>(buffer.GetPosition()) + 1;
-    std::string raw;
-    bool closed = false;
-    while (pos < text.size() && text[pos] != '\0' && text[pos] != '\n') {
-      const char c = text[pos];
-      if (c == '\\' && pos + 1 < text.size() && text[pos + 1] != '\n' && text[pos + 1] != '\0') {
-        raw += c;
-        raw += text[pos + 1];
-        pos += 2;
-        continue;
-      }
-      if (c == '"') {
-        closed = true;
-        break;
-      }
-      raw += c;
-      ++pos;
-    }
-    if (!closed) {
-      buffer.SetPosition(static_cast<int>(pos));
-      buffer.ThrowSyntaxError("Missing closing double quote");
-    }
-    commandLine = UnescapeBindText(raw);
+    commandLine = UnescapeBindText(buffer.ReadQuotedString(false));
   } else {
     commandLine = buffer.ReadLine();
   }

@@ -18,10 +18,12 @@
 //   GetInputSystem()->AddInputHandler(
 //       [](const InputEvent& e) { BindSystem* b = GetBindSystem(); return b && b->OnInputEvent(e); }, 0);
 //
-// In "Binds.cfg" a quoted command line escapes a double quote as \" and a
-// backslash as \\ (and a '/' or '*' right after a '/' as \/ or \*, so that
-// script comment removal leaves it alone); the "bind" commands read those
-// escapes back, so every command line reads back exactly as written.
+// In "Binds.cfg" (and in a quoted command line typed to "bind") the text
+// between the quotes escapes a double quote as \" and a backslash as \\, a
+// '/' or '*' right after a '/' as \/ or \* (so that script comment removal
+// leaves it alone), and ends a command line that ends in a backslash with
+// the empty escape \&. Other backslashes stand for themselves. So every
+// command line reads back exactly as it was bound.
 
 #include <map>
 #include <string>
@@ -120,9 +122,9 @@ SubsystemBase<BindSystem>& GetBindSubsystem();
 // The running bind system, or null.
 BindSystem* GetBindSystem();
 
-// The quoted-string reading of "Binds.cfg" lines: turns the text between the
-// quotes back into the command line (\" -> ", \\ -> \, \/ -> /, \* -> *;
-// any other backslash stays).
+// Turns the text of a quoted command line, as the tokenizer read it (\"
+// already turned into "), back into the command line: \\ -> \, \/ -> /,
+// \* -> *, \& -> nothing; any other backslash stays.
 std::string UnescapeBindText(const std::string& text);
 // The reverse: the text to put between double quotes.
 std::string EscapeBindText(const std::string& commandLine);

@@ -53,6 +53,8 @@ enum InputCode : int {
   INPUT_KEY_SPACE = 64,
   INPUT_KEY_CAPS_LOCK = 65,
   INPUT_KEY_F1 = 66,  // 66 to 77: F1 to F12
+  INPUT_KEY_F2 = 67,
+  INPUT_KEY_F3 = 68,
   INPUT_KEY_F4 = 69,
   INPUT_KEY_F12 = 77,
   INPUT_KEY_NUM_LOCK = 78,

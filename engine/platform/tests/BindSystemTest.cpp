@@ -1,0 +1,314 @@
+// Bindings of inputs to console command lines: names, the three commands,
+// running bound lines on input events, and the text of "Binds.cfg".
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/core/Log.h"
+#include "engine/core/ParseBuffer.h"
+#include "engine/core/console/CommandSystem.h"
+#include "engine/core/console/EngineGameVars.h"
+#include "engine/core/console/InternalCommand.h"
+#include "engine/platform/input/BindSystem.h"
+#include "engine/platform/input/InputCodes.h"
+
+namespace tesk {
+namespace {
+
+class Bindings : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    InternalCommand::ResetGlobalRegistrationForTesting();
+    commands = std::make_unique<CommandSystem>();
+    commands->Startup();
+    RegisterConsoleCommand(say, "Say", [this](const std::string& a) { said.push_back(a); }, nullptr,
+                           "", "");
+    binds = std::make_unique<BindSystem>();
+    LogSystem::Get().SetLogHook([this](const std::string& text, const Rgba& color) {
+      logged.push_back(text);
+      colors.push_back(color);
+    });
+    Developer.value = false;
+  }
+  void TearDown() override {
+    LogSystem::Get().SetLogHook({});
+    binds.reset();
+    UnregisterConsoleCommand(say);
+    commands->Shutdown();
+    commands.reset();
+    InternalCommand::ResetGlobalRegistrationForTesting();
+    Developer.value = false;
+  }
+
+  void Run(const std::string& line) { commands->ExecuteCommandString(line); }
+  bool Press(int code, int type = INPUT_EVENT_PRESSED) { return binds->OnInputEvent({type, code, 0}); }
+  std::string Bound(int code) {
+    auto it = binds->GetBindings().find(code);
+    return it == binds->GetBindings().end() ? "<none>" : it->second.commandLine;
+  }
+  bool Logged(const std::string& text) const {
+    for (const std::string& l : logged) {
+      if (l.find(text) != std::string::npos) return true;
+    }
+    return false;
+  }
+
+  std::unique_ptr<CommandSystem> commands;
+  std::unique_ptr<BindSystem> binds;
+  CommandHandle say;
+  std::vector<std::string> said;
+  std::vector<std::string> logged;
+  std::vector<Rgba> colors;
+};
+
+TEST_F(Bindings, NamesAreCaseSensitiveAndCodesWriteBackTheirLastName) {
+  const struct {
+    const char* name;
+    int code;
+  } names[] = {
+      {"A", 42},        {"a", 0},          {"Numpad8", 81},   {"Numpad9", 82},
+      {"Enter", 41},    {"Return", 41},    {"\\", 53},        {"`", 13},
+      {"~", 13},        {"Tilde", 13},     {"MouseWheel", 4}, {"MouseButtonLeft", 5},
+      {"F12", 77},      {"Ctrl", 108},     {"GamepadButtonSquare", 125},
+      {"GamepadButtonStart", 131},         {"LeftStickYAxis", 121}, {"NoSuchKey", 0},
+      {"", 0},
+  };
+  for (const auto& n : names) EXPECT_EQ(binds->GetInputCodeByName(n.name), n.code) << n.name;
+
+  const struct {
+    int code;
+    const char* name;
+  } reverse[] = {
+      {13, "~"},          {14, "Escape"},    {41, "Return"},  {5, "MouseButtonLeft"},
+      {7, "MouseButtonMiddle"}, {65, "CapsLock"}, {78, "NumLock"}, {79, "ScrollLock"},
+      {108, "Ctrl"},      {114, "LeftShoulder"}, {117, "RightTrigger"},
+      {124, "GamepadButtonX"}, {125, "GamepadButtonY"}, {126, "GamepadButtonTriangle"},
+      {127, "GamepadButtonCircle"}, {130, "GamepadButtonSelect"}, {42, "A"},
+      {128, ""},          {129, ""},         {0, ""},         {132, ""},
+  };
+  for (const auto& r : reverse) EXPECT_EQ(binds->GetInputName(r.code), r.name) << r.code;
+}
+
+TEST_F(Bindings, CompletionOffersNamesByPrefixIgnoringCase) {
+  const std::vector<std::string> mouse = binds->CompleteInputName("mou");
+  const std::vector<std::string> expected = {
+      "MouseButton0", "MouseButton1", "MouseButton2", "MouseButton3",      "MouseButton4",
+      "MouseButton5", "MouseButton6", "MouseButton7", "MouseButtonLeft",   "MouseButtonMiddle",
+      "MouseButtonRight", "MouseWheel", "MouseX",     "MouseY",            "MouseZ"};
+  EXPECT_EQ(mouse, expected);
+  EXPECT_TRUE(binds->CompleteInputName("mou x").empty());
+  EXPECT_EQ(binds->CompleteInputName("f1"), (std::vector<std::string>{"F1", "F10", "F11", "F12"}));
+  // The console offers them as the commands' argument completions.
+  EXPECT_EQ(commands->GetArgumentCompletions("bind", "f1").size(), 4u);
+}
+
+TEST_F(Bindings, BindCommandCases) {
+  Run("bind A Say hi");
+  EXPECT_EQ(Bound(INPUT_KEY_A), "Say hi");
+  EXPECT_TRUE(binds->GetBindings().at(INPUT_KEY_A).archived);
+
+  logged.clear();
+  Run("bind ? A");
+  EXPECT_TRUE(Logged(">> Say hi"));
+
+  Run("bind A Say again   ");  // trailing blanks dropped, replaces the earlier binding
+  EXPECT_EQ(Bound(INPUT_KEY_A), "Say again");
+
+  Run("bind A");  // no command line: removed
+  EXPECT_EQ(Bound(INPUT_KEY_A), "<none>");
+  logged.clear();
+  Run("bind ? A");
+  EXPECT_FALSE(Logged(">>"));
+
+  logged.clear();
+  Run("bind a Say x");  // names are case-sensitive
+  EXPECT_TRUE(Logged("Unknown input description 'a', unable to create binding."));
+  EXPECT_EQ(colors.back(), Rgba::kRed);
+  EXPECT_TRUE(binds->GetBindings().empty());
+
+  Run("bind Numpad8 Say eight");
+  EXPECT_EQ(Bound(81), "Say eight");
+
+  logged.clear();
+  Run("bind");
+  EXPECT_TRUE(Logged("Usage:"));
+  EXPECT_TRUE(Logged(">>>> use '?' to query the value of a binding"));
+}
+
+TEST_F(Bindings, BoundLinesRunOnPressAndRepeatOnly) {
+  Run("bind F1 \"Say one; Say two\"");
+  EXPECT_EQ(Bound(INPUT_KEY_F1), "Say one; Say two");
+  EXPECT_TRUE(Press(INPUT_KEY_F1));
+  EXPECT_TRUE(Press(INPUT_KEY_F1, INPUT_EVENT_REPEAT));
+  EXPECT_FALSE(Press(INPUT_KEY_F1, INPUT_EVENT_RELEASED));
+  EXPECT_FALSE(Press(INPUT_KEY_F1, INPUT_EVENT_CHARACTER));
+  EXPECT_FALSE(Press(INPUT_KEY_F2));  // unbound: left to later handlers
+  EXPECT_EQ(said, (std::vector<std::string>{"one", "two", "one", "two"}));
+}
+
+TEST_F(Bindings, UnarchivedAndDeveloperBindings) {
+  Run("bindunarchive F2 Say temporary");
+  Run("binddev F3 Say developer");
+  Run("bind F4 Say kept");
+  EXPECT_TRUE(Press(INPUT_KEY_F2));
+  EXPECT_FALSE(Press(INPUT_KEY_F3));  // Developer is off: goes on to later handlers
+  logged.clear();
+  Run("bind ? F3");
+  EXPECT_FALSE(Logged(">>"));
+  Developer.value = true;
+  EXPECT_TRUE(Press(INPUT_KEY_F3));
+  EXPECT_EQ(said, (std::vector<std::string>{"temporary", "developer"}));
+  EXPECT_EQ(binds->FormatBinds(), "bind F4 \"Say kept\"\n");
+}
+
+TEST_F(Bindings, WrittenWithTheLastNameInCodeOrder) {
+  Run("bind Enter Say e");
+  Run("bind ` Say console");
+  Run("bind GamepadButton2 Say a");
+  EXPECT_EQ(binds->FormatBinds(),
+            "bind ~ \"Say console\"\n"
+            "bind Return \"Say e\"\n"
+            "bind GamepadButtonTriangle \"Say a\"\n");
+}
+
+TEST_F(Bindings, UnclosedQuoteIsASyntaxErrorAndBindsNothing) {
+  EXPECT_THROW(binds->BindCommand("F1 \"Say open", BindSystem::kArchived, BindSystem::kNormalMode),
+               TeskException);
+  EXPECT_TRUE(binds->GetBindings().empty());
+}
+
+// Every binding written to "Binds.cfg" reads back exactly as it was made,
+// however many quotes, backslashes, separators and comment markers it holds.
+TEST_F(Bindings, BindsFileRoundTripsAwkwardCommandLines) {
+  const std::vector<std::pair<int, std::string>> made = {
+      {INPUT_KEY_F1, "Say \"a; b\" end"},
+      {INPUT_KEY_F2, "Say C:\\games\\zemti\\"},  // ends with a backslash
+      {INPUT_KEY_F3, "Say \\\"already escaped\\\""},
+      {INPUT_KEY_F4, "Say http://example // not a comment /* nor this */"},
+      {INPUT_KEY_SEMICOLON, "Say semicolon key"},
+      {INPUT_KEY_BACKSLASH, "Say backslash key"},
+      {INPUT_KEY_SLASH, "Say /"},
+  };
+  for (const auto& [code, line] : made) {
+    binds->AddBinding(code, line, BindSystem::kArchived, BindSystem::kNormalMode);
+  }
+  const std::string file = binds->FormatBinds();
+
+  // A fresh start reading the file the way scripts are read (comments
+  // removed first).
+  binds.reset();
+  binds = std::make_unique<BindSystem>();
+  ParseBuffer buffer(file, "UserDataPath:/Binds.cfg");
+  buffer.StripComments();
+  logged.clear();
+  commands->ExecuteLinesOfBuffer(buffer, "UserDataPath:/Binds.cfg");
+  EXPECT_FALSE(Logged("ERROR")) << file;
+  for (const auto& [code, line] : made) EXPECT_EQ(Bound(code), line) << code << "\n" << file;
+  EXPECT_EQ(binds->FormatBinds(), file);
+
+  // And the bound lines run as they were written.
+  said.clear();
+  Press(INPUT_KEY_F1);
+  Press(INPUT_KEY_F4);
+  EXPECT_EQ(said, (std::vector<std::string>{"\"a; b\" end", "http://example // not a comment /* nor this */"}));
+}
+
+// Escaping, then the tokenizer's reading of the quoted string, then
+// unescaping gives back the command line.
+TEST(BindTextEscapes, QuotedTextReadsBackThroughTheTokenizer) {
+  const struct {
+    std::string plain, escaped;
+  } cases[] = {
+      {"plain", "plain"},
+      {"say \"hi\"", "say \\\"hi\\\""},
+      {"a\\b", "a\\\\b"},
+      {"end\\", "end\\\\\\&"},
+      {"\\\"", "\\\\\\\""},
+      {"x//y", "x/\\/y"},
+      {"x/*y*/", "x/\\*y*/"},
+      {"a;b", "a;b"},
+      {"", ""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(EscapeBindText(c.plain), c.escaped) << c.plain;
+    ParseBuffer buffer("\"" + c.escaped + "\"", "unnamed");
+    EXPECT_EQ(UnescapeBindText(buffer.ReadQuotedString(false)), c.plain) << c.escaped;
+  }
+  // Backslashes typed before ordinary characters stay.
+  EXPECT_EQ(UnescapeBindText("C:\\dir\\file"), "C:\\dir\\file");
+}
+
+class BindsFileOnDisk : public Bindings {
+ protected:
+  void SetUp() override {
+    Bindings::SetUp();
+    folder = std::filesystem::temp_directory_path() /
+             ("zemti-binds-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+              ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    path = (folder / "Binds.cfg").string();
+  }
+  void TearDown() override {
+    std::filesystem::remove_all(folder);
+    Bindings::TearDown();
+  }
+  std::string Read() const {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  void Write(const std::string& text) const { std::ofstream(path, std::ios::binary) << text; }
+  // What start-up does with the file, without the file system.
+  void LoadFile() {
+    ParseBuffer buffer(Read(), "Binds.cfg");
+    commands->ExecuteLinesOfBuffer(buffer, "Binds.cfg");
+  }
+
+  std::filesystem::path folder;
+  std::string path;
+};
+
+TEST_F(BindsFileOnDisk, NoBindingsLeaveTheFileAloneAndBindingsReplaceIt) {
+  EXPECT_TRUE(binds->SaveBinds(path));
+  EXPECT_FALSE(std::filesystem::exists(path));  // nothing bound: nothing written
+
+  Write("something the user wrote\n");
+  EXPECT_TRUE(binds->SaveBinds(path));
+  EXPECT_EQ(Read(), "something the user wrote\n");
+
+  Run("bind Space Say jump");
+  Run("bindunarchive F2 Say gone");
+  EXPECT_TRUE(binds->SaveBinds(path));
+  EXPECT_EQ(Read(), "bind Space \"Say jump\"\n");
+}
+
+TEST_F(BindsFileOnDisk, RemovingTheLastBindingSticks) {
+  Write("bind F1 \"Say hi\"\n");
+  LoadFile();
+  EXPECT_EQ(Bound(INPUT_KEY_F1), "Say hi");
+  // What start-up notes once the file has run.
+  binds->SetBindsFile(TeskPath("UserDataPath", "NoSuchBinds.cfg"), path);
+  binds->Startup();
+  Run("bind F1");
+  EXPECT_TRUE(binds->GetBindings().empty());
+  binds->Shutdown();
+  EXPECT_EQ(Read(), "");
+}
+
+TEST_F(BindsFileOnDisk, UnwritableFileAnswersFalseAndKeepsTheOldOne) {
+  Write("bind F1 \"Say old\"\n");
+  Run("bind F1 Say new");
+  EXPECT_FALSE(binds->SaveBinds((folder / "missing-folder" / "Binds.cfg").string()));
+  EXPECT_EQ(Read(), "bind F1 \"Say old\"\n");
+}
+
+}  // namespace
+}  // namespace tesk
