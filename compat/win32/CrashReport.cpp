@@ -10,6 +10,9 @@
 #include <atomic>
 #include <cstring>
 #include <ctime>
+#include <memory>
+
+#include "engine/core/Thread.h"
 
 namespace tesk {
 
@@ -172,6 +175,29 @@ void OnFatalSignal(int signal, siginfo_t* info, void* /*context*/) {
   raise(signal);
 }
 
+// A worker's own signal stack, so that a worker whose stack overflowed can
+// still write the report; released (and unhooked) when the thread ends.
+class WorkerSignalStack {
+ public:
+  WorkerSignalStack() : m_stack(new char[kSize]) {
+    stack_t stack {};
+    stack.ss_sp = m_stack.get();
+    stack.ss_size = kSize;
+    sigaltstack(&stack, nullptr);
+  }
+  ~WorkerSignalStack() {
+    stack_t none {};
+    none.ss_flags = SS_DISABLE;
+    sigaltstack(&none, nullptr);
+  }
+
+ private:
+  static constexpr std::size_t kSize = 64 * 1024;
+  std::unique_ptr<char[]> m_stack;
+};
+
+void SetUpWorkerThread() { thread_local WorkerSignalStack stack; }
+
 }  // namespace
 
 std::string CrashReportFileName(int buildNumber, int year, int month, int day, int hour,
@@ -204,6 +230,8 @@ void InstallCrashReportHandler(const int* buildNumber) {
   action.sa_flags = SA_SIGINFO | SA_ONSTACK | SA_RESETHAND;
   sigemptyset(&action.sa_mask);
   for (int signal : kSignals) sigaction(signal, &action, nullptr);
+
+  Thread::SetWorkerStartHook(&SetUpWorkerThread);
 }
 
 }  // namespace tesk

@@ -10,8 +10,8 @@
 //
 //   InstallCrashReportHandler(application.GetBuildNumberAddress());
 //
-// The handlers are process-wide: worker threads are covered without
-// installing anything of their own.
+// The handlers are process-wide; worker threads get a signal stack of their
+// own as they start, so a thread whose stack overflowed is reported too.
 
 #include <string>
 

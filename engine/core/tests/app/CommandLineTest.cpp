@@ -1,0 +1,86 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/core/TeskException.h"
+#include "engine/core/app/Application.h"
+
+namespace tesk {
+namespace {
+
+using Commands = std::vector<std::string>;
+
+TEST(ParseCommandLineTest, SplitsIntoNameAndArgumentPairs) {
+  struct Case {
+    const char* line;
+    Commands expected;
+  } cases[] = {
+      {"", {}},
+      {"   ", {}},
+      {"-exec Default", {"exec", "Default"}},
+      {"-a 1 2 -b", {"a", "1 2", "b", ""}},
+      {"-Echo \"two  spaces\" and more", {"Echo", "two  spaces and more"}},
+      {"-bind F1 \"Echo hi\"", {"bind", "F1 Echo hi"}},
+      {"-set a-b", {"set", "a", "b", ""}},                       // a hyphen starts a command
+      {"-Echo \"a-b\"", {"Echo", "a-b"}},                         // ... except inside quotes
+      {"-Echo \"say \\\"hi\\\"\"", {"Echo", "say \"hi\""}},       // \" is a quote
+      {"-Echo \"\"", {"Echo", ""}},
+      {"  -x   1\t2  ", {"x", "1 2"}},
+      {"-SleepMSPerFrame 5 -Echo hi -Quit", {"SleepMSPerFrame", "5", "Echo", "hi", "Quit", ""}},
+      {"-Echo hi // the rest is a comment -Quit", {"Echo", "hi"}},
+      {"-Echo a /* skipped */ b", {"Echo", "a b"}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ParseCommandLine(c.line), c.expected) << c.line;
+}
+
+TEST(ParseCommandLineTest, MalformedLinesFailTheirAssertion) {
+  struct Case {
+    const char* line;
+    const char* message;
+  } cases[] = {
+      {"exec Default", "each command must begin with a hypen ('-') character."},
+      {"- exec", "with no whitespace directly following the hyphen"},
+      {"-\"exec\"", "command names may not be in quotes"},
+      {"-Echo ok bad", nullptr},  // well formed: no error
+  };
+  for (const Case& c : cases) {
+    if (!c.message) {
+      EXPECT_NO_THROW(ParseCommandLine(c.line));
+      continue;
+    }
+    try {
+      ParseCommandLine(c.line);
+      ADD_FAILURE() << "accepted: " << c.line;
+    } catch (const TeskException& e) {
+      EXPECT_NE(e.GetMessage().find(c.message), std::string::npos) << e.GetMessage();
+      EXPECT_NE(e.GetMessage().find(std::string("\"") + c.line + "\" invalid"), std::string::npos)
+          << "the message quotes the whole line: " << e.GetMessage();
+    }
+  }
+  EXPECT_THROW(ParseCommandLine("-Echo \"never closed"), TeskException);
+}
+
+TEST(JoinCommandLineTest, ArgumentsSurviveTheRoundTrip) {
+  struct Case {
+    Commands arguments;
+    const char* joined;
+    Commands parsed;
+  } cases[] = {
+      {{"-bind", "F1", "Echo hi"}, "-bind F1 \"Echo hi\"", {"bind", "F1 Echo hi"}},
+      {{"-Echo", "say \"hi\""}, "-Echo \"say \\\"hi\\\"\"", {"Echo", "say \"hi\""}},
+      {{"-Echo", "well-known"}, "-Echo \"well-known\"", {"Echo", "well-known"}},
+      {{"-SleepMSPerFrame", "5", "-Quit"}, "-SleepMSPerFrame 5 -Quit",
+       {"SleepMSPerFrame", "5", "Quit", ""}},
+      {{"-Echo", ""}, "-Echo \"\"", {"Echo", ""}},
+      {{}, "", {}},
+  };
+  for (const Case& c : cases) {
+    std::string joined = JoinCommandLine(c.arguments);
+    EXPECT_EQ(joined, c.joined);
+    EXPECT_EQ(ParseCommandLine(joined), c.parsed) << joined;
+  }
+}
+
+}  // namespace
+}  // namespace tesk

@@ -1,0 +1,102 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include "engine/core/Log.h"
+#include "engine/core/Thread.h"
+#include "engine/core/ThreadRunnable.h"
+#include "engine/core/app/ThreadSystem.h"
+
+namespace tesk {
+namespace {
+
+using namespace std::chrono_literals;
+
+// Runs until asked to stop (or, when `cooperative` is false, until released).
+class Worker : public ThreadRunnable {
+ public:
+  Worker(std::atomic<int>& alive, bool cooperative, std::atomic<bool>* release = nullptr)
+      : m_alive(alive), m_cooperative(cooperative), m_release(release) {
+    ++m_alive;
+  }
+  ~Worker() override { --m_alive; }
+  void Run() override {
+    while (m_cooperative ? !IsStopRequested() : !m_release->load()) {
+      std::this_thread::sleep_for(1ms);
+    }
+  }
+
+ private:
+  std::atomic<int>& m_alive;
+  bool m_cooperative;
+  std::atomic<bool>* m_release;
+};
+
+class QuickWorker : public ThreadRunnable {
+ public:
+  explicit QuickWorker(std::atomic<int>& alive) : m_alive(alive) { ++m_alive; }
+  ~QuickWorker() override { --m_alive; }
+  void Run() override {}
+
+ private:
+  std::atomic<int>& m_alive;
+};
+
+bool WaitUntil(const std::function<bool()>& condition) {
+  for (int i = 0; i < 2000 && !condition(); ++i) std::this_thread::sleep_for(1ms);
+  return condition();
+}
+
+TEST(ThreadSystemTest, FinishedWorkersAreReapedByTheNextUpdateOthersStay) {
+  ThreadSystem threads;
+  threads.Startup();
+  std::atomic<int> alive{0};
+  auto* quick = new QuickWorker(alive);
+  std::atomic<bool> completed{false};
+  ASSERT_TRUE(threads.StartThread(quick, 2, [&] { completed = true; }, "QuickWorker"));
+  ASSERT_TRUE(threads.StartThread(new Worker(alive, true), 7, {}, "LongWorker"));
+  ASSERT_TRUE(WaitUntil([&] { return !quick->IsRunning(); }));
+  EXPECT_TRUE(completed);
+  threads.Update();
+  EXPECT_EQ(threads.GetThreadCount(), 1u);
+  EXPECT_EQ(alive.load(), 1) << "the reaped thread deleted its runnable";
+  threads.BeginShutdown();
+  EXPECT_EQ(threads.GetThreadCount(), 0u);
+  EXPECT_EQ(alive.load(), 0);
+}
+
+TEST(ThreadSystemTest, ShutdownAsksEveryWorkerToStopAndJoinsIt) {
+  ThreadSystem threads;
+  threads.Startup();
+  std::atomic<int> alive{0};
+  for (int i = 0; i < 3; ++i) threads.StartThread(new Worker(alive, true), 2, {}, "Loader");
+  threads.BeginShutdown();
+  EXPECT_EQ(alive.load(), 0) << "every worker ended and was joined before BeginShutdown returned";
+  EXPECT_EQ(threads.GetThreadCount(), 0u);
+}
+
+TEST(ThreadSystemTest, WorkerThatWillNotStopIsLoggedAndLeftToFinish) {
+  ThreadSystem threads;
+  threads.Startup();
+  std::atomic<int> alive{0};
+  std::atomic<bool> release{false};
+  threads.StartThread(new Worker(alive, false, &release), 2, {}, "Stubborn");
+  threads.StopAllThreads(20);
+  EXPECT_EQ(threads.GetThreadCount(), 0u);
+  LogSystem& log = LogSystem::Get();
+  bool warned = false;
+  for (int line = log.GetLastConsoleLine(); line >= log.GetFirstConsoleLine() && line > log.GetLastConsoleLine() - 5; --line) {
+    if (log.GetConsoleLineText(line).find("Thread 'Stubborn' did not stop") != std::string::npos) {
+      warned = true;
+      EXPECT_EQ(log.GetConsoleLineColor(line), Rgba::kYellow);
+    }
+  }
+  EXPECT_TRUE(warned);
+  release = true;
+  EXPECT_TRUE(WaitUntil([&] { return alive.load() == 0; })) << "the body ended on its own";
+}
+
+}  // namespace
+}  // namespace tesk

@@ -1,0 +1,34 @@
+#include "game/TheGame.h"
+
+#include "engine/core/app/Application.h"
+#include "engine/core/engineCommon.h"
+
+namespace tesk {
+
+namespace {
+
+AutoRegisteringSubsystem<TheGame> g_theGameSubsystem(
+    "TheGame", 5,
+    {.dependencies = {"Input System", "UI System", "Animation System", "TheThreadSystem",
+                      "Renderer System", "Time System", "Effect System", "Cursor System",
+                      "Bind System", "Developer Console System", "Font System", "SoundSystem2D",
+                      "The Profile System", "GameVar/Command .cfg file loader",
+                      "GameRenderWindow"},
+     .linked = {"Zemti4 Profile Data", "Stats system", "Powerups", "CampaignData System",
+                "wxTeskControlPanel", "Zemti4 Level Editor"}});
+
+}  // namespace
+
+AutoRegisteringSubsystem<TheGame>& GetTheGameSubsystem() { return g_theGameSubsystem; }
+
+TheGame::TheGame() {
+  if (Application* application = GetApplication()) {
+    std::string version;
+    FormatToString(version, "%s (Build #%d) %s, %s", kTitle, kBuildNumber, __DATE__, __TIME__);
+    application->SetApplicationInfo(kTitle, kCompany, version, kBuildNumber);
+  }
+}
+
+void TheGame::Startup() {}
+
+}  // namespace tesk

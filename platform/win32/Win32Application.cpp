@@ -1,0 +1,92 @@
+#include "platform/win32/Win32Application.h"
+
+#include <chrono>
+#include <exception>
+#include <thread>
+
+#include "compat/win32/CrashReport.h"
+#include "compat/win32/Messages.h"
+#include "compat/win32/SdlMessageBox.h"
+#include "compat/win32/SingleInstance.h"
+#include "engine/core/Log.h"
+#include "engine/core/LogEvents.h"
+#include "engine/core/MessageBox.h"
+#include "engine/core/TeskException.h"
+#include "engine/core/console/GameVar.h"
+#include "engine/core/engineCommon.h"
+
+namespace tesk {
+
+namespace {
+
+GameVarStreamableType<int> SleepMSPerFrame("SleepMSPerFrame", 0, false, "(No description)");
+
+}  // namespace
+
+Win32Application::Win32Application() = default;
+Win32Application::~Win32Application() = default;
+
+Win32Application& Win32Application::Get() {
+  static Win32Application application;
+  return application;
+}
+
+bool FindRunningInstance() {
+  std::string name = ToLower(GetExecutableFileName());
+  if (AcquireSingleInstanceLock(name)) return false;
+  // The running copy's window belongs to another process, which this
+  // platform cannot bring to the front from here.
+  LogSystem::Get().Log("Another copy of %s is already running.\n", name.c_str());
+  return true;
+}
+
+int Win32Application::Main(const std::string& commandLine, int /*iconResourceId*/) {
+  InstallCrashReportHandler(GetBuildNumberAddress());
+  try {
+    // The window icon comes with the window here; there is no icon resource.
+    SetApplicationIcon(nullptr);
+    ConnectLogToEvents();
+    InstallSdlMessageBoxHandler();
+    return Run(ParseCommandLine(commandLine));
+  } catch (const TeskException& e) {
+    e.Report();
+    throw;
+  } catch (const std::exception& e) {
+    ShowMessageBox(e.what(), "Unhandled Exception", MessageBoxButtons::Ok, MessageBoxIcon::Error);
+    throw;
+  } catch (...) {
+    ShowMessageBox("An unknown exception has occurred.", "Unhandled Exception",
+                   MessageBoxButtons::Ok, MessageBoxIcon::Error);
+    throw;
+  }
+}
+
+bool Win32Application::CanStart() { return !FindRunningInstance(); }
+
+int Win32Application::MainLoop() {
+  if (m_stopped) return 0;
+  while (!m_stopped) {
+    MSG msg;
+    if (!PeekMessage(&msg, nullptr, 0, 0, PM_NOREMOVE)) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      RunFrame();
+    } else if (msg.message == WM_QUIT) {
+      PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE);
+      OnQuitMessage();
+    } else {
+      // Without the developer tools every message is dispatched here.
+      GetMessage(&msg, nullptr, 0, 0);
+      TranslateMessage(&msg);
+      DispatchMessage(&msg);
+    }
+  }
+  return 0;
+}
+
+void Win32Application::PaceFrame() {
+  if (SleepMSPerFrame.value > 0) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(SleepMSPerFrame.value));
+  }
+}
+
+}  // namespace tesk

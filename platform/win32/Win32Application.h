@@ -1,0 +1,40 @@
+#pragma once
+// Win32Application: the program's application object on this platform. Main
+// installs the crash report, splits the command line into console commands
+// and runs the application; CanStart refuses a second copy of the program;
+// MainLoop pumps the message queue (window messages from SDL events) and
+// runs one frame each time the queue is empty, after a 1 ms sleep; PaceFrame
+// sleeps `SleepMSPerFrame` milliseconds when it is above 0.
+//
+//   int main(int argc, char** argv) {
+//     return Win32Application::Get().Main(JoinCommandLine({argv + 1, argv + argc}), 131);
+//   }
+
+#include <string>
+
+#include "engine/core/app/Application.h"
+
+namespace tesk {
+
+class Win32Application : public Application {
+ public:
+  Win32Application();
+  ~Win32Application() override;
+
+  // The process's application object.
+  static Win32Application& Get();
+
+  // Runs the program; the exit code. An exception that escapes is reported
+  // (a box) and thrown on, ending the process through the crash report.
+  int Main(const std::string& commandLine, int iconResourceId);
+
+  bool CanStart() override;
+  int MainLoop() override;
+  void PaceFrame() override;
+};
+
+// Whether another copy of the program runs (taking the single-instance lock
+// when none does).
+bool FindRunningInstance();
+
+}  // namespace tesk
