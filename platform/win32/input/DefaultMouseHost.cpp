@@ -3,10 +3,7 @@
 
 #include "compat/win32/Messages.h"
 #include "platform/win32/input/Win32Mouse.h"
-#if __has_include("engine/platform/window/GameRenderWindow.h")
 #include "engine/platform/window/GameRenderWindow.h"
-#define TESK_HAS_RENDER_WINDOW 1
-#endif
 
 namespace tesk {
 namespace {
@@ -26,12 +23,11 @@ class GameWindowMouseHost final : public MouseHost {
     return true;
   }
   void SetCursorPos(int x, int y) override { ::tesk::SetCursorPos(x, y); }
-#ifdef TESK_HAS_RENDER_WINDOW
   void ScreenToClient(int& x, int& y) override {
-    if (GameRenderWindow* w = GetRenderWindow()) w->ScreenToClient(x, y);
+    if (GameRenderWindow* w = GetRenderWindow()) w->ScreenToClient(x, y, x, y);
   }
   void ClientToScreen(int& x, int& y) override {
-    if (GameRenderWindow* w = GetRenderWindow()) w->ClientToScreen(x, y);
+    if (GameRenderWindow* w = GetRenderWindow()) w->ClientToScreen(x, y, x, y);
   }
   unsigned GetClientWidth() override {
     GameRenderWindow* w = GetRenderWindow();
@@ -41,12 +37,6 @@ class GameWindowMouseHost final : public MouseHost {
     GameRenderWindow* w = GetRenderWindow();
     return w ? static_cast<unsigned>(w->GetHeight()) : 0u;
   }
-#else
-  void ScreenToClient(int&, int&) override {}
-  void ClientToScreen(int&, int&) override {}
-  unsigned GetClientWidth() override { return 0; }
-  unsigned GetClientHeight() override { return 0; }
-#endif
   bool IsCursorVisible() override {
     const auto& query = CursorVisibleQuery();
     return query ? query() : true;

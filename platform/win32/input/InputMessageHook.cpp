@@ -1,6 +1,11 @@
 #include "platform/win32/input/InputMessageHook.h"
 
 #include "engine/core/app/Application.h"
+#if __has_include("platform/win32/window/GameWindowMessageHook.h")
+#include "compat/win32/Messages.h"
+#include "platform/win32/window/GameWindowMessageHook.h"
+#define TESK_HAS_WINDOW_HOOK 1
+#endif
 #include "platform/win32/input/Win32Keyboard.h"
 #include "platform/win32/input/Win32Mouse.h"
 
@@ -20,8 +25,32 @@ HookRecord& Record() {
 
 }  // namespace
 
-void InputMessageHook::SetKeyboard(Win32Keyboard* keyboard) { Record().keyboard = keyboard; }
-void InputMessageHook::SetMouse(Win32Mouse* mouse) { Record().mouse = mouse; }
+// The game window's procedure reaches the devices through its own hook; the
+// record here serves OfferMessage (and so works without a window).
+void InputMessageHook::SetKeyboard(Win32Keyboard* keyboard) {
+  Record().keyboard = keyboard;
+#ifdef TESK_HAS_WINDOW_HOOK
+  if (keyboard) {
+    GameWindowMessageHook::SetKeyboard(
+        [keyboard](UINT m, WPARAM w, LPARAM l) { return keyboard->HandleMessage(m, w, l); });
+  } else {
+    GameWindowMessageHook::SetKeyboard({});
+  }
+#endif
+}
+
+void InputMessageHook::SetMouse(Win32Mouse* mouse) {
+  Record().mouse = mouse;
+#ifdef TESK_HAS_WINDOW_HOOK
+  if (mouse) {
+    GameWindowMessageHook::SetMouse(
+        [mouse](UINT m, WPARAM w, LPARAM l) { return mouse->HandleMessage(m, w, l); });
+  } else {
+    GameWindowMessageHook::SetMouse({});
+  }
+#endif
+}
+
 Win32Keyboard* InputMessageHook::GetKeyboard() { return Record().keyboard; }
 Win32Mouse* InputMessageHook::GetMouse() { return Record().mouse; }
 
@@ -36,9 +65,13 @@ void InputMessageHook::RequestClose() {
   HookRecord& r = Record();
   if (r.close) {
     r.close();
-  } else if (Application* app = GetApplication()) {
-    app->RequestShutdown(true);
+    return;
   }
+#ifdef TESK_HAS_WINDOW_HOOK
+  GameWindowMessageHook::HandleMessage(nullptr, WM_CLOSE, 0, 0);
+#else
+  if (Application* app = GetApplication()) app->RequestShutdown(true);
+#endif
 }
 
 void InputMessageHook::SetCloseHandler(std::function<void()> handler) {

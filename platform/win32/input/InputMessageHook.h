@@ -1,12 +1,12 @@
 #pragma once
-// The game window's way into the keyboard and mouse devices. The devices
-// enter themselves when created and leave when destroyed; the window
-// procedure offers every message here first: the keyboard sees it, then the
-// mouse when the keyboard did not handle it. A handled message gets the
-// answer 0 and no default window processing.
+// Where the keyboard and mouse devices meet the game window. The devices
+// enter themselves when created and leave when destroyed; entering also
+// hands them to the game window's message hook, whose procedure offers
+// every key and mouse message to the keyboard, then to the mouse. A handled
+// message gets the answer 0 and no default window processing. OfferMessage
+// does the same offering without a window (tests, tools).
 //
-//   // in the window procedure's hook, after the shutdown check
-//   if (InputMessageHook::OfferMessage(message, wParam, lParam)) return true;
+//   if (InputMessageHook::OfferMessage(message, wParam, lParam)) return 0;
 //
 // Main thread only.
 
@@ -29,9 +29,9 @@ class InputMessageHook {
   // Keyboard first, then mouse; true when one of them handled the message.
   static bool OfferMessage(UINT message, WPARAM wParam, LPARAM lParam);
 
-  // The keyboard's Alt+F4: does what the window does with a close message
-  // (ask the application to shut down, saving the console variables). The
-  // window layer may install its own handler (empty restores the default).
+  // The keyboard's Alt+F4: passes a close message to the game window's hook
+  // (the application shuts down, saving the console variables). Tests may
+  // install their own handler (empty restores the default).
   static void RequestClose();
   static void SetCloseHandler(std::function<void()> handler);
 };
