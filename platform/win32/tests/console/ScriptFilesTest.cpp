@@ -1,0 +1,116 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "engine/core/tests/console/ConsoleTestSupport.h"
+#include "engine/platform/files/TeskPath.h"
+#include "platform/win32/files/Win32FileSystem.h"
+
+namespace tesk::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using Calls = std::vector<std::string>;
+
+// Script files read through a real file system: a temporary folder mounted
+// as the game data.
+class ScriptFilesTest : public ConsoleTest {
+ protected:
+  void SetUp() override {
+    ConsoleTest::SetUp();
+    std::string pattern = (fs::temp_directory_path() / "zemti-scripts-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    folder = pattern;
+    files = std::make_unique<Win32FileSystem>();
+    files->AddDirectoryTree("GameDataPath", folder.string(), false);
+    AddRecorder("Rec");
+  }
+  void TearDown() override {
+    files.reset();
+    fs::remove_all(folder);
+    ConsoleTest::TearDown();
+  }
+  void Write(const std::string& name, const std::string& text) {
+    std::ofstream out(folder / name, std::ios::binary);
+    out << text;
+  }
+  void Run(const std::string& name) { commands->ExecuteLines(TeskPath("GameDataPath", name)); }
+
+  fs::path folder;
+  std::unique_ptr<Win32FileSystem> files;
+};
+
+TEST_F(ScriptFilesTest, RunsLinesWithCommentsAndIncludesInPlace) {
+  Write("Default.cfg",
+        "\xEF\xBB\xBFRec one // a comment\r\n"
+        "\n"
+        "/* a block\n"
+        "   comment */ Rec two\n"
+        "Rec \"http://cut\" here\n"
+        "#include \"more.cfg\"\n"
+        "Rec last\n");
+  Write("more.cfg", "Rec included; Rec again\n");
+  Run("default.CFG");
+  EXPECT_EQ(calls, (Calls{"Rec:one", "Rec:two", "Rec:included", "Rec:again", "Rec:last"}));
+  // The "//" inside quotes started a comment: that line lost its closing
+  // quote, was reported with its file and line, and skipped.
+  const Calls errors = log.Errors();
+  ASSERT_FALSE(errors.empty());
+  EXPECT_EQ(errors[0].rfind("ERROR: GameDataPath:/default.CFG(5): line skipped: ", 0), 0u)
+      << errors[0];
+}
+
+TEST_F(ScriptFilesTest, MissingFileRunsNothingSilently) {
+  Run("NoSuchFile.cfg");
+  EXPECT_TRUE(calls.empty());
+  EXPECT_TRUE(log.Texts().empty());
+}
+
+TEST_F(ScriptFilesTest, SelfIncludingFileIsReportedNotRun) {
+  Write("loop.cfg", "Rec before\n#include \"loop.cfg\"\n");
+  Run("loop.cfg");
+  EXPECT_TRUE(calls.empty());
+  bool reported = false;
+  for (const std::string& error : log.Errors()) {
+    reported = reported || error.rfind("ERROR: GameDataPath:/loop.cfg was not run: ", 0) == 0;
+  }
+  EXPECT_TRUE(reported);
+}
+
+TEST_F(ScriptFilesTest, ScriptRunningItselfStopsAtTheNestingLimit) {
+  CommandHandle run;
+  int depth = 0;
+  RegisterConsoleCommand(run,
+                         "RunSelf",
+                         [&](const std::string& name) {
+                           ++depth;
+                           commands->ExecuteLines(TeskPath("GameDataPath", name));
+                         },
+                         nullptr, "", "");
+  Write("self.cfg", "RunSelf self.cfg\n");
+  Run("self.cfg");
+  EXPECT_EQ(depth, CommandSystem::kMaxNesting);
+  const Calls errors = log.Errors();
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_EQ(errors[0].rfind("ERROR: ", 0), 0u);
+}
+
+TEST_F(ScriptFilesTest, SavedVariablesWrittenAndReadBackThroughTheFileSystem) {
+  GameVarString dir("TestScriptDir", "C:\\Games\\My \"Best\" Game", true);
+  GameVarStreamableType<IntVector2> pos("TestScriptPos", IntVector2(-1, -1), true);
+  pos.value = IntVector2(120, 80);
+  ASSERT_TRUE(vars->WriteGameVars(folder / "GameVars.txt"));
+  dir.value = "";
+  pos.value = IntVector2();
+  Run("GameVars.txt");
+  EXPECT_EQ(dir.value, "C:\\Games\\My \"Best\" Game");
+  EXPECT_EQ(pos.value, IntVector2(120, 80));
+  EXPECT_TRUE(log.Errors().empty());
+}
+
+}  // namespace
+}  // namespace tesk::testing
