@@ -2,6 +2,7 @@
 
 #include <boost/signals2/connection.hpp>
 
+#include <algorithm>
 #include <fstream>
 #include <system_error>
 
@@ -189,18 +190,20 @@ bool ProfileSystem::SaveCurrentProfile() {
 
 // --- reading -------------------------------------------------------------------
 
-void ProfileSystem::SetAside(const std::filesystem::path& file, const std::string& shownName,
+bool ProfileSystem::SetAside(const std::filesystem::path& file, const std::string& shownName,
                              const std::string& why) {
   std::filesystem::path aside = file;
   aside += ".bad";
   std::error_code ec;
   std::filesystem::rename(file, aside, ec);
-  if (ec)
+  if (ec) {
     ProfileLogError(ProfileFormat("Profile file %s %s; it could not be set aside: %s.",
                                   shownName.c_str(), why.c_str(), ec.message().c_str()));
-  else
-    ProfileLogError(ProfileFormat("Profile file %s %s; it was set aside as %s.bad.",
-                                  shownName.c_str(), why.c_str(), shownName.c_str()));
+    return false;
+  }
+  ProfileLogError(ProfileFormat("Profile file %s %s; it was set aside as %s.bad.",
+                                shownName.c_str(), why.c_str(), shownName.c_str()));
+  return true;
 }
 
 bool ProfileSystem::ReadProfile(const std::string& name) {
@@ -248,8 +251,25 @@ bool ProfileSystem::ReadProfile(const std::string& name) {
         "Duplicate profile chunk data for subsystem '%s' in profile '%s'; the first one is used.",
         duplicate.c_str(), name.c_str()));
   m_chunkHeaders = std::move(layout.chunks);
-  if (!layout.damage.empty())
-    SetAside(path, shown, ProfileFormat("is damaged (%s)", layout.damage.c_str()));
+  if (!layout.damage.empty() &&
+      SetAside(path, shown, ProfileFormat("is damaged (%s)", layout.damage.c_str()))) {
+    // The chunks before the damage go back into a sound file, so the player
+    // keeps them even if nothing is saved before the program ends.
+    ProfileFileBuilder repaired;
+    std::vector<std::pair<std::size_t, std::string>> inFileOrder;
+    for (const auto& [chunkName, header] : m_chunkHeaders)
+      inFileOrder.emplace_back(header.position, chunkName);
+    std::sort(inFileOrder.begin(), inFileOrder.end());
+    for (const auto& [position, chunkName] : inFileOrder) {
+      const ProfileChunkHeader& header = m_chunkHeaders.at(chunkName);
+      repaired.AddChunk(chunkName, header.version,
+                        std::string_view(m_readingBytes).substr(header.position, header.size));
+    }
+    std::string why;
+    if (!WriteFileAtomically(path, repaired.Bytes(), &why))
+      ProfileLogError(ProfileFormat("Could not write the sound part of %s back: %s", shown.c_str(),
+                                    why.c_str()));
+  }
   return true;
 }
 

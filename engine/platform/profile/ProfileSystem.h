@@ -10,8 +10,9 @@
 // Saving serialises every chunk in memory (subsystems in start order), keeps
 // only complete chunks and replaces the player's file atomically: a failed
 // save answers false and leaves the old file. Reading checks every length
-// against the file; a damaged file keeps the chunks found before the damage
-// and is set aside as "<file>.bad" so the next save starts a sound file.
+// against the file; a damaged file is set aside as "<file>.bad" and the
+// chunks found before the damage are written back as a sound file. A file
+// of another version is set aside too, so no later save can destroy it.
 // Each chunk reads from a view of exactly its stored bytes; a chunk that
 // reads short or long, or rejects its values, is logged and its subsystem
 // keeps its defaults.
@@ -102,7 +103,7 @@ class ProfileSystem : public SubsystemImplementation, public ProfileListHost {
   void ReadChunk(const std::string& name);
   bool WriteChunk(const std::string& name, const std::string& playerName,
                   ProfileFileBuilder& file);
-  void SetAside(const std::filesystem::path& file, const std::string& shownName,
+  bool SetAside(const std::filesystem::path& file, const std::string& shownName,
                 const std::string& why);
   std::filesystem::path ResolveNativeFolder() const;
 

@@ -167,6 +167,13 @@ TEST_F(ProfileRead, DamagedProfilesAreSetAsideAndNothingElseIsLost) {
     EXPECT_EQ(std::filesystem::exists(File("Kim.prf.bad")), c.setAside);
     if (c.setAside) {
       EXPECT_EQ(ReadFileBytes(File("Kim.prf.bad")), c.bytes);
+      // What was sound is back in place at once; a file of another version
+      // or without one leaves nothing to keep.
+      if (c.alpha == 11) {
+        EXPECT_EQ(ReadFileBytes(File("Kim.prf")), U32(1) + Chunk("Alpha", 1, U32(11)));
+      } else {
+        EXPECT_FALSE(std::filesystem::exists(File("Kim.prf")));
+      }
     }
 
     // The next save writes a sound file again.
