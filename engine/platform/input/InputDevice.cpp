@@ -12,7 +12,11 @@ std::atomic<int> s_deviceCount{0};
 
 InputDevice::InputDevice() : m_deviceId(s_deviceCount++) {}
 
-InputDevice::~InputDevice() = default;
+InputDevice::~InputDevice() {
+  // Readers may keep channels beyond the device; writes to its outputs must
+  // not reach the device any more.
+  for (auto& [code, channel] : m_channels) channel->onChange = nullptr;
+}
 
 const InputChannelPtr& InputDevice::NoChannel() {
   static const InputChannelPtr none;

@@ -24,6 +24,8 @@ class InputDevice {
   InputDevice();
   InputDevice(const InputDevice&) = delete;
   InputDevice& operator=(const InputDevice&) = delete;
+  // Channels still shared elsewhere live on, without their callbacks (writes
+  // to them do nothing).
   virtual ~InputDevice();
 
   // Reads the device's state into its channels.

@@ -250,14 +250,20 @@ TEST(InputChannels, AddChannelRefusesCodeZeroAndKeepsAnExistingChannel) {
   EXPECT_EQ(device.GetChannel(INPUT_KEY_A), nullptr);
 }
 
-TEST(InputChannels, ChannelsOutliveTheirDeviceWhileShared) {
+TEST(InputChannels, ChannelsOutliveTheirDeviceWhileSharedButStopReachingIt) {
   InputChannelPtr kept;
+  int written = 0;
   {
-    FakeDevice device({INPUT_KEY_A});
-    kept = device.GetChannel(INPUT_KEY_A);
+    FakeDevice device({});
+    device.AddChannel(INPUT_PAD_LEFT_MOTOR, [&written](int v) { written = v; });
+    kept = device.GetChannel(INPUT_PAD_LEFT_MOTOR);
+    kept->SetValue(5);
   }
   ASSERT_NE(kept, nullptr);
-  EXPECT_EQ(kept->code, INPUT_KEY_A);
+  EXPECT_EQ(kept->code, INPUT_PAD_LEFT_MOTOR);
+  kept->SetValue(9);  // the device is gone: nothing is called or stored
+  EXPECT_EQ(written, 5);
+  EXPECT_EQ(kept->currentValue, 5);
 }
 
 TEST(InputLifecycle, FocusEventsSwitchEveryDeviceAndDevicesDieInListOrder) {
