@@ -34,9 +34,9 @@ std::string ReadFile(const fs::path& path) {
 }
 
 // One run of the program with its output in a file.
-class Run {
+class ProgramRun {
  public:
-  Run(const std::vector<std::string>& arguments, const fs::path& folder, const fs::path& cwd,
+  ProgramRun(const std::vector<std::string>& arguments, const fs::path& folder, const fs::path& cwd,
       const std::string& outputName) {
     m_output = folder / outputName;
     std::vector<std::string> env = {"XDG_DATA_HOME=" + (folder / "data").string(),
@@ -71,7 +71,7 @@ class Run {
     posix_spawn_file_actions_destroy(&actions);
     if (error != 0) m_pid = -1;
   }
-  ~Run() {
+  ~ProgramRun() {
     if (m_pid > 0 && !m_done) {
       kill(m_pid, SIGKILL);
       Wait(10s);
@@ -152,7 +152,7 @@ std::size_t IndexOf(const std::vector<std::string>& names, const std::string& na
 }
 
 TEST_F(EndToEndTest, StartsRunsTheCommandLineAndQuitsInFull) {
-  Run run({"-SleepMSPerFrame", "5", "-Echo", "hi", "-Quit"}, m_folder, m_folder / "cwd", "out.txt");
+  ProgramRun run({"-SleepMSPerFrame", "5", "-Echo", "hi", "-Quit"}, m_folder, m_folder / "cwd", "out.txt");
   ASSERT_TRUE(run.Started());
   ASSERT_TRUE(run.Wait()) << run.Output();
   const std::string output = run.Output();
@@ -202,11 +202,11 @@ TEST_F(EndToEndTest, StartsRunsTheCommandLineAndQuitsInFull) {
 }
 
 TEST_F(EndToEndTest, SecondCopyExitsWithOneWhileTheFirstRuns) {
-  Run first({"-SleepMSPerFrame", "5"}, m_folder, m_folder / "cwd", "first.txt");
+  ProgramRun first({"-SleepMSPerFrame", "5"}, m_folder, m_folder / "cwd", "first.txt");
   ASSERT_TRUE(first.Started());
   ASSERT_TRUE(first.WaitForOutput("Application Startup complete in main thread.")) << first.Output();
 
-  Run second({"-Echo", "second"}, m_folder, m_folder / "cwd", "second.txt");
+  ProgramRun second({"-Echo", "second"}, m_folder, m_folder / "cwd", "second.txt");
   ASSERT_TRUE(second.Wait());
   EXPECT_EQ(second.ExitCode(), 1) << second.Output();
   EXPECT_EQ(second.Output().find("Starting up subsystem"), std::string::npos);
@@ -218,13 +218,13 @@ TEST_F(EndToEndTest, SecondCopyExitsWithOneWhileTheFirstRuns) {
   EXPECT_NE(first.Output().find("::: Shutdown : Application (finished)"), std::string::npos);
 
   // With the first copy gone the program starts again.
-  Run third({"-Quit"}, m_folder, m_folder / "cwd", "third.txt");
+  ProgramRun third({"-Quit"}, m_folder, m_folder / "cwd", "third.txt");
   ASSERT_TRUE(third.Wait());
   EXPECT_EQ(third.ExitCode(), 0) << third.Output();
 }
 
 TEST_F(EndToEndTest, CrashLeavesOneReportAndDiesByTheSignal) {
-  Run run({"-Crash"}, m_folder, m_folder / "cwd", "out.txt");
+  ProgramRun run({"-Crash"}, m_folder, m_folder / "cwd", "out.txt");
   ASSERT_TRUE(run.Started());
   ASSERT_TRUE(run.Wait());
   EXPECT_EQ(run.TermSignal(), SIGSEGV) << run.Output();
