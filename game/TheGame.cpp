@@ -2,6 +2,9 @@
 
 #include "engine/core/app/Application.h"
 #include "engine/core/engineCommon.h"
+#include "engine/platform/input/BindSystem.h"
+#include "engine/platform/input/InputSubsystem.h"
+#include "engine/platform/input/PlatformInputSystem.h"
 
 namespace tesk {
 
@@ -29,6 +32,16 @@ TheGame::TheGame() {
   }
 }
 
-void TheGame::Startup() {}
+void TheGame::Startup() {
+  // Key bindings see every input event that no earlier handler took.
+  if (PlatformInputSystem* input = GetInputSystem()) {
+    input->AddInputHandler(
+        [](const InputEvent& event) {
+          BindSystem* binds = GetBindSystem();
+          return binds && binds->OnInputEvent(event);
+        },
+        0);
+  }
+}
 
 }  // namespace tesk
