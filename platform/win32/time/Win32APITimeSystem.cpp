@@ -51,6 +51,11 @@ void Win32APITimeSystem::Startup() {
   SetDebugTimerClock(&ReadDebugTimerClock);
 }
 
+void Win32APITimeSystem::Shutdown() {
+  SetDebugTimerClock(nullptr);
+  PlatformTimeSystem::Shutdown();
+}
+
 double Win32APITimeSystem::GetTime() {
   return static_cast<double>(SteadyClock::now().time_since_epoch().count() - g_startTicks) *
          g_secondsPerTick;

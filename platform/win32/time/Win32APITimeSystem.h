@@ -12,6 +12,7 @@ namespace tesk {
 class Win32APITimeSystem : public PlatformTimeSystem {
  public:
   void Startup() override;
+  void Shutdown() override;
   double GetTime() override;
 
   // Reads the clock's resolution and its starting point.
