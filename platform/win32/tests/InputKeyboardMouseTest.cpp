@@ -75,10 +75,9 @@ class KeyboardMouseFromSdl : public ::testing::Test {
     s_window = CreateWindowExA(0, "InputTestWindow", "input", 0, 0, 0, 320, 240);
     ASSERT_NE(s_window, nullptr);
   }
-  static void TearDownTestSuite() {
-    DestroyWindow(s_window);
-    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
-  }
+  // The window and SDL video stay up until the process ends: closing them
+  // unloads the GL driver, which leaves an allocation the leak checker
+  // cannot attribute.
 
   void SetUp() override {
     ClearMessageQueue();
