@@ -279,6 +279,7 @@ struct IDirect3DDevice8::State {
     std::vector<GlVertex> vertices;
     BatchClass batch = kNone;
     std::vector<IDirect3DSwapChain8*> swapChains;
+    std::vector<IDirect3DTexture8*> textures;   // live textures made by the device
 };
 
 std::uint32_t D3DObject::Release() {
@@ -376,7 +377,9 @@ HRESULT IDirect3DSwapChain8::Present(const void*, const void*, HWND destWindowOv
 IDirect3DTexture8::IDirect3DTexture8(IDirect3DDevice8* device, std::uint32_t w, std::uint32_t h,
                                      std::uint32_t levels, D3DFORMAT format)
     : m_device(device), m_width(w), m_height(h), m_levels(levels), m_format(format) {
-    m_device->AddRef();
+    // The device does not stay alive for its textures: when it goes, the
+    // textures it made lose their hardware copies.
+    m_device->m_state->textures.push_back(this);
     std::size_t rows = h;
     if (IsCompressed(format)) {
         m_pitch = static_cast<std::int32_t>(std::max(1u, (w + 3) / 4) * (format == D3DFMT_DXT1 ? 8u : 16u));
@@ -408,11 +411,19 @@ IDirect3DTexture8::IDirect3DTexture8(IDirect3DDevice8* device, std::uint32_t w, 
 }
 
 IDirect3DTexture8::~IDirect3DTexture8() {
+    if (!m_device) return;
+    auto& textures = m_device->m_state->textures;
+    textures.erase(std::remove(textures.begin(), textures.end(), this), textures.end());
     if (m_glName) {
         m_device->Flush();
         glDeleteTextures(1, &m_glName);
     }
-    m_device->Release();
+}
+
+void IDirect3DTexture8::Orphan() {
+    if (m_glName) glDeleteTextures(1, &m_glName);
+    m_glName = 0;
+    m_device = nullptr;
 }
 
 HRESULT IDirect3DTexture8::GetLevelDesc(std::uint32_t level, D3DSURFACE_DESC* desc) const {
@@ -434,7 +445,7 @@ HRESULT IDirect3DTexture8::LockRect(std::uint32_t level, D3DLOCKED_RECT* locked,
 HRESULT IDirect3DTexture8::UnlockRect(std::uint32_t level) {
     if (level != 0) return D3DERR_INVALIDCALL;
     m_locked = false;
-    if (!m_glName) return D3D_OK;
+    if (!m_glName || !m_device) return D3D_OK;
     m_device->Flush();   // draws made before the change keep the old picture
     glBindTexture(GL_TEXTURE_2D, m_glName);
     const auto w = static_cast<GLsizei>(m_width), h = static_cast<GLsizei>(m_height);
@@ -482,7 +493,7 @@ HRESULT IDirect3DTexture8::GetSurfaceLevel(std::uint32_t level, IDirect3DSurface
 }
 
 HRESULT IDirect3DTexture8::GenerateMipLevels() {
-    if (m_glName && m_levels > 1) {
+    if (m_glName && m_device && m_levels > 1) {
         m_device->Flush();
         glBindTexture(GL_TEXTURE_2D, m_glName);
         glGenerateMipmap(GL_TEXTURE_2D);
@@ -536,6 +547,8 @@ IDirect3DDevice8::IDirect3DDevice8(IDirect3D8* d3d, std::uint32_t adapter, const
 IDirect3DDevice8::~IDirect3DDevice8() {
     m_state->vertices.clear();
     if (m_state->texture) m_state->texture->Release();
+    m_state->texture = nullptr;
+    for (IDirect3DTexture8* t : std::vector<IDirect3DTexture8*>(m_state->textures)) t->Orphan();
     delete m_state;
     if (m_gl && --g_gl.devices == 0) DestroySharedGl();
     m_d3d->Release();

@@ -104,6 +104,7 @@ public:
 
 private:
     friend class IDirect3DDevice8;
+    void Orphan();   // the device is gone
     IDirect3DTexture8(IDirect3DDevice8* device, std::uint32_t w, std::uint32_t h, std::uint32_t levels,
                       D3DFORMAT format);
     IDirect3DDevice8* m_device;

@@ -57,18 +57,25 @@ int MonitorCount() {
     return std::min(std::max(SDL_GetNumVideoDisplays(), 0), kMaxMonitors);
 }
 
+// The monitor's rectangle: at its desktop place, the size of the mode set
+// with ChangeDisplaySettingsExA while one is set.
 RECT MonitorRect(int index) {
     RECT r;
     if (g_fake) {
         if (index >= 0 && index < g_fakeCount) r = g_fake[index].rect;
-        return r;
+    } else {
+        SDL_Rect b{};
+        if (SDL_GetDisplayBounds(index, &b) == 0) {
+            r.left = b.x;
+            r.top = b.y;
+            r.right = b.x + b.w;
+            r.bottom = b.y + b.h;
+        }
     }
-    SDL_Rect b{};
-    if (SDL_GetDisplayBounds(index, &b) == 0) {
-        r.left = b.x;
-        r.top = b.y;
-        r.right = b.x + b.w;
-        r.bottom = b.y + b.h;
+    const auto changed = g_changedModes.find(index);
+    if (changed != g_changedModes.end()) {
+        r.right = r.left + static_cast<std::int32_t>(changed->second.dmPelsWidth);
+        r.bottom = r.top + static_cast<std::int32_t>(changed->second.dmPelsHeight);
     }
     return r;
 }

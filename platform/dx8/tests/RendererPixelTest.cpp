@@ -1,0 +1,321 @@
+// The renderer's primitives drawn offscreen on OpenGL and read back.
+#include <SDL.h>
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "compat/d3d8/D3D8.h"
+#include "engine/core/TeskException.h"
+#include "platform/dx8/DX8Device.h"
+#include "platform/dx8/DX8RawTexture.h"
+#include "platform/dx8/DX8Renderer.h"
+
+namespace tesk {
+namespace {
+
+constexpr Rgba kRed(255, 0, 0, 255), kGreen(0, 255, 0, 255), kBlue(0, 0, 255, 255), kWhite(255, 255, 255, 255);
+
+class PixelTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+        // The window fills the desktop mode, so half a display pixel is half a window pixel.
+        MONITORINFOEXA info;
+        DEVMODEA mode;
+        ASSERT_TRUE(GetMonitorInfoA(MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY), &info));
+        ASSERT_TRUE(EnumDisplaySettingsA(info.szDevice, ENUM_CURRENT_SETTINGS, &mode));
+        m_w = static_cast<int>(mode.dmPelsWidth);
+        m_h = static_cast<int>(mode.dmPelsHeight);
+        WNDCLASSEXA cls;
+        cls.lpszClassName = "PixelTest";
+        cls.lpfnWndProc = [](HWND, UINT, WPARAM, LPARAM) -> LRESULT { return 0; };
+        RegisterClassExA(&cls);
+        m_window = CreateWindowExA(0, "PixelTest", "pixels", WS_POPUP, 0, 0, m_w, m_h);
+        ASSERT_NE(m_window, nullptr);
+        r = std::make_unique<DX8Renderer>();
+        r->CreateInterface();
+        ASSERT_FALSE(r->GetDevices().empty());
+        m_context = r->AddRenderContext(m_window, false);
+        ASSERT_NE(m_context, nullptr);
+        r->SetDefaultRenderContext(m_context);
+        if (!r->GetD3DDevice()->HasGl()) GTEST_SKIP() << "no OpenGL 3.3 here";
+        r->BeginRenderFrame();
+        r->UpdateViewport();
+        r->SetWindowOrthoProjection(false);
+        r->Clear(Rgba(0, 0, 0, 255));
+    }
+    void TearDown() override {
+        if (r) {
+            r->Shutdown();
+            r.reset();
+        }
+        DestroyWindow(m_window);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+
+    void Read() { ASSERT_TRUE(r->GetD3DDevice()->ReadRenderTarget(0, 0, m_w, m_h, m_pixels)); }
+    // 0xRRGGBB of a pixel of the last read.
+    std::uint32_t At(int x, int y) const {
+        const std::uint8_t* p = &m_pixels[(static_cast<std::size_t>(y) * m_w + x) * 4];
+        return (std::uint32_t(p[0]) << 16) | (std::uint32_t(p[1]) << 8) | p[2];
+    }
+    std::unique_ptr<DX8RawTexture> SolidTexture(Rgba c, unsigned w = 4, unsigned h = 4) {
+        std::vector<std::uint8_t> rgba;
+        for (unsigned i = 0; i < w * h; ++i) rgba.insert(rgba.end(), {c.r, c.g, c.b, c.a});
+        return std::make_unique<DX8RawTexture>(*r, w, h, std::move(rgba));
+    }
+
+    int m_w = 0, m_h = 0;
+    HWND m_window = nullptr;
+    std::unique_ptr<DX8Renderer> r;
+    RenderContext* m_context = nullptr;
+    std::vector<std::uint8_t> m_pixels;
+};
+
+TEST_F(PixelTest, FilledBoxCoversExactlyItsPixels) {
+    r->DrawAABB2d(Vector2(10, 20), Vector2(30, 40), kRed, true);
+    Read();
+    for (int y = 18; y < 42; ++y)
+        for (int x = 8; x < 32; ++x) {
+            const bool inside = x >= 10 && x < 30 && y >= 20 && y < 40;
+            ASSERT_EQ(At(x, y), inside ? 0xFF0000u : 0u) << x << "," << y;
+        }
+}
+
+TEST_F(PixelTest, FourColourBoxPutsEachColourAtItsCorner) {
+    r->DrawAABB2d(Vector2(0, 0), Vector2(64, 64), kRed, kGreen, kBlue, kWhite, true);   // TL, BR, BL, TR
+    Read();
+    EXPECT_GT(At(0, 0) >> 16, 0xF0u);                // red at the top left
+    EXPECT_GT((At(63, 63) >> 8) & 0xFF, 0xF0u);       // green at the bottom right
+    EXPECT_GT(At(0, 63) & 0xFF, 0xF0u);               // blue at the bottom left
+    EXPECT_EQ(At(63, 0) & 0xE0E0E0u, 0xE0E0E0u);      // white at the top right
+}
+
+TEST_F(PixelTest, OutlineLightsItsCornersAndLeavesTheInsideEmpty) {
+    // Lines at whole canvas coordinates run along pixel edges after the
+    // half-pixel shift, so each corner lights one pixel of the 2 x 2 block
+    // around it.
+    r->DrawAABB2d(Vector2(10, 10), Vector2(20, 15), kGreen, false);
+    Read();
+    auto anyLit = [&](int cx, int cy) {
+        for (int y = cy - 1; y <= cy; ++y)
+            for (int x = cx - 1; x <= cx; ++x)
+                if (At(x, y) == 0x00FF00u) return true;
+        return false;
+    };
+    for (const auto& [x, y] : {std::pair{10, 10}, {20, 10}, {20, 15}, {10, 15}}) EXPECT_TRUE(anyLit(x, y)) << x << "," << y;
+    int lit = 0;
+    for (int y = 5; y < 20; ++y)
+        for (int x = 5; x < 25; ++x) {
+            if (At(x, y) == 0) continue;
+            ++lit;
+            EXPECT_FALSE(x > 10 && x < 19 && y > 10 && y < 14) << "inside at " << x << "," << y;
+            EXPECT_TRUE(x >= 9 && x <= 20 && y >= 9 && y <= 15) << "outside at " << x << "," << y;
+        }
+    EXPECT_GE(lit, 28);   // the four sides, closed
+    EXPECT_LE(lit, 32);
+}
+
+TEST(SegmentCount, DefaultCountsAndTheGradientCap) {
+    const struct {
+        float radius;
+        int segments;
+        bool capped;
+        int expected;
+    } cases[] = {{10, -1, false, 12}, {100, -1, false, 28}, {200, -1, false, 48},
+                 {200, -1, true, 32}, {10, -1, true, 12},   {200, 7, true, 7}};
+    for (const auto& c : cases)
+        EXPECT_EQ(DX8Renderer::SegmentCount(c.radius, c.segments, c.capped), c.expected) << c.radius;
+}
+
+TEST_F(PixelTest, GradientCircleOfRadius200HasThirtyTwoSides) {
+    const Vector2 centre(m_w / 2.0f, m_h / 2.0f);
+    const float radius = std::min(200.0f, m_h / 2.0f - 4);
+    ASSERT_EQ(radius, 200.0f) << "display too small";
+    r->DrawGradientCircle2d(centre, radius, kWhite, kWhite);
+    Read();
+    // Halfway between two rim points a 32-gon's edge lies at r cos(pi/32) = 199.04;
+    // a 48-gon's would lie at 199.57.
+    const float a = 3.14159265f / 32.0f;
+    auto pixel = [&](float dist) {
+        return At(static_cast<int>(std::floor(centre.x + dist * std::cos(a))),
+                  static_cast<int>(std::floor(centre.y + dist * std::sin(a))));
+    };
+    EXPECT_EQ(pixel(197.5f), 0xFFFFFFu);
+    EXPECT_EQ(pixel(200.5f), 0u);
+    EXPECT_EQ(pixel(199.9f), 0u);
+}
+
+TEST_F(PixelTest, ArcOfAWholeNumberOfStepsIsDrawnToItsEnd) {
+    auto texture = SolidTexture(kWhite);
+    const Vector2 centre(100, 100);
+    // 12 segments of 30 degrees; a 90-degree sweep is exactly three steps.
+    r->DrawTexturedArc2d(texture.get(), centre, 50, 0, 90, kWhite, 12);
+    Read();
+    auto at = [&](float degrees, float dist) {
+        const float a = degrees * 0.017453292f;
+        return At(static_cast<int>(centre.x + dist * std::cos(a)), static_cast<int>(centre.y + dist * std::sin(a)));
+    };
+    EXPECT_EQ(at(15, 30), 0xFFFFFFu);
+    EXPECT_EQ(at(75, 30), 0xFFFFFFu);   // the last step
+    EXPECT_EQ(at(105, 30), 0u);
+    EXPECT_EQ(at(-15, 30), 0u);
+    // A negative sweep runs the other way.
+    r->Clear(Rgba(0, 0, 0, 255));
+    r->DrawTexturedArc2d(texture.get(), centre, 50, 0, -90, kWhite, 12);
+    Read();
+    EXPECT_EQ(at(-45, 30), 0xFFFFFFu);
+    EXPECT_EQ(at(45, 30), 0u);
+}
+
+TEST_F(PixelTest, TexturedRectangleModulatesAndAddsInAddMode) {
+    auto texture = SolidTexture(Rgba(200, 100, 0, 255));
+    r->DrawAABB2d(Vector2(0, 0), Vector2(40, 40), Rgba(0, 0, 100, 255), true);
+    BlendFactor s, d;
+    GetBlendFactorsByName("Add", s, d);
+    r->SetBlendFactors(s, d);
+    r->DrawTexturedRectFull2d(texture.get(), Vector2(0, 0), Vector2(40, 40), 0, Vector2(1, 1), Rgba(255, 255, 255, 128));
+    GetBlendFactorsByName("Normal", s, d);
+    r->SetBlendFactors(s, d);
+    Read();
+    const std::uint32_t p = At(20, 20);
+    EXPECT_NEAR(int(p >> 16), 100, 2);          // 200 x 128/255 added to 0
+    EXPECT_NEAR(int((p >> 8) & 0xFF), 50, 2);   // 100 x 128/255
+    EXPECT_NEAR(int(p & 0xFF), 100, 2);         // background kept
+}
+
+TEST_F(PixelTest, TexturedTriangleGetsItsAddColour) {
+    auto texture = SolidTexture(Rgba(100, 100, 100, 255));
+    r->DrawTexturedTriangle2d(texture.get(), Vector2(0, 0), Vector2(0, 0), Vector2(60, 0), Vector2(1, 0),
+                              Vector2(0, 60), Vector2(0, 1), kWhite, Rgba(0, 0, 120, 0));
+    r->DrawTexturedTriangle2d(texture.get(), Vector2(100, 0), Vector2(0, 0), Vector2(160, 0), Vector2(1, 0),
+                              Vector2(100, 60), Vector2(0, 1), kWhite, Rgba(0, 0, 0, 0));
+    Read();
+    const std::uint32_t flashed = At(10, 10), plain = At(110, 10);
+    EXPECT_NEAR(int(flashed & 0xFF), 220, 2);
+    EXPECT_NEAR(int(flashed >> 16), 100, 2);
+    EXPECT_NEAR(int(plain & 0xFF), 100, 2);   // the add colour does not outlive its draw
+}
+
+TEST_F(PixelTest, RotationAboutAPointTurnsWhatFollows) {
+    r->PushViewMatrix();
+    r->RotateViewAboutPoint(1.5707964f, Vector2(100, 100));
+    // (120, 100) turns to (100, 120) on the y-down canvas.
+    r->DrawAABB2d(Vector2(118, 98), Vector2(122, 102), kRed, true);
+    r->PopViewMatrix();
+    Read();
+    EXPECT_EQ(At(100, 120), 0xFF0000u);
+    EXPECT_EQ(At(120, 100), 0u);
+    EXPECT_EQ(At(80, 100), 0u);
+}
+
+TEST_F(PixelTest, PushTranslatePopRestoresTheViewExactly) {
+    D3DMATRIX before, after;
+    r->GetD3DDevice()->GetTransform(D3DTS_VIEW, &before);
+    r->PushViewMatrix();
+    r->TranslateView(Vector3(13.25f, -7.5f, 0));
+    r->ScaleViewAbout2d(Vector2(2, 3), Vector2(5, 5));
+    r->PopViewMatrix();
+    r->GetD3DDevice()->GetTransform(D3DTS_VIEW, &after);
+    EXPECT_EQ(std::memcmp(&before, &after, sizeof before), 0);
+    r->PopViewMatrix();   // unbalanced: the view stays
+    r->GetD3DDevice()->GetTransform(D3DTS_VIEW, &after);
+    EXPECT_EQ(std::memcmp(&before, &after, sizeof before), 0);
+}
+
+TEST_F(PixelTest, AnOddLineCountIsRefusedAndDrawsNothing) {
+    const Vector2 points[3] = {Vector2(0, 5), Vector2(50, 5), Vector2(0, 10)};
+    EXPECT_THROW(r->DrawLines(points, 3, 1, kWhite), TeskException);
+    EXPECT_THROW(r->DrawGradientLines(points, 3, 2, kWhite, kRed), TeskException);
+    Read();
+    EXPECT_EQ(At(25, 5), 0u);
+    r->DrawLines(points, 2, 1, kWhite);
+    Read();
+    EXPECT_EQ(At(25, 5), 0xFFFFFFu);
+}
+
+TEST_F(PixelTest, HardwareTextureLargerThanThePictureScalesTheCoordinates) {
+    // 3 x 2 picture in a 4 x 2 texture: the right column is its last column again.
+    std::vector<std::uint8_t> rgba = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255,
+                                      255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255};
+    DX8RawTexture texture(*r, 3, 2, rgba);
+    r->DrawTexturedRectFull2d(&texture, Vector2(0, 0), Vector2(30, 20), 0, Vector2(1, 1), kWhite);
+    Read();
+    EXPECT_EQ(texture.GetHardwareWidth(), 4u);
+    EXPECT_GT(At(2, 10) >> 16, 0xC0u);           // first column red
+    EXPECT_GT(At(28, 10) & 0xFF, 0xC0u);         // last picture column blue at the right edge
+}
+
+// Writes the window's pixels as an 8-bit RGBA PNG.
+bool WritePng(const std::filesystem::path& path, int w, int h, const std::vector<std::uint8_t>& rgba) {
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file) return false;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        std::fclose(file);
+        return false;
+    }
+    png_init_io(png, file);
+    png_set_IHDR(png, info, w, h, 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    for (int y = 0; y < h; ++y) png_write_row(png, &rgba[static_cast<std::size_t>(y) * w * 4]);
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return std::fclose(file) == 0;
+}
+
+bool ReadPng(const std::filesystem::path& path, int& w, int& h, std::vector<std::uint8_t>& rgba) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
+    image.format = PNG_FORMAT_RGBA;
+    rgba.resize(PNG_IMAGE_SIZE(image));
+    w = static_cast<int>(image.width);
+    h = static_cast<int>(image.height);
+    return png_image_finish_read(&image, nullptr, rgba.data(), 0, nullptr) != 0;
+}
+
+TEST_F(PixelTest, ScreenshotIsSavedAsPngWithTheDrawnPixels) {
+    auto texture = SolidTexture(Rgba(0, 128, 255, 255));
+    r->DrawAABB2d(Vector2(5, 5), Vector2(45, 25), kRed, true);
+    r->DrawCircle2d(Vector2(100, 60), 30, kGreen);
+    r->DrawTexturedRectCentered2d(texture.get(), Vector2(200, 60), Vector2(40, 40), 45, Vector2(1, 1), kWhite);
+    const Vector2 line[2] = {Vector2(0, 100), Vector2(300, 100)};
+    r->DrawLines(line, 2, 1, kWhite);
+    Read();
+    const char* dir = std::getenv("ZEMTI_BINARY_DIR");
+    const std::filesystem::path path =
+        std::filesystem::path(dir ? dir : std::filesystem::temp_directory_path().string()) / "renderer_screenshot.png";
+    ASSERT_TRUE(WritePng(path, m_w, m_h, m_pixels));
+    int w = 0, h = 0;
+    std::vector<std::uint8_t> back;
+    ASSERT_TRUE(ReadPng(path, w, h, back));
+    ASSERT_EQ(w, m_w);
+    ASSERT_EQ(h, m_h);
+    auto png = [&](int x, int y) {
+        const std::uint8_t* p = &back[(static_cast<std::size_t>(y) * w + x) * 4];
+        return (std::uint32_t(p[0]) << 16) | (std::uint32_t(p[1]) << 8) | p[2];
+    };
+    EXPECT_EQ(png(20, 15), 0xFF0000u);
+    EXPECT_TRUE(png(129, 60) == 0x00FF00u || png(130, 60) == 0x00FF00u || png(129, 59) == 0x00FF00u ||
+                png(130, 59) == 0x00FF00u);   // the circle's rim at angle 0
+    EXPECT_EQ(png(200, 60), 0x0080FFu);   // the turned square's centre
+    EXPECT_EQ(png(200, 35), 0x0080FFu);   // a corner of the square turned by 45 degrees
+    EXPECT_EQ(png(150, 100), 0xFFFFFFu);
+    EXPECT_EQ(png(300, 300), 0u);
+}
+
+}  // namespace
+}  // namespace tesk

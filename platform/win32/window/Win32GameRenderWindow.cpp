@@ -1,0 +1,245 @@
+#include "platform/win32/window/Win32GameRenderWindow.h"
+
+#include <cmath>
+#include <cstdlib>
+
+#include "engine/core/Assert.h"
+#include "engine/core/Log.h"
+#include "engine/core/MessageBox.h"
+#include "engine/core/TeskException.h"
+#include "engine/core/app/Application.h"
+#include "engine/core/console/EngineGameVars.h"
+#include "engine/core/console/GameVar.h"
+#include "engine/platform/video/PlatformVideoSystem.h"
+#include "engine/platform/window/RenderWindowGameVars.h"
+#include "engine/platform/window/RendererServices.h"
+#include "platform/win32/window/GameWindowMessageHook.h"
+
+namespace tesk {
+
+namespace {
+
+GameVarBool ShouldCreateRenderWindow("ShouldCreateRenderWindow", true, false, "(No description)");
+GameVarStreamableType<IntVector2> TeskVideoSystemWindowPos(
+    "TeskVideoSystemWindowPos", IntVector2(-1, -1), true,
+    "The saved position of the game window that it uses on startup when in developer mode.");
+GameVarBool IsTheInitialRunOfTheGame("IsTheInitialRunOfTheGame", true, true, "(No description)");
+
+constexpr const char* kClassName = "Tesk GameEngine Window Class";
+constexpr const char* kUnit = "GameRenderWindow";
+constexpr std::uint32_t kWindowedStyle = WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
+constexpr std::uint32_t kFullscreenStyle = WS_POPUP;
+
+void OffsetRect(RECT& r, int dx, int dy) {
+    r.left += dx;
+    r.right += dx;
+    r.top += dy;
+    r.bottom += dy;
+}
+
+}  // namespace
+
+Win32GameRenderWindow::Win32GameRenderWindow() {
+    // After "Yes" on an error report, the game window comes back to the front.
+    TeskException::SetContinueHook([] {
+        if (GameRenderWindow* window = GetRenderWindow()) window->BringToFront();
+    });
+}
+
+std::uint32_t Win32GameRenderWindow::Style() const { return m_isFullscreen ? kFullscreenStyle : kWindowedStyle; }
+
+unsigned Win32GameRenderWindow::GetWidth() const { return static_cast<unsigned>(m_clientRect.right - m_clientRect.left); }
+unsigned Win32GameRenderWindow::GetHeight() const { return static_cast<unsigned>(m_clientRect.bottom - m_clientRect.top); }
+
+float Win32GameRenderWindow::GetPixelAspect() const {
+    const PlatformVideoSystem* video = GetVideoSystem();
+    return video ? video->GetCurrentMode(m_deviceIndex).m_pixelAspect : 1.0f;
+}
+
+void Win32GameRenderWindow::ScreenToClient(int x, int y, int& outX, int& outY) const {
+    outX = x - m_clientRect.left;
+    outY = y - m_clientRect.top;
+}
+
+void Win32GameRenderWindow::ClientToScreen(int x, int y, int& outX, int& outY) const {
+    outX = x + m_clientRect.left;
+    outY = y + m_clientRect.top;
+}
+
+void Win32GameRenderWindow::BringToFront() { SetForegroundWindow(m_hWnd); }
+
+bool Win32GameRenderWindow::IsActive() const { return m_hWnd && GetActiveWindow() == m_hWnd; }
+
+void Win32GameRenderWindow::Hide() { ShowWindow(m_hWnd, SW_HIDE); }
+
+std::vector<std::string> Win32GameRenderWindow::GetResolutionList() const {
+    const PlatformVideoSystem* video = GetVideoSystem();
+    return video ? video->GetResolutionList(m_deviceIndex, 800, 600) : std::vector<std::string>();
+}
+
+RECT Win32GameRenderWindow::GetMonitorRect() const {
+    MONITORINFOEXA info;
+    if (!GetMonitorInfoA(MonitorFromWindow(m_hWnd, MONITOR_DEFAULTTONEAREST), &info)) return RECT{};
+    return info.rcMonitor;
+}
+
+void Win32GameRenderWindow::UpdateMonitorSize() {
+    const RECT m = GetMonitorRect();
+    m_monitorWidth = m.right - m.left;
+    m_monitorHeight = m.bottom - m.top;
+}
+
+void Win32GameRenderWindow::UpdateDeviceIndex() {
+    RendererServices* renderer = GetRendererServices();
+    if (!renderer) return;
+    const int index = renderer->GetAdapterIndexForWindow(m_hWnd);
+    if (index >= 0) m_deviceIndex = index;
+}
+
+void Win32GameRenderWindow::ChooseInitialRunSize() {
+    if (!IsTheInitialRunOfTheGame.value) return;
+    MONITORINFOEXA info;
+    if (HMONITOR primary = MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY); primary && GetMonitorInfoA(primary, &info)) {
+        const int mw = info.rcMonitor.right - info.rcMonitor.left;
+        const int mh = info.rcMonitor.bottom - info.rcMonitor.top;
+        const float r = mh != 0 ? std::fabs(static_cast<float>(mw) / static_cast<float>(mh)) : 0.0f;
+        if (mw < 1024) {
+            RenderWidth.value = 800;
+            RenderHeight.value = 600;
+        } else if (r > 1.4f && mw > 1024) {
+            RenderWidth.value = RenderWidescreenWidth.value;
+            RenderHeight.value = RenderWidescreenHeight.value;
+        }
+    }
+    IsTheInitialRunOfTheGame.value = false;
+}
+
+void Win32GameRenderWindow::CreateRenderWindow() {
+    RequestProfileChunk();
+    ChooseInitialRunSize();
+    CreateRenderingWindow(RenderWidth.value, RenderHeight.value);
+    ChangeMode(RenderWidth.value, RenderHeight.value, RenderFullscreen.value);
+}
+
+void Win32GameRenderWindow::CreateRenderingWindow(unsigned width, unsigned height) {
+    if (!ShouldCreateRenderWindow.value) return;
+    LogSystem::Get().LogLevel(kLogLevelWindow, "%s : Creating a rendering window at resolution (%ix%i)\n", kUnit,
+                              static_cast<int>(width), static_cast<int>(height));
+    WNDCLASSEXA cls;
+    cls.style = CS_HREDRAW | CS_VREDRAW | CS_OWNDC;
+    cls.lpfnWndProc = GameWindowProc;
+    cls.lpszClassName = kClassName;
+    const std::uint16_t atom = RegisterClassExA(&cls);
+    if (atom == 0) {
+        ShowMessageBox("Failed with error 0: the window class could not be registered", "Error",
+                       MessageBoxButtons::Ok, MessageBoxIcon::Error);
+        AssertionFailure(166, "Win32GameRenderWindow", kAssertAllBuilds, "atom != 0", "%s : RegisterClass() failed!", kUnit);
+    }
+    ComputeWindowRect(width, height);
+    const Application* application = GetApplication();
+    const std::string title = application ? application->GetName() : std::string("zemti");
+    m_hWnd = CreateWindowExA(WS_EX_APPWINDOW, kClassName, title.c_str(), Style(), m_windowRect.left, m_windowRect.top,
+                             m_windowRect.right - m_windowRect.left, m_windowRect.bottom - m_windowRect.top);
+    if (!m_hWnd)
+        AssertionFailure(188, "Win32GameRenderWindow", kAssertAllBuilds, "m_hWnd != NULL",
+                         " %s: CreateRenderingWindow : CreateWindowEx() failed!", kUnit);
+    ShowWindow(m_hWnd, SW_SHOW);
+    SetForegroundWindow(m_hWnd);
+    SetFocus(m_hWnd);
+    OnWindowMoved(m_clientRect.left, m_clientRect.top);
+    UpdateDeviceIndex();
+    UpdateMonitorSize();
+    LogSystem::Get().LogLevel(kLogLevelWindow, "%s : Successfully created a rendering window.\n", kUnit);
+}
+
+void Win32GameRenderWindow::ComputeWindowRect(unsigned width, unsigned height) {
+    const RECT m = GetMonitorRect();
+    const int w = static_cast<int>(width), h = static_cast<int>(height);
+    int x = m.left + ((m.right - m.left) - w) / 2;
+    int y = m.top + ((m.bottom - m.top) - h) / 2;
+    if (Developer.value && TeskVideoSystemWindowPos.value.x != -1 && !m_isFullscreen) {
+        x = TeskVideoSystemWindowPos.value.x;
+        y = TeskVideoSystemWindowPos.value.y;
+    }
+    m_clientRect = RECT{x, y, x + w, y + h};
+    m_windowRect = m_clientRect;
+    AdjustWindowRectEx(&m_windowRect, Style(), false, WS_EX_APPWINDOW);
+    ClampToMonitor();
+}
+
+void Win32GameRenderWindow::ClampToMonitor() {
+    if (Developer.value) return;
+    const RECT m = GetMonitorRect();
+    int dy = 0, dx = 0;
+    if (m_windowRect.bottom > m.bottom) dy = m.bottom - m_windowRect.bottom;
+    if (m_windowRect.top < m.top) dy = m.top - m_windowRect.top;
+    if (m_windowRect.right > m.right) dx = m.right - m_windowRect.right;
+    if (m_windowRect.left < m.left) dx = m.left - m_windowRect.left;
+    // A window larger than its monitor keeps its top-left corner on it.
+    if (m_windowRect.top + dy < m.top) dy = m.top - m_windowRect.top;
+    if (m_windowRect.left + dx < m.left) dx = m.left - m_windowRect.left;
+    OffsetRect(m_clientRect, dx, dy);
+    OffsetRect(m_windowRect, dx, dy);
+}
+
+void Win32GameRenderWindow::AdjustForMode(unsigned width, unsigned height) {
+    LogSystem::Get().LogLevel(kLogLevelWindow, "%s : Adjusting a rendering window for mode: (%ix%i)\n", kUnit,
+                              static_cast<int>(width), static_cast<int>(height));
+    ComputeWindowRect(width, height);
+    SetWindowLongA(m_hWnd, GWL_STYLE, static_cast<std::int32_t>(Style()));
+    SetWindowLongA(m_hWnd, GWL_EXSTYLE, static_cast<std::int32_t>(WS_EX_APPWINDOW));
+    SetWindowPos(m_hWnd, HWND_NOTOPMOST, m_windowRect.left, m_windowRect.top, m_windowRect.right - m_windowRect.left,
+                 m_windowRect.bottom - m_windowRect.top, SWP_FRAMECHANGED);
+    ShowWindow(m_hWnd, SW_SHOW);
+    SetForegroundWindow(m_hWnd);
+    SetFocus(m_hWnd);
+    InvalidateRect(nullptr, nullptr, true);
+}
+
+void Win32GameRenderWindow::ChangeMode(unsigned width, unsigned height, bool fullscreen) {
+    GameRenderWindow::ChangeMode(width, height, fullscreen);
+    if (width == GetWidth() && height == GetHeight() && fullscreen == IsFullscreen()) return;
+    PlatformVideoSystem* video = GetVideoSystem();
+    VideoDevice* device = video ? video->GetDevice(m_deviceIndex) : nullptr;
+    if (fullscreen) {
+        if (device && !device->GetModes().empty()) {
+            device->SetCurrentMode(device->FindMode(static_cast<int>(width), static_cast<int>(height), 32, 75), false);
+            const VideoMode& mode = device->GetCurrentMode();
+            width = static_cast<unsigned>(mode.m_width);
+            height = static_cast<unsigned>(mode.m_height);
+        }
+    } else if (IsFullscreen() && video) {
+        video->FindAndSetMode(m_deviceIndex, m_monitorWidth, m_monitorHeight, 32, 60);
+        video->RestoreAllDesktopModes();
+    }
+    m_isFullscreen = fullscreen;
+    AdjustForMode(width, height);
+    if (RendererServices* renderer = GetRendererServices())
+        renderer->ChangeDisplayMode(static_cast<int>(width), static_cast<int>(height), fullscreen);
+}
+
+void Win32GameRenderWindow::OnWindowMoved(int x, int y) {
+    if (m_isFullscreen) return;
+    const int dx = x - m_clientRect.left, dy = y - m_clientRect.top;
+    OffsetRect(m_windowRect, dx, dy);
+    OffsetRect(m_clientRect, dx, dy);
+    if (Developer.value) TeskVideoSystemWindowPos.value = IntVector2(x, y);
+}
+
+void Win32GameRenderWindow::OnExitSizeMove() {
+    const int previous = m_deviceIndex;
+    UpdateDeviceIndex();
+    if (m_deviceIndex != previous) {
+        if (RendererServices* renderer = GetRendererServices()) renderer->MoveRenderContextToWindowAdapter(m_renderContext);
+        UpdateMonitorSize();
+    }
+}
+
+namespace {
+[[maybe_unused]] const bool g_registered = [] {
+    SetRenderWindowFactory([]() -> GameRenderWindow* { return new Win32GameRenderWindow; });
+    return true;
+}();
+}  // namespace
+
+}  // namespace tesk

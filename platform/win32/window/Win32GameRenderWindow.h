@@ -1,0 +1,62 @@
+#pragma once
+// The game window over the platform's windows (compat/win32/Window.h): the
+// window class, the first-run size choice, creation centred on its monitor,
+// windowed and fullscreen switching through the video system and the
+// renderer, and following the window to another monitor.
+#include "compat/win32/Window.h"
+#include "engine/platform/window/GameRenderWindow.h"
+
+namespace tesk {
+
+class Win32GameRenderWindow : public GameRenderWindow {
+public:
+    Win32GameRenderWindow();
+    ~Win32GameRenderWindow() override = default;
+
+    void Update() override { GameRenderWindow::Update(); }
+    unsigned GetWidth() const override;
+    unsigned GetHeight() const override;
+    float GetPixelAspect() const override;
+    bool IsFullscreen() const override { return m_isFullscreen; }
+    void ScreenToClient(int x, int y, int& outX, int& outY) const override;
+    void ClientToScreen(int x, int y, int& outX, int& outY) const override;
+    void OnWindowMoved(int x, int y) override;
+    void OnExitSizeMove() override;
+    void BringToFront() override;
+    WindowHandle GetWindowHandle() const override { return m_hWnd; }
+    void ChangeMode(unsigned width, unsigned height, bool fullscreen) override;
+    std::vector<std::string> GetResolutionList() const override;
+    bool IsActive() const override;
+    void CreateRenderWindow() override;
+    void Hide() override;
+
+    int GetDeviceIndex() const { return m_deviceIndex; }
+    const RECT& GetClientRectangle() const { return m_clientRect; }
+    const RECT& GetWindowRectangle() const { return m_windowRect; }
+    IntVector2 GetMonitorSize() const { return IntVector2(m_monitorWidth, m_monitorHeight); }
+
+    // Exposed for tests of the placement rules.
+    void CreateRenderingWindow(unsigned width, unsigned height);
+    void ComputeWindowRect(unsigned width, unsigned height);
+    void ClampToMonitor();
+    void AdjustForMode(unsigned width, unsigned height);
+    RECT GetMonitorRect() const;
+    void UpdateMonitorSize();
+    // The first run picks the size from the primary monitor.
+    static void ChooseInitialRunSize();
+
+private:
+    std::uint32_t Style() const;
+    // The renderer's adapter for the window; a window on no known adapter
+    // keeps the previous index.
+    void UpdateDeviceIndex();
+
+    HWND m_hWnd = nullptr;
+    int m_deviceIndex = 0;
+    RECT m_clientRect;
+    RECT m_windowRect;
+    int m_monitorWidth = 0, m_monitorHeight = 0;
+    bool m_isFullscreen = false;
+};
+
+}  // namespace tesk
