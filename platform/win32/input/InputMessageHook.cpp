@@ -1,11 +1,7 @@
 #include "platform/win32/input/InputMessageHook.h"
 
-#include "engine/core/app/Application.h"
-#if __has_include("platform/win32/window/GameWindowMessageHook.h")
 #include "compat/win32/Messages.h"
 #include "platform/win32/window/GameWindowMessageHook.h"
-#define TESK_HAS_WINDOW_HOOK 1
-#endif
 #include "platform/win32/input/Win32Keyboard.h"
 #include "platform/win32/input/Win32Mouse.h"
 
@@ -29,26 +25,22 @@ HookRecord& Record() {
 // record here serves OfferMessage (and so works without a window).
 void InputMessageHook::SetKeyboard(Win32Keyboard* keyboard) {
   Record().keyboard = keyboard;
-#ifdef TESK_HAS_WINDOW_HOOK
   if (keyboard) {
     GameWindowMessageHook::SetKeyboard(
         [keyboard](UINT m, WPARAM w, LPARAM l) { return keyboard->HandleMessage(m, w, l); });
   } else {
     GameWindowMessageHook::SetKeyboard({});
   }
-#endif
 }
 
 void InputMessageHook::SetMouse(Win32Mouse* mouse) {
   Record().mouse = mouse;
-#ifdef TESK_HAS_WINDOW_HOOK
   if (mouse) {
     GameWindowMessageHook::SetMouse(
         [mouse](UINT m, WPARAM w, LPARAM l) { return mouse->HandleMessage(m, w, l); });
   } else {
     GameWindowMessageHook::SetMouse({});
   }
-#endif
 }
 
 Win32Keyboard* InputMessageHook::GetKeyboard() { return Record().keyboard; }
@@ -67,11 +59,7 @@ void InputMessageHook::RequestClose() {
     r.close();
     return;
   }
-#ifdef TESK_HAS_WINDOW_HOOK
   GameWindowMessageHook::HandleMessage(nullptr, WM_CLOSE, 0, 0);
-#else
-  if (Application* app = GetApplication()) app->RequestShutdown(true);
-#endif
 }
 
 void InputMessageHook::SetCloseHandler(std::function<void()> handler) {
