@@ -160,23 +160,22 @@ TEST_F(EndToEndTest, StartsRunsTheCommandLineAndQuitsInFull) {
 
   std::vector<std::string> started = StartedSubsystems(output);
   ASSERT_FALSE(started.empty()) << output;
-  EXPECT_EQ(started.front(), "TheThreadSystem");
-  // Dependencies start before their dependants.
-  const std::pair<const char*, const char*> before[] = {
-      {"GameVarManager", "CommandSystem"},
-      {"CommandSystem", "GameVar/Command .cfg file loader"},
-      {"FileSystem", "GameVar/Command .cfg file loader"},
-      {"CommandSystem", "Time System"},
-      {"Time System", "TheGame"},
-      {"TheThreadSystem", "TheGame"},
-  };
-  for (const auto& [first, second] : before) {
-    std::size_t a = IndexOf(started, first), b = IndexOf(started, second);
-    if (a == started.size() || b == started.size()) continue;  // not part of this build
-    EXPECT_LT(a, b) << first << " starts before " << second;
-  }
   EXPECT_NE(IndexOf(started, "TheGame"), started.size());
   EXPECT_NE(IndexOf(started, "Time System"), started.size());
+  // The program's start order; the subsystems of this build start in it.
+  const std::vector<std::string> programOrder = {
+      "TheThreadSystem", "GameVarManager", "CommandSystem", "FileSystem",
+      "GameVar/Command .cfg file loader", "The Profile System", "Video System", "Input System",
+      "Renderer System", "Texture System", "Animation System", "Effect System", "Time System",
+      "FmodExSoundSystem", "UI System", "Cursor System", "Bind System",
+      "Developer Console System", "Font System", "SoundSystem2D", "GameRenderWindow", "TheGame",
+      "Zemti4 Profile Data", "Artifacts Manager", "Stats system", "Powerups",
+      "CampaignData System", "WxWidgets System", "wxTeskControlPanel", "Zemti4 Level Editor"};
+  std::vector<std::string> expected;
+  for (const std::string& name : programOrder) {
+    if (IndexOf(started, name) != started.size()) expected.push_back(name);
+  }
+  EXPECT_EQ(started, expected);
 
   std::smatch finished;
   ASSERT_TRUE(std::regex_search(output, finished,
@@ -224,6 +223,9 @@ TEST_F(EndToEndTest, SecondCopyExitsWithOneWhileTheFirstRuns) {
 }
 
 TEST_F(EndToEndTest, CrashLeavesOneReportAndDiesByTheSignal) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizers report the fault themselves and exit";
+#endif
   ProgramRun run({"-Crash"}, m_folder, m_folder / "cwd", "out.txt");
   ASSERT_TRUE(run.Started());
   ASSERT_TRUE(run.Wait());
