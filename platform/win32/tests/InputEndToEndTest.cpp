@@ -111,9 +111,10 @@ class Game {
     }
   }
 
+  // The tests run in the build folder.
   static std::string Executable() {
     const char* dir = std::getenv("ZEMTI_BINARY_DIR");
-    return dir ? std::string(dir) + "/bin/zemti" : std::string();
+    return (dir ? fs::path(dir) : fs::current_path()) / "bin" / "zemti";
   }
 
   bool Started() const { return m_pid > 0; }
