@@ -96,20 +96,24 @@ void Win32GameRenderWindow::UpdateDeviceIndex() {
     if (index >= 0) m_deviceIndex = index;
 }
 
+IntVector2 Win32GameRenderWindow::InitialRunSize(int mw, int mh, const IntVector2& configured,
+                                                 const IntVector2& widescreen) {
+    const float r = mh != 0 ? std::fabs(static_cast<float>(mw) / static_cast<float>(mh)) : 0.0f;
+    if (mw < 1024) return IntVector2(800, 600);
+    if (r > 1.4f && mw > 1024) return widescreen;
+    return configured;
+}
+
 void Win32GameRenderWindow::ChooseInitialRunSize() {
     if (!IsTheInitialRunOfTheGame.value) return;
     MONITORINFOEXA info;
     if (HMONITOR primary = MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY); primary && GetMonitorInfoA(primary, &info)) {
-        const int mw = info.rcMonitor.right - info.rcMonitor.left;
-        const int mh = info.rcMonitor.bottom - info.rcMonitor.top;
-        const float r = mh != 0 ? std::fabs(static_cast<float>(mw) / static_cast<float>(mh)) : 0.0f;
-        if (mw < 1024) {
-            RenderWidth.value = 800;
-            RenderHeight.value = 600;
-        } else if (r > 1.4f && mw > 1024) {
-            RenderWidth.value = RenderWidescreenWidth.value;
-            RenderHeight.value = RenderWidescreenHeight.value;
-        }
+        const IntVector2 size = InitialRunSize(
+            info.rcMonitor.right - info.rcMonitor.left, info.rcMonitor.bottom - info.rcMonitor.top,
+            IntVector2(static_cast<int>(RenderWidth.value), static_cast<int>(RenderHeight.value)),
+            IntVector2(static_cast<int>(RenderWidescreenWidth.value), static_cast<int>(RenderWidescreenHeight.value)));
+        RenderWidth.value = static_cast<unsigned>(size.x);
+        RenderHeight.value = static_cast<unsigned>(size.y);
     }
     IsTheInitialRunOfTheGame.value = false;
 }

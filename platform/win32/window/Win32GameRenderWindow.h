@@ -44,6 +44,11 @@ public:
     void UpdateMonitorSize();
     // The first run picks the size from the primary monitor.
     static void ChooseInitialRunSize();
+    // The first run's size on a primary monitor of that size: 800 x 600 below
+    // 1024 wide, the widescreen size on a monitor wider than 1024 and more
+    // than 1.4 times as wide as high, else the configured size.
+    static IntVector2 InitialRunSize(int monitorWidth, int monitorHeight, const IntVector2& configured,
+                                     const IntVector2& widescreen);
 
 private:
     std::uint32_t Style() const;

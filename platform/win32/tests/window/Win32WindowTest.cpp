@@ -1,0 +1,249 @@
+// The platform game window and video system over made-up monitors (no
+// display needed): first-run size, placement, fullscreen switching, mode
+// lists and the window procedure's messages.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "compat/win32/Messages.h"
+#include "compat/win32/Window.h"
+#include "engine/core/EventSystem.h"
+#include "engine/core/NamedParams.h"
+#include "engine/core/app/Application.h"
+#include "engine/platform/window/RenderWindowGameVars.h"
+#include "engine/platform/window/RendererServices.h"
+#include "platform/win32/video/Win32VideoSystem.h"
+#include "platform/win32/window/GameWindowMessageHook.h"
+#include "platform/win32/window/Win32GameRenderWindow.h"
+
+namespace tesk {
+namespace {
+
+DEVMODEA M(std::uint32_t w, std::uint32_t h, std::uint32_t bpp = 32, std::uint32_t hz = 60) {
+    DEVMODEA d;
+    d.dmPelsWidth = w;
+    d.dmPelsHeight = h;
+    d.dmBitsPerPel = bpp;
+    d.dmDisplayFrequency = hz;
+    return d;
+}
+
+// A renderer stand-in: answers a set adapter index and records mode changes.
+class FakeRenderer : public RendererServices {
+public:
+    RenderContext* AddRenderContext(WindowHandle, bool) override { return nullptr; }
+    void SetDefaultRenderContext(RenderContext*) override {}
+    int GetAdapterIndexForWindow(WindowHandle) override { return adapter; }
+    bool MoveRenderContextToWindowAdapter(RenderContext*) override {
+        ++moves;
+        return true;
+    }
+    void ChangeDisplayMode(int w, int h, bool fs) override {
+        modes.push_back(std::to_string(w) + "x" + std::to_string(h) + (fs ? " fullscreen" : " windowed"));
+    }
+    void UpdateViewAndProjection() override {}
+    void Clear(const Rgba&) override {}
+    void UpdateProjection() override {}
+    void SetViewportForWindow(const IntVector2&, const IntVector2&) override {}
+    void SetProjectionForWindow(const IntVector2&, const IntVector2&) override {}
+    void SetOrthoViewForRect(const AABB2d&) override {}
+    Vector2 WindowToVirtualScreen(const IntVector2&, const AABB2d&) const override { return {}; }
+    IntVector2 VirtualScreenToWindow(const Vector2&, const AABB2d&) const override { return {}; }
+
+    int adapter = 0;
+    int moves = 0;
+    std::vector<std::string> modes;
+};
+
+class WindowTest : public ::testing::Test {
+protected:
+    void UseMonitors(std::vector<FakeMonitor> monitors) {
+        m_monitors = std::move(monitors);
+        SetFakeMonitorsForTesting(m_monitors.data(), static_cast<int>(m_monitors.size()));
+        GetVideoSubsystem().DoCreate();
+        GetVideoSubsystem().Startup();
+    }
+    void SetUp() override {
+        SetRendererServices(&renderer);
+        RenderWidth.value = 1024;
+        RenderHeight.value = 768;
+        RenderFullscreen.value = false;
+    }
+    void TearDown() override {
+        if (GetVideoSubsystem().DoesExist()) GetVideoSubsystem().DeleteImplementation();
+        SetFakeMonitorsForTesting(nullptr, 0);
+        SetRendererServices(nullptr);
+    }
+    std::vector<FakeMonitor> m_monitors;
+    FakeRenderer renderer;
+};
+
+const DEVMODEA kWideModes[] = {M(640, 480, 8), M(1024, 768), M(1024, 768, 32, 75), M(1280, 1024), M(1280, 720),
+                               M(1920, 1080)};
+constexpr int kWideDesktop = 5;
+const DEVMODEA kFiveFourModes[] = {M(1280, 1024), M(1024, 768, 8), M(800, 600, 8)};
+
+TEST(InitialRunSize, FollowsThePrimaryMonitor) {
+    const struct {
+        int w, h, rw, rh;
+    } cases[] = {{1920, 1080, 1280, 768}, {1280, 1024, 1024, 768}, {1366, 768, 1280, 768},
+                 {800, 600, 800, 600},    {1024, 600, 1024, 768},  {1024, 2000, 1024, 768}};
+    for (const auto& c : cases)
+        EXPECT_EQ(Win32GameRenderWindow::InitialRunSize(c.w, c.h, IntVector2(1024, 768), IntVector2(1280, 768)),
+                  IntVector2(c.rw, c.rh))
+            << c.w << "x" << c.h;
+}
+
+TEST_F(WindowTest, WindowedClientAreaIsCentredOnItsMonitor) {
+    UseMonitors({{"DISPLAY1", RECT{0, 0, 1920, 1080}, 0, 0, kWideModes, 6, kWideDesktop}});
+    Win32GameRenderWindow w;
+    w.CreateRenderingWindow(1024, 768);
+    ASSERT_NE(w.GetWindowHandle(), nullptr);
+    EXPECT_EQ(w.GetClientRectangle().left, 448);
+    EXPECT_EQ(w.GetClientRectangle().top, 156);
+    EXPECT_EQ(w.GetWidth(), 1024u);
+    EXPECT_EQ(w.GetHeight(), 768u);
+    EXPECT_EQ(w.GetMonitorSize(), IntVector2(1920, 1080));
+    int x = 0, y = 0;
+    w.ScreenToClient(448 + 5, 156 + 7, x, y);
+    EXPECT_EQ(IntVector2(x, y), IntVector2(5, 7));
+    DestroyWindow(w.GetWindowHandle());
+}
+
+TEST_F(WindowTest, AWindowTallerThanItsMonitorKeepsItsTopOnTheMonitor) {
+    const DEVMODEA small[] = {M(1024, 600)};
+    UseMonitors({{"DISPLAY1", RECT{0, 0, 1024, 600}, 0, 0, small, 1, 0}});
+    Win32GameRenderWindow w;
+    w.ComputeWindowRect(1024, 768);
+    EXPECT_EQ(w.GetWindowRectangle().top, 0);
+    EXPECT_EQ(w.GetWindowRectangle().left, 0);
+}
+
+TEST_F(WindowTest, FullscreenTakesTheNearestModeAndWindowedRestoresTheDesktop) {
+    UseMonitors({{"DISPLAY1", RECT{0, 0, 1920, 1080}, 0, 0, kWideModes, 6, kWideDesktop}});
+    std::vector<std::string> asked;
+    auto c = EventSystem::Get().RegisterHandler("GameRenderWindowChangeResolution", [&](const NamedParams& p) {
+        int w = 0, h = 0;
+        p.Get("Width", &w);
+        p.Get("Height", &h);
+        asked.push_back(std::to_string(w) + "x" + std::to_string(h));
+    });
+    Win32GameRenderWindow w;
+    w.CreateRenderingWindow(1024, 768);
+    w.ChangeMode(1000, 700, true);
+    EXPECT_TRUE(w.IsFullscreen());
+    EXPECT_EQ(w.GetSize(), IntVector2(1024, 768));
+    EXPECT_EQ(asked, std::vector<std::string>{"1000x700"});
+    EXPECT_EQ(renderer.modes, std::vector<std::string>{"1024x768 fullscreen"});
+    const VideoDevice* device = GetVideoSystem()->GetDevice(0);
+    EXPECT_EQ(device->GetCurrentMode().m_width, 1024);
+    EXPECT_EQ(device->GetCurrentMode().m_refreshRate, 75);
+    EXPECT_EQ(w.GetClientRectangle().left, 0);   // the monitor now shows the mode
+    w.ChangeMode(1024, 768, false);
+    EXPECT_FALSE(w.IsFullscreen());
+    EXPECT_EQ(device->GetCurrentMode().m_width, 1920);
+    EXPECT_EQ(w.GetClientRectangle().left, 448);
+    EXPECT_EQ(renderer.modes.back(), "1024x768 windowed");
+    c.disconnect();
+    DestroyWindow(w.GetWindowHandle());
+}
+
+TEST_F(WindowTest, ModeListDropsEightBitAndNarrowModes) {
+    UseMonitors({{"DISPLAY1", RECT{0, 0, 1920, 1080}, 520, 290, kWideModes, 6, kWideDesktop}});
+    const VideoDevice* device = GetVideoSystem()->GetDevice(0);
+    ASSERT_EQ(device->GetModes().size(), 4u);
+    EXPECT_EQ(device->GetCurrentMode().m_width, 1920);
+    EXPECT_EQ(GetVideoSystem()->GetResolutionList(0, 800, 600),
+              (std::vector<std::string>{"1024x768", "1280x720", "1920x1080"}));
+    // 520 x 290 mm over 16:9 pixels: nearly square pixels.
+    EXPECT_NEAR(device->GetCurrentMode().m_pixelAspect, (520.0f / 290.0f) / (1920.0f / 1080.0f), 1e-5f);
+}
+
+TEST_F(WindowTest, AMonitorWithoutUsableModesKeepsItsDesktopMode) {
+    UseMonitors({{"DISPLAY1", RECT{0, 0, 1280, 1024}, 0, 0, kFiveFourModes, 3, 0}});
+    VideoDevice* device = GetVideoSystem()->GetDevice(0);
+    ASSERT_EQ(device->GetModes().size(), 1u);
+    EXPECT_EQ(device->GetCurrentMode().m_width, 1280);
+    EXPECT_FLOAT_EQ(device->GetCurrentMode().m_pixelAspect, 1.0f);   // no physical size
+    Win32GameRenderWindow w;
+    w.CreateRenderingWindow(1024, 768);
+    EXPECT_NO_THROW(w.ChangeMode(1024, 768, true));
+    EXPECT_EQ(w.GetSize(), IntVector2(1280, 1024));
+    EXPECT_NO_THROW(w.ChangeMode(1024, 768, false));
+    EXPECT_NO_THROW(device->RestoreDesktopMode());
+    EXPECT_EQ(device->GetCurrentModeIndex(), 0u);
+    DestroyWindow(w.GetWindowHandle());
+}
+
+TEST_F(WindowTest, AModeTheDisplayRefusesKeepsTheCurrentMode) {
+    UseMonitors({{"DISPLAY1", RECT{0, 0, 1920, 1080}, 0, 0, kWideModes, 6, kWideDesktop}});
+    auto* device = static_cast<Win32VideoDevice*>(GetVideoSystem()->GetDevice(0));
+    const unsigned before = device->GetCurrentModeIndex();
+    device->AddMode(std::make_unique<Win32VideoMode>(M(1234, 567), 1.0f, &device->GetDeviceName()));
+    EXPECT_EQ(device->SetCurrentMode(static_cast<unsigned>(device->GetModes().size() - 1), false), before);
+    EXPECT_EQ(device->GetCurrentMode().m_width, 1920);
+}
+
+TEST_F(WindowTest, AWindowOnNoKnownAdapterKeepsItsDeviceIndex) {
+    const DEVMODEA modes[] = {M(1920, 1080)};
+    UseMonitors({{"DISPLAY1", RECT{0, 0, 1920, 1080}, 0, 0, modes, 1, 0},
+                 {"DISPLAY2", RECT{1920, 0, 3840, 1080}, 0, 0, modes, 1, 0}});
+    renderer.adapter = -1;
+    Win32GameRenderWindow w;
+    w.CreateRenderingWindow(1024, 768);
+    EXPECT_EQ(w.GetDeviceIndex(), 0);
+    renderer.adapter = 1;
+    w.OnExitSizeMove();
+    EXPECT_EQ(w.GetDeviceIndex(), 1);
+    EXPECT_EQ(renderer.moves, 1);
+    renderer.adapter = -1;
+    w.OnExitSizeMove();
+    EXPECT_EQ(w.GetDeviceIndex(), 1);
+    EXPECT_EQ(renderer.moves, 1);
+    EXPECT_NO_THROW(w.ChangeMode(1024, 768, true));
+    DestroyWindow(w.GetWindowHandle());
+}
+
+class TestApplication : public Application {
+public:
+    bool CanStart() override { return true; }
+    int MainLoop() override { return 0; }
+    void PaceFrame() override {}
+};
+
+TEST(GameWindowProcedure, CloseAsksForShutdownAndFocusFiresEvents) {
+    TestApplication app;
+    std::vector<std::string> events;
+    std::vector<EventConnection> connections;
+    for (const char* name : {"OnAppGainFocus", "OnAppLoseFocus", "OnMouseLeave"})
+        connections.push_back(
+            EventSystem::Get().RegisterHandler(name, [&events, name](const NamedParams&) { events.push_back(name); }));
+    EXPECT_EQ(GameWindowProc(nullptr, WM_CLOSE, 0, 0), 0);
+    EXPECT_TRUE(app.IsShutdownRequested());
+    GameWindowProc(nullptr, WM_ACTIVATEAPP, 0, 0);
+    EXPECT_FALSE(app.HasFocus());
+    GameWindowProc(nullptr, WM_ACTIVATEAPP, 1, 0);
+    EXPECT_TRUE(app.HasFocus());
+    GameWindowProc(nullptr, WM_MOUSELEAVE, 0, 0);
+    EXPECT_EQ(events, (std::vector<std::string>{"OnAppLoseFocus", "OnAppGainFocus", "OnMouseLeave"}));
+    // Keyboard first, then mouse; a handled message goes no further.
+    std::vector<std::string> offered;
+    GameWindowMessageHook::SetKeyboard([&](UINT m, WPARAM, LPARAM) {
+        offered.push_back("keyboard");
+        return m == WM_KEYDOWN;
+    });
+    GameWindowMessageHook::SetMouse([&](UINT, WPARAM, LPARAM) {
+        offered.push_back("mouse");
+        return false;
+    });
+    EXPECT_EQ(GameWindowProc(nullptr, WM_KEYDOWN, 65, 0), 0);
+    GameWindowProc(nullptr, WM_LBUTTONDOWN, 0, 0);
+    EXPECT_EQ(offered, (std::vector<std::string>{"keyboard", "keyboard", "mouse"}));
+    GameWindowMessageHook::SetKeyboard({});
+    GameWindowMessageHook::SetMouse({});
+    for (auto& c : connections) c.disconnect();
+}
+
+}  // namespace
+}  // namespace tesk
