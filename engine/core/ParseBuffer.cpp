@@ -284,8 +284,8 @@ std::string ParseBuffer::ReadQuotedString(bool allowLineBreaks) {
       ThrowSyntaxError("Illegal EOL found inside quoted string.");
     }
     ++m_pos;
-    if (c == '\\' && Next() == '"' && !AtEnd()) {
-      c = '"';
+    if (c == '\\' && !AtEnd() && (m_text[m_pos] == '"' || m_text[m_pos] == '\\')) {
+      c = m_text[m_pos];  // an escaped quote or backslash stands for itself
       ++m_pos;
     }
     result.push_back(c);
@@ -311,7 +311,9 @@ UnicodeString ParseBuffer::ReadWideQuotedString(bool allowLineBreaks) {
       ThrowSyntaxError("Illegal EOL found inside quoted string.");
     }
     UnicodeChar c = ReadUtf8Char();
-    if (c == u'\\' && !AtEnd() && m_text[m_pos] == '"') c = ReadUtf8Char();
+    if (c == u'\\' && !AtEnd() && (m_text[m_pos] == '"' || m_text[m_pos] == '\\')) {
+      c = ReadUtf8Char();
+    }
     result.push_back(c);
     if (!AtEnd() && m_text[m_pos] == '"') {
       ++m_pos;

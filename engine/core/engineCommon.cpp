@@ -72,8 +72,8 @@ namespace {
 
 // Splits a parameter text into arguments: blanks (space, tab, line breaks)
 // separate them; double quotes group blanks into an argument and are
-// removed; a backslash directly before a double quote makes that quote a
-// literal character. Nothing else is interpreted.
+// removed; a backslash directly before a double quote or a backslash makes
+// that character literal. Nothing else is interpreted.
 std::vector<std::string> SplitParameters(const std::string& text) {
   std::vector<std::string> args;
   std::string current;
@@ -81,8 +81,8 @@ std::vector<std::string> SplitParameters(const std::string& text) {
   bool quoted = false;
   for (std::size_t i = 0; i < text.size(); ++i) {
     const char c = text[i];
-    if (c == '\\' && i + 1 < text.size() && text[i + 1] == '"') {
-      current += '"';
+    if (c == '\\' && i + 1 < text.size() && (text[i + 1] == '"' || text[i + 1] == '\\')) {
+      current += text[i + 1];
       inArg = true;
       ++i;
     } else if (c == '"') {

@@ -158,13 +158,11 @@ std::string GameVarBool::GetValueString() const { return value ? "true" : "false
 // ---------------------------------------------------------------------------
 
 std::string QuoteConsoleString(const std::string& text) {
-  // The tokenizer's only escape is a backslash before a double quote; a
-  // backslash before anything else stays a backslash. So a backslash that
-  // precedes a double quote in the text reads back as itself when it is
-  // written before the escaped quote.
+  // The tokenizer reads \" as a double quote and \\ as a backslash inside a
+  // quoted string, so every text reads back exactly as written.
   std::string out = "\"";
   for (char c : text) {
-    if (c == '"') out += '\\';
+    if (c == '"' || c == '\\') out += '\\';
     out += c;
   }
   out += '"';
@@ -192,10 +190,6 @@ void GameVarString::SetFromString(const std::string& text) {
 }
 
 std::string GameVarString::GetValueString() const {
-  if (!value.empty() && value.back() == '\\' &&
-      value.find_first_of(" \t\n\v\f\r\";") == std::string::npos) {
-    return value;
-  }
   return QuoteConsoleString(value);
 }
 

@@ -164,10 +164,9 @@ extern template class GameVarStreamableType<IntVector2>;
 extern template class GameVarStreamableType<Vector2>;
 extern template class GameVarStreamableType<Rgba>;
 
-// The text wrapped in double quotes, each double quote inside escaped with a
-// backslash, so that the tokenizer's quoted-string reader gives the same
-// text back. (A text ending in a backslash has no quoted form that reads
-// back: the backslash would escape the closing quote.)
+// The text wrapped in double quotes, each double quote and backslash inside
+// escaped with a backslash, so that the tokenizer's quoted-string reader
+// gives the same text back.
 std::string QuoteConsoleString(const std::string& text);
 
 }  // namespace tesk

@@ -110,6 +110,13 @@ TEST(ParseBuffer, QuotedStrings) {
   EXPECT_EQ(buffer.ReadQuotedString(true), "multi\nline");
   EXPECT_EQ(buffer.ReadString(), "");  // at the end
 
+  // An escaped backslash stands for one backslash, so a text may end in one.
+  ParseBuffer escaped("\"dir\\\\\" \"a\\\\\\\"b\"", "escapes");
+  EXPECT_EQ(escaped.ReadString(), "dir\\");
+  EXPECT_EQ(escaped.ReadString(), "a\\\"b");
+  ParseBuffer wide("\"dir\\\\\"", "escapes");
+  EXPECT_EQ(wide.ReadWideQuotedString(), u"dir\\");
+
   struct Case {
     std::string text;
     bool allowLineBreaks;

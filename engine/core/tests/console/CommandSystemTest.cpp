@@ -80,7 +80,20 @@ TEST_F(CommandSystemTest, AliasKeepsEscapedQuotesForTheCommandItRuns) {
   GameVarString text("TestAliasText", "", false);
   commands->ExecuteCommandString("Alias settext \"TestAliasText \\\"a \\\\\\\" b\\\"\"");
   commands->ExecuteCommandString("settext");
-  EXPECT_EQ(text.value, "a \\\" b");
+  // Two levels of quoting: the alias text is TestAliasText "a \" b".
+  EXPECT_EQ(text.value, "a \" b");
+}
+
+TEST_F(CommandSystemTest, StringValuesWithQuotesAndBackslashesReadBackAsWritten) {
+  GameVarString text("TestRoundTripText", "", false);
+  for (const std::string value : {"C:\\dir\\", "a\\\"b", "x\\\\y", "with space\\", "say \"hi\"; Quit", ""}) {
+    text.value = value;
+    const std::string line = "TestRoundTripText " + text.GetValueString();
+    text.value = "changed";
+    commands->ExecuteCommandString(line);
+    EXPECT_EQ(text.value, value) << line;
+  }
+  EXPECT_TRUE(log.Errors().empty());
 }
 
 TEST_F(CommandSystemTest, AliasIsRefusedForCommandsAndVariablesAndBadSyntax) {
