@@ -5,6 +5,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/ParseBuffer.h"
 #include "engine/core/SafeWrite.h"
+#include "engine/core/TeskException.h"
 #include "engine/core/console/CommandSystem.h"
 #include "engine/core/console/EngineGameVars.h"
 #include "engine/platform/files/PlatformFileSystem.h"
@@ -94,45 +95,31 @@ std::string ToUpperAscii(std::string text) {
 SubsystemBase<BindSystem>& GetBindSubsystem() { return g_bindSubsystem; }
 BindSystem* GetBindSystem() { return g_bindSubsystem.Get(); }
 
-// The console hands a quoted part on through its tokenizer, whose only
-// escape is \" (a backslash before anything else is kept). On top of that
-// the text between the quotes uses \\ for a backslash, \/ and \* for a '/'
-// or '*' right after a '/' (script comment removal would take them), and
-// the empty escape \& after a final backslash (so that no backslash stands
-// before the closing quote).
+// Inside double quotes the tokenizer reads \" as a double quote and \\ as
+// a backslash. A '/' or '*' right after a '/' is put in a quoted part of its
+// own ("a/""/b"), so that script comment removal does not see "//" or "/*";
+// the reader joins quoted parts that touch.
 std::string EscapeBindText(const std::string& commandLine) {
   std::string out;
   out.reserve(commandLine.size() + 8);
   for (std::size_t i = 0; i < commandLine.size(); ++i) {
     const char c = commandLine[i];
     const bool afterSlash = i > 0 && commandLine[i - 1] == '/';
-    if (c == '"' || c == '\\' || (afterSlash && (c == '/' || c == '*'))) out += '\\';
+    if (afterSlash && (c == '/' || c == '*')) out += "\"\"";
+    if (c == '"' || c == '\\') out += '\\';
     out += c;
   }
-  if (!commandLine.empty() && commandLine.back() == '\\') out += "\\&";
   return out;
 }
 
-std::string UnescapeBindText(const std::string& text) {
-  std::string out;
-  out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if (c == '\\' && i + 1 < text.size()) {
-      const char next = text[i + 1];
-      if (next == '\\' || next == '/' || next == '*') {
-        out += next;
-        ++i;
-        continue;
-      }
-      if (next == '&') {
-        ++i;
-        continue;
-      }
-    }
-    out += c;
+std::string ReadBindCommandLine(ParseBuffer& buffer) {
+  std::string line = buffer.ReadQuotedString(false);
+  for (;;) {
+    const std::string& text = buffer.GetText();
+    const auto pos = static_cast<std::size_t>(buffer.GetPosition());
+    if (pos >= text.size() || text[pos] != '"') return line;
+    line += buffer.ReadQuotedString(false);
   }
-  return out;
 }
 
 BindSystem::BindSystem()
@@ -228,7 +215,7 @@ void BindSystem::BindCommand(const std::string& arguments, int archive, int mode
   }
   std::string commandLine;
   if (buffer.PeekChar() == '"') {
-    commandLine = UnescapeBindText(buffer.ReadQuotedString(false));
+    commandLine = ReadBindCommandLine(buffer);
   } else {
     commandLine = buffer.ReadLine();
   }
@@ -282,7 +269,16 @@ bool BindSystem::OnInputEvent(const InputEvent& event) {
   if (event.type != INPUT_EVENT_PRESSED && event.type != INPUT_EVENT_REPEAT) return false;
   const std::string command = GetBindingCommand(event.code);
   if (command.empty()) return false;
-  if (CommandSystem* commands = CommandSystem::Get()) commands->ExecuteCommandString(command);
+  if (CommandSystem* commands = CommandSystem::Get()) {
+    // A bound line comes from the user's file: a bad one is reported, and
+    // the frame goes on.
+    try {
+      commands->ExecuteCommandString(command);
+    } catch (const TeskException& e) {
+      LogSystem::Get().LogColored(Rgba::kRed, "ERROR: binding of %s: %s\n",
+                                  GetInputName(event.code).c_str(), e.GetMessage().c_str());
+    }
+  }
   return true;
 }
 

@@ -18,12 +18,11 @@
 //   GetInputSystem()->AddInputHandler(
 //       [](const InputEvent& e) { BindSystem* b = GetBindSystem(); return b && b->OnInputEvent(e); }, 0);
 //
-// In "Binds.cfg" (and in a quoted command line typed to "bind") the text
-// between the quotes escapes a double quote as \" and a backslash as \\, a
-// '/' or '*' right after a '/' as \/ or \* (so that script comment removal
-// leaves it alone), and ends a command line that ends in a backslash with
-// the empty escape \&. Other backslashes stand for themselves. So every
-// command line reads back exactly as it was bound.
+// In "Binds.cfg" a command line is written between double quotes with \"
+// for a double quote and \\ for a backslash (the tokenizer's escapes); a
+// '/' or '*' right after a '/' starts a quoted part of its own ("a/""/b"),
+// so that script comment removal leaves it alone. "bind" joins quoted parts
+// that touch, so every command line reads back exactly as it was bound.
 
 #include <map>
 #include <string>
@@ -35,6 +34,8 @@
 #include "engine/platform/input/InputEvent.h"
 
 namespace tesk {
+
+class ParseBuffer;
 
 class BindSystem : public SubsystemImplementation {
  public:
@@ -122,11 +123,10 @@ SubsystemBase<BindSystem>& GetBindSubsystem();
 // The running bind system, or null.
 BindSystem* GetBindSystem();
 
-// Turns the text of a quoted command line, as the tokenizer read it (\"
-// already turned into "), back into the command line: \\ -> \, \/ -> /,
-// \* -> *, \& -> nothing; any other backslash stays.
-std::string UnescapeBindText(const std::string& text);
-// The reverse: the text to put between double quotes.
+// The text to put between the double quotes of a written "bind" line.
 std::string EscapeBindText(const std::string& commandLine);
+// Reads a quoted command line (after white space) and the quoted parts
+// that directly follow it, joined.
+std::string ReadBindCommandLine(ParseBuffer& buffer);
 
 }  // namespace tesk

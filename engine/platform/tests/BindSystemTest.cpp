@@ -177,6 +177,13 @@ TEST_F(Bindings, WrittenWithTheLastNameInCodeOrder) {
             "bind GamepadButtonTriangle \"Say a\"\n");
 }
 
+TEST_F(Bindings, ABoundLineThatFailsIsReportedNotThrown) {
+  binds->AddBinding(INPUT_KEY_F1 + 4, "bind F6 \"unclosed", BindSystem::kArchived, BindSystem::kNormalMode);
+  logged.clear();
+  EXPECT_NO_THROW(EXPECT_TRUE(Press(INPUT_KEY_F1 + 4)));
+  EXPECT_TRUE(Logged("ERROR: binding of F5"));
+}
+
 TEST_F(Bindings, UnclosedQuoteIsASyntaxErrorAndBindsNothing) {
   EXPECT_THROW(binds->BindCommand("F1 \"Say open", BindSystem::kArchived, BindSystem::kNormalMode),
                TeskException);
@@ -219,29 +226,32 @@ TEST_F(Bindings, BindsFileRoundTripsAwkwardCommandLines) {
   EXPECT_EQ(said, (std::vector<std::string>{"\"a; b\" end", "http://example // not a comment /* nor this */"}));
 }
 
-// Escaping, then the tokenizer's reading of the quoted string, then
-// unescaping gives back the command line.
-TEST(BindTextEscapes, QuotedTextReadsBackThroughTheTokenizer) {
+// The quoted text a "bind" line is written with reads back as the command
+// line, through the tokenizer's escapes and the joining of quoted parts.
+TEST(BindTextEscapes, QuotedTextReadsBackAsTheCommandLine) {
   const struct {
     std::string plain, escaped;
   } cases[] = {
       {"plain", "plain"},
       {"say \"hi\"", "say \\\"hi\\\""},
       {"a\\b", "a\\\\b"},
-      {"end\\", "end\\\\\\&"},
+      {"end\\", "end\\\\"},
       {"\\\"", "\\\\\\\""},
-      {"x//y", "x/\\/y"},
-      {"x/*y*/", "x/\\*y*/"},
+      {"x//y", "x/\"\"/y"},
+      {"x/*y*/", "x/\"\"*y*/"},
+      {"///", "/\"\"/\"\"/"},
       {"a;b", "a;b"},
       {"", ""},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(EscapeBindText(c.plain), c.escaped) << c.plain;
-    ParseBuffer buffer("\"" + c.escaped + "\"", "unnamed");
-    EXPECT_EQ(UnescapeBindText(buffer.ReadQuotedString(false)), c.plain) << c.escaped;
+    ParseBuffer buffer("\"" + c.escaped + "\" rest", "unnamed");
+    EXPECT_EQ(ReadBindCommandLine(buffer), c.plain) << c.escaped;
+    EXPECT_EQ(buffer.ReadToken(), "rest");
   }
-  // Backslashes typed before ordinary characters stay.
-  EXPECT_EQ(UnescapeBindText("C:\\dir\\file"), "C:\\dir\\file");
+  // Quoted parts apart from each other are not joined.
+  ParseBuffer apart("\"a\" \"b\"", "unnamed");
+  EXPECT_EQ(ReadBindCommandLine(apart), "a");
 }
 
 class BindsFileOnDisk : public Bindings {
