@@ -29,7 +29,8 @@ struct GlShared {
     SDL_Window* current = nullptr;
     GLuint program = 0, vao = 0, vbo = 0, sampler = 0;
     GLint uViewProj = -1, uPixelShift = -1, uUseTexture = -1, uColorOp = -1, uAlphaOp = -1, uTexture = -1;
-    std::size_t vboBytes = 0;
+    GLuint ibo = 0;
+    std::size_t vboBytes = 0, iboBytes = 0;
     int devices = 0;
     int swapInterval = -1;
 };
@@ -120,7 +121,9 @@ bool CreateSharedGl(SDL_Window* window) {
     g_gl.uTexture = glGetUniformLocation(g_gl.program, "uTexture");
     glGenVertexArrays(1, &g_gl.vao);
     glGenBuffers(1, &g_gl.vbo);
+    glGenBuffers(1, &g_gl.ibo);
     glBindVertexArray(g_gl.vao);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g_gl.ibo);
     glBindBuffer(GL_ARRAY_BUFFER, g_gl.vbo);
     const auto stride = static_cast<GLsizei>(sizeof(GlVertex));
     glEnableVertexAttribArray(0);
@@ -149,6 +152,7 @@ void DestroySharedGl() {
     if (!g_gl.context) return;
     glDeleteSamplers(1, &g_gl.sampler);
     glDeleteBuffers(1, &g_gl.vbo);
+    glDeleteBuffers(1, &g_gl.ibo);
     glDeleteVertexArrays(1, &g_gl.vao);
     glDeleteProgram(g_gl.program);
     SDL_GL_DeleteContext(g_gl.context);
@@ -277,6 +281,7 @@ struct IDirect3DDevice8::State {
     int targetWidth = 0, targetHeight = 0;
     bool inScene = false;
     std::vector<GlVertex> vertices;
+    std::vector<std::uint32_t> indices;   // the gathered primitives, as lists
     BatchClass batch = kNone;
     std::vector<IDirect3DSwapChain8*> swapChains;
     std::vector<IDirect3DTexture8*> textures;   // live textures made by the device
@@ -546,6 +551,7 @@ IDirect3DDevice8::IDirect3DDevice8(IDirect3D8* d3d, std::uint32_t adapter, const
 
 IDirect3DDevice8::~IDirect3DDevice8() {
     m_state->vertices.clear();
+    m_state->indices.clear();
     if (m_state->texture) m_state->texture->Release();
     m_state->texture = nullptr;
     for (IDirect3DTexture8* t : std::vector<IDirect3DTexture8*>(m_state->textures)) t->Orphan();
@@ -848,39 +854,24 @@ HRESULT IDirect3DDevice8::DrawPrimitiveUP(D3DPRIMITIVETYPE type, std::uint32_t p
         return v;
     };
     auto& out = s.vertices;
+    auto& idx = s.indices;
+    const auto base = static_cast<std::uint32_t>(out.size());
+    for (std::uint32_t i = 0; i < count; ++i) out.push_back(read(i));
     switch (type) {
-        case D3DPT_TRIANGLEFAN: {
-            const GlVertex first = read(0);
-            GlVertex previous = read(1);
-            for (std::uint32_t i = 2; i < count; ++i) {
-                const GlVertex next = read(i);
-                out.push_back(first);
-                out.push_back(previous);
-                out.push_back(next);
-                previous = next;
-            }
+        case D3DPT_TRIANGLEFAN:
+            for (std::uint32_t i = 2; i < count; ++i) idx.insert(idx.end(), {base, base + i - 1, base + i});
             break;
-        }
         case D3DPT_TRIANGLESTRIP:
             for (std::uint32_t i = 0; i + 2 < count; ++i) {
                 const bool odd = i & 1;
-                out.push_back(read(i + (odd ? 1 : 0)));
-                out.push_back(read(i + (odd ? 0 : 1)));
-                out.push_back(read(i + 2));
+                idx.insert(idx.end(), {base + i + (odd ? 1 : 0), base + i + (odd ? 0 : 1), base + i + 2});
             }
             break;
-        case D3DPT_LINESTRIP: {
-            GlVertex previous = read(0);
-            for (std::uint32_t i = 1; i < count; ++i) {
-                const GlVertex next = read(i);
-                out.push_back(previous);
-                out.push_back(next);
-                previous = next;
-            }
+        case D3DPT_LINESTRIP:
+            for (std::uint32_t i = 1; i < count; ++i) idx.insert(idx.end(), {base + i - 1, base + i});
             break;
-        }
         default:
-            for (std::uint32_t i = 0; i < count; ++i) out.push_back(read(i));
+            for (std::uint32_t i = 0; i < count; ++i) idx.push_back(base + i);
             break;
     }
     return D3D_OK;
@@ -890,6 +881,7 @@ void IDirect3DDevice8::Flush() {
     State& s = *m_state;
     if (s.vertices.empty() || !m_gl) {
         s.vertices.clear();
+        s.indices.clear();
         s.batch = kNone;
         return;
     }
@@ -905,6 +897,10 @@ void IDirect3DDevice8::Flush() {
         glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(g_gl.vboBytes), nullptr, GL_STREAM_DRAW);   // orphan
     }
     glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), s.vertices.data());
+    const std::size_t indexBytes = s.indices.size() * sizeof(std::uint32_t);
+    if (indexBytes > g_gl.iboBytes) g_gl.iboBytes = std::max(indexBytes, g_gl.iboBytes * 2);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(g_gl.iboBytes), nullptr, GL_STREAM_DRAW);
+    glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(indexBytes), s.indices.data());
 
     ApplyViewport();
     const D3DMATRIX viewProjection = Multiply(s.view, s.projection);
@@ -956,9 +952,10 @@ void IDirect3DDevice8::Flush() {
     glSamplerParameteri(g_gl.sampler, GL_TEXTURE_WRAP_T, GlAddress(st[D3DTSS_ADDRESSV]));
 
     const GLenum mode = s.batch == kTriangles ? GL_TRIANGLES : s.batch == kLines ? GL_LINES : GL_POINTS;
-    glDrawArrays(mode, 0, static_cast<GLsizei>(s.vertices.size()));
+    glDrawElements(mode, static_cast<GLsizei>(s.indices.size()), GL_UNSIGNED_INT, nullptr);
     ++m_batches;
     s.vertices.clear();
+    s.indices.clear();
     s.batch = kNone;
 }
 
