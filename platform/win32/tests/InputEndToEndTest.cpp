@@ -92,14 +92,24 @@ class Game {
                                     "XDG_RUNTIME_DIR=" + (folder / "run").string(),
                                     "HOME=" + folder.string(), "SDL_VIDEODRIVER=x11",
                                     "SDL_AUDIODRIVER=dummy", "ZEMTI_MSGBOX_POLICY=safe"};
+    // Under the leak checker: the desktop-bus library SDL's X11 video loads
+    // keeps a buffer to the end of the process.
+    const fs::path suppressions = folder / "lsan.supp";
+    std::ofstream(suppressions) << "leak:libdbus-1.so\n";
+    std::string lsan = "suppressions=" + suppressions.string();
     for (const std::string& entry : Environment()) {
       const std::string var = entry.substr(0, entry.find('='));
       if (var == "XDG_DATA_HOME" || var == "XDG_RUNTIME_DIR" || var == "HOME" ||
           var == "SDL_VIDEODRIVER" || var == "SDL_AUDIODRIVER" || var == "ZEMTI_MSGBOX_POLICY") {
         continue;
       }
+      if (var == "LSAN_OPTIONS") {
+        lsan = entry.substr(entry.find('=') + 1) + ":" + lsan;
+        continue;
+      }
       env.push_back(entry);
     }
+    env.push_back("LSAN_OPTIONS=" + lsan);
     std::vector<std::string> argv = {Executable()};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     m_pid = Spawn(argv, env, m_output, folder / "cwd");
