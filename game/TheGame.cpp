@@ -5,6 +5,8 @@
 #include "engine/platform/input/BindSystem.h"
 #include "engine/platform/input/InputSubsystem.h"
 #include "engine/platform/input/PlatformInputSystem.h"
+#include "engine/platform/window/GameRenderWindow.h"
+#include "engine/render/PlatformRenderer.h"
 
 namespace tesk {
 
@@ -33,6 +35,11 @@ TheGame::TheGame() {
 }
 
 void TheGame::Startup() {
+  // The game draws on the virtual canvas, fitted to the window.
+  if (GameRenderWindow* window = GetRenderWindow()) {
+    window->SetCanvasRect(AABB2d(0, 0, 910, 512));
+    window->SetViewportSize(window->GetSizeAsVector2());
+  }
   // Key bindings see every input event that no earlier handler took.
   if (PlatformInputSystem* input = GetInputSystem()) {
     input->AddInputHandler(
@@ -42,6 +49,15 @@ void TheGame::Startup() {
         },
         0);
   }
+}
+
+void TheGame::Update() {
+  PlatformRenderer* renderer = GetRenderer();
+  GameRenderWindow* window = GetRenderWindow();
+  if (!renderer || !window || !window->GetRenderContext()) return;
+  renderer->BeginRenderFrame();
+  window->BeginFrameView(Rgba(0, 0, 0, 255));
+  renderer->EndRenderFrame();
 }
 
 }  // namespace tesk

@@ -21,7 +21,9 @@ class TheGame : public SubsystemImplementation {
   void Startup() override;
   void Preload() override {}
   void Shutdown() override {}
-  void Update() override {}
+  // Draws the frame: the canvas cleared to black, then the renderer's
+  // end-of-frame overlays and the presentation.
+  void Update() override;
 };
 
 AutoRegisteringSubsystem<TheGame>& GetTheGameSubsystem();

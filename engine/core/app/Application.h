@@ -114,7 +114,8 @@ Application* GetApplication();
 std::vector<std::string> ParseCommandLine(const std::string& commandLine);
 // Joins program arguments back into one command line for ParseCommandLine:
 // an argument with white space, double quotes or an inner hyphen (or an
-// empty one) is put in double quotes, with \" for a quote inside.
+// empty one) is put in double quotes, with \" for a quote and \\ for a
+// backslash inside.
 std::string JoinCommandLine(const std::vector<std::string>& arguments);
 
 // The window icon handle kept for the render window.

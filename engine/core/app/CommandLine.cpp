@@ -125,7 +125,7 @@ class CommandLineReader {
   }
 
   // At an opening double quote: the content up to the closing one, where a
-  // backslash before a double quote yields the quote.
+  // backslash before a double quote or a backslash yields that character.
   std::string ReadQuotedString() {
     ++m_pos;
     std::string content;
@@ -138,8 +138,8 @@ class CommandLineReader {
       }
       if (c == '\n' || c == '\r') SyntaxError("Illegal EOL found inside quoted string.");
       ++m_pos;
-      if (c == '\\' && !AtEnd() && Peek() == '"') {
-        content += '"';
+      if (c == '\\' && !AtEnd() && (Peek() == '"' || Peek() == '\\')) {
+        content += Peek();
         ++m_pos;
       } else {
         content += c;
@@ -179,7 +179,7 @@ std::string JoinCommandLine(const std::vector<std::string>& arguments) {
     }
     line += '"';
     for (char c : argument) {
-      if (c == '"') line += '\\';
+      if (c == '"' || c == '\\') line += '\\';
       line += c;
     }
     line += '"';

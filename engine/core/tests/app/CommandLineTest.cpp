@@ -26,6 +26,8 @@ TEST(ParseCommandLineTest, SplitsIntoNameAndArgumentPairs) {
       {"-Echo \"a-b\"", {"Echo", "a-b"}},                         // ... except inside quotes
       {"-Echo \"say \\\"hi\\\"\"", {"Echo", "say \"hi\""}},       // \" is a quote
       {"-Echo \"\"", {"Echo", ""}},
+      {"-Echo \"a\\\\b\\c\"", {"Echo", "a\\b\\c"}},   // \\ is a backslash; one alone stays
+      {"-Echo C:\\dir", {"Echo", "C:\\dir"}},                // outside quotes nothing is escaped
       {"  -x   1\t2  ", {"x", "1 2"}},
       {"-SleepMSPerFrame 5 -Echo hi -Quit", {"SleepMSPerFrame", "5", "Echo", "hi", "Quit", ""}},
       {"-Echo hi // the rest is a comment -Quit", {"Echo", "hi"}},
@@ -73,6 +75,7 @@ TEST(JoinCommandLineTest, ArgumentsSurviveTheRoundTrip) {
       {{"-SleepMSPerFrame", "5", "-Quit"}, "-SleepMSPerFrame 5 -Quit",
        {"SleepMSPerFrame", "5", "Quit", ""}},
       {{"-Echo", ""}, "-Echo \"\"", {"Echo", ""}},
+      {{"-exec", "my dir\\"}, "-exec \"my dir\\\\\"", {"exec", "my dir\\"}},
       {{}, "", {}},
   };
   for (const Case& c : cases) {
