@@ -15,10 +15,10 @@
 //
 // Channels are read directly too: GetInputVector2(INPUT_MOUSE_X, INPUT_MOUSE_Y)
 // is the pointer position; SetInputValue writes outputs (motors, cursor).
-// Everything runs on the main thread. Handlers may add or remove handler
-// lists (their own included) while an event is being dispatched; lists
-// removed are not called any more, lists added take part from the next key
-// on.
+// Everything runs on the main thread. Handlers may add or remove handlers
+// (their own list included) while an event is being dispatched: removed
+// lists are not called any more; handlers added under the current or a
+// later key take part in the rest of that dispatch.
 
 #include <cstdint>
 #include <functional>
