@@ -137,6 +137,31 @@ TEST(InputDispatch, HandlersMayRemoveListsWhileAnEventIsDispatched) {
   EXPECT_EQ(calls, (std::vector<std::string>{"survivor"}));
 }
 
+TEST(InputDispatch, HandlersAddedDuringADispatchUnderTheSameOrALaterKeyRunInIt) {
+  TestInputSystem input;
+  std::vector<std::string> calls;
+  bool added = false;
+  input.AddInputHandler(Recorder(calls, "earlier key", false), 0);
+  input.AddInputHandler(
+      [&](const InputEvent&) {
+        calls.push_back("adder");
+        if (!added) {
+          added = true;
+          // Enough to move the key's list in memory while its handler runs.
+          for (int i = 0; i < 32; ++i) input.AddInputHandler(Recorder(calls, "same key", false), 1);
+          input.AddInputHandler(Recorder(calls, "later key", false), 2);
+          input.AddInputHandler(Recorder(calls, "too early", false), 0);
+        }
+        return false;
+      },
+      1);
+  input.DispatchEvent({INPUT_EVENT_PRESSED, INPUT_KEY_A, 0});
+  std::vector<std::string> expected = {"earlier key", "adder"};
+  expected.insert(expected.end(), 32, "same key");
+  expected.push_back("later key");
+  EXPECT_EQ(calls, expected);
+}
+
 TEST(InputDispatch, EmptyHandlerIsRefused) {
   TestInputSystem input;
   input.AddInputHandler(InputHandler(), 0);
