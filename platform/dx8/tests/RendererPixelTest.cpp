@@ -16,6 +16,7 @@
 #include "engine/core/TeskException.h"
 #include "platform/dx8/DX8Device.h"
 #include "platform/dx8/DX8RawTexture.h"
+#include "platform/dx8/DX8RenderContext.h"
 #include "platform/dx8/DX8Renderer.h"
 
 namespace tesk {
@@ -315,6 +316,45 @@ TEST_F(PixelTest, ScreenshotIsSavedAsPngWithTheDrawnPixels) {
     EXPECT_EQ(png(200, 35), 0x0080FFu);   // a corner of the square turned by 45 degrees
     EXPECT_EQ(png(150, 100), 0xFFFFFFu);
     EXPECT_EQ(png(300, 300), 0u);
+}
+
+}  // namespace
+}  // namespace tesk
+
+namespace tesk {
+namespace {
+
+TEST(AdapterChoice, AWindowOnNoKnownAdapterIsDrawnByTheFirstDevice) {
+    DEVMODEA mode;
+    mode.dmPelsWidth = 1920;
+    mode.dmPelsHeight = 1080;
+    mode.dmBitsPerPel = 32;
+    mode.dmDisplayFrequency = 60;
+    const FakeMonitor one[] = {{"DISPLAY1", RECT{0, 0, 1920, 1080}, 0, 0, &mode, 1, 0}};
+    const FakeMonitor two[] = {{"DISPLAY1", RECT{0, 0, 1920, 1080}, 0, 0, &mode, 1, 0},
+                               {"DISPLAY2", RECT{1920, 0, 3840, 1080}, 0, 0, &mode, 1, 0}};
+    SetFakeMonitorsForTesting(one, 1);
+    WNDCLASSEXA cls;
+    cls.lpszClassName = "AdapterChoice";
+    cls.lpfnWndProc = [](HWND, UINT, WPARAM, LPARAM) -> LRESULT { return 0; };
+    RegisterClassExA(&cls);
+    {
+        DX8Renderer r;
+        r.CreateInterface();
+        ASSERT_EQ(r.GetDevices().size(), 1u);
+        // A monitor plugged in after start-up has no adapter device.
+        SetFakeMonitorsForTesting(two, 2);
+        HWND window = CreateWindowExA(0, "AdapterChoice", "x", WS_POPUP, 2000, 100, 640, 480);
+        ASSERT_NE(window, nullptr);
+        EXPECT_EQ(r.GetAdapterIndexForWindow(window), -1);
+        RenderContext* context = r.AddRenderContext(window, false);
+        ASSERT_NE(context, nullptr);
+        EXPECT_EQ(static_cast<DX8RenderContext*>(context)->GetDevice(), r.GetDevices()[0]);
+        EXPECT_FALSE(r.MoveRenderContextToWindowAdapter(context));
+        r.Shutdown();
+        DestroyWindow(window);
+    }
+    SetFakeMonitorsForTesting(nullptr, 0);
 }
 
 }  // namespace
