@@ -209,6 +209,8 @@ TEST_F(EndToEndTest, SecondCopyExitsWithOneWhileTheFirstRuns) {
   ASSERT_TRUE(second.Wait());
   EXPECT_EQ(second.ExitCode(), 1) << second.Output();
   EXPECT_EQ(second.Output().find("Starting up subsystem"), std::string::npos);
+  // The running copy was asked to come to the front.
+  EXPECT_TRUE(first.WaitForOutput("bringing the game window to the front", 30s)) << first.Output();
 
   // A termination request reaches the running copy as the quit message.
   first.Signal(SIGTERM);

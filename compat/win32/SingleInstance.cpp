@@ -1,18 +1,57 @@
 #include "compat/win32/SingleInstance.h"
 
+#include <SDL.h>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
+
+#include "compat/win32/Window.h"
 
 namespace tesk {
 
 namespace {
+
 int g_lockFile = -1;
+int g_activationSocket = -1;
+std::string g_activationPath;
+
+std::string ActivationSocketPath(const std::string& lockName) {
+  std::string lockPath = SingleInstanceLockPath(lockName);
+  return lockPath.substr(0, lockPath.size() - 5) + ".sock";
+}
+
+bool FillAddress(const std::string& path, sockaddr_un& address) {
+  address = {};
+  address.sun_family = AF_UNIX;
+  if (path.size() >= sizeof(address.sun_path)) return false;
+  std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+  return true;
+}
+
+// The holder of the lock listens for requests from later copies.
+void OpenActivationSocket(const std::string& lockName) {
+  sockaddr_un address;
+  std::string path = ActivationSocketPath(lockName);
+  if (!FillAddress(path, address)) return;
+  int fd = socket(AF_UNIX, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+  if (fd < 0) return;
+  unlink(path.c_str());  // left by a copy that ended without cleaning up
+  if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0) {
+    close(fd);
+    return;
+  }
+  g_activationSocket = fd;
+  g_activationPath = path;
+}
+
 }  // namespace
 
 std::string SingleInstanceLockPath(const std::string& lockName) {
@@ -31,13 +70,46 @@ bool AcquireSingleInstanceLock(const std::string& lockName) {
     return error != EWOULDBLOCK;
   }
   g_lockFile = fd;
+  OpenActivationSocket(lockName);
   return true;
 }
 
 void ReleaseSingleInstanceLock() {
+  if (g_activationSocket >= 0) {
+    close(g_activationSocket);
+    unlink(g_activationPath.c_str());
+    g_activationSocket = -1;
+  }
   if (g_lockFile < 0) return;
   close(g_lockFile);
   g_lockFile = -1;
+}
+
+bool RequestRunningInstanceToFront(const std::string& lockName) {
+  sockaddr_un address;
+  if (!FillAddress(ActivationSocketPath(lockName), address)) return false;
+  int fd = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return false;
+  static const char kRequest[] = "restore";
+  bool sent = sendto(fd, kRequest, sizeof(kRequest), MSG_DONTWAIT,
+                     reinterpret_cast<sockaddr*>(&address), sizeof(address)) > 0;
+  close(fd);
+  return sent;
+}
+
+bool ServeActivationRequests(const char* windowClass) {
+  if (g_activationSocket < 0) return false;
+  char buffer[64];
+  bool requested = false;
+  while (recv(g_activationSocket, buffer, sizeof(buffer), MSG_DONTWAIT) > 0) requested = true;
+  if (!requested) return false;
+  if (HWND window = FindWindowA(windowClass, nullptr)) {
+    if (auto* sdlWindow = static_cast<SDL_Window*>(GetSdlWindow(window))) SDL_RestoreWindow(sdlWindow);
+    ShowWindow(window, SW_SHOW);
+    SetForegroundWindow(window);
+    SetFocus(window);
+  }
+  return true;
 }
 
 std::string GetExecutableFileName() {

@@ -3,9 +3,13 @@
 // (flock) on a lock file named after the lower-cased executable name
 // ("<name>.lock") in the user's runtime folder ($XDG_RUNTIME_DIR, else
 // /tmp). The lock lasts as long as the process; a second copy under the same
-// file name, wherever it lies, finds it taken.
+// file name, wherever it lies, finds it taken. The second copy then asks the
+// running one, through a socket beside the lock file ("<name>.sock"), to
+// bring its window to the front; the running copy serves such requests from
+// its main loop.
 //
-//   if (!AcquireSingleInstanceLock(ToLower(GetExecutableFileName()))) return 1;
+//   if (!AcquireSingleInstanceLock(name)) { RequestRunningInstanceToFront(name); return 1; }
+//   ...  ServeActivationRequests("Tesk GameEngine Window Class");   // each loop turn
 
 #include <string>
 
@@ -17,6 +21,13 @@ namespace tesk {
 bool AcquireSingleInstanceLock(const std::string& lockName);
 // Lets the lock go (tests).
 void ReleaseSingleInstanceLock();
+// Asks the copy that holds the lock to bring its window to the front. False
+// when no request could be delivered.
+bool RequestRunningInstanceToFront(const std::string& lockName);
+// In the copy that holds the lock: takes the pending requests; when there
+// was one, restores, shows, raises and focuses the first window of the
+// class (when it exists). True when a request was taken.
+bool ServeActivationRequests(const char* windowClass);
 // The lock file's path for a lock name.
 std::string SingleInstanceLockPath(const std::string& lockName);
 // The file name (without folders) of the running program.

@@ -21,6 +21,9 @@ namespace {
 
 GameVarStreamableType<int> SleepMSPerFrame("SleepMSPerFrame", 0, false, "(No description)");
 
+// The game window's class, by which a running copy is found.
+constexpr const char* kGameWindowClass = "Tesk GameEngine Window Class";
+
 }  // namespace
 
 Win32Application::Win32Application() = default;
@@ -34,8 +37,8 @@ Win32Application& Win32Application::Get() {
 bool FindRunningInstance() {
   std::string name = ToLower(GetExecutableFileName());
   if (AcquireSingleInstanceLock(name)) return false;
-  // The running copy's window belongs to another process, which this
-  // platform cannot bring to the front from here.
+  // The running copy brings its own window to the front when asked.
+  RequestRunningInstanceToFront(name);
   LogSystem::Get().Log("Another copy of %s is already running.\n", name.c_str());
   return true;
 }
@@ -68,6 +71,9 @@ int Win32Application::MainLoop() {
   while (!m_stopped) {
     MSG msg;
     if (!PeekMessage(&msg, nullptr, 0, 0, PM_NOREMOVE)) {
+      if (ServeActivationRequests(kGameWindowClass)) {
+        LogSystem::Get().Log("Another copy was started; bringing the game window to the front.\n");
+      }
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
       RunFrame();
     } else if (msg.message == WM_QUIT) {

@@ -107,5 +107,17 @@ TEST_F(SingleInstanceTest, SecondCopyIsRefusedWhileAnotherHoldsTheLock) {
   EXPECT_TRUE(AcquireSingleInstanceLock("zemti"));
 }
 
+TEST_F(SingleInstanceTest, LaterCopyAsksTheHolderToComeToTheFront) {
+  EXPECT_FALSE(RequestRunningInstanceToFront("zemti")) << "nobody holds the lock yet";
+  ASSERT_TRUE(AcquireSingleInstanceLock("zemti"));
+  EXPECT_FALSE(ServeActivationRequests("NoSuchWindowClass"));
+  EXPECT_TRUE(RequestRunningInstanceToFront("zemti"));
+  EXPECT_TRUE(RequestRunningInstanceToFront("zemti"));
+  EXPECT_TRUE(ServeActivationRequests("NoSuchWindowClass")) << "requests are served without a window";
+  EXPECT_FALSE(ServeActivationRequests("NoSuchWindowClass")) << "both requests were taken at once";
+  ReleaseSingleInstanceLock();
+  EXPECT_FALSE(RequestRunningInstanceToFront("zemti"));
+}
+
 }  // namespace
 }  // namespace tesk
