@@ -1,5 +1,7 @@
 #include "engine/platform/files/FStreamTeskFile.h"
 
+#include <sys/stat.h>
+
 #include <iterator>
 
 #include "engine/core/Assert.h"
@@ -44,15 +46,18 @@ FStreamTeskFile::FStreamTeskFile(const TeskPath& path, const std::string& osName
 
   m_fstream.open(osName, ToStreamMode(mode));
   if (!m_fstream.is_open()) return;
-  m_fstream.seekg(0, std::ios_base::end);
-  if (m_fstream.fail()) {
+  // The size as the file is now (after any truncation the opening made).
+  struct stat info {};
+  if (::stat(osName.c_str(), &info) != 0) {
     AssertionFailure(77, "FStreamTeskFile", "ALL BUILDS", "!m_fstream.fail()",
                      "Failed to seek to the end of the file");
   }
-  const std::streamoff end = m_fstream.tellg();
-  m_size = end > 0 ? static_cast<std::uint64_t>(end) : 0;
-  m_fstream.seekg(0, std::ios_base::beg);
-  m_fstream.seekp(0, std::ios_base::beg);
+  m_size = static_cast<std::uint64_t>(info.st_size);
+  if (mode & kOpenAtEnd) {
+    // Opening at the end still reads and writes from the start.
+    m_fstream.seekg(0, std::ios_base::beg);
+    m_fstream.seekp(0, std::ios_base::beg);
+  }
 }
 
 FStreamTeskFile::~FStreamTeskFile() { Close(); }

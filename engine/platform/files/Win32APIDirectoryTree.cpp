@@ -76,17 +76,21 @@ std::optional<Win32APIDirectoryTree::DirectoryEntry> Win32APIDirectoryTree::Find
   return it->second;
 }
 
-std::optional<std::string> Win32APIDirectoryTree::Resolve(const std::string& relative) {
-  if (relative.empty()) return relative;
-  if (GetItemKind(Native(relative)) != ItemKind::kMissing) return relative;
+std::optional<std::string> Win32APIDirectoryTree::Resolve(const std::string& relative,
+                                                          ItemKind* kind) {
+  ItemKind found = GetItemKind(Native(relative));
+  if (found != ItemKind::kMissing) {
+    if (kind) *kind = found;
+    return relative;
+  }
   std::string current;
   std::size_t start = 0;
   while (start <= relative.size()) {
     std::size_t slash = relative.find('/', start);
     if (slash == std::string::npos) slash = relative.size();
     const std::string component = relative.substr(start, slash - start);
-    if (auto found = FindInFolder(current, component)) {
-      current = JoinRelative(current, found->name);
+    if (auto entry = FindInFolder(current, component)) {
+      current = JoinRelative(current, entry->name);
     } else if (GetItemKind(Native(JoinRelative(current, component))) != ItemKind::kMissing) {
       current = JoinRelative(current, component);  // made after the folder was listed
     } else {
@@ -94,6 +98,9 @@ std::optional<std::string> Win32APIDirectoryTree::Resolve(const std::string& rel
     }
     start = slash + 1;
   }
+  found = GetItemKind(Native(current));
+  if (found == ItemKind::kMissing) return std::nullopt;
+  if (kind) *kind = found;
   return current;
 }
 
@@ -114,13 +121,15 @@ std::optional<std::string> Win32APIDirectoryTree::ResolveExisting(const TeskPath
 }
 
 bool Win32APIDirectoryTree::DoesFileExist(const TeskPath& path) {
-  auto native = ResolveExisting(path);
-  return native && GetItemKind(*native) == ItemKind::kFile;
+  auto name = CheckedName(path);
+  ItemKind kind = ItemKind::kMissing;
+  return name && Resolve(*name, &kind) && kind == ItemKind::kFile;
 }
 
 bool Win32APIDirectoryTree::DoesDirectoryExist(const TeskPath& path) {
-  auto native = ResolveExisting(path);
-  return native && GetItemKind(*native) == ItemKind::kDirectory;
+  auto name = CheckedName(path);
+  ItemKind kind = ItemKind::kMissing;
+  return name && Resolve(*name, &kind) && kind == ItemKind::kDirectory;
 }
 
 void Win32APIDirectoryTree::GetFileList(const TeskPath& folder, std::set<std::string>* subfolders,
@@ -158,8 +167,9 @@ std::unique_ptr<PlatformTeskFile> Win32APIDirectoryTree::Open(const TeskPath& pa
     real = ResolveForWriting(*name);
     if (real && GetItemKind(Native(*real)) == ItemKind::kDirectory) return nullptr;
   } else {
-    real = Resolve(*name);
-    if (real && GetItemKind(Native(*real)) != ItemKind::kFile) return nullptr;
+    ItemKind kind = ItemKind::kMissing;
+    real = Resolve(*name, &kind);
+    if (real && kind != ItemKind::kFile) return nullptr;
   }
   if (!real) return nullptr;
   return std::make_unique<FStreamTeskFile>(path, Native(*real), mode);

@@ -78,7 +78,8 @@ class Win32APIDirectoryTree : public FileTree {
   std::optional<std::string> CheckedName(const TeskPath& path) const;
   std::string Native(const std::string& relative) const;
   // The relative name as on disk, found ignoring case; nothing when missing.
-  std::optional<std::string> Resolve(const std::string& relative);
+  // `kind` (when given) receives what the name is.
+  std::optional<std::string> Resolve(const std::string& relative, ItemKind* kind = nullptr);
   // Where a new item of that name goes: the folder part resolved, the last
   // component as on disk when it exists, else as given.
   std::optional<std::string> ResolveForWriting(const std::string& relative);

@@ -13,7 +13,7 @@
 #include "engine/core/script/ConfigFileLoader.h"
 #include "platform/win32/tests/files/FileTestSupport.h"
 
-namespace tesk::testing {
+namespace tesk::filetests {
 namespace {
 
 class ScriptFixture : public ::testing::Test {
@@ -129,4 +129,4 @@ TEST_F(ScriptFixture, ExecCompletesScriptNames) {
 }
 
 }  // namespace
-}  // namespace tesk::testing
+}  // namespace tesk::filetests

@@ -7,7 +7,7 @@
 #include "engine/core/data/ParseFile.h"
 #include "platform/win32/tests/files/FileTestSupport.h"
 
-namespace tesk::testing {
+namespace tesk::filetests {
 namespace {
 
 class ScopedMessageBoxPolicy {
@@ -300,4 +300,4 @@ TEST_F(DataFixture, ParserOfAFileNamesItAndReadsIncludes) {
 }
 
 }  // namespace
-}  // namespace tesk::testing
+}  // namespace tesk::filetests

@@ -8,7 +8,7 @@
 #include "platform/win32/files/Win32DirectoryTree.h"
 #include "platform/win32/tests/files/FileTestSupport.h"
 
-namespace tesk::testing {
+namespace tesk::filetests {
 namespace {
 
 std::vector<std::string> Names(const std::set<TeskPath>& paths) {
@@ -273,4 +273,4 @@ TEST(StreamFileTest, AtEndStartsAtZeroAndAppendExtends) {
 }
 
 }  // namespace
-}  // namespace tesk::testing
+}  // namespace tesk::filetests

@@ -14,7 +14,7 @@
 #include "engine/core/Log.h"
 #include "platform/win32/files/Win32FileSystem.h"
 
-namespace tesk::testing {
+namespace tesk::filetests {
 
 class TempFolder {
  public:
@@ -110,4 +110,4 @@ class ScopedDataHome {
 // Reads a whole file through the file system; "<missing>" when it does not open.
 std::string ReadThrough(const TeskPath& path);
 
-}  // namespace tesk::testing
+}  // namespace tesk::filetests

@@ -7,7 +7,7 @@
 #include "engine/core/data/LocalizedString.h"
 #include "platform/win32/tests/files/FileTestSupport.h"
 
-namespace tesk::testing {
+namespace tesk::filetests {
 namespace {
 
 class LocalizedFixture : public ::testing::Test {
@@ -101,4 +101,26 @@ TEST_F(LocalizedFixture, LookupsBeforeTheFileSystemRunsDoNotFreezeAnEmptyTable) 
 }
 
 }  // namespace
-}  // namespace tesk::testing
+}  // namespace tesk::filetests
+
+namespace tesk::filetests {
+namespace {
+
+// The shipped sample data formats numbers as the game shows them.
+TEST(ShippedStringsTest, SampleDataHasTheDelimiters) {
+  const char* source = std::getenv("ZEMTI_SOURCE_DIR");
+  const std::string root =
+      source ? std::string(source)
+             : std::filesystem::path(__FILE__).parent_path().parent_path().parent_path()
+                   .parent_path().parent_path().string();
+  TestFileSystem fs;
+  fs.AddDirectoryTree("GameDataPath", root + "/data", false);
+  fs.SetReady(true);
+  ResetLocalizedStringsForTesting();
+  EXPECT_EQ(FormatLocalizedFloat(-12345.5, "%.1f"), u"-12,345.5");
+  EXPECT_EQ(FormatLocalizedInt(1234567, "%d"), u"1,234,567");
+  ResetLocalizedStringsForTesting();
+}
+
+}  // namespace
+}  // namespace tesk::filetests

@@ -7,7 +7,7 @@
 #include "engine/platform/files/PackWriter.h"
 #include "platform/win32/tests/files/FileTestSupport.h"
 
-namespace tesk::testing {
+namespace tesk::filetests {
 namespace {
 
 void WritePack(const std::string& path, const std::map<std::string, std::string>& files) {
@@ -147,4 +147,4 @@ TEST_F(MountFixture, StartupCompleteIsFiredBeforeGameDataIsMounted) {
 }
 
 }  // namespace
-}  // namespace tesk::testing
+}  // namespace tesk::filetests

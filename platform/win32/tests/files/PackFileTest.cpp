@@ -32,7 +32,7 @@ void* operator new(std::size_t size) {
 void operator delete(void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
-namespace tesk::testing {
+namespace tesk::filetests {
 namespace {
 
 // Builds packs byte by byte, including ones no writer would make.
@@ -226,4 +226,4 @@ TEST_F(PackFixture, UnreadablePackMountsEmpty) {
 }
 
 }  // namespace
-}  // namespace tesk::testing
+}  // namespace tesk::filetests

@@ -10,7 +10,7 @@
 #include "engine/platform/files/commonFileIOHelpers.h"
 #include "platform/win32/tests/files/FileTestSupport.h"
 
-namespace tesk::testing {
+namespace tesk::filetests {
 
 std::string ReadThrough(const TeskPath& path) {
   TeskFileBinary file(path, kOpenRead);
@@ -206,4 +206,4 @@ TEST(TeskFileTest, TextModeReadsCrLfAsLf) {
 TEST(TeskFileTest, LineEndIsOneLineFeed) { EXPECT_EQ(TeskFile::LineEnd(), "\n"); }
 
 }  // namespace
-}  // namespace tesk::testing
+}  // namespace tesk::filetests
