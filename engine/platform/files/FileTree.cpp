@@ -6,9 +6,12 @@ namespace tesk {
 
 void FileTree::FindFiles(std::set<TeskPath>& out, const TeskPath& base, const NameFilter& filter,
                          bool recursive, int kind) {
-  std::vector<std::string> pending{base.GetRelativePath()};
+  // Folders still to list, with their depth below the base. Links can make
+  // a folder its own descendant, so the descent stops at a fixed depth.
+  constexpr int kMaxDepth = 64;
+  std::vector<std::pair<std::string, int>> pending{{base.GetRelativePath(), 0}};
   while (!pending.empty()) {
-    const std::string folder = std::move(pending.back());
+    const auto [folder, depth] = std::move(pending.back());
     pending.pop_back();
     std::set<std::string> subfolders;
     std::set<std::string> files;
@@ -23,9 +26,9 @@ void FileTree::FindFiles(std::set<TeskPath>& out, const TeskPath& base, const Na
     if (kind == kListFolders || kind == kListBoth) {
       for (const std::string& name : subfolders) take(name);
     }
-    if (recursive) {
+    if (recursive && depth < kMaxDepth) {
       for (auto it = subfolders.rbegin(); it != subfolders.rend(); ++it) {
-        pending.push_back(folder.empty() ? *it : folder + "/" + *it);
+        pending.emplace_back(folder.empty() ? *it : folder + "/" + *it, depth + 1);
       }
     }
   }

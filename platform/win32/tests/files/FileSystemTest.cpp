@@ -274,3 +274,20 @@ TEST(StreamFileTest, AtEndStartsAtZeroAndAppendExtends) {
 
 }  // namespace
 }  // namespace tesk::filetests
+
+namespace tesk::filetests {
+namespace {
+
+TEST(DirectoryTreeTest, RecursiveListingSurvivesALinkToItsOwnFolder) {
+  TempFolder temp;
+  WriteNative(temp / "d/f.txt", "x");
+  std::filesystem::create_directory_symlink(temp / "d", temp / "d/again");
+  TestFileSystem fs;
+  fs.AddDirectoryTree("GameDataPath", temp / "d", false);
+  const auto found = fs.GetFileList(TeskPath("GameDataPath", ""), "f\\.txt", true, kListFiles);
+  EXPECT_EQ(found.count(TeskPath("GameDataPath", "f.txt")), 1u);
+  EXPECT_EQ(found.count(TeskPath("GameDataPath", "again/f.txt")), 1u);
+}
+
+}  // namespace
+}  // namespace tesk::filetests

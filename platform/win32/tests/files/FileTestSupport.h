@@ -3,6 +3,7 @@
 // a file system whose executable folder, current folder and application
 // names are chosen by the test, and a capture of log lines.
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -45,31 +46,31 @@ inline std::string ReadNative(const std::string& path) {
   return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-// Collects every line logged while it exists.
+// The console lines logged since its construction.
 class LogCapture {
  public:
   LogCapture() {
-    LogSystem::Get().SetLogHook([this](const std::string& text, const Rgba&) {
-      std::lock_guard<std::mutex> lock(m_lock);
-      m_lines.push_back(text);
-    });
+    LogSystem::Get().ScrollConsoleToNewest();
+    m_mark = LogSystem::Get().GetLastConsoleLine();
   }
-  ~LogCapture() { LogSystem::Get().SetLogHook(nullptr); }
+  std::vector<std::string> Lines() const {
+    LogSystem& log = LogSystem::Get();
+    ScopedLock lock(log.GetConsoleLock());
+    std::vector<std::string> lines;
+    for (int k = std::max(m_mark + 1, log.GetFirstConsoleLine()); k <= log.GetLastConsoleLine(); ++k) {
+      lines.push_back(log.GetConsoleLineText(k));
+    }
+    return lines;
+  }
   bool Contains(const std::string& piece) const {
-    std::lock_guard<std::mutex> lock(m_lock);
-    for (const std::string& line : m_lines) {
+    for (const std::string& line : Lines()) {
       if (line.find(piece) != std::string::npos) return true;
     }
     return false;
   }
-  std::vector<std::string> Lines() const {
-    std::lock_guard<std::mutex> lock(m_lock);
-    return m_lines;
-  }
 
  private:
-  mutable std::mutex m_lock;
-  std::vector<std::string> m_lines;
+  int m_mark = 0;
 };
 
 // A Win32FileSystem whose surroundings the test chooses.
