@@ -22,7 +22,8 @@ std::ios_base::openmode ToStreamMode(int mode) {
 
 }  // namespace
 
-FStreamTeskFile::FStreamTeskFile(const TeskPath& path, const std::string& osName, int mode)
+FStreamTeskFile::FStreamTeskFile(const TeskPath& path, const std::string& osName, int mode,
+                                 std::optional<std::uint64_t> knownSize)
     : PlatformTeskFile(path, mode) {
   const bool textRead = !(mode & kOpenBinary) && (mode & kOpenRead) && !(mode & kOpenWrite) &&
                         !(mode & kOpenAppend);
@@ -46,13 +47,18 @@ FStreamTeskFile::FStreamTeskFile(const TeskPath& path, const std::string& osName
 
   m_fstream.open(osName, ToStreamMode(mode));
   if (!m_fstream.is_open()) return;
-  // The size as the file is now (after any truncation the opening made).
-  struct stat info {};
-  if (::stat(osName.c_str(), &info) != 0) {
-    AssertionFailure(77, "FStreamTeskFile", "ALL BUILDS", "!m_fstream.fail()",
-                     "Failed to seek to the end of the file");
+  const bool readOnly = (mode & (kOpenWrite | kOpenAppend | kOpenTruncate)) == 0;
+  if (knownSize && readOnly) {
+    m_size = *knownSize;
+  } else {
+    // The size as the file is now (after any truncation the opening made).
+    struct stat info {};
+    if (::stat(osName.c_str(), &info) != 0) {
+      AssertionFailure(77, "FStreamTeskFile", "ALL BUILDS", "!m_fstream.fail()",
+                       "Failed to seek to the end of the file");
+    }
+    m_size = static_cast<std::uint64_t>(info.st_size);
   }
-  m_size = static_cast<std::uint64_t>(info.st_size);
   if (mode & kOpenAtEnd) {
     // Opening at the end still reads and writes from the start.
     m_fstream.seekg(0, std::ios_base::beg);

@@ -7,6 +7,7 @@
 
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 
@@ -17,7 +18,10 @@ namespace tesk {
 class FStreamTeskFile : public PlatformTeskFile {
  public:
   // `osName` is the operating-system file name (UTF-8, "/" separators).
-  FStreamTeskFile(const TeskPath& path, const std::string& osName, int mode);
+  // A caller that has just measured the file may pass its size; it is used
+  // only for binary files opened for reading alone.
+  FStreamTeskFile(const TeskPath& path, const std::string& osName, int mode,
+                  std::optional<std::uint64_t> knownSize = std::nullopt);
   ~FStreamTeskFile() override;
 
   bool IsOpen() const override;

@@ -77,8 +77,8 @@ std::optional<Win32APIDirectoryTree::DirectoryEntry> Win32APIDirectoryTree::Find
 }
 
 std::optional<std::string> Win32APIDirectoryTree::Resolve(const std::string& relative,
-                                                          ItemKind* kind) {
-  ItemKind found = GetItemKind(Native(relative));
+                                                          ItemKind* kind, std::uint64_t* size) {
+  ItemKind found = GetItemKind(Native(relative), size);
   if (found != ItemKind::kMissing) {
     if (kind) *kind = found;
     return relative;
@@ -98,7 +98,7 @@ std::optional<std::string> Win32APIDirectoryTree::Resolve(const std::string& rel
     }
     start = slash + 1;
   }
-  found = GetItemKind(Native(current));
+  found = GetItemKind(Native(current), size);
   if (found == ItemKind::kMissing) return std::nullopt;
   if (kind) *kind = found;
   return current;
@@ -165,14 +165,16 @@ std::unique_ptr<PlatformTeskFile> Win32APIDirectoryTree::Open(const TeskPath& pa
   if (mode & kOpenWrite) {
     if (!IsWritable()) return nullptr;
     real = ResolveForWriting(*name);
-    if (real && GetItemKind(Native(*real)) == ItemKind::kDirectory) return nullptr;
-  } else {
-    ItemKind kind = ItemKind::kMissing;
-    real = Resolve(*name, &kind);
-    if (real && kind != ItemKind::kFile) return nullptr;
+    if (!real || GetItemKind(Native(*real)) == ItemKind::kDirectory) return nullptr;
+    return std::make_unique<FStreamTeskFile>(path, Native(*real), mode);
   }
-  if (!real) return nullptr;
-  return std::make_unique<FStreamTeskFile>(path, Native(*real), mode);
+  ItemKind kind = ItemKind::kMissing;
+  std::uint64_t size = 0;
+  real = Resolve(*name, &kind, &size);
+  if (!real || kind != ItemKind::kFile) return nullptr;
+  // The size just read is the size at opening: a file opened for reading
+  // alone is not measured again.
+  return std::make_unique<FStreamTeskFile>(path, Native(*real), mode, size);
 }
 
 bool Win32APIDirectoryTree::GetRealFileLocation(const TeskPath& path, std::string* fileName,

@@ -60,7 +60,8 @@ class Win32APIDirectoryTree : public FileTree {
   // --- operating-system primitives (native paths, "/" separators) ---------------
   // The items of a folder, without "." and "..". False when it cannot be read.
   virtual bool ReadFolder(const std::string& nativeFolder, std::vector<DirectoryEntry>& out) = 0;
-  virtual ItemKind GetItemKind(const std::string& nativePath) = 0;
+  // What the item is; for a file, `size` (when given) receives its length.
+  virtual ItemKind GetItemKind(const std::string& nativePath, std::uint64_t* size = nullptr) = 0;
   // Last-write time as 100-nanosecond units since 1601, and size in bytes.
   virtual bool GetItemTimeAndSize(const std::string& nativePath, std::uint64_t* time,
                                   std::uint64_t* size) = 0;
@@ -79,7 +80,8 @@ class Win32APIDirectoryTree : public FileTree {
   std::string Native(const std::string& relative) const;
   // The relative name as on disk, found ignoring case; nothing when missing.
   // `kind` (when given) receives what the name is.
-  std::optional<std::string> Resolve(const std::string& relative, ItemKind* kind = nullptr);
+  std::optional<std::string> Resolve(const std::string& relative, ItemKind* kind = nullptr,
+                                     std::uint64_t* size = nullptr);
   // Where a new item of that name goes: the folder part resolved, the last
   // component as on disk when it exists, else as given.
   std::optional<std::string> ResolveForWriting(const std::string& relative);

@@ -47,10 +47,13 @@ bool Win32DirectoryTree::ReadFolder(const std::string& nativeFolder,
   return true;
 }
 
-Win32APIDirectoryTree::ItemKind Win32DirectoryTree::GetItemKind(const std::string& nativePath) {
+Win32APIDirectoryTree::ItemKind Win32DirectoryTree::GetItemKind(const std::string& nativePath,
+                                                                std::uint64_t* size) {
   struct stat info {};
   if (stat(nativePath.c_str(), &info) != 0) return ItemKind::kMissing;
-  return S_ISDIR(info.st_mode) ? ItemKind::kDirectory : ItemKind::kFile;
+  if (S_ISDIR(info.st_mode)) return ItemKind::kDirectory;
+  if (size) *size = static_cast<std::uint64_t>(info.st_size);
+  return ItemKind::kFile;
 }
 
 bool Win32DirectoryTree::GetItemTimeAndSize(const std::string& nativePath, std::uint64_t* time,

@@ -14,7 +14,7 @@ class Win32DirectoryTree : public Win32APIDirectoryTree {
 
  protected:
   bool ReadFolder(const std::string& nativeFolder, std::vector<DirectoryEntry>& out) override;
-  ItemKind GetItemKind(const std::string& nativePath) override;
+  ItemKind GetItemKind(const std::string& nativePath, std::uint64_t* size = nullptr) override;
   bool GetItemTimeAndSize(const std::string& nativePath, std::uint64_t* time,
                           std::uint64_t* size) override;
   bool RemoveNativeFile(const std::string& nativePath) override;

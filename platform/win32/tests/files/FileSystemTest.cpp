@@ -267,6 +267,13 @@ TEST(StreamFileTest, AtEndStartsAtZeroAndAppendExtends) {
     EXPECT_TRUE(file.Write("ab", 2));
   }
   EXPECT_EQ(ReadNative(temp / "ten.bin"), "0123456789ab");
+  Win32DirectoryTree tree("GameDataPath", temp.Path().string(), false);
+  auto viaTree = tree.Open(TeskPath("GameDataPath", "TEN.bin"), 0x25);
+  ASSERT_NE(viaTree, nullptr);
+  EXPECT_EQ(viaTree->GetSize(), 12u);
+  char first = 0;
+  EXPECT_EQ(viaTree->Read(&first, 1), 1u);
+  EXPECT_EQ(first, '0');
   FStreamTeskFile missing(TeskPath("", "no"), temp / "no", kOpenRead | kOpenBinary);
   EXPECT_FALSE(missing.IsOpen());
   EXPECT_EQ(missing.GetSize(), 0u);
