@@ -253,10 +253,10 @@ UnicodeString FormatLocalizedFloat(double value, const char* format) {
   return FormatNumber(value, text, true, true);
 }
 
-void ResetLocalizedStringsForTesting() {
+void DeleteLocalizedStringTable() {
   StringTable& table = Table();
   std::unique_lock<std::shared_mutex> write(table.lock);
-  table.entries.clear();
+  std::map<std::string, UnicodeString>().swap(table.entries);
   table.loaded = false;
 }
 

@@ -57,7 +57,7 @@ UnicodeString FormatLocalizedFloat(double value, const char* format);
 UnicodeString InsertThousandDelimiters(const std::string& digits, double value);
 int CountThousandGroups(double value);
 
-// Drops the table so that the next use loads it again (tests).
-void ResetLocalizedStringsForTesting();
+// Frees the table (at the end of the program); a later use loads it again.
+void DeleteLocalizedStringTable();
 
 }  // namespace tesk

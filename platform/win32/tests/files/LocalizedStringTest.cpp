@@ -26,9 +26,9 @@ class LocalizedFixture : public ::testing::Test {
     Write("Englishx.dat", "#Menu \"wrong\"\n");
     fs.AddDirectoryTree("GameDataPath", temp / "data", false);
     fs.SetReady(true);
-    ResetLocalizedStringsForTesting();
+    DeleteLocalizedStringTable();
   }
-  ~LocalizedFixture() override { ResetLocalizedStringsForTesting(); }
+  ~LocalizedFixture() override { DeleteLocalizedStringTable(); }
   void Write(const std::string& name, const std::string& text) {
     WriteNative(temp / ("data/locale/strings/" + name), text);
   }
@@ -116,10 +116,10 @@ TEST(ShippedStringsTest, SampleDataHasTheDelimiters) {
   TestFileSystem fs;
   fs.AddDirectoryTree("GameDataPath", root + "/data", false);
   fs.SetReady(true);
-  ResetLocalizedStringsForTesting();
+  DeleteLocalizedStringTable();
   EXPECT_EQ(FormatLocalizedFloat(-12345.5, "%.1f"), u"-12,345.5");
   EXPECT_EQ(FormatLocalizedInt(1234567, "%d"), u"1,234,567");
-  ResetLocalizedStringsForTesting();
+  DeleteLocalizedStringTable();
 }
 
 }  // namespace
