@@ -266,6 +266,24 @@ TEST(GameDataParserTest, ReportedErrorsUnderBothAnswers) {
   }
 }
 
+TEST(GameDataParserTest, ValueErrorsInAReportingBufferAreReportedNotAsserted) {
+  ScopedMessageBoxPolicy policy("yes");
+  ParseBuffer buffer("count abc\nname \"open\nspeed 2", "m0.txt", ParseBuffer::kReportSyntaxErrors);
+  int count = 5;
+  std::string name = "unset";
+  float speed = 0;
+  GameDataParser parser(buffer);
+  parser.AddOptionalKey("count", count);
+  parser.AddOptionalKey("name", name);
+  parser.AddOptionalKey("speed", speed);
+  LogCapture log;
+  EXPECT_NO_THROW(parser.Parse());
+  EXPECT_EQ(count, 5);
+  EXPECT_EQ(name, "unset");
+  EXPECT_FLOAT_EQ(speed, 2.0f);
+  EXPECT_TRUE(log.Contains("Illegal EOL found inside quoted string."));
+}
+
 TEST(GameDataParserTest, BlockParserLeavesTheBufferAfterItsBrace) {
   ParseBuffer buffer("{ inner 3 } rest", "b.txt", ParseBuffer::kThrowSyntaxErrors);
   int inner = 0;
