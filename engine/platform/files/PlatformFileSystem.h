@@ -102,8 +102,8 @@ class PlatformFileSystem : public SubsystemImplementation {
   mutable std::map<std::string, std::vector<FileTree*>> m_views;
 };
 
-// The running file system: the "FileSystem" subsystem's implementation when
-// it exists, else the active one (tests make their own).
+// The running file system (PlatformFileSystem::GetActive): in the program the
+// "FileSystem" subsystem's implementation; tests make their own.
 PlatformFileSystem* GetFileSystem();
 
 // Native path joining: adds "/" unless `base` is empty or ends in "/", drops
