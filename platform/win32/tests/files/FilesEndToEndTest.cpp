@@ -17,10 +17,17 @@ namespace {
 class ProgramFixture : public ::testing::Test {
  protected:
   void SetUp() override {
-    const char* binary = std::getenv("ZEMTI_BINARY_DIR");
-    program = binary ? std::string(binary) + "/bin/zemti" : std::string();
-    if (program.empty() || !std::filesystem::exists(program) ||
-        !std::filesystem::exists(std::string(binary) + "/bin/data/mysettings.cfg")) {
+    // The build folder: ZEMTI_BINARY_DIR, else the parent of this test
+    // program's folder (<build>/tests/).
+    std::error_code ignored;
+    const char* fromEnvironment = std::getenv("ZEMTI_BINARY_DIR");
+    const std::string binary =
+        fromEnvironment ? std::string(fromEnvironment)
+                        : std::filesystem::read_symlink("/proc/self/exe", ignored)
+                              .parent_path().parent_path().string();
+    program = binary + "/bin/zemti";
+    if (!std::filesystem::exists(program) ||
+        !std::filesystem::exists(binary + "/bin/data/mysettings.cfg")) {
       GTEST_SKIP() << "the program and its sample data are not built";
     }
     userData = temp / "xdg/Hollowmere/Zemti - Trail Of The Ember Vale";
