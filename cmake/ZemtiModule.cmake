@@ -5,6 +5,28 @@
 # path from the repository root ("engine/core/Log.h").
 #   **/tests/*.cpp -> <name>_tests, registered with CTest (GoogleTest)
 #   **/bench/*.cpp -> <name>_bench, built by the 'bench' target (Google Benchmark)
+# zemti_discover_tests(<test target> [ENV <VAR=value>...])
+#
+# Registers a GoogleTest executable's tests with CTest. Every test runs in the
+# build folder with SDL_AUDIODRIVER=dummy, ZEMTI_SOURCE_DIR and
+# ZEMTI_BINARY_DIR set, plus the given variables. (gtest_discover_tests'
+# PROPERTIES cannot carry a list, so the environment is set by a CTest
+# include file that runs after discovery.)
+function(zemti_discover_tests target)
+  cmake_parse_arguments(T "" "" "ENV" ${ARGN})
+  gtest_discover_tests(${target}
+    DISCOVERY_MODE PRE_TEST
+    WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
+    TEST_LIST ${target}_TESTS)
+  set(env SDL_AUDIODRIVER=dummy ZEMTI_SOURCE_DIR=${PROJECT_SOURCE_DIR} ZEMTI_BINARY_DIR=${CMAKE_BINARY_DIR} ${T_ENV})
+  set(envfile ${CMAKE_CURRENT_BINARY_DIR}/${target}_environment.cmake)
+  file(WRITE ${envfile}
+    "if(${target}_TESTS)\n"
+    "  set_tests_properties(\${${target}_TESTS} PROPERTIES ENVIRONMENT \"${env}\")\n"
+    "endif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${envfile})
+endfunction()
+
 function(zemti_module name)
   cmake_parse_arguments(M "" "" "DEPS;PRIVATE_DEPS;TEST_DEPS" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
@@ -27,10 +49,7 @@ function(zemti_module name)
       add_executable(${name}_tests ${tests})
       target_link_libraries(${name}_tests PRIVATE ${name} ${M_TEST_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
       set_target_properties(${name}_tests PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
-      gtest_discover_tests(${name}_tests
-        DISCOVERY_MODE PRE_TEST
-        WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
-        PROPERTIES ENVIRONMENT "SDL_AUDIODRIVER=dummy;ZEMTI_SOURCE_DIR=${PROJECT_SOURCE_DIR};ZEMTI_BINARY_DIR=${CMAKE_BINARY_DIR}")
+      zemti_discover_tests(${name}_tests)
     endif()
   endif()
 
