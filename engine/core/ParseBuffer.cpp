@@ -358,9 +358,13 @@ UnicodeChar ParseBuffer::ReadUtf8Char() {
     value = lead & 0x07;
   }
   for (int i = 0; i < continuations; ++i) {
-    // A sequence cut off by the end of the text stops there.
+    // A sequence cut off, by the end of the text or by a byte that cannot
+    // continue it (a closing quote, a line feed, plain ASCII), stops there
+    // and leaves that byte to be read: it never swallows what follows.
     if (AtEnd()) return u'\xFFFD';
-    value = (value << 6) | (static_cast<unsigned char>(m_text[m_pos]) & 0x3F);
+    const unsigned int next = static_cast<unsigned char>(m_text[m_pos]);
+    if ((next & 0xC0) != 0x80) return u'\xFFFD';
+    value = (value << 6) | (next & 0x3F);
     ++m_pos;
   }
   return static_cast<UnicodeChar>(value & 0xFFFF);

@@ -127,7 +127,8 @@ class ParseBuffer {
   // A quoted string when a double quote is next, else a token; "" at the end.
   std::string ReadString();
   // One UTF-8 character, without skipping; 0 at the end. A sequence cut off
-  // by the end gives U+FFFD; a byte that cannot start a sequence is a syntax
+  // by the end or by a byte that is not a continuation byte gives U+FFFD and
+  // leaves that byte unread; a byte that cannot start a sequence is a syntax
   // error. Characters above U+FFFF keep their low 16 bits.
   UnicodeChar ReadUtf8Char();
 

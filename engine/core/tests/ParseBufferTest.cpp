@@ -431,6 +431,41 @@ TEST(ParseBuffer, Utf8CutOffAtTheEndStopsThere) {
   EXPECT_THROW(overStream.ReadWideQuotedString(), SyntaxErrorException);
 }
 
+TEST(ParseBuffer, Utf8CutOffByAByteThatCannotContinueItLeavesThatByte) {
+  // A lead byte whose sequence is broken off must not swallow the closing
+  // quote, a line feed (and with it the next line's entry) or plain text.
+  struct Case {
+    std::string text;
+    bool allowLineBreaks;
+    std::u16string value;  // when read
+    std::string rest;      // after the read
+    std::string error;     // when the read fails
+  };
+  const Case cases[] = {
+      {"\"a\xC3\" next", false, u"a\uFFFD", " next", ""},
+      {"\"\xE2\x82\" x", false, u"\uFFFD", " x", ""},
+      {"\"\xF0\x9Fz\"", false, u"\uFFFDz", "", ""},
+      {"\"\xC3\xA9\xE2\" \"b\"", false, u"\u00E9\uFFFD", " \"b\"", ""},
+      {"\"a\xC3\nb\"", true, u"a\uFFFD\nb", "", ""},
+      {"\"ab\xC3\nkey \"next\"", false, u"", "", "Illegal EOL found inside quoted string."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    ParseBuffer buffer(c.text, "Strings.txt", ParseBuffer::kThrowSyntaxErrors);
+    try {
+      const UnicodeString value = buffer.ReadWideQuotedString(c.allowLineBreaks);
+      EXPECT_EQ(c.error, "");
+      EXPECT_EQ(value, c.value);
+      EXPECT_EQ(Rest(buffer), c.rest);
+    } catch (const SyntaxErrorException& e) {
+      EXPECT_EQ(std::string(e.what()), c.error);
+    }
+  }
+  ParseBuffer single("\xC3" "A", "chars");
+  EXPECT_EQ(single.ReadUtf8Char(), u'\xFFFD');
+  EXPECT_EQ(single.ReadUtf8Char(), u'A');
+}
+
 TEST(ParseBuffer, ABadLeadByteIsASyntaxErrorInEitherMode) {
   for (unsigned char lead : {0x80, 0xBF, 0xC0, 0xC1, 0xF5, 0xFF}) {
     const std::string text = "\""s + static_cast<char>(lead) + "\"";
