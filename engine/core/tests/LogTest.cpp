@@ -3,8 +3,11 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <future>
+#include <mutex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -251,6 +254,31 @@ TEST_F(LogFixture, OpenFailureIsReportedOnceAndFileLoggingGivesUp) {
   fs::create_directories(folder / "no such folder");
   log.Log("third");
   EXPECT_FALSE(fs::exists(folder / "no such folder" / "application.log"));
+}
+
+TEST_F(LogFixture, AFailedOpenIsReportedWithoutHoldingTheFileLock) {
+  // The developer console holds the console lock while it draws. A thread
+  // whose message fails to open the file must report that without keeping
+  // the file lock, or anyone needing the file lock under the console lock
+  // (here: setting the target again) would wait for ever.
+  std::unique_lock<Mutex> drawing(log.GetConsoleLock());
+  log.SetLogFileTarget((folder / "missing" / "application.log").string(), [] { return true; });
+  std::thread writer([this] { log.Log("from a loader"); });
+  while (!log.HasGivenUpFileLogging()) std::this_thread::yield();
+
+  auto retarget = std::async(std::launch::async, [this] {
+    log.SetLogFileTarget((folder / "application.log").string(), [] { return false; });
+  });
+  // Not a time goal: a watchdog so a deadlock fails instead of hanging.
+  const bool finished = retarget.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
+  EXPECT_TRUE(finished) << "the file lock was held while waiting for the console lock";
+  drawing.unlock();
+  writer.join();
+  retarget.wait();
+
+  EXPECT_EQ(Lines(), (std::vector<std::string>{
+                         "", "LogSystem : Failed to open log file, giving up on file logging.",
+                         "from a loader"}));
 }
 
 TEST_F(LogFixture, HookMayLogAgainAndOtherThreadsLogMeanwhile) {
