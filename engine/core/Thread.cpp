@@ -134,7 +134,10 @@ Thread::~Thread() {
     {
       std::lock_guard<std::mutex> lock(m_shared->lock);
       // A body that has set its runnable finished is about to end: join it.
-      if (!m_shared->ended && m_shared->runnable != nullptr && m_shared->runnable->IsRunning()) {
+      // A runnable the thread does not own is the caller's, who may free it
+      // once the thread is gone: wait for its body rather than leave it.
+      if (m_shared->ownsRunnable && !m_shared->ended && m_shared->runnable != nullptr &&
+          m_shared->runnable->IsRunning()) {
         m_shared->orphaned = true;
         leave = true;
       }

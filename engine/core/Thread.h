@@ -20,9 +20,10 @@
 // which ends the process.
 //
 // Threads are never killed: RequestStop asks the runnable to stop, Wait
-// joins with an optional time limit. Destroying a Thread whose body still
-// runs leaves the body to finish on its own (the runnable, when owned, is
-// deleted by the worker when it ends); otherwise the destructor joins.
+// joins with an optional time limit. Destroying a Thread whose owned
+// runnable's body still runs leaves the body to finish on its own (the
+// worker deletes the runnable when it ends); otherwise, and always for a
+// runnable the thread does not own, the destructor joins.
 //
 // Engine priorities: 0 lowest, 1 below normal, 2 normal, 3 above normal,
 // 4 highest; any other value means normal.
@@ -97,7 +98,7 @@ class ThreadImplementation {
                                                     Thread::CompletionFunction completion,
                                                     const std::string& name);
   // A thread that uses the runnable; the caller keeps it alive until the
-  // thread has been destroyed.
+  // thread has been destroyed (destroying the thread waits for the body).
   virtual std::unique_ptr<Thread> CreateThread(ThreadRunnable& runnable,
                                                Thread::CompletionFunction completion,
                                                const std::string& name);

@@ -284,6 +284,30 @@ TEST(ThreadTest, DestroyingABusyThreadLeavesItToFinishAndFreesTheRunnableAfter) 
   EXPECT_TRUE(Eventually([&] { return destroyed->load(); }));
 }
 
+TEST(ThreadTest, DestroyingAThreadWaitsForABodyItDoesNotOwn) {
+  // The caller frees its own runnable once the thread is gone; the body must
+  // not be left running on it.
+  auto bodyDone = std::make_shared<std::atomic<bool>>(false);
+  Latch release;
+  bool doneWhenDestroyed = false;
+  {
+    FunctionRunnable runnable([&](ThreadRunnable&) {
+      release.WaitOpen();
+      *bodyDone = true;
+    });
+    auto thread = ThreadImplementation().CreateThread(runnable, {}, "FreeplayLevelLoader");
+    ASSERT_TRUE(thread->Start());
+    std::thread opener([&] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      release.Open();
+    });
+    thread.reset();
+    doneWhenDestroyed = *bodyDone;
+    opener.join();
+  }
+  EXPECT_TRUE(doneWhenDestroyed);
+}
+
 TEST(ThreadTest, OwnedRunnableIsDeletedWithItsThread) {
   const struct {
     bool start;
