@@ -193,6 +193,10 @@ HWND CreateWindowExA(std::uint32_t exStyle, const char* className, const char* t
     window->exStyle = exStyle;
     window->windowRect = RECT{x, y, x + w, y + h};
     if (SDL_WasInit(SDL_INIT_VIDEO)) {
+        // The GL library stays loaded for the life of the process, also
+        // while no window exists (the driver is loaded once).
+        static bool glLoaded = false;
+        if (!glLoaded) glLoaded = SDL_GL_LoadLibrary(nullptr) == 0;
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);

@@ -44,6 +44,8 @@ void PlatformRenderer::SetOverlay(Overlay which, std::function<void(PlatformRend
 PlatformRenderer::PlatformRenderer() = default;
 
 PlatformRenderer::~PlatformRenderer() {
+    // Contexts still in the list belong to the renderer.
+    for (RenderContext* context : m_contexts) delete context;
     if (GetRendererServices() == this) SetRendererServices(nullptr);
 }
 

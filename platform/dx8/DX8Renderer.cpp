@@ -16,6 +16,9 @@ namespace tesk {
 DX8Renderer::DX8Renderer() = default;
 
 DX8Renderer::~DX8Renderer() {
+    // Contexts go before the devices they draw through.
+    const std::vector<RenderContext*> contexts = GetRenderContexts();
+    for (RenderContext* context : contexts) RemoveRenderContext(context);
     for (DX8Device* d : m_devices) delete d;
     if (m_d3d) m_d3d->Release();
 }

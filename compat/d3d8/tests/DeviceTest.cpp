@@ -63,7 +63,7 @@ protected:
         if (m_device) m_device->Release();
         if (m_d3d) m_d3d->Release();
         DestroyWindow(m_window);
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        // SDL video stays up: the GL driver is loaded once per test program.
     }
 
     std::vector<std::uint8_t> Read() {

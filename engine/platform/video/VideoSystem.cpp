@@ -91,7 +91,7 @@ std::vector<std::string> VideoDevice::GetResolutionList(unsigned minWidth, unsig
         if (w < minWidth || h < minHeight) continue;
         if (std::find(sizes.begin(), sizes.end(), std::make_pair(w, h)) == sizes.end()) sizes.emplace_back(w, h);
     }
-    std::stable_sort(sizes.begin(), sizes.end());
+    std::sort(sizes.begin(), sizes.end());   // the pairs are distinct
     std::vector<std::string> out;
     for (const auto& [w, h] : sizes) out.push_back(std::to_string(w) + "x" + std::to_string(h));
     return out;

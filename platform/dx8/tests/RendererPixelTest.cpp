@@ -60,7 +60,7 @@ protected:
             r.reset();
         }
         DestroyWindow(m_window);
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        // SDL video stays up: the GL driver is loaded once per test program.
     }
 
     void Read() { ASSERT_TRUE(r->GetD3DDevice()->ReadRenderTarget(0, 0, m_w, m_h, m_pixels)); }
