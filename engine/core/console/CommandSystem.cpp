@@ -114,6 +114,10 @@ void CommandSystem::ExecuteCommandString(const std::string& line) {
     }
     if (buffer.PeekChar() == ';') buffer.ExpectChar(';');
     ExecuteParsedCommand(command);
+    // A nested line stops at once when the nesting limit was hit below it,
+    // so that "Alias a \"a;a\"" ends after one error line instead of
+    // branching into billions of refused calls.
+    if (m_abortingNested && m_nesting > 0) return;
   }
 }
 
@@ -159,16 +163,20 @@ void CommandSystem::ExecuteGameVar(GameVar& var, const std::string& arguments) {
 
 namespace {
 
-// Counts one level of nested execution for as long as it lives.
+// Counts one level of nested execution for as long as it lives; leaving the
+// outermost level ends an abort caused by the nesting limit.
 class NestingLevel {
  public:
-  explicit NestingLevel(int& depth) : m_depth(depth) { ++m_depth; }
-  ~NestingLevel() { --m_depth; }
+  NestingLevel(int& depth, bool& aborting) : m_depth(depth), m_aborting(aborting) { ++m_depth; }
+  ~NestingLevel() {
+    if (--m_depth == 0) m_aborting = false;
+  }
   NestingLevel(const NestingLevel&) = delete;
   NestingLevel& operator=(const NestingLevel&) = delete;
 
  private:
   int& m_depth;
+  bool& m_aborting;
 };
 
 }  // namespace
@@ -178,9 +186,10 @@ bool CommandSystem::ExecuteNested(const std::string& line, const std::string& wh
     LogSystem::Get().LogColored(Rgba::kRed,
                                 "ERROR: %s not executed: commands nest more than %d deep.\n",
                                 what.c_str(), kMaxNesting);
+    m_abortingNested = true;
     return false;
   }
-  NestingLevel level(m_nesting);
+  NestingLevel level(m_nesting, m_abortingNested);
   ExecuteCommandString(line);
   return true;
 }
@@ -192,9 +201,10 @@ void CommandSystem::ExecuteLinesOfBuffer(ParseBuffer& buffer, const std::string&
     LogSystem::Get().LogColored(Rgba::kRed,
                                 "ERROR: Script %s not executed: commands nest more than %d deep.\n",
                                 where.c_str(), kMaxNesting);
+    m_abortingNested = true;
     return;
   }
-  NestingLevel level(m_nesting);
+  NestingLevel level(m_nesting, m_abortingNested);
   while (buffer.PeekChar() != '\0') {
     const int lineNumber = buffer.GetLineNumber();
     const std::string line = buffer.ReadLine();
@@ -204,6 +214,15 @@ void CommandSystem::ExecuteLinesOfBuffer(ParseBuffer& buffer, const std::string&
       // One bad line is reported and skipped; the rest of the script runs.
       LogSystem::Get().LogColored(Rgba::kRed, "ERROR: %s(%d): line skipped: %s\n", where.c_str(),
                                   lineNumber, e.GetMessage().c_str());
+    } catch (const std::exception& e) {
+      LogSystem::Get().LogColored(Rgba::kRed, "ERROR: %s(%d): line skipped: %s\n", where.c_str(),
+                                  lineNumber, e.what());
+    }
+    if (m_abortingNested) {
+      // The nesting limit was hit below this line: a script run from the
+      // top level goes on with its next line, a nested one stops too.
+      if (m_nesting > 1) return;
+      m_abortingNested = false;
     }
   }
 }

@@ -10,7 +10,9 @@
 //     commands->ExecuteCommandString("Alias go \"Echo a; Echo b\"; go");
 //
 // Aliases, "Conditional" and script files nest at most kMaxNesting deep;
-// deeper execution is refused with a red "ERROR: " line.
+// deeper execution is refused with a red "ERROR: " line, and the nested
+// execution that led there stops (the top-level line, or the top-level
+// script's next line, goes on).
 
 #include <filesystem>
 #include <map>
@@ -105,6 +107,9 @@ class CommandSystem : public SubsystemImplementation {
   std::map<NoCaseString, InternalCommand*> m_commands;
   std::map<NoCaseString, std::string> m_aliases;
   int m_nesting = 0;
+  // Set when the nesting limit refused a line; every nested level then
+  // stops, up to the outermost one.
+  bool m_abortingNested = false;
 };
 
 }  // namespace tesk

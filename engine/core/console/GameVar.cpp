@@ -1,6 +1,10 @@
 #include "engine/core/console/GameVar.h"
 
+#include <algorithm>
 #include <cctype>
+#include <cmath>
+#include <iomanip>
+#include <limits>
 #include <locale>
 #include <sstream>
 #include <utility>
@@ -33,7 +37,28 @@ void WriteValue(std::ostream& out, const T& v) {
   out << v;
 }
 void WriteValue(std::ostream& out, const IntVector2& v) { out << "( " << v.x << ", " << v.y << " )"; }
-void WriteValue(std::ostream& out, const Vector2& v) { out << "( " << v.x << ", " << v.y << " )"; }
+// A vector's numbers are read back by the tokenizer, which knows no exponent:
+// a number the stream would write in exponent form (below 1e-4 or from 1e6
+// up) is written in plain decimals instead, keeping six significant digits.
+std::string PlainFloat(float f) {
+  std::ostringstream out = MakeOut();
+  out << f;
+  std::string text = out.str();
+  if (text.find('e') == std::string::npos || !std::isfinite(f)) return text;
+  const int exponent = static_cast<int>(std::floor(std::log10(std::fabs(static_cast<double>(f)))));
+  std::ostringstream fixed = MakeOut();
+  fixed << std::fixed << std::setprecision(std::max(0, 5 - exponent)) << f;
+  text = fixed.str();
+  if (text.find('.') != std::string::npos) {
+    text.erase(text.find_last_not_of('0') + 1);
+    if (text.back() == '.') text.pop_back();
+  }
+  return text;
+}
+
+void WriteValue(std::ostream& out, const Vector2& v) {
+  out << "( " << PlainFloat(v.x) << ", " << PlainFloat(v.y) << " )";
+}
 void WriteValue(std::ostream& out, const Rgba& v) {
   out << "( " << int(v.r) << ", " << int(v.g) << ", " << int(v.b) << ", " << int(v.a) << " )";
 }
@@ -65,11 +90,20 @@ bool ReadValue(const std::string& text, Vector2& out) {
   return true;
 }
 
+// Truncates toward zero; a number beyond the int range (or not a number)
+// gives the nearest end of the range instead of an undefined conversion.
+int TruncateToInt(float f) {
+  if (std::isnan(f)) return 0;
+  if (f >= 2147483648.0f) return std::numeric_limits<int>::max();
+  if (f < -2147483648.0f) return std::numeric_limits<int>::min();
+  return static_cast<int>(f);
+}
+
 bool ReadValue(const std::string& text, IntVector2& out) {
   std::istringstream in(text);
   ParseBuffer buffer(in, "SetFromString()", 1);
   const Vector2 v = buffer.ReadVector2();
-  out = IntVector2(static_cast<int>(v.x), static_cast<int>(v.y));
+  out = IntVector2(TruncateToInt(v.x), TruncateToInt(v.y));
   return true;
 }
 
@@ -176,7 +210,15 @@ GameVarString::GameVarString(const NoCaseString& name, const std::string& initia
 void GameVarString::SetFromString(const std::string& text) {
   try {
     ParseBuffer buffer(text, "", 1);
+    const bool quoted = buffer.PeekChar() == '"';
     std::string parsed = buffer.ReadString();
+    // Quoted parts that touch ("a/""/b") make one text: the saved-variables
+    // file splits a value where a script reader would take it apart.
+    const std::string& source = buffer.GetText();
+    while (quoted && static_cast<std::size_t>(buffer.GetPosition()) < source.size() &&
+           source[static_cast<std::size_t>(buffer.GetPosition())] == '"') {
+      parsed += buffer.ReadQuotedString(false);
+    }
     if (m_validator) m_validator(parsed);
     value = std::move(parsed);
   } catch (TeskException& e) {

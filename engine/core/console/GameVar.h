@@ -107,12 +107,12 @@ class GameVarString : public GameVar {
                 const std::string& help = "(No description)",
                 std::function<void()> onChange = {});
 
-  // A double-quoted string or a bare token; an empty text gives "".
+  // A double-quoted string (quoted parts that touch, as in "a""b", are
+  // joined) or a bare token; an empty text gives "".
   void SetFromString(const std::string& text) override;
-  // The text in double quotes, a double quote inside written \", so the
-  // form reads back as the same text. A text ending in a backslash, which no
-  // quoted form can hold, is written bare when it has no blank, quote or
-  // ";" (and so still reads back).
+  // The text in double quotes, each double quote and backslash inside
+  // escaped with a backslash (QuoteConsoleString), so the form reads back as
+  // the same text.
   std::string GetValueString() const override;
 
   virtual const std::string& Get() const { return value; }

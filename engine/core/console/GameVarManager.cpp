@@ -38,6 +38,45 @@ bool StartsWithNoCase(const std::string& text, const std::string& prefix) {
          CompareNoCase(std::string_view(text).substr(0, prefix.size()), prefix) == 0;
 }
 
+// The saved-variables file is run as a script file, whose reader removes
+// "//" and "/*" comments and expands "#include" wherever they stand, inside
+// quotes or not. Inside a quoted part such a sequence is split into two
+// quoted parts that touch ("a/""/b", "#""include"), which a string variable
+// joins again when it reads them. False when one stands outside quotes,
+// where nothing can keep it.
+bool KeepIntactForScriptReader(const std::string& text, std::string& out) {
+  static const std::string kInclude = "#include";
+  out.clear();
+  bool inQuotes = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    const char previous = i > 0 ? text[i - 1] : '\0';
+    if (!inQuotes) {
+      if (c == '"') {
+        inQuotes = true;
+      } else if ((c == '/' && i + 1 < text.size() && (text[i + 1] == '/' || text[i + 1] == '*')) ||
+                 text.compare(i, kInclude.size(), kInclude) == 0) {
+        return false;
+      }
+      out += c;
+      continue;
+    }
+    if (c == '\\' && i + 1 < text.size() && (text[i + 1] == '"' || text[i + 1] == '\\')) {
+      out += c;
+      out += text[++i];
+      continue;
+    }
+    if (c == '"') {
+      inQuotes = false;
+    } else if ((previous == '/' && (c == '/' || c == '*')) ||
+               (previous == '#' && text.compare(i, kInclude.size() - 1, kInclude, 1) == 0)) {
+      out += "\"\"";
+    }
+    out += c;
+  }
+  return true;
+}
+
 }  // namespace
 
 GameVarManager::GameVarManager() = default;
@@ -119,6 +158,11 @@ void GameVarManager::ListGameVars(const std::string& arguments) {
 }
 
 bool GameVarManager::WriteGameVars(const std::filesystem::path& path) const {
+  return WriteGameVarsTo(path, path.string());
+}
+
+bool GameVarManager::WriteGameVarsTo(const std::filesystem::path& path,
+                                     const std::string& displayName) const {
   std::string text;
   for (const GameVar* var : m_vars) {
     if (!var->IsSaved()) continue;
@@ -132,15 +176,22 @@ bool GameVarManager::WriteGameVars(const std::filesystem::path& path) const {
           var->GetName().c_str());
       continue;
     }
-    text += var->GetName().str();
-    text += ' ';
-    text += value;
+    std::string line;
+    if (!KeepIntactForScriptReader(var->GetName().str() + ' ' + value, line)) {
+      LogSystem::Get().LogColored(
+          Rgba::kRed,
+          "ERROR: Game variable '%s' was not saved: its text holds a comment or #include outside "
+          "quotes.",
+          var->GetName().c_str());
+      continue;
+    }
+    text += line;
     text += '\n';
   }
   std::string why;
   if (!WriteFileAtomically(path, text, &why)) {
     LogSystem::Get().LogColored(Rgba::kRed, "ERROR: Could not write the saved game variables to '%s': %s",
-                                path.string().c_str(), why.c_str());
+                                displayName.c_str(), why.c_str());
     return false;
   }
   return true;
@@ -149,7 +200,8 @@ bool GameVarManager::WriteGameVars(const std::filesystem::path& path) const {
 bool GameVarManager::SaveGameVars() const {
   const SavedFile& file = SavedVariablesFile();
   if (file.path.empty()) return false;
-  return WriteGameVars(file.path);
+  return WriteGameVarsTo(file.path,
+                         file.displayName.empty() ? file.path.string() : file.displayName);
 }
 
 void GameVarManager::ApplyCommandLine() {

@@ -63,9 +63,12 @@ class GameVarManager : public SubsystemImplementation {
   void ListGameVars(const std::string& arguments);
 
   // Writes every saved variable, one "name value" line each, in
-  // registration order, replacing the file atomically. A value whose text
-  // form holds a line break or NUL is left out with a red error line (it
-  // could not be read back as one line). On failure the old file stays, a
+  // registration order, replacing the file atomically. The file is run as a
+  // script later, so "//", "/*" and "#include" inside a quoted value are
+  // written as two quoted parts that touch ("a/""/b"), which string
+  // variables join again. A value whose text form holds a line break or NUL
+  // (or such a sequence outside quotes) is left out with a red error line:
+  // it could not be read back as written. On failure the old file stays, a
   // red error line is logged and false is returned.
   bool WriteGameVars(const std::filesystem::path& path) const;
   // WriteGameVars on the saved-variables file, whatever the save flag.
@@ -86,6 +89,8 @@ class GameVarManager : public SubsystemImplementation {
   static void SetCommandLineSource(std::function<std::vector<std::string>()> source);
 
  private:
+  bool WriteGameVarsTo(const std::filesystem::path& path, const std::string& displayName) const;
+
   std::vector<GameVar*> m_vars;
   bool m_saveOnShutdown = false;
   CommandHandle m_listCommand;

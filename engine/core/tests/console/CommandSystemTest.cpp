@@ -176,6 +176,47 @@ TEST_F(CommandSystemTest, NestingTooDeepIsRefusedWithAnErrorLine) {
   ASSERT_EQ(log.Errors().size(), 1u);
 }
 
+TEST_F(CommandSystemTest, BranchingRecursionEndsAfterOneErrorLine) {
+  // Each level runs itself twice: without stopping the whole nested chain at
+  // the limit this would take 2^32 refused calls.
+  GameVarBool flag("TestBranchFlag", true, false);
+  struct Case {
+    const char* setup;
+    const char* line;
+  } cases[] = {
+      {"Alias twice \"twice; twice; Rec never\"", "twice; Rec after"},
+      {"Alias cond2 \"Conditional TestBranchFlag \\\"cond2; cond2\\\"\"", "cond2; Rec after"},
+      {"Alias left \"right; right\"; Alias right \"left; left\"", "left; Rec after"},
+  };
+  for (const Case& c : cases) {
+    commands->ExecuteCommandString(c.setup);
+    calls.clear();
+    log.Mark();
+    commands->ExecuteCommandString(c.line);
+    EXPECT_EQ(calls, Calls{"Rec:after"}) << c.setup;
+    const Calls errors = log.Errors();
+    ASSERT_EQ(errors.size(), 1u) << c.setup;
+    EXPECT_EQ(errors[0].rfind("ERROR: ", 0), 0u);
+    EXPECT_NE(errors[0].find("nest more than 32 deep"), std::string::npos) << errors[0];
+  }
+
+  // The stop reaches no further than the line that started it.
+  calls.clear();
+  commands->ExecuteCommandString("Alias ok \"Rec fine\"");
+  commands->ExecuteCommandString("ok");
+  EXPECT_EQ(calls, Calls{"Rec:fine"});
+}
+
+TEST_F(CommandSystemTest, ScriptLineThatHitsTheLimitIsSkippedAndTheScriptGoesOn) {
+  commands->ExecuteCommandString("Alias twice \"twice; twice\"");
+  ParseBuffer script("Rec first\ntwice; Rec same line\nRec next\n", "test.cfg");
+  commands->ExecuteLinesOfBuffer(script, "GameDataPath:/test.cfg");
+  EXPECT_EQ(calls, (Calls{"Rec:first", "Rec:next"}));
+  const Calls errors = log.Errors();
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_NE(errors[0].find("nest more than 32 deep"), std::string::npos) << errors[0];
+}
+
 TEST_F(CommandSystemTest, ChainsUpToTheLimitStillRun) {
   // a1 -> a2 -> ... -> a32 -> Rec: 32 nested alias levels.
   for (int i = 1; i < CommandSystem::kMaxNesting; ++i) {
@@ -271,6 +312,7 @@ TEST_F(CommandSystemTest, ScriptRunsEveryLineAndSkipsABadOne) {
       "   Rec two; Rec three\n"
       "Rec \"never closed\n"
       "ThrowTesk\n"
+      "ThrowStd\n"
       "Rec last\n",
       "GameDataPath:/test.cfg");
   MessageBoxAnswer no(MessageBoxResult::No);
@@ -279,9 +321,13 @@ TEST_F(CommandSystemTest, ScriptRunsEveryLineAndSkipsABadOne) {
   const Calls errors = log.Errors();
   ASSERT_GE(errors.size(), 2u);
   EXPECT_EQ(errors[0].rfind("ERROR: GameDataPath:/test.cfg(4): ", 0), 0u) << errors[0];
-  EXPECT_EQ(errors.back(),
+  ASSERT_GE(errors.size(), 3u);
+  EXPECT_EQ(errors[errors.size() - 2],
             "ERROR: GameDataPath:/test.cfg(5): line skipped: Message for TeskException thrown "
             "with ThrowTesk command");
+  EXPECT_EQ(errors.back(),
+            "ERROR: GameDataPath:/test.cfg(6): line skipped: Message for std::runtime_error thrown "
+            "with ThrowStd command");
 }
 
 TEST_F(CommandSystemTest, BadSavedLineNeverStopsTheRest) {

@@ -154,10 +154,63 @@ TEST_F(GameVarManagerTest, FailedWriteIsReportedAndLeavesWhatWasThere) {
   EXPECT_TRUE(fs::exists(blocked / "keep"));
   // The folder itself is missing.
   EXPECT_FALSE(vars->WriteGameVars(folder / "missing" / "GameVars.txt"));
+  // The saved-variables file is named by its alias.
+  GameVarManager::SetSavedVariablesFile(blocked, "UserDataPath:/GameVars.txt");
+  EXPECT_FALSE(vars->SaveGameVars());
   const std::vector<std::string> errors = log.Errors();
-  ASSERT_EQ(errors.size(), 2u);
+  ASSERT_EQ(errors.size(), 3u);
   for (const std::string& error : errors) EXPECT_EQ(error.rfind("ERROR: ", 0), 0u) << error;
+  EXPECT_EQ(errors[2].rfind("ERROR: Could not write the saved game variables to "
+                            "'UserDataPath:/GameVars.txt': ",
+                            0),
+            0u)
+      << errors[2];
   EXPECT_FALSE(fs::exists(folder / "missing"));
+}
+
+// A variable kind of the game's own whose text form is not quoted.
+class RawTextVar : public GameVar {
+ public:
+  RawTextVar(const char* name, std::string text)
+      : GameVar(name, "(No description)", {}, true), m_text(std::move(text)) {}
+  void SetFromString(const std::string& text) override { m_text = text; }
+  std::string GetValueString() const override { return m_text; }
+
+ private:
+  std::string m_text;
+};
+
+TEST_F(GameVarManagerTest, CommentMarkersAndIncludesSurviveOnlyInsideQuotes) {
+  GameVarString url("TestSavedUrl", "http://host/*x*/", true);
+  GameVarString include("TestSavedInclude", "#include \"x.cfg\"", true);
+  RawTextVar raw("TestSavedRaw", "a//b");
+  RawTextVar rawInclude("TestSavedRawInclude", "#include");
+  RawTextVar plain("TestSavedPlain", "a / b");
+  const fs::path file = folder / "GameVars.txt";
+  ASSERT_TRUE(vars->WriteGameVars(file));
+  const std::string text = ReadWholeFile(file);
+  EXPECT_EQ(text,
+            "TestSavedUrl \"http:/\"\"/host/\"\"*x*/\"\n"
+            "TestSavedInclude \"#\"\"include \\\"x.cfg\\\"\"\n"
+            "TestSavedPlain a / b\n");
+  // Comment removal and the include search find nothing left to take.
+  EXPECT_EQ(text.find("//"), std::string::npos);
+  EXPECT_EQ(text.find("/*"), std::string::npos);
+  EXPECT_EQ(text.find("#include"), std::string::npos);
+  EXPECT_EQ(log.Errors(),
+            (std::vector<std::string>{
+                "ERROR: Game variable 'TestSavedRaw' was not saved: its text holds a comment or "
+                "#include outside quotes.",
+                "ERROR: Game variable 'TestSavedRawInclude' was not saved: its text holds a "
+                "comment or #include outside quotes."}));
+
+  url.value = "";
+  include.value = "";
+  ParseBuffer script(text, "UserDataPath:/GameVars.txt");
+  script.StripComments();
+  commands->ExecuteLinesOfBuffer(script, "UserDataPath:/GameVars.txt");
+  EXPECT_EQ(url.value, "http://host/*x*/");
+  EXPECT_EQ(include.value, "#include \"x.cfg\"");
 }
 
 TEST_F(GameVarManagerTest, ShutdownWritesTheSavedFileOnlyWhenAskedTo) {

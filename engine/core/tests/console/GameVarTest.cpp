@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -101,6 +102,34 @@ TEST_F(GameVarTest, VectorsAndColoursReadTheirTextForms) {
   EXPECT_TRUE(log.Errors().empty());
 }
 
+TEST_F(GameVarTest, VectorTextFormReadsBackForVeryLargeAndSmallNumbers) {
+  // The tokenizer reads no exponent, so the text form never uses one.
+  GameVarStreamableType<Vector2> v("TestVectorRange", Vector2(), false);
+  const Vector2 values[] = {Vector2(1e-05f, 2.5e6f),        Vector2(1234567.0f, -0.0001f),
+                            Vector2(-3.4e38f, 1.17549435e-38f), Vector2(0.000123456f, 999999.0f),
+                            Vector2(0.5f, -1.0f)};
+  for (const Vector2& value : values) {
+    v.value = value;
+    const std::string form = v.GetValueString();
+    EXPECT_EQ(form.find('e'), std::string::npos) << form;
+    v.value = Vector2(7, 7);
+    v.SetFromString(form);
+    EXPECT_NEAR(v.value.x, value.x, std::fabs(value.x) * 1e-5f) << form;
+    EXPECT_NEAR(v.value.y, value.y, std::fabs(value.y) * 1e-5f) << form;
+    EXPECT_EQ(v.GetValueString(), form) << "the text form is stable";
+  }
+  v.value = Vector2(0.5f, -1.0f);
+  EXPECT_EQ(v.GetValueString(), "( 0.5, -1 )");
+  v.value = Vector2(1e-05f, 2.5e6f);
+  EXPECT_EQ(v.GetValueString(), "( 0.00001, 2500000 )");
+  EXPECT_TRUE(log.Errors().empty());
+
+  // Integers beyond the int range end at its limits.
+  GameVarStreamableType<IntVector2> iv("TestIntVectorRange", IntVector2(), false);
+  iv.SetFromString("(99999999999, -99999999999)");
+  EXPECT_EQ(iv.value, IntVector2(2147483647, -2147483647 - 1));
+}
+
 TEST_F(GameVarTest, SyntaxErrorInAVectorIsReportedAndKeepsTheValue) {
   GameVarStreamableType<Vector2> v("TestVectorBad", Vector2(5, 6), false);
   v.SetFromString("abc");  // the fixture answers Yes: go on
@@ -143,6 +172,13 @@ TEST_F(GameVarTest, StringsReadAQuotedStringOrOneBareWord) {
   s.SetFromString("");
   EXPECT_EQ(s.value, "");
   EXPECT_EQ(s.Get(), "");
+  // Quoted parts that touch are one text; a blank between them ends it.
+  s.SetFromString("\"http:/\"\"/host\"\"/*\"");
+  EXPECT_EQ(s.value, "http://host/*");
+  s.SetFromString("\"a\" \"b\"");
+  EXPECT_EQ(s.value, "a");
+  s.SetFromString("bare\"quoted\"");
+  EXPECT_EQ(s.value, "bare\"quoted\"");
 }
 
 TEST_F(GameVarTest, StringErrorsAreReportedAndChangeNothing) {

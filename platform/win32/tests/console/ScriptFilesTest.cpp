@@ -100,16 +100,40 @@ TEST_F(ScriptFilesTest, ScriptRunningItselfStopsAtTheNestingLimit) {
 }
 
 TEST_F(ScriptFilesTest, SavedVariablesWrittenAndReadBackThroughTheFileSystem) {
-  GameVarString dir("TestScriptDir", "C:\\Games\\My \"Best\" Game", true);
+  GameVarString dir("TestScriptDir", "", true);
   GameVarStreamableType<IntVector2> pos("TestScriptPos", IntVector2(-1, -1), true);
-  pos.value = IntVector2(120, 80);
-  ASSERT_TRUE(vars->WriteGameVars(folder / "GameVars.txt"));
-  dir.value = "";
-  pos.value = IntVector2();
-  Run("GameVars.txt");
-  EXPECT_EQ(dir.value, "C:\\Games\\My \"Best\" Game");
-  EXPECT_EQ(pos.value, IntVector2(120, 80));
-  EXPECT_TRUE(log.Errors().empty());
+  GameVarStreamableType<Vector2> zoom("TestScriptZoom", Vector2(), true);
+  GameVarStreamableType<Rgba> colour("TestScriptColour", Rgba(), true);
+  GameVarBool after("TestScriptAfter", false, true);
+  // The file is read back through the script reader, which removes comments
+  // and expands includes even inside quotes.
+  const std::string texts[] = {
+      "C:\\Games\\My \"Best\" Game", "C:\\dir\\",        "http://host/a//b",
+      "a/*b",                       "x*/y/*z*/",         "#include \"GameVars.txt\"",
+      "say \"hi\"; Quit",            "two  words ",       "",
+      "/",                          "\\\"",             "#",
+  };
+  for (const std::string& text : texts) {
+    dir.value = text;
+    pos.value = IntVector2(120, 80);
+    zoom.value = Vector2(0.00001f, -2.5f);
+    colour.value = Rgba(10, 20, 30, 40);
+    after.value = true;
+    ASSERT_TRUE(vars->WriteGameVars(folder / "GameVars.txt"));
+    dir.value = "changed";
+    pos.value = IntVector2();
+    zoom.value = Vector2();
+    colour.value = Rgba();
+    after.value = false;
+    log.Mark();
+    Run("GameVars.txt");
+    EXPECT_EQ(dir.value, text);
+    EXPECT_EQ(pos.value, IntVector2(120, 80)) << text;
+    EXPECT_EQ(zoom.value, Vector2(0.00001f, -2.5f)) << text;
+    EXPECT_EQ(colour.value, Rgba(10, 20, 30, 40)) << text;
+    EXPECT_TRUE(after.value) << "the lines after the string still run: " << text;
+    EXPECT_TRUE(log.Errors().empty()) << text;
+  }
 }
 
 }  // namespace
