@@ -13,7 +13,7 @@ std::function<PlatformRenderer*()>& Factory() {
 
 RendererSubsystem::RendererSubsystem()
     : SubsystemBase<PlatformRenderer>("Renderer System", 8,
-                                      SubsystemLinks{{"Video System"}, {}, {"GameRenderWindow", "Font System", "Time System"}}) {}
+                                      SubsystemLinks{{"Video System"}, {"Input System"}, {"GameRenderWindow", "Font System", "Time System"}}) {}
 
 void RendererSubsystem::DoCreate() {
     m_implementation = Factory() ? Factory()() : new RecordingRenderer;
