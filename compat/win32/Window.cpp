@@ -158,6 +158,7 @@ void ApplyPlacement(HWND w) {
             want.refresh_rate = static_cast<int>(it->second.dmDisplayFrequency);
             if (SDL_GetClosestDisplayMode(display, &want, &mode)) SDL_SetWindowDisplayMode(w->sdl, &mode);
         }
+        SDL_SetWindowPosition(w->sdl, m.left, m.top);
         SDL_SetWindowSize(w->sdl, c.right - c.left, c.bottom - c.top);
         if (SDL_SetWindowFullscreen(w->sdl, SDL_WINDOW_FULLSCREEN) == 0) w->fullscreen = true;
         return;
