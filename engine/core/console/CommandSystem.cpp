@@ -27,6 +27,14 @@ GameVar* FindVariable(const NoCaseString& name) {
   return vars ? vars->FindGameVar(name) : nullptr;
 }
 
+// "Crash": an access fault at address zero, for the crash filter to catch.
+// Not instrumented, so that a sanitizer build faults the same way instead of
+// stopping at the null store itself.
+__attribute__((noinline, no_sanitize("undefined"))) void WriteToAddressZero() {
+  volatile int* address = nullptr;
+  *address = 0;
+}
+
 void LogRed(const char* format, const std::string& text) {
   LogSystem::Get().LogColored(Rgba::kRed, format, text.c_str());
 }
@@ -39,10 +47,7 @@ CommandSystem::CommandSystem() {
       "Command-line system help / command list", "");
   RegisterConsoleCommand(
       m_crash, "Crash",
-      [](const std::string&) {
-        volatile int* address = nullptr;
-        *address = 0;
-      },
+      [](const std::string&) { WriteToAddressZero(); },
       nullptr, "Cause a crash", "");
   RegisterConsoleCommand(
       m_throwStd, "ThrowStd",

@@ -257,7 +257,13 @@ TEST_F(CommandSystemTest, BuiltInThrowCommandsThrow) {
 
 TEST_F(CommandSystemTest, CrashCommandRaisesAnAccessFault) {
   ::testing::FLAGS_gtest_death_test_style = "threadsafe";
+#if defined(__SANITIZE_ADDRESS__)
+  // The address sanitizer takes the fault and reports it before exiting.
+  EXPECT_EXIT(commands->Execute("Crash", ""), ::testing::ExitedWithCode(1),
+              "SEGV on unknown address 0x000000000000");
+#else
   EXPECT_EXIT(commands->Execute("Crash", ""), ::testing::KilledBySignal(SIGSEGV), "");
+#endif
 }
 
 TEST_F(CommandSystemTest, HelpListsCommandsOrLooksOneUp) {
