@@ -13,7 +13,10 @@ namespace tesk::testing {
 namespace {
 
 double g_now = 0.0;
+bool g_ready = true;
+// The time system's source: no time while it is not ready.
 bool FakeClock(double& now) {
+  if (!g_ready) return false;
   now = g_now;
   return true;
 }
@@ -27,6 +30,7 @@ class DebugTimerTest : public ::testing::Test {
  protected:
   void SetUp() override {
     g_now = 10.0;
+    g_ready = true;
     SetDebugTimerClock(&FakeClock);
     connection = EventSystem::Get().RegisterHandler("SetDebugTiming", [this](const NamedParams& p) {
       Timing t{"", -1.0};
@@ -73,6 +77,19 @@ TEST_F(DebugTimerTest, NothingHappensWithoutTheTimeSource) {
   DebugIntervalTimer interval;
   interval.Start();
   EXPECT_FALSE(interval.IsRunning());
+
+  // The time system is there but not ready at the start, or no longer at
+  // the end: no report either way.
+  SetDebugTimerClock(&FakeClock);
+  for (bool readyAtStart : {false, true}) {
+    g_ready = readyAtStart;
+    {
+      DebugScopedTimer timer("Edge");
+      g_ready = !readyAtStart;
+      g_now += 1.0;
+    }
+    EXPECT_TRUE(timings.empty()) << "ready at start: " << readyAtStart;
+  }
 }
 
 TEST_F(DebugTimerTest, IntervalTimerIgnoresRepeatedStartsAndIdleStops) {
