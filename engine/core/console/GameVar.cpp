@@ -83,6 +83,20 @@ bool ReadValue(const std::string& text, T& out) {
   return true;
 }
 
+// The stream would read "-1" into an unsigned int as 4294967295; a negative
+// number is no unsigned value, so it is unreadable like any other text.
+bool ReadValue(const std::string& text, unsigned int& out) {
+  std::istringstream in(text);
+  in.imbue(std::locale::classic());
+  long long v = 0;
+  in >> v;
+  if (in.fail() || v < 0 || v > static_cast<long long>(std::numeric_limits<unsigned int>::max())) {
+    return false;
+  }
+  out = static_cast<unsigned int>(v);
+  return true;
+}
+
 bool ReadValue(const std::string& text, Vector2& out) {
   std::istringstream in(text);
   ParseBuffer buffer(in, "SetFromStream()", 1);

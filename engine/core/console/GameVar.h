@@ -137,7 +137,14 @@ class GameVarStreamableType : public GameVar {
 
   // name, " ", value, " Default ", default, " ", help text.
   std::string Describe() const override;
+  // Numbers: the longest numeric prefix; unreadable text (a negative number
+  // for unsigned int among it) keeps the value, silently. Vectors and
+  // colours: the tokenizer's forms, "(3, 4)", "3 4"; a syntax error or a
+  // refusing validator is reported and keeps the value.
   void SetFromString(const std::string& text) override;
+  // "( x, y )" for vectors (numbers in plain decimals, never in exponent
+  // form, so that the tokenizer reads them back), "( r, g, b, a )" for
+  // colours.
   std::string GetValueString() const override;
   virtual std::string GetDefaultValueString() const;
 
