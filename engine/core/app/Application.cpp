@@ -11,6 +11,7 @@
 #include "engine/core/app/SubsystemManager.h"
 #include "engine/core/app/ThreadSystem.h"
 #include "engine/core/console/ConsoleSubsystems.h"
+#include "engine/core/data/LocalizedString.h"
 
 namespace tesk {
 
@@ -141,6 +142,7 @@ void Application::Shutdown() {
   manager.ShutdownAll();
   manager.DestroyAll();
   m_subsystemsStarted = false;
+  DeleteLocalizedStringTable();
 }
 
 void Application::RequestShutdown(bool saveGameVars) {

@@ -57,7 +57,8 @@ class Application {
   // when the program is running; false when it could not start or a
   // shutdown was requested during start-up.
   bool Startup();
-  // Stops the workers, then shuts down and destroys every subsystem.
+  // Stops the workers, then shuts down and destroys every subsystem and
+  // frees the localized-string table.
   void Shutdown();
   void RunFrame();
 
