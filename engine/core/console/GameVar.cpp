@@ -206,11 +206,17 @@ std::string GameVarBool::GetValueString() const { return value ? "true" : "false
 // ---------------------------------------------------------------------------
 
 std::string QuoteConsoleString(const std::string& text) {
-  // The tokenizer reads \" as a double quote and \\ as a backslash inside a
-  // quoted string, so every text reads back exactly as written.
+  // Inside a quoted string the tokenizer reads \" as a double quote and \\
+  // as a backslash; any other backslash stands for itself. So a backslash
+  // needs its escape only before a backslash, a double quote or the closing
+  // quote, and a path such as C:\Games\data keeps its look.
   std::string out = "\"";
-  for (char c : text) {
-    if (c == '"' || c == '\\') out += '\\';
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    const bool last = i + 1 == text.size();
+    if (c == '"' || (c == '\\' && (last || text[i + 1] == '\\' || text[i + 1] == '"'))) {
+      out += '\\';
+    }
     out += c;
   }
   out += '"';

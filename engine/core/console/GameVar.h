@@ -110,9 +110,8 @@ class GameVarString : public GameVar {
   // A double-quoted string (quoted parts that touch, as in "a""b", are
   // joined) or a bare token; an empty text gives "".
   void SetFromString(const std::string& text) override;
-  // The text in double quotes, each double quote and backslash inside
-  // escaped with a backslash (QuoteConsoleString), so the form reads back as
-  // the same text.
+  // The text in double quotes, written by QuoteConsoleString so that the
+  // form reads back as the same text.
   std::string GetValueString() const override;
 
   virtual const std::string& Get() const { return value; }
@@ -171,9 +170,10 @@ extern template class GameVarStreamableType<IntVector2>;
 extern template class GameVarStreamableType<Vector2>;
 extern template class GameVarStreamableType<Rgba>;
 
-// The text wrapped in double quotes, each double quote and backslash inside
-// escaped with a backslash, so that the tokenizer's quoted-string reader
-// gives the same text back.
+// The text wrapped in double quotes so that the tokenizer's quoted-string
+// reader gives the same text back: a double quote inside is written \", a
+// backslash before a backslash, before a double quote or at the end is
+// written \\, every other backslash stands as it is ("C:\Games\data").
 std::string QuoteConsoleString(const std::string& text);
 
 }  // namespace tesk

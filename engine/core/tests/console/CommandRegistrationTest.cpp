@@ -176,6 +176,11 @@ TEST_F(CommandRegistrationTest, EchoAndClearReachTheLog) {
                                 "      Echo <message>"}));
   commands->ExecuteCommandString("Echo 100%s %d");
   EXPECT_EQ(log.Texts().back(), "100%s %d");
+  // Quoted parts keep their quotes; a backslash that escapes nothing stays one.
+  commands->ExecuteCommandString("Echo \"C:\\Games\\data\"; Echo \"a \\\"b\\\"\"");
+  const std::vector<std::string> texts = log.Texts();
+  EXPECT_EQ(texts[texts.size() - 2], "\"C:\\Games\\data\"");
+  EXPECT_EQ(texts.back(), "\"a \\\"b\\\"\"");
   commands->ExecuteCommandString("Clear");
   EXPECT_EQ(LogSystem::Get().GetFirstConsoleLine(), 0);
   EXPECT_EQ(LogSystem::Get().GetLastConsoleLine(), 0);

@@ -208,6 +208,19 @@ TEST_F(GameVarTest, StringTextFormReadsBackAsTheSameText) {
     EXPECT_EQ(s.value, text) << "text form " << form;
   }
   EXPECT_TRUE(log.Errors().empty());
+
+  // A backslash is escaped only where the reader would take it for an escape.
+  struct Form {
+    const char* text;
+    const char* form;
+  } forms[] = {
+      {"C:\\Games\\data", "\"C:\\Games\\data\""},
+      {"C:\\dir\\", "\"C:\\dir\\\\\""},
+      {"a\\\\b", "\"a\\\\\\b\""},
+      {"say \"hi\"", "\"say \\\"hi\\\"\""},
+      {"a\\\"b", "\"a\\\\\\\"b\""},
+  };
+  for (const Form& f : forms) EXPECT_EQ(QuoteConsoleString(f.text), f.form) << f.text;
 }
 
 TEST_F(GameVarTest, DescribeShowsValueDefaultAndHelp) {
