@@ -91,12 +91,21 @@ TEST_F(ScriptFilesTest, ScriptRunningItselfStopsAtTheNestingLimit) {
                            commands->ExecuteLines(TeskPath("GameDataPath", name));
                          },
                          nullptr, "", "");
-  Write("self.cfg", "RunSelf self.cfg\n");
-  Run("self.cfg");
-  EXPECT_EQ(depth, CommandSystem::kMaxNesting);
-  const Calls errors = log.Errors();
-  ASSERT_EQ(errors.size(), 1u);
-  EXPECT_EQ(errors[0].rfind("ERROR: ", 0), 0u);
+  // With two such lines each level would branch in two: the chain stops
+  // whole at the limit, and only the top-level script goes on with its next
+  // line.
+  for (int lines : {1, 2}) {
+    std::string text;
+    for (int i = 0; i < lines; ++i) text += "RunSelf self.cfg\n";
+    Write("self.cfg", text);
+    depth = 0;
+    log.Mark();
+    Run("self.cfg");
+    EXPECT_EQ(depth, lines * CommandSystem::kMaxNesting);
+    const Calls errors = log.Errors();
+    ASSERT_EQ(errors.size(), static_cast<std::size_t>(lines));
+    for (const std::string& error : errors) EXPECT_EQ(error.rfind("ERROR: ", 0), 0u);
+  }
 }
 
 TEST_F(ScriptFilesTest, SavedVariablesWrittenAndReadBackThroughTheFileSystem) {
