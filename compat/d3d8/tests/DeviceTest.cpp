@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "compat/d3d8/D3D8.h"
@@ -169,6 +170,94 @@ TEST_F(DeviceTest, DrawsAfterStateChangesKeepTheirOrder) {
     EXPECT_EQ(Pixel(px, 2, 2), 0xFF00FFu);   // red, then blue added
     EXPECT_EQ(Pixel(px, 7, 2), 0x00FF00u);
     EXPECT_LE(m_device->GetBatchCount(), 4u);
+}
+
+TEST_F(DeviceTest, TextureFormatsReadTheirChannelsAsTheDesignLaysThemOut) {
+    const struct {
+        D3DFORMAT format;
+        std::vector<std::uint8_t> texel;   // one texel as stored
+        std::uint32_t expected;            // 0xRRGGBB over black with alpha blending
+    } cases[] = {
+        {D3DFMT_A8R8G8B8, {0x10, 0x20, 0x30, 0xFF}, 0x302010u},   // b, g, r, a
+        {D3DFMT_X8R8G8B8, {0x10, 0x20, 0x30, 0x00}, 0x302010u},   // the fourth byte is not alpha
+        {D3DFMT_L8, {0x80}, 0x808080u},
+        {D3DFMT_A8L8, {0xC8, 0x80}, 0x646464u},                     // grey 200 at half alpha
+    };
+    struct V {
+        float x, y, z;
+        D3DCOLOR diffuse;
+        float u, v;
+    };
+    for (const auto& c : cases) {
+        m_device->Clear(0, nullptr, D3DCLEAR_TARGET, D3DCOLOR_ARGB(255, 0, 0, 0), 1.0f, 0);
+        IDirect3DTexture8* texture = nullptr;
+        ASSERT_EQ(m_device->CreateTexture(1, 1, 1, 0, c.format, D3DPOOL_MANAGED, &texture), D3D_OK);
+        D3DLOCKED_RECT locked;
+        ASSERT_EQ(texture->LockRect(0, &locked, nullptr, 0), D3D_OK);
+        std::memcpy(locked.pBits, c.texel.data(), c.texel.size());
+        texture->UnlockRect(0);
+        m_device->SetTexture(0, texture);
+        m_device->SetVertexShader(D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFVF_TEX1);
+        const D3DCOLOR white = D3DCOLOR_ARGB(255, 255, 255, 255);
+        V v[4] = {{0, 0, 0, white, 0, 0}, {8, 0, 0, white, 1, 0}, {8, 8, 0, white, 1, 1}, {0, 8, 0, white, 0, 1}};
+        ASSERT_EQ(m_device->DrawPrimitiveUP(D3DPT_TRIANGLEFAN, 2, v, sizeof(V)), D3D_OK);
+        const std::uint32_t p = Pixel(Read(), 4, 4);
+        for (int shift : {16, 8, 0})
+            EXPECT_NEAR(int((p >> shift) & 0xFF), int((c.expected >> shift) & 0xFF), 2) << "format " << c.format;
+        m_device->SetTexture(0, nullptr);
+        texture->Release();
+    }
+}
+
+TEST_F(DeviceTest, AddressingWrapsOrClampsBeyondTheTexture) {
+    // Two texels across: red then green; drawn from u = 0 to u = 2.
+    IDirect3DTexture8* texture = nullptr;
+    ASSERT_EQ(m_device->CreateTexture(2, 1, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture), D3D_OK);
+    D3DLOCKED_RECT locked;
+    texture->LockRect(0, &locked, nullptr, 0);
+    static_cast<std::uint32_t*>(locked.pBits)[0] = D3DCOLOR_ARGB(255, 255, 0, 0);
+    static_cast<std::uint32_t*>(locked.pBits)[1] = D3DCOLOR_ARGB(255, 0, 255, 0);
+    texture->UnlockRect(0);
+    struct V {
+        float x, y, z;
+        D3DCOLOR diffuse;
+        float u, v;
+    };
+    const D3DCOLOR white = D3DCOLOR_ARGB(255, 255, 255, 255);
+    V v[4] = {{0, 0, 0, white, 0, 0}, {40, 0, 0, white, 2, 0}, {40, 4, 0, white, 2, 1}, {0, 4, 0, white, 0, 1}};
+    m_device->SetTexture(0, texture);
+    m_device->SetVertexShader(D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFVF_TEX1);
+    for (std::uint32_t mode : {D3DTADDRESS_WRAP, D3DTADDRESS_CLAMP}) {
+        m_device->SetTextureStageState(0, D3DTSS_ADDRESSU, mode);
+        m_device->DrawPrimitiveUP(D3DPT_TRIANGLEFAN, 2, v, sizeof(V));
+        const auto px = Read();
+        EXPECT_EQ(Pixel(px, 2, 2), 0xFF0000u);
+        EXPECT_EQ(Pixel(px, 12, 2), 0x00FF00u);
+        // The second half repeats the picture (wrap) or stretches its last texel (clamp).
+        EXPECT_EQ(Pixel(px, 22, 2), mode == D3DTADDRESS_WRAP ? 0xFF0000u : 0x00FF00u) << mode;
+    }
+    m_device->SetTexture(0, nullptr);
+    texture->Release();
+}
+
+TEST_F(DeviceTest, LoadingASurfaceRectangleCopiesOnlyThatRectangle) {
+    IDirect3DTexture8* texture = nullptr;
+    ASSERT_EQ(m_device->CreateTexture(4, 4, 1, 0, D3DFMT_L8, D3DPOOL_MANAGED, &texture), D3D_OK);
+    IDirect3DSurface8* surface = nullptr;
+    ASSERT_EQ(texture->GetSurfaceLevel(0, &surface), D3D_OK);
+    const std::uint8_t source[2 * 3] = {1, 2, 3, 4, 5, 6};   // 3 wide, 2 high
+    const D3DXRECT from{1, 0, 3, 2}, to{2, 1, 4, 3};
+    ASSERT_EQ(D3DXLoadSurfaceFromMemory(surface, &to, source, D3DFMT_L8, 3, &from, D3DX_FILTER_NONE), D3D_OK);
+    const std::uint8_t* bits = texture->Bits();
+    const std::vector<std::uint8_t> level(bits, bits + 16);
+    EXPECT_EQ(level, (std::vector<std::uint8_t>{0, 0, 0, 0, 0, 0, 2, 3, 0, 0, 5, 6, 0, 0, 0, 0}));
+    const D3DXRECT tooWide{0, 0, 3, 2};
+    EXPECT_EQ(D3DXLoadSurfaceFromMemory(surface, &to, source, D3DFMT_L8, 3, &tooWide, D3DX_FILTER_NONE),
+              D3DERR_INVALIDCALL);
+    EXPECT_EQ(D3DXLoadSurfaceFromMemory(surface, &to, source, D3DFMT_A8L8, 3, &from, D3DX_FILTER_NONE),
+              D3DERR_INVALIDCALL);
+    surface->Release();
+    texture->Release();
 }
 
 TEST(D3DXMaths, RowVectorTransformsComposeLeftToRight) {
