@@ -10,15 +10,16 @@
 #include "engine/core/app/Application.h"
 #include "engine/core/console/GameVar.h"
 #include "engine/platform/window/GameRenderWindow.h"
+#include "engine/render/RendererGameVars.h"
 #include "engine/render/RendererSubsystem.h"
 #include "engine/render/Texture.h"
 
 namespace tesk {
 
-namespace {
-
 GameVarBool RenderCreateDepthBuffer("RenderCreateDepthBuffer", false, false, "(No description)");
 GameVarBool ShowRenderStats("ShowRenderStats", false, false, "(No description)");
+
+namespace {
 
 std::array<std::function<void(PlatformRenderer&)>, static_cast<std::size_t>(PlatformRenderer::Overlay::Count)>&
 Overlays() {

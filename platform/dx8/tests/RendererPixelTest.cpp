@@ -18,6 +18,7 @@
 #include "platform/dx8/DX8RawTexture.h"
 #include "platform/dx8/DX8RenderContext.h"
 #include "platform/dx8/DX8Renderer.h"
+#include "engine/render/RendererGameVars.h"
 
 namespace tesk {
 namespace {
@@ -254,6 +255,49 @@ TEST_F(PixelTest, HardwareTextureLargerThanThePictureScalesTheCoordinates) {
     EXPECT_EQ(texture.GetHardwareWidth(), 4u);
     EXPECT_GT(At(2, 10) >> 16, 0xC0u);           // first column red
     EXPECT_GT(At(28, 10) & 0xFF, 0xC0u);         // last picture column blue at the right edge
+}
+
+TEST_F(PixelTest, StatisticsCountBindsOnceAndEveryPrimitive) {
+    ShowRenderStats.value = true;
+    auto texture = SolidTexture(kWhite, 64, 64);
+    r->BeginFrameStats();
+    r->DrawTexturedRectFull2d(texture.get(), Vector2(0, 0), Vector2(8, 8), 0, Vector2(1, 1), kWhite);
+    r->DrawTexturedRectFull2d(texture.get(), Vector2(8, 0), Vector2(16, 8), 0, Vector2(1, 1), kWhite);
+    r->DrawCircle2d(Vector2(50, 50), 10, kRed);   // 12 lines
+    r->DrawAABB2d(Vector2(0, 0), Vector2(4, 4), kRed, false);   // 4 lines
+    const std::string stats = r->FormatRenderStats();
+    ShowRenderStats.value = false;
+    EXPECT_EQ(stats,
+              "Render stats: 1 unique textures rendered on 4 triangles and 16 misc prims\n"
+              "Texture stats: 16384 bytes in unique textures, 16384 bytes in texture changes\n");
+}
+
+class DepthClipTest : public PixelTest {
+protected:
+    void SetUp() override {
+        RenderCreateDepthBuffer.value = true;
+        PixelTest::SetUp();
+    }
+    void TearDown() override {
+        PixelTest::TearDown();
+        RenderCreateDepthBuffer.value = false;
+    }
+};
+
+TEST_F(DepthClipTest, ClipRectangleMasksDrawingAndIsCutAtTheWindow) {
+    r->SetClipRectForWindow(IntVector2(-10, 20), IntVector2(40, 30));
+    r->DrawAABB2d(Vector2(0, 0), Vector2(100, 100), kBlue, true);
+    Read();
+    EXPECT_EQ(At(0, 20), 0x0000FFu);
+    EXPECT_EQ(At(29, 49), 0x0000FFu);
+    EXPECT_EQ(At(30, 30), 0u);
+    EXPECT_EQ(At(10, 19), 0u);
+    EXPECT_EQ(At(10, 50), 0u);
+    // Back to the whole window: everything drawn again.
+    r->ResetClipRect();
+    r->DrawAABB2d(Vector2(0, 0), Vector2(100, 100), kBlue, true);
+    Read();
+    EXPECT_EQ(At(60, 60), 0x0000FFu);
 }
 
 // Writes the window's pixels as an 8-bit RGBA PNG.
