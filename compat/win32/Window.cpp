@@ -185,7 +185,6 @@ HWND CreateWindowExA(std::uint32_t exStyle, const char* className, const char* t
     if (!className) return nullptr;
     const auto cls = g_classes.find(className);
     if (cls == g_classes.end()) return nullptr;
-    if (!VideoAvailable()) return nullptr;
     auto* window = new Win32Window;
     window->proc = cls->second.lpfnWndProc;
     window->className = className;
@@ -193,7 +192,7 @@ HWND CreateWindowExA(std::uint32_t exStyle, const char* className, const char* t
     window->style = style;
     window->exStyle = exStyle;
     window->windowRect = RECT{x, y, x + w, y + h};
-    if (SDL_WasInit(SDL_INIT_VIDEO)) {
+    if (VideoAvailable() && SDL_WasInit(SDL_INIT_VIDEO)) {
         // The GL library stays loaded for the life of the process, also
         // while no window exists (the driver is loaded once).
         static bool glLoaded = false;
@@ -205,15 +204,15 @@ HWND CreateWindowExA(std::uint32_t exStyle, const char* className, const char* t
         SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 16);
         SDL_GL_SetAttribute(SDL_GL_SHARE_WITH_CURRENT_CONTEXT, 1);
         const RECT c = ClientFromWindow(window->windowRect, style);
-        window->sdl = SDL_CreateWindow(window->title.c_str(), c.left, c.top, std::max(1, c.right - c.left),
-                                       std::max(1, c.bottom - c.top),
-                                       SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN |
-                                           (HasFrame(style) ? 0u : static_cast<Uint32>(SDL_WINDOW_BORDERLESS)));
-        if (!window->sdl && !g_fake) {
-            delete window;
-            return nullptr;
-        }
+        const Uint32 flags = SDL_WINDOW_HIDDEN | (HasFrame(style) ? 0u : static_cast<Uint32>(SDL_WINDOW_BORDERLESS));
+        const int cw = std::max(1, c.right - c.left), ch = std::max(1, c.bottom - c.top);
+        window->sdl = SDL_CreateWindow(window->title.c_str(), c.left, c.top, cw, ch, flags | SDL_WINDOW_OPENGL);
+        // A video driver without OpenGL still gets its window; the graphics
+        // device then draws nothing.
+        if (!window->sdl) window->sdl = SDL_CreateWindow(window->title.c_str(), c.left, c.top, cw, ch, flags);
     }
+    // Without any video the window is a record only: every call on it still
+    // works, nothing is shown.
     g_windows.push_back(window);
     return window;
 }
