@@ -14,16 +14,17 @@
 #include "engine/platform/window/RenderWindowGameVars.h"
 #include "engine/platform/window/RendererServices.h"
 #include "platform/win32/window/GameWindowMessageHook.h"
+#include "platform/win32/window/Win32WindowGameVars.h"
 
 namespace tesk {
-
-namespace {
 
 GameVarBool ShouldCreateRenderWindow("ShouldCreateRenderWindow", true, false, "(No description)");
 GameVarStreamableType<IntVector2> TeskVideoSystemWindowPos(
     "TeskVideoSystemWindowPos", IntVector2(-1, -1), true,
     "The saved position of the game window that it uses on startup when in developer mode.");
 GameVarBool IsTheInitialRunOfTheGame("IsTheInitialRunOfTheGame", true, true, "(No description)");
+
+namespace {
 
 constexpr const char* kClassName = "Tesk GameEngine Window Class";
 constexpr const char* kUnit = "GameRenderWindow";

@@ -16,6 +16,10 @@
 #include "platform/win32/video/Win32VideoSystem.h"
 #include "platform/win32/window/GameWindowMessageHook.h"
 #include "platform/win32/window/Win32GameRenderWindow.h"
+#include "platform/win32/window/Win32WindowGameVars.h"
+#include "engine/core/Assert.h"
+#include "engine/core/TeskException.h"
+#include "engine/core/console/EngineGameVars.h"
 
 namespace tesk {
 namespace {
@@ -202,6 +206,39 @@ TEST_F(WindowTest, AWindowOnNoKnownAdapterKeepsItsDeviceIndex) {
     EXPECT_EQ(w.GetDeviceIndex(), 1);
     EXPECT_EQ(renderer.moves, 1);
     EXPECT_NO_THROW(w.ChangeMode(1024, 768, true));
+    DestroyWindow(w.GetWindowHandle());
+}
+
+TEST_F(WindowTest, DeveloperModeKeepsTheSavedPositionAndRecordsMoves) {
+    UseMonitors({{"DISPLAY1", RECT{0, 0, 1920, 1080}, 0, 0, kWideModes, 6, kWideDesktop}});
+    Developer.value = true;
+    TeskVideoSystemWindowPos.value = IntVector2(100, 50);
+    Win32GameRenderWindow w;
+    w.CreateRenderingWindow(1900, 1000);   // would be pulled onto the monitor without developer mode
+    EXPECT_EQ(w.GetClientRectangle().left, 100);
+    EXPECT_EQ(w.GetClientRectangle().top, 50);
+    w.OnWindowMoved(300, 200);
+    EXPECT_EQ(TeskVideoSystemWindowPos.value, IntVector2(300, 200));
+    EXPECT_EQ(w.GetClientRectangle().left, 300);
+    EXPECT_EQ(w.GetWindowRectangle().left, 300 - kFrameBorder);
+    Developer.value = false;
+    w.OnWindowMoved(10, 20);
+    EXPECT_EQ(TeskVideoSystemWindowPos.value, IntVector2(300, 200));
+    TeskVideoSystemWindowPos.value = IntVector2(-1, -1);
+    DestroyWindow(w.GetWindowHandle());
+}
+
+TEST_F(WindowTest, AFailedAssertionPutsTheDesktopModeBack) {
+    UseMonitors({{"DISPLAY1", RECT{0, 0, 1920, 1080}, 0, 0, kWideModes, 6, kWideDesktop}});
+    Win32GameRenderWindow w;
+    w.CreateRenderingWindow(1024, 768);
+    w.ChangeMode(1024, 768, true);
+    DEVMODEA current;
+    ASSERT_TRUE(EnumDisplaySettingsA("DISPLAY1", ENUM_CURRENT_SETTINGS, &current));
+    EXPECT_EQ(current.dmPelsWidth, 1024u);
+    EXPECT_THROW(AssertionFailure(__LINE__, "Test", kAssertAllBuilds, "false", "%s", "deliberate"), TeskException);
+    ASSERT_TRUE(EnumDisplaySettingsA("DISPLAY1", ENUM_CURRENT_SETTINGS, &current));
+    EXPECT_EQ(current.dmPelsWidth, 1920u);
     DestroyWindow(w.GetWindowHandle());
 }
 
