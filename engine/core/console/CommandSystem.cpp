@@ -1,5 +1,6 @@
 #include "engine/core/console/CommandSystem.h"
 
+#include <cstdint>
 #include <stdexcept>
 #include <utility>
 
@@ -29,10 +30,12 @@ GameVar* FindVariable(const NoCaseString& name) {
 
 // "Crash": an access fault at address zero, for the crash filter to catch.
 // Not instrumented, so that a sanitizer build faults the same way instead of
-// stopping at the null store itself.
+// stopping at the null store itself. The address is read through a volatile
+// so the optimiser cannot see it is null (it would turn the store into a trap
+// instruction, a different signal).
 __attribute__((noinline, no_sanitize("undefined"))) void WriteToAddressZero() {
-  volatile int* address = nullptr;
-  *address = 0;
+  volatile std::uintptr_t zero = 0;
+  *reinterpret_cast<volatile int*>(static_cast<std::uintptr_t>(zero)) = 0;
 }
 
 void LogRed(const char* format, const std::string& text) {
