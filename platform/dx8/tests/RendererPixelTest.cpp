@@ -403,3 +403,40 @@ TEST(AdapterChoice, AWindowOnNoKnownAdapterIsDrawnByTheFirstDevice) {
 
 }  // namespace
 }  // namespace tesk
+
+namespace tesk {
+namespace {
+
+TEST_F(PixelTest, ASecondWindowGetsItsOwnSwapChainAndTakesOverWhenTheFirstGoes) {
+    HWND second = CreateWindowExA(0, "PixelTest", "second", WS_POPUP, 0, 0, 64, 48);
+    ASSERT_NE(second, nullptr);
+    auto* first = static_cast<DX8RenderContext*>(m_context);
+    auto* other = static_cast<DX8RenderContext*>(r->AddRenderContext(second, false));
+    ASSERT_NE(other, nullptr);
+    EXPECT_EQ(other->GetDevice(), first->GetDevice());   // same adapter: no second device
+    EXPECT_TRUE(first->IsDefault());
+    EXPECT_FALSE(other->IsDefault());
+    EXPECT_TRUE(other->HasSurfaces());
+
+    // Each window is drawn separately.
+    r->SetCurrentRenderContext(other);
+    r->UpdateViewport();
+    r->Clear(Rgba(0, 255, 0, 255));
+    std::vector<std::uint8_t> px;
+    ASSERT_TRUE(r->GetD3DDevice()->ReadRenderTarget(0, 0, 1, 1, px));
+    EXPECT_EQ(px[1], 255);
+    r->SetCurrentRenderContext(nullptr);
+    Read();
+    EXPECT_EQ(At(0, 0), 0u);   // the first window was not cleared green
+
+    r->RemoveRenderContext(m_context);
+    m_context = nullptr;
+    EXPECT_TRUE(other->IsDefault());
+    EXPECT_TRUE(other->HasSurfaces());
+    EXPECT_EQ(other->GetDevice()->GetCurrentRenderContext(), other);
+    r->RemoveRenderContext(other);
+    DestroyWindow(second);
+}
+
+}  // namespace
+}  // namespace tesk
