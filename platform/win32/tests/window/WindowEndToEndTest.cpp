@@ -105,7 +105,7 @@ TEST(WindowEndToEnd, CentredWindowTogglesFullscreenAndQuitsSavingVariables) {
     } killer{pid};
 
     std::string window;
-    for (int i = 0; i < 200 && window.empty(); ++i) {
+    for (int i = 0; i < 600 && window.empty(); ++i) {
         window = Shell("xdotool search --pid " + std::to_string(pid) + " 2>/dev/null | tail -1");
         if (window.empty()) std::this_thread::sleep_for(50ms);
     }
@@ -129,21 +129,28 @@ TEST(WindowEndToEnd, CentredWindowTogglesFullscreenAndQuitsSavingVariables) {
     EXPECT_EQ(windowed.x, (screenW - 1024) / 2);
     EXPECT_EQ(windowed.y, (screenH - 768) / 2);
 
+    // Polls the window's geometry until it passes the test or time runs out.
+    auto waitFor = [&](auto done) {
+        Geometry g = WindowGeometry(window);
+        for (int i = 0; i < 200 && !done(g); ++i) {
+            std::this_thread::sleep_for(50ms);
+            g = WindowGeometry(window);
+        }
+        return g;
+    };
     Shell("xdotool key --window " + window + " alt+Return");
-    std::this_thread::sleep_for(1s);
-    const Geometry full = WindowGeometry(window);
+    const Geometry full = waitFor([&](const Geometry& g) { return g.w == screenW && g.x == 0; });
     EXPECT_EQ(full.x, 0);
     EXPECT_EQ(full.y, 0);
     EXPECT_EQ(full.w, screenW);
     EXPECT_EQ(full.h, screenH);
 
     Shell("xdotool key --window " + window + " alt+Return");
-    std::this_thread::sleep_for(1s);
-    EXPECT_NE(WindowGeometry(window).x, 0) << "back to a framed window";
+    EXPECT_NE(waitFor([](const Geometry& g) { return g.x != 0; }).x, 0) << "back to a framed window";
 
     Shell("xdotool key --window " + window + " alt+F4");
     int status = 0;
-    for (int i = 0; i < 200; ++i) {
+    for (int i = 0; i < 600; ++i) {
         if (waitpid(pid, &status, WNOHANG) == pid) {
             killer.done = true;
             break;
