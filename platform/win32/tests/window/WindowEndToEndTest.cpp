@@ -145,9 +145,11 @@ TEST(WindowEndToEnd, CentredWindowTogglesFullscreenAndQuitsSavingVariables) {
     EXPECT_EQ(full.w, screenW);
     EXPECT_EQ(full.h, screenH);
 
+    std::this_thread::sleep_for(1s);   // the switched window settles before the next key
     Shell("xdotool key --window " + window + " alt+Return");
     EXPECT_NE(waitFor([](const Geometry& g) { return g.x != 0; }).x, 0) << "back to a framed window";
 
+    std::this_thread::sleep_for(1s);
     Shell("xdotool key --window " + window + " alt+F4");
     int status = 0;
     for (int i = 0; i < 600; ++i) {
