@@ -138,16 +138,25 @@ TEST(WindowEndToEnd, CentredWindowTogglesFullscreenAndQuitsSavingVariables) {
         }
         return g;
     };
-    Shell("xdotool key --window " + window + " alt+Return");
-    const Geometry full = waitFor([&](const Geometry& g) { return g.w == screenW && g.x == 0; });
+    // A key sent while the window is still being mapped can be lost: sent
+    // again only when nothing changed.
+    auto toggle = [&](auto done) {
+        Shell("xdotool key --window " + window + " alt+Return");
+        Geometry g = waitFor(done);
+        if (!done(g)) {
+            Shell("xdotool key --window " + window + " alt+Return");
+            g = waitFor(done);
+        }
+        return g;
+    };
+    const Geometry full = toggle([&](const Geometry& g) { return g.w == screenW && g.x == 0; });
     EXPECT_EQ(full.x, 0);
     EXPECT_EQ(full.y, 0);
     EXPECT_EQ(full.w, screenW);
     EXPECT_EQ(full.h, screenH);
 
     std::this_thread::sleep_for(1s);   // the switched window settles before the next key
-    Shell("xdotool key --window " + window + " alt+Return");
-    EXPECT_NE(waitFor([](const Geometry& g) { return g.x != 0; }).x, 0) << "back to a framed window";
+    EXPECT_NE(toggle([](const Geometry& g) { return g.x != 0; }).x, 0) << "back to a framed window";
 
     std::this_thread::sleep_for(1s);
     Shell("xdotool key --window " + window + " alt+F4");
