@@ -242,6 +242,15 @@ TEST_F(WindowTest, AFailedAssertionPutsTheDesktopModeBack) {
     DestroyWindow(w.GetWindowHandle());
 }
 
+TEST(WindowPositionVariable, ReadsTruncatedAndWritesItsTextForm) {
+    const IntVector2 saved = TeskVideoSystemWindowPos.value;
+    TeskVideoSystemWindowPos.SetFromString("( 10.9, -3.7 )");
+    EXPECT_EQ(TeskVideoSystemWindowPos.value, IntVector2(10, -3));
+    EXPECT_EQ(TeskVideoSystemWindowPos.GetValueString(), "( 10, -3 )");
+    EXPECT_EQ(TeskVideoSystemWindowPos.GetDefaultValueString(), "( -1, -1 )");
+    TeskVideoSystemWindowPos.value = saved;
+}
+
 class TestApplication : public Application {
 public:
     bool CanStart() override { return true; }
