@@ -11,7 +11,9 @@
 # build folder with SDL_AUDIODRIVER=dummy, ZEMTI_SOURCE_DIR and
 # ZEMTI_BINARY_DIR set, plus the given variables. (gtest_discover_tests'
 # PROPERTIES cannot carry a list, so the environment is set by a CTest
-# include file that runs after discovery.)
+# include file that runs after discovery.) Tests named "...EndToEnd..." start
+# the game and may drive its window on the shared display with synthetic
+# keys, so they never run at the same time as each other.
 function(zemti_discover_tests target)
   cmake_parse_arguments(T "" "" "ENV" ${ARGN})
   gtest_discover_tests(${target}
@@ -23,6 +25,11 @@ function(zemti_discover_tests target)
   file(WRITE ${envfile}
     "if(${target}_TESTS)\n"
     "  set_tests_properties(\${${target}_TESTS} PROPERTIES ENVIRONMENT \"${env}\")\n"
+    "  foreach(t \${${target}_TESTS})\n"
+    "    if(t MATCHES \"EndToEnd\")\n"
+    "      set_tests_properties(\${t} PROPERTIES RESOURCE_LOCK game_display)\n"
+    "    endif()\n"
+    "  endforeach()\n"
     "endif()\n")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${envfile})
 endfunction()
