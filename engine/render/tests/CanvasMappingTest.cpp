@@ -3,12 +3,15 @@
 // the view it hands the renderer, mode events and profile settings.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "engine/core/EventSystem.h"
 #include "engine/core/NamedParams.h"
+#include "engine/platform/input/InputDevice.h"
+#include "engine/platform/input/PlatformInputSystem.h"
 #include "engine/platform/window/GameRenderWindow.h"
 #include "engine/platform/window/RenderWindowGameVars.h"
 #include "engine/render/RecordingRenderer.h"
@@ -163,6 +166,69 @@ TEST_F(WindowEvents, ToggleFiresTheResolutionThenTheFullscreenEvent) {
     w.ChangeMode(1024, 768, true);   // unchanged values still announce
     EXPECT_EQ(log, std::vector<std::string>{"GameRenderWindowChangeResolution 1024 768 true"});
     EXPECT_EQ(w.GetResolutionText(), "1024x768");
+}
+
+// A keyboard with Enter (41) and Alt (109) whose values the test sets.
+class KeyboardStandIn : public InputDevice {
+public:
+    KeyboardStandIn() {
+        AddChannel(41);
+        AddChannel(109);
+    }
+    void Poll() override {}
+    std::vector<InputEvent> GetChangedInputs() override { return {}; }
+    void Activate() override {}
+    void Deactivate() override {}
+};
+
+class InputSystemStandIn : public PlatformInputSystem {
+protected:
+    void CreateDevices() override { AddDevice(std::make_unique<KeyboardStandIn>()); }
+    void PlatformShutdown() override {}
+};
+
+// The "Input System" subsystem object of this test program, ready with one keyboard.
+class InputSubsystemStandIn : public SubsystemBase<PlatformInputSystem> {
+public:
+    InputSubsystemStandIn() : SubsystemBase<PlatformInputSystem>("Input System", 2, SubsystemLinks{}) {}
+    void DoCreate() override { m_implementation = new InputSystemStandIn; }
+};
+
+TEST_F(WindowEvents, AltEnterTogglesFullscreenThroughTheInputHandler) {
+    InputSubsystemStandIn inputSubsystem;
+    inputSubsystem.DoCreate();
+    PlatformInputSystem* input = inputSubsystem.Get();
+    input->Startup();
+    input->SetReady(true);
+    FakeWindow w(1024, 768);
+    w.Startup();   // adds its handler under key 0
+    auto& keyboard = static_cast<KeyboardStandIn&>(*input->GetDevices().front());
+
+    const struct {
+        int alt, type, code;
+        bool handled;
+    } cases[] = {
+        {0, INPUT_EVENT_PRESSED, 41, false},    // Enter alone
+        {1, INPUT_EVENT_RELEASED, 41, false},   // only the press counts
+        {1, INPUT_EVENT_PRESSED, 40, false},    // another key with Alt
+        {1, INPUT_EVENT_PRESSED, 41, true},
+    };
+    for (const auto& c : cases) {
+        log.clear();
+        keyboard.SetChannelValue(109, c.alt);
+        EXPECT_EQ(input->DispatchEvent(InputEvent{c.type, c.code, keyboard.GetDeviceId()}), c.handled)
+            << c.alt << " " << c.type << " " << c.code;
+        EXPECT_EQ(log.size(), c.handled ? 2u : 0u);
+    }
+    EXPECT_TRUE(w.IsFullscreen());
+    EXPECT_EQ(log, (std::vector<std::string>{"GameRenderWindowChangeResolution 1024 768 true",
+                                             "GameRenderWindowChangeFullscreen -1 -1 true"}));
+    keyboard.SetChannelValue(109, 1);
+    EXPECT_TRUE(input->DispatchEvent(InputEvent{INPUT_EVENT_PRESSED, 41, keyboard.GetDeviceId()}));
+    EXPECT_FALSE(w.IsFullscreen());
+    w.Shutdown();
+    input->Shutdown();
+    inputSubsystem.DeleteImplementation();
 }
 
 TEST(SafeRegionZoom, EventsKeepTheValueWithinZeroAndOne) {
