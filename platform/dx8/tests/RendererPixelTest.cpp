@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -436,6 +437,142 @@ TEST_F(PixelTest, ASecondWindowGetsItsOwnSwapChainAndTakesOverWhenTheFirstGoes) 
     EXPECT_EQ(other->GetDevice()->GetCurrentRenderContext(), other);
     r->RemoveRenderContext(other);
     DestroyWindow(second);
+}
+
+}  // namespace
+}  // namespace tesk
+
+namespace tesk {
+namespace {
+
+TEST_F(PixelTest, DeviceStartsWithTheDefaultStatesAndAResetSetsThemAgain) {
+    IDirect3DDevice8* d = r->GetD3DDevice();
+    auto expectDefaults = [&](const char* when) {
+        const struct {
+            D3DRENDERSTATETYPE state;
+            std::uint32_t value;
+        } states[] = {
+            {D3DRS_LIGHTING, 0},         {D3DRS_ZENABLE, 0},
+            {D3DRS_ALPHABLENDENABLE, 1}, {D3DRS_CULLMODE, D3DCULL_NONE},
+            {D3DRS_SRCBLEND, D3DBLEND_SRCALPHA}, {D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA},
+        };
+        for (const auto& s : states) {
+            std::uint32_t value = 12345;
+            d->GetRenderState(s.state, &value);
+            EXPECT_EQ(value, s.value) << "render state " << s.state << " " << when;
+        }
+        const struct {
+            std::uint32_t stage;
+            D3DTEXTURESTAGESTATETYPE type;
+            std::uint32_t value;
+        } stages[] = {
+            {0, D3DTSS_COLOROP, D3DTOP_MODULATE},  {0, D3DTSS_ALPHAOP, D3DTOP_MODULATE},
+            {0, D3DTSS_MINFILTER, D3DTEXF_LINEAR}, {0, D3DTSS_MAGFILTER, D3DTEXF_LINEAR},
+            {0, D3DTSS_MIPFILTER, D3DTEXF_LINEAR}, {1, D3DTSS_COLOROP, D3DTOP_DISABLE},
+        };
+        for (const auto& s : stages) {
+            std::uint32_t value = 12345;
+            d->GetTextureStageState(s.stage, s.type, &value);
+            EXPECT_EQ(value, s.value) << "stage " << s.stage << " state " << s.type << " " << when;
+        }
+    };
+    expectDefaults("after creation");
+    // Whatever was changed since, a reset brings the table back.
+    BlendFactor source, destination;
+    GetBlendFactorsByName("Multiply", source, destination);
+    r->SetBlendFactors(source, destination);
+    d->SetRenderState(D3DRS_CULLMODE, D3DCULL_CW);
+    d->SetRenderState(D3DRS_LIGHTING, 1);
+    d->SetTextureStageState(0, D3DTSS_MINFILTER, D3DTEXF_POINT);
+    r->GetCurrentDevice()->ResetDevice();
+    expectDefaults("after a reset");
+    EXPECT_TRUE(m_context->HasSurfaces());   // the context got its surfaces back
+}
+
+TEST_F(DepthClipTest, ADepthBufferSwitchesDepthTestingOn) {
+    std::uint32_t z = 0;
+    r->GetD3DDevice()->GetRenderState(D3DRS_ZENABLE, &z);
+    EXPECT_EQ(z, 1u);
+    EXPECT_TRUE(static_cast<DX8RenderContext*>(m_context)->GetPresentParameters().EnableAutoDepthStencil);
+}
+
+TEST_F(PixelTest, ViewOperationsActOnVerticesBeforeTheViewAlreadySet) {
+    D3DMATRIX identity{};
+    for (int i = 0; i < 4; ++i) identity.m[i][i] = 1.0f;
+    auto fromIdentity = [&] { r->GetD3DDevice()->SetTransform(D3DTS_VIEW, &identity); };
+    const struct {
+        const char* name;
+        std::function<void()> apply;
+        Vector3 point;
+        Vector2 expected;
+    } cases[] = {
+        {"rotate a quarter turn about (10, 10)", [&] { r->RotateViewAboutPoint(1.5707964f, Vector2(10, 10)); },
+         Vector3(20, 10, 0), Vector2(10, 20)},
+        {"translate", [&] { r->TranslateView(Vector3(5, -3, 0)); }, Vector3(1, 1, 0), Vector2(6, -2)},
+        {"scale about (5, 5)", [&] { r->ScaleViewAbout2d(Vector2(2, 3), Vector2(5, 5)); }, Vector3(6, 6, 0),
+         Vector2(7, 8)},
+        // Translated first, then turned: the later call acts first.
+        {"translate then rotate",
+         [&] {
+             r->TranslateView(Vector3(10, 0, 0));
+             r->RotateView(1.5707964f, Vector3(0, 0, 1));
+         },
+         Vector3(1, 0, 0), Vector2(10, 1)},
+        {"perspective", [&] { r->MultiplyViewByPerspective(-1, 1, -1, 1, 1, 100); }, Vector3(0.5f, 0.5f, -2),
+         Vector2(0.25f, 0.25f)},
+    };
+    for (const auto& c : cases) {
+        fromIdentity();
+        c.apply();
+        const Vector2 p = r->ProjectToScreen(c.point);
+        EXPECT_NEAR(p.x, c.expected.x, 1e-4f) << c.name;
+        EXPECT_NEAR(p.y, c.expected.y, 1e-4f) << c.name;
+    }
+}
+
+TEST_F(PixelTest, ADisplayModeChangeWithoutAMainContextDoesNothing) {
+    auto* context = static_cast<DX8RenderContext*>(m_context);
+    const D3DPRESENT_PARAMETERS before = context->GetPresentParameters();
+    ASSERT_EQ(r->GetMainContext(), nullptr);   // no render window in this program
+    r->ChangeDisplayMode(320, 200, true);
+    EXPECT_EQ(context->GetPresentParameters().BackBufferWidth, before.BackBufferWidth);
+    EXPECT_EQ(context->GetPresentParameters().BackBufferHeight, before.BackBufferHeight);
+    EXPECT_EQ(context->GetPresentParameters().Windowed, before.Windowed);
+    EXPECT_TRUE(context->HasSurfaces());
+}
+
+TEST(DeviceChoice, AnEightBitDesktopIsRefusedBeforeAnyDeviceExists) {
+    DEVMODEA mode;
+    mode.dmPelsWidth = 1024;
+    mode.dmPelsHeight = 768;
+    mode.dmBitsPerPel = 8;
+    mode.dmDisplayFrequency = 60;
+    const FakeMonitor monitors[] = {{"DISPLAY1", RECT{0, 0, 1024, 768}, 0, 0, &mode, 1, 0}};
+    SetFakeMonitorsForTesting(monitors, 1);
+    WNDCLASSEXA cls;
+    cls.lpszClassName = "EightBit";
+    cls.lpfnWndProc = [](HWND, UINT, WPARAM, LPARAM) -> LRESULT { return 0; };
+    RegisterClassExA(&cls);
+    HWND window = CreateWindowExA(0, "EightBit", "x", WS_POPUP, 0, 0, 640, 480);
+    {
+        DX8Renderer r;
+        r.CreateInterface();
+        ASSERT_EQ(r.GetDevices().size(), 1u);
+        try {
+            r.AddRenderContext(window, false);
+            ADD_FAILURE() << "an 8-bit desktop must be refused";
+        } catch (const TeskException& e) {
+            EXPECT_NE(std::string(e.what()).find("This game does not support 8 bit color quality. Please change your "
+                                                 "display settings to 16 bit or above."),
+                      std::string::npos)
+                << e.what();
+        }
+        EXPECT_EQ(r.GetDevices()[0]->GetD3DDevice(), nullptr);
+        EXPECT_TRUE(r.GetDevices()[0]->GetContexts().empty());
+        r.Shutdown();
+    }
+    DestroyWindow(window);
+    SetFakeMonitorsForTesting(nullptr, 0);
 }
 
 }  // namespace
