@@ -99,32 +99,18 @@ bool ReadValue(const std::string& text, unsigned int& out) {
 
 bool ReadValue(const std::string& text, Vector2& out) {
   std::istringstream in(text);
-  ParseBuffer buffer(in, "SetFromStream()", 1);
-  out = buffer.ReadVector2();
+  out.SetFromStream(in);
   return true;
 }
 
-// Truncates toward zero; a number beyond the int range (or not a number)
-// gives the nearest end of the range instead of an undefined conversion.
-int TruncateToInt(float f) {
-  if (std::isnan(f)) return 0;
-  if (f >= 2147483648.0f) return std::numeric_limits<int>::max();
-  if (f < -2147483648.0f) return std::numeric_limits<int>::min();
-  return static_cast<int>(f);
-}
-
 bool ReadValue(const std::string& text, IntVector2& out) {
-  std::istringstream in(text);
-  ParseBuffer buffer(in, "SetFromString()", 1);
-  const Vector2 v = buffer.ReadVector2();
-  out = IntVector2(TruncateToInt(v.x), TruncateToInt(v.y));
+  out.SetFromString(text);
   return true;
 }
 
 bool ReadValue(const std::string& text, Rgba& out) {
   std::istringstream in(text);
-  ParseBuffer buffer(in, "SetFromStream()", 1);
-  out = buffer.ReadRgba();
+  out.SetFromStream(in);
   return true;
 }
 

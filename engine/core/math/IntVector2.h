@@ -1,6 +1,8 @@
 #pragma once
 // A 2D integer vector: window pixels, display-mode sizes, grid cells.
 
+#include <string>
+
 namespace tesk {
 
 struct IntVector2 {
@@ -16,6 +18,11 @@ struct IntVector2 {
   constexpr IntVector2 operator-(const IntVector2& o) const { return {x - o.x, y - o.y}; }
   constexpr bool operator==(const IntVector2& o) const { return x == o.x && y == o.y; }
   constexpr bool operator!=(const IntVector2& o) const { return !(*this == o); }
+
+  // Reads a vector as Vector2 does and truncates both components toward
+  // zero (numbers beyond the int range stop at its ends); throws
+  // SyntaxErrorException on bad text.
+  void SetFromString(const std::string& text);
 };
 
 }  // namespace tesk

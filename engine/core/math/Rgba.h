@@ -3,6 +3,7 @@
 // omitted. The named colours are shared program-wide (the log uses them).
 
 #include <cstdint>
+#include <iosfwd>
 
 namespace tesk {
 
@@ -20,6 +21,11 @@ struct Rgba {
     return r == o.r && g == o.g && b == o.b && a == o.a;
   }
   constexpr bool operator!=(const Rgba& o) const { return !(*this == o); }
+
+  // Reads three or four numbers (alpha 255 when omitted) from the stream
+  // with the tokenizer's colour reader; throws SyntaxErrorException on bad
+  // text and leaves the colour as it was.
+  void SetFromStream(std::istream& in);
 
   static const Rgba kWhite;
   static const Rgba kBlack;

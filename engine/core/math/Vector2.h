@@ -8,6 +8,9 @@
 //   float scale = Vector2(910, 512).GetFitScale(Vector2(1024, 768));
 
 #include <cmath>
+#include <iosfwd>
+
+#include "engine/core/math/IntVector2.h"
 
 namespace tesk {
 
@@ -17,6 +20,8 @@ struct Vector2 {
 
   constexpr Vector2() = default;
   constexpr Vector2(float ax, float ay) : x(ax), y(ay) {}
+  constexpr explicit Vector2(const IntVector2& v)
+      : x(static_cast<float>(v.x)), y(static_cast<float>(v.y)) {}
 
   void Set(float ax, float ay) { x = ax; y = ay; }
 
@@ -51,6 +56,10 @@ struct Vector2 {
     const float sy = target.y / y;
     return sx < sy ? sx : sy;
   }
+
+  // Reads "(x, y)", "x y" or "x, y" from the stream with the tokenizer's
+  // vector reader; throws SyntaxErrorException on bad text.
+  void SetFromStream(std::istream& in);
 };
 
 inline constexpr Vector2 operator*(float s, const Vector2& v) { return v * s; }

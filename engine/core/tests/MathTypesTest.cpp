@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <sstream>
+
+#include "engine/core/ParseBuffer.h"
 #include "engine/core/Random.h"
+#include "engine/core/math/IntVector2.h"
+#include "engine/core/math/Rgba.h"
 #include "engine/core/math/AABB2d.h"
 #include "engine/core/math/FloatInterval.h"
 #include "engine/core/math/Vector2.h"
@@ -38,6 +43,38 @@ TEST(AABB2d, ContainsItsEdgesAndOverlapsTouchingBoxes) {
   EXPECT_TRUE(box.Overlaps(AABB2d(910, 0, 1000, 10)));
   EXPECT_FALSE(box.Overlaps(AABB2d(911, 0, 1000, 10)));
   EXPECT_EQ(box.GetCenter(), Vector2(455, 256));
+}
+
+TEST(TextForms, VectorsAndColoursReadTheirWrittenForms) {
+  IntVector2 iv;
+  iv.SetFromString("( 10.9, -3.7 )");
+  EXPECT_EQ(iv, IntVector2(10, -3));
+  iv.SetFromString("9999999999 -5");  // beyond the int range: held at its end
+  EXPECT_EQ(iv.x, 2147483647);
+
+  std::istringstream vin("(1.5, 2)");
+  Vector2 v;
+  v.SetFromStream(vin);
+  EXPECT_EQ(v, Vector2(1.5f, 2.0f));
+  EXPECT_EQ(Vector2(IntVector2(3, -4)), Vector2(3.0f, -4.0f));
+
+  std::istringstream cin3("10 20 30");
+  Rgba c;
+  c.SetFromStream(cin3);
+  EXPECT_EQ(c, Rgba(10, 20, 30, 255));
+  std::istringstream cin4("(10, 20, 30, 40)");
+  c.SetFromStream(cin4);
+  EXPECT_EQ(c, Rgba(10, 20, 30, 40));
+}
+
+TEST(TextForms, BadTextThrowsAndKeepsTheValue) {
+  IntVector2 iv(1, 2);
+  EXPECT_THROW(iv.SetFromString("abc"), SyntaxErrorException);
+  EXPECT_EQ(iv, IntVector2(1, 2));
+  Rgba c(1, 2, 3, 4);
+  std::istringstream bad("red");
+  EXPECT_THROW(c.SetFromStream(bad), SyntaxErrorException);
+  EXPECT_EQ(c, Rgba(1, 2, 3, 4));
 }
 
 }  // namespace

@@ -1,0 +1,40 @@
+// Text readers of the small value types, over the tokenizer.
+
+#include <cmath>
+#include <istream>
+#include <limits>
+#include <sstream>
+
+#include "engine/core/ParseBuffer.h"
+#include "engine/core/math/IntVector2.h"
+#include "engine/core/math/Rgba.h"
+#include "engine/core/math/Vector2.h"
+
+namespace tesk {
+namespace {
+int TruncateToInt(float f) {
+  if (std::isnan(f)) return 0;
+  if (f >= 2147483648.0f) return std::numeric_limits<int>::max();
+  if (f < -2147483648.0f) return std::numeric_limits<int>::min();
+  return static_cast<int>(f);
+}
+}  // namespace
+
+void Vector2::SetFromStream(std::istream& in) {
+  ParseBuffer buffer(in, "SetFromStream()", ParseBuffer::kThrowSyntaxErrors);
+  *this = buffer.ReadVector2();
+}
+
+void IntVector2::SetFromString(const std::string& text) {
+  std::istringstream in(text);
+  ParseBuffer buffer(in, "SetFromString()", ParseBuffer::kThrowSyntaxErrors);
+  const Vector2 v = buffer.ReadVector2();
+  *this = IntVector2(TruncateToInt(v.x), TruncateToInt(v.y));
+}
+
+void Rgba::SetFromStream(std::istream& in) {
+  ParseBuffer buffer(in, "SetFromStream()", ParseBuffer::kThrowSyntaxErrors);
+  *this = buffer.ReadRgba();
+}
+
+}  // namespace tesk
