@@ -58,7 +58,7 @@ TEST(TextForms, VectorsAndColoursReadTheirWrittenForms) {
   EXPECT_EQ(v, Vector2(1.5f, 2.0f));
   EXPECT_EQ(Vector2(IntVector2(3, -4)), Vector2(3.0f, -4.0f));
 
-  std::istringstream cin3("10 20 30");
+  std::istringstream cin3("(10, 20, 30)");
   Rgba c;
   c.SetFromStream(cin3);
   EXPECT_EQ(c, Rgba(10, 20, 30, 255));
