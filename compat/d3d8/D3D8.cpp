@@ -285,6 +285,8 @@ struct IDirect3DDevice8::State {
     BatchClass batch = kNone;
     std::vector<IDirect3DSwapChain8*> swapChains;
     std::vector<IDirect3DTexture8*> textures;   // live textures made by the device
+    LossForTesting loss = LossForTesting::None;
+    std::uint64_t scenes = 0, presents = 0;
 };
 
 std::uint32_t D3DObject::Release() {
@@ -560,10 +562,23 @@ IDirect3DDevice8::~IDirect3DDevice8() {
     m_d3d->Release();
 }
 
-HRESULT IDirect3DDevice8::TestCooperativeLevel() const { return D3D_OK; }   // GL devices are never lost
+// GL devices are never lost; only the test hook makes one answer as if it were.
+HRESULT IDirect3DDevice8::TestCooperativeLevel() const {
+    switch (m_state->loss) {
+        case LossForTesting::Lost: return D3DERR_DEVICELOST;
+        case LossForTesting::Resettable: return D3DERR_DEVICENOTRESET;
+        default: return D3D_OK;
+    }
+}
+
+void IDirect3DDevice8::SetLossForTesting(LossForTesting loss) { m_state->loss = loss; }
+std::uint64_t IDirect3DDevice8::GetSceneCount() const { return m_state->scenes; }
+std::uint64_t IDirect3DDevice8::GetPresentCount() const { return m_state->presents; }
 
 HRESULT IDirect3DDevice8::Reset(D3DPRESENT_PARAMETERS* params) {
     if (!params) return D3DERR_INVALIDCALL;
+    if (m_state->loss == LossForTesting::Lost) return D3DERR_DEVICELOST;
+    m_state->loss = LossForTesting::None;
     Flush();
     m_params = *params;
     m_state->target = m_params.hDeviceWindow;
@@ -588,6 +603,8 @@ void IDirect3DDevice8::RefreshTargetSize() {
 
 HRESULT IDirect3DDevice8::PresentWindow(HWND window, const D3DPRESENT_PARAMETERS& params) {
     Flush();
+    if (m_state->loss != LossForTesting::None) return D3DERR_DEVICELOST;
+    ++m_state->presents;
     if (!m_gl) return D3D_OK;
     auto* sdl = static_cast<SDL_Window*>(GetSdlWindow(window));
     if (!sdl) return D3DERR_INVALIDCALL;
@@ -644,6 +661,7 @@ HRESULT IDirect3DDevice8::SetRenderTarget(IDirect3DSurface8* renderTarget, IDire
 HRESULT IDirect3DDevice8::BeginScene() {
     if (m_state->inScene) return D3DERR_INVALIDCALL;
     m_state->inScene = true;
+    ++m_state->scenes;
     RefreshTargetSize();
     return D3D_OK;
 }

@@ -159,6 +159,16 @@ public:
     // Sends pending draws to GL.
     void Flush();
 
+    // Test hook for the lost-device path: Lost makes Present, Reset and
+    // TestCooperativeLevel answer D3DERR_DEVICELOST; Resettable makes
+    // TestCooperativeLevel answer D3DERR_DEVICENOTRESET (Present still fails)
+    // until a Reset brings the device back.
+    enum class LossForTesting { None, Lost, Resettable };
+    void SetLossForTesting(LossForTesting loss);
+    // Scenes begun and frames presented since creation.
+    std::uint64_t GetSceneCount() const;
+    std::uint64_t GetPresentCount() const;
+
     struct State;
 
 private:

@@ -577,3 +577,45 @@ TEST(DeviceChoice, AnEightBitDesktopIsRefusedBeforeAnyDeviceExists) {
 
 }  // namespace
 }  // namespace tesk
+
+namespace tesk {
+namespace {
+
+TEST_F(PixelTest, ALostDeviceSkipsFramesUntilItCanBeResetAndThenGetsItsStatesBack) {
+    IDirect3DDevice8* d = r->GetD3DDevice();
+    r->EndRenderFrame();   // the frame the fixture began
+    auto frame = [&] {
+        r->BeginRenderFrame();
+        r->Clear(Rgba(0, 0, 0, 255));
+        r->EndRenderFrame();
+    };
+    const std::uint64_t scenes = d->GetSceneCount(), presents = d->GetPresentCount();
+
+    d->SetLossForTesting(IDirect3DDevice8::LossForTesting::Lost);
+    frame();   // begun while still ready; its present fails
+    EXPECT_FALSE(r->IsDeviceReady());
+    EXPECT_EQ(d->GetSceneCount(), scenes + 1);
+    EXPECT_EQ(d->GetPresentCount(), presents);
+    for (int i = 0; i < 2; ++i) frame();   // lost: no scene begun, nothing presented
+    EXPECT_FALSE(r->IsDeviceReady());
+    EXPECT_EQ(d->GetSceneCount(), scenes + 1);
+    EXPECT_EQ(d->GetPresentCount(), presents);
+
+    d->SetRenderState(D3DRS_CULLMODE, D3DCULL_CW);   // lost with the device's states
+    d->SetLossForTesting(IDirect3DDevice8::LossForTesting::Resettable);
+    frame();   // skipped, then the end-of-frame check resets the device
+    EXPECT_TRUE(r->IsDeviceReady());
+    EXPECT_EQ(d->GetSceneCount(), scenes + 1);
+    std::uint32_t cull = 0;
+    d->GetRenderState(D3DRS_CULLMODE, &cull);
+    EXPECT_EQ(cull, static_cast<std::uint32_t>(D3DCULL_NONE));
+    EXPECT_TRUE(m_context->HasSurfaces());
+
+    frame();
+    EXPECT_EQ(d->GetSceneCount(), scenes + 2);
+    EXPECT_EQ(d->GetPresentCount(), presents + 1);
+    r->BeginRenderFrame();   // as the fixture leaves it
+}
+
+}  // namespace
+}  // namespace tesk
