@@ -25,8 +25,12 @@ const InputChannelPtr& InputDevice::NoChannel() {
 
 void InputDevice::AddChannel(int code, InputChannel::ChangeCallback callback) {
   const int inputDescription = code;
-  TESK_ASSERT(inputDescription != UNKNOWN_INPUT_DESCRIPTION, "InputDevice",
-              "Trying to set input channel support for an unkown input channel");
+  if (inputDescription == UNKNOWN_INPUT_DESCRIPTION) {
+    // The report of this check names line 56 of the device unit.
+    AssertionFailure(56, "InputDevice", kAssertAllBuilds,
+                     "inputDescription != UNKNOWN_INPUT_DESCRIPTION",
+                     "Trying to set input channel support for an unkown input channel");
+  }
   if (m_channels.count(code)) return;
   m_channels.emplace(code, std::make_shared<InputChannel>(code, std::move(callback)));
 }

@@ -265,7 +265,16 @@ TEST(InputChannels, OnlyChannelsWithACallbackAcceptWrites) {
 
 TEST(InputChannels, AddChannelRefusesCodeZeroAndKeepsAnExistingChannel) {
   FakeDevice device({});
-  EXPECT_THROW(device.AddChannel(UNKNOWN_INPUT_DESCRIPTION), TeskException);
+  try {
+    device.AddChannel(UNKNOWN_INPUT_DESCRIPTION);
+    ADD_FAILURE() << "code 0 was accepted";
+  } catch (const TeskException& e) {
+    EXPECT_EQ(e.GetMessage(),
+              "ASSERTION FAILURE:\nInputDevice(56):  (ALL BUILDS)\n"
+              "Expression was: ( inputDescription != UNKNOWN_INPUT_DESCRIPTION )\n\n"
+              "   Trying to set input channel support for an unkown input channel\n");
+  }
+  EXPECT_FALSE(device.HasChannel(UNKNOWN_INPUT_DESCRIPTION));
   device.AddChannel(INPUT_PAD_LEFT_MOTOR, [](int) {});
   const InputChannelPtr original = device.GetChannel(INPUT_PAD_LEFT_MOTOR);
   device.AddChannel(INPUT_PAD_LEFT_MOTOR);
