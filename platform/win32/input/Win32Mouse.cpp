@@ -75,6 +75,11 @@ bool Win32Mouse::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_MBUTTONUP: Button(INPUT_MOUSE_BUTTON_MIDDLE, false); return true;
     case WM_MOUSEWHEEL: {
       const int delta = static_cast<std::int16_t>((static_cast<std::uint64_t>(wParam) >> 16) & 0xFFFF);
+      // A turn the other way starts afresh: a part notch left over from the
+      // old direction must not eat a whole notch of the new one.
+      if ((delta < 0 && m_wheelRemainder > 0) || (delta > 0 && m_wheelRemainder < 0)) {
+        m_wheelRemainder = 0;
+      }
       m_wheelRemainder += delta;
       const int notches = m_wheelRemainder / kWheelDelta;  // toward zero
       if (notches != 0) {

@@ -9,9 +9,10 @@
 // 0, 0.
 //
 // Wheel turns come in 1/120 notches; a turn of less than a notch is kept and
-// added to the next, and an event is queued only once whole notches have
-// built up (pressed: towards the user, released: away; channel 3 holds the
-// signed notch count of the last such event).
+// added to the next turn the same way (a turn the other way drops it), and
+// an event is queued only once whole notches have built up (pressed:
+// towards the user, released: away; channel 3 holds the signed notch count
+// of the last such event).
 //
 // The window and the system cursor are reached through a MouseHost (the
 // game window by default; tests supply their own).

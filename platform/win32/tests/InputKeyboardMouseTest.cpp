@@ -194,6 +194,46 @@ TEST_F(KeyboardMouseFromSdl, KeysGiveTheirCodesThroughPressRepeatAndRelease) {
   }
 }
 
+TEST_F(KeyboardMouseFromSdl, EveryLetterDigitFunctionAndKeypadKeyHasItsCode) {
+  struct Run {
+    std::vector<SDL_Scancode> keys;
+    int firstCode;
+  };
+  auto letters = [](const char* row) {
+    std::vector<SDL_Scancode> keys;
+    for (const char* c = row; *c; ++c) keys.push_back(static_cast<SDL_Scancode>(SDL_SCANCODE_A + (*c - 'A')));
+    return keys;
+  };
+  auto span = [](SDL_Scancode first, int count) {
+    std::vector<SDL_Scancode> keys;
+    for (int i = 0; i < count; ++i) keys.push_back(static_cast<SDL_Scancode>(first + i));
+    return keys;
+  };
+  const Run runs[] = {
+      {letters("QWERTYUIOP"), INPUT_KEY_Q},
+      {letters("ASDFGHJKL"), INPUT_KEY_A},
+      {letters("ZXCVBNM"), INPUT_KEY_Z},
+      {span(SDL_SCANCODE_1, 10), INPUT_KEY_1},  // 1..9, then 0
+      {span(SDL_SCANCODE_F1, 12), INPUT_KEY_F1},
+      {{SDL_SCANCODE_KP_7, SDL_SCANCODE_KP_8, SDL_SCANCODE_KP_9, SDL_SCANCODE_KP_MULTIPLY,
+        SDL_SCANCODE_KP_MINUS, SDL_SCANCODE_KP_4, SDL_SCANCODE_KP_5, SDL_SCANCODE_KP_6,
+        SDL_SCANCODE_KP_PLUS, SDL_SCANCODE_KP_1, SDL_SCANCODE_KP_2, SDL_SCANCODE_KP_3,
+        SDL_SCANCODE_KP_0, SDL_SCANCODE_KP_PERIOD},
+       INPUT_KEY_NUMPAD_7},
+  };
+  const int id = keyboard.GetDeviceId();
+  for (const Run& run : runs) {
+    for (std::size_t i = 0; i < run.keys.size(); ++i) {
+      SCOPED_TRACE(SDL_GetScancodeName(run.keys[i]));
+      const int code = run.firstCode + static_cast<int>(i);
+      Key(run.keys[i], true);
+      Key(run.keys[i], false);
+      EXPECT_EQ(KeyboardEventsWithoutCharacters(),
+                (std::vector<InputEvent>{{INPUT_EVENT_PRESSED, code, id}, {INPUT_EVENT_RELEASED, code, id}}));
+    }
+  }
+}
+
 TEST_F(KeyboardMouseFromSdl, UnmappedKeysAreLeftToTheWindow) {
   for (SDL_Scancode sc : {SDL_SCANCODE_SEMICOLON, SDL_SCANCODE_APOSTROPHE, SDL_SCANCODE_PRINTSCREEN,
                           SDL_SCANCODE_LGUI, SDL_SCANCODE_F13}) {
@@ -272,6 +312,10 @@ TEST_F(KeyboardMouseFromSdl, WheelNotchesAndPartialTurns) {
       {{-0.25f, -0.25f, -0.25f, -0.25f}, false, {{INPUT_EVENT_PRESSED, INPUT_MOUSE_WHEEL, id}}, -1},
       // Back and forth within a notch: nothing.
       {{0.5f, -0.5f}, false, {}, 99},
+      // A whole notch back after a part notch forth is still a whole notch,
+      // and the part notch does not come back to complete a later turn.
+      {{0.5f, -1.0f, 0.5f}, false, {{INPUT_EVENT_PRESSED, INPUT_MOUSE_WHEEL, id}}, -1},
+      {{-0.75f, 2.0f}, false, {{INPUT_EVENT_RELEASED, INPUT_MOUSE_WHEEL, id}}, 2},
       {{1.5f, 0.5f}, false,
        {{INPUT_EVENT_RELEASED, INPUT_MOUSE_WHEEL, id}, {INPUT_EVENT_RELEASED, INPUT_MOUSE_WHEEL, id}}, 1},
   };
