@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cmath>
 #include <deque>
 
@@ -134,15 +135,25 @@ void TranslateSdlEvent(const void* sdlEvent) {
     case SDL_MOUSEWHEEL: {
       HWND window = FindWindowFromSdlId(event.wheel.windowID);
       if (!window) return;
-      float notches = event.wheel.preciseY;
+      double notches = event.wheel.preciseY;
       if (event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) notches = -notches;
-      int delta = static_cast<int>(std::lround(notches * WHEEL_DELTA));
+      // The delta travels in a signed 16-bit word: a turn beyond it goes as
+      // several messages (at most a thousand notches' worth), and a turn
+      // that is no number sends nothing.
+      if (std::isnan(notches)) return;
+      notches = std::clamp(notches, -1000.0, 1000.0);
+      long delta = std::lround(notches * WHEEL_DELTA);
       if (delta == 0) return;
       int x = 0, y = 0;
       SDL_GetGlobalMouseState(&x, &y);
-      Post(window, WM_MOUSEWHEEL,
-           MAKEWPARAM(static_cast<int>(ButtonFlags(SDL_GetMouseState(nullptr, nullptr))), delta),
-           MAKELPARAM(x, y), event.wheel.timestamp);
+      const WPARAM flags = ButtonFlags(SDL_GetMouseState(nullptr, nullptr));
+      constexpr long kLargestPart = 273 * WHEEL_DELTA;  // 32760
+      while (delta != 0) {
+        const long part = delta > kLargestPart ? kLargestPart : (delta < -kLargestPart ? -kLargestPart : delta);
+        delta -= part;
+        Post(window, WM_MOUSEWHEEL, MAKEWPARAM(static_cast<int>(flags), static_cast<int>(part)),
+             MAKELPARAM(x, y), event.wheel.timestamp);
+      }
       return;
     }
     default:

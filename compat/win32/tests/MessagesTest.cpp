@@ -3,6 +3,7 @@
 #include <SDL2/SDL.h>
 
 #include <cstdlib>
+#include <limits>
 #include <vector>
 
 #include "compat/win32/Messages.h"
@@ -86,6 +87,12 @@ TEST_F(MessagesTest, KeysCarryVirtualKeyRepeatAndTransitionBits) {
       {Key(SDL_KEYDOWN, SDLK_F4, SDL_SCANCODE_F4, KMOD_LALT), WM_SYSKEYDOWN, VK_F4, false, false, true},
       {Key(SDL_KEYUP, SDLK_F4, SDL_SCANCODE_F4, KMOD_LALT), WM_SYSKEYUP, VK_F4, true, true, true},
       {Key(SDL_KEYDOWN, SDLK_F10, SDL_SCANCODE_F10), WM_SYSKEYDOWN, VK_F10, false, false, false},
+      // Letters follow the layout (the key in the place of Q typing 'a' is A);
+      // other keys their place (the keypad's 7 stays the keypad's).
+      {Key(SDL_KEYDOWN, SDLK_a, SDL_SCANCODE_Q), WM_KEYDOWN, 'A', false, false, false},
+      {Key(SDL_KEYDOWN, SDLK_KP_7, SDL_SCANCODE_KP_7), WM_KEYDOWN, VK_NUMPAD7, false, false, false},
+      {Key(SDL_KEYDOWN, SDLK_RCTRL, SDL_SCANCODE_RCTRL), WM_KEYDOWN, VK_CONTROL, false, false, false},
+      {Key(SDL_KEYDOWN, SDLK_RALT, SDL_SCANCODE_RALT, KMOD_RALT), WM_SYSKEYDOWN, VK_MENU, false, false, true},
   };
   for (std::size_t i = 0; i < cases.size(); ++i) {
     const Case& c = cases[i];
@@ -165,6 +172,30 @@ TEST_F(MessagesTest, MouseButtonsAndWheel) {
     ASSERT_EQ(out.size(), 1u);
     EXPECT_EQ(out[0].message, WM_MOUSEWHEEL);
     EXPECT_EQ(GET_WHEEL_DELTA_WPARAM(out[0].wParam), c.delta) << c.preciseY;
+  }
+
+  // A turn too large for the 16-bit delta arrives whole, in several
+  // messages; one that is no number sends nothing.
+  const struct {
+    float preciseY;
+    std::vector<int> deltas;
+  } large[] = {
+      {300.0f, {32760, 3240}},
+      {-600.0f, {-32760, -32760, -6480}},
+      {std::numeric_limits<float>::quiet_NaN(), {}},
+  };
+  for (const auto& c : large) {
+    SDL_Event wheel{};
+    wheel.type = SDL_MOUSEWHEEL;
+    wheel.wheel.windowID = WindowId();
+    wheel.wheel.preciseY = c.preciseY;
+    wheel.wheel.direction = SDL_MOUSEWHEEL_NORMAL;
+    std::vector<int> deltas;
+    for (const MSG& m : Translate(wheel)) {
+      EXPECT_EQ(m.message, WM_MOUSEWHEEL);
+      deltas.push_back(GET_WHEEL_DELTA_WPARAM(m.wParam));
+    }
+    EXPECT_EQ(deltas, c.deltas) << c.preciseY;
   }
 }
 
