@@ -295,7 +295,12 @@ std::string BindSystem::FormatBinds() const {
 
 bool BindSystem::SaveBinds(const std::string& nativePath) {
   if (m_bindings.empty() && !m_bindsFileHadBindings) return true;
-  return WriteFileAtomically(nativePath, FormatBinds());
+  const std::string text = FormatBinds();
+  if (!WriteFileAtomically(nativePath, text)) return false;
+  // The file now holds what was written: emptied, it need not be written
+  // again; with bindings, removing them later must reach it.
+  m_bindsFileHadBindings = !text.empty();
+  return true;
 }
 
 }  // namespace tesk

@@ -313,6 +313,22 @@ TEST_F(BindsFileOnDisk, RemovingTheLastBindingSticks) {
   EXPECT_EQ(Read(), "");
 }
 
+TEST_F(BindsFileOnDisk, ABindingSavedDuringTheRunAndThenRemovedIsRemovedFromTheFile) {
+  // Nothing bound at start-up; a binding is made and saved, then removed.
+  binds->SetBindsFile(TeskPath("UserDataPath", "NoSuchBinds.cfg"), path);
+  binds->Startup();
+  Run("bind F1 Say hi");
+  EXPECT_TRUE(binds->SaveBinds(path));
+  EXPECT_EQ(Read(), "bind F1 \"Say hi\"\n");
+  Run("bind F1");
+  EXPECT_TRUE(binds->SaveBinds(path));
+  EXPECT_EQ(Read(), "");
+  // Emptied once, the file is left alone from then on.
+  Write("the user's own text\n");
+  EXPECT_TRUE(binds->SaveBinds(path));
+  EXPECT_EQ(Read(), "the user's own text\n");
+}
+
 TEST_F(BindsFileOnDisk, UnwritableFileAnswersFalseAndKeepsTheOldOne) {
   Write("bind F1 \"Say old\"\n");
   Run("bind F1 Say new");
