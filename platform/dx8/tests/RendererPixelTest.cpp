@@ -619,3 +619,52 @@ TEST_F(PixelTest, ALostDeviceSkipsFramesUntilItCanBeResetAndThenGetsItsStatesBac
 
 }  // namespace
 }  // namespace tesk
+
+namespace tesk {
+namespace {
+
+TEST(AdapterChoice, AWindowMovedToAnotherMonitorTakesItsContextToThatAdapter) {
+    DEVMODEA mode;
+    mode.dmPelsWidth = 1920;
+    mode.dmPelsHeight = 1080;
+    mode.dmBitsPerPel = 32;
+    mode.dmDisplayFrequency = 60;
+    const FakeMonitor two[] = {{"DISPLAY1", RECT{0, 0, 1920, 1080}, 0, 0, &mode, 1, 0},
+                               {"DISPLAY2", RECT{1920, 0, 3840, 1080}, 0, 0, &mode, 1, 0}};
+    SetFakeMonitorsForTesting(two, 2);
+    WNDCLASSEXA cls;
+    cls.lpszClassName = "AdapterMove";
+    cls.lpfnWndProc = [](HWND, UINT, WPARAM, LPARAM) -> LRESULT { return 0; };
+    RegisterClassExA(&cls);
+    HWND window = CreateWindowExA(0, "AdapterMove", "x", WS_POPUP, 100, 100, 640, 480);
+    ASSERT_NE(window, nullptr);
+    {
+        DX8Renderer r;
+        r.CreateInterface();
+        ASSERT_EQ(r.GetDevices().size(), 2u);
+        DX8Device* first = r.GetDevices()[0];
+        DX8Device* second = r.GetDevices()[1];
+        auto* context = static_cast<DX8RenderContext*>(r.AddRenderContext(window, false));
+        ASSERT_NE(context, nullptr);
+        EXPECT_EQ(context->GetDevice(), first);
+        EXPECT_EQ(second->GetD3DDevice(), nullptr);   // no window there yet: no device
+        EXPECT_FALSE(r.MoveRenderContextToWindowAdapter(context));   // still on its monitor
+
+        SetWindowPos(window, nullptr, 2100, 100, 640, 480, 0);
+        EXPECT_EQ(r.GetAdapterIndexForWindow(window), 1);
+        EXPECT_TRUE(r.MoveRenderContextToWindowAdapter(context));
+        EXPECT_EQ(context->GetDevice(), second);
+        EXPECT_NE(second->GetD3DDevice(), nullptr);   // made for its first context
+        EXPECT_TRUE(first->GetContexts().empty());
+        EXPECT_EQ(second->GetCurrentRenderContext(), context);
+        EXPECT_TRUE(context->IsDefault());
+        EXPECT_TRUE(context->HasSurfaces());
+        EXPECT_FALSE(r.MoveRenderContextToWindowAdapter(context));
+        r.Shutdown();
+    }
+    DestroyWindow(window);
+    SetFakeMonitorsForTesting(nullptr, 0);
+}
+
+}  // namespace
+}  // namespace tesk
