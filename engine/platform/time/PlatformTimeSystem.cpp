@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdlib>
 
 #include "engine/core/Assert.h"
 #include "engine/core/Log.h"
@@ -15,7 +16,8 @@ namespace {
 GameVarBool LogFrameTimes("LogFrameTimes", false, false, "(No description)");
 
 // The leading decimal number of the text (sign, digits, optional fraction;
-// no exponent). False when the text does not begin with one.
+// no exponent). False when the text does not begin with one, or when it is
+// too large for a double.
 bool ReadLeadingNumber(const std::string& text, double& value) {
   std::size_t i = 0;
   while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
@@ -28,8 +30,10 @@ bool ReadLeadingNumber(const std::string& text, double& value) {
     while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]))) ++i, ++digits;
   }
   if (digits == 0) return false;
-  value = std::stod(text.substr(start, i - start));
-  return true;
+  // strtod, not stod: a number too large for a double must not throw out of
+  // a console command.
+  value = std::strtod(text.substr(start, i - start).c_str(), nullptr);
+  return std::isfinite(value);
 }
 
 }  // namespace

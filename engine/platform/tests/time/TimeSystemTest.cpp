@@ -103,11 +103,15 @@ TEST_F(TimeSystemTest, ApplicationTimescaleCommand) {
   EXPECT_EQ(LogSystem::Get().GetLastConsoleLine(), lines) << "a negative value logs nothing";
 
   // A word that is no number is refused; it must not freeze the game at 0.
-  time.ApplicationTimescaleCommand("abc");
-  EXPECT_DOUBLE_EQ(app->GetTimescale(), 3.0);
-  EXPECT_EQ(LastLogLine().rfind("ERROR: ", 0), 0u) << LastLogLine();
-  EXPECT_EQ(LogSystem::Get().GetConsoleLineColor(LogSystem::Get().GetLastConsoleLine()),
-            Rgba::kRed);
+  // Neither may a number too large for a double throw out of the command.
+  const std::string refusedTexts[] = {"abc", ".", "1" + std::string(400, '0')};
+  for (const std::string& refused : refusedTexts) {
+    EXPECT_NO_THROW(time.ApplicationTimescaleCommand(refused)) << refused;
+    EXPECT_DOUBLE_EQ(app->GetTimescale(), 3.0) << refused;
+    EXPECT_EQ(LastLogLine().rfind("ERROR: ", 0), 0u) << LastLogLine();
+    EXPECT_EQ(LogSystem::Get().GetConsoleLineColor(LogSystem::Get().GetLastConsoleLine()),
+              Rgba::kRed);
+  }
 }
 
 TEST(ClockTest, LimitsApplyAfterTheParentsPause) {
