@@ -152,14 +152,18 @@ class CommandLineReader {
   std::size_t m_pos = 0;
 };
 
+// White space, a double quote or an empty argument always need quotes; a
+// hyphen inside an argument that is not itself a command ("-name") would
+// start the next command, so it needs them too.
 bool NeedsQuotes(const std::string& argument) {
   if (argument.empty()) return true;
+  bool innerHyphen = false;
   for (std::size_t i = 0; i < argument.size(); ++i) {
     char c = argument[i];
     if (IsBlank(c) || c == '"') return true;
-    if (c == '-' && i > 0) return argument[0] != '-';
+    if (c == '-' && i > 0) innerHyphen = true;
   }
-  return false;
+  return innerHyphen && argument[0] != '-';
 }
 
 }  // namespace

@@ -76,6 +76,12 @@ TEST(JoinCommandLineTest, ArgumentsSurviveTheRoundTrip) {
        {"SleepMSPerFrame", "5", "Quit", ""}},
       {{"-Echo", ""}, "-Echo \"\"", {"Echo", ""}},
       {{"-exec", "my dir\\"}, "-exec \"my dir\\\\\"", {"exec", "my dir\\"}},
+      {{"-exec", "dir\\"}, "-exec dir\\", {"exec", "dir\\"}},  // bare: nothing is escaped
+      {{"-Echo", "a\\\"b"}, "-Echo \"a\\\\\\\"b\"", {"Echo", "a\\\"b"}},
+      // A command word keeps its inner hyphens, but white space further on
+      // still needs the quotes.
+      {{"-set-x", "1"}, "-set-x 1", {"set-x", "1"}},
+      {{"-Echo", "-a-b c"}, "-Echo \"-a-b c\"", {"Echo", "-a-b c"}},
       {{}, "", {}},
   };
   for (const Case& c : cases) {
