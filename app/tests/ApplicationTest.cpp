@@ -1,7 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/core/Log.h"
+#include "engine/core/ThreadRunnable.h"
 #include "engine/core/app/Application.h"
 #include "engine/core/app/SubsystemManager.h"
+#include "engine/core/app/ThreadSystem.h"
 
 namespace tesk {
 namespace {
@@ -18,9 +29,55 @@ class TestApplication : public Application {
     ++paced;
     if (stopInPacing) RequestShutdown(false);
   }
+  void AfterStartup() override {
+    if (afterStartup) afterStartup(*this);
+  }
   bool canStart = true;
   bool stopInPacing = false;
   int paced = 0;
+  std::function<void(TestApplication&)> afterStartup;
+};
+
+// The console lines logged since `first`.
+std::vector<std::string> LogLinesSince(int first) {
+  LogSystem& log = LogSystem::Get();
+  std::vector<std::string> lines;
+  for (int line = std::max(first, log.GetFirstConsoleLine()); line <= log.GetLastConsoleLine();
+       ++line) {
+    lines.push_back(log.GetConsoleLineText(line));
+  }
+  return lines;
+}
+
+bool Contains(const std::vector<std::string>& lines, const std::string& text) {
+  return std::find(lines.begin(), lines.end(), text) != lines.end();
+}
+
+// A loader that runs until it is asked to stop.
+class Loader : public ThreadRunnable {
+ public:
+  explicit Loader(std::atomic<int>& alive) : m_alive(alive) { ++m_alive; }
+  ~Loader() override { --m_alive; }
+  void Run() override {
+    while (!IsStopRequested()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+
+ private:
+  std::atomic<int>& m_alive;
+};
+
+// A subsystem that notes, as it begins to shut down, how many loaders are
+// still alive.
+class LoaderUser : public SubsystemImplementation {
+ public:
+  void Startup() override {}
+  void Preload() override {}
+  void Update() override {}
+  void BeginShutdown() override { aliveAtBeginShutdown = alive->load(); }
+  void Shutdown() override { aliveAtShutdown = alive->load(); }
+  static inline std::atomic<int>* alive = nullptr;
+  static inline int aliveAtBeginShutdown = -1;
+  static inline int aliveAtShutdown = -1;
 };
 
 TEST(ApplicationTest, IsReachableAndCarriesTheIdentity) {
@@ -54,6 +111,60 @@ TEST(ApplicationTest, ShutdownAskedForDuringAFrameHappensAtTheEndOfThatFrame) {
   EXPECT_EQ(app.paced, 1);
   app.RunFrame();  // a stopped application runs no more frames
   EXPECT_EQ(app.paced, 1);
+}
+
+// The thread system begins its shutdown last (it starts first), so a
+// subsystem that depends on it would otherwise begin shutting down while its
+// loaders still run.
+TEST(ApplicationTest, WorkersAreStoppedAndJoinedBeforeAnySubsystemShutsDown) {
+  TestApplication app;
+  std::atomic<int> alive{0};
+  LoaderUser::alive = &alive;
+  Subsystem<LoaderUser> user("LoaderUser", 4);
+  user.AddDependency(GetThreadSubsystem());
+  SubsystemManager& manager = GetSubsystemManager();
+  manager.ResolveDependencies({&GetThreadSubsystem(), &user});
+  manager.CreateAll();
+  manager.StartupAll();
+  ASSERT_NE(GetThreadSystem(), nullptr);
+  ASSERT_TRUE(GetThreadSystem()->StartThread(new Loader(alive), 2, {}, "MenuLoader"));
+  ASSERT_TRUE(GetThreadSystem()->StartThread(new Loader(alive), 2, {}, "LevelLoadingThread"));
+
+  app.RequestShutdown(false);
+  app.RunFrame();
+  EXPECT_TRUE(app.IsStopped());
+  EXPECT_EQ(LoaderUser::aliveAtBeginShutdown, 0);
+  EXPECT_EQ(LoaderUser::aliveAtShutdown, 0);
+  EXPECT_EQ(alive.load(), 0);
+  EXPECT_FALSE(user.DoesExist());
+  EXPECT_EQ(GetThreadSystem(), nullptr);
+  EXPECT_TRUE(manager.GetStartList().empty());
+}
+
+// A shutdown asked for while starting (the command line's "Quit", say)
+// skips the main loop but still shuts every started subsystem down, and the
+// run counts as a success.
+TEST(ApplicationTest, ShutdownAskedForDuringStartupShutsDownInFullAndReturnsZero) {
+  TestApplication app;
+  bool threadsRan = false;
+  app.afterStartup = [&](TestApplication& self) {
+    threadsRan = GetThreadSystem() != nullptr && GetThreadSubsystem().IsReady();
+    self.RequestShutdown(true);
+  };
+  const int firstLine = LogSystem::Get().GetLastConsoleLine() + 1;
+  EXPECT_EQ(app.Run({}), 0);
+  EXPECT_TRUE(threadsRan) << "the thread system is a root of every program";
+  EXPECT_TRUE(app.IsStopped());
+  EXPECT_EQ(app.paced, 0) << "no frame ran";
+  EXPECT_FALSE(Application::IsInitialized());
+  EXPECT_EQ(GetThreadSystem(), nullptr);
+  EXPECT_TRUE(GetSubsystemManager().GetStartList().empty());
+
+  const std::vector<std::string> lines = LogLinesSince(firstLine);
+  EXPECT_FALSE(Contains(lines, "Application Startup complete in main thread."));
+  EXPECT_TRUE(Contains(lines, "::: Shutdown : Application (starting)"));
+  EXPECT_TRUE(Contains(lines, "Shutting down subsystem 'TheThreadSystem'"));
+  EXPECT_TRUE(Contains(lines, "::: Shutdown : Application (finished)"));
 }
 
 TEST(ApplicationTest, PauseReasons) {
