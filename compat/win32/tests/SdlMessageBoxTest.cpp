@@ -63,7 +63,7 @@ TEST(SdlMessageBoxTest, NobodyToAskMeansThePolicyAnswers) {
 
   ScopedEnv policy("ZEMTI_MSGBOX_POLICY", "yes");
   MessageBoxRequest request{"Continue?", "Question", MessageBoxButtons::YesNo,
-                            MessageBoxIcon::Warning};
+                            MessageBoxIcon::Warning, std::nullopt};
   EXPECT_EQ(SdlMessageBoxHandler(request), MessageBoxResult::Yes);
   ScopedEnv safe("ZEMTI_MSGBOX_POLICY", "safe");
   EXPECT_EQ(SdlMessageBoxHandler(request), MessageBoxResult::No);
