@@ -1,0 +1,164 @@
+#include "testing/GameProcess.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <thread>
+
+extern char** environ;
+
+namespace tesk::testing {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::size_t Count(const std::string& text, const std::string& what) {
+  std::size_t n = 0;
+  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+std::string NameOf(const std::string& entry) { return entry.substr(0, entry.find('=')); }
+
+}  // namespace
+
+std::string ReadWholeFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+fs::path GameExecutable() {
+  if (const char* dir = std::getenv("ZEMTI_BINARY_DIR")) return fs::path(dir) / "bin" / "zemti";
+  std::error_code ignored;
+  // Test programs are built into <build>/tests/.
+  return fs::read_symlink("/proc/self/exe", ignored).parent_path().parent_path() / "bin" / "zemti";
+}
+
+fs::path RequireGame() {
+  const fs::path game = GameExecutable();
+  if (fs::exists(game)) return game;
+  if (std::getenv("ZEMTI_BINARY_DIR")) {
+    [&] { FAIL() << "the build named by ZEMTI_BINARY_DIR has no game: " << game; }();
+  } else {
+    [&] { GTEST_SKIP() << "the game is not built: " << game; }();
+  }
+  return {};
+}
+
+std::vector<std::string> GameEnvironment(const fs::path& folder, const std::string& videoDriver) {
+  fs::create_directories(folder / "data");
+  fs::create_directories(folder / "run");
+  fs::create_directories(folder / "cwd");
+  fs::permissions(folder / "run", fs::perms::owner_all, fs::perm_options::replace);
+  return {"XDG_DATA_HOME=" + (folder / "data").string(),
+          "XDG_RUNTIME_DIR=" + (folder / "run").string(),
+          "HOME=" + folder.string(),
+          "SDL_AUDIODRIVER=dummy",
+          "ZEMTI_MSGBOX_POLICY=safe",
+          videoDriver.empty() ? std::string("SDL_VIDEODRIVER") : "SDL_VIDEODRIVER=" + videoDriver};
+}
+
+GameProcess::GameProcess(const fs::path& program, const std::vector<std::string>& arguments,
+                         const std::vector<std::string>& overrides, const fs::path& cwd,
+                         const fs::path& output)
+    : m_output(output) {
+  std::vector<std::string> env;
+  for (const std::string& o : overrides) {
+    if (o.find('=') != std::string::npos) env.push_back(o);
+  }
+  for (char** e = environ; *e; ++e) {
+    const std::string entry = *e;
+    bool overridden = false;
+    for (const std::string& o : overrides) overridden |= NameOf(o) == NameOf(entry);
+    if (!overridden) env.push_back(entry);
+  }
+  std::vector<std::string> argv = {program.string()};
+  argv.insert(argv.end(), arguments.begin(), arguments.end());
+  std::vector<char*> argp, envp;
+  for (std::string& a : argv) argp.push_back(a.data());
+  argp.push_back(nullptr);
+  for (std::string& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
+
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, m_output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_adddup2(&actions, 1, 2);
+  posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
+  pid_t pid = -1;
+  const int error = posix_spawnp(&pid, argp[0], &actions, nullptr, argp.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  m_pid = error == 0 ? pid : -1;
+}
+
+GameProcess::~GameProcess() {
+  if (Started() && !m_done) {
+    ::kill(m_pid, SIGKILL);
+    ::waitpid(m_pid, &m_status, 0);
+  }
+}
+
+bool GameProcess::Ended() {
+  if (Started() && !m_done && ::waitpid(m_pid, &m_status, WNOHANG) == m_pid) m_done = true;
+  return m_done;
+}
+
+bool GameProcess::Wait(std::chrono::seconds limit) {
+  if (!Started()) return false;
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (!Ended()) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      ::kill(m_pid, SIGKILL);
+      ::waitpid(m_pid, &m_status, 0);
+      m_done = true;
+      return false;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return true;
+}
+
+bool GameProcess::WaitForOutput(const std::string& text, std::size_t count, std::chrono::seconds limit) {
+  if (!Started()) return false;
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (Count(Output(), text) >= count) return true;
+    if (Ended()) return Count(Output(), text) >= count;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return false;
+}
+
+void GameProcess::Signal(int signal) {
+  if (Started() && !m_done) ::kill(m_pid, signal);
+}
+
+int GameProcess::ExitCode() const {
+  return m_done && WIFEXITED(m_status) ? WEXITSTATUS(m_status) : -1;
+}
+
+int GameProcess::TermSignal() const { return m_done && WIFSIGNALED(m_status) ? WTERMSIG(m_status) : 0; }
+
+void GameTest::SetUp() {
+  program = RequireGame();
+  if (program.empty()) return;
+  std::string pattern = (fs::temp_directory_path() / "zemti-e2e-XXXXXX").string();
+  const char* made = ::mkdtemp(pattern.data());
+  ASSERT_NE(made, nullptr) << "no temporary folder";
+  folder = made;
+}
+
+void GameTest::TearDown() {
+  std::error_code ignored;
+  if (!folder.empty() && !HasFailure()) fs::remove_all(folder, ignored);
+}
+
+}  // namespace tesk::testing
