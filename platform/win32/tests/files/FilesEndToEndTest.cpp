@@ -3,13 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include <spawn.h>
-#include <sys/wait.h>
-#include <fcntl.h>
-
 #include "platform/win32/tests/files/FileTestSupport.h"
-
-extern char** environ;
+#include "testing/GameProcess.h"
 
 namespace tesk::filetests {
 namespace {
@@ -17,56 +12,25 @@ namespace {
 class ProgramFixture : public ::testing::Test {
  protected:
   void SetUp() override {
-    // The build folder: ZEMTI_BINARY_DIR, else the parent of this test
-    // program's folder (<build>/tests/).
-    std::error_code ignored;
-    const char* fromEnvironment = std::getenv("ZEMTI_BINARY_DIR");
-    const std::string binary =
-        fromEnvironment ? std::string(fromEnvironment)
-                        : std::filesystem::read_symlink("/proc/self/exe", ignored)
-                              .parent_path().parent_path().string();
-    program = binary + "/bin/zemti";
-    if (!std::filesystem::exists(program) ||
-        !std::filesystem::exists(binary + "/bin/data/mysettings.cfg")) {
-      GTEST_SKIP() << "the program and its sample data are not built";
-    }
-    userData = temp / "xdg/Hollowmere/Zemti - Trail Of The Ember Vale";
+    program = tesk::testing::RequireGame();
+    if (program.empty()) return;
+    ASSERT_TRUE(std::filesystem::exists(program.parent_path() / "data" / "mysettings.cfg"))
+        << "the sample data is not built";
+    userData = temp / "data/Hollowmere/Zemti - Trail Of The Ember Vale";
   }
 
-  // Runs the program with the arguments; answers its exit status and keeps
-  // what it printed in `output`.
-  int Run(std::vector<std::string> args) {
-    args.insert(args.begin(), program);
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    std::vector<std::string> env = {"XDG_DATA_HOME=" + (temp / "xdg"),
-                                    "XDG_RUNTIME_DIR=" + (temp / "run"),
-                                    "SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=dummy",
-                                    "ZEMTI_MSGBOX_POLICY=safe"};
-    if (const char* path = std::getenv("PATH")) env.push_back(std::string("PATH=") + path);
-    if (const char* home = std::getenv("HOME")) env.push_back(std::string("HOME=") + home);
-    std::vector<char*> envp;
-    for (std::string& e : env) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    std::filesystem::create_directories(temp / "run");
-    const std::string outputFile = temp / "output.txt";
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    pid_t pid = 0;
-    const int started = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    if (started != 0) return -1;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    output = ReadNative(outputFile);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  // Runs the program with the arguments from the current folder;
+  // answers its exit status and keeps what it printed in `output`.
+  int Run(const std::vector<std::string>& args) {
+    tesk::testing::GameProcess run(program, args, tesk::testing::GameEnvironment(temp.Path()),
+                                   std::filesystem::current_path(), temp / "output.txt");
+    const bool ended = run.Wait();
+    output = run.Output();
+    return ended ? run.ExitCode() : -1;
   }
 
   TempFolder temp;
-  std::string program;
+  std::filesystem::path program;
   std::string userData;
   std::string output;
 };
@@ -95,11 +59,13 @@ TEST_F(ProgramFixture, CommandLineBeatsSavedVariablesWhichBeatDefaults) {
       {"command line beats default", nullptr, {"-Developer", "1", "-Quit"}, true},
   };
   for (const Case& c : cases) {
-    std::filesystem::remove_all(temp / "xdg");
+    std::filesystem::remove_all(temp / "data");
     if (c.saved) WriteNative(userData + "/GameVars.txt", c.saved);
     ASSERT_EQ(Run(c.args), 0) << c.name << "\n" << output;
     EXPECT_EQ(std::filesystem::exists(log), c.logFile) << c.name;
-    if (c.logFile) EXPECT_NE(ReadNative(log).find("Starting up subsystem"), std::string::npos) << c.name;
+    if (c.logFile) {
+      EXPECT_NE(ReadNative(log).find("Starting up subsystem"), std::string::npos) << c.name;
+    }
   }
 }
 

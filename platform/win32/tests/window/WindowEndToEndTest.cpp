@@ -1,15 +1,9 @@
 // The game window of the built program driven from outside on an X display
 // (Xvfb in the test runs): a centred 1024 x 768 window titled with the
 // application's name, Alt+Enter to fullscreen and back, Alt+F4 to quit with
-// the console variables saved. Skipped without a display, xdotool or the
-// program.
+// the console variables saved. Skipped without a display, xdotool or
+// xwininfo.
 #include <gtest/gtest.h>
-
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -17,9 +11,8 @@
 #include <filesystem>
 #include <string>
 #include <thread>
-#include <vector>
 
-extern char** environ;
+#include "testing/GameProcess.h"
 
 namespace {
 
@@ -55,58 +48,26 @@ Geometry WindowGeometry(const std::string& window) {
     return g;
 }
 
-TEST(WindowEndToEnd, CentredWindowTogglesFullscreenAndQuitsSavingVariables) {
-    const char* display = std::getenv("DISPLAY");
-    const char* build = std::getenv("ZEMTI_BINARY_DIR");
-    if (!display || !*display || !build) GTEST_SKIP() << "no X display or build folder";
-    const fs::path program = fs::path(build) / "bin" / "zemti";
-    if (!fs::exists(program) || Shell("command -v xdotool").empty() || Shell("command -v xwininfo").empty())
-        GTEST_SKIP() << "program, xdotool or xwininfo missing";
-    char pattern[] = "/tmp/zemti-window-XXXXXX";
-    const fs::path folder = mkdtemp(pattern);
-    fs::create_directories(folder / "data");
-    fs::create_directories(folder / "run");
-    fs::permissions(folder / "run", fs::perms::owner_all);
-
-    std::vector<std::string> env = {"XDG_DATA_HOME=" + (folder / "data").string(),
-                                    "XDG_RUNTIME_DIR=" + (folder / "run").string(), "HOME=" + folder.string(),
-                                    "SDL_AUDIODRIVER=dummy", "ZEMTI_MSGBOX_POLICY=safe"};
-    for (char** e = environ; *e; ++e) {
-        const std::string entry = *e;
-        const std::string name = entry.substr(0, entry.find('='));
-        if (name != "XDG_DATA_HOME" && name != "XDG_RUNTIME_DIR" && name != "HOME" && name != "SDL_VIDEODRIVER" &&
-            name != "SDL_AUDIODRIVER" && name != "ZEMTI_MSGBOX_POLICY")
-            env.push_back(entry);
+class WindowEndToEnd : public tesk::testing::GameTest {
+protected:
+    void SetUp() override {
+        const char* display = std::getenv("DISPLAY");
+        if (!display || !*display) GTEST_SKIP() << "no X display";
+        if (Shell("command -v xdotool").empty() || Shell("command -v xwininfo").empty())
+            GTEST_SKIP() << "xdotool or xwininfo missing";
+        GameTest::SetUp();
     }
-    std::vector<std::string> argv = {program.string()};
-    std::vector<char*> argp, envp;
-    for (auto& a : argv) argp.push_back(a.data());
-    argp.push_back(nullptr);
-    for (auto& e : env) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    const std::string log = (folder / "output.txt").string();
-    posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    posix_spawn_file_actions_addchdir_np(&actions, program.parent_path().c_str());
-    pid_t pid = -1;
-    ASSERT_EQ(posix_spawn(&pid, argp[0], &actions, nullptr, argp.data(), envp.data()), 0);
-    posix_spawn_file_actions_destroy(&actions);
-    struct Killer {
-        pid_t pid;
-        bool done = false;
-        ~Killer() {
-            if (!done) {
-                kill(pid, SIGKILL);
-                waitpid(pid, nullptr, 0);
-            }
-        }
-    } killer{pid};
+};
+
+TEST_F(WindowEndToEnd, CentredWindowTogglesFullscreenAndQuitsSavingVariables) {
+    // SDL chooses the display's own video driver.
+    tesk::testing::GameProcess game(program, {}, tesk::testing::GameEnvironment(folder, ""),
+                                    program.parent_path(), folder / "output.txt");
+    ASSERT_TRUE(game.Started());
 
     std::string window;
     for (int i = 0; i < 600 && window.empty(); ++i) {
-        window = Shell("xdotool search --pid " + std::to_string(pid) + " 2>/dev/null | tail -1");
+        window = Shell("xdotool search --pid " + std::to_string(game.Pid()) + " 2>/dev/null | tail -1");
         if (window.empty()) std::this_thread::sleep_for(50ms);
     }
     ASSERT_FALSE(window.empty()) << "no window appeared";
@@ -160,22 +121,12 @@ TEST(WindowEndToEnd, CentredWindowTogglesFullscreenAndQuitsSavingVariables) {
 
     std::this_thread::sleep_for(1s);
     Shell("xdotool key --window " + window + " alt+F4");
-    int status = 0;
-    for (int i = 0; i < 600; ++i) {
-        if (waitpid(pid, &status, WNOHANG) == pid) {
-            killer.done = true;
-            break;
-        }
-        std::this_thread::sleep_for(50ms);
-    }
-    ASSERT_TRUE(killer.done) << "the program did not quit";
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    ASSERT_TRUE(game.Wait(30s)) << "the program did not quit";
+    EXPECT_EQ(game.ExitCode(), 0);
     bool saved = false;
     for (const auto& entry : fs::recursive_directory_iterator(folder / "data"))
         if (entry.path().filename() == "GameVars.txt") saved = true;
     EXPECT_TRUE(saved) << "GameVars.txt written at shutdown";
-    std::error_code ignored;
-    fs::remove_all(folder, ignored);
 }
 
 }  // namespace
