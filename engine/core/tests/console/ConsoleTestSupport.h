@@ -16,47 +16,9 @@
 #include "engine/core/console/GameVar.h"
 #include "engine/core/console/GameVarManager.h"
 #include "engine/core/console/InternalCommand.h"
+#include "testing/LogCapture.h"
 
 namespace tesk::testing {
-
-struct LoggedLine {
-  std::string text;
-  Rgba color;
-};
-
-// Collects the console lines written after its construction.
-class LogCapture {
- public:
-  LogCapture() { Mark(); }
-  void Mark() {
-    LogSystem::Get().ScrollConsoleToNewest();
-    m_mark = LogSystem::Get().GetLastConsoleLine();
-  }
-  std::vector<LoggedLine> Lines() const {
-    LogSystem& log = LogSystem::Get();
-    std::vector<LoggedLine> lines;
-    for (int k = m_mark + 1; k <= log.GetLastConsoleLine(); ++k) {
-      lines.push_back({log.GetConsoleLineText(k), log.GetConsoleLineColor(k)});
-    }
-    return lines;
-  }
-  std::vector<std::string> Texts() const {
-    std::vector<std::string> texts;
-    for (const LoggedLine& line : Lines()) texts.push_back(line.text);
-    return texts;
-  }
-  // Lines logged in red.
-  std::vector<std::string> Errors() const {
-    std::vector<std::string> texts;
-    for (const LoggedLine& line : Lines()) {
-      if (line.color == Rgba::kRed) texts.push_back(line.text);
-    }
-    return texts;
-  }
-
- private:
-  int m_mark = 0;
-};
 
 // Answers every message box with the given result while it lives.
 class MessageBoxAnswer {

@@ -3,7 +3,6 @@
 // a file system whose executable folder, current folder and application
 // names are chosen by the test, and a capture of log lines.
 
-#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -14,6 +13,7 @@
 
 #include "engine/core/Log.h"
 #include "platform/win32/files/Win32FileSystem.h"
+#include "testing/LogCapture.h"
 
 namespace tesk::filetests {
 
@@ -46,31 +46,10 @@ inline std::string ReadNative(const std::string& path) {
   return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-// The console lines logged since its construction.
-class LogCapture {
+// The console lines logged since its construction, as plain texts.
+class LogCapture : public tesk::testing::LogCapture {
  public:
-  LogCapture() {
-    LogSystem::Get().ScrollConsoleToNewest();
-    m_mark = LogSystem::Get().GetLastConsoleLine();
-  }
-  std::vector<std::string> Lines() const {
-    LogSystem& log = LogSystem::Get();
-    ScopedLock lock(log.GetConsoleLock());
-    std::vector<std::string> lines;
-    for (int k = std::max(m_mark + 1, log.GetFirstConsoleLine()); k <= log.GetLastConsoleLine(); ++k) {
-      lines.push_back(log.GetConsoleLineText(k));
-    }
-    return lines;
-  }
-  bool Contains(const std::string& piece) const {
-    for (const std::string& line : Lines()) {
-      if (line.find(piece) != std::string::npos) return true;
-    }
-    return false;
-  }
-
- private:
-  int m_mark = 0;
+  std::vector<std::string> Lines() const { return Texts(); }
 };
 
 // A Win32FileSystem whose surroundings the test chooses.
