@@ -4,8 +4,10 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <memory>
 #include <new>
 #include <sstream>
+#include <vector>
 
 #include "engine/platform/files/PackFile.h"
 #include "engine/platform/files/PackWriter.h"
@@ -18,19 +20,57 @@
 namespace {
 std::atomic<bool> g_trackAllocations{false};
 std::atomic<std::size_t> g_largestAllocation{0};
+
+void NoteAllocation(std::size_t size) {
+  if (!g_trackAllocations.load(std::memory_order_relaxed)) return;
+  std::size_t seen = g_largestAllocation.load();
+  while (size > seen && !g_largestAllocation.compare_exchange_weak(seen, size)) {
+  }
+}
 }  // namespace
 
+#if defined(__SANITIZE_ADDRESS__)
+#define ZEMTI_PACK_TEST_UNDER_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ZEMTI_PACK_TEST_UNDER_ASAN 1
+#endif
+#endif
+
+#if defined(ZEMTI_PACK_TEST_UNDER_ASAN)
+// The address sanitizer owns operator new and delete (and checks that they
+// pair up), so the allocations are watched through its allocation hooks.
+extern "C" int __sanitizer_install_malloc_and_free_hooks(
+    void (*mallocHook)(const volatile void*, std::size_t), void (*freeHook)(const volatile void*));
+namespace {
+void OnMalloc(const volatile void*, std::size_t size) { NoteAllocation(size); }
+void OnFree(const volatile void*) {}
+[[maybe_unused]] const int g_hooksInstalled = __sanitizer_install_malloc_and_free_hooks(OnMalloc, OnFree);
+}  // namespace
+#else
+// Every plain and array form goes through malloc and free, so each delete
+// pairs with the new that made the block (the aligned forms keep the
+// library's own pair).
 void* operator new(std::size_t size) {
-  if (g_trackAllocations.load(std::memory_order_relaxed)) {
-    std::size_t seen = g_largestAllocation.load();
-    while (size > seen && !g_largestAllocation.compare_exchange_weak(seen, size)) {
-    }
-  }
+  NoteAllocation(size);
   if (void* p = std::malloc(size ? size : 1)) return p;
   throw std::bad_alloc();
 }
+void* operator new[](std::size_t size) { return ::operator new(size); }
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+  NoteAllocation(size);
+  return std::malloc(size ? size : 1);
+}
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
+  return ::operator new(size, std::nothrow);
+}
 void operator delete(void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
+#endif
 
 namespace tesk::filetests {
 namespace {
@@ -198,6 +238,13 @@ TEST_F(PackFixture, DamagedPacksMountEmptyWithoutLargeAllocations) {
       {"header cut short", std::string("HEAD")},
       {"entries cut short", RawPack(0, {{"a", 16, 1}}, "x", 2).substr(0, 50)},
   };
+  // The tracking itself sees a large block.
+  g_largestAllocation = 0;
+  g_trackAllocations = true;
+  auto control = std::make_unique<std::vector<char>>(2u << 20);
+  g_trackAllocations = false;
+  ASSERT_GE(g_largestAllocation.load(), control->size());
+  control.reset();
   for (const Case& c : cases) {
     LogCapture log;
     g_largestAllocation = 0;
