@@ -91,9 +91,24 @@ unsigned VirtualKeyFromSdl(std::int32_t keycode, int scancode) {
     case SDL_SCANCODE_RGUI: return VK_RWIN;
     default: break;
   }
-  // A letter key whose layout gives no letter keeps the letter of its place.
+  // A letter key whose layout gives a punctuation mark there is that mark's
+  // key (as the comma in the place of M on some layouts); any other letter
+  // key without a letter keeps the letter of its place.
   if (scancode >= SDL_SCANCODE_A && scancode <= SDL_SCANCODE_Z) {
-    return 'A' + static_cast<unsigned>(scancode - SDL_SCANCODE_A);
+    switch (keycode) {
+      case SDLK_COMMA: return VK_OEM_COMMA;
+      case SDLK_PERIOD: return VK_OEM_PERIOD;
+      case SDLK_SEMICOLON: return VK_OEM_1;
+      case SDLK_SLASH: return VK_OEM_2;
+      case SDLK_BACKQUOTE: return VK_OEM_3;
+      case SDLK_LEFTBRACKET: return VK_OEM_4;
+      case SDLK_BACKSLASH: return VK_OEM_5;
+      case SDLK_RIGHTBRACKET: return VK_OEM_6;
+      case SDLK_QUOTE: return VK_OEM_7;
+      case SDLK_MINUS: return VK_OEM_MINUS;
+      case SDLK_EQUALS: return VK_OEM_PLUS;
+      default: return 'A' + static_cast<unsigned>(scancode - SDL_SCANCODE_A);
+    }
   }
   return 0;
 }

@@ -40,7 +40,8 @@ constexpr unsigned VK_BACK = 0x08, VK_TAB = 0x09, VK_RETURN = 0x0D, VK_SHIFT = 0
 // The virtual key of an SDL key: `keycode` an SDL_Keycode, `scancode` an
 // SDL_Scancode. The scancode decides for keys whose place matters (the
 // numeric pad, punctuation); the keycode for letters, so that the layout's
-// letters are honoured. Left and right Shift, Ctrl and Alt give VK_SHIFT,
+// letters are honoured (a letter key that types a punctuation mark gives
+// that mark's key). Left and right Shift, Ctrl and Alt give VK_SHIFT,
 // VK_CONTROL and VK_MENU; the numeric pad's Enter gives VK_RETURN.
 unsigned VirtualKeyFromSdl(std::int32_t keycode, int scancode);
 

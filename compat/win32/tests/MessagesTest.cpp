@@ -90,6 +90,9 @@ TEST_F(MessagesTest, KeysCarryVirtualKeyRepeatAndTransitionBits) {
       // Letters follow the layout (the key in the place of Q typing 'a' is A);
       // other keys their place (the keypad's 7 stays the keypad's).
       {Key(SDL_KEYDOWN, SDLK_a, SDL_SCANCODE_Q), WM_KEYDOWN, 'A', false, false, false},
+      {Key(SDL_KEYDOWN, SDLK_m, SDL_SCANCODE_SEMICOLON), WM_KEYDOWN, 'M', false, false, false},
+      {Key(SDL_KEYDOWN, SDLK_COMMA, SDL_SCANCODE_M), WM_KEYDOWN, VK_OEM_COMMA, false, false, false},
+      {Key(SDL_KEYDOWN, SDLK_UNKNOWN, SDL_SCANCODE_M), WM_KEYDOWN, 'M', false, false, false},
       {Key(SDL_KEYDOWN, SDLK_KP_7, SDL_SCANCODE_KP_7), WM_KEYDOWN, VK_NUMPAD7, false, false, false},
       {Key(SDL_KEYDOWN, SDLK_RCTRL, SDL_SCANCODE_RCTRL), WM_KEYDOWN, VK_CONTROL, false, false, false},
       {Key(SDL_KEYDOWN, SDLK_RALT, SDL_SCANCODE_RALT, KMOD_RALT), WM_SYSKEYDOWN, VK_MENU, false, false, true},
