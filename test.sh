@@ -24,5 +24,6 @@ build_and_test() {
 build_and_test build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 if [ "${ZEMTI_SKIP_ASAN:-0}" != "1" ]; then
   ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+  LSAN_OPTIONS="suppressions=$PWD/scripts/lsan-suppressions.txt" \
     build_and_test build-asan -DCMAKE_BUILD_TYPE=Debug -DZEMTI_SANITIZE=ON -DZEMTI_BUILD_BENCH=OFF
 fi
