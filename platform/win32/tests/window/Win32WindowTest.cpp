@@ -3,12 +3,14 @@
 // lists and the window procedure's messages.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "compat/win32/Messages.h"
 #include "compat/win32/Window.h"
 #include "engine/core/EventSystem.h"
+#include "engine/core/Log.h"
 #include "engine/core/NamedParams.h"
 #include "engine/core/app/Application.h"
 #include "engine/platform/window/RenderWindowGameVars.h"
@@ -240,6 +242,38 @@ TEST_F(WindowTest, AFailedAssertionPutsTheDesktopModeBack) {
     ASSERT_TRUE(EnumDisplaySettingsA("DISPLAY1", ENUM_CURRENT_SETTINGS, &current));
     EXPECT_EQ(current.dmPelsWidth, 1920u);
     DestroyWindow(w.GetWindowHandle());
+}
+
+// Console lines logged since the given line number.
+std::vector<std::string> LogLinesSince(int first) {
+    std::vector<std::string> lines;
+    LogSystem& log = LogSystem::Get();
+    for (int i = std::max(first, log.GetFirstConsoleLine()); i <= log.GetLastConsoleLine(); ++i)
+        lines.push_back(log.GetConsoleLineText(i));
+    return lines;
+}
+
+TEST_F(WindowTest, WithoutShouldCreateRenderWindowNoWindowIsMadeAndEveryCallIsSafe) {
+    UseMonitors({{"DISPLAY1", RECT{0, 0, 1920, 1080}, 0, 0, kWideModes, 6, kWideDesktop}});
+    const bool firstRun = IsTheInitialRunOfTheGame.value;
+    IsTheInitialRunOfTheGame.value = false;
+    ShouldCreateRenderWindow.value = false;
+    const int logStart = LogSystem::Get().GetLastConsoleLine() + 1;
+    Win32GameRenderWindow w;
+    EXPECT_NO_THROW(w.CreateRenderWindow());
+    EXPECT_EQ(w.GetWindowHandle(), nullptr);
+    for (const std::string& line : LogLinesSince(logStart)) {
+        EXPECT_EQ(line.find("Creating a rendering window"), std::string::npos) << line;
+        EXPECT_EQ(line.find("Successfully created a rendering window"), std::string::npos) << line;
+    }
+    EXPECT_NO_THROW(w.ToggleFullscreen());
+    EXPECT_NO_THROW(w.ToggleFullscreen());
+    EXPECT_NO_THROW(w.OnExitSizeMove());
+    EXPECT_NO_THROW(w.BringToFront());
+    EXPECT_NO_THROW(w.Hide());
+    EXPECT_FALSE(w.IsActive());
+    ShouldCreateRenderWindow.value = true;
+    IsTheInitialRunOfTheGame.value = firstRun;
 }
 
 TEST(WindowPositionVariable, ReadsTruncatedAndWritesItsTextForm) {
