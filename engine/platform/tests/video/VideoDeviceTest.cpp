@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Log.h"
 #include "engine/core/TeskException.h"
 #include "engine/platform/video/PlatformVideoSystem.h"
 
@@ -70,11 +71,23 @@ TEST(VideoDeviceSetCurrentMode, AppliesOnlyWhenChangedOrForced) {
     EXPECT_THROW(d.SetCurrentMode(2, false), TeskException);
 }
 
-TEST(VideoDeviceSetCurrentMode, AFailedSwitchKeepsTheCurrentMode) {
+TEST(VideoDeviceSetCurrentMode, AFailedSwitchKeepsTheCurrentModeAndIsReportedInRed) {
     TestDevice d({{800, 600, 32, 60}, {1024, 768, 32, 60}}, 1);
+    LogSystem& log = LogSystem::Get();
+    const int before = log.GetLastConsoleLine();
     EXPECT_EQ(d.SetCurrentMode(1, false), 0u);
     EXPECT_EQ(d.GetCurrentModeIndex(), 0u);
     EXPECT_EQ(d.GetCurrentMode().m_width, 800);
+    bool reported = false;
+    for (int i = before + 1; i <= log.GetLastConsoleLine(); ++i)
+        if (log.GetConsoleLineText(i).find("Failed to set display mode #1") != std::string::npos) {
+            reported = true;
+            EXPECT_EQ(log.GetConsoleLineColor(i), Rgba::kRed);
+        }
+    EXPECT_TRUE(reported);
+    // Asked again, the mode is tried again rather than taken for current.
+    EXPECT_EQ(d.SetCurrentMode(1, false), 0u);
+    EXPECT_EQ(d.applied, 2);
 }
 
 TEST(VideoDeviceSetCurrentMode, ADeviceWithoutModesNeverAsserts) {
