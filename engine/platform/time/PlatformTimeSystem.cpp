@@ -8,12 +8,13 @@
 #include "engine/core/Assert.h"
 #include "engine/core/Log.h"
 #include "engine/core/console/GameVar.h"
+#include "engine/platform/time/TimeGameVars.h"
 
 namespace tesk {
 
-namespace {
-
 GameVarBool LogFrameTimes("LogFrameTimes", false, false, "(No description)");
+
+namespace {
 
 // The leading decimal number of the text (sign, digits, optional fraction;
 // no exponent). False when the text does not begin with one, or when it is

@@ -1,11 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "engine/core/Log.h"
 #include "engine/core/TeskException.h"
 #include "engine/platform/time/Clock.h"
 #include "engine/platform/time/PlatformTimeSystem.h"
+#include "engine/platform/time/TimeGameVars.h"
 
 namespace tesk {
 namespace {
@@ -112,6 +118,35 @@ TEST_F(TimeSystemTest, ApplicationTimescaleCommand) {
     EXPECT_EQ(LogSystem::Get().GetConsoleLineColor(LogSystem::Get().GetLastConsoleLine()),
               Rgba::kRed);
   }
+}
+
+// Frame times are trace lines: in the log file, never on the console.
+TEST_F(TimeSystemTest, LogFrameTimesWritesEachFrameToTheLogFileOnly) {
+  LogSystem& log = LogSystem::Get();
+  if (log.IsLogFileOpen() || log.HasGivenUpFileLogging()) {
+    GTEST_SKIP() << "the log file was set up by an earlier test in this process";
+  }
+  const std::filesystem::path path = std::filesystem::temp_directory_path() /
+                                     ("frametimes-" + std::to_string(::getpid()) + ".log");
+  log.SetLogFileTarget(path.string(), [] { return true; });
+  Frame(0.5);  // not logged while the variable is off
+  const int consoleLines = log.GetLastConsoleLine();
+  LogFrameTimes = true;
+  Frame(0.25);
+  Frame(0.0);  // the rate divides by at least 1 ms
+  Frame(2.0);  // ... and by at most 1 s
+  LogFrameTimes = false;
+  log.ClearLogFileTarget();
+  EXPECT_EQ(log.GetLastConsoleLine(), consoleLines);
+
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  std::filesystem::remove(path);
+  EXPECT_EQ(text.str(),
+            "Frame start time = 0.75 sec, frame length = 250.00 ms (4.00 fps)\n"
+            "Frame start time = 0.75 sec, frame length = 0.00 ms (1000.00 fps)\n"
+            "Frame start time = 2.75 sec, frame length = 2000.00 ms (1.00 fps)\n");
 }
 
 TEST(ClockTest, LimitsApplyAfterTheParentsPause) {
