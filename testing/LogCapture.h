@@ -58,6 +58,21 @@ class LogCapture {
     return texts;
   }
 
+  // Whether a line is `text` in `color`.
+  bool Has(const std::string& text, const Rgba& color) const {
+    for (const LoggedLine& line : Lines()) {
+      if (line.text == text && line.color == color) return true;
+    }
+    return false;
+  }
+
+  // The texts, one a line, for a failure message.
+  std::string All() const {
+    std::string all;
+    for (const LoggedLine& line : Lines()) all += line.text + "\n";
+    return all;
+  }
+
   // Whether a line holds `piece`.
   bool Contains(const std::string& piece) const {
     for (const LoggedLine& line : Lines()) {

@@ -17,6 +17,7 @@
 #include "engine/core/app/Subsystem.h"
 #include "engine/platform/profile/ProfileChunkCreators.h"
 #include "engine/platform/profile/ProfileSystem.h"
+#include "testing/LogCapture.h"
 
 namespace tesk::profiletest {
 
@@ -99,37 +100,27 @@ class FakeDirectory : public ProfileSubsystemDirectory {
   std::map<std::string, SubsystemImplementation*> implementations;
 };
 
-// Collects the log's lines (text without the line feed, and colour).
-class LogCapture {
+// The log's lines since its construction; `lines` answers whether there
+// are any and, cleared, starts the capture again.
+class LogCapture : public tesk::testing::LogCapture {
  public:
-  LogCapture() {
-    LogSystem::Get().SetLogHook([this](const std::string& text, const Rgba& color) {
-      std::string line = text;
-      while (!line.empty() && line.back() == '\n') line.pop_back();
-      lines.push_back({line, color});
-    });
-  }
-  ~LogCapture() { LogSystem::Get().SetLogHook(nullptr); }
-  bool Has(const std::string& text, const Rgba& color) const {
-    for (const auto& l : lines)
-      if (l.text == text && l.color == color) return true;
-    return false;
-  }
-  bool HasContaining(const std::string& part) const {
-    for (const auto& l : lines)
-      if (l.text.find(part) != std::string::npos) return true;
-    return false;
-  }
-  std::string All() const {
-    std::string all;
-    for (const auto& l : lines) all += l.text + "\n";
-    return all;
-  }
-  struct Line {
-    std::string text;
-    Rgba color;
+  LogCapture() = default;
+  LogCapture(const LogCapture&) = delete;
+  LogCapture& operator=(const LogCapture&) = delete;
+
+  class LineList {
+   public:
+    explicit LineList(LogCapture& capture) : m_capture(capture) {}
+    bool empty() const { return m_capture.Lines().empty(); }
+    void clear() { m_capture.Mark(); }
+
+   private:
+    LogCapture& m_capture;
   };
-  std::vector<Line> lines;
+
+  bool HasContaining(const std::string& part) const { return Contains(part); }
+
+  LineList lines{*this};
 };
 
 // A temporary profile folder with a profile system over fake subsystems.
