@@ -244,6 +244,40 @@ TEST_F(WindowTest, AFailedAssertionPutsTheDesktopModeBack) {
     DestroyWindow(w.GetWindowHandle());
 }
 
+TEST_F(WindowTest, TheFirstRunTakesItsSizeFromThePrimaryMonitorOnce) {
+    UseMonitors({{"DISPLAY1", RECT{0, 0, 1920, 1080}, 0, 0, kWideModes, 6, kWideDesktop}});
+    const bool firstRun = IsTheInitialRunOfTheGame.value;
+    IsTheInitialRunOfTheGame.value = true;
+    Win32GameRenderWindow::ChooseInitialRunSize();
+    EXPECT_EQ(RenderWidth.value, 1280u);
+    EXPECT_EQ(RenderHeight.value, 768u);
+    EXPECT_FALSE(IsTheInitialRunOfTheGame.value);
+    // Later runs keep the stored or configured size.
+    RenderWidth.value = 1600;
+    RenderHeight.value = 900;
+    Win32GameRenderWindow::ChooseInitialRunSize();
+    EXPECT_EQ(RenderWidth.value, 1600u);
+    EXPECT_EQ(RenderHeight.value, 900u);
+    IsTheInitialRunOfTheGame.value = firstRun;
+}
+
+TEST_F(WindowTest, AspectRatioIsTheClientAreasShapeOnTheMonitor) {
+    // A 520 x 290 mm monitor: its 4:3 mode shows wide pixels.
+    UseMonitors({{"DISPLAY1", RECT{0, 0, 1920, 1080}, 520, 290, kWideModes, 6, kWideDesktop}});
+    Win32GameRenderWindow w;
+    w.CreateRenderingWindow(1024, 768);
+    const float physical = 520.0f / 290.0f;
+    // Windowed on the 16:9 desktop the pixels are nearly square: a standard layout.
+    EXPECT_NEAR(w.GetAspectRatio(), 1024.0f / 768.0f * (physical / (1920.0f / 1080.0f)), 1e-4f);
+    EXPECT_FALSE(w.IsWideLayout());
+    // Fullscreen in 1024 x 768 the picture fills the wide monitor.
+    w.ChangeMode(1024, 768, true);
+    EXPECT_NEAR(w.GetAspectRatio(), physical, 1e-4f);
+    EXPECT_TRUE(w.IsWideLayout());
+    w.ChangeMode(1024, 768, false);
+    DestroyWindow(w.GetWindowHandle());
+}
+
 // Console lines logged since the given line number.
 std::vector<std::string> LogLinesSince(int first) {
     std::vector<std::string> lines;
