@@ -668,3 +668,30 @@ TEST(AdapterChoice, AWindowMovedToAnotherMonitorTakesItsContextToThatAdapter) {
 
 }  // namespace
 }  // namespace tesk
+
+namespace tesk {
+namespace {
+
+TEST_F(PixelTest, PointsAreSquaresOfTheirSizeAroundTheirPosition) {
+    r->DrawPoint(Vector2(20, 20), 4, kRed);
+    const Vector2 more[2] = {Vector2(60, 20), Vector2(80, 40)};
+    r->DrawPoints(more, 2, 1, kGreen);
+    Read();
+    auto litSquare = [&](int cx, int cy, std::uint32_t colour) {
+        int minX = 1 << 30, maxX = -1, minY = 1 << 30, maxY = -1;
+        for (int y = cy - 6; y <= cy + 6; ++y)
+            for (int x = cx - 6; x <= cx + 6; ++x)
+                if (At(x, y) == colour) {
+                    minX = std::min(minX, x), maxX = std::max(maxX, x);
+                    minY = std::min(minY, y), maxY = std::max(maxY, y);
+                }
+        return IntVector2(maxX - minX + 1, maxY - minY + 1);
+    };
+    EXPECT_EQ(litSquare(20, 20, 0xFF0000u), IntVector2(4, 4));
+    EXPECT_EQ(litSquare(60, 20, 0x00FF00u), IntVector2(1, 1));
+    EXPECT_EQ(litSquare(80, 40, 0x00FF00u), IntVector2(1, 1));
+    EXPECT_EQ(At(40, 30), 0u);
+}
+
+}  // namespace
+}  // namespace tesk
