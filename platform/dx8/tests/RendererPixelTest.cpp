@@ -695,3 +695,30 @@ TEST_F(PixelTest, PointsAreSquaresOfTheirSizeAroundTheirPosition) {
 
 }  // namespace
 }  // namespace tesk
+
+namespace tesk {
+namespace {
+
+TEST_F(PixelTest, GradientLinesRepeatUpwardsAndRunFromTheStartColourToTheEnd) {
+    const Vector2 line[2] = {Vector2(10.5f, 100.5f), Vector2(210.5f, 100.5f)};
+    r->DrawGradientLines(line, 2, 3, kBlue, kRed);   // end colour, then start colour
+    const Vector2 thin[2] = {Vector2(10.5f, 150.5f), Vector2(210.5f, 150.5f)};
+    r->DrawGradientLines(thin, 2, 0, kBlue, kRed);   // below 1 counts as 1
+    Read();
+    auto litRows = [&](int x, int fromY, int toY) {
+        std::vector<int> rows;
+        for (int y = fromY; y <= toY; ++y)
+            if (At(x, y) != 0) rows.push_back(y);
+        return rows;
+    };
+    EXPECT_EQ(litRows(110, 90, 110), (std::vector<int>{98, 99, 100}));
+    EXPECT_EQ(litRows(110, 140, 160), (std::vector<int>{150}));
+    const std::uint32_t start = At(12, 100), end = At(208, 100);
+    EXPECT_GT(start >> 16, 0xE0u);
+    EXPECT_LT(start & 0xFF, 0x20u);
+    EXPECT_GT(end & 0xFF, 0xE0u);
+    EXPECT_LT(end >> 16, 0x20u);
+}
+
+}  // namespace
+}  // namespace tesk
