@@ -518,6 +518,8 @@ TEST_F(PixelTest, ViewOperationsActOnVerticesBeforeTheViewAlreadySet) {
              r->RotateView(1.5707964f, Vector3(0, 0, 1));
          },
          Vector3(1, 0, 0), Vector2(10, 1)},
+        {"rotate about an axis of any length", [&] { r->RotateView(1.5707964f, Vector3(0, 0, 5)); },
+         Vector3(1, 0, 0), Vector2(0, 1)},
         {"perspective", [&] { r->MultiplyViewByPerspective(-1, 1, -1, 1, 1, 100); }, Vector3(0.5f, 0.5f, -2),
          Vector2(0.25f, 0.25f)},
     };
