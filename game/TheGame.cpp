@@ -19,7 +19,6 @@ AutoRegisteringSubsystem<TheGame> g_theGameSubsystem(
                       "Bind System", "Developer Console System", "Font System", "SoundSystem2D",
                       "The Profile System", "GameVar/Command .cfg file loader",
                       "GameRenderWindow"},
-     .optionalDependencies = {},
      .linked = {"Zemti4 Profile Data", "Stats system", "Powerups", "CampaignData System",
                 "wxTeskControlPanel", "Zemti4 Level Editor"}});
 

@@ -63,10 +63,11 @@ class SubsystemImplementation {
 };
 
 // Names of other subsystems, bound when the manager resolves dependencies.
+// Each list may be left out of a designated initializer.
 struct SubsystemLinks {
-  std::vector<std::string> dependencies;
-  std::vector<std::string> optionalDependencies;
-  std::vector<std::string> linked;
+  std::vector<std::string> dependencies = {};
+  std::vector<std::string> optionalDependencies = {};
+  std::vector<std::string> linked = {};
 };
 
 class SubsystemBaseParent {

@@ -1,14 +1,20 @@
 #include <gtest/gtest.h>
 
+#include <pthread.h>
+
+#include <atomic>
+#include <chrono>
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/core/Log.h"
 #include "engine/core/TeskException.h"
 #include "engine/core/app/Subsystem.h"
 #include "engine/core/app/SubsystemManager.h"
+#include "engine/core/app/ThreadSystem.h"
 
 namespace tesk {
 namespace {
@@ -306,6 +312,78 @@ TEST_F(SubsystemManagerTest, QueuedRemovalIsShutDownAndUnlinkedBeforeTheNextUpda
   EXPECT_FALSE(graph["Goes"].DoesExist());
 }
 
+// A subsystem whose preload holds until the test releases it, noting the
+// thread it ran on.
+class HeldPreload : public FakeImplementation {
+ public:
+  void Preload() override {
+    FakeImplementation::Preload();
+    char name[16] = {};
+    pthread_getname_np(pthread_self(), name, sizeof(name));
+    threadName = name;
+    onMainThread = std::this_thread::get_id() == mainThread;
+    entered = true;
+    while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  static inline std::thread::id mainThread;
+  static inline std::string threadName;
+  static inline bool onMainThread = true;
+  static inline std::atomic<bool> entered{false};
+  static inline std::atomic<bool> release{false};
+};
+
+// The preload runs on the "SubsystemLoading" thread while the main thread
+// goes on; stopping the workers at shutdown ends it before the next
+// subsystem's preload, and nothing counts as preloaded.
+TEST_F(SubsystemManagerTest, PreloadRunsOnItsOwnThreadAndStopsWhenTheWorkersAreStopped) {
+  HeldPreload::mainThread = std::this_thread::get_id();
+  HeldPreload::entered = false;
+  HeldPreload::release = false;
+  Subsystem<HeldPreload> held("Held", 4);
+  // Whatever happens, the preload is let go and everything is destroyed
+  // before `held` goes.
+  struct CleanUp {
+    SubsystemManager& manager;
+    ~CleanUp() {
+      HeldPreload::release = true;
+      manager.DestroyAll();
+    }
+  } cleanUp{manager};
+  graph.Add("After", 4);
+  graph["After"].AddDependency(held);
+  manager.ResolveDependencies({&GetThreadSubsystem(), &graph["After"]});
+  ASSERT_EQ(Names(manager.GetStartList()),
+            (std::vector<std::string>{"TheThreadSystem", "Held", "After"}));
+  manager.CreateAll();
+  manager.StartupAll();
+  g_journal.clear();
+
+  manager.StartThreadedLoading();  // returns without waiting for the preload
+  for (int i = 0; i < 5000 && !HeldPreload::entered; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ASSERT_TRUE(HeldPreload::entered);
+  EXPECT_FALSE(held.IsPreloaded());
+  EXPECT_FALSE(HeldPreload::onMainThread);
+  EXPECT_EQ(HeldPreload::threadName, "SubsystemLoadin") << "the OS name keeps 15 characters";
+  manager.UpdateAll();
+  EXPECT_EQ(GetThreadSystem()->GetThreadCount(), 1u) << "a running preload is not reaped";
+
+  std::thread releaser([] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    HeldPreload::release = true;
+  });
+  GetThreadSystem()->StopAllThreads();
+  releaser.join();
+  EXPECT_EQ(GetThreadSystem()->GetThreadCount(), 0u);
+  EXPECT_EQ(g_journal, (std::vector<std::string>{"BeginPreload Held", "BeginPreload After",
+                                                 "Preload Held", "Update Held", "Update After"}));
+  EXPECT_FALSE(held.IsPreloaded());
+  EXPECT_FALSE(graph["After"].IsPreloaded());
+  manager.ShutdownAll();
+  manager.DestroyAll();
+}
+
 // --- the subsystem object on its own ------------------------------------------
 
 TEST(SubsystemObjectTest, CreateKeepsAnExistingImplementationAndFailedCreationAsserts) {
@@ -355,6 +433,9 @@ TEST(SubsystemObjectTest, MisuseWithoutImplementationOrBeforeStartupAsserts) {
 }
 
 TEST(SubsystemObjectTest, SecondStartupOfASingletonTypeAssertsButSharedTypesCount) {
+  // The counts are never decreased: start from none (the test may repeat).
+  SubsystemBase<SingletonImplementation>::s_referenceCount = 0;
+  SubsystemBase<SharedImplementation>::s_referenceCount = 0;
   Subsystem<SingletonImplementation> one("Singleton1", 0), two("Singleton2", 0);
   one.Create();
   two.Create();
