@@ -20,6 +20,7 @@
 #include "platform/dx8/DX8RenderContext.h"
 #include "platform/dx8/DX8Renderer.h"
 #include "engine/render/RendererGameVars.h"
+#include "engine/render/Texture.h"
 
 namespace tesk {
 namespace {
@@ -720,6 +721,50 @@ TEST_F(PixelTest, GradientLinesRepeatUpwardsAndRunFromTheStartColourToTheEnd) {
     EXPECT_LT(start & 0xFF, 0x20u);
     EXPECT_GT(end & 0xFF, 0xE0u);
     EXPECT_LT(end >> 16, 0x20u);
+}
+
+}  // namespace
+}  // namespace tesk
+
+namespace tesk {
+namespace {
+
+class PlainTexture : public Texture {
+public:
+    std::uint32_t GetWidth() const override { return 8; }
+    std::uint32_t GetHeight() const override { return 8; }
+    std::uint32_t GetMemoryUsage() const override { return 256; }
+};
+
+TEST(AdapterChoice, ChangingTheCurrentAdapterForgetsTheBoundTexture) {
+    DEVMODEA mode;
+    mode.dmPelsWidth = 1920;
+    mode.dmPelsHeight = 1080;
+    mode.dmBitsPerPel = 32;
+    mode.dmDisplayFrequency = 60;
+    const FakeMonitor two[] = {{"DISPLAY1", RECT{0, 0, 1920, 1080}, 0, 0, &mode, 1, 0},
+                               {"DISPLAY2", RECT{1920, 0, 3840, 1080}, 0, 0, &mode, 1, 0}};
+    SetFakeMonitorsForTesting(two, 2);
+    ShowRenderStats.value = true;
+    {
+        DX8Renderer r;
+        r.CreateInterface();
+        ASSERT_EQ(r.GetDevices().size(), 2u);
+        PlainTexture texture;
+        r.BeginFrameStats();
+        r.SetCurrentTexture(&texture);
+        r.SetCurrentTexture(&texture);   // already bound: not counted again
+        r.SetCurrentDevice(r.GetDevices()[0]);   // the same adapter: still bound
+        r.SetCurrentTexture(&texture);
+        EXPECT_NE(r.FormatRenderStats().find("256 bytes in texture changes"), std::string::npos) << r.FormatRenderStats();
+        r.SetCurrentDevice(r.GetDevices()[1]);
+        EXPECT_EQ(r.GetCurrentDeviceIndex(), 1u);
+        r.SetCurrentTexture(&texture);   // bound again on the other adapter
+        EXPECT_NE(r.FormatRenderStats().find("512 bytes in texture changes"), std::string::npos) << r.FormatRenderStats();
+        r.Shutdown();
+    }
+    ShowRenderStats.value = false;
+    SetFakeMonitorsForTesting(nullptr, 0);
 }
 
 }  // namespace
