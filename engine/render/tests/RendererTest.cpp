@@ -218,6 +218,38 @@ TEST_F(FrameTest, PauseScreenFiresOnEveryPausedFrameAndUnpauseOnce) {
     EXPECT_EQ(events, (std::vector<std::string>{"pause", "pause", "pause", "unpause"}));
 }
 
+// A context whose additional swap chain could not be made: no surfaces.
+class SurfacelessContext : public RenderContext {
+public:
+    bool HasSurfaces() const override { return false; }
+    void MakeCurrent() override {}
+    bool BeginFrame() override { return true; }
+    bool EndFrame() override { return true; }
+};
+
+class SurfacelessRenderer : public RecordingRenderer {
+public:
+    RenderContext* CreateRenderContext(WindowHandle, bool) override { return new SurfacelessContext; }
+};
+
+TEST_F(FrameTest, AContextWithoutSurfacesShowsNoPauseScreenAndFiresNoEvent) {
+    TestApplication app;
+    SurfacelessRenderer s;
+    s.SetWindowSize(IntVector2(800, 600));
+    s.SetDefaultRenderContext(s.AddRenderContext(nullptr, false));
+    PauseReason reason{u"Paused", false};
+    app.AddPauseReason(&reason);
+    s.ClearCalls();
+    s.BeginRenderFrame();
+    s.EndRenderFrame();
+    EXPECT_TRUE(s.CallsStartingWith("DrawTextInBox").empty());
+    EXPECT_TRUE(s.CallsStartingWith("DrawAABB2d").empty());
+    EXPECT_FALSE(s.IsPaused());
+    EXPECT_TRUE(events.empty());
+    app.RemovePauseReason(reason);
+    s.Shutdown();
+}
+
 TEST_F(FrameTest, StatisticsCountOnlyWhileEnabledAndFormatTwoLines) {
     r.CountTriangles(2);
     EXPECT_EQ(r.FormatRenderStats(),
