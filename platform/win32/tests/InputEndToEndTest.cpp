@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "testing/GameProcess.h"
+#include "testing/PrivateDisplay.h"
 
 namespace {
 
@@ -76,10 +77,13 @@ class Game : public GameProcess {
 class BindingsEndToEnd : public tesk::testing::GameTest {
  protected:
   void SetUp() override {
-    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs an X display (test.sh runs the tests under Xvfb)";
     if (Tool({"xdotool", "version"}, fs::temp_directory_path()).empty()) GTEST_SKIP() << "needs xdotool";
+    // A display of its own: other tests' windows never take its keys.
+    if (!display.Use() && !std::getenv("DISPLAY")) GTEST_SKIP() << "needs Xvfb or an X display";
     GameTest::SetUp();
   }
+
+  tesk::testing::PrivateDisplay display;
 
   fs::path BindsFile() const {
     for (const auto& entry : fs::recursive_directory_iterator(folder / "data")) {

@@ -1,5 +1,5 @@
 // The game window of the built program driven from outside on an X display
-// (Xvfb in the test runs): a centred 1024 x 768 window titled with the
+// (an Xvfb server of the test's own): a centred 1024 x 768 window titled with the
 // application's name, Alt+Enter to fullscreen and back, Alt+F4 to quit with
 // the console variables saved. Skipped without a display, xdotool or
 // xwininfo.
@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "testing/GameProcess.h"
+#include "testing/PrivateDisplay.h"
 
 namespace {
 
@@ -51,12 +52,17 @@ Geometry WindowGeometry(const std::string& window) {
 class WindowEndToEnd : public tesk::testing::GameTest {
 protected:
     void SetUp() override {
-        const char* display = std::getenv("DISPLAY");
-        if (!display || !*display) GTEST_SKIP() << "no X display";
         if (Shell("command -v xdotool").empty() || Shell("command -v xwininfo").empty())
             GTEST_SKIP() << "xdotool or xwininfo missing";
+        // A display of its own: other tests' windows never take its keys.
+        if (!display.Use()) {
+            const char* shared = std::getenv("DISPLAY");
+            if (!shared || !*shared) GTEST_SKIP() << "no X display";
+        }
         GameTest::SetUp();
     }
+
+    tesk::testing::PrivateDisplay display;
 };
 
 TEST_F(WindowEndToEnd, CentredWindowTogglesFullscreenAndQuitsSavingVariables) {

@@ -1,0 +1,36 @@
+#pragma once
+// An X server of a test's own (Xvfb on a free display number), so that a test
+// driving the game's window with synthetic keys never shares the display with
+// other tests that open windows at the same time.
+//
+//   PrivateDisplay display;
+//   if (!display.Use()) GTEST_SKIP() << "no Xvfb";   // sets DISPLAY for this process
+//   ... start the game and xdotool: they inherit DISPLAY ...
+
+#include <sys/types.h>
+
+#include <string>
+
+namespace tesk::testing {
+
+class PrivateDisplay {
+ public:
+  // Starts "Xvfb -displayfd" with one screen of the given size and depth and
+  // waits until it accepts connections. Name() is ":N", or "" when the
+  // server could not be started (no Xvfb on PATH).
+  explicit PrivateDisplay(const std::string& screen = "1280x1024x24");
+  ~PrivateDisplay();  // stops the server
+  PrivateDisplay(const PrivateDisplay&) = delete;
+  PrivateDisplay& operator=(const PrivateDisplay&) = delete;
+
+  const std::string& Name() const { return m_name; }
+
+  // Points this process's DISPLAY at the server; false when there is none.
+  bool Use() const;
+
+ private:
+  pid_t m_pid = -1;
+  std::string m_name;
+};
+
+}  // namespace tesk::testing
