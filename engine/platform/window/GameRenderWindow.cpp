@@ -219,14 +219,60 @@ void GameRenderWindow::BeginFrameView(const Rgba& clearColour) {
     ApplyView();
 }
 
+namespace {
+
+float Lerp(float u, float v, float t) { return (1.0f - t) * u + t * v; }
+
+// The pixels and canvas rectangle of the view ApplyView hands the renderer:
+// the viewport clamped into the client area as the renderer clamps it, and
+// the part of the visible rectangle that the clamped viewport still shows.
+struct CanvasView {
+    IntVector2 position, size;
+    AABB2d area;
+};
+
+CanvasView ViewOf(const IntVector2& offset, const IntVector2& size, const IntVector2& window, const AABB2d& visible) {
+    auto clampInto = [](int v, int limit) { return std::clamp(v, 0, std::max(limit, 0)); };
+    const IntVector2 a(clampInto(offset.x, window.x), clampInto(offset.y, window.y));
+    const IntVector2 b(clampInto(offset.x + size.x, window.x), clampInto(offset.y + size.y, window.y));
+    const float sx = size.x != 0 ? static_cast<float>(size.x) : 1.0f;
+    const float sy = size.y != 0 ? static_cast<float>(size.y) : 1.0f;
+    const float fx0 = static_cast<float>(a.x - offset.x) / sx, fy0 = static_cast<float>(a.y - offset.y) / sy;
+    const float fx1 = 1.0f - static_cast<float>(offset.x + size.x - b.x) / sx;
+    const float fy1 = 1.0f - static_cast<float>(offset.y + size.y - b.y) / sy;
+    CanvasView view;
+    view.position = a;
+    view.size = b - a;
+    view.area = AABB2d(Lerp(visible.mins.x, visible.maxs.x, fx0), Lerp(visible.mins.y, visible.maxs.y, fy0),
+                       Lerp(visible.mins.x, visible.maxs.x, fx1), Lerp(visible.mins.y, visible.maxs.y, fy1));
+    return view;
+}
+
+}  // namespace
+
+// Both conversions use the window's own view rather than whatever viewport
+// the renderer holds at the moment: the frame's overlays set the renderer to
+// the whole window after every frame, and input is handled after drawing.
 Vector2 GameRenderWindow::ScreenToView(const IntVector2& pixel) const {
-    const RendererServices* renderer = GetRendererServices();
-    return renderer ? renderer->WindowToVirtualScreen(pixel, GetVisibleRect()) : Vector2();
+    IntVector2 offset, size;
+    GetViewport(offset, size);
+    const CanvasView v = ViewOf(offset, size, GetSize(), GetVisibleRect());
+    const IntVector2 d = pixel - v.position;
+    const float tx = v.size.x != 0 ? static_cast<float>(d.x) / static_cast<float>(v.size.x) : 0.0f;
+    const float ty = v.size.y != 0 ? static_cast<float>(d.y) / static_cast<float>(v.size.y) : 0.0f;
+    return Vector2(Lerp(v.area.mins.x, v.area.maxs.x, tx), Lerp(v.area.mins.y, v.area.maxs.y, ty));
 }
 
 IntVector2 GameRenderWindow::ViewToScreen(const Vector2& point) const {
-    const RendererServices* renderer = GetRendererServices();
-    return renderer ? renderer->VirtualScreenToWindow(point, GetVisibleRect()) : IntVector2();
+    IntVector2 offset, size;
+    GetViewport(offset, size);
+    const CanvasView v = ViewOf(offset, size, GetSize(), GetVisibleRect());
+    const Vector2 rel = point - v.area.mins;
+    const Vector2 extent = v.area.maxs - v.area.mins;
+    const float qx = extent.x != 0 ? rel.x / extent.x : 0.0f;
+    const float qy = extent.y != 0 ? rel.y / extent.y : 0.0f;
+    return v.position + IntVector2(static_cast<int>(std::trunc(qx * static_cast<float>(v.size.x))),
+                                   static_cast<int>(std::trunc(qy * static_cast<float>(v.size.y))));
 }
 
 Vector2 GameRenderWindow::ScreenToViewDelta(const IntVector2& offset) const {

@@ -96,6 +96,9 @@ public:
     void SetCanvasRect(const AABB2d& rect) { m_canvasRect = rect; }
     void ApplyView();
     void BeginFrameView(const Rgba& clearColour);
+    // Window pixel to canvas units through the view ApplyView sets (the
+    // viewport clamped into the client area and the visible rectangle), also
+    // between frames, when the renderer's viewport covers the whole window.
     Vector2 ScreenToView(const IntVector2& pixel) const;
     // The inverse of ScreenToView: the same viewport and visible rectangle.
     IntVector2 ViewToScreen(const Vector2& point) const;

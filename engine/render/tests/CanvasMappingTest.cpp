@@ -127,6 +127,29 @@ TEST_F(CanvasWithRenderer, ViewToScreenIsTheInverseOfScreenToView) {
     }
 }
 
+TEST_F(CanvasWithRenderer, ConversionsFollowTheLetterboxAlsoAfterTheFrameOverlays) {
+    FakeWindow w(1024, 768);
+    r.SetWindowSize(w.GetSize());
+    w.UpdateWidescreen(true);   // letterboxed: canvas in rows 96 to 671
+    w.SetViewportSize(w.GetSizeAsVector2());
+    // The frame's overlays fit the renderer to the whole window; input is
+    // handled after that.
+    r.UpdateViewAndProjection();
+    const struct {
+        IntVector2 pixel;
+        Vector2 canvas;
+    } cases[] = {{{0, 96}, {0, 0}}, {{1024, 672}, {910, 512}}, {{512, 384}, {455, 256}}};
+    for (bool withRenderer : {true, false}) {
+        SetRendererServices(withRenderer ? &r : nullptr);
+        for (const auto& c : cases) {
+            const Vector2 q = w.ScreenToView(c.pixel);
+            EXPECT_NEAR(q.x, c.canvas.x, 1e-3f) << c.pixel.x << "," << c.pixel.y << " renderer " << withRenderer;
+            EXPECT_NEAR(q.y, c.canvas.y, 1e-3f) << c.pixel.x << "," << c.pixel.y << " renderer " << withRenderer;
+            EXPECT_EQ(w.ViewToScreen(c.canvas + Vector2(0.001f, 0.001f)), c.pixel) << c.canvas.x << "," << c.canvas.y;
+        }
+    }
+}
+
 TEST_F(CanvasWithRenderer, ScreenToViewDeltaIsADistanceInCanvasUnits) {
     FakeWindow w(1024, 768);
     r.SetWindowSize(w.GetSize());
