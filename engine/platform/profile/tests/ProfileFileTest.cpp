@@ -126,7 +126,7 @@ TEST_F(ProfileSave, OnlyCompleteChunksAreStored) {
   ASSERT_TRUE(system->SaveProfile("Kim"));
   EXPECT_EQ(ReadFileBytes(File("Kim.prf")), U32(1) + Chunk("First", 1, U32(1)) +
                                                 Chunk("Empty", 9, "") + Chunk("Last", 1, U32(2)));
-  EXPECT_TRUE(log.HasContaining("disk of the mind is full")) << log.All();
+  EXPECT_TRUE(log.Contains("disk of the mind is full")) << log.All();
 }
 
 TEST_F(ProfileSave, AFailedWriteAnswersFalseAndKeepsTheOldFile) {
@@ -142,7 +142,7 @@ TEST_F(ProfileSave, AFailedWriteAnswersFalseAndKeepsTheOldFile) {
   std::filesystem::create_directory(File("Dir.prf") / "occupied");
   LogCapture log;
   EXPECT_FALSE(system->SaveProfile("Dir"));
-  EXPECT_TRUE(log.HasContaining("Could not save profile 'Dir'")) << log.All();
+  EXPECT_TRUE(log.Contains("Could not save profile 'Dir'")) << log.All();
   if (::geteuid() != 0) {
     std::filesystem::permissions(folder, std::filesystem::perms::owner_read |
                                              std::filesystem::perms::owner_exec);

@@ -91,7 +91,7 @@ TEST_F(ProfileKill, AKilledSaveLeavesTheOldOrTheNewProfile) {
     reader.Startup();
     LogCapture log;
     reader.OnSubsystemStartupProfileRequested("Saver");
-    ASSERT_TRUE(log.lines.empty()) << log.All();
+    ASSERT_TRUE(log.Lines().empty()) << log.All();
     ASSERT_GE(saver.value, lastSeen);
     // A save cut short leaves at most its temporary file, which the next
     // start clears away.

@@ -92,9 +92,9 @@ TEST_F(ProfileListFile, ReadingCleansNamesAndDropsRepeatsAndBadLines) {
   Open("  kim  \r\nKim\nAnn  Lee\nKIM\n\n../etc\nann lee\nNOPROFILESELECTED\nBo\n");
   EXPECT_EQ(Names(), (std::vector<std::string>{"Kim", "Ann Lee", "Bo"}));
   EXPECT_EQ(list->GetSelectedProfileName(), "Kim");  // the list's spelling
-  EXPECT_TRUE(log.HasContaining("ProfileDataPath:/Profiles.dat line 6: player name skipped"))
+  EXPECT_TRUE(log.Contains("ProfileDataPath:/Profiles.dat line 6: player name skipped"))
       << log.All();
-  EXPECT_TRUE(log.HasContaining("ProfileDataPath:/Profiles.dat line 8")) << log.All();
+  EXPECT_TRUE(log.Contains("ProfileDataPath:/Profiles.dat line 8")) << log.All();
 }
 
 TEST_F(ProfileListFile, NoSelectionIsWrittenAndReadBackAsNone) {

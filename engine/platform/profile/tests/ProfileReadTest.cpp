@@ -32,7 +32,7 @@ TEST_F(ProfileRead, StartupServesEachSubsystemItsChunkWhateverTheOrder) {
   EXPECT_EQ(a.defaultsApplied, 1);  // defaults first, then the stored chunk
   EXPECT_FALSE(system->IsReadingFileOpen());
   EXPECT_TRUE(system->HasStartupReadingFinished());
-  EXPECT_TRUE(log.lines.empty()) << log.All();
+  EXPECT_TRUE(log.Lines().empty()) << log.All();
 }
 
 TEST_F(ProfileRead, MessagesForOldChunksUnreadChunksAndMissingFiles) {
@@ -51,14 +51,14 @@ TEST_F(ProfileRead, MessagesForOldChunksUnreadChunksAndMissingFiles) {
       << log.All();
   EXPECT_TRUE(log.Has("Chunk data found for subsystem 'Another' which was not read.", Rgba::kYellow));
   EXPECT_TRUE(log.Has("Chunk data found for subsystem 'Orphan' which was not read.", Rgba::kYellow));
-  EXPECT_FALSE(log.HasContaining("'Alpha' which was not read"));  // an old chunk counts as read
+  EXPECT_FALSE(log.Contains("'Alpha' which was not read"));  // an old chunk counts as read
 
   // A player without a file: the red "not open" message, built-in values kept.
   WriteList(folder, "Lee\nLee\n");
   a.value = 42;
   a.defaultsApplied = 0;
   Start();
-  log.lines.clear();
+  log.Mark();
   RequestStartupProfileChunk("Alpha");
   EXPECT_TRUE(log.Has("Subsystem 'Alpha' asked for profile chunk (current profile is 'Lee'), but "
                       "the file is not open for reading.",
@@ -77,7 +77,7 @@ TEST_F(ProfileRead, NothingIsReadWithoutASelectedPlayer) {
   LogCapture log;
   RequestAllAndFinish();
   EXPECT_EQ(a.value, 3u);
-  EXPECT_TRUE(log.lines.empty()) << log.All();
+  EXPECT_TRUE(log.Lines().empty()) << log.All();
 }
 
 // A chunk that stores a different number of bytes than its reader takes.
@@ -161,7 +161,7 @@ TEST_F(ProfileRead, DamagedProfilesAreSetAsideAndNothingElseIsLost) {
     });
     EXPECT_EQ(a.value, c.alpha);
     EXPECT_EQ(b.value, c.beta);
-    EXPECT_TRUE(log.HasContaining(c.message)) << log.All();
+    EXPECT_TRUE(log.Contains(c.message)) << log.All();
     EXPECT_EQ(ReadFileBytes(File("Lee.prf")), good);
     EXPECT_EQ(ReadFileBytes(File("Profiles.dat")), list);
     EXPECT_EQ(std::filesystem::exists(File("Kim.prf.bad")), c.setAside);
@@ -293,7 +293,7 @@ TEST_F(ProfileRead, WithoutAProfileFolderNothingIsWrittenAnywhere) {
   EXPECT_FALSE(system->ReadProfile("Kim"));
   std::filesystem::current_path(cwd);
   EXPECT_TRUE(std::filesystem::is_empty(folder));
-  EXPECT_TRUE(log.HasContaining("has no place on disk")) << log.All();
+  EXPECT_TRUE(log.Contains("has no place on disk")) << log.All();
 }
 
 }  // namespace

@@ -100,28 +100,7 @@ class FakeDirectory : public ProfileSubsystemDirectory {
   std::map<std::string, SubsystemImplementation*> implementations;
 };
 
-// The log's lines since its construction; `lines` answers whether there
-// are any and, cleared, starts the capture again.
-class LogCapture : public tesk::testing::LogCapture {
- public:
-  LogCapture() = default;
-  LogCapture(const LogCapture&) = delete;
-  LogCapture& operator=(const LogCapture&) = delete;
-
-  class LineList {
-   public:
-    explicit LineList(LogCapture& capture) : m_capture(capture) {}
-    bool empty() const { return m_capture.Lines().empty(); }
-    void clear() { m_capture.Mark(); }
-
-   private:
-    LogCapture& m_capture;
-  };
-
-  bool HasContaining(const std::string& part) const { return Contains(part); }
-
-  LineList lines{*this};
-};
+using LogCapture = tesk::testing::LogCapture;
 
 // A temporary profile folder with a profile system over fake subsystems.
 class ProfileFixture : public ::testing::Test {

@@ -137,7 +137,7 @@ TEST_F(RenderWindowProfile, TheRegisteredChunkRoundTripsThroughAProfile) {
   system->AfterPreload();
   EXPECT_EQ(window.applies, 1);
   EXPECT_EQ(window.applied, Sample());
-  EXPECT_TRUE(log.lines.empty()) << log.All();
+  EXPECT_TRUE(log.Lines().empty()) << log.All();
 }
 
 TEST_F(RenderWindowProfile, BadWindowDataNeverReachesTheWindow) {
@@ -179,7 +179,7 @@ TEST_F(RenderWindowProfile, AnOlderProgramSkipsTheNewerChunk) {
                       "'GameRenderWindow', skipping read.",
                       Rgba::kYellow))
       << log.All();
-  EXPECT_FALSE(log.HasContaining("which was not read"));
+  EXPECT_FALSE(log.Contains("which was not read"));
 }
 
 TEST_F(RenderWindowProfile, AWindowThatCannotGiveItsSettingsIsLeftOut) {
@@ -191,7 +191,7 @@ TEST_F(RenderWindowProfile, AWindowThatCannotGiveItsSettingsIsLeftOut) {
   LogCapture log;
   ASSERT_TRUE(system->SaveCurrentProfile());
   EXPECT_EQ(Hex(ReadFileBytes(File("Kim.prf"))), "01 00 00 00");
-  EXPECT_TRUE(log.HasContaining("the chunk is left out of the file")) << log.All();
+  EXPECT_TRUE(log.Contains("the chunk is left out of the file")) << log.All();
 }
 
 }  // namespace
