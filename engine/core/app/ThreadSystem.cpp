@@ -27,7 +27,8 @@ void ThreadSystem::Update() {
   // Thread objects of ended bodies are deleted; the rest keep their order.
   m_threads.erase(std::remove_if(m_threads.begin(), m_threads.end(),
                                  [](const std::unique_ptr<Thread>& thread) {
-                                   return !thread->GetRunnable()->IsRunning();
+                                   const ThreadRunnable* runnable = thread->GetRunnable();
+                                   return runnable == nullptr || !runnable->IsRunning();
                                  }),
                   m_threads.end());
 }

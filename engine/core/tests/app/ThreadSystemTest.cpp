@@ -67,6 +67,14 @@ TEST(ThreadSystemTest, FinishedWorkersAreReapedByTheNextUpdateOthersStay) {
   EXPECT_EQ(alive.load(), 0);
 }
 
+TEST(ThreadSystemTest, StartWithoutARunnableFailsAndIsReaped) {
+  ThreadSystem threads;
+  threads.Startup();
+  EXPECT_FALSE(threads.StartThread(nullptr, 2, {}, "Nothing"));
+  threads.Update();
+  EXPECT_EQ(threads.GetThreadCount(), 0u);
+}
+
 TEST(ThreadSystemTest, ShutdownAsksEveryWorkerToStopAndJoinsIt) {
   ThreadSystem threads;
   threads.Startup();
