@@ -5,6 +5,7 @@
 #include <iterator>
 
 #include "engine/core/Assert.h"
+#include "engine/platform/files/commonFileIOHelpers.h"
 
 namespace tesk {
 namespace {
@@ -32,14 +33,9 @@ FStreamTeskFile::FStreamTeskFile(const TeskPath& path, const std::string& osName
     if (!in.is_open()) return;
     std::string raw((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (in.bad()) return;
-    std::string text;
-    text.reserve(raw.size());
-    for (std::size_t i = 0; i < raw.size(); ++i) {
-      if (raw[i] == '\r' && i + 1 < raw.size() && raw[i + 1] == '\n') continue;
-      text += raw[i];
-    }
-    m_size = text.size();
-    m_text = std::make_unique<std::stringstream>(std::move(text),
+    CollapseCrLf(raw);
+    m_size = raw.size();
+    m_text = std::make_unique<std::stringstream>(std::move(raw),
                                                  std::ios_base::in | std::ios_base::out);
     m_textOpen = true;
     return;

@@ -181,6 +181,8 @@ std::unique_ptr<PlatformTeskFile> PackFile::Open(const TeskPath& path, int mode)
   if (!entry || entry->isDirectory || !m_packFile.IsOpen()) return nullptr;
   std::string bytes;
   if (!ReadEntryBytes(*entry, bytes)) return nullptr;
+  // Text mode reads a pack entry as it reads a loose file: CR LF as LF.
+  if (!(mode & kOpenBinary)) CollapseCrLf(bytes);
   return std::make_unique<StringStreamTeskFile>(path, mode, std::move(bytes));
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // PackFile: the read-only file tree of one ".npk" data pack. The pack's index
 // is read once, when it is mounted, and kept in memory; opening an entry
-// copies its bytes into a StringStreamTeskFile. Lookups ignore the case of
+// copies its bytes into a StringStreamTeskFile (in text mode with CR LF
+// read as LF, as from a folder). Lookups ignore the case of
 // ASCII letters; directories exist as the parents of the files listed.
 //
 // Pack layout (all integers u32 little-endian, offsets from the pack's first

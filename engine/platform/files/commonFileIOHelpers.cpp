@@ -111,6 +111,15 @@ bool ReadBinaryUnchecked(std::istream& stream, std::string& text) {
   return ReadChars(stream, length, text);
 }
 
+void CollapseCrLf(std::string& text) {
+  std::size_t out = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+    text[out++] = text[i];
+  }
+  text.resize(out);
+}
+
 int CompareNoCase(const std::string& a, const std::string& b) {
   return strcasecmp(a.c_str(), b.c_str());
 }

@@ -37,6 +37,10 @@ bool ReadBinary(std::istream& stream, std::string& text);
 // huge stored length in a short stream fails without a huge allocation.
 bool ReadBinaryUnchecked(std::istream& stream, std::string& text);
 
+// Turns every CR LF pair of `text` into a single LF, as files read in text
+// mode are seen (a lone CR stays).
+void CollapseCrLf(std::string& text);
+
 // Case-insensitive comparison (negative, zero, positive).
 int CompareNoCase(const std::string& a, const std::string& b);
 // True when the texts differ (exact comparison).

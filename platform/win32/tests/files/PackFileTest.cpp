@@ -136,6 +136,20 @@ TEST_F(PackFixture, WrittenPackReadsBack) {
   EXPECT_EQ(pack->GetRootPath(), temp / "game/data.npk");
 }
 
+TEST_F(PackFixture, TextModeReadsCrLfAsLf) {
+  PackWriter writer;
+  writer.AddFile("Default.cfg", "a 1\r\nb 2\r\n\rc\r");
+  std::string bytes;
+  ASSERT_TRUE(writer.Build(bytes));
+  Mount("data.npk", bytes);
+  TeskFileText text(TeskPath("GameDataPath", "default.cfg"), kOpenRead);
+  std::string got;
+  ASSERT_TRUE(text.ReadAll(got));
+  EXPECT_EQ(got, "a 1\nb 2\n\rc\r");
+  EXPECT_EQ(text.GetSize(), got.size());
+  EXPECT_EQ(ReadThrough(TeskPath("GameDataPath", "Default.cfg")), "a 1\r\nb 2\r\n\rc\r");
+}
+
 TEST_F(PackFixture, NonZeroHeaderWordMountsEmpty) {
   PackFile* pack = Mount("p.npk", RawPack(1, {{"a.txt", 16, 1}}, "x"));
   EXPECT_EQ(pack->GetEntryCount(), 0u);
