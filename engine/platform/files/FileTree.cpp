@@ -2,7 +2,13 @@
 
 #include <vector>
 
+#include "engine/platform/files/PlatformFileSystem.h"
+
 namespace tesk {
+
+std::string FileTree::GetWritePath(const TeskPath& path) {
+  return JoinPathNative(GetRootPath(), path.GetRelativePath());
+}
 
 void FileTree::FindFiles(std::set<TeskPath>& out, const TeskPath& base, const NameFilter& filter,
                          bool recursive, int kind) {

@@ -52,6 +52,9 @@ class FileTree {
   // Where the bytes of a file lie on disk; each output may be null.
   virtual bool GetRealFileLocation(const TeskPath& path, std::string* fileName,
                                    std::uint64_t* offset, std::uint64_t* size) = 0;
+  // The native name under which `path` is written in this tree (the file
+  // need not exist); empty when the tree cannot place that name.
+  virtual std::string GetWritePath(const TeskPath& path);
   virtual bool DeleteFile(const TeskPath& path) = 0;
   virtual bool RemoveDirectory(const TeskPath& path) = 0;
   virtual bool MakeDirectory(const TeskPath& path) = 0;

@@ -202,7 +202,7 @@ bool PlatformFileSystem::GetRealFileLocation(const TeskPath& path, std::string* 
 std::string PlatformFileSystem::GetRealPath(const TeskPath& path) const {
   FileTree* tree = GetWritableTree(path);
   if (!tree) return std::string();
-  return JoinPathNative(tree->GetRootPath(), path.GetRelativePath());
+  return tree->GetWritePath(path);
 }
 
 bool PlatformFileSystem::RemoveFile(const TeskPath& path) {

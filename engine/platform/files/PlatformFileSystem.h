@@ -82,7 +82,9 @@ class PlatformFileSystem : public SubsystemImplementation {
   bool GetRealFileLocation(const TeskPath& path, std::string* fileName, std::uint64_t* offset,
                            std::uint64_t* size) const;
   // The native path of `path` under the newest writable tree of its alias
-  // (the file need not exist); empty when the alias has no writable tree.
+  // (the file need not exist; existing folders and the file are found
+  // ignoring case, as opening finds them); empty when the alias has no
+  // writable tree or the name would leave the tree's root.
   std::string GetRealPath(const TeskPath& path) const;
   bool RemoveFile(const TeskPath& path);
   bool MakeDirectory(const TeskPath& folder);

@@ -106,10 +106,22 @@ std::optional<std::string> Win32APIDirectoryTree::Resolve(const std::string& rel
 
 std::optional<std::string> Win32APIDirectoryTree::ResolveForWriting(const std::string& relative) {
   if (auto existing = Resolve(relative)) return existing;
-  const std::string parent = ParentOf(relative);
-  auto realParent = Resolve(parent);
-  if (!realParent) return relative;  // the folder is missing too: as given
-  return JoinRelative(*realParent, LastComponentOf(relative));
+  std::string current;
+  std::size_t start = 0;
+  while (start < relative.size()) {
+    std::size_t slash = relative.find('/', start);
+    if (slash == std::string::npos) slash = relative.size();
+    const std::string component = relative.substr(start, slash - start);
+    if (auto entry = FindInFolder(current, component)) {
+      current = JoinRelative(current, entry->name);
+    } else if (GetItemKind(Native(JoinRelative(current, component))) != ItemKind::kMissing) {
+      current = JoinRelative(current, component);  // made after the folder was listed
+    } else {
+      return JoinRelative(current, relative.substr(start));  // the rest is new
+    }
+    start = slash + 1;
+  }
+  return current;
 }
 
 std::optional<std::string> Win32APIDirectoryTree::ResolveExisting(const TeskPath& path) {
@@ -195,6 +207,14 @@ void Win32APIDirectoryTree::ForgetListed(const std::string& realRelative) {
   auto it = m_listings.find(ParentOf(realRelative));
   if (it != m_listings.end()) it->second.items.erase(ToLower(LastComponentOf(realRelative)));
   m_listings.erase(realRelative);
+}
+
+std::string Win32APIDirectoryTree::GetWritePath(const TeskPath& path) {
+  auto name = CheckedName(path);
+  if (!name) return std::string();
+  if (name->empty()) return m_root;
+  auto real = ResolveForWriting(*name);
+  return real ? Native(*real) : std::string();
 }
 
 bool Win32APIDirectoryTree::DeleteFile(const TeskPath& path) {

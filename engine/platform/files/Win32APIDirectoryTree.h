@@ -49,6 +49,9 @@ class Win32APIDirectoryTree : public FileTree {
   std::unique_ptr<PlatformTeskFile> Open(const TeskPath& path, int mode) override;
   bool GetRealFileLocation(const TeskPath& path, std::string* fileName, std::uint64_t* offset,
                            std::uint64_t* size) override;
+  // Existing components as on disk (found ignoring case), the rest as
+  // given; empty for a name that would leave the root.
+  std::string GetWritePath(const TeskPath& path) override;
   bool DeleteFile(const TeskPath& path) override;
   bool RemoveDirectory(const TeskPath& path) override;
   bool MakeDirectory(const TeskPath& path) override;
@@ -82,8 +85,8 @@ class Win32APIDirectoryTree : public FileTree {
   // `kind` (when given) receives what the name is.
   std::optional<std::string> Resolve(const std::string& relative, ItemKind* kind = nullptr,
                                      std::uint64_t* size = nullptr);
-  // Where a new item of that name goes: the folder part resolved, the last
-  // component as on disk when it exists, else as given.
+  // Where an item of that name goes: the leading components that exist, as
+  // on disk (found ignoring case), then the rest as given.
   std::optional<std::string> ResolveForWriting(const std::string& relative);
   // Looks up one component in a folder's listing (read when not cached).
   std::optional<DirectoryEntry> FindInFolder(const std::string& realFolder,

@@ -117,6 +117,30 @@ TEST(FileSystemTest, RealPathUsesTheWritableTree) {
   EXPECT_EQ(fs.GetRealPath(TeskPath("GameDataPath", "a")), "");
 }
 
+TEST(FileSystemTest, RealPathFindsExistingNamesIgnoringCaseAndStaysInsideTheRoot) {
+  TempFolder temp;
+  WriteNative(temp / "user/Profiles/Kim.prf", "kim");
+  TestFileSystem fs;
+  fs.AddDirectoryTree("UserDataPath", temp / "user", true);
+  fs.AddDirectoryTree("AbsolutePath", "", true);
+  struct Case {
+    TeskPath path;
+    std::string expected;
+  };
+  const std::vector<Case> cases = {
+      {TeskPath("UserDataPath", "profiles/KIM.PRF"), temp / "user/Profiles/Kim.prf"},
+      {TeskPath("UserDataPath", "PROFILES/new/Sam.prf"), temp / "user/Profiles/new/Sam.prf"},
+      {TeskPath("UserDataPath", "../outside.txt"), ""},
+      {TeskPath("UserDataPath", "profiles/../../outside.txt"), ""},
+      {TeskPath("UserDataPath", "/etc/passwd"), ""},
+      {TeskPath("AbsolutePath", NormalizePath(temp / "user/Profiles/Kim.prf")),
+       temp / "user/Profiles/Kim.prf"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(fs.GetRealPath(c.path), c.expected) << c.path.ToString();
+  }
+}
+
 TEST(FileSystemTest, MatchingFileNamesTakeThePrefixLiterally) {
   TempFolder temp;
   for (const char* name : {"Default.cfg", "Default.cfg.bak", "dev.cfg", "De(1).cfg", "Deep.txt"}) {
