@@ -33,6 +33,14 @@ std::string ParentFolder(const std::string& folder) {
   return folder.substr(0, slash);
 }
 
+// The native path of `relative` below `root`: the parts that exist as they
+// are spelled on disk (found ignoring case, as every lookup is), the rest as
+// given.
+std::string NativeBelow(const std::string& root, const std::string& relative) {
+  Win32DirectoryTree probe("", root, false);
+  return probe.GetWritePath(TeskPath("", relative));
+}
+
 }  // namespace
 
 FileSystem g_fileSystemSubsystem("FileSystem", 4);
@@ -121,7 +129,7 @@ std::string Win32FileSystem::MountGamePath() {
   if (!parent.empty()) {
     Win32DirectoryTree probe("", parent, false);
     if (probe.DoesDirectoryExist(TeskPath("", "RawData"))) {
-      AddDirectoryTree("RawGameDataPath", JoinPathNative(parent, "RawData"), true);
+      AddDirectoryTree("RawGameDataPath", NativeBelow(parent, "RawData"), true);
     }
   }
   return gamePath;
@@ -135,12 +143,12 @@ void Win32FileSystem::MountGameData() {
   const std::string gamePath = MountGamePath();
 
   if (!dataFolder.empty() && DoesDirectoryExist(TeskPath("GamePath", dataFolder))) {
-    AddDirectoryTree("GameDataPath", JoinPathNative(gamePath, dataFolder), false);
+    AddDirectoryTree("GameDataPath", NativeBelow(gamePath, dataFolder), false);
   }
   AddPackFiles("GameDataPath", TeskPath("GamePath", ""), ".*\\.npk");
   if (DoesDirectoryExist(TeskPath("GamePath", "Locales"))) {
-    AddDirectoryTree("GameDataPath",
-                     JoinPathNative(JoinPathNative(gamePath, "Locales"), kLanguage), false);
+    AddDirectoryTree("GameDataPath", NativeBelow(gamePath, std::string("Locales/") + kLanguage),
+                     false);
   }
   const std::string localesFolder = dataFolder.empty() ? "Locales" : dataFolder + "/Locales";
   AddPackFiles("GameDataPath", TeskPath("GamePath", localesFolder),

@@ -88,6 +88,23 @@ TEST_F(MountFixture, LaterMountsOverrideEarlierOnes) {
   EXPECT_EQ(TreeCount("GameDataPath"), 6u);
 }
 
+TEST_F(MountFixture, FoldersSpelledInOtherCaseOnDiskAreMounted) {
+  WriteNative(Game("Data/a.txt"), "data");
+  WriteNative(Game("Data/b.txt"), "data");
+  WriteNative(Game("LOCALES/english/b.txt"), "language");
+  WritePack(Game("Data/locales/English.npk"), {{"c.txt", "pack"}});
+  std::filesystem::create_directories(temp / "install/rawdata");
+  fs.Startup();
+  EXPECT_EQ(fs.FindGamePath(), fs.executableFolder);
+  EXPECT_EQ(Read("a.txt"), "data");
+  EXPECT_EQ(Read("b.txt"), "language");
+  EXPECT_EQ(Read("c.txt"), "pack");
+  const auto* raw = fs.GetTreesForAlias(TeskPath("RawGameDataPath", ""));
+  ASSERT_NE(raw, nullptr);
+  ASSERT_EQ(raw->size(), 1u);
+  EXPECT_EQ(raw->front()->GetRootPath(), temp / "install/rawdata");
+}
+
 TEST_F(MountFixture, RawDataBesideTheGameFolderIsWritable) {
   WriteNative(Game("data/x"), "");
   fs.Startup();
