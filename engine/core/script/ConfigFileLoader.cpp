@@ -14,7 +14,9 @@ namespace {
 
 Subsystem<ConfigFileLoader> g_configFileLoaderSubsystem(
     "GameVar/Command .cfg file loader", 4,
-    {.dependencies = {"GameVarManager", "CommandSystem", "FileSystem"}});
+    {.dependencies = {"GameVarManager", "CommandSystem", "FileSystem"},
+     .optionalDependencies = {},
+     .linked = {}});
 
 thread_local int t_execDepth = 0;
 

@@ -111,9 +111,12 @@ TEST_F(ScriptFixture, ExecNestingIsBounded) {
   StartScripts();
   LogCapture log;
   commands->ExecuteCommandString("exec loop");
-  EXPECT_GE(recorded.size(), 2u);
-  EXPECT_LE(recorded.size(), 33u);
-  EXPECT_TRUE(log.Contains("deep")) << "the refusal is logged";
+  // The first exec runs the script at depth 1; the one at depth 32 is refused.
+  EXPECT_EQ(recorded.size(), static_cast<std::size_t>(ConfigFileLoader::kMaxExecDepth));
+  EXPECT_TRUE(log.Contains("ERROR: exec of 'loop' refused: scripts nest more than 32 deep."));
+  recorded.clear();
+  commands->ExecuteCommandString("exec loop");
+  EXPECT_EQ(recorded.size(), 32u) << "the depth is back to 0 after the refusal";
 }
 
 TEST_F(ScriptFixture, ExecCompletesScriptNames) {

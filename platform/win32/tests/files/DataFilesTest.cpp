@@ -70,6 +70,9 @@ TEST_F(DataFixture, IncludesExpandInPlace) {
   Write("n1.txt", "<#include \"n2.txt\">");
   Write("n2.txt", "[#include \"n3.txt\"]");
   Write("n3.txt", "(#include \"one.txt\")");
+  Write("empty.txt", "");
+  Write("comment.txt", "// nothing but a note");
+  Write("incempty.txt", "<#include \"empty.txt\"><#include \"comment.txt\">");
   struct Case {
     const char* file;
     int expand;
@@ -86,6 +89,9 @@ TEST_F(DataFixture, IncludesExpandInPlace) {
       {"levels/main.txt", 1, "inner\n"},
       {"root.txt", 1, "inner"},
       {"n1.txt", 1, "<[(1)]>"},
+      {"empty.txt", 1, ""},
+      {"comment.txt", 1, ""},
+      {"incempty.txt", 1, "<><>"},
   };
   for (const Case& c : cases) EXPECT_EQ(Expanded(c.file, c.expand), c.expected) << c.file;
   EXPECT_EQ(Expanded("missing.txt"), "<invalid>");
