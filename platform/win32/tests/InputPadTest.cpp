@@ -7,11 +7,14 @@
 #include <map>
 #include <vector>
 
+#include "compat/win32/Messages.h"
+#include "compat/win32/VirtualKeys.h"
 #include "compat/xinput/XInput.h"
 #include "engine/core/EventSystem.h"
 #include "engine/platform/input/InputChannelRef.h"
 #include "engine/platform/input/InputCodes.h"
 #include "engine/platform/input/InputSubsystem.h"
+#include "platform/win32/input/InputMessageHook.h"
 #include "platform/win32/input/XInputController.h"
 
 namespace tesk {
@@ -209,6 +212,41 @@ TEST_F(RunningInput, KeyboardMouseAndPadInThatOrder) {
   EXPECT_EQ(input.FindChannel(INPUT_PAD_LEFT_TRIGGER, -1), PadDevice().GetChannel(INPUT_PAD_LEFT_TRIGGER));
   EXPECT_EQ(GetInputSubsystem().GetName(), "Input System");
   EXPECT_EQ(GetInputSubsystem().GetUpdatePriority(), 2);
+}
+
+TEST_F(RunningInput, AFrameHandsOutKeyboardThenMouseThenPadEventsWhateverTheirArrival) {
+  PlatformInputSystem& input = *GetInputSystem();
+  std::vector<InputEvent> seen;
+  input.AddInputHandler(
+      [&](const InputEvent& e) {
+        seen.push_back(e);
+        return false;
+      },
+      0);
+  const int keyboardId = input.GetDevice(0)->GetDeviceId();
+  const int mouseId = input.GetDevice(1)->GetDeviceId();
+  const int padId = PadDevice().GetDeviceId();
+  pad.buttons[SDL_CONTROLLER_BUTTON_START] = true;
+  EXPECT_TRUE(InputMessageHook::OfferMessage(WM_LBUTTONDOWN, MK_LBUTTON, 0));
+  EXPECT_TRUE(InputMessageHook::OfferMessage(WM_KEYDOWN, 'A', 1));
+  EXPECT_TRUE(InputMessageHook::OfferMessage(WM_CHAR, 'a', 1));
+  EXPECT_FALSE(InputMessageHook::OfferMessage(WM_MOUSEMOVE, 0, 0));  // the default processing's
+  input.Update();
+  const std::vector<InputEvent> expected = {
+      {INPUT_EVENT_PRESSED, INPUT_KEY_A, keyboardId},
+      {INPUT_EVENT_CHARACTER, 'a', keyboardId},
+      {INPUT_EVENT_PRESSED, INPUT_MOUSE_BUTTON_LEFT, mouseId},
+      {INPUT_EVENT_PRESSED, INPUT_PAD_START, padId},
+  };
+  EXPECT_EQ(seen, expected);
+
+  // A key's channel changes only on its messages: after more frames its
+  // delta still shows the press. The pad's buttons are written every frame.
+  input.Update();
+  input.Update();
+  EXPECT_EQ(input.GetInputDeltaPair(INPUT_KEY_A, INPUT_MOUSE_BUTTON_LEFT), std::make_pair(1, 1));
+  EXPECT_EQ(input.GetInputDeltaPair(INPUT_PAD_START, INPUT_KEY_B), std::make_pair(0, 0));
+  EXPECT_EQ(input.GetInputPair(INPUT_PAD_START, INPUT_KEY_A), std::make_pair(1, 1));
 }
 
 TEST(InputWithoutPadLibrary, HasNoPadChannels) {
