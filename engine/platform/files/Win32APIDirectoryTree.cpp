@@ -174,7 +174,8 @@ std::unique_ptr<PlatformTeskFile> Win32APIDirectoryTree::Open(const TeskPath& pa
   auto name = CheckedName(path);
   if (!name) return nullptr;
   std::optional<std::string> real;
-  if (mode & kOpenWrite) {
+  // Appending and truncating change the file as writing does.
+  if (mode & (kOpenWrite | kOpenAppend | kOpenTruncate)) {
     if (!IsWritable()) return nullptr;
     real = ResolveForWriting(*name);
     if (!real || GetItemKind(Native(*real)) == ItemKind::kDirectory) return nullptr;

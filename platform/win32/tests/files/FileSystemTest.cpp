@@ -222,7 +222,11 @@ TEST(DirectoryTreeTest, ReadOnlyTreeOpensOnlyExistingFilesForReading) {
   TempFolder temp;
   WriteNative(temp / "ro/a.txt", "a");
   Win32DirectoryTree tree("GameDataPath", temp / "ro", false);
-  EXPECT_EQ(tree.Open(TeskPath("GameDataPath", "a.txt"), kOpenWrite), nullptr);
+  for (int mode : {int{kOpenWrite}, int{kOpenAppend}, kOpenRead | kOpenAppend, kOpenRead | kOpenTruncate,
+                   kOpenWrite | kOpenBinary}) {
+    EXPECT_EQ(tree.Open(TeskPath("GameDataPath", "a.txt"), mode), nullptr) << mode;
+  }
+  EXPECT_EQ(ReadNative(temp / "ro/a.txt"), "a");
   EXPECT_EQ(tree.Open(TeskPath("GameDataPath", "missing.txt"), kOpenRead), nullptr);
   EXPECT_NE(tree.Open(TeskPath("GameDataPath", "a.txt"), kOpenRead), nullptr);
   EXPECT_FALSE(tree.DeleteFile(TeskPath("GameDataPath", "a.txt")));
