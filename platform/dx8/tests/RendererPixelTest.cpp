@@ -769,3 +769,42 @@ TEST(AdapterChoice, ChangingTheCurrentAdapterForgetsTheBoundTexture) {
 
 }  // namespace
 }  // namespace tesk
+
+namespace tesk {
+namespace {
+
+TEST_F(PixelTest, BlendFactorsReachTheDeviceAndAnUnknownOneIsFatal) {
+    IDirect3DDevice8* d = r->GetD3DDevice();
+    const struct {
+        BlendFactor factor;
+        std::uint32_t device;
+    } cases[] = {{BLEND_ZERO, D3DBLEND_ZERO},
+                 {BLEND_ONE, D3DBLEND_ONE},
+                 {BLEND_SRC_COLOR, D3DBLEND_SRCCOLOR},
+                 {BLEND_INV_SRC_COLOR, D3DBLEND_INVSRCCOLOR},
+                 {BLEND_SRC_ALPHA, D3DBLEND_SRCALPHA},
+                 {BLEND_INV_SRC_ALPHA, D3DBLEND_INVSRCALPHA},
+                 {BLEND_DEST_COLOR, D3DBLEND_DESTCOLOR},
+                 {BLEND_INV_DEST_COLOR, D3DBLEND_INVDESTCOLOR},
+                 {BLEND_DEST_ALPHA, D3DBLEND_DESTALPHA},
+                 {BLEND_INV_DEST_ALPHA, D3DBLEND_INVDESTALPHA}};
+    for (const auto& c : cases) {
+        r->SetBlendFactors(c.factor, BLEND_ZERO);
+        std::uint32_t source = 0, destination = 0;
+        d->GetRenderState(D3DRS_SRCBLEND, &source);
+        d->GetRenderState(D3DRS_DESTBLEND, &destination);
+        EXPECT_EQ(source, c.device) << c.factor;
+        EXPECT_EQ(destination, static_cast<std::uint32_t>(D3DBLEND_ZERO)) << c.factor;
+    }
+    try {
+        r->SetBlendFactors(static_cast<BlendFactor>(10), BLEND_ONE);
+        ADD_FAILURE() << "blend factor 10 must be refused";
+    } catch (const TeskException& e) {
+        EXPECT_NE(std::string(e.what()).find("`anonymous-namespace'::GetD3DBlendFactor : Invalid blend factor 10"),
+                  std::string::npos)
+            << e.what();
+    }
+}
+
+}  // namespace
+}  // namespace tesk
