@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+
 #include "engine/core/EventSystem.h"
 #include "engine/platform/files/PackWriter.h"
 #include "platform/win32/tests/files/FileTestSupport.h"
@@ -144,6 +146,16 @@ TEST_F(MountFixture, MountingTheSameGameFolderAgainMountsNothing) {
   fs.Startup();
   FileTree* before = fs.GetTreesForAlias(TeskPath("GamePath", ""))->front();
   fs.MountGamePath();
+  ASSERT_EQ(TreeCount("GamePath"), 1u);
+  EXPECT_EQ(fs.GetTreesForAlias(TeskPath("GamePath", ""))->front(), before);
+
+  // The same folder spelled in other case (as the current folder, since
+  // that spelling holds no data here) is the same game folder.
+  std::string upper = fs.executableFolder;
+  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  fs.currentFolder = upper;
+  fs.executableFolder = temp / "elsewhere";
+  EXPECT_EQ(fs.MountGamePath(), upper);
   ASSERT_EQ(TreeCount("GamePath"), 1u);
   EXPECT_EQ(fs.GetTreesForAlias(TeskPath("GamePath", ""))->front(), before);
 }
