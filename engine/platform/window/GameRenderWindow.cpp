@@ -301,6 +301,11 @@ RenderWindowProfileSettings GameRenderWindow::GetProfileSettings() const {
 
 void GameRenderWindow::ApplyProfileSettings(const RenderWindowProfileSettings& settings) {
     if (std::this_thread::get_id() == m_mainThread) {
+        // Settings still waiting from a loading thread are older than these.
+        {
+            std::lock_guard<std::mutex> lock(m_pendingLock);
+            m_pendingSettings.reset();
+        }
         ApplyProfileSettingsNow(settings);
         return;
     }

@@ -292,6 +292,18 @@ TEST(RenderWindowProfile, SettingsReadOnAnotherThreadWaitForTheMainThread) {
     EXPECT_EQ(written.width, 1920u);
     EXPECT_EQ(written.height, 1080u);
     EXPECT_TRUE(written.isWidescreen);
+
+    // Settings applied on the main thread meanwhile win over older ones still waiting.
+    s.width = 800;
+    std::thread older([&] { w.ApplyProfileSettings(s); });
+    older.join();
+    RenderWindowProfileSettings newer = s;
+    newer.width = 1600;
+    w.ApplyProfileSettings(newer);
+    EXPECT_EQ(RenderWidth.value, 1600u);
+    w.Update();
+    EXPECT_EQ(RenderWidth.value, 1600u);
+    RenderWidth.value = 1024;
 }
 
 }  // namespace
