@@ -64,7 +64,15 @@ void TranslateWindowEvent(const SDL_WindowEvent& e, HWND window) {
   }
 }
 
+// The modifiers of the latest key event: text follows the key that typed
+// it, so this is the state the text was typed in.
+std::uint16_t& LastKeyModifiers() {
+  static std::uint16_t mods = KMOD_NONE;
+  return mods;
+}
+
 void TranslateKeyEvent(const SDL_KeyboardEvent& e, HWND window) {
+  LastKeyModifiers() = e.keysym.mod;
   unsigned vk = VirtualKeyFromSdl(e.keysym.sym, e.keysym.scancode);
   if (vk == 0) return;
   const bool down = e.type == SDL_KEYDOWN;
@@ -79,7 +87,13 @@ void TranslateKeyEvent(const SDL_KeyboardEvent& e, HWND window) {
 }
 
 void TranslateTextEvent(const SDL_TextInputEvent& e, HWND window) {
-  for (char16_t unit : Utf8ToUnicode(e.text)) Post(window, WM_CHAR, unit, 1, e.timestamp);
+  // Alt with a key is a menu shortcut, not typing; with Ctrl too (or on the
+  // right, where layouts keep their third level) it types.
+  const std::uint16_t mods = LastKeyModifiers();
+  const bool shortcut = (mods & KMOD_LALT) != 0 && (mods & KMOD_CTRL) == 0;
+  const UINT message = shortcut ? WM_SYSCHAR : WM_CHAR;
+  const LPARAM lParam = shortcut ? (1 | (LPARAM{1} << 29)) : 1;
+  for (char16_t unit : Utf8ToUnicode(e.text)) Post(window, message, unit, lParam, e.timestamp);
 }
 
 void Pump() {

@@ -20,7 +20,8 @@
 //                            is held (and for Alt itself); wParam = virtual key (VirtualKeys.h);
 //                            lParam = repeat count 1 | scan code << 16 | Alt << 29 |
 //                            previous state << 30 | transition << 31
-//   text input            -> WM_CHAR, one per UTF-16 unit
+//   text input            -> WM_CHAR, one per UTF-16 unit (WM_SYSCHAR while the left Alt
+//                            alone is held: a menu key, not typing)
 //   pointer motion        -> WM_MOUSEMOVE; buttons -> WM_[LRM]BUTTON(DOWN|UP);
 //                            lParam = client x | y << 16, wParam = MK_* flags
 //   wheel                 -> WM_MOUSEWHEEL, high word of wParam = signed delta, 120 a notch
@@ -53,6 +54,7 @@ constexpr UINT WM_CHAR = 0x0102;
 constexpr UINT WM_DEADCHAR = 0x0103;
 constexpr UINT WM_SYSKEYDOWN = 0x0104;
 constexpr UINT WM_SYSKEYUP = 0x0105;
+constexpr UINT WM_SYSCHAR = 0x0106;
 constexpr UINT WM_SYSCOMMAND = 0x0112;
 constexpr UINT WM_MOUSEMOVE = 0x0200;
 constexpr UINT WM_LBUTTONDOWN = 0x0201;

@@ -115,6 +115,7 @@ TEST_F(MessagesTest, KeysCarryVirtualKeyRepeatAndTransitionBits) {
 }
 
 TEST_F(MessagesTest, TextBecomesOneCharPerUtf16Unit) {
+  Translate(Key(SDL_KEYUP, SDLK_a, SDL_SCANCODE_A));  // typed without modifiers
   SDL_Event e{};
   e.type = SDL_TEXTINPUT;
   e.text.windowID = WindowId();
@@ -127,6 +128,25 @@ TEST_F(MessagesTest, TextBecomesOneCharPerUtf16Unit) {
     units.push_back(m.wParam);
   }
   EXPECT_EQ(units, (std::vector<WPARAM>{'a', 0xE9, 0xD83D, 0xDE00}));
+
+  // With the left Alt alone held the text is a shortcut (no WM_CHAR, so no
+  // typed character); Ctrl+Alt and the right Alt still type.
+  std::snprintf(e.text.text, sizeof(e.text.text), "%s", "q");
+  const struct {
+    SDL_Keymod mods;
+    UINT message;
+  } cases[] = {{KMOD_LALT, WM_SYSCHAR},
+               {static_cast<SDL_Keymod>(KMOD_LALT | KMOD_LCTRL), WM_CHAR},
+               {KMOD_RALT, WM_CHAR},
+               {KMOD_LSHIFT, WM_CHAR}};
+  for (const auto& c : cases) {
+    Translate(Key(SDL_KEYDOWN, SDLK_q, SDL_SCANCODE_Q, c.mods));  // the key that types it
+    out = Translate(e);
+    Translate(Key(SDL_KEYUP, SDLK_q, SDL_SCANCODE_Q));
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(out[0].message, c.message) << c.mods;
+    EXPECT_EQ(out[0].wParam, static_cast<WPARAM>('q'));
+  }
 }
 
 TEST_F(MessagesTest, ControlKeysGainTheirCharacterOnTranslation) {
