@@ -808,3 +808,18 @@ TEST_F(PixelTest, BlendFactorsReachTheDeviceAndAnUnknownOneIsFatal) {
 
 }  // namespace
 }  // namespace tesk
+
+namespace tesk {
+namespace {
+
+TEST_F(PixelTest, WithoutADepthBufferTheClipRectangleClipsNothing) {
+    r->SetClipRectForWindow(IntVector2(10, 10), IntVector2(5, 5));
+    r->DrawAABB2d(Vector2(0, 0), Vector2(40, 40), kBlue, true);
+    Read();
+    EXPECT_EQ(At(12, 12), 0x0000FFu);
+    EXPECT_EQ(At(30, 30), 0x0000FFu);
+    EXPECT_EQ(At(0, 0), 0x0000FFu);
+}
+
+}  // namespace
+}  // namespace tesk
