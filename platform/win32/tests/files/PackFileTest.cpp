@@ -273,6 +273,45 @@ TEST_F(PackFixture, DamagedPacksMountEmptyWithoutLargeAllocations) {
   }
 }
 
+// Every truncation and every single damaged byte of a small pack: the pack
+// either mounts empty or serves each entry it lists whole.
+TEST_F(PackFixture, CutOrDamagedPacksNeverServeBrokenEntries) {
+  PackWriter writer;
+  writer.AddFile("a.txt", "alpha");
+  writer.AddFile("dir/b.txt", "bravo!");
+  writer.AddFile("dir/sub/c.bin", std::string("\0c\0", 3));
+  std::string good;
+  ASSERT_TRUE(writer.Build(good));
+  std::vector<std::string> variants;
+  for (std::size_t n = 0; n < good.size(); ++n) variants.push_back(good.substr(0, n));
+  for (std::size_t i = 0; i < good.size(); ++i) {
+    std::string damaged = good;
+    damaged[i] = static_cast<char>(damaged[i] ^ 0xA5);
+    variants.push_back(damaged);
+  }
+  LogCapture quiet;
+  for (std::size_t v = 0; v < variants.size(); ++v) {
+    auto* pack = Mount("bad.npk", variants[v]);
+    const auto listed = fs.GetFileList(TeskPath("GameDataPath", ""), ".*", true, kListFiles);
+    EXPECT_EQ(listed.size(), pack->GetEntryCount()) << "variant " << v;
+    for (const TeskPath& path : listed) {
+      const PackEntry* entry = pack->FindEntry(path);
+      ASSERT_NE(entry, nullptr) << "variant " << v << " " << path.GetRelativePath();
+      EXPECT_LE(std::uint64_t{entry->offset} + entry->size, variants[v].size()) << "variant " << v;
+      TeskFileBinary file(path, kOpenRead);
+      std::string bytes;
+      ASSERT_TRUE(file.IsOpen()) << "variant " << v;
+      EXPECT_TRUE(file.ReadAll(bytes)) << "variant " << v;
+      EXPECT_EQ(bytes.size(), entry->size) << "variant " << v;
+    }
+    fs.RemoveTreesForAlias("GameDataPath");
+  }
+  // The undamaged pack itself serves all three.
+  Mount("good.npk", good);
+  EXPECT_EQ(ReadThrough(TeskPath("GameDataPath", "DIR/b.txt")), "bravo!");
+  EXPECT_EQ(ReadThrough(TeskPath("GameDataPath", "dir/sub/c.bin")), std::string("\0c\0", 3));
+}
+
 TEST_F(PackFixture, UnreadablePackMountsEmpty) {
   LogCapture log;
   auto* pack = static_cast<PackFile*>(
