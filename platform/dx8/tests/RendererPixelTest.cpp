@@ -19,7 +19,10 @@
 #include "platform/dx8/DX8RawTexture.h"
 #include "platform/dx8/DX8RenderContext.h"
 #include "platform/dx8/DX8Renderer.h"
+#include "engine/platform/window/GameRenderWindow.h"
+#include "engine/platform/window/RenderWindowGameVars.h"
 #include "engine/render/RendererGameVars.h"
+#include "platform/win32/window/Win32WindowGameVars.h"
 #include "engine/render/Texture.h"
 
 namespace tesk {
@@ -819,6 +822,77 @@ TEST_F(PixelTest, WithoutADepthBufferTheClipRectangleClipsNothing) {
     EXPECT_EQ(At(12, 12), 0x0000FFu);
     EXPECT_EQ(At(30, 30), 0x0000FFu);
     EXPECT_EQ(At(0, 0), 0x0000FFu);
+}
+
+}  // namespace
+}  // namespace tesk
+
+namespace tesk {
+namespace {
+
+// The game window and the renderer together, as the program starts them:
+// the window's context becomes the renderer's main context and follows the
+// window's mode changes.
+TEST(WindowAndRenderer, TheMainContextFollowsTheWindowsModeChanges) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    const bool firstRun = IsTheInitialRunOfTheGame.value;
+    IsTheInitialRunOfTheGame.value = false;
+    RenderWidth.value = 640;
+    RenderHeight.value = 480;
+    RenderFullscreen.value = false;
+    {
+        DX8Renderer r;
+        r.Startup();
+        GameRenderWindowSubsystem& windows = GetGameRenderWindowSubsystem();
+        windows.DoCreate();
+        ASSERT_NE(GetRenderWindow(), nullptr);
+        GameRenderWindow& w = *GetRenderWindow();
+        w.Startup();
+        auto* context = r.GetMainContext();
+        ASSERT_NE(context, nullptr);
+        EXPECT_EQ(static_cast<RenderContext*>(context), w.GetRenderContext());
+        EXPECT_EQ(r.GetDefaultRenderContext(), w.GetRenderContext());
+        if (!r.GetD3DDevice()->HasGl()) {
+            windows.DeleteImplementation();
+            r.Shutdown();
+            GTEST_SKIP() << "no OpenGL 3.3 here";
+        }
+
+        w.ChangeMode(640, 480, true);
+        ASSERT_TRUE(w.IsFullscreen());
+        EXPECT_FALSE(context->GetPresentParameters().Windowed);
+        EXPECT_EQ(context->GetPresentParameters().BackBufferWidth, w.GetWidth());
+        EXPECT_EQ(context->GetPresentParameters().BackBufferHeight, w.GetHeight());
+        EXPECT_TRUE(context->HasSurfaces());
+
+        w.ChangeMode(640, 480, false);
+        EXPECT_TRUE(context->GetPresentParameters().Windowed);
+        EXPECT_EQ(context->GetPresentParameters().BackBufferWidth, 640u);
+        EXPECT_EQ(context->GetPresentParameters().BackBufferHeight, 480u);
+        ASSERT_TRUE(context->HasSurfaces());
+
+        // A frame as the game draws it: the canvas fills the 4:3 window's height.
+        r.BeginRenderFrame();
+        w.BeginFrameView(Rgba(0, 0, 0, 255));
+        const AABB2d visible = w.GetVisibleRect();
+        r.DrawAABB2d(visible.mins, Vector2(visible.mins.x + visible.GetWidth() * 0.5f, 512), Rgba(255, 0, 0, 255),
+                     true);
+        std::vector<std::uint8_t> px;
+        ASSERT_TRUE(r.GetD3DDevice()->ReadRenderTarget(0, 0, 640, 480, px));
+        auto at = [&](int x, int y) { return px[(static_cast<std::size_t>(y) * 640 + x) * 4]; };
+        EXPECT_EQ(at(5, 5), 255);
+        EXPECT_EQ(at(315, 475), 255);
+        EXPECT_EQ(at(325, 240), 0);
+        r.EndRenderFrame();
+
+        w.Shutdown();
+        windows.DeleteImplementation();
+        r.Shutdown();
+    }
+    IsTheInitialRunOfTheGame.value = firstRun;
+    RenderWidth.value = 1024;
+    RenderHeight.value = 768;
 }
 
 }  // namespace
