@@ -171,3 +171,66 @@ TEST(XInputOverSdl, AbsentPadIsNotConnectedAndReleaseReopens) {
 }
 
 }  // namespace
+
+namespace {
+
+std::vector<std::pair<int, int>> g_virtualRumbles;
+
+int RecordVirtualRumble(void*, Uint16 low, Uint16 high) {
+  g_virtualRumbles.emplace_back(low, high);
+  return 0;
+}
+
+// A virtual controller attached to SDL: the real controller source reads its
+// buttons, sticks and triggers, drives its motors and notices it going away.
+TEST(XInputOverSdl, VirtualControllerIsReadDrivenAndLost) {
+  xinput_compat::XInputSetBackend(nullptr);
+  if (!XInputLoadLibrary()) GTEST_SKIP() << "no controller subsystem here";
+  if (SDL_NumJoysticks() > 0) {
+    XInputRelease();
+    GTEST_SKIP() << "a real controller is attached; pad 0 might be it";
+  }
+  SDL_VirtualJoystickDesc desc;
+  SDL_zero(desc);
+  desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+  desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+  desc.naxes = SDL_CONTROLLER_AXIS_MAX;
+  desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
+  desc.Rumble = &RecordVirtualRumble;
+  const int device = SDL_JoystickAttachVirtualEx(&desc);
+  ASSERT_GE(device, 0) << SDL_GetError();
+  g_virtualRumbles.clear();
+
+  XINPUT_STATE s{};
+  ASSERT_EQ(XInputGetState(0, &s), ERROR_SUCCESS);  // pad 0 takes the controller
+  EXPECT_EQ(s.Gamepad.wButtons, 0);
+  EXPECT_EQ(XInputGetState(1, &s), ERROR_DEVICE_NOT_CONNECTED);  // and no other pad does
+
+  SDL_Joystick* joystick = SDL_JoystickFromInstanceID(SDL_JoystickGetDeviceInstanceID(device));
+  ASSERT_NE(joystick, nullptr);
+  SDL_JoystickSetVirtualButton(joystick, SDL_CONTROLLER_BUTTON_A, SDL_PRESSED);
+  SDL_JoystickSetVirtualButton(joystick, SDL_CONTROLLER_BUTTON_DPAD_LEFT, SDL_PRESSED);
+  SDL_JoystickSetVirtualAxis(joystick, SDL_CONTROLLER_AXIS_LEFTY, -32768);  // pushed up
+  SDL_JoystickSetVirtualAxis(joystick, SDL_CONTROLLER_AXIS_RIGHTX, 32767);
+  SDL_JoystickSetVirtualAxis(joystick, SDL_CONTROLLER_AXIS_TRIGGERLEFT, 32767);
+  SDL_GameControllerUpdate();  // what the frame's event pump does
+  ASSERT_EQ(XInputGetState(0, &s), ERROR_SUCCESS);
+  EXPECT_EQ(s.Gamepad.wButtons, XINPUT_GAMEPAD_A | XINPUT_GAMEPAD_DPAD_LEFT);
+  EXPECT_EQ(s.Gamepad.sThumbLY, 32767);
+  EXPECT_EQ(s.Gamepad.sThumbRX, 32767);
+  EXPECT_EQ(s.Gamepad.bLeftTrigger, 255);
+  EXPECT_EQ(s.Gamepad.bRightTrigger, 0);
+
+  XINPUT_VIBRATION v{40000, 1000};
+  EXPECT_EQ(XInputSetState(0, &v), ERROR_SUCCESS);
+  XInputEnable(false);  // losing the focus stops the motors
+  XInputEnable(true);   // and regaining it starts them again
+  EXPECT_EQ(g_virtualRumbles, (std::vector<std::pair<int, int>>{{40000, 1000}, {0, 0}, {40000, 1000}}));
+
+  SDL_JoystickDetachVirtual(device);
+  SDL_GameControllerUpdate();
+  EXPECT_EQ(XInputGetState(0, &s), ERROR_DEVICE_NOT_CONNECTED);
+  XInputRelease();
+}
+
+}  // namespace
