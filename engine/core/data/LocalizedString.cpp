@@ -1,7 +1,9 @@
 #include "engine/core/data/LocalizedString.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdarg>
+#include <memory>
 #include <mutex>
 #include <shared_mutex>
 #include <set>
@@ -112,23 +114,38 @@ bool LoadLocalizedStringFiles(const std::string& languageName, const std::string
     const std::set<TeskPath> files =
         fileSystem->GetFileList(TeskPath(alias, "locale/strings"),
                                 "(?i:" + EscapeRegex(languageName) + ".*\\.txt)", false, kListFiles);
-    try {
-      for (const TeskPath& path : files) {
-        ParseFile file(path, ParseBuffer::kReportSyntaxErrors, 1);
-        if (!file.IsValid()) {
-          LogSystem::Get().LogColored(Rgba::kRed, "Could not read the string file '%s'.",
-                                      path.ToString().c_str());
+    for (const TeskPath& path : files) {
+      std::unique_ptr<ParseFile> file;
+      try {
+        file = std::make_unique<ParseFile>(path, ParseBuffer::kReportSyntaxErrors, 1);
+      } catch (const TeskException& error) {  // a failed include
+        LogSystem::Get().LogColored(Rgba::kRed, "%s", error.GetMessage().c_str());
+      }
+      if (!file || !file->IsValid()) {
+        LogSystem::Get().LogColored(Rgba::kRed, "Could not read the string file '%s'.",
+                                    path.ToString().c_str());
+        ok = false;
+        break;
+      }
+      while (file->PeekChar() != '\0') {
+        file->SkipWhiteSpace();
+        const int entryStart = file->GetPosition();
+        try {
+          const std::string key = file->ReadToken();
+          UnicodeString text = file->ReadWideQuotedString(false);
+          raw[key] = std::move(text);
+        } catch (const TeskException& error) {
+          // The report names the file and the line; the entry is skipped
+          // with the rest of its line and reading goes on.
+          LogSystem::Get().LogColored(Rgba::kRed, "%s", error.GetMessage().c_str());
           ok = false;
-          break;
-        }
-        while (file.PeekChar() != '\0') {
-          const std::string key = file.ReadToken();
-          raw[key] = file.ReadWideQuotedString(false);
+          const std::string& text = file->GetText();
+          const std::size_t lineEnd = text.find('\n', static_cast<std::size_t>(entryStart));
+          const int nextLine =
+              lineEnd == std::string::npos ? static_cast<int>(text.size()) : static_cast<int>(lineEnd + 1);
+          file->SetPosition(std::max(file->GetPosition(), nextLine));
         }
       }
-    } catch (const TeskException& error) {
-      LogSystem::Get().LogColored(Rgba::kRed, "%s", error.GetMessage().c_str());
-      ok = false;
     }
   }
 

@@ -43,8 +43,9 @@ const std::string& GetLanguageName();
 // A copy of the table (loading it when that has not happened yet).
 std::map<std::string, UnicodeString> GetLocalizedStringTable();
 // Reads the language's string files under the alias into the table, then
-// expands references. Answers false when a listed file could not be read
-// or held a syntax error (logged); what was read before stays.
+// expands references. A malformed entry is logged with its file and line and
+// skipped with the rest of its line; a listed file that cannot be read ends
+// the loading (logged). Answers false after either; what was read stays.
 bool LoadLocalizedStringFiles(const std::string& languageName, const std::string& alias);
 
 UnicodeString LookupLocalizedString(const std::string& key);

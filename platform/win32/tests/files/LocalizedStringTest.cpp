@@ -4,6 +4,7 @@
 
 #include <thread>
 
+#include "engine/core/StringHelpers.h"
 #include "engine/core/data/LocalizedString.h"
 #include "platform/win32/tests/files/FileTestSupport.h"
 
@@ -75,6 +76,22 @@ TEST_F(LocalizedFixture, NumbersUseTheLocalizedDelimiters) {
   EXPECT_EQ(CountThousandGroups(999.9), 0);
   EXPECT_EQ(CountThousandGroups(-1000), 1);
   EXPECT_EQ(CountThousandGroups(1e6), 2);
+}
+
+TEST_F(LocalizedFixture, MalformedEntriesAreReportedAndSkipped) {
+  Write("English_broken.txt",
+        "#Before \"ok\"\n#Bad no-quote\n#After \"fine\"\n#Open \"runs off\n#Utf \"\xFF\"\n"
+        "#Last \"last\"\n");
+  LogCapture log;
+  EXPECT_EQ(ExpandLocalizedText("#Before #After #Last #Menu"), u"ok fine last Start");
+  for (const char* key : {"#Bad", "#Open", "#Utf"}) {
+    EXPECT_EQ(LookupLocalizedString(key), WidenString(key)) << key;
+  }
+  for (const char* report : {"line 2 of buffer \"locale/strings/English_broken.txt\"",
+                             "Illegal EOL found inside quoted string.",
+                             "Invalid character code #255"}) {
+    EXPECT_TRUE(log.Contains(report)) << report;
+  }
 }
 
 TEST_F(LocalizedFixture, FirstUseFromManyThreadsLoadsOnce) {
