@@ -897,3 +897,37 @@ TEST(WindowAndRenderer, TheMainContextFollowsTheWindowsModeChanges) {
 
 }  // namespace
 }  // namespace tesk
+
+namespace tesk {
+namespace {
+
+TEST_F(PixelTest, RoundShapesDrawTheirSegmentCounts) {
+    auto texture = SolidTexture(kWhite);
+    ShowRenderStats.value = true;
+    const struct {
+        const char* name;
+        std::function<void()> draw;
+        const char* counts;
+    } cases[] = {
+        {"circle of radius 10", [&] { r->DrawCircle2d(Vector2(300, 300), 10, kRed); }, "0 triangles and 12 misc"},
+        {"circle of radius 100", [&] { r->DrawCircle2d(Vector2(300, 300), 100, kRed); }, "0 triangles and 28 misc"},
+        {"circle of radius 200", [&] { r->DrawCircle2d(Vector2(300, 300), 200, kRed); }, "0 triangles and 48 misc"},
+        {"gradient circle of radius 200", [&] { r->DrawGradientCircle2d(Vector2(300, 300), 200, kRed, kBlue); },
+         "32 triangles and 0 misc"},
+        {"whole arc of radius 200", [&] { r->DrawTexturedArc2d(texture.get(), Vector2(300, 300), 200, 0, 360, kWhite); },
+         "32 triangles and 0 misc"},
+        {"arc of no sweep", [&] { r->DrawTexturedArc2d(texture.get(), Vector2(300, 300), 200, 0, 0, kWhite); },
+         "0 triangles and 0 misc"},
+        {"circle with a given count", [&] { r->DrawCircle2d(Vector2(300, 300), 200, kRed, 5); },
+         "0 triangles and 5 misc"},
+    };
+    for (const auto& c : cases) {
+        r->BeginFrameStats();
+        c.draw();
+        EXPECT_NE(r->FormatRenderStats().find(c.counts), std::string::npos) << c.name << ": " << r->FormatRenderStats();
+    }
+    ShowRenderStats.value = false;
+}
+
+}  // namespace
+}  // namespace tesk
