@@ -70,9 +70,11 @@ bool ParseFile::ExpandIncludes(std::string& failedName) {
 
   int directive = FindText("#include");
   while (directive != -1) {
-    const int toQuote = CountUntilAny("\"\r\n");
     ExpectWord("#include");
     const std::string name = ReadQuotedString(false);
+    // The directive runs from its "#" through the closing quote, wherever
+    // that quote lies.
+    const int directiveEnd = GetPosition();
     const TeskPath includedPath = folder.Join(name);
 
     for (const TeskPath& outer : chain) {
@@ -98,7 +100,7 @@ bool ParseFile::ExpandIncludes(std::string& failedName) {
       failedName = name;
       return false;
     }
-    ReplaceSpan(included, directive, toQuote + static_cast<int>(name.size()) + 2);
+    ReplaceSpan(included, directive, directiveEnd - directive);
     Rewind();
     directive = FindText("#include");
   }

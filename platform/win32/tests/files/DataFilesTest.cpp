@@ -70,6 +70,7 @@ TEST_F(DataFixture, IncludesExpandInPlace) {
   Write("n1.txt", "<#include \"n2.txt\">");
   Write("n2.txt", "[#include \"n3.txt\"]");
   Write("n3.txt", "(#include \"one.txt\")");
+  Write("nextline.txt", "#include\n  \"one.txt\" tail\n");
   Write("empty.txt", "");
   Write("comment.txt", "// nothing but a note");
   Write("incempty.txt", "<#include \"empty.txt\"><#include \"comment.txt\">");
@@ -89,6 +90,7 @@ TEST_F(DataFixture, IncludesExpandInPlace) {
       {"levels/main.txt", 1, "inner\n"},
       {"root.txt", 1, "inner"},
       {"n1.txt", 1, "<[(1)]>"},
+      {"nextline.txt", 1, "1 tail\n"},
       {"empty.txt", 1, ""},
       {"comment.txt", 1, ""},
       {"incempty.txt", 1, "<><>"},
