@@ -66,6 +66,12 @@ std::string TakeNumber(ParseBuffer& buffer, bool fractional, bool allowMinus, co
     }
   }
   if (digits == 0) throw SyntaxErrorException(what);
+  // A number runs into nothing that could continue a word: "1.5" is no
+  // integer and "2x" no number.
+  const char next = at(i);
+  if (std::isalnum(static_cast<unsigned char>(next)) || next == '.' || next == '_') {
+    throw SyntaxErrorException(what);
+  }
   buffer.SetPosition(static_cast<int>(i));
   return text.substr(start, i - start);
 }

@@ -236,6 +236,21 @@ TEST(GameDataParserTest, ReportedErrorsUnderBothAnswers) {
        {"Syntax error occured on line number 2 in file 'test.txt' on key 'speed'",
         "Couldn't find expected floating-point expression."},
        "syntax"},
+      {"fraction for an integer", "count 1.5 speed 2\nname kim", false, false,
+       [](const Parsed& p) {
+         EXPECT_EQ(p.count, -1);
+         EXPECT_FLOAT_EQ(p.speed, 2.0f);
+         EXPECT_EQ(p.name, "kim");
+       },
+       {"Syntax error occured on line number 1 in file 'test.txt' on key 'count'",
+        "Couldn't find expected integer expression."},
+       "syntax"},
+      {"number running into letters", "speed 2x\ncount 3", false, false,
+       [](const Parsed& p) {
+         EXPECT_FLOAT_EQ(p.speed, -1.0f);
+         EXPECT_EQ(p.count, 3);
+       },
+       {"on key 'speed'", "Couldn't find expected floating-point expression."}, "syntax"},
       {"integer overflow", "count 99999999999\nname kim", false, false,
        [](const Parsed& p) {
          EXPECT_EQ(p.count, -1);
