@@ -23,6 +23,11 @@ void SplitDirectory(const std::string& path, std::string& directory, std::string
   }
 }
 
+// How deep GetRealFileLocation follows packs stored inside packs; a pack
+// that (through others) holds itself would otherwise ask itself forever.
+constexpr int kMaxPackNesting = 16;
+thread_local int t_locationDepth = 0;
+
 }  // namespace
 
 PackFile::PackFile(const std::string& alias, const TeskPath& packPath)
@@ -195,7 +200,11 @@ bool PackFile::ReadFile(const TeskPath& path, std::string& out) {
 bool PackFile::GetRealFileLocation(const TeskPath& path, std::string* fileName,
                                    std::uint64_t* offset, std::uint64_t* size) {
   const PackEntry* entry = FindEntry(path);
-  if (!entry || entry->isDirectory) return false;
+  if (!entry || entry->isDirectory || t_locationDepth >= kMaxPackNesting) return false;
+  ++t_locationDepth;
+  struct Leave {
+    ~Leave() { --t_locationDepth; }
+  } leave;
   std::string outerName;
   std::uint64_t base = 0;
   if (PlatformFileSystem* fileSystem = GetFileSystem()) {

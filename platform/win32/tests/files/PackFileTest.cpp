@@ -225,6 +225,22 @@ TEST_F(PackFixture, PackInsidePackReportsTheOuterFile) {
   EXPECT_EQ(size, 10u);
 }
 
+TEST_F(PackFixture, PackHoldingItselfEndsTheLocationSearch) {
+  // self.npk lists an entry "self.npk" covering its own bytes, and is
+  // mounted from the alias it serves.
+  std::string self = RawPack(0, {{"self.npk", 0, 0}}, "");
+  self = RawPack(0, {{"self.npk", 0, static_cast<std::uint32_t>(self.size())}}, "");
+  std::string outerData(100 - 16, '.');
+  outerData += self;
+  Mount("outer.npk", RawPack(0, {{"self.npk", 100, static_cast<std::uint32_t>(self.size())}},
+                             outerData));
+  fs.AddPackFile("GameDataPath", TeskPath("GameDataPath", "self.npk"));
+  std::string name;
+  std::uint64_t offset = 0;
+  fs.GetRealFileLocation(TeskPath("GameDataPath", "self.npk"), &name, &offset, nullptr);
+  EXPECT_EQ(ReadThrough(TeskPath("GameDataPath", "self.npk")), self);
+}
+
 TEST_F(PackFixture, DamagedPacksMountEmptyWithoutLargeAllocations) {
   std::string hugePath;
   {
