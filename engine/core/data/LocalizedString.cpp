@@ -45,33 +45,81 @@ std::string EscapeRegex(const std::string& text) {
   return out;
 }
 
-// Expands the [#Key] references of one key's text. `visiting` holds the
-// keys being expanded on the way here; their references stay as written.
-UnicodeString ExpandReferences(const std::map<std::string, UnicodeString>& raw,
-                               const std::string& key, std::set<std::string>& visiting, int depth) {
-  const UnicodeString& text = raw.at(key);
-  if (depth >= kMaxReferenceDepth) return text;
-  visiting.insert(key);
-  UnicodeString out;
-  std::size_t i = 0;
-  while (i < text.size()) {
-    if (text[i] == u'[') {
-      const std::size_t close = text.find(u']', i + 1);
-      if (close != UnicodeString::npos) {
-        const std::string name = NarrowString(text.substr(i + 1, close - i - 1));
-        if (WidenString(name) == text.substr(i + 1, close - i - 1) && raw.count(name) &&
-            !visiting.count(name)) {
-          out += ExpandReferences(raw, name, visiting, depth + 1);
-          i = close + 1;
-          continue;
+// The longest text reference expansion builds; past it the rest of a text
+// stays as written (texts referring to others many times over, level after
+// level, would otherwise grow without bound).
+constexpr std::size_t kMaxExpandedLength = 1 << 16;
+
+// Expands the [#Key] references of the texts. A reference to a key being
+// expanded on the way here (a loop) stays as written, as do references
+// below kMaxReferenceDepth. Expansions that did not depend on the way they
+// were reached are kept and reused, so each text is expanded once.
+class ReferenceExpander {
+ public:
+  explicit ReferenceExpander(const std::map<std::string, UnicodeString>& raw) : m_raw(raw) {}
+
+  // `cut` is set when the length limit stopped the expansion.
+  UnicodeString ExpandKey(const std::string& key, bool& cut) {
+    bool pure = true;
+    m_cut = false;
+    UnicodeString out = Expand(key, 0, pure);
+    cut = m_cut;
+    return out;
+  }
+
+ private:
+  UnicodeString Expand(const std::string& key, int depth, bool& pure) {
+    if (auto done = m_done.find(key); done != m_done.end()) return done->second;
+    const UnicodeString& text = m_raw.at(key);
+    if (depth >= kMaxReferenceDepth) {
+      pure = false;
+      return text;
+    }
+    m_visiting.insert(key);
+    bool mine = true;
+    UnicodeString out;
+    std::size_t i = 0;
+    while (i < text.size()) {
+      if (out.size() > kMaxExpandedLength) {
+        out.append(text, i, UnicodeString::npos);
+        m_cut = true;
+        mine = false;
+        break;
+      }
+      if (text[i] == u'[') {
+        const std::size_t close = text.find(u']', i + 1);
+        if (close == UnicodeString::npos) {  // no reference can follow
+          out.append(text, i, UnicodeString::npos);
+          break;
+        }
+        const UnicodeString inside = text.substr(i + 1, close - i - 1);
+        const std::string name = NarrowString(inside);
+        if (WidenString(name) == inside && m_raw.count(name)) {
+          if (m_visiting.count(name)) {
+            mine = false;  // a loop: left as written
+          } else {
+            out += Expand(name, depth + 1, mine);
+            i = close + 1;
+            continue;
+          }
         }
       }
+      out += text[i++];
     }
-    out += text[i++];
+    m_visiting.erase(key);
+    if (mine) {
+      m_done.emplace(key, out);
+    } else {
+      pure = false;
+    }
+    return out;
   }
-  visiting.erase(key);
-  return out;
-}
+
+  const std::map<std::string, UnicodeString>& m_raw;
+  std::map<std::string, UnicodeString> m_done;
+  std::set<std::string> m_visiting;
+  bool m_cut = false;
+};
 
 // Loads the table once a file system is running; until then lookups answer
 // from what the table holds (missing keys as their own names).
@@ -150,9 +198,17 @@ bool LoadLocalizedStringFiles(const std::string& languageName, const std::string
   }
 
   std::map<std::string, UnicodeString> expanded;
+  ReferenceExpander expander(raw);
   for (const auto& [key, text] : raw) {
-    std::set<std::string> visiting;
-    expanded[key] = ExpandReferences(raw, key, visiting, 0);
+    bool cut = false;
+    expanded[key] = expander.ExpandKey(key, cut);
+    if (cut) {
+      LogSystem::Get().LogColored(Rgba::kRed,
+                                  "Localized text '%s' grows too long through its references; "
+                                  "the rest of it is left as written.",
+                                  key.c_str());
+      ok = false;
+    }
   }
 
   StringTable& table = Table();

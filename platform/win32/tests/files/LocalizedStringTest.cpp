@@ -94,6 +94,27 @@ TEST_F(LocalizedFixture, MalformedEntriesAreReportedAndSkipped) {
   }
 }
 
+TEST_F(LocalizedFixture, ReferencesThatMultiplyStopAtALengthLimit) {
+  // Each level refers to the next ten times: fully expanded, #Fan0 would be
+  // 10^12 characters long.
+  std::string file;
+  for (int level = 0; level < 12; ++level) {
+    file += "#Fan" + std::to_string(level) + " \"";
+    for (int k = 0; k < 10; ++k) file += "[#Fan" + std::to_string(level + 1) + "]";
+    file += "\"\n";
+  }
+  file += "#Fan12 \"x\"\n#Brackets \"" + std::string(100000, '[') + "\"\n";
+  Write("English_fan.txt", file);
+  LogCapture log;
+  const UnicodeString fan = LookupLocalizedString("#Fan0");
+  EXPECT_GT(fan.size(), 1u << 16);
+  EXPECT_LT(fan.size(), 1u << 20);
+  EXPECT_EQ(fan.substr(0, 3), u"xxx");
+  EXPECT_TRUE(log.Contains("Localized text '#Fan0' grows too long"));
+  EXPECT_EQ(LookupLocalizedString("#Fan11"), UnicodeString(10, u'x'));
+  EXPECT_EQ(LookupLocalizedString("#Brackets").size(), 100000u);
+}
+
 TEST_F(LocalizedFixture, FirstUseFromManyThreadsLoadsOnce) {
   std::vector<std::thread> threads;
   std::vector<UnicodeString> results(8);
