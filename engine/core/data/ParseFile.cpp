@@ -22,6 +22,11 @@ std::string ChainText(const std::vector<TeskPath>& chain, const TeskPath& last) 
   return text + last.GetRelativePath();
 }
 
+// Directives the expansion of one outermost file may still replace (files
+// that include others many times over, level after level, would otherwise
+// take without bound); set by the outermost expansion on this thread.
+thread_local int t_includesLeft = 0;
+
 }  // namespace
 
 ParseFile::ParseFile(const TeskPath& path, int errorMode, int expandIncludes)
@@ -67,6 +72,16 @@ bool ParseFile::ExpandIncludes(std::string& failedName) {
   Rewind();
   std::vector<TeskPath> chain = m_chain;
   chain.push_back(m_path);
+  struct Budget {
+    explicit Budget(bool outermost) : saved(t_includesLeft), outermost(outermost) {
+      if (outermost) t_includesLeft = kMaxIncludes;
+    }
+    ~Budget() {
+      if (outermost) t_includesLeft = saved;
+    }
+    int saved;
+    bool outermost;
+  } budget(m_chain.empty());
 
   int directive = FindText("#include");
   while (directive != -1) {
@@ -92,6 +107,15 @@ bool ParseFile::ExpandIncludes(std::string& failedName) {
                                   m_path.GetRelativePath().c_str());
       return false;
     }
+
+    if (t_includesLeft <= 0) {
+      failedName = name + " (more than " + std::to_string(kMaxIncludes) + " includes in all, below " +
+                   chain.front().GetRelativePath() + ")";
+      LogSystem::Get().LogColored(Rgba::kRed, "Too many includes while reading '%s'.",
+                                  chain.front().GetRelativePath().c_str());
+      return false;
+    }
+    --t_includesLeft;
 
     ParseFile included(includedPath, kReportSyntaxErrors, 1, chain);
     if (!included.IsValid()) {

@@ -13,7 +13,8 @@
 // assertion failure ("Failed to include file %s while parsing."). A file that
 // includes itself, directly or through others, is refused the same way, the
 // failure naming the whole chain ("a.txt -> b.txt -> a.txt"); includes nest
-// at most kMaxIncludeDepth deep.
+// at most kMaxIncludeDepth deep, and one file's expansion replaces at most
+// kMaxIncludes directives in all.
 
 #include <string>
 #include <vector>
@@ -26,6 +27,8 @@ namespace tesk {
 class ParseFile : public ParseBuffer {
  public:
   static constexpr int kMaxIncludeDepth = 32;
+  // Directives replaced in all while one outermost file is expanded.
+  static constexpr int kMaxIncludes = 1000;
 
   // expandIncludes: 1 removes comments and expands directives; any other
   // value keeps the text as read.

@@ -129,6 +129,30 @@ TEST_F(DataFixture, IncludeCyclesAreRefusedWithTheirChain) {
   EXPECT_NE(chain.find("g.txt -> h.txt -> G.TXT"), std::string::npos) << chain;
 }
 
+TEST_F(DataFixture, IncludesThatMultiplyStopAtALimit) {
+  // Each level includes the next ten times: a million directives in all.
+  for (int level = 0; level < 6; ++level) {
+    std::string text;
+    for (int k = 0; k < 10; ++k) text += "#include \"l" + std::to_string(level + 1) + ".txt\"\n";
+    Write("l" + std::to_string(level) + ".txt", text);
+  }
+  Write("l6.txt", "leaf");
+  Write("wide.txt", "#include \"l4.txt\"\n#include \"l4.txt\"\n");
+  LogCapture log;
+  EXPECT_NE(FailureOf("l0.txt").find("more than 1000 includes in all, below l0.txt"),
+            std::string::npos);
+  EXPECT_TRUE(log.Contains("Too many includes while reading 'l0.txt'."));
+  // 2 x 111 directives fit, and the limit starts afresh for each file read.
+  for (int reading = 0; reading < 2; ++reading) {
+    const std::string text = Expanded("wide.txt");
+    std::size_t leaves = 0;
+    for (std::size_t at = text.find("leaf"); at != std::string::npos; at = text.find("leaf", at + 1)) {
+      ++leaves;
+    }
+    EXPECT_EQ(leaves, 200u);
+  }
+}
+
 // --- typed parser -------------------------------------------------------------
 
 struct Parsed {
