@@ -19,6 +19,10 @@ Subsystem<ConfigFileLoader> g_configFileLoaderSubsystem(
      .linked = {}});
 
 thread_local int t_execDepth = 0;
+// Set when the depth limit refused an exec: every exec still running below
+// the outermost one then stops executing scripts, so a script that runs
+// itself several times cannot multiply its runs level after level.
+thread_local bool t_execAborting = false;
 
 bool ScriptsHaveRun() { return g_configFileLoaderSubsystem.IsReady(); }
 
@@ -74,15 +78,19 @@ void ConfigFileLoader::ExecCommand(const std::string& arguments) {
                                 arguments.c_str());
     return;
   }
+  if (t_execAborting) return;
   if (t_execDepth >= kMaxExecDepth) {
     LogSystem::Get().LogColored(Rgba::kRed,
                                 "ERROR: exec of '%s' refused: scripts nest more than %d deep.",
                                 arguments.c_str(), kMaxExecDepth);
+    t_execAborting = true;
     return;
   }
   ++t_execDepth;
   struct Leave {
-    ~Leave() { --t_execDepth; }
+    ~Leave() {
+      if (--t_execDepth == 0) t_execAborting = false;
+    }
   } leave;
   RunScript(path);
 }

@@ -6,7 +6,8 @@
 // variables beat the defaults. Scripts are console lines (comments removed,
 // "#include" expanded). The console command "exec <name>" runs another
 // script from the game data, by name with or without ".cfg"; scripts may
-// exec each other at most kMaxExecDepth deep.
+// exec each other at most kMaxExecDepth deep; past that the exec is refused
+// and the execs still running below the outermost one run no more scripts.
 //
 // Until its start-up has returned, console variables' change callbacks do
 // not run, and the log file is not opened; afterwards the log file

@@ -119,6 +119,21 @@ TEST_F(ScriptFixture, ExecNestingIsBounded) {
   EXPECT_EQ(recorded.size(), 32u) << "the depth is back to 0 after the refusal";
 }
 
+TEST_F(ScriptFixture, ExecOfAScriptRunningItselfTwiceStillEnds) {
+  Game("twice.cfg", "rec x\nexec twice\nexec twice\n");
+  Game("mysettings.cfg", "rec cfg\n");
+  StartScripts();
+  LogCapture log;
+  commands->ExecuteCommandString("exec twice");
+  // One run per level down to the limit; the refusal stops the second exec
+  // of every level on the way back.
+  EXPECT_EQ(recorded.size(), 32u);
+  EXPECT_TRUE(log.Contains("refused: scripts nest more than 32 deep."));
+  recorded.clear();
+  commands->ExecuteCommandString("exec mysettings");
+  EXPECT_EQ(recorded, (std::vector<std::string>{"cfg"})) << "a later exec runs again";
+}
+
 TEST_F(ScriptFixture, ExecCompletesScriptNames) {
   Game("Default.cfg", "");
   Game("Default.cfg.bak", "");
