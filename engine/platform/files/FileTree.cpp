@@ -1,7 +1,10 @@
 #include "engine/platform/files/FileTree.h"
 
+#include <deque>
 #include <vector>
 
+#include "engine/core/Log.h"
+#include "engine/core/math/Rgba.h"
 #include "engine/platform/files/PlatformFileSystem.h"
 
 namespace tesk {
@@ -15,10 +18,23 @@ void FileTree::FindFiles(std::set<TeskPath>& out, const TeskPath& base, const Na
   // Folders still to list, with their depth below the base. Links can make
   // a folder its own descendant, so the descent stops at a fixed depth.
   constexpr int kMaxDepth = 64;
-  std::vector<std::pair<std::string, int>> pending{{base.GetRelativePath(), 0}};
+  // Links that lead back up the tree more than once per folder would make
+  // the descent grow without bound even within that depth: past this many
+  // folders it stops.
+  constexpr std::size_t kMaxFolders = 10000;
+  std::size_t listed = 0;
+  // Breadth first, so a descent cut short has listed the nearest folders.
+  std::deque<std::pair<std::string, int>> pending{{base.GetRelativePath(), 0}};
   while (!pending.empty()) {
-    const auto [folder, depth] = std::move(pending.back());
-    pending.pop_back();
+    if (++listed > kMaxFolders) {
+      LogSystem::Get().LogColored(Rgba::kRed,
+                                  "Listing below '%s' stopped after %zu folders; links may loop "
+                                  "there.",
+                                  base.ToString().c_str(), kMaxFolders);
+      break;
+    }
+    const auto [folder, depth] = std::move(pending.front());
+    pending.pop_front();
     std::set<std::string> subfolders;
     std::set<std::string> files;
     GetFileList(TeskPath(m_name, folder), &subfolders, &files);
@@ -33,8 +49,8 @@ void FileTree::FindFiles(std::set<TeskPath>& out, const TeskPath& base, const Na
       for (const std::string& name : subfolders) take(name);
     }
     if (recursive && depth < kMaxDepth) {
-      for (auto it = subfolders.rbegin(); it != subfolders.rend(); ++it) {
-        pending.emplace_back(folder.empty() ? *it : folder + "/" + *it, depth + 1);
+      for (const std::string& name : subfolders) {
+        pending.emplace_back(folder.empty() ? name : folder + "/" + name, depth + 1);
       }
     }
   }

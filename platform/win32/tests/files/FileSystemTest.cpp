@@ -324,5 +324,20 @@ TEST(DirectoryTreeTest, RecursiveListingSurvivesALinkToItsOwnFolder) {
   EXPECT_EQ(found.count(TeskPath("GameDataPath", "again/f.txt")), 1u);
 }
 
+TEST(DirectoryTreeTest, RecursiveListingEndsWhenLinksMultiplyTheFolders) {
+  // Two links back to the top: 2^64 folders within the depth limit.
+  TempFolder temp;
+  WriteNative(temp / "d/f.txt", "x");
+  std::filesystem::create_directory_symlink(temp / "d", temp / "d/a");
+  std::filesystem::create_directory_symlink(temp / "d", temp / "d/b");
+  TestFileSystem fs;
+  fs.AddDirectoryTree("GameDataPath", temp / "d", false);
+  LogCapture log;
+  const auto found = fs.GetFileList(TeskPath("GameDataPath", ""), "f\\.txt", true, kListFiles);
+  EXPECT_EQ(found.count(TeskPath("GameDataPath", "f.txt")), 1u);
+  EXPECT_EQ(found.count(TeskPath("GameDataPath", "b/a/f.txt")), 1u);
+  EXPECT_TRUE(log.Contains("Listing below 'GameDataPath:/' stopped after 10000 folders"));
+}
+
 }  // namespace
 }  // namespace tesk::filetests
