@@ -172,7 +172,8 @@ void Win32FileSystem::SetUpUserDataPaths() {
   AddDirectoryTree("UserDataPath", folder, true);
   AddDirectoryTree("ProfileDataPath", JoinPathNative(folder, "Profiles"), true);
   AddDirectoryTree("Logs", JoinPathNative(folder, "Logs"), true);
-  GameVarManager::SetSavedVariablesFile(JoinPathNative(folder, "GameVars.txt"),
+  // Written where reading finds it (an existing file in any letter case).
+  GameVarManager::SetSavedVariablesFile(GetRealPath(TeskPath("UserDataPath", "GameVars.txt")),
                                         "UserDataPath:/GameVars.txt");
 }
 

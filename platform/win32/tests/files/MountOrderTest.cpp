@@ -6,6 +6,7 @@
 #include <cctype>
 
 #include "engine/core/EventSystem.h"
+#include "engine/core/console/GameVarManager.h"
 #include "engine/platform/files/PackWriter.h"
 #include "platform/win32/tests/files/FileTestSupport.h"
 
@@ -139,6 +140,18 @@ TEST_F(MountFixture, UserDataFoldersAreMadeUnderCompanyAndApplication) {
   noCompany.company = "";
   noCompany.Startup();
   EXPECT_EQ(noCompany.GetUserDataFolder(), temp / "xdg/Zemti Test");
+}
+
+TEST_F(MountFixture, SavedVariablesAreWrittenWhereTheyAreRead) {
+  WriteNative(Game("data/x"), "");
+  const std::string user = temp / "xdg/Hollowmere/Zemti Test";
+  fs.Startup();
+  EXPECT_EQ(GameVarManager::GetSavedVariablesFile(), user + "/GameVars.txt");
+  WriteNative(user + "/gamevars.txt", "old");
+  TestFileSystem again;
+  again.executableFolder = fs.executableFolder;
+  again.Startup();
+  EXPECT_EQ(GameVarManager::GetSavedVariablesFile(), user + "/gamevars.txt");
 }
 
 TEST_F(MountFixture, MountingTheSameGameFolderAgainMountsNothing) {
