@@ -203,6 +203,11 @@ GameDataParser::GameDataParser(const TeskPath& path) {
 }
 
 GameDataParser::GameDataParser(ParseBuffer& buffer) : m_parseBuffer(&buffer) {
+  // A buffer read to its end (a block key that ends the file) is a syntax
+  // error, which the enclosing parser reports with the file, line and key.
+  if (!buffer.IsValid() && buffer.IsAtEnd()) {
+    throw SyntaxErrorException("Unexpected end of the text.");
+  }
   if (!buffer.IsValid()) {
     AssertionFailure(__LINE__, "GameDataParser", kAssertAllBuilds, "m_parseBuffer->IsValid()", "%s",
                      "");

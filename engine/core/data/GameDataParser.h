@@ -93,6 +93,7 @@ class GameDataParser {
   // assertion failure ("Failed creating parsebuffer of file '%s', does it exist?").
   explicit GameDataParser(const TeskPath& path);
   // Reads the caller's buffer from its position; the buffer is not owned.
+  // A buffer already read to its end throws SyntaxErrorException.
   explicit GameDataParser(ParseBuffer& buffer);
   ~GameDataParser();
   GameDataParser(const GameDataParser&) = delete;

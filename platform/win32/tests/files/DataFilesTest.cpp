@@ -275,6 +275,14 @@ TEST(GameDataParserTest, ReportedErrorsUnderBothAnswers) {
          EXPECT_EQ(p.count, 3);
        },
        {"on key 'speed'", "Couldn't find expected floating-point expression."}, "syntax"},
+      {"block key ending the file", "count 1\nblock", false, false,
+       [](const Parsed& p) {
+         EXPECT_EQ(p.count, 1);
+         EXPECT_EQ(p.blockCalls, 1);
+       },
+       {"Syntax error occured on line number", "in file 'test.txt' on key 'block'",
+        "Unexpected end of the text."},
+       "syntax"},
       {"integer overflow", "count 99999999999\nname kim", false, false,
        [](const Parsed& p) {
          EXPECT_EQ(p.count, -1);
