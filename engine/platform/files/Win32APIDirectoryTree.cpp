@@ -178,7 +178,9 @@ std::unique_ptr<PlatformTeskFile> Win32APIDirectoryTree::Open(const TeskPath& pa
   if (mode & (kOpenWrite | kOpenAppend | kOpenTruncate)) {
     if (!IsWritable()) return nullptr;
     real = ResolveForWriting(*name);
-    if (!real || GetItemKind(Native(*real)) == ItemKind::kDirectory) return nullptr;
+    if (!real) return nullptr;
+    const ItemKind existing = GetItemKind(Native(*real));
+    if (existing == ItemKind::kDirectory || existing == ItemKind::kOther) return nullptr;
     return std::make_unique<FStreamTeskFile>(path, Native(*real), mode);
   }
   ItemKind kind = ItemKind::kMissing;

@@ -35,7 +35,9 @@ class Win32APIDirectoryTree : public FileTree {
     std::string name;
     bool isDirectory = false;
   };
-  enum class ItemKind { kMissing, kFile, kDirectory };
+  // kOther: an item that is neither a regular file nor a folder (a pipe, a
+  // socket, a device); the tree neither reads nor writes it.
+  enum class ItemKind { kMissing, kFile, kDirectory, kOther };
 
   Win32APIDirectoryTree(const std::string& alias, const std::string& root, bool writable);
 

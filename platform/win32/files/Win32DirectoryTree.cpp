@@ -39,7 +39,11 @@ bool Win32DirectoryTree::ReadFolder(const std::string& nativeFolder,
       const std::string full = nativeFolder.empty() || nativeFolder.back() == '/'
                                    ? nativeFolder + entry.name
                                    : nativeFolder + "/" + entry.name;
-      entry.isDirectory = stat(full.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+      if (stat(full.c_str(), &info) != 0) continue;  // a dangling link
+      entry.isDirectory = S_ISDIR(info.st_mode);
+      if (!entry.isDirectory && !S_ISREG(info.st_mode)) continue;
+    } else if (item->d_type != DT_REG) {
+      continue;  // pipes, sockets, devices: not files the tree serves
     }
     out.push_back(std::move(entry));
   }
@@ -52,6 +56,9 @@ Win32APIDirectoryTree::ItemKind Win32DirectoryTree::GetItemKind(const std::strin
   struct stat info {};
   if (stat(nativePath.c_str(), &info) != 0) return ItemKind::kMissing;
   if (S_ISDIR(info.st_mode)) return ItemKind::kDirectory;
+  // Pipes, sockets and devices are no files to read: opening a pipe nobody
+  // writes to would wait forever, a device could read without end.
+  if (!S_ISREG(info.st_mode)) return ItemKind::kOther;
   if (size) *size = static_cast<std::uint64_t>(info.st_size);
   return ItemKind::kFile;
 }

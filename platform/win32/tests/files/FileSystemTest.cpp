@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include "engine/core/StringHelpers.h"
 #include "engine/platform/files/FStreamTeskFile.h"
 #include "engine/platform/files/TeskFile.h"
@@ -208,6 +210,27 @@ TEST(DirectoryTreeTest, NamesLeavingTheRootAreRefused) {
   }
   EXPECT_EQ(ReadNative(temp / "secret.txt"), "secret");
   EXPECT_EQ(ReadThrough(TeskPath("UserDataPath", "./inside.txt")), "inside");
+}
+
+TEST(DirectoryTreeTest, PipesAndDanglingLinksAreNoFiles) {
+  TempFolder temp;
+  WriteNative(temp / "d/real.txt", "real");
+  ASSERT_EQ(mkfifo((temp / "d/pipe.txt").c_str(), 0600), 0);
+  std::filesystem::create_symlink(temp / "d/gone.txt", temp / "d/dangling.txt");
+  TestFileSystem fs;
+  fs.AddDirectoryTree("GameDataPath", temp / "d", true);
+  {
+    TeskFileBinary out(TeskPath("GameDataPath", "pipe.txt"), kOpenWrite);
+    EXPECT_FALSE(out.IsOpen());
+  }
+  for (const char* name : {"pipe.txt", "dangling.txt"}) {
+    EXPECT_FALSE(fs.DoesFileExist(TeskPath("GameDataPath", name))) << name;
+    EXPECT_EQ(ReadThrough(TeskPath("GameDataPath", name)), "<missing>") << name;
+    TeskFileText text(TeskPath("GameDataPath", name), kOpenRead);
+    EXPECT_FALSE(text.IsOpen()) << name;
+  }
+  EXPECT_EQ(Names(fs.GetFileList(TeskPath("GameDataPath", ""), ".*", false, kListFiles)),
+            (std::vector<std::string>{"GameDataPath:real.txt"}));
 }
 
 TEST(DirectoryTreeTest, AbsoluteTreeTakesFullPaths) {
