@@ -57,4 +57,17 @@ void TeskException::Report() const {
   if (hook) hook();
 }
 
+void ReportUnhandledException() {
+  try {
+    throw;
+  } catch (const TeskException& e) {
+    e.Report();
+  } catch (const std::exception& e) {
+    ShowMessageBox(e.what(), "Unhandled Exception", MessageBoxButtons::Ok, MessageBoxIcon::Error);
+  } catch (...) {
+    ShowMessageBox("An unknown exception has occurred.", "Unhandled Exception",
+                   MessageBoxButtons::Ok, MessageBoxIcon::Error);
+  }
+}
+
 }  // namespace tesk

@@ -46,4 +46,11 @@ class TeskException : public std::exception {
   std::string m_title;
 };
 
+// Reports the exception being handled before it is let go to end the process,
+// as a thread body or the program's main does: a TeskException by Report (which
+// may throw it on at once), any other in an "Unhandled Exception" box. Call it
+// only inside a catch block, and throw on after it:
+//   catch (...) { ReportUnhandledException(); throw; }
+void ReportUnhandledException();
+
 }  // namespace tesk

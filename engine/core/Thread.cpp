@@ -12,7 +12,6 @@
 #include <system_error>
 
 #include "engine/core/Log.h"
-#include "engine/core/MessageBox.h"
 #include "engine/core/Random.h"
 #include "engine/core/TeskException.h"
 #include "engine/core/ThreadRunnable.h"
@@ -103,15 +102,8 @@ void ThreadEntry(std::shared_ptr<Thread::Shared> shared) {
     shared->runnable->Run();
     if (shared->completion) shared->completion();
     shared->runnable->SetFinished();
-  } catch (const TeskException& e) {
-    e.Report();
-    throw;
-  } catch (const std::exception& e) {
-    ShowMessageBox(e.what(), "Unhandled Exception", MessageBoxButtons::Ok, MessageBoxIcon::Error);
-    throw;
   } catch (...) {
-    ShowMessageBox("An unknown exception has occurred.", "Unhandled Exception",
-                   MessageBoxButtons::Ok, MessageBoxIcon::Error);
+    ReportUnhandledException();
     throw;
   }
   MarkEnded(*shared);

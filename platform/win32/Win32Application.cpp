@@ -10,7 +10,6 @@
 #include "compat/win32/SingleInstance.h"
 #include "engine/core/Log.h"
 #include "engine/core/LogEvents.h"
-#include "engine/core/MessageBox.h"
 #include "engine/core/TeskException.h"
 #include "engine/core/console/GameVar.h"
 #include "engine/core/engineCommon.h"
@@ -51,15 +50,8 @@ int Win32Application::Main(const std::string& commandLine, int /*iconResourceId*
     ConnectLogToEvents();
     InstallSdlMessageBoxHandler();
     return Run(ParseCommandLine(commandLine));
-  } catch (const TeskException& e) {
-    e.Report();
-    throw;
-  } catch (const std::exception& e) {
-    ShowMessageBox(e.what(), "Unhandled Exception", MessageBoxButtons::Ok, MessageBoxIcon::Error);
-    throw;
   } catch (...) {
-    ShowMessageBox("An unknown exception has occurred.", "Unhandled Exception",
-                   MessageBoxButtons::Ok, MessageBoxIcon::Error);
+    ReportUnhandledException();
     throw;
   }
 }
