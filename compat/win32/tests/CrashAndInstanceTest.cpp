@@ -13,24 +13,14 @@
 
 #include "compat/win32/CrashReport.h"
 #include "compat/win32/SingleInstance.h"
+#include "testing/TempFolder.h"
 
 namespace tesk {
 namespace {
 
 namespace fs = std::filesystem;
 
-class TempFolder {
- public:
-  TempFolder() {
-    char pattern[] = "/tmp/zemti-compat-XXXXXX";
-    m_path = mkdtemp(pattern);
-  }
-  ~TempFolder() { fs::remove_all(m_path); }
-  const fs::path& Path() const { return m_path; }
-
- private:
-  fs::path m_path;
-};
+using testing::TempFolder;
 
 TEST(CrashReportTest, FileNameHasUnpaddedNumbersAndNothingInsideTheDateAndTimeGroups) {
   EXPECT_EQ(CrashReportFileName(82, 2026, 1, 5, 7, 8, 9, 4321, 4325),

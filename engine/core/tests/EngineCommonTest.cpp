@@ -13,27 +13,14 @@
 
 #include "engine/core/StringHelpers.h"
 #include "engine/core/engineCommon.h"
+#include "testing/TempFolder.h"
 
 namespace tesk {
 namespace {
 
 namespace fs = std::filesystem;
 
-class TempFolder {
- public:
-  TempFolder() {
-    char pattern[] = "/tmp/zemti-common-XXXXXX";
-    m_path = mkdtemp(pattern);
-  }
-  ~TempFolder() {
-    std::error_code ec;
-    fs::remove_all(m_path, ec);
-  }
-  const fs::path& path() const { return m_path; }
-
- private:
-  fs::path m_path;
-};
+using testing::TempFolder;
 
 std::string ReadAll(const fs::path& path) {
   std::ifstream in(path);
@@ -85,10 +72,10 @@ TEST(Formatting, BufferAlwaysEndsWithZeroInItsLastByte) {
 
 TEST(Formatting, DebugPrintWritesToStandardErrorCut) {
   const std::string longText(2500, 'y');
-  testing::internal::CaptureStderr();
+  ::testing::internal::CaptureStderr();
   DebugPrint("value %d\n", 7);
   DebugPrint("%s", longText.c_str());
-  const std::string err = testing::internal::GetCapturedStderr();
+  const std::string err = ::testing::internal::GetCapturedStderr();
   EXPECT_EQ(err, "value 7\n" + longText.substr(0, 2047));
 }
 
@@ -124,15 +111,15 @@ TEST(JoinWidePathTest, AppendsOnePathPart) {
 TEST(RunProgram, PassesArgumentsAsAVectorWithoutAShell) {
   TempFolder temp;
   // A shell would split at ';', expand $HOME and '*' and run the second part.
-  const std::string tricky = (temp.path() / "a b;touch pwned $HOME *").string();
-  const std::string plain = (temp.path() / "plain").string();
+  const std::string tricky = (temp.Path() / "a b;touch pwned $HOME *").string();
+  const std::string plain = (temp.Path() / "plain").string();
   const UnicodeString params = Utf8ToUnicode("\"" + tricky + "\" " + plain);
   int status = -1;
   ASSERT_TRUE(RunProgramAndWait(u"/usr/bin/touch", params, false, true, false, &status));
   EXPECT_EQ(status, 0);
   EXPECT_TRUE(fs::exists(tricky));
   EXPECT_TRUE(fs::exists(plain));
-  EXPECT_FALSE(fs::exists(temp.path() / "pwned"));
+  EXPECT_FALSE(fs::exists(temp.Path() / "pwned"));
   EXPECT_FALSE(fs::exists("pwned"));
 }
 
@@ -160,7 +147,7 @@ TEST(RunProgram, ReportsStartAndExitStatus) {
 
 TEST(RunProgram, WithoutWaitReturnsAndTheProgramRunsOn) {
   TempFolder temp;
-  const fs::path marker = temp.path() / "done";
+  const fs::path marker = temp.Path() / "done";
   const UnicodeString params = Utf8ToUnicode("-c \"sleep 0.2; touch '" + marker.string() + "'\"");
   EXPECT_TRUE(RunProgramAndWait(u"/bin/sh", params, false, false, false));
   EXPECT_TRUE(WaitForFile(marker));
@@ -168,25 +155,25 @@ TEST(RunProgram, WithoutWaitReturnsAndTheProgramRunsOn) {
 
 TEST(ExploreFolderTest, FalseForAMissingFolderOrNoOpener) {
   TempFolder temp;
-  EXPECT_FALSE(ExploreFolder(Utf8ToUnicode((temp.path() / "missing").string())));
+  EXPECT_FALSE(ExploreFolder(Utf8ToUnicode((temp.Path() / "missing").string())));
   EXPECT_FALSE(ExploreFolder(u""));
 
   // A file is not a folder.
-  std::ofstream(temp.path() / "file.txt") << "x";
-  EXPECT_FALSE(ExploreFolder(Utf8ToUnicode((temp.path() / "file.txt").string())));
+  std::ofstream(temp.Path() / "file.txt") << "x";
+  EXPECT_FALSE(ExploreFolder(Utf8ToUnicode((temp.Path() / "file.txt").string())));
 
   const char* oldPath = std::getenv("PATH");
   const std::string saved = oldPath ? oldPath : "";
-  setenv("PATH", (temp.path() / "empty").c_str(), 1);
-  EXPECT_FALSE(ExploreFolder(Utf8ToUnicode(temp.path().string())));
+  setenv("PATH", (temp.Path() / "empty").c_str(), 1);
+  EXPECT_FALSE(ExploreFolder(Utf8ToUnicode(temp.Path().string())));
   setenv("PATH", saved.c_str(), 1);
 }
 
 TEST(ExploreFolderTest, HandsTheFolderToTheOpenerAsOneArgument) {
   TempFolder temp;
-  const fs::path bin = temp.path() / "bin";
-  const fs::path folder = temp.path() / "My Folder; $x";
-  const fs::path record = temp.path() / "opened.txt";
+  const fs::path bin = temp.Path() / "bin";
+  const fs::path folder = temp.Path() / "My Folder; $x";
+  const fs::path record = temp.Path() / "opened.txt";
   fs::create_directories(bin);
   fs::create_directories(folder);
   {
