@@ -2,6 +2,7 @@
 // pad record's bits, trigger bytes and up-pointing sticks.
 
 #include "compat/xinput/XInput.h"
+#include "compat/xinput/tests/FakePadBackend.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -12,33 +13,12 @@
 
 namespace {
 
-struct FakePad {
-  bool openable = true;
-  bool connected = true;
-  std::map<int, bool> buttons;
-  std::map<int, std::int16_t> axes;
-  std::vector<std::pair<int, int>> rumbles;
-};
-
-class FakeBackend final : public xinput_compat::PadBackend {
- public:
-  explicit FakeBackend(FakePad* pad) : m_pad(pad) {}
-  bool Open() override { return m_pad->openable; }
-  void Close() override {}
-  bool IsConnected(std::uint32_t pad) override { return pad == 0 && m_pad->connected; }
-  bool GetButton(std::uint32_t, int b) override { return m_pad->buttons[b]; }
-  std::int16_t GetAxis(std::uint32_t, int a) override { return m_pad->axes[a]; }
-  void Rumble(std::uint32_t, std::uint16_t lo, std::uint16_t hi) override {
-    m_pad->rumbles.emplace_back(lo, hi);
-  }
-
- private:
-  FakePad* m_pad;
-};
+using xinput_compat::FakePad;
+using xinput_compat::FakePadBackend;
 
 class XInputStandIn : public ::testing::Test {
  protected:
-  void SetUp() override { xinput_compat::XInputSetBackend(std::make_unique<FakeBackend>(&pad)); }
+  void SetUp() override { xinput_compat::XInputSetBackend(std::make_unique<FakePadBackend>(&pad)); }
   void TearDown() override { xinput_compat::XInputSetBackend(nullptr); }
 
   XINPUT_STATE Read() {

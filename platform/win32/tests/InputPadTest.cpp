@@ -10,6 +10,7 @@
 #include "compat/win32/Messages.h"
 #include "compat/win32/VirtualKeys.h"
 #include "compat/xinput/XInput.h"
+#include "compat/xinput/tests/FakePadBackend.h"
 #include "engine/core/EventSystem.h"
 #include "engine/platform/input/InputChannelRef.h"
 #include "engine/platform/input/InputCodes.h"
@@ -20,34 +21,14 @@
 namespace tesk {
 namespace {
 
-struct FakePad {
-  bool openable = true;
-  bool connected = true;
-  std::map<int, bool> buttons;
-  std::map<int, std::int16_t> axes;
-  std::vector<std::pair<int, int>> rumbles;
-};
-
-class FakeBackend final : public xinput_compat::PadBackend {
- public:
-  explicit FakeBackend(FakePad* pad) : m_pad(pad) {}
-  bool Open() override { return m_pad->openable; }
-  void Close() override {}
-  bool IsConnected(std::uint32_t) override { return m_pad->connected; }
-  bool GetButton(std::uint32_t, int b) override { return m_pad->buttons[b]; }
-  std::int16_t GetAxis(std::uint32_t, int a) override { return m_pad->axes[a]; }
-  void Rumble(std::uint32_t, std::uint16_t lo, std::uint16_t hi) override {
-    m_pad->rumbles.emplace_back(lo, hi);
-  }
-
- private:
-  FakePad* m_pad;
-};
+using xinput_compat::FakePad;
+using xinput_compat::FakePadBackend;
 
 class PadTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    xinput_compat::XInputSetBackend(std::make_unique<FakeBackend>(&pad));
+    pad.inEverySlot = true;  // a device takes the next slot in turn, whatever test made the last one
+    xinput_compat::XInputSetBackend(std::make_unique<FakePadBackend>(&pad));
     lostConnection = EventSystem::Get().RegisterHandler("InputDeviceLost", [this](const NamedParams& p) {
       unsigned int id = 999;
       EXPECT_EQ(p.Get("DeviceID", &id), NamedParams::kFound);  // stored as unsigned int
@@ -252,7 +233,7 @@ TEST_F(RunningInput, AFrameHandsOutKeyboardThenMouseThenPadEventsWhateverTheirAr
 TEST(InputWithoutPadLibrary, HasNoPadChannels) {
   FakePad pad;
   pad.openable = false;
-  xinput_compat::XInputSetBackend(std::make_unique<FakeBackend>(&pad));
+  xinput_compat::XInputSetBackend(std::make_unique<FakePadBackend>(&pad));
   GetInputSubsystem().Create();
   GetInputSubsystem().StartupSubsystem();
   EXPECT_EQ(GetInputSystem()->GetDevices().size(), 2u);
