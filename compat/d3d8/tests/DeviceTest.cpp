@@ -8,6 +8,7 @@
 
 #include "compat/d3d8/D3D8.h"
 #include "compat/d3d8/D3DX8.h"
+#include "compat/d3d8/tests/GlTestSupport.h"
 
 namespace tesk {
 namespace {
@@ -28,13 +29,8 @@ protected:
     static constexpr int kW = 64, kH = 48;
 
     void SetUp() override {
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
-        WNDCLASSEXA cls;
-        cls.lpszClassName = "DeviceTest";
-        cls.lpfnWndProc = [](HWND, UINT, WPARAM, LPARAM) -> LRESULT { return 0; };
-        RegisterClassExA(&cls);
-        m_window = CreateWindowExA(0, "DeviceTest", "test", WS_POPUP, 0, 0, kW, kH);
+        ASSERT_TRUE(gltest::StartOffscreenVideo()) << SDL_GetError();
+        m_window = gltest::CreatePlainWindow("DeviceTest", 0, 0, kW, kH);
         ASSERT_NE(m_window, nullptr);
         m_d3d = Direct3DCreate8(D3D_SDK_VERSION);
         ASSERT_NE(m_d3d, nullptr);
@@ -64,7 +60,6 @@ protected:
         if (m_device) m_device->Release();
         if (m_d3d) m_d3d->Release();
         DestroyWindow(m_window);
-        // SDL video stays up: the GL driver is loaded once per test program.
     }
 
     std::vector<std::uint8_t> Read() {
@@ -73,8 +68,7 @@ protected:
         return rgba;
     }
     static std::uint32_t Pixel(const std::vector<std::uint8_t>& rgba, int x, int y) {
-        const std::uint8_t* p = &rgba[(static_cast<std::size_t>(y) * kW + x) * 4];
-        return (std::uint32_t(p[0]) << 16) | (std::uint32_t(p[1]) << 8) | p[2];
+        return gltest::RgbAt(rgba, kW, x, y);
     }
 
     void Box(float x0, float y0, float x1, float y1, D3DCOLOR c) {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "compat/d3d8/D3D8.h"
+#include "compat/d3d8/tests/GlTestSupport.h"
 #include "engine/core/TeskException.h"
 #include "platform/dx8/DX8Device.h"
 #include "platform/dx8/DX8RawTexture.h"
@@ -33,8 +34,7 @@ constexpr Rgba kRed(255, 0, 0, 255), kGreen(0, 255, 0, 255), kBlue(0, 0, 255, 25
 class PixelTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+        ASSERT_TRUE(gltest::StartOffscreenVideo()) << SDL_GetError();
         // The window fills the desktop mode, so half a display pixel is half a window pixel.
         MONITORINFOEXA info;
         DEVMODEA mode;
@@ -42,11 +42,7 @@ protected:
         ASSERT_TRUE(EnumDisplaySettingsA(info.szDevice, ENUM_CURRENT_SETTINGS, &mode));
         m_w = static_cast<int>(mode.dmPelsWidth);
         m_h = static_cast<int>(mode.dmPelsHeight);
-        WNDCLASSEXA cls;
-        cls.lpszClassName = "PixelTest";
-        cls.lpfnWndProc = [](HWND, UINT, WPARAM, LPARAM) -> LRESULT { return 0; };
-        RegisterClassExA(&cls);
-        m_window = CreateWindowExA(0, "PixelTest", "pixels", WS_POPUP, 0, 0, m_w, m_h);
+        m_window = gltest::CreatePlainWindow("PixelTest", 0, 0, m_w, m_h);
         ASSERT_NE(m_window, nullptr);
         r = std::make_unique<DX8Renderer>();
         r->CreateInterface();
@@ -66,15 +62,11 @@ protected:
             r.reset();
         }
         DestroyWindow(m_window);
-        // SDL video stays up: the GL driver is loaded once per test program.
     }
 
     void Read() { ASSERT_TRUE(r->GetD3DDevice()->ReadRenderTarget(0, 0, m_w, m_h, m_pixels)); }
     // 0xRRGGBB of a pixel of the last read.
-    std::uint32_t At(int x, int y) const {
-        const std::uint8_t* p = &m_pixels[(static_cast<std::size_t>(y) * m_w + x) * 4];
-        return (std::uint32_t(p[0]) << 16) | (std::uint32_t(p[1]) << 8) | p[2];
-    }
+    std::uint32_t At(int x, int y) const { return gltest::RgbAt(m_pixels, m_w, x, y); }
     std::unique_ptr<DX8RawTexture> SolidTexture(Rgba c, unsigned w = 4, unsigned h = 4) {
         std::vector<std::uint8_t> rgba;
         for (unsigned i = 0; i < w * h; ++i) rgba.insert(rgba.end(), {c.r, c.g, c.b, c.a});
@@ -354,10 +346,7 @@ TEST_F(PixelTest, ScreenshotIsSavedAsPngWithTheDrawnPixels) {
     ASSERT_TRUE(ReadPng(path, w, h, back));
     ASSERT_EQ(w, m_w);
     ASSERT_EQ(h, m_h);
-    auto png = [&](int x, int y) {
-        const std::uint8_t* p = &back[(static_cast<std::size_t>(y) * w + x) * 4];
-        return (std::uint32_t(p[0]) << 16) | (std::uint32_t(p[1]) << 8) | p[2];
-    };
+    auto png = [&](int x, int y) { return gltest::RgbAt(back, w, x, y); };
     EXPECT_EQ(png(20, 15), 0xFF0000u);
     EXPECT_TRUE(png(129, 60) == 0x00FF00u || png(130, 60) == 0x00FF00u || png(129, 59) == 0x00FF00u ||
                 png(130, 59) == 0x00FF00u);   // the circle's rim at angle 0
@@ -367,33 +356,44 @@ TEST_F(PixelTest, ScreenshotIsSavedAsPngWithTheDrawnPixels) {
     EXPECT_EQ(png(300, 300), 0u);
 }
 
-}  // namespace
-}  // namespace tesk
+// Monitors of one desktop mode each, side by side from (0, 0), standing in
+// for the real ones while the object lives: the renderer makes its adapters
+// from them.
+class FakeMonitors {
+public:
+    explicit FakeMonitors(std::uint32_t width = 1920, std::uint32_t height = 1080, std::uint32_t bitsPerPixel = 32) {
+        m_mode.dmPelsWidth = width;
+        m_mode.dmPelsHeight = height;
+        m_mode.dmBitsPerPel = bitsPerPixel;
+        m_mode.dmDisplayFrequency = 60;
+    }
+    ~FakeMonitors() { SetFakeMonitorsForTesting(nullptr, 0); }
+    FakeMonitors(const FakeMonitors&) = delete;
+    FakeMonitors& operator=(const FakeMonitors&) = delete;
 
-namespace tesk {
-namespace {
+    // Puts up the first `count` (one or two) monitors.
+    void Show(int count) {
+        static const char* const names[] = {"DISPLAY1", "DISPLAY2"};
+        const int w = static_cast<int>(m_mode.dmPelsWidth), h = static_cast<int>(m_mode.dmPelsHeight);
+        for (int i = 0; i < count; ++i) m_monitors[i] = {names[i], RECT{i * w, 0, (i + 1) * w, h}, 0, 0, &m_mode, 1, 0};
+        SetFakeMonitorsForTesting(m_monitors, count);
+    }
+
+private:
+    DEVMODEA m_mode;
+    FakeMonitor m_monitors[2];
+};
 
 TEST(AdapterChoice, AWindowOnNoKnownAdapterIsDrawnByTheFirstDevice) {
-    DEVMODEA mode;
-    mode.dmPelsWidth = 1920;
-    mode.dmPelsHeight = 1080;
-    mode.dmBitsPerPel = 32;
-    mode.dmDisplayFrequency = 60;
-    const FakeMonitor one[] = {{"DISPLAY1", RECT{0, 0, 1920, 1080}, 0, 0, &mode, 1, 0}};
-    const FakeMonitor two[] = {{"DISPLAY1", RECT{0, 0, 1920, 1080}, 0, 0, &mode, 1, 0},
-                               {"DISPLAY2", RECT{1920, 0, 3840, 1080}, 0, 0, &mode, 1, 0}};
-    SetFakeMonitorsForTesting(one, 1);
-    WNDCLASSEXA cls;
-    cls.lpszClassName = "AdapterChoice";
-    cls.lpfnWndProc = [](HWND, UINT, WPARAM, LPARAM) -> LRESULT { return 0; };
-    RegisterClassExA(&cls);
+    FakeMonitors monitors;
+    monitors.Show(1);
     {
         DX8Renderer r;
         r.CreateInterface();
         ASSERT_EQ(r.GetDevices().size(), 1u);
         // A monitor plugged in after start-up has no adapter device.
-        SetFakeMonitorsForTesting(two, 2);
-        HWND window = CreateWindowExA(0, "AdapterChoice", "x", WS_POPUP, 2000, 100, 640, 480);
+        monitors.Show(2);
+        HWND window = gltest::CreatePlainWindow("AdapterChoice", 2000, 100, 640, 480);
         ASSERT_NE(window, nullptr);
         EXPECT_EQ(r.GetAdapterIndexForWindow(window), -1);
         RenderContext* context = r.AddRenderContext(window, false);
@@ -403,17 +403,10 @@ TEST(AdapterChoice, AWindowOnNoKnownAdapterIsDrawnByTheFirstDevice) {
         r.Shutdown();
         DestroyWindow(window);
     }
-    SetFakeMonitorsForTesting(nullptr, 0);
 }
 
-}  // namespace
-}  // namespace tesk
-
-namespace tesk {
-namespace {
-
 TEST_F(PixelTest, ASecondWindowGetsItsOwnSwapChainAndTakesOverWhenTheFirstGoes) {
-    HWND second = CreateWindowExA(0, "PixelTest", "second", WS_POPUP, 0, 0, 64, 48);
+    HWND second = gltest::CreatePlainWindow("PixelTest", 0, 0, 64, 48);
     ASSERT_NE(second, nullptr);
     auto* first = static_cast<DX8RenderContext*>(m_context);
     auto* other = static_cast<DX8RenderContext*>(r->AddRenderContext(second, false));
@@ -442,12 +435,6 @@ TEST_F(PixelTest, ASecondWindowGetsItsOwnSwapChainAndTakesOverWhenTheFirstGoes) 
     r->RemoveRenderContext(other);
     DestroyWindow(second);
 }
-
-}  // namespace
-}  // namespace tesk
-
-namespace tesk {
-namespace {
 
 TEST_F(PixelTest, DeviceStartsWithTheDefaultStatesAndAResetSetsThemAgain) {
     IDirect3DDevice8* d = r->GetD3DDevice();
@@ -548,18 +535,9 @@ TEST_F(PixelTest, ADisplayModeChangeWithoutAMainContextDoesNothing) {
 }
 
 TEST(DeviceChoice, AnEightBitDesktopIsRefusedBeforeAnyDeviceExists) {
-    DEVMODEA mode;
-    mode.dmPelsWidth = 1024;
-    mode.dmPelsHeight = 768;
-    mode.dmBitsPerPel = 8;
-    mode.dmDisplayFrequency = 60;
-    const FakeMonitor monitors[] = {{"DISPLAY1", RECT{0, 0, 1024, 768}, 0, 0, &mode, 1, 0}};
-    SetFakeMonitorsForTesting(monitors, 1);
-    WNDCLASSEXA cls;
-    cls.lpszClassName = "EightBit";
-    cls.lpfnWndProc = [](HWND, UINT, WPARAM, LPARAM) -> LRESULT { return 0; };
-    RegisterClassExA(&cls);
-    HWND window = CreateWindowExA(0, "EightBit", "x", WS_POPUP, 0, 0, 640, 480);
+    FakeMonitors monitors(1024, 768, 8);
+    monitors.Show(1);
+    HWND window = gltest::CreatePlainWindow("EightBit", 0, 0, 640, 480);
     {
         DX8Renderer r;
         r.CreateInterface();
@@ -578,14 +556,7 @@ TEST(DeviceChoice, AnEightBitDesktopIsRefusedBeforeAnyDeviceExists) {
         r.Shutdown();
     }
     DestroyWindow(window);
-    SetFakeMonitorsForTesting(nullptr, 0);
 }
-
-}  // namespace
-}  // namespace tesk
-
-namespace tesk {
-namespace {
 
 TEST_F(PixelTest, ALostDeviceSkipsFramesUntilItCanBeResetAndThenGetsItsStatesBack) {
     IDirect3DDevice8* d = r->GetD3DDevice();
@@ -623,26 +594,10 @@ TEST_F(PixelTest, ALostDeviceSkipsFramesUntilItCanBeResetAndThenGetsItsStatesBac
     r->BeginRenderFrame();   // as the fixture leaves it
 }
 
-}  // namespace
-}  // namespace tesk
-
-namespace tesk {
-namespace {
-
 TEST(AdapterChoice, AWindowMovedToAnotherMonitorTakesItsContextToThatAdapter) {
-    DEVMODEA mode;
-    mode.dmPelsWidth = 1920;
-    mode.dmPelsHeight = 1080;
-    mode.dmBitsPerPel = 32;
-    mode.dmDisplayFrequency = 60;
-    const FakeMonitor two[] = {{"DISPLAY1", RECT{0, 0, 1920, 1080}, 0, 0, &mode, 1, 0},
-                               {"DISPLAY2", RECT{1920, 0, 3840, 1080}, 0, 0, &mode, 1, 0}};
-    SetFakeMonitorsForTesting(two, 2);
-    WNDCLASSEXA cls;
-    cls.lpszClassName = "AdapterMove";
-    cls.lpfnWndProc = [](HWND, UINT, WPARAM, LPARAM) -> LRESULT { return 0; };
-    RegisterClassExA(&cls);
-    HWND window = CreateWindowExA(0, "AdapterMove", "x", WS_POPUP, 100, 100, 640, 480);
+    FakeMonitors monitors;
+    monitors.Show(2);
+    HWND window = gltest::CreatePlainWindow("AdapterMove", 100, 100, 640, 480);
     ASSERT_NE(window, nullptr);
     {
         DX8Renderer r;
@@ -669,14 +624,7 @@ TEST(AdapterChoice, AWindowMovedToAnotherMonitorTakesItsContextToThatAdapter) {
         r.Shutdown();
     }
     DestroyWindow(window);
-    SetFakeMonitorsForTesting(nullptr, 0);
 }
-
-}  // namespace
-}  // namespace tesk
-
-namespace tesk {
-namespace {
 
 TEST_F(PixelTest, PointsAreSquaresOfTheirSizeAroundTheirPosition) {
     r->DrawPoint(Vector2(20, 20), 4, kRed);
@@ -699,12 +647,6 @@ TEST_F(PixelTest, PointsAreSquaresOfTheirSizeAroundTheirPosition) {
     EXPECT_EQ(At(40, 30), 0u);
 }
 
-}  // namespace
-}  // namespace tesk
-
-namespace tesk {
-namespace {
-
 TEST_F(PixelTest, GradientLinesRepeatUpwardsAndRunFromTheStartColourToTheEnd) {
     const Vector2 line[2] = {Vector2(10.5f, 100.5f), Vector2(210.5f, 100.5f)};
     r->DrawGradientLines(line, 2, 3, kBlue, kRed);   // end colour, then start colour
@@ -726,12 +668,6 @@ TEST_F(PixelTest, GradientLinesRepeatUpwardsAndRunFromTheStartColourToTheEnd) {
     EXPECT_LT(end >> 16, 0x20u);
 }
 
-}  // namespace
-}  // namespace tesk
-
-namespace tesk {
-namespace {
-
 class PlainTexture : public Texture {
 public:
     std::uint32_t GetWidth() const override { return 8; }
@@ -740,14 +676,8 @@ public:
 };
 
 TEST(AdapterChoice, ChangingTheCurrentAdapterForgetsTheBoundTexture) {
-    DEVMODEA mode;
-    mode.dmPelsWidth = 1920;
-    mode.dmPelsHeight = 1080;
-    mode.dmBitsPerPel = 32;
-    mode.dmDisplayFrequency = 60;
-    const FakeMonitor two[] = {{"DISPLAY1", RECT{0, 0, 1920, 1080}, 0, 0, &mode, 1, 0},
-                               {"DISPLAY2", RECT{1920, 0, 3840, 1080}, 0, 0, &mode, 1, 0}};
-    SetFakeMonitorsForTesting(two, 2);
+    FakeMonitors monitors;
+    monitors.Show(2);
     ShowRenderStats.value = true;
     {
         DX8Renderer r;
@@ -767,14 +697,7 @@ TEST(AdapterChoice, ChangingTheCurrentAdapterForgetsTheBoundTexture) {
         r.Shutdown();
     }
     ShowRenderStats.value = false;
-    SetFakeMonitorsForTesting(nullptr, 0);
 }
-
-}  // namespace
-}  // namespace tesk
-
-namespace tesk {
-namespace {
 
 TEST_F(PixelTest, BlendFactorsReachTheDeviceAndAnUnknownOneIsFatal) {
     IDirect3DDevice8* d = r->GetD3DDevice();
@@ -809,12 +732,6 @@ TEST_F(PixelTest, BlendFactorsReachTheDeviceAndAnUnknownOneIsFatal) {
     }
 }
 
-}  // namespace
-}  // namespace tesk
-
-namespace tesk {
-namespace {
-
 TEST_F(PixelTest, WithoutADepthBufferTheClipRectangleClipsNothing) {
     r->SetClipRectForWindow(IntVector2(10, 10), IntVector2(5, 5));
     r->DrawAABB2d(Vector2(0, 0), Vector2(40, 40), kBlue, true);
@@ -824,18 +741,11 @@ TEST_F(PixelTest, WithoutADepthBufferTheClipRectangleClipsNothing) {
     EXPECT_EQ(At(0, 0), 0x0000FFu);
 }
 
-}  // namespace
-}  // namespace tesk
-
-namespace tesk {
-namespace {
-
 // The game window and the renderer together, as the program starts them:
 // the window's context becomes the renderer's main context and follows the
 // window's mode changes.
 TEST(WindowAndRenderer, TheMainContextFollowsTheWindowsModeChanges) {
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    ASSERT_TRUE(gltest::StartOffscreenVideo()) << SDL_GetError();
     const bool firstRun = IsTheInitialRunOfTheGame.value;
     IsTheInitialRunOfTheGame.value = false;
     RenderWidth.value = 640;
@@ -894,12 +804,6 @@ TEST(WindowAndRenderer, TheMainContextFollowsTheWindowsModeChanges) {
     RenderWidth.value = 1024;
     RenderHeight.value = 768;
 }
-
-}  // namespace
-}  // namespace tesk
-
-namespace tesk {
-namespace {
 
 TEST_F(PixelTest, RoundShapesDrawTheirSegmentCounts) {
     auto texture = SolidTexture(kWhite);

@@ -1,0 +1,52 @@
+#pragma once
+// What the tests that draw on the device layer share: SDL video on the
+// offscreen driver (real OpenGL without a screen), a plain window to draw in,
+// and the colour of one pixel of a read-back render target.
+//
+//   ASSERT_TRUE(gltest::StartOffscreenVideo()) << SDL_GetError();
+//   HWND window = gltest::CreatePlainWindow("MyTest", 0, 0, 64, 48);
+//   ... draw, then device->ReadRenderTarget(0, 0, 64, 48, rgba) ...
+//   EXPECT_EQ(gltest::RgbAt(rgba, 64, 10, 5), 0xFF0000u);
+//
+// SDL video stays up once started: the GL driver is loaded once per test
+// program.
+
+#include <SDL.h>
+#include <stdlib.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "compat/win32/Window.h"
+
+namespace tesk::gltest {
+
+// Starts SDL's video, on the offscreen driver unless SDL_VIDEODRIVER names
+// another; false (with SDL_GetError) when it cannot.
+inline bool StartOffscreenVideo() {
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+}
+
+// Registers a window class whose procedure handles nothing.
+inline void RegisterPlainWindowClass(const char* className) {
+    WNDCLASSEXA cls;
+    cls.lpszClassName = className;
+    cls.lpfnWndProc = [](HWND, UINT, WPARAM, LPARAM) -> LRESULT { return 0; };
+    RegisterClassExA(&cls);
+}
+
+// A pop-up window of such a class, registered first; nullptr on failure.
+inline HWND CreatePlainWindow(const char* className, int x, int y, int w, int h) {
+    RegisterPlainWindowClass(className);
+    return CreateWindowExA(0, className, className, WS_POPUP, x, y, w, h);
+}
+
+// 0xRRGGBB of the pixel (x, y) of RGBA rows `width` pixels wide.
+inline std::uint32_t RgbAt(const std::vector<std::uint8_t>& rgba, int width, int x, int y) {
+    const std::uint8_t* p = &rgba[(static_cast<std::size_t>(y) * width + x) * 4];
+    return (std::uint32_t(p[0]) << 16) | (std::uint32_t(p[1]) << 8) | p[2];
+}
+
+}  // namespace tesk::gltest
