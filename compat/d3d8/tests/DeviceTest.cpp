@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <vector>
 
 #include "compat/d3d8/D3D8.h"
@@ -70,6 +71,13 @@ protected:
     static std::uint32_t Pixel(const std::vector<std::uint8_t>& rgba, int x, int y) {
         return gltest::RgbAt(rgba, kW, x, y);
     }
+    struct ExpectedPixel {
+        int x, y;
+        std::uint32_t rgb;
+    };
+    static void ExpectPixels(const std::vector<std::uint8_t>& rgba, std::initializer_list<ExpectedPixel> pixels) {
+        for (const auto& p : pixels) EXPECT_EQ(Pixel(rgba, p.x, p.y), p.rgb) << "at " << p.x << "," << p.y;
+    }
 
     void Box(float x0, float y0, float x1, float y1, D3DCOLOR c) {
         ColourVertex v[4] = {{x0, y0, 0, c}, {x1, y0, 0, c}, {x1, y1, 0, c}, {x0, y1, 0, c}};
@@ -85,13 +93,8 @@ protected:
 
 TEST_F(DeviceTest, FilledFanCoversExactlyItsPixelsWithTopLeftOrigin) {
     Box(10, 5, 20, 9, D3DCOLOR_ARGB(255, 255, 0, 0));
-    const auto px = Read();
-    EXPECT_EQ(Pixel(px, 10, 5), 0xFF0000u);
-    EXPECT_EQ(Pixel(px, 19, 8), 0xFF0000u);
-    EXPECT_EQ(Pixel(px, 9, 5), 0u);
-    EXPECT_EQ(Pixel(px, 20, 5), 0u);
-    EXPECT_EQ(Pixel(px, 10, 4), 0u);
-    EXPECT_EQ(Pixel(px, 10, 9), 0u);
+    // Its first and last pixels lit; none just beyond the left, right, top or bottom edge.
+    ExpectPixels(Read(), {{10, 5, 0xFF0000u}, {19, 8, 0xFF0000u}, {9, 5, 0u}, {20, 5, 0u}, {10, 4, 0u}, {10, 9, 0u}});
 }
 
 TEST_F(DeviceTest, ViewportAndClearRectangleUseTopLeftOrigin) {
@@ -102,13 +105,8 @@ TEST_F(DeviceTest, ViewportAndClearRectangleUseTopLeftOrigin) {
     vp.Height = 6;
     ASSERT_EQ(m_device->SetViewport(&vp), D3D_OK);
     m_device->Clear(0, nullptr, D3DCLEAR_TARGET, D3DCOLOR_ARGB(255, 0, 255, 0), 1.0f, 0);
-    const auto px = Read();
-    EXPECT_EQ(Pixel(px, 4, 2), 0x00FF00u);
-    EXPECT_EQ(Pixel(px, 11, 7), 0x00FF00u);
-    EXPECT_EQ(Pixel(px, 3, 2), 0u);
-    EXPECT_EQ(Pixel(px, 4, 1), 0u);
-    EXPECT_EQ(Pixel(px, 12, 7), 0u);
-    EXPECT_EQ(Pixel(px, 11, 8), 0u);
+    // The viewport's corner pixels cleared; none just beyond its edges.
+    ExpectPixels(Read(), {{4, 2, 0x00FF00u}, {11, 7, 0x00FF00u}, {3, 2, 0u}, {4, 1, 0u}, {12, 7, 0u}, {11, 8, 0u}});
     vp.Width = kW;   // beyond the target
     EXPECT_EQ(m_device->SetViewport(&vp), D3DERR_INVALIDCALL);
 }
@@ -121,11 +119,8 @@ TEST_F(DeviceTest, DepthClipRectangleMasksDrawingAtZeroDepth) {
     const D3DRECT inside{8, 8, 16, 16};
     ASSERT_EQ(m_device->Clear(1, &inside, D3DCLEAR_ZBUFFER, 0, 1.0f, 0), D3D_OK);
     Box(0, 0, kW, kH, D3DCOLOR_ARGB(255, 0, 0, 255));
-    const auto px = Read();
-    EXPECT_EQ(Pixel(px, 8, 8), 0x0000FFu);
-    EXPECT_EQ(Pixel(px, 15, 15), 0x0000FFu);
-    EXPECT_EQ(Pixel(px, 7, 8), 0u);
-    EXPECT_EQ(Pixel(px, 16, 15), 0u);
+    // Drawn only inside the rectangle whose depth lets the test pass.
+    ExpectPixels(Read(), {{8, 8, 0x0000FFu}, {15, 15, 0x0000FFu}, {7, 8, 0u}, {16, 15, 0u}});
 }
 
 TEST_F(DeviceTest, TexturedTriangleModulatesAndAddsSpecular) {
