@@ -1,5 +1,7 @@
 #include "engine/platform/profile/ProfileList.h"
 
+#include <algorithm>
+#include <cctype>
 #include <fstream>
 #include <sstream>
 #include <system_error>
@@ -36,6 +38,11 @@ void RemoveStaleTemporaryFiles(const std::filesystem::path& folder) {
     const std::string name = it->path().filename().string();
     const std::size_t mark = name.rfind(".tmp");
     if (mark == std::string::npos || name.size() != mark + 4 + 6) continue;
+    // The six characters the temporary name ends with are letters and
+    // digits; a player's own file always ends in ".prf" and is never taken.
+    if (!std::all_of(name.begin() + static_cast<std::ptrdiff_t>(mark) + 4, name.end(),
+                     [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; }))
+      continue;
     const std::string target = name.substr(0, mark);
     if (target == ProfileList::kListFileName ||
         (target.size() > 4 && target.compare(target.size() - 4, 4, ".prf") == 0))

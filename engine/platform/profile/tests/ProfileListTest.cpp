@@ -217,6 +217,27 @@ TEST_F(ProfileListFile, ADeletedPlayerWithItsFileCanBeRestored) {
   EXPECT_FALSE(list->DeleteProfile("Kim", true));
 }
 
+// Opening the list clears away what saves cut short left behind, and only
+// that: a player whose name looks like a temporary file keeps its profile.
+TEST_F(ProfileListFile, OnlyLeftoversOfCutShortSavesAreCleared) {
+  struct Case {
+    const char* file;
+    bool kept;
+  };
+  const std::vector<Case> cases = {
+      {"Kim.prf.tmpAb12Cd", false},       // a profile's temporary file
+      {"Profiles.dat.tmpXYZ789", false},  // the list's
+      {"q.prf.tmpab.prf", true},          // the profile of player "q.prf.tmpab"
+      {"Kim.prf", true},
+      {"Kim.prf.bad", true},
+      {"notes.txt.tmp123456", true},      // not ours
+  };
+  for (const Case& c : cases) WriteFileBytes(File(c.file), U32(1));
+  Open("q.prf.tmpab\nq.prf.tmpab\nKim\n");
+  for (const Case& c : cases) EXPECT_EQ(std::filesystem::exists(File(c.file)), c.kept) << c.file;
+  EXPECT_EQ(list->GetSelectedProfileName(), "q.prf.tmpab");
+}
+
 TEST_F(ProfileListFile, PathsAreJoinedUnderTheFolder) {
   Open("");
   EXPECT_EQ(list->GetProfilePath("Kim").ToString(), "ProfileDataPath:/Kim.prf");
