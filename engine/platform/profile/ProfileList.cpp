@@ -73,19 +73,30 @@ void ProfileList::Load() {
   if (m_nativeFolder.empty()) return;
   const std::filesystem::path file = m_nativeFolder / kListFileName;
   const std::string shown = GetProfileFilePath(kListFileName).ToString();
+  const std::string shownAside = shown + ".bad";
+  std::filesystem::path aside = file;
+  aside += ".bad";
   std::error_code ec;
   const std::uintmax_t size = std::filesystem::file_size(file, ec);
   if (ec) return;  // no list yet
   if (size > kMaxListFileSize) {
+    // Nothing of it is used: it goes aside whole, so the next save cannot
+    // destroy it.
+    std::filesystem::rename(file, aside, ec);
+    const std::string fate = ec ? "it could not be set aside: " + ec.message()
+                                : "it was set aside as " + shownAside;
     ProfileLogError(ProfileFormat("%s is %ju bytes long, more than a player list can be; no "
-                                  "players are listed.",
-                                  shown.c_str(), size));
+                                  "players are listed; %s.",
+                                  shown.c_str(), size, fate.c_str()));
     return;
   }
   std::ifstream in(file, std::ios::binary);
-  if (!in) return;
   std::ostringstream all;
-  all << in.rdbuf();
+  if (in) all << in.rdbuf();
+  if (!in || in.bad()) {
+    ProfileLogError(ProfileFormat("Could not read %s; no players are listed.", shown.c_str()));
+    return;
+  }
   const std::string text = all.str();
 
   std::vector<std::string> lines;
@@ -100,27 +111,41 @@ void ProfileList::Load() {
   }
   if (lines.empty()) return;
 
+  bool damaged = false;
   for (std::size_t i = 1; i < lines.size(); ++i) {
     if (CollapseProfileNameSpaces(lines[i]).empty()) continue;
     std::string name, problem;
     if (!CleanProfileName(lines[i], &name, &problem)) {
       ProfileLogError(ProfileFormat("%s line %zu: player name skipped: %s.", shown.c_str(), i + 1,
                                     problem.c_str()));
+      damaged = true;
       continue;
     }
     if (!Contains(name)) m_names.emplace_back(std::move(name));
   }
 
   const std::string first = CollapseProfileNameSpaces(lines[0]);
-  if (first.empty() || CompareNoCase(first, kNoProfileSelected) == 0) return;
-  std::string selected, problem;
-  if (!CleanProfileName(first, &selected, &problem)) {
-    ProfileLogError(ProfileFormat("%s line 1: selected player ignored: %s.", shown.c_str(),
-                                  problem.c_str()));
-    return;
+  if (!first.empty() && CompareNoCase(first, kNoProfileSelected) != 0) {
+    std::string selected, problem;
+    if (CleanProfileName(first, &selected, &problem)) {
+      const NoCaseString* listed = Find(selected);
+      m_selected = listed ? *listed : NoCaseString(selected);
+    } else {
+      ProfileLogError(ProfileFormat("%s line 1: selected player ignored: %s.", shown.c_str(),
+                                    problem.c_str()));
+      damaged = true;
+    }
   }
-  const NoCaseString* listed = Find(selected);
-  m_selected = listed ? *listed : NoCaseString(selected);
+  if (!damaged) return;
+  // The next change rewrites the list without the lines skipped above; the
+  // file as it was stays beside it.
+  std::filesystem::copy_file(file, aside, std::filesystem::copy_options::overwrite_existing, ec);
+  if (ec)
+    ProfileLogError(ProfileFormat("Could not keep a copy of %s as %s: %s.", shown.c_str(),
+                                  shownAside.c_str(), ec.message().c_str()));
+  else
+    ProfileLogError(ProfileFormat("A copy of %s as it was is kept as %s.", shown.c_str(),
+                                  shownAside.c_str()));
 }
 
 bool ProfileList::Save() const {
@@ -219,6 +244,9 @@ bool ProfileList::AddProfile(std::string_view text) {
     RemoveName(name);
     return false;
   }
+  // Selecting the player that was already selected (a selection the list
+  // did not hold) writes nothing itself.
+  Save();
   return true;
 }
 

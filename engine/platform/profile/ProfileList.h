@@ -7,7 +7,9 @@
 //
 // Names compare ignoring case; every name is cleaned and checked by
 // CleanProfileName (ProfileNames.h) on creation and when read back, so a
-// name always makes a safe file name "<name>.prf" in the same folder.
+// name always makes a safe file name "<name>.prf" in the same folder. A
+// list file with lines that are no names is reported and a copy of it kept
+// as "Profiles.dat.bad" before anything rewrites it.
 //
 // The list reaches the profiles through its host (the profile system):
 // changing the selection saves the old player's profile and loads the new

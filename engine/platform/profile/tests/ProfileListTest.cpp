@@ -215,6 +215,48 @@ TEST_F(ProfileListFile, ADeletedPlayerWithItsFileCanBeRestored) {
   ASSERT_TRUE(list->DeleteProfile("Kim", true));
   EXPECT_FALSE(std::filesystem::exists(File("Kim.prf")));
   EXPECT_FALSE(list->DeleteProfile("Kim", true));
+
+  // Restoring the player the list file named as selected without listing
+  // it writes the list too.
+  Open("Zed\nLee\n");
+  WriteFileBytes(File("Zed.prf"), U32(1));
+  ASSERT_TRUE(list->AddProfile("Zed"));
+  EXPECT_EQ(ListFile(), "Zed\nLee\nZed\n");
+}
+
+// A list file with lines that cannot be names, or far too long to be a
+// list, is reported; the next change of the list cannot destroy it.
+TEST_F(ProfileListFile, ADamagedListIsKeptBesideTheNewOne) {
+  struct Case {
+    const char* label;
+    std::string text;
+    std::vector<std::string> names;  // read from it
+    bool stillInPlace;               // until the next change
+    const char* message;
+  };
+  const std::vector<Case> cases = {
+      {"bad lines", std::string("Kim\nKim\nbad\0name\n../x\nLee\n", 26), {"Kim", "Lee"}, true,
+       "A copy of ProfileDataPath:/Profiles.dat as it was is kept as "
+       "ProfileDataPath:/Profiles.dat.bad."},
+      {"bad selection", "a/b\nKim\n", {"Kim"}, true, "line 1: selected player ignored"},
+      {"far too long", std::string(2u << 20, 'x'), {}, false,
+       "no players are listed; it was set aside as ProfileDataPath:/Profiles.dat.bad."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    std::filesystem::remove(File("Profiles.dat.bad"));
+    LogCapture log;
+    Open(c.text);
+    EXPECT_EQ(Names(), c.names);
+    EXPECT_TRUE(log.Contains(c.message)) << log.All();
+    EXPECT_EQ(std::filesystem::exists(File("Profiles.dat")), c.stillInPlace);
+    ASSERT_TRUE(list->CreateProfile("Ned"));
+    EXPECT_EQ(ReadFileBytes(File("Profiles.dat.bad")), c.text);
+  }
+  // A sound list leaves no copy.
+  std::filesystem::remove(File("Profiles.dat.bad"));
+  Open("Kim\nKim\n");
+  EXPECT_FALSE(std::filesystem::exists(File("Profiles.dat.bad")));
 }
 
 // Opening the list clears away what saves cut short left behind, and only
