@@ -343,7 +343,12 @@ void ProfileSystem::OnSubsystemStartupProfileRequested(const std::string& subsys
 
 bool ProfileSystem::LoadCurrentProfile() {
   std::lock_guard<std::recursive_mutex> guard(m_lock);
-  if (!ReadProfile(SelectedName())) return false;
+  if (!ReadProfile(SelectedName())) {
+    // A file of another version stays in memory only while start-up reading
+    // still serves subsystems from it.
+    if (m_startupReadingFinished) CloseReadingFile();
+    return false;
+  }
   if (m_startupReadingFinished) {
     for (const std::string& subsystem : m_subsystems->GetStartOrder()) {
       ApplyDefaults(subsystem);

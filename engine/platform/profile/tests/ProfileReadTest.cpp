@@ -209,12 +209,17 @@ TEST_F(ProfileRead, AFailedSwitchRestoresThePlayerWithoutWritingEitherFile) {
   Start();
   RequestAllAndFinish();
   a.value = 12;
+  LogCapture log;
   for (const char* other : {"Lee", "Ned"}) {  // another version; no file at all
     SCOPED_TRACE(other);
     EXPECT_FALSE(system->GetProfileList()->SelectProfile(other));
     EXPECT_EQ(system->GetProfileList()->GetSelectedProfileName(), "Kim");
     EXPECT_EQ(a.value, 12u);  // Kim's values stay in the game
+    EXPECT_FALSE(system->IsReadingFileOpen());
   }
+  EXPECT_TRUE(log.Has("Tried to read profile 'Lee' which is version '2', current version is '1'.",
+                      Rgba::kYellow))
+      << log.All();
   // Kim was saved on leaving (her own values); Lee's file was set aside
   // untouched, Ned got no file, the list is as it was.
   EXPECT_EQ(ReadFileBytes(File("Kim.prf")), U32(1) + Chunk("Alpha", 1, U32(12)));
