@@ -6,6 +6,7 @@
 #include "engine/core/app/Subsystem.h"
 
 #include "engine/platform/profile/ProfileChunkCreators.h"
+#include "engine/platform/profile/ProfileText.h"
 
 namespace tesk {
 
@@ -79,7 +80,15 @@ bool GameRenderWindowProfileChunk::Read(SubsystemImplementation* implementation,
   auto* window = dynamic_cast<RenderWindowProfileTarget*>(implementation);
   if (!window) return false;
   RenderWindowProfileSettings settings;
-  if (!ReadRenderWindowProfileSettings(input, &settings)) return false;
+  std::string problem;
+  if (!ReadRenderWindowProfileSettings(input, &settings, &problem)) {
+    // A chunk of the wrong length is reported by the profile system; out of
+    // range values are named here, since only the chunk knows them.
+    if (!input.Failed() && input.Remaining() == 0)
+      ProfileLogError(ProfileFormat("The stored window settings were refused: %s.",
+                                    problem.c_str()));
+    return false;
+  }
   window->ApplyProfileSettings(settings);
   return true;
 }

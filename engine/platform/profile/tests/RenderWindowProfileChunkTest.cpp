@@ -152,6 +152,9 @@ TEST_F(RenderWindowProfile, BadWindowDataNeverReachesTheWindow) {
   LogCapture log;
   RequestStartupProfileChunk("GameRenderWindow");
   EXPECT_EQ(window.applies, 0);
+  EXPECT_TRUE(log.Has("The stored window settings were refused: window size below 640x480.",
+                      Rgba::kRed))
+      << log.All();
   EXPECT_TRUE(log.Has("Profile 'Kim': the chunk of subsystem 'GameRenderWindow' could not be read "
                       "(its values were rejected); the subsystem keeps its defaults.",
                       Rgba::kRed))
