@@ -47,6 +47,8 @@ TEST(ProfileFileParse, EveryLengthIsCheckedAgainstTheFile) {
       {"ends inside the name", U32(1) + a + U32(5) + "B", {"A"}, true, {}},
       {"ends inside the data", U32(1) + a + b.substr(0, b.size() - 1), {"A"}, true, {}},
       {"huge name length", U32(1) + a + U32(0xFFFFFFFF) + "zzzz", {"A"}, true, {}},
+      {"name of 255 bytes", U32(1) + Chunk(std::string(255, 'n'), 1, ""), {std::string(255, 'n')},
+       false, {}},
       {"name of 256 bytes", U32(1) + Chunk(std::string(256, 'n'), 1, ""), {}, true, {}},
       {"empty name", U32(1) + a + U32(0) + U32(1) + U32(0), {"A"}, true, {}},
       {"huge data size", U32(1) + U32(1) + "C" + U32(1) + U32(0xFFFFFFF0) + "x", {}, true, {}},
@@ -65,6 +67,20 @@ TEST(ProfileFileParse, EveryLengthIsCheckedAgainstTheFile) {
   const std::string dup = U32(1) + a + Chunk("A", 1, "zzzz");
   const ProfileFileLayout layout = ParseProfileFile(dup);
   EXPECT_EQ(dup.substr(layout.chunks.at("A").position, 4), "aaaa");
+}
+
+// Whatever the builder stores, reading finds again; what reading would
+// refuse, the builder does not store.
+TEST(ProfileFileParse, TheBuilderStoresOnlyWhatReadingAccepts) {
+  ProfileFileBuilder file;
+  EXPECT_TRUE(file.AddChunk(std::string(255, 'n'), 3, "abc"));
+  EXPECT_FALSE(file.AddChunk(std::string(256, 'm'), 1, "x"));
+  EXPECT_FALSE(file.AddChunk("", 1, "x"));
+  EXPECT_TRUE(file.AddChunk("E", 1, ""));
+  EXPECT_EQ(file.Bytes(), U32(1) + Chunk(std::string(255, 'n'), 3, "abc") + Chunk("E", 1, ""));
+  const ProfileFileLayout layout = ParseProfileFile(file.Bytes());
+  EXPECT_TRUE(layout.damage.empty()) << layout.damage;
+  EXPECT_EQ(layout.chunks.size(), 2u);
 }
 
 TEST(ProfileFileParse, OtherVersionsAreNotParsed) {
