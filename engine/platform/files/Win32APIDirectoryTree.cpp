@@ -220,26 +220,22 @@ std::string Win32APIDirectoryTree::GetWritePath(const TeskPath& path) {
   return real ? Native(*real) : std::string();
 }
 
-bool Win32APIDirectoryTree::DeleteFile(const TeskPath& path) {
+bool Win32APIDirectoryTree::RemoveItem(const TeskPath& path, ItemKind kind) {
   if (!IsWritable()) return false;
   auto name = CheckedName(path);
   if (!name) return false;
   auto real = Resolve(*name);
-  if (!real || real->empty() || GetItemKind(Native(*real)) != ItemKind::kFile) return false;
-  if (!RemoveNativeFile(Native(*real))) return false;
+  if (!real || real->empty() || GetItemKind(Native(*real)) != kind) return false;
+  const std::string native = Native(*real);
+  if (!(kind == ItemKind::kFile ? RemoveNativeFile(native) : RemoveNativeFolder(native))) return false;
   ForgetListed(*real);
   return true;
 }
 
+bool Win32APIDirectoryTree::DeleteFile(const TeskPath& path) { return RemoveItem(path, ItemKind::kFile); }
+
 bool Win32APIDirectoryTree::RemoveDirectory(const TeskPath& path) {
-  if (!IsWritable()) return false;
-  auto name = CheckedName(path);
-  if (!name) return false;
-  auto real = Resolve(*name);
-  if (!real || real->empty() || GetItemKind(Native(*real)) != ItemKind::kDirectory) return false;
-  if (!RemoveNativeFolder(Native(*real))) return false;
-  ForgetListed(*real);
-  return true;
+  return RemoveItem(path, ItemKind::kDirectory);
 }
 
 bool Win32APIDirectoryTree::MakeDirectory(const TeskPath& path) {

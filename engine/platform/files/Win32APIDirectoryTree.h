@@ -95,6 +95,8 @@ class Win32APIDirectoryTree : public FileTree {
                                              const std::string& component);
   Listing& ListingOf(const std::string& realFolder);  // m_lock held
   void ForgetListed(const std::string& realRelative);
+  // Removes an existing item of that kind (file or folder) and forgets it.
+  bool RemoveItem(const TeskPath& path, ItemKind kind);
 
   std::string m_root;
   std::mutex m_lock;
