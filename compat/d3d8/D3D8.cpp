@@ -459,23 +459,22 @@ HRESULT IDirect3DTexture8::UnlockRect(std::uint32_t level) {
     switch (m_format) {
         case D3DFMT_A8R8G8B8:
         case D3DFMT_X8R8G8B8:
-            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_BGRA, GL_UNSIGNED_BYTE, m_bits.data());
-            break;
         case D3DFMT_R8G8B8:
-            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB8, w, h, 0, GL_BGR, GL_UNSIGNED_BYTE, m_bits.data());
-            break;
         case D3DFMT_R5G6B5:
-            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB8, w, h, 0, GL_RGB, GL_UNSIGNED_SHORT_5_6_5, m_bits.data());
-            break;
         case D3DFMT_X1R5G5B5:
-            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB8, w, h, 0, GL_BGRA, GL_UNSIGNED_SHORT_1_5_5_5_REV, m_bits.data());
-            break;
         case D3DFMT_L8:
-            glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, w, h, 0, GL_RED, GL_UNSIGNED_BYTE, m_bits.data());
+        case D3DFMT_A8L8: {
+            // How each uncompressed layout is handed to GL: internal format, pixel format, component type.
+            struct Upload { GLint internal; GLenum format; GLenum type; };
+            const Upload u = m_format == D3DFMT_R8G8B8   ? Upload{GL_RGB8, GL_BGR, GL_UNSIGNED_BYTE}
+                           : m_format == D3DFMT_R5G6B5   ? Upload{GL_RGB8, GL_RGB, GL_UNSIGNED_SHORT_5_6_5}
+                           : m_format == D3DFMT_X1R5G5B5 ? Upload{GL_RGB8, GL_BGRA, GL_UNSIGNED_SHORT_1_5_5_5_REV}
+                           : m_format == D3DFMT_L8       ? Upload{GL_R8, GL_RED, GL_UNSIGNED_BYTE}
+                           : m_format == D3DFMT_A8L8     ? Upload{GL_RG8, GL_RG, GL_UNSIGNED_BYTE}
+                                                         : Upload{GL_RGBA8, GL_BGRA, GL_UNSIGNED_BYTE};
+            glTexImage2D(GL_TEXTURE_2D, 0, u.internal, w, h, 0, u.format, u.type, m_bits.data());
             break;
-        case D3DFMT_A8L8:
-            glTexImage2D(GL_TEXTURE_2D, 0, GL_RG8, w, h, 0, GL_RG, GL_UNSIGNED_BYTE, m_bits.data());
-            break;
+        }
         case D3DFMT_DXT1:
         case D3DFMT_DXT3:
         case D3DFMT_DXT5: {
