@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "engine/core/app/Application.h"
-#include "game/TheGame.h"
+#include "game/flow/TheGame.h"
 #include "platform/win32/Win32Application.h"
 
 int main(int argc, char** argv) {

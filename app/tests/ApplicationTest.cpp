@@ -192,5 +192,25 @@ TEST(ApplicationTest, PauseReasons) {
   // menuAgain is still listed: the application deletes it.
 }
 
+// Tables that outlive the subsystems (the localized strings) are freed by
+// clean-ups the application runs at the end of each shutdown: after every
+// subsystem is gone, newest first, once per registered function.
+std::vector<std::string> g_cleanupOrder;
+void FirstCleanup() { g_cleanupOrder.push_back("first"); }
+void SecondCleanup() { g_cleanupOrder.push_back("second"); }
+
+TEST(ApplicationTest, ShutdownCleanupsRunAfterTheSubsystemsNewestFirstAndOnce) {
+  g_cleanupOrder.clear();
+  Application::CallAtShutdown(&FirstCleanup);
+  Application::CallAtShutdown(&SecondCleanup);
+  Application::CallAtShutdown(&FirstCleanup);  // again: still once
+  TestApplication app;
+  const int first = LogSystem::Get().GetLastConsoleLine() + 1;
+  app.afterStartup = [](TestApplication& self) { self.RequestShutdown(false); };
+  EXPECT_EQ(app.Run({}), 0);
+  EXPECT_EQ(g_cleanupOrder, (std::vector<std::string>{"second", "first"}));
+  EXPECT_TRUE(Contains(LogLinesSince(first), "::: Shutdown : Application (finished)"));
+}
+
 }  // namespace
 }  // namespace tesk

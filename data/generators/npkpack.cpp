@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <string>
 
-#include "engine/platform/files/PackWriter.h"
+#include "engine/files/PackWriter.h"
 
 int main(int argc, char** argv) {
   if (argc != 3) {

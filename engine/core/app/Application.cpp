@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 #include <ctime>
+#include <mutex>
+#include <vector>
 
 #include "engine/core/Assert.h"
 #include "engine/core/Log.h"
@@ -11,7 +13,6 @@
 #include "engine/core/app/SubsystemManager.h"
 #include "engine/core/app/ThreadSystem.h"
 #include "engine/core/console/ConsoleSubsystems.h"
-#include "engine/core/data/LocalizedString.h"
 
 namespace tesk {
 
@@ -32,6 +33,16 @@ class OptionalLock {
  private:
   Mutex* m_mutex;
 };
+
+std::mutex& ShutdownCleanupLock() {
+  static std::mutex lock;
+  return lock;
+}
+
+std::vector<void (*)()>& ShutdownCleanups() {
+  static std::vector<void (*)()> cleanups;
+  return cleanups;
+}
 
 }  // namespace
 
@@ -142,7 +153,18 @@ void Application::Shutdown() {
   manager.ShutdownAll();
   manager.DestroyAll();
   m_subsystemsStarted = false;
-  DeleteLocalizedStringTable();
+  std::vector<void (*)()> cleanups;
+  {
+    std::lock_guard<std::mutex> lock(ShutdownCleanupLock());
+    cleanups = ShutdownCleanups();
+  }
+  for (auto it = cleanups.rbegin(); it != cleanups.rend(); ++it) (*it)();
+}
+
+void Application::CallAtShutdown(void (*cleanup)()) {
+  std::lock_guard<std::mutex> lock(ShutdownCleanupLock());
+  std::vector<void (*)()>& cleanups = ShutdownCleanups();
+  if (std::find(cleanups.begin(), cleanups.end(), cleanup) == cleanups.end()) cleanups.push_back(cleanup);
 }
 
 void Application::RequestShutdown(bool saveGameVars) {

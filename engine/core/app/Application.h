@@ -58,8 +58,12 @@ class Application {
   // shutdown was requested during start-up.
   bool Startup();
   // Stops the workers, then shuts down and destroys every subsystem and
-  // frees the localized-string table.
+  // runs the clean-ups registered with CallAtShutdown.
   void Shutdown();
+  // Registers a clean-up for tables that outlive the subsystems (the
+  // localized strings): run at the end of every Shutdown, newest first.
+  // Registering the same function again changes nothing.
+  static void CallAtShutdown(void (*cleanup)());
   void RunFrame();
 
   // The shutdown happens at the end of the current (or next) frame.

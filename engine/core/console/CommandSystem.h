@@ -61,7 +61,8 @@ class CommandSystem : public SubsystemImplementation {
   // Runs a script file (read through the file system, comments removed,
   // includes expanded) line by line. A line that fails is logged in red with
   // the file and line and skipped; a file that cannot be expanded is logged
-  // and runs nothing; a missing file runs nothing, silently.
+  // and runs nothing; a missing file runs nothing, silently. Defined with
+  // the data-file readers (engine/data/ExecuteLines.cpp): callers link them.
   void ExecuteLines(const TeskPath& path);
   // Runs every line of an already loaded buffer the same way; `where` names
   // it in error lines.

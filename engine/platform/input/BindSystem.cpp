@@ -8,9 +8,9 @@
 #include "engine/core/TeskException.h"
 #include "engine/core/console/CommandSystem.h"
 #include "engine/core/console/EngineGameVars.h"
-#include "engine/platform/files/PlatformFileSystem.h"
-#include "engine/platform/files/TeskFile.h"
-#include "engine/platform/files/TeskPath.h"
+#include "engine/files/PlatformFileSystem.h"
+#include "engine/files/TeskFile.h"
+#include "engine/files/TeskPath.h"
 #include "engine/platform/input/InputCodes.h"
 
 namespace tesk {

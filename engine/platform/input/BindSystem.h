@@ -30,7 +30,7 @@
 
 #include "engine/core/app/Subsystem.h"
 #include "engine/core/console/InternalCommand.h"
-#include "engine/platform/files/TeskPath.h"
+#include "engine/files/TeskPath.h"
 #include "engine/platform/input/InputEvent.h"
 
 namespace tesk {

@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "engine/core/NoCaseString.h"
-#include "engine/platform/files/TeskPath.h"
+#include "engine/files/TeskPath.h"
 
 namespace tesk {
 

@@ -10,7 +10,7 @@
 #include "engine/core/NamedParams.h"
 #include "engine/core/SafeWrite.h"
 #include "engine/core/app/SubsystemManager.h"
-#include "engine/platform/files/PlatformFileSystem.h"
+#include "engine/files/PlatformFileSystem.h"
 #include "engine/platform/profile/ProfileChunkCreators.h"
 #include "engine/platform/profile/ProfileNames.h"
 #include "engine/platform/profile/ProfileText.h"

@@ -30,7 +30,7 @@
 #include <vector>
 
 #include "engine/core/app/Subsystem.h"
-#include "engine/platform/files/TeskPath.h"
+#include "engine/files/TeskPath.h"
 #include "engine/platform/profile/ProfileFile.h"
 #include "engine/platform/profile/ProfileList.h"
 

@@ -8,8 +8,8 @@
 #include <memory>
 #include <string>
 
-#include "engine/platform/files/PackWriter.h"
-#include "engine/platform/files/TeskFile.h"
+#include "engine/files/PackWriter.h"
+#include "engine/files/TeskFile.h"
 #include "platform/win32/files/Win32FileSystem.h"
 
 namespace tesk {

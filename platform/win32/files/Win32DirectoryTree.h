@@ -4,7 +4,7 @@
 // creating and removing). A writable tree makes every missing level of its
 // root when it is made.
 
-#include "engine/platform/files/Win32APIDirectoryTree.h"
+#include "engine/files/Win32APIDirectoryTree.h"
 
 namespace tesk {
 

@@ -22,7 +22,7 @@
 
 #include "engine/core/app/Subsystem.h"
 #include "engine/core/console/InternalCommand.h"
-#include "engine/platform/files/PlatformFileSystem.h"
+#include "engine/files/PlatformFileSystem.h"
 
 namespace tesk {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "engine/core/tests/console/ConsoleTestSupport.h"
-#include "engine/platform/files/TeskPath.h"
+#include "engine/files/TeskPath.h"
 #include "platform/win32/files/Win32FileSystem.h"
 
 namespace tesk::testing {

@@ -10,7 +10,7 @@
 #include "engine/core/console/GameVar.h"
 #include "engine/core/console/GameVarManager.h"
 #include "engine/core/console/InternalCommand.h"
-#include "engine/core/script/ConfigFileLoader.h"
+#include "engine/data/ConfigFileLoader.h"
 #include "platform/win32/tests/files/FileTestSupport.h"
 
 namespace tesk::filetests {

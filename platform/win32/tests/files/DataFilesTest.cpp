@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/TeskException.h"
-#include "engine/core/data/GameDataParser.h"
-#include "engine/core/data/ParseFile.h"
+#include "engine/data/GameDataParser.h"
+#include "engine/data/ParseFile.h"
 #include "platform/win32/tests/files/FileTestSupport.h"
 
 namespace tesk::filetests {

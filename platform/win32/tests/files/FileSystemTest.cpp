@@ -5,8 +5,8 @@
 #include <sys/stat.h>
 
 #include "engine/core/StringHelpers.h"
-#include "engine/platform/files/FStreamTeskFile.h"
-#include "engine/platform/files/TeskFile.h"
+#include "engine/files/FStreamTeskFile.h"
+#include "engine/files/TeskFile.h"
 #include "platform/win32/files/Win32DirectoryTree.h"
 #include "platform/win32/tests/files/FileTestSupport.h"
 

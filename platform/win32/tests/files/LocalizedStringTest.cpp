@@ -5,7 +5,7 @@
 #include <thread>
 
 #include "engine/core/StringHelpers.h"
-#include "engine/core/data/LocalizedString.h"
+#include "engine/data/LocalizedString.h"
 #include "platform/win32/tests/files/FileTestSupport.h"
 
 namespace tesk::filetests {

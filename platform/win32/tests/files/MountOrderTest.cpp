@@ -7,7 +7,7 @@
 
 #include "engine/core/EventSystem.h"
 #include "engine/core/console/GameVarManager.h"
-#include "engine/platform/files/PackWriter.h"
+#include "engine/files/PackWriter.h"
 #include "platform/win32/tests/files/FileTestSupport.h"
 
 namespace tesk::filetests {

@@ -9,10 +9,10 @@
 #include <sstream>
 #include <vector>
 
-#include "engine/platform/files/PackFile.h"
-#include "engine/platform/files/PackWriter.h"
-#include "engine/platform/files/TeskFile.h"
-#include "engine/platform/files/commonFileIOHelpers.h"
+#include "engine/files/PackFile.h"
+#include "engine/files/PackWriter.h"
+#include "engine/files/TeskFile.h"
+#include "engine/files/commonFileIOHelpers.h"
 #include "platform/win32/tests/files/FileTestSupport.h"
 
 // The largest single allocation made while tracking is on, to show that a

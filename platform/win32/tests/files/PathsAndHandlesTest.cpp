@@ -6,8 +6,8 @@
 #include <sstream>
 
 #include "engine/core/TeskException.h"
-#include "engine/platform/files/TeskFile.h"
-#include "engine/platform/files/commonFileIOHelpers.h"
+#include "engine/files/TeskFile.h"
+#include "engine/files/commonFileIOHelpers.h"
 #include "platform/win32/tests/files/FileTestSupport.h"
 
 namespace tesk::filetests {

@@ -1,0 +1,340 @@
+#include "engine/data/LocalizedString.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdarg>
+#include <memory>
+#include <mutex>
+#include <shared_mutex>
+#include <set>
+#include <vector>
+
+#include "engine/core/Log.h"
+#include "engine/core/StringHelpers.h"
+#include "engine/core/TeskException.h"
+#include "engine/core/app/Application.h"
+#include "engine/data/ParseFile.h"
+#include "engine/core/math/Rgba.h"
+#include "engine/files/PlatformFileSystem.h"
+
+namespace tesk {
+namespace {
+
+struct StringTable {
+  std::shared_mutex lock;
+  std::map<std::string, UnicodeString> entries;
+  bool loaded = false;
+  std::mutex loadLock;  // one loader at a time
+};
+
+StringTable& Table() {
+  static StringTable* table = new StringTable;  // lives until the process ends
+  return *table;
+}
+
+bool IsKeyChar(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+}
+
+std::string EscapeRegex(const std::string& text) {
+  static const std::string special = "\\^$.|?*+()[]{}";
+  std::string out;
+  for (char c : text) {
+    if (special.find(c) != std::string::npos) out += '\\';
+    out += c;
+  }
+  return out;
+}
+
+// The longest text reference expansion builds; past it the rest of a text
+// stays as written (texts referring to others many times over, level after
+// level, would otherwise grow without bound).
+constexpr std::size_t kMaxExpandedLength = 1 << 16;
+
+// Expands the [#Key] references of the texts. A reference to a key being
+// expanded on the way here (a loop) stays as written, as do references
+// below kMaxReferenceDepth. Expansions that did not depend on the way they
+// were reached are kept and reused, so each text is expanded once.
+class ReferenceExpander {
+ public:
+  explicit ReferenceExpander(const std::map<std::string, UnicodeString>& raw) : m_raw(raw) {}
+
+  // `cut` is set when the length limit stopped the expansion.
+  UnicodeString ExpandKey(const std::string& key, bool& cut) {
+    bool pure = true;
+    m_cut = false;
+    UnicodeString out = Expand(key, 0, pure);
+    cut = m_cut;
+    return out;
+  }
+
+ private:
+  UnicodeString Expand(const std::string& key, int depth, bool& pure) {
+    if (auto done = m_done.find(key); done != m_done.end()) return done->second;
+    const UnicodeString& text = m_raw.at(key);
+    if (depth >= kMaxReferenceDepth) {
+      pure = false;
+      return text;
+    }
+    m_visiting.insert(key);
+    bool mine = true;
+    UnicodeString out;
+    std::size_t i = 0;
+    while (i < text.size()) {
+      if (out.size() > kMaxExpandedLength) {
+        out.append(text, i, UnicodeString::npos);
+        m_cut = true;
+        mine = false;
+        break;
+      }
+      if (text[i] == u'[') {
+        const std::size_t close = text.find(u']', i + 1);
+        if (close == UnicodeString::npos) {  // no reference can follow
+          out.append(text, i, UnicodeString::npos);
+          break;
+        }
+        const UnicodeString inside = text.substr(i + 1, close - i - 1);
+        const std::string name = NarrowString(inside);
+        if (WidenString(name) == inside && m_raw.count(name)) {
+          if (m_visiting.count(name)) {
+            mine = false;  // a loop: left as written
+          } else {
+            out += Expand(name, depth + 1, mine);
+            i = close + 1;
+            continue;
+          }
+        }
+      }
+      out += text[i++];
+    }
+    m_visiting.erase(key);
+    if (mine) {
+      m_done.emplace(key, out);
+    } else {
+      pure = false;
+    }
+    return out;
+  }
+
+  const std::map<std::string, UnicodeString>& m_raw;
+  std::map<std::string, UnicodeString> m_done;
+  std::set<std::string> m_visiting;
+  bool m_cut = false;
+};
+
+// Loads the table once a file system is running; until then lookups answer
+// from what the table holds (missing keys as their own names).
+void EnsureLoaded() {
+  StringTable& table = Table();
+  {
+    std::shared_lock<std::shared_mutex> read(table.lock);
+    if (table.loaded) return;
+  }
+  PlatformFileSystem* fileSystem = GetFileSystem();
+  if (!fileSystem || !fileSystem->IsReady()) return;
+  std::lock_guard<std::mutex> loading(table.loadLock);
+  {
+    std::shared_lock<std::shared_mutex> read(table.lock);
+    if (table.loaded) return;
+  }
+  LoadLocalizedStringFiles(GetLanguageName(), "GameDataPath");
+}
+
+}  // namespace
+
+LocalizedString::LocalizedString(const std::string& text) : UnicodeString(ExpandLocalizedText(text)) {}
+
+const std::string& GetLanguageName() {
+  static const std::string name = "English";
+  return name;
+}
+
+std::map<std::string, UnicodeString> GetLocalizedStringTable() {
+  EnsureLoaded();
+  StringTable& table = Table();
+  std::shared_lock<std::shared_mutex> read(table.lock);
+  return table.entries;
+}
+
+bool LoadLocalizedStringFiles(const std::string& languageName, const std::string& alias) {
+  // The table outlives the subsystems that fill it; the application frees
+  // it at the end of its shutdown.
+  Application::CallAtShutdown(&DeleteLocalizedStringTable);
+  std::map<std::string, UnicodeString> raw;
+  bool ok = true;
+  if (PlatformFileSystem* fileSystem = GetFileSystem()) {
+    const std::set<TeskPath> files =
+        fileSystem->GetFileList(TeskPath(alias, "locale/strings"),
+                                "(?i:" + EscapeRegex(languageName) + ".*\\.txt)", false, kListFiles);
+    for (const TeskPath& path : files) {
+      std::unique_ptr<ParseFile> file;
+      try {
+        file = std::make_unique<ParseFile>(path, ParseBuffer::kReportSyntaxErrors, 1);
+      } catch (const TeskException& error) {  // a failed include
+        LogSystem::Get().LogColored(Rgba::kRed, "%s", error.GetMessage().c_str());
+      }
+      if (!file || !file->IsValid()) {
+        LogSystem::Get().LogColored(Rgba::kRed, "Could not read the string file '%s'.",
+                                    path.ToString().c_str());
+        ok = false;
+        break;
+      }
+      while (file->PeekChar() != '\0') {
+        file->SkipWhiteSpace();
+        const int entryStart = file->GetPosition();
+        try {
+          const std::string key = file->ReadToken();
+          UnicodeString text = file->ReadWideQuotedString(false);
+          raw[key] = std::move(text);
+        } catch (const TeskException& error) {
+          // The report names the file and the line; the entry is skipped
+          // with the rest of its line and reading goes on.
+          LogSystem::Get().LogColored(Rgba::kRed, "%s", error.GetMessage().c_str());
+          ok = false;
+          const std::string& text = file->GetText();
+          const std::size_t lineEnd = text.find('\n', static_cast<std::size_t>(entryStart));
+          const int nextLine =
+              lineEnd == std::string::npos ? static_cast<int>(text.size()) : static_cast<int>(lineEnd + 1);
+          file->SetPosition(std::max(file->GetPosition(), nextLine));
+        }
+      }
+    }
+  }
+
+  std::map<std::string, UnicodeString> expanded;
+  ReferenceExpander expander(raw);
+  for (const auto& [key, text] : raw) {
+    bool cut = false;
+    expanded[key] = expander.ExpandKey(key, cut);
+    if (cut) {
+      LogSystem::Get().LogColored(Rgba::kRed,
+                                  "Localized text '%s' grows too long through its references; "
+                                  "the rest of it is left as written.",
+                                  key.c_str());
+      ok = false;
+    }
+  }
+
+  StringTable& table = Table();
+  std::unique_lock<std::shared_mutex> write(table.lock);
+  // Keys looked up before loading were added as their own names; the files'
+  // texts replace them.
+  for (auto& [key, text] : expanded) table.entries[key] = std::move(text);
+  table.loaded = true;
+  return ok;
+}
+
+UnicodeString LookupLocalizedString(const std::string& key) {
+  EnsureLoaded();
+  StringTable& table = Table();
+  {
+    std::shared_lock<std::shared_mutex> read(table.lock);
+    auto it = table.entries.find(key);
+    if (it != table.entries.end()) return it->second;
+  }
+  std::unique_lock<std::shared_mutex> write(table.lock);
+  auto [it, added] = table.entries.try_emplace(key, WidenString(key));
+  return it->second;
+}
+
+UnicodeString ExpandLocalizedText(const std::string& text) {
+  UnicodeString out;
+  std::string key;
+  bool inKey = false;
+  for (char c : text) {
+    if (inKey) {
+      if (IsKeyChar(c)) {
+        key += c;
+        continue;
+      }
+      out += LookupLocalizedString(key);
+      key.clear();
+      inKey = false;
+    }
+    if (c == '#') {
+      inKey = true;
+      key = "#";
+    } else {
+      out += static_cast<UnicodeChar>(static_cast<unsigned char>(c));
+    }
+  }
+  if (inKey) out += LookupLocalizedString(key);
+  return out;
+}
+
+UnicodeString FormatLocalizedString(const char* format, ...) {
+  std::string text;
+  va_list args;
+  va_start(args, format);
+  FormatToStringV(text, format, args);
+  va_end(args);
+  return ExpandLocalizedText(text);
+}
+
+int CountThousandGroups(double value) {
+  const double magnitude = std::fabs(value);
+  int groups = 0;
+  for (double c = 1000.0; magnitude / c >= 1.0 && groups < 400; c *= 1000.0) ++groups;
+  return groups;
+}
+
+UnicodeString InsertThousandDelimiters(const std::string& digits, double value) {
+  const int allowed = CountThousandGroups(value);
+  UnicodeString result;
+  int inserted = 0;
+  std::size_t remaining = digits.size();
+  while (remaining > 0) {
+    const std::size_t take = remaining < 3 ? remaining : 3;
+    remaining -= take;
+    result.insert(0, WidenString(digits.substr(remaining, take)));
+    if (remaining > 0 && inserted < allowed) {
+      result.insert(0, LookupLocalizedString("#ThousandDelimiter"));
+      ++inserted;
+    }
+  }
+  return result;
+}
+
+namespace {
+
+UnicodeString FormatNumber(double value, const std::string& text, bool signedForm, bool fraction) {
+  std::vector<std::string> pieces;
+  SplitString(text, pieces, ".-+");
+  UnicodeString out;
+  if (signedForm && value < 0) out += u'-';
+  if (!pieces.empty()) out += InsertThousandDelimiters(pieces[0], value);
+  if (fraction && pieces.size() == 2) {
+    out += LookupLocalizedString("#DecimalDelimiter");
+    out += WidenString(pieces[1]);
+  }
+  return out;
+}
+
+}  // namespace
+
+UnicodeString FormatLocalizedInt(int value, const char* format) {
+  std::string text;
+  FormatToString(text, format, value);
+  return FormatNumber(value, text, true, false);
+}
+
+UnicodeString FormatLocalizedUnsigned(unsigned int value, const char* format) {
+  std::string text;
+  FormatToString(text, format, value);
+  return FormatNumber(value, text, false, false);
+}
+
+UnicodeString FormatLocalizedFloat(double value, const char* format) {
+  std::string text;
+  FormatToString(text, format, value);
+  return FormatNumber(value, text, true, true);
+}
+
+void DeleteLocalizedStringTable() {
+  StringTable& table = Table();
+  std::unique_lock<std::shared_mutex> write(table.lock);
+  std::map<std::string, UnicodeString>().swap(table.entries);
+  table.loaded = false;
+}
+
+}  // namespace tesk

@@ -1,0 +1,135 @@
+#include "engine/data/ParseFile.h"
+
+#include <strings.h>
+
+#include "engine/core/Assert.h"
+#include "engine/core/Log.h"
+#include "engine/core/math/Rgba.h"
+#include "engine/files/PlatformFileSystem.h"
+#include "engine/files/TeskFile.h"
+
+namespace tesk {
+namespace {
+
+bool SameFile(const TeskPath& a, const TeskPath& b) {
+  return a.GetRootAlias() == b.GetRootAlias() &&
+         strcasecmp(a.GetRelativePath().c_str(), b.GetRelativePath().c_str()) == 0;
+}
+
+std::string ChainText(const std::vector<TeskPath>& chain, const TeskPath& last) {
+  std::string text;
+  for (const TeskPath& p : chain) text += p.GetRelativePath() + " -> ";
+  return text + last.GetRelativePath();
+}
+
+// Directives the expansion of one outermost file may still replace (files
+// that include others many times over, level after level, would otherwise
+// take without bound); set by the outermost expansion on this thread.
+thread_local int t_includesLeft = 0;
+
+}  // namespace
+
+ParseFile::ParseFile(const TeskPath& path, int errorMode, int expandIncludes)
+    : ParseBuffer(path.GetRelativePath(), errorMode), m_path(path) {
+  Load(expandIncludes);
+}
+
+ParseFile::ParseFile(const TeskPath& path, int errorMode, int expandIncludes,
+                     const std::vector<TeskPath>& chain)
+    : ParseBuffer(path.GetRelativePath(), errorMode), m_path(path), m_chain(chain) {
+  Load(expandIncludes);
+}
+
+ParseFile::~ParseFile() = default;
+
+void ParseFile::Load(int expandIncludes) {
+  PlatformFileSystem* fileSystem = GetFileSystem();
+  if (!fileSystem || !fileSystem->DoesFileExist(m_path)) return;
+  std::string text;
+  {
+    TeskFileText file(m_path, kOpenRead);
+    if (!file.IsOpen() || !file.ReadAll(text)) return;
+  }
+  if (text.size() >= 3 && static_cast<unsigned char>(text[0]) == 0xEF &&
+      static_cast<unsigned char>(text[1]) == 0xBB && static_cast<unsigned char>(text[2]) == 0xBF) {
+    text.erase(0, 3);
+  }
+  SetText(text);
+  if (expandIncludes == 1) {
+    std::string failedName;
+    if (!ExpandIncludes(failedName)) {
+      AssertionFailure(__LINE__, "ParseFile", kAssertAllBuilds, "success",
+                       "Failed to include file %s while parsing.", failedName.c_str());
+    }
+  }
+}
+
+bool ParseFile::ExpandIncludes(std::string& failedName) {
+  if (!IsValid()) return false;
+  const TeskPath folder = m_path.GetDirectoryPath();
+  Rewind();
+  StripComments();
+  Rewind();
+  std::vector<TeskPath> chain = m_chain;
+  chain.push_back(m_path);
+  struct Budget {
+    explicit Budget(bool outermost) : saved(t_includesLeft), outermost(outermost) {
+      if (outermost) t_includesLeft = kMaxIncludes;
+    }
+    ~Budget() {
+      if (outermost) t_includesLeft = saved;
+    }
+    int saved;
+    bool outermost;
+  } budget(m_chain.empty());
+
+  int directive = FindText("#include");
+  while (directive != -1) {
+    ExpectWord("#include");
+    const std::string name = ReadQuotedString(false);
+    // The directive runs from its "#" through the closing quote, wherever
+    // that quote lies.
+    const int directiveEnd = GetPosition();
+    const TeskPath includedPath = folder.Join(name);
+
+    for (const TeskPath& outer : chain) {
+      if (SameFile(outer, includedPath)) {
+        failedName = ChainText(chain, includedPath);
+        LogSystem::Get().LogColored(Rgba::kRed, "Include cycle in '%s': %s",
+                                    m_path.GetRelativePath().c_str(), failedName.c_str());
+        return false;
+      }
+    }
+    if (static_cast<int>(chain.size()) >= kMaxIncludeDepth) {
+      failedName = name + " (includes nested more than " + std::to_string(kMaxIncludeDepth) +
+                   " deep: " + ChainText(chain, includedPath) + ")";
+      LogSystem::Get().LogColored(Rgba::kRed, "Includes nested too deep in '%s'.",
+                                  m_path.GetRelativePath().c_str());
+      return false;
+    }
+
+    if (t_includesLeft <= 0) {
+      failedName = name + " (more than " + std::to_string(kMaxIncludes) + " includes in all, below " +
+                   chain.front().GetRelativePath() + ")";
+      LogSystem::Get().LogColored(Rgba::kRed, "Too many includes while reading '%s'.",
+                                  chain.front().GetRelativePath().c_str());
+      return false;
+    }
+    --t_includesLeft;
+
+    ParseFile included(includedPath, kReportSyntaxErrors, 1, chain);
+    if (!included.IsValid()) {
+      LogSystem::Get().LogColored(Rgba::kRed, "Could not find included file '%s' in file '%s'.",
+                                  name.c_str(), m_path.GetRelativePath().c_str());
+      failedName = name;
+      return false;
+    }
+    ReplaceSpan(included, directive, directiveEnd - directive);
+    Rewind();
+    directive = FindText("#include");
+  }
+  Rewind();
+  return true;
+}
+
+}  // namespace tesk

@@ -1,0 +1,54 @@
+#pragma once
+// ParseFile: a ParseBuffer whose text is a file read through the file
+// system. A leading UTF-8 signature is dropped. With include expansion on,
+// comments are removed and every `#include "name"` directive is replaced by
+// the named file's text (itself expanded), the name taken relative to the
+// including file's folder under the same alias.
+//
+//   ParseFile file(TeskPath("GameDataPath", "sounds.txt"), ParseBuffer::kThrowSyntaxErrors, 1);
+//   if (!file.IsValid()) ...   // missing or unreadable: nothing was reported
+//
+// The buffer's name is the relative path, so errors name the file. A missing
+// included file is logged ("Could not find included file ...") and then an
+// assertion failure ("Failed to include file %s while parsing."). A file that
+// includes itself, directly or through others, is refused the same way, the
+// failure naming the whole chain ("a.txt -> b.txt -> a.txt"); includes nest
+// at most kMaxIncludeDepth deep, and one file's expansion replaces at most
+// kMaxIncludes directives in all.
+
+#include <string>
+#include <vector>
+
+#include "engine/core/ParseBuffer.h"
+#include "engine/files/TeskPath.h"
+
+namespace tesk {
+
+class ParseFile : public ParseBuffer {
+ public:
+  static constexpr int kMaxIncludeDepth = 32;
+  // Directives replaced in all while one outermost file is expanded.
+  static constexpr int kMaxIncludes = 1000;
+
+  // expandIncludes: 1 removes comments and expands directives; any other
+  // value keeps the text as read.
+  ParseFile(const TeskPath& path, int errorMode, int expandIncludes);
+  ~ParseFile() override;
+
+  // Removes comments and expands every directive of the current text. On
+  // failure answers false with the missing file's name (or the include
+  // chain of a cycle) in `failedName`.
+  bool ExpandIncludes(std::string& failedName);
+
+  const TeskPath& GetPath() const { return m_path; }
+
+ private:
+  ParseFile(const TeskPath& path, int errorMode, int expandIncludes,
+            const std::vector<TeskPath>& chain);
+  void Load(int expandIncludes);
+
+  TeskPath m_path;
+  std::vector<TeskPath> m_chain;  // the files whose expansion led here, outermost first
+};
+
+}  // namespace tesk

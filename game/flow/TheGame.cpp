@@ -1,0 +1,63 @@
+#include "game/flow/TheGame.h"
+
+#include "engine/core/app/Application.h"
+#include "engine/core/engineCommon.h"
+#include "engine/platform/input/BindSystem.h"
+#include "engine/platform/input/InputSubsystem.h"
+#include "engine/platform/input/PlatformInputSystem.h"
+#include "engine/platform/window/GameRenderWindow.h"
+#include "engine/render/PlatformRenderer.h"
+
+namespace tesk {
+
+namespace {
+
+AutoRegisteringSubsystem<TheGame> g_theGameSubsystem(
+    "TheGame", 5,
+    {.dependencies = {"Input System", "UI System", "Animation System", "TheThreadSystem",
+                      "Renderer System", "Time System", "Effect System", "Cursor System",
+                      "Bind System", "Developer Console System", "Font System", "SoundSystem2D",
+                      "The Profile System", "GameVar/Command .cfg file loader",
+                      "GameRenderWindow"},
+     .linked = {"Zemti4 Profile Data", "Stats system", "Powerups", "CampaignData System",
+                "wxTeskControlPanel", "Zemti4 Level Editor"}});
+
+}  // namespace
+
+AutoRegisteringSubsystem<TheGame>& GetTheGameSubsystem() { return g_theGameSubsystem; }
+
+TheGame::TheGame() {
+  if (Application* application = GetApplication()) {
+    std::string version;
+    FormatToString(version, "%s (Build #%d) %s, %s", kTitle, kBuildNumber, __DATE__, __TIME__);
+    application->SetApplicationInfo(kTitle, kCompany, version, kBuildNumber);
+  }
+}
+
+void TheGame::Startup() {
+  // The game draws on the virtual canvas, fitted to the window.
+  if (GameRenderWindow* window = GetRenderWindow()) {
+    window->SetCanvasRect(AABB2d(0, 0, 910, 512));
+    window->SetViewportSize(window->GetSizeAsVector2());
+  }
+  // Key bindings see every input event that no earlier handler took.
+  if (PlatformInputSystem* input = GetInputSystem()) {
+    input->AddInputHandler(
+        [](const InputEvent& event) {
+          BindSystem* binds = GetBindSystem();
+          return binds && binds->OnInputEvent(event);
+        },
+        0);
+  }
+}
+
+void TheGame::Update() {
+  PlatformRenderer* renderer = GetRenderer();
+  GameRenderWindow* window = GetRenderWindow();
+  if (!renderer || !window || !window->GetRenderContext()) return;
+  renderer->BeginRenderFrame();
+  window->BeginFrameView(Rgba(0, 0, 0, 255));
+  renderer->EndRenderFrame();
+}
+
+}  // namespace tesk
