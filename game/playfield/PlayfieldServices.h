@@ -1,0 +1,87 @@
+#pragma once
+// PlayfieldServices: the few outside services the track objects draw on
+// (textures by name, animation sequences, the looping gate effect of a
+// switch, debug text), reached through replaceable hooks so that the track
+// works, and is tested, whether or not the texture registry, the animation
+// and effect systems and the fonts run. Whoever provides a service installs
+// its hook at start-up:
+//
+//   GetPlayfieldServices().getTexture = [](const std::string& name) { ... };
+//
+// An unset hook answers "nothing": no texture, no sequence, an emitter that
+// only remembers what it was asked to play, no text.
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "engine/core/UnicodeString.h"
+#include "engine/core/math/Rgba.h"
+#include "engine/core/math/Vector2.h"
+
+namespace tesk {
+
+class Texture;
+
+// An animation sequence as the track objects use it.
+class PlayfieldAnimSequence {
+ public:
+  virtual ~PlayfieldAnimSequence() = default;
+  // A non-looping sequence has reached its last frame at that time (always
+  // false for a looping one).
+  virtual bool IsOnLastFrame(double seconds) const = 0;
+  // The frame texture shown at that time; null when none.
+  virtual Texture* GetFrameAtTime(double seconds) const = 0;
+};
+
+// A positioned owner of running effects (the gate effect of a switch).
+class PlayfieldEffectEmitter {
+ public:
+  virtual ~PlayfieldEffectEmitter() = default;
+  // Starts the named effect; the previous ones keep running until stopped.
+  virtual void PlayEffect(const std::string& name) { m_lastPlayed = name; }
+  // Running effects stop spawning; particles already out finish.
+  virtual void StopEffects() { m_lastPlayed.clear(); }
+  virtual void SetPosition(const Vector2& position, float rotationRadians) {
+    m_position = position;
+    m_rotation = rotationRadians;
+  }
+  virtual void Update(double seconds) {}
+  virtual void Draw() {}
+
+  // What the emitter was last asked to play ("" after StopEffects).
+  const std::string& GetLastPlayed() const { return m_lastPlayed; }
+  const Vector2& GetPosition() const { return m_position; }
+  float GetRotation() const { return m_rotation; }
+
+ private:
+  std::string m_lastPlayed;
+  Vector2 m_position;
+  float m_rotation = 0.0f;
+};
+
+struct PlayfieldServices {
+  // The texture of a data-path name without extension (under "GameDataPath").
+  std::function<Texture*(const std::string& name)> getTexture;
+  // The registered animation sequence of that name.
+  std::function<const PlayfieldAnimSequence*(const std::string& name)> findSequence;
+  // A new effect emitter.
+  std::function<std::unique_ptr<PlayfieldEffectEmitter>()> makeEmitter;
+  // Draws text with the current font: top-left position, height, colour.
+  std::function<void(const Vector2& topLeft, const UnicodeString& text, float height,
+                     const Rgba& colour)>
+      drawText;
+
+  Texture* GetTexture(const std::string& name) const { return getTexture ? getTexture(name) : nullptr; }
+  const PlayfieldAnimSequence* FindSequence(const std::string& name) const {
+    return findSequence ? findSequence(name) : nullptr;
+  }
+  std::unique_ptr<PlayfieldEffectEmitter> MakeEmitter() const {
+    auto made = makeEmitter ? makeEmitter() : nullptr;
+    return made ? std::move(made) : std::make_unique<PlayfieldEffectEmitter>();
+  }
+};
+
+PlayfieldServices& GetPlayfieldServices();
+
+}  // namespace tesk
