@@ -1,5 +1,8 @@
 #include "engine/data/GameDataParser.h"
 
+#include <algorithm>
+#include <cctype>
+
 #include <cctype>
 #include <charconv>
 #include <climits>
@@ -225,9 +228,16 @@ void GameDataParser::BindBlockHandler(const std::string& key, BlockHandler handl
 }
 
 std::string GameDataParser::Where(const char* kind) const {
-  return std::string(kind) + " occured on line number " +
-         std::to_string(m_parseBuffer->GetLineNumber()) + " in file '" + m_parseBuffer->GetName() +
-         "'";
+  int line = m_parseBuffer->GetLineNumber();
+  if (line < 0) {
+    // At the end of the text: the line of the last thing read.
+    const std::string& text = m_parseBuffer->GetText();
+    std::size_t end = std::min(static_cast<std::size_t>(m_parseBuffer->GetPosition()), text.size());
+    while (end > 0 && std::isspace(static_cast<unsigned char>(text[end - 1]))) --end;
+    line = 1 + static_cast<int>(std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(end), '\n'));
+  }
+  return std::string(kind) + " occured on line number " + std::to_string(line) + " in file '" +
+         m_parseBuffer->GetName() + "'";
 }
 
 void GameDataParser::Parse() {

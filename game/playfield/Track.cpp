@@ -277,9 +277,9 @@ void Track::EnqueueDraw(RenderQueue& queue) const {
   for (const TrackReflector* reflector : m_reflectorList) reflector->Draw(queue);
 }
 
-void Track::DrawDebug() const {
-  for (std::size_t i = 0; i < m_sectionList.size(); ++i) m_sectionList[i]->DrawDebug(kDebugColours[i % 6]);
-  for (const TrackReflector* reflector : m_reflectorList) reflector->DrawDebug();
+void Track::DrawDebug(PlatformRenderer* renderer) const {
+  for (std::size_t i = 0; i < m_sectionList.size(); ++i) m_sectionList[i]->DrawDebug(kDebugColours[i % 6], renderer);
+  for (const TrackReflector* reflector : m_reflectorList) reflector->DrawDebug(renderer);
 }
 
 void RaiseSectionEnterExit(const char* enterEvent, const char* exitEvent, const TrackPosition& from,

@@ -32,6 +32,7 @@
 namespace tesk {
 
 class RenderQueue;
+class PlatformRenderer;
 class TrackFile;
 
 class Track {
@@ -83,7 +84,7 @@ class Track {
   void DrawReflectors(RenderQueue& queue) const { EnqueueDraw(queue); }
   // Immediate debug view: every section in a colour of six, then the
   // reflectors.
-  void DrawDebug() const;
+  void DrawDebug(PlatformRenderer* renderer = nullptr) const;
   static const Rgba kDebugColours[6];
 
   const std::vector<TrackSection*>& GetSections() const { return m_sectionList; }

@@ -92,6 +92,7 @@ void TrackFile::Read(const std::string& text, bool loaded) {
     return;
   }
   ParseBuffer buffer(text, m_path.GetRelativePath(), ParseBuffer::kThrowSyntaxErrors);
+  buffer.StripComments();  // line breaks stay, so lines keep their numbers
   try {
     if (CompareNoCase(ExtensionOf(m_path.GetRelativePath()), "obj") == 0) {
       ParseObjLines(buffer);
@@ -99,10 +100,10 @@ void TrackFile::Read(const std::string& text, bool loaded) {
       ParseBlocks(buffer);
     }
   } catch (const SyntaxErrorException& error) {
-    Fail(Where(LineAt(text, buffer.GetPosition())) + ": " + error.GetMessage());
+    Fail(Where(LineAt(buffer.GetText(), buffer.GetPosition())) + ": " + error.GetMessage());
     return;
   }
-  m_lastLine = LineAt(text, static_cast<int>(text.size()));
+  m_lastLine = LineAt(buffer.GetText(), static_cast<int>(buffer.GetText().size()));
   BuildSectionGraph();
   if (m_sections.empty()) {
     Fail(Where(m_lastLine) + ": the track file holds no usable section.");

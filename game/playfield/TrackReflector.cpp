@@ -35,7 +35,7 @@ void PlaySound(const char* name) {
 class ReflectorRenderCommand : public RenderQueue::RenderCommand {
  public:
   explicit ReflectorRenderCommand(const TrackReflector& reflector) : m_reflector(reflector) {}
-  void Execute() override { m_reflector.DrawFrame(); }
+  void Execute() override { m_reflector.DrawFrame(nullptr); }
   SceneRenderPass GetPass() const override { return AboveGameplay; }
   float GetDepth() const override { return 0.0f; }
   const char* GetGroup() const override { return "Reflectors"; }
@@ -119,16 +119,16 @@ void TrackReflector::SpawnReflectors() { m_machine.HandleEvent(kAppear, this); }
 
 void TrackReflector::Draw(RenderQueue& queue) const { queue.Add(std::make_unique<ReflectorRenderCommand>(*this)); }
 
-void TrackReflector::DrawFrame() const {
+void TrackReflector::DrawFrame(PlatformRenderer* renderer) const {
   if (!m_current || !m_current->sequence) return;
   Texture* frame = m_current->sequence->GetFrameAtTime(m_current->time);
-  PlatformRenderer* renderer = GetRenderer();
+  if (!renderer) renderer = GetRenderer();
   if (!frame || !renderer) return;
   renderer->DrawTexturedRectCentered2d(frame, m_anchor, frame->GetSize(), 0.0f, m_scale, Rgba(255, 255, 255, 255));
 }
 
-void TrackReflector::DrawDebug() const {
-  PlatformRenderer* renderer = GetRenderer();
+void TrackReflector::DrawDebug(PlatformRenderer* renderer) const {
+  if (!renderer) renderer = GetRenderer();
   if (!renderer) return;
   const Rgba magenta(255, 0, 255, 255), white(255, 255, 255, 255);
   renderer->DrawGradientCircle2d(m_start, 3.0f, magenta, magenta, -1);

@@ -20,6 +20,7 @@ namespace tesk {
 
 class PlayfieldAnimSequence;
 class RenderQueue;
+class PlatformRenderer;
 
 class TrackReflector {
  public:
@@ -52,8 +53,8 @@ class TrackReflector {
 
   void Draw(RenderQueue& queue) const;
   // What the render command runs: the current frame stretched on the anchor.
-  void DrawFrame() const;
-  void DrawDebug() const;
+  void DrawFrame(PlatformRenderer* renderer = nullptr) const;
+  void DrawDebug(PlatformRenderer* renderer = nullptr) const;
 
   int GetState() const { return m_machine.GetCurrentState(); }
   const Anim* GetCurrentAnim() const { return m_current; }

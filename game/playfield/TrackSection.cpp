@@ -266,9 +266,9 @@ void DrawDebugText(const Vector2& at, const std::string& text, const Rgba& colou
 }
 }  // namespace
 
-void TrackSection::DrawDebug(const Rgba& colour) const {
+void TrackSection::DrawDebug(const Rgba& colour, PlatformRenderer* renderer) const {
   if (m_vertices.empty()) return;
-  PlatformRenderer* renderer = GetRenderer();
+  if (!renderer) renderer = GetRenderer();
   std::vector<Vector2> points;
   points.reserve(m_vertices.size());
   for (const TrackVertex* v : m_vertices) points.emplace_back(v->point.x, v->point.y);

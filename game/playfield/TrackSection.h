@@ -31,6 +31,7 @@ class Track;
 class TrackSwitch;
 class EndOfTrackBlockerSwitch;
 class TrackPosition;
+class PlatformRenderer;
 
 class TrackSection {
  public:
@@ -100,7 +101,7 @@ class TrackSection {
   std::string GetDebugLabel() const;
   // Immediate debug drawing through the renderer (points, segments and
   // speeds while the path-sections flag is on; the label always).
-  void DrawDebug(const Rgba& colour) const;
+  void DrawDebug(const Rgba& colour, PlatformRenderer* renderer = nullptr) const;
   void DrawDebugLabel(const Rgba& colour) const;
 
   // The path-sections flag ("TogglePathSections").
