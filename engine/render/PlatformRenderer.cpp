@@ -8,11 +8,19 @@
 #include "engine/core/EventSystem.h"
 #include "engine/core/NamedParams.h"
 #include "engine/core/app/Application.h"
+#include "engine/core/console/EngineGameVars.h"
 #include "engine/core/console/GameVar.h"
+#include "engine/core/engineCommon.h"
+#include "engine/platform/cursor/CursorSubsystem.h"
+#include "engine/platform/input/InputCodes.h"
+#include "engine/platform/input/PlatformInputSystem.h"
+#include "engine/platform/time/Clock.h"
+#include "engine/platform/time/TimeSystem.h"
 #include "engine/platform/window/GameRenderWindow.h"
 #include "engine/render/RendererGameVars.h"
 #include "engine/render/RendererSubsystem.h"
 #include "engine/render/Texture.h"
+#include "engine/render/font/FontSystem.h"
 
 namespace tesk {
 
@@ -30,6 +38,9 @@ Overlays() {
 }
 
 float Lerp(float u, float v, float t) { return (1.0f - t) * u + t * v; }
+
+// The font system once it has started, else null.
+FontSystem* RunningFontSystem() { return GetFontSubsystem().IsReady() ? GetFontSystem() : nullptr; }
 
 }  // namespace
 
@@ -117,15 +128,55 @@ void PlatformRenderer::HandleFocusPause() {
     const AABB2d box = window ? window->GetViewportRect() : AABB2d();
     DrawAABB2d(box.mins, box.maxs, Rgba(0, 0, 0, 255), true);
     const AABB2d textBox = window ? window->GetCanvasRect() : AABB2d();
-    DrawTextInBox(textBox, reason->text, Rgba::kWhite, 48.0f, 1, 1);
+    if (FontSystem* fonts = RunningFontSystem()) {
+        DrawTextInBox(textBox, reason->text, Rgba::kWhite, 48.0f, fonts->GetEngineFont(), 1, 1);
+    }
 }
 
 void PlatformRenderer::DrawSoftwareCursor() {
-    if (const auto& cursor = Overlays()[static_cast<std::size_t>(Overlay::SoftwareCursor)]) cursor(*this);
+    const SubsystemBaseParent* input = SubsystemBaseParent::FindObjectByName("Input System");
+    if (!input || !input->IsReady() || !GetCursorSubsystem().IsReady()) return;
+    auto* inputSystem = dynamic_cast<PlatformInputSystem*>(input->GetImplementation());
+    PlatformCursorSystem* cursors = GetCursorSubsystem().Get();
+    if (!inputSystem || !cursors) return;
+    Vector2 hotspot;
+    Texture* texture = cursors->GetTextureToDraw(hotspot);
+    if (!texture) return;
+    const Vector2 position = inputSystem->GetInputVector2(INPUT_MOUSE_X, INPUT_MOUSE_Y);
+    const Vector2 size = texture->GetSize();
+    const Vector2 min(position.x - hotspot.x * size.x, position.y - hotspot.y * size.y);
+    const IntVector2 window = GetWindowSize();
+    SetOrthoProjectionForArea(Vector2(0, 0), Vector2(static_cast<float>(window.x), static_cast<float>(window.y)));
+    DrawTexturedRectFull2d(texture, min, min + size, 0.0f, Vector2(1, 1), Rgba::kWhite);
 }
 
 void PlatformRenderer::DrawFpsOverlay() {
-    if (const auto& fps = Overlays()[static_cast<std::size_t>(Overlay::FpsReadout)]) fps(*this);
+    const TimeSystem& timeSubsystem = GetTimeSubsystem();
+    PlatformTimeSystem* time = GetTimeSystem();
+    FontSystem* fonts = RunningFontSystem();
+    if (!timeSubsystem.IsReady() || !time || !fonts) return;
+    Clock* clock = time->GetApplicationClock();
+    const double timeScale = clock ? clock->GetTimescale() : 1.0;
+    if (!ShowFPS.value && timeScale == 1.0) return;
+    const IntVector2 size = GetWindowSize();
+    const float w = static_cast<float>(size.x);
+    const float h = static_cast<float>(size.y);
+    SetOrthoProjectionForEdges(0, 0, w, h);
+    SetBlendFactors(BLEND_SRC_ALPHA, BLEND_INV_SRC_ALPHA);
+    std::string text;
+    if (ShowFPS.value) {
+        const double frame = time->GetSmoothedFrameLength();
+        FormatToString(text, "FPS: %.0f", frame > 0.0 ? 1.0 / frame : 0.0);
+        const UnicodeString wide = WidenAscii(text);
+        DrawTextWithCurrentFont(Vector2(w - 70 + 1, 32 + 1), wide, Rgba::kBlack, 16.0f, 0.0f);
+        DrawTextWithCurrentFont(Vector2(w - 70, 32), wide, Rgba::kWhite, 16.0f, 0.0f);
+    }
+    if (timeScale != 1.0) {
+        FormatToString(text, "Time x %.02f", timeScale);
+        const UnicodeString wide = WidenAscii(text);
+        DrawTextWithCurrentFont(Vector2(w - 80 + 1, 48 + 1), wide, Rgba::kBlack, 16.0f, 0.0f);
+        DrawTextWithCurrentFont(Vector2(w - 80, 48), wide, Rgba(255, 128, 0, 255), 16.0f, 0.0f);
+    }
 }
 
 // ---------------------------------------------------------------- contexts
@@ -293,7 +344,22 @@ void PlatformRenderer::BeginFrameStats() {
     if (RenderStatsEnabled()) ClearRenderStats();
 }
 
-void PlatformRenderer::DrawRenderStats() {}
+void PlatformRenderer::DrawRenderStats() {
+    if (!RenderStatsEnabled() || !RunningFontSystem()) return;
+    const std::string stats = FormatRenderStats();
+    int line = 0;
+    std::size_t begin = 0;
+    while (begin < stats.size()) {
+        std::size_t end = stats.find('\n', begin);
+        if (end == std::string::npos) end = stats.size();
+        if (end > begin) {
+            DrawTextWithCurrentFont(Vector2(0.0f, 16.0f * static_cast<float>(line)),
+                                    WidenAscii(stats.substr(begin, end - begin)), Rgba::kWhite, 16.0f, 0.0f);
+            ++line;
+        }
+        begin = end + 1;
+    }
+}
 
 void PlatformRenderer::ClearRenderStats() {
     m_textureStats.clear();

@@ -33,6 +33,7 @@
 namespace tesk {
 
 class Texture;
+class Font;
 class Image;
 class TeskPath;
 struct TextureParams;
@@ -116,9 +117,20 @@ public:
     virtual void SetDepthClipRect(const IntVector2& position, const IntVector2& size) = 0;
     virtual RenderContext* CreateRenderContext(WindowHandle window, bool fullscreen) { return nullptr; }
     virtual void HandleFocusPause();
-    // Text drawing comes with the font system; without it nothing is drawn.
-    virtual void DrawTextInBox(const AABB2d& box, const UnicodeString& text, const Rgba& colour, float lineHeight,
-                               int horizontal, int vertical) {}
+
+    // Text (engine/render/font/TextDrawing.cpp): one textured quad per glyph,
+    // laid along the base line turned by the rotation. A null font means the
+    // font system's current font; without a running font system nothing is
+    // drawn.
+    void DrawText(const Vector2& position, const UnicodeString& text, Font* font, const Rgba& colour, float height,
+                  float rotationDegrees);
+    void DrawTextWithCurrentFont(const Vector2& position, const UnicodeString& text, const Rgba& colour,
+                                 float height, float rotationDegrees);
+    // Wrapped into the box's width (backslash-n breaks lines), each line
+    // aligned by the horizontal and the whole text by the vertical alignment
+    // (0 left or top, 1 centre, 2 right or bottom).
+    void DrawTextInBox(const AABB2d& box, const UnicodeString& text, const Rgba& colour, float lineHeight,
+                       Font* font, int horizontal, int vertical);
 
     // Frame.
     void BeginRenderFrame();
@@ -183,9 +195,9 @@ public:
     virtual IntVector2 GetWindowSize() const;
 
     // Overlays drawn by subsystems this renderer does not know (developer
-    // console, software cursor, frame-rate read-out, effect statistics): each
-    // runs at its place in the frame's overlays while it is set.
-    enum class Overlay { DevConsole, SoftwareCursor, FpsReadout, EffectStats, Count };
+    // console, effect statistics): each runs at its place in the frame's
+    // overlays while it is set.
+    enum class Overlay { DevConsole, EffectStats, Count };
     static void SetOverlay(Overlay which, std::function<void(PlatformRenderer&)> draw);
 
 protected:

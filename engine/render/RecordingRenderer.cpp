@@ -167,10 +167,5 @@ RenderContext* RecordingRenderer::CreateRenderContext(WindowHandle, bool fullscr
     Record(std::string("CreateRenderContext") + (fullscreen ? " fullscreen" : " windowed"));
     return new RecordingContext(*this);
 }
-void RecordingRenderer::DrawTextInBox(const AABB2d& box, const UnicodeString& text, const Rgba& colour,
-                                      float lineHeight, int horizontal, int vertical) {
-    Record("DrawTextInBox " + V(box.mins) + "-" + V(box.maxs) + " \"" + UnicodeToUtf8(text) + "\" " + C(colour) +
-           " " + N(lineHeight) + " " + std::to_string(horizontal) + " " + std::to_string(vertical));
-}
 
 }  // namespace tesk

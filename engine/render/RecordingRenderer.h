@@ -67,8 +67,6 @@ public:
     void SetOrthoProjection(float left, float top, float right, float bottom) override;
     void SetDepthClipRect(const IntVector2& position, const IntVector2& size) override;
     RenderContext* CreateRenderContext(WindowHandle window, bool fullscreen) override;
-    void DrawTextInBox(const AABB2d& box, const UnicodeString& text, const Rgba& colour, float lineHeight,
-                       int horizontal, int vertical) override;
 
     void Record(std::string line) { m_calls.push_back(std::move(line)); }
 
