@@ -15,7 +15,7 @@
 #include "engine/platform/input/InputCodes.h"
 #include "engine/platform/input/PlatformInputSystem.h"
 #include "engine/platform/time/Clock.h"
-#include "engine/platform/time/TimeSystem.h"
+#include "engine/platform/time/PlatformTimeSystem.h"
 #include "engine/platform/window/GameRenderWindow.h"
 #include "engine/render/RendererGameVars.h"
 #include "engine/render/RendererSubsystem.h"
@@ -38,6 +38,16 @@ Overlays() {
 }
 
 float Lerp(float u, float v, float t) { return (1.0f - t) * u + t * v; }
+
+// The implementation of the named subsystem once it has started, else null.
+// (The platform's subsystem objects are reached by name: their accessors
+// live with the platform classes.)
+template <class T>
+T* RunningSubsystem(const char* name) {
+    const SubsystemBaseParent* subsystem = SubsystemBaseParent::FindObjectByName(name);
+    if (!subsystem || !subsystem->IsReady()) return nullptr;
+    return dynamic_cast<T*>(subsystem->GetImplementation());
+}
 
 // The font system once it has started, else null.
 FontSystem* RunningFontSystem() { return GetFontSubsystem().IsReady() ? GetFontSystem() : nullptr; }
@@ -134,10 +144,8 @@ void PlatformRenderer::HandleFocusPause() {
 }
 
 void PlatformRenderer::DrawSoftwareCursor() {
-    const SubsystemBaseParent* input = SubsystemBaseParent::FindObjectByName("Input System");
-    if (!input || !input->IsReady() || !GetCursorSubsystem().IsReady()) return;
-    auto* inputSystem = dynamic_cast<PlatformInputSystem*>(input->GetImplementation());
-    PlatformCursorSystem* cursors = GetCursorSubsystem().Get();
+    auto* inputSystem = RunningSubsystem<PlatformInputSystem>("Input System");
+    PlatformCursorSystem* cursors = GetCursorSubsystem().IsReady() ? GetCursorSubsystem().Get() : nullptr;
     if (!inputSystem || !cursors) return;
     Vector2 hotspot;
     Texture* texture = cursors->GetTextureToDraw(hotspot);
@@ -151,10 +159,9 @@ void PlatformRenderer::DrawSoftwareCursor() {
 }
 
 void PlatformRenderer::DrawFpsOverlay() {
-    const TimeSystem& timeSubsystem = GetTimeSubsystem();
-    PlatformTimeSystem* time = GetTimeSystem();
+    PlatformTimeSystem* time = RunningSubsystem<PlatformTimeSystem>("Time System");
     FontSystem* fonts = RunningFontSystem();
-    if (!timeSubsystem.IsReady() || !time || !fonts) return;
+    if (!time || !fonts) return;
     Clock* clock = time->GetApplicationClock();
     const double timeScale = clock ? clock->GetTimescale() : 1.0;
     if (!ShowFPS.value && timeScale == 1.0) return;

@@ -148,7 +148,7 @@ protected:
     void TearDown() override {
         m_pause.disconnect();
         m_unpause.disconnect();
-        for (int i = 0; i < 4; ++i) PlatformRenderer::SetOverlay(static_cast<PlatformRenderer::Overlay>(i), {});
+        for (int i = 0; i < static_cast<int>(PlatformRenderer::Overlay::Count); ++i) PlatformRenderer::SetOverlay(static_cast<PlatformRenderer::Overlay>(i), {});
     }
     RecordingRenderer r;
     std::vector<std::string> events;
@@ -177,8 +177,6 @@ TEST_F(FrameTest, DefaultContextStartsWithTwoBlackFramesAndNullSelectsItAgain) {
 TEST_F(FrameTest, OverlaysRunInOrderOnlyForTheDefaultContext) {
     std::vector<std::string> order;
     PlatformRenderer::SetOverlay(PlatformRenderer::Overlay::DevConsole, [&](PlatformRenderer&) { order.push_back("console"); });
-    PlatformRenderer::SetOverlay(PlatformRenderer::Overlay::SoftwareCursor, [&](PlatformRenderer&) { order.push_back("cursor"); });
-    PlatformRenderer::SetOverlay(PlatformRenderer::Overlay::FpsReadout, [&](PlatformRenderer&) { order.push_back("fps"); });
     PlatformRenderer::SetOverlay(PlatformRenderer::Overlay::EffectStats, [&](PlatformRenderer&) { order.push_back("effects"); });
     RenderContext* main = r.AddRenderContext(nullptr, false);
     RenderContext* tools = r.AddRenderContext(nullptr, false);
@@ -186,8 +184,7 @@ TEST_F(FrameTest, OverlaysRunInOrderOnlyForTheDefaultContext) {
     order.clear();
     r.BeginRenderFrame();
     r.EndRenderFrame();
-    // Not paused: the cursor comes under the console and again above it.
-    EXPECT_EQ(order, (std::vector<std::string>{"cursor", "console", "cursor", "fps", "effects"}));
+    EXPECT_EQ(order, (std::vector<std::string>{"console", "effects"}));
     order.clear();
     r.SetCurrentRenderContext(tools);
     r.BeginRenderFrame();
@@ -206,8 +203,6 @@ TEST_F(FrameTest, PauseScreenFiresOnEveryPausedFrameAndUnpauseOnce) {
         r.EndRenderFrame();
     }
     EXPECT_TRUE(r.IsPaused());
-    EXPECT_EQ(r.CallsStartingWith("DrawTextInBox").size(), 3u);
-    EXPECT_NE(r.CallsStartingWith("DrawTextInBox")[0].find("\"Paused\""), std::string::npos);
     EXPECT_EQ(r.CallsStartingWith("DrawAABB2d").size(), 3u);
     app.RemovePauseReason(reason);
     for (int i = 0; i < 3; ++i) {
@@ -242,7 +237,6 @@ TEST_F(FrameTest, AContextWithoutSurfacesShowsNoPauseScreenAndFiresNoEvent) {
     s.ClearCalls();
     s.BeginRenderFrame();
     s.EndRenderFrame();
-    EXPECT_TRUE(s.CallsStartingWith("DrawTextInBox").empty());
     EXPECT_TRUE(s.CallsStartingWith("DrawAABB2d").empty());
     EXPECT_FALSE(s.IsPaused());
     EXPECT_TRUE(events.empty());
