@@ -8,9 +8,29 @@
 
 namespace tesk {
 
+namespace {
+// The argument text without surrounding blanks and double quotes.
+std::string TrimQuotesAndSpaces(const std::string& text) {
+    std::size_t begin = text.find_first_not_of(" \t\"");
+    if (begin == std::string::npos) return "";
+    std::size_t end = text.find_last_not_of(" \t\"");
+    return text.substr(begin, end - begin + 1);
+}
+}  // namespace
+
 PlatformCursorSystem::~PlatformCursorSystem() = default;
 
+void PlatformCursorSystem::Startup() {
+    RegisterConsoleCommand(
+        m_setCursorCommand, "SetCursor",
+        [this](const std::string& arguments) { SetCursor(TrimQuotesAndSpaces(arguments)); }, nullptr,
+        "Chooses the drawn mouse cursor of that name from CustomCursors.txt; with no name the system pointer "
+        "shows. Usage is: SetCursor <name>",
+        "");
+}
+
 void PlatformCursorSystem::Shutdown() {
+    UnregisterConsoleCommand(m_setCursorCommand);
     ScopedLock lock(m_lock);
     m_currentCursor = nullptr;
     m_currentCursorName.clear();

@@ -23,6 +23,7 @@
 #include "engine/core/Mutex.h"
 #include "engine/core/NoCaseString.h"
 #include "engine/core/app/Subsystem.h"
+#include "engine/core/console/InternalCommand.h"
 #include "engine/platform/cursor/Cursor.h"
 
 namespace tesk {
@@ -34,7 +35,9 @@ public:
     PlatformCursorSystem() = default;
     ~PlatformCursorSystem() override;
 
-    void Startup() override {}
+    // Registers the console command "SetCursor <name>" (no name: the system
+    // pointer), a developer's way to try the drawn cursors.
+    void Startup() override;
     // Reads "CustomCursors.txt".
     void Preload() override { LoadCustomCursors(); }
     // Deletes every drawn cursor; no cursor is current afterwards.
@@ -50,6 +53,7 @@ public:
     // Makes the named drawn cursor current ("" for none). An unknown name is
     // logged in red and changes nothing (false).
     virtual bool SetCursor(const std::string& name);
+    bool SetCustomCursor(const std::string& name) { return SetCursor(name); }
     std::string GetCurrentCursorName() const;
     Cursor* GetCurrentCursor() const;
     bool HasCursor(const std::string& name) const;
@@ -77,6 +81,7 @@ protected:
     std::string m_currentCursorName;
     Cursor* m_currentCursor = nullptr;
     std::map<NoCaseString, std::unique_ptr<Cursor>> m_cursors;
+    CommandHandle m_setCursorCommand;
 };
 
 }  // namespace tesk
