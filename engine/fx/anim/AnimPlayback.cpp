@@ -4,13 +4,17 @@
 #include "engine/fx/anim/AnimSequence.h"
 #include "engine/platform/time/Clock.h"
 #include "engine/platform/time/PlatformTimeSystem.h"
-#include "engine/platform/time/TimeSystem.h"
+#include "engine/core/app/Subsystem.h"
 
 namespace tesk {
 
 AnimPlayback::AnimPlayback(AnimSequence* sequence_, Clock* clock_) : sequence(sequence_), clock(clock_) {
   if (!clock) {
-    if (PlatformTimeSystem* timeSystem = GetTimeSystem()) clock = timeSystem->GetApplicationClock();
+    // The time system is found by its name: the platform layer makes it.
+    SubsystemBaseParent* time = SubsystemBaseParent::FindObjectByName("Time System");
+    if (auto* system = time ? dynamic_cast<PlatformTimeSystem*>(time->GetImplementation()) : nullptr) {
+      clock = system->GetApplicationClock();
+    }
   }
 }
 

@@ -15,16 +15,38 @@ AnimSequence::Info::Info() {
   if (AnimTextureSource* source = GetAnimTextureSource()) textureParams = source->GetDefaultParams();
 }
 
-std::string MakeFramePattern(const std::string& stem) {
-  // Every byte that means something to the expression is escaped, so a
-  // sequence name is only ever taken literally.
+namespace {
+// Every byte that means something to the expression is escaped, so a
+// sequence name is only ever taken literally.
+std::string EscapeForPattern(const std::string& text) {
   std::string escaped;
-  for (char c : stem) {
+  for (char c : text) {
     if (std::string_view("\\^$.|?*+()[]{}").find(c) != std::string_view::npos) escaped += '\\';
     escaped += c;
   }
-  return "(?i:" + escaped + "[0-9]+\\.(?:" + AnimSequence::kFrameExtensions + "))";
+  return escaped;
 }
+}  // namespace
+
+std::string MakeFramePattern(const std::string& stem) {
+  return "(?i:" + EscapeForPattern(stem) + "[0-9]+\\.(?:" + AnimSequence::kFrameExtensions + "))";
+}
+
+std::string MakePicturePattern(const std::string& stem) {
+  return "(?i:" + EscapeForPattern(stem) + "\\.(?:" + AnimSequence::kFrameExtensions + "))";
+}
+
+namespace {
+// A picture file of exactly that name (any picture extension) exists.
+bool HasPictureFile(const TeskPath& path) {
+  PlatformFileSystem* files = GetFileSystem();
+  const std::string& relative = path.GetRelativePath();
+  const std::size_t slash = relative.rfind('/');
+  const std::string stem = slash == std::string::npos ? relative : relative.substr(slash + 1);
+  if (!files || stem.empty()) return false;
+  return !files->GetFileList(path.GetDirectoryPath(), MakePicturePattern(stem), false, kListFiles).empty();
+}
+}  // namespace
 
 AnimSequence::AnimSequence(const Info& info)
     : m_playbackRate(info.playbackRate),
@@ -42,7 +64,7 @@ void AnimSequence::LoadFrames(bool tagWithChannel) {
   if (!m_frames.empty()) return;
   if (m_isSingleImage) {
     AnimTextureSource* source = GetAnimTextureSource();
-    if (!source || m_fileEntries.empty()) return;
+    if (!source || m_fileEntries.empty() || !HasPictureFile(m_fileEntries.front().path)) return;
     if (Texture* texture = source->GetTexture(m_fileEntries.front().path, m_textureParams, tagWithChannel)) {
       m_frames.push_back(texture);
     }

@@ -93,5 +93,7 @@ class AnimSequence {
 // last name component is `stem`: the stem taken literally, one or more
 // digits, "." and a picture extension, ignoring case.
 std::string MakeFramePattern(const std::string& stem);
+// The pattern of one picture of exactly that name.
+std::string MakePicturePattern(const std::string& stem);
 
 }  // namespace tesk
