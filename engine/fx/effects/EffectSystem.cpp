@@ -14,7 +14,6 @@
 #include "engine/fx/effects/EffectDefinition.h"
 #include "engine/fx/effects/EffectEmitter.h"
 #include "engine/fx/effects/ParticleEffectDefinition.h"
-#include "engine/platform/input/InputSubsystem.h"
 #include "engine/platform/input/PlatformInputSystem.h"
 #include "engine/render/PlatformRenderer.h"
 
@@ -244,7 +243,11 @@ void EffectSystem::DrawDebugStats() {
   PlatformRenderer* renderer = GetRenderer();
   if (!renderer) return;
   Vector2 base(10.0f, 10.0f);
-  if (PlatformInputSystem* input = GetInputSystem()) base += input->GetInputVector2(1, 2);
+  // The input system is found by its name: the platform layer makes it.
+  SubsystemBaseParent* inputObject = SubsystemBaseParent::FindObjectByName("Input System");
+  if (auto* input = inputObject ? dynamic_cast<PlatformInputSystem*>(inputObject->GetImplementation()) : nullptr) {
+    base += input->GetInputVector2(1, 2);
+  }
   const char* formats[4] = {"# Emitters: %d", "# Effects: %d", "# Components: %d", "# Particles: %d"};
   auto count = [this](int line) {
     switch (line) {

@@ -109,10 +109,16 @@ Rgba ReadEffectColour(ParseBuffer& buffer) {
   if (parenthesised) buffer.ExpectChar('(');
   int channels[4] = {0, 0, 0, 255};
   for (int i = 0; i < 4; ++i) {
+    // The fourth number is optional: a comma after blue belongs to the
+    // colour only when a number follows it.
+    const int before = buffer.GetPosition();
     if (i > 0 && buffer.PeekChar() == ',') buffer.ExpectChar(',');
     if (i == 3) {
       const char next = buffer.PeekChar();
-      if (!(std::isdigit(static_cast<unsigned char>(next)) || next == '-' || next == '+')) break;
+      if (!(std::isdigit(static_cast<unsigned char>(next)) || next == '-' || next == '+')) {
+        buffer.SetPosition(before);
+        break;
+      }
     }
     channels[i] = buffer.ReadInt();
   }
