@@ -64,8 +64,14 @@ TEST_F(EndToEndTest, StartsRunsTheCommandLineAndQuitsInFull) {
       "Developer Console System", "Font System", "SoundSystem2D", "GameRenderWindow", "TheGame",
       "Zemti4 Profile Data", "Artifacts Manager", "Stats system", "Powerups",
       "CampaignData System", "WxWidgets System", "wxTeskControlPanel", "Zemti4 Level Editor"};
+  // "UI System" needs the effect system and so starts it before the time
+  // system; without it, TheGame's own list starts "Time System" first.
+  std::vector<std::string> order = programOrder;
+  if (IndexOf(started, "UI System") == started.size()) {
+    std::iter_swap(order.begin() + IndexOf(order, "Effect System"), order.begin() + IndexOf(order, "Time System"));
+  }
   std::vector<std::string> expected;
-  for (const std::string& name : programOrder) {
+  for (const std::string& name : order) {
     if (IndexOf(started, name) != started.size()) expected.push_back(name);
   }
   EXPECT_EQ(started, expected);
