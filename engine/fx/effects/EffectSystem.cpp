@@ -263,7 +263,7 @@ void EffectSystem::DrawDebugStats() {
     for (int line = 0; line < 4; ++line) {
       const Vector2 at = base + offset + Vector2(0.0f, 20.0f * static_cast<float>(line));
       const UnicodeString text = FormatLocalizedString(formats[line], count(line));
-      renderer->DrawTextInBox(AABB2d(at, at + Vector2(400.0f, 16.0f)), text, colour, 16.0f, 0, 0);
+      renderer->DrawText(at, text, nullptr, colour, 16.0f, 0.0f);
     }
   }
 }

@@ -12,6 +12,8 @@
 #include "engine/fx/effects/ParticleEffectInstance.h"
 #include "engine/render/PlatformRenderer.h"
 #include "engine/render/Texture.h"
+#include "engine/render/font/Font.h"
+#include "engine/render/font/FontSystem.h"
 
 namespace tesk {
 
@@ -58,15 +60,20 @@ void Particle::DrawText(PlatformRenderer& renderer) {
   if (static_cast<std::size_t>(textIndex) >= types.size() || !types[textIndex].text) return;
   const TextStringDefinition& d = *types[textIndex].text;
   const UnicodeString& text = owner->GetText(textIndex);
-  // The text is set at the box's height; the text system shrinks a line
-  // that would be wider than the box.
-  const float height = d.size.y;
+  // Set at the box's height, smaller when it would be wider than the box.
+  const FontSystem* fonts = GetFontSystem();
+  Vector2 measured = d.font ? d.font->GetTextSize(text, d.size.y)
+                            : (fonts ? fonts->GetTextSize(text, nullptr, d.size.y) : Vector2(0.0f, d.size.y));
+  const float fit = (measured.x == 0.0f || measured.y == 0.0f)
+                        ? 0.0f
+                        : std::min(d.size.x / measured.x, d.size.y / measured.y);
+  const float height = measured.y * fit;
   const AABB2d box(d.size.x * -0.6f, d.size.y * -0.6f, d.size.x * 0.6f, d.size.y * 0.6f);
   renderer.PushViewMatrix();
   renderer.TranslateView(Vector3(position.x, position.y, 0.0f));
   renderer.ScaleViewAbout2d(scale, Vector2(0.0f, 0.0f));
   renderer.RotateViewAboutPoint(rotation, Vector2(0.0f, 0.0f));
-  renderer.DrawTextInBox(box, text, colour, height, 1, 1);
+  renderer.DrawTextInBox(box, text, colour, height, d.font, 1, 1);
   renderer.PopViewMatrix();
 }
 

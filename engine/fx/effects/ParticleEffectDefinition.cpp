@@ -14,6 +14,7 @@
 #include "engine/fx/anim/AnimSystem.h"
 #include "engine/fx/effects/EffectDefinition.h"
 #include "engine/fx/effects/ParticleEffectInstance.h"
+#include "engine/render/font/FontSystem.h"
 
 namespace tesk {
 namespace {
@@ -416,6 +417,7 @@ void ParticleEffectDefinition::ParseTextString(ParseBuffer& buffer) {
   }
   buffer.ExpectWord("font=");
   text->fontName = buffer.ReadQuotedString();
+  if (FontSystem* fonts = GetFontSystem()) text->font = fonts->GetFont(FontKey(text->fontName.c_str(), 0));
   buffer.ExpectWord("size=");
   text->size = buffer.ReadVector2();
   int weight = 1;

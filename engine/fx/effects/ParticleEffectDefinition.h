@@ -43,7 +43,10 @@ void GetParticleBlendFactors(ParticleBlendMode mode, BlendFactor& source, BlendF
 // The mode of a keyword (any case); false when it is none.
 bool ParseParticleBlendMode(const std::string& keyword, ParticleBlendMode& mode);
 
+class Font;
+
 struct TextStringDefinition {
+  Font* font = nullptr;        // owned by the font system; null: its current font
   std::string fontName;
   UnicodeString text;          // the literal text or the variable's declared text
   std::string variableName;    // empty for a literal text

@@ -351,8 +351,12 @@ TEST_F(ParticleSimulationTest, DrawingUsesTheBlendModeAndRestoresAlphaBlending) 
   ASSERT_FALSE(calls.empty());
   EXPECT_EQ(calls.front(), "SetBlendFactors " + std::to_string(BLEND_DEST_COLOR) + " " + std::to_string(BLEND_ZERO));
   EXPECT_EQ(renderer->CallsStartingWith("DrawTexturedRect2d").size(), 3u);
-  ASSERT_EQ(renderer->CallsStartingWith("DrawTextInBox").size(), 1u);
-  EXPECT_NE(renderer->CallsStartingWith("DrawTextInBox")[0].find("\"Bonus\""), std::string::npos);
+  // The text particle draws in its own view: moved to the particle, then
+  // scaled and turned about it (the glyphs come from the font system).
+  EXPECT_EQ(renderer->CallsStartingWith("PushViewMatrix").size(), 1u);
+  EXPECT_EQ(renderer->CallsStartingWith("PopViewMatrix").size(), 1u);
+  ASSERT_FALSE(renderer->CallsStartingWith("TranslateView").empty());
+  EXPECT_NE(renderer->CallsStartingWith("TranslateView")[0].find("50"), std::string::npos);
   EXPECT_EQ(calls.back(), "SetBlendFactors " + std::to_string(BLEND_SRC_ALPHA) + " " +
                               std::to_string(BLEND_INV_SRC_ALPHA));
   // The newest particle under a point is found first.
