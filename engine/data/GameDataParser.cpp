@@ -224,7 +224,7 @@ GameDataParser::~GameDataParser() {
 std::string GameDataParser::ToLowerKey(const std::string& key) { return ToLower(key); }
 
 void GameDataParser::BindBlockHandler(const std::string& key, BlockHandler handler, bool required) {
-  m_blocks[NoCaseString(key)] = BlockRecord{std::move(handler), required, false};
+  m_blocks[NoCaseString(key)] = BlockRecord{std::move(handler), required, false, key};
 }
 
 std::string GameDataParser::Where(const char* kind) const {
@@ -288,13 +288,14 @@ void GameDataParser::ParseEntry() {
 
 void GameDataParser::SetKeyValue(const std::string& key) {
   const NoCaseString name(key);
-  if (auto block = m_blocks.find(name); block != m_blocks.end()) {
+  auto block = m_blocks.find(name);
+  if (block != m_blocks.end() && (!m_exactKeys || block->second.key == key)) {
     block->second.set = true;
     if (block->second.handler) block->second.handler(*m_parseBuffer);
     return;
   }
   auto binding = m_values.find(name);
-  if (binding == m_values.end()) {
+  if (binding == m_values.end() || (m_exactKeys && binding->second->m_key != key)) {
     const std::string rest = m_parseBuffer->ReadLine();
     throw ValidationError("Unknown key '" + key + "' with value '" + rest + "'.");
   }

@@ -20,7 +20,8 @@
 // the spot with the file name, the line and the key (logged in red, and a
 // box asks "Would you like to continue?"). Continuing skips the entry and
 // reading goes on; declining raises the error to the code that started the
-// parse. A malformed number is a syntax error like any other.
+// parse. A malformed number is a syntax error like any other. Readers whose
+// files spell keys exactly switch on SetExactKeys.
 
 #include <functional>
 #include <map>
@@ -70,6 +71,7 @@ class GameDataParser {
     virtual void ParseValue(ParseBuffer& buffer) = 0;
     bool m_set = false;
     bool m_required;
+    std::string m_key;  // as bound
   };
 
   template <class T>
@@ -102,8 +104,9 @@ class GameDataParser {
   template <class T>
   void AddKey(const std::string& key, T& variable, std::function<void(const T&)> callback,
               bool required) {
-    m_values[NoCaseString(ToLowerKey(key))] =
-        std::make_unique<ValueStorage<T>>(variable, std::move(callback), required);
+    auto storage = std::make_unique<ValueStorage<T>>(variable, std::move(callback), required);
+    storage->m_key = key;
+    m_values[NoCaseString(ToLowerKey(key))] = std::move(storage);
   }
   template <class T>
   void AddRequiredKey(const std::string& key, T& variable,
@@ -123,6 +126,10 @@ class GameDataParser {
     BindBlockHandler(key, std::move(handler), false);
   }
 
+  // With exact keys on, a key matches only when written exactly as bound
+  // (case included); any other spelling is an unknown key. Off by default.
+  void SetExactKeys(bool exact) { m_exactKeys = exact; }
+
   // Entries up to the end of the buffer, then the required-key check.
   void Parse();
   // One brace block of entries, then the required-key check.
@@ -138,6 +145,7 @@ class GameDataParser {
     BlockHandler handler;
     bool required = false;
     bool set = false;
+    std::string key;  // as bound
   };
   static std::string ToLowerKey(const std::string& key);
   std::string Where(const char* kind) const;
@@ -146,6 +154,7 @@ class GameDataParser {
   std::map<NoCaseString, std::unique_ptr<ValueStorageBase>> m_values;
   std::map<NoCaseString, BlockRecord> m_blocks;
   bool m_ownsBuffer = false;
+  bool m_exactKeys = false;
 };
 
 }  // namespace tesk

@@ -1,0 +1,106 @@
+#include "game/scenes/GameDataWriter.h"
+
+#include <cstdio>
+
+#include "engine/core/console/GameVar.h"
+
+namespace tesk {
+namespace {
+
+// A key and a value written as it stands (numbers).
+class RawGameData : public GameDataBase {
+ public:
+  RawGameData(std::string key, std::string value) : m_key(std::move(key)), m_value(std::move(value)) {}
+  void Write(std::ostream& out) const override { out << m_key << ' ' << m_value << ' '; }
+  std::unique_ptr<GameDataBase> Clone() const override {
+    return std::make_unique<RawGameData>(*this);
+  }
+
+ private:
+  std::string m_key;
+  std::string m_value;
+};
+
+class BlockGameData : public GameDataBase {
+ public:
+  explicit BlockGameData(std::string head) : m_head(std::move(head)) {}
+  void Write(std::ostream& out) const override {
+    out << m_head << " { ";
+    m_list.Write(out);
+    out << "} ";
+  }
+  std::unique_ptr<GameDataBase> Clone() const override {
+    return std::make_unique<BlockGameData>(*this);
+  }
+  GameDataList& List() { return m_list; }
+
+ private:
+  std::string m_head;
+  GameDataList m_list;
+};
+
+std::string Format(const char* format, double value) {
+  char text[64];
+  std::snprintf(text, sizeof text, format, value);
+  return text;
+}
+
+}  // namespace
+
+std::string QuoteDataString(const std::string& text) { return QuoteConsoleString(text); }
+
+void GameData<std::string>::Write(std::ostream& out) const {
+  out << m_key << ' ' << QuoteDataString(m_value) << ' ';
+}
+
+void GameData<std::vector<std::string>>::Write(std::ostream& out) const {
+  out << m_key << " { ";
+  for (const std::string& value : m_values) out << QuoteDataString(value) << ' ';
+  out << "} ";
+}
+
+GameDataList::GameDataList(const GameDataList& other) { *this = other; }
+
+GameDataList& GameDataList::operator=(const GameDataList& other) {
+  if (this == &other) return *this;
+  m_entries.clear();
+  for (const auto& entry : other.m_entries) m_entries.push_back(entry->Clone());
+  return *this;
+}
+
+void GameDataList::Write(std::ostream& out) const {
+  for (const auto& entry : m_entries) entry->Write(out);
+}
+
+void GameDataList::AddString(const std::string& key, const std::string& value) {
+  Add(std::make_unique<GameData<std::string>>(key, value));
+}
+
+void GameDataList::AddStringList(const std::string& key, const std::vector<std::string>& values) {
+  Add(std::make_unique<GameData<std::vector<std::string>>>(key, values));
+}
+
+void GameDataList::AddNumber(const std::string& key, int value) {
+  Add(std::make_unique<RawGameData>(key, std::to_string(value)));
+}
+
+void GameDataList::AddNumber(const std::string& key, unsigned int value) {
+  Add(std::make_unique<RawGameData>(key, std::to_string(value)));
+}
+
+void GameDataList::AddNumber(const std::string& key, float value) {
+  Add(std::make_unique<RawGameData>(key, Format("%.9g", value)));
+}
+
+void GameDataList::AddNumber(const std::string& key, double value) {
+  Add(std::make_unique<RawGameData>(key, Format("%.17g", value)));
+}
+
+GameDataList& GameDataList::AddBlock(const std::string& head) {
+  auto block = std::make_unique<BlockGameData>(head);
+  GameDataList& list = block->List();
+  Add(std::move(block));
+  return list;
+}
+
+}  // namespace tesk

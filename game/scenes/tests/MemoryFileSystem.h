@@ -1,0 +1,70 @@
+#pragma once
+// A file system over files held in memory, for the scene tests and
+// benchmarks: one read-only tree whose files are put by name.
+//
+//   MemoryFileSystem fs;
+//   MemoryTree* tree = fs.Mount("GameDataPath");
+//   tree->Put("levels/Classic/a.lvl", "MapPath maps/vale");
+
+#include <map>
+#include <memory>
+#include <string>
+
+#include "engine/core/engineCommon.h"
+#include "engine/files/FileTree.h"
+#include "engine/files/PlatformFileSystem.h"
+
+namespace tesk::scenetests {
+
+// Files by relative name (ignoring case), read-only.
+class MemoryTree : public FileTree {
+ public:
+  explicit MemoryTree(std::string alias) : FileTree(std::move(alias), false) {}
+
+  void Put(const std::string& name, std::string text) { m_files[ToLower(name)] = std::move(text); }
+
+  std::string GetRootPath() const override { return "memory"; }
+  bool DoesFileExist(const TeskPath& path) override {
+    return m_files.count(ToLower(path.GetRelativePath())) > 0;
+  }
+  bool DoesDirectoryExist(const TeskPath&) override { return false; }
+  void GetFileList(const TeskPath&, std::set<std::string>*, std::set<std::string>*) override {}
+  std::unique_ptr<PlatformTeskFile> Open(const TeskPath& path, int mode) override {
+    auto it = m_files.find(ToLower(path.GetRelativePath()));
+    if (it == m_files.end() || (mode & kOpenWrite)) return nullptr;
+    return std::make_unique<StringStreamTeskFile>(path, mode, it->second);
+  }
+  bool ReadFile(const TeskPath& path, std::string& out) override {
+    auto it = m_files.find(ToLower(path.GetRelativePath()));
+    if (it == m_files.end()) return false;
+    out = it->second;
+    return true;
+  }
+  bool GetRealFileLocation(const TeskPath&, std::string*, std::uint64_t*, std::uint64_t*) override {
+    return false;
+  }
+  bool DeleteFile(const TeskPath&) override { return false; }
+  bool RemoveDirectory(const TeskPath&) override { return false; }
+  bool MakeDirectory(const TeskPath&) override { return false; }
+
+ private:
+  std::map<std::string, std::string> m_files;
+};
+
+class MemoryFileSystem : public PlatformFileSystem {
+ public:
+  MemoryFileSystem() { SetReady(true); }
+  std::string FindGamePath() override { return "memory"; }
+  std::unique_ptr<FileTree> CreateDirectoryTree(const std::string&, const std::string&,
+                                                int) override {
+    return nullptr;
+  }
+  MemoryTree* Mount(const std::string& alias) {
+    auto made = std::make_unique<MemoryTree>(alias);
+    MemoryTree* tree = made.get();
+    AddTree(alias, std::move(made));
+    return tree;
+  }
+};
+
+}  // namespace tesk::scenetests
