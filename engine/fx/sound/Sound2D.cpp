@@ -10,7 +10,7 @@
 #include "engine/files/PlatformFileSystem.h"
 #include "engine/fx/sound/FmodExSoundSystem.h"
 #include "engine/fx/sound/SoundGameVars.h"
-#include "engine/platform/time/TimeSystem.h"
+#include "engine/platform/time/PlatformTimeSystem.h"
 
 namespace tesk {
 
@@ -44,11 +44,17 @@ void LogOpenError(const std::string& file, int result) {
 
 }  // namespace
 
+PlatformTimeSystem* FindTimeSystem() {
+  // Found by name: the time system is made by the platform layer.
+  SubsystemBaseParent* subsystem = SubsystemBaseParent::FindObjectByName("Time System");
+  return subsystem ? dynamic_cast<PlatformTimeSystem*>(subsystem->GetImplementation()) : nullptr;
+}
+
 void SetSoundClock(std::function<double()> clock) { SoundClock() = std::move(clock); }
 
 double GetSoundClockTime() {
   if (SoundClock()) return SoundClock()();
-  PlatformTimeSystem* time = GetTimeSystem();
+  PlatformTimeSystem* time = FindTimeSystem();
   return time && time->GetSystemMasterClock() ? time->GetSystemMasterClock()->GetTotalTime() : 0.0;
 }
 
@@ -103,6 +109,11 @@ std::string Sound2D::FindSoundFile(const std::string& value) {
       return candidate;
   }
   return "";
+}
+
+bool Sound2D::IsLoaded() const {
+  FMOD_OPENSTATE state = FMOD_OPENSTATE_ERROR;
+  return m_sound && m_sound->getOpenState(&state) == FMOD_OK && state == FMOD_OPENSTATE_READY;
 }
 
 bool Sound2D::IsLooping() const { return m_loopMode == FMOD_LOOP_NORMAL; }

@@ -30,6 +30,7 @@ class Sound;
 namespace tesk {
 
 class ParseBuffer;
+class PlatformTimeSystem;
 
 class Sound2D {
  public:
@@ -51,6 +52,8 @@ class Sound2D {
   void RemoveStoppedChannels();
 
   bool HasSound() const { return m_sound != nullptr; }
+  // The sound has finished loading and can start.
+  bool IsLoaded() const;
   bool IsMusic() const { return m_isMusic; }
   bool IsLooping() const;
   const std::string& GetName() const { return m_name; }
@@ -81,5 +84,7 @@ class Sound2D {
 // without a time system). Tests put their own clock in; empty restores it.
 void SetSoundClock(std::function<double()> clock);
 double GetSoundClockTime();
+// The running time system, or null.
+PlatformTimeSystem* FindTimeSystem();
 
 }  // namespace tesk

@@ -20,7 +20,7 @@
 #include "engine/fx/sound/FmodExSoundSystem.h"
 #include "engine/fx/sound/Sound2D.h"
 #include "engine/fx/sound/SoundGameVars.h"
-#include "engine/platform/time/TimeSystem.h"
+#include "engine/platform/time/PlatformTimeSystem.h"
 
 namespace tesk {
 
@@ -206,7 +206,7 @@ void SoundSystem2D::Shutdown() {
 
 double SoundSystem2D::GetFrameStep() const {
   if (m_frameStep) return m_frameStep();
-  PlatformTimeSystem* time = GetTimeSystem();
+  PlatformTimeSystem* time = FindTimeSystem();
   return time && time->GetApplicationClock() ? time->GetApplicationClock()->GetLastStep() : 0.0;
 }
 
