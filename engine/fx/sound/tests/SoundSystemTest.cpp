@@ -76,6 +76,30 @@ TEST_F(SoundSystemTest, TheCatalogueKeepsGoodEntriesAndReportsAMissingFileWithIt
   EXPECT_TRUE(log.Contains("cannot be read on this platform")) << log.All();
 }
 
+TEST_F(SoundSystemTest, ABadEntryIsReportedAndEndsOrSkipsAsTheReportIsAnswered) {
+  soundtest::WriteText(m_data / "GameSounds.txt",
+                       "Sound First { file click }\n"
+                       "Sound Second { file click loop sometimes }\n"
+                       "Sound Third\n{\n  file click\n  colour red\n}\n"
+                       "Sound Fourth { file click }\n");
+  struct Case {
+    const char* answer;
+    std::vector<const char*> kept;
+  };
+  for (const Case& c : {Case{"no", {"First"}}, Case{"yes", {"First", "Second", "Third", "Fourth"}}}) {
+    SCOPED_TRACE(c.answer);
+    setenv("ZEMTI_MSGBOX_POLICY", c.answer, 1);
+    tesk::testing::LogCapture log;
+    Start();
+    EXPECT_TRUE(log.Contains("Invalid loop mode sometimes")) << log.All();
+    EXPECT_EQ(m_sound->GetSoundCount(), c.kept.size()) << log.All();
+    for (const char* name : c.kept) EXPECT_NE(m_sound->FindSound(name), nullptr) << name;
+    m_sound->Shutdown();
+    m_fmod->Shutdown();
+  }
+  unsetenv("ZEMTI_MSGBOX_POLICY");
+}
+
 TEST_F(SoundSystemTest, FileLookupTriesTheNameThenOggMp3AndFsb) {
   fmodtest::WriteBytes(m_data / "sound/click.wav", "RIFF");
   fmodtest::WriteBytes(m_data / "sound/only.mp3", "x");
