@@ -70,11 +70,22 @@ TEST_F(EndToEndTest, StartsRunsTheCommandLineAndQuitsInFull) {
   if (IndexOf(started, "UI System") == started.size()) {
     std::iter_swap(order.begin() + IndexOf(order, "Effect System"), order.begin() + IndexOf(order, "Time System"));
   }
+  // "FmodExSoundSystem" has no dependencies: it takes its place after
+  // "Time System" only because "UI System" brings the renderer, the
+  // animation, effect and time systems in before it. Until "UI System" is in
+  // the build it is only checked to start before "SoundSystem2D".
+  const bool partialSoundOrder = IndexOf(started, "UI System") == started.size() &&
+                                 IndexOf(started, "FmodExSoundSystem") != started.size();
+  std::vector<std::string> ordered = started;
+  if (partialSoundOrder) {
+    EXPECT_LT(IndexOf(started, "FmodExSoundSystem"), IndexOf(started, "SoundSystem2D"));
+    ordered.erase(ordered.begin() + static_cast<long>(IndexOf(ordered, "FmodExSoundSystem")));
+  }
   std::vector<std::string> expected;
   for (const std::string& name : order) {
-    if (IndexOf(started, name) != started.size()) expected.push_back(name);
+    if (IndexOf(ordered, name) != ordered.size()) expected.push_back(name);
   }
-  EXPECT_EQ(started, expected);
+  EXPECT_EQ(ordered, expected);
 
   std::smatch finished;
   ASSERT_TRUE(std::regex_search(output, finished,

@@ -31,7 +31,8 @@ Subsystem<SoundSystem2D> g_soundSubsystem(
     // The profile system starts first when it is there, so that the
     // player's volumes can be read at start-up.
     {.dependencies = {"FileSystem", "FmodExSoundSystem"},
-     .optionalDependencies = {"Time System", "The Profile System"}});
+     .optionalDependencies = {"The Profile System"},
+     .linked = {"Time System"}});
 
 SoundSystem2D* g_activeSoundSystem = nullptr;
 
