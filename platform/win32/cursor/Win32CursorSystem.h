@@ -4,8 +4,14 @@
 // state really changes, and tells the mouse whether the pointer is visible
 // (a hidden pointer moves the mouse relatively).
 //
-// Cursor files (".cur") beside a cursor's texture are not read on this
-// platform: every cursor of "CustomCursors.txt" is drawn by the renderer.
+// A cursor of "CustomCursors.txt" whose texture has a loose ".cur" file
+// beside it (ui/hand -> ui/hand.cur, not inside a pack) is also loaded as a
+// system cursor; choosing that name then makes it the game window's class
+// cursor, shown by the system, and no drawn cursor is current.
+#include <map>
+
+#include "compat/win32/Cursors.h"
+#include "engine/core/NoCaseString.h"
 #include "engine/platform/cursor/PlatformCursorSystem.h"
 
 namespace tesk {
@@ -15,11 +21,15 @@ public:
     Win32CursorSystem();
     ~Win32CursorSystem() override;
 
+    bool SetCursor(const std::string& name) override;
+    void AddCursor(const Cursor::Info& info) override;
     void SetSystemCursorShown(bool shown) override;
     bool IsSystemCursorShown() const { return m_systemCursorShown; }
+    bool HasSystemCursor(const std::string& name) const;
 
 private:
     bool m_systemCursorShown = true;   // the pointer starts shown
+    std::map<NoCaseString, HCURSOR> m_systemCursors;   // guarded by m_lock
 };
 
 }  // namespace tesk
