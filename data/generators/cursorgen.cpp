@@ -1,8 +1,8 @@
-// cursorgen: draws the game's mouse cursors, an arrow and a pointing hand,
-// as 32 x 32 pictures with soft edges: a dark outline around a warm sand
-// body with a lighter rim on the lit side.
+// cursorgen: draws the game's mouse cursors, an arrow, a pointing hand and
+// the eight frames of a turning hourglass, as 32 x 32 pictures with soft
+// edges: a dark outline around a warm sand body, lighter on the lit side.
 //
-//   cursorgen <output folder>      -> arrow.png, hand.png
+//   cursorgen <output folder>      -> arrow.png, hand.png, busy0001.png ... busy0008.png
 //
 // The shapes are polygons and capsules sampled 4 x 4 times per pixel; the
 // output depends on nothing but this file.
@@ -135,10 +135,22 @@ int main(int argc, char** argv) {
 
     bool ok = WritePng(out + "/arrow.png", Paint(arrowShape));
     ok = WritePng(out + "/hand.png", Paint(handShape)) && ok;
+
+    // The hourglass turns half a turn over its eight frames.
+    const std::vector<Point> hourglass = {{-8, -12}, {8, -12}, {1.5f, 0}, {8, 12}, {-8, 12}, {-1.5f, 0}};
+    for (int frame = 0; frame < 8; ++frame) {
+        const float angle = frame * 3.14159265f / 8.0f;
+        const float c = std::cos(angle), s = std::sin(angle);
+        std::vector<Point> turned;
+        for (const Point& p : hourglass) turned.push_back({16 + p.x * c - p.y * s, 16 + p.x * s + p.y * c});
+        const Shape shape = [&](float x, float y) { return InPolygon(turned, x, y); };
+        const std::string name = out + "/busy000" + std::to_string(frame + 1) + ".png";
+        ok = WritePng(name, Paint(shape)) && ok;
+    }
     if (!ok) {
         std::fprintf(stderr, "cursorgen: cannot write into %s\n", out.c_str());
         return 1;
     }
-    std::printf("cursorgen: arrow and hand written to %s\n", out.c_str());
+    std::printf("cursorgen: arrow, hand and busy written to %s\n", out.c_str());
     return 0;
 }

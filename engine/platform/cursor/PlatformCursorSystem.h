@@ -38,8 +38,10 @@ public:
     // Registers the console command "SetCursor <name>" (no name: the system
     // pointer), a developer's way to try the drawn cursors.
     void Startup() override;
-    // Reads "CustomCursors.txt".
-    void Preload() override { LoadCustomCursors(); }
+    void Preload() override {}
+    // Reads "CustomCursors.txt", after every subsystem's preload step, so
+    // that the animation definitions that animated cursors play are read.
+    void AfterPreload() override { LoadCustomCursors(); }
     // Deletes every drawn cursor; no cursor is current afterwards.
     void Shutdown() override;
     void Update() override {}
