@@ -11,7 +11,9 @@
 #include "engine/core/EventSystem.h"
 #include "engine/core/NamedParams.h"
 #include "engine/core/app/Application.h"
+#include "engine/files/PackWriter.h"
 #include "engine/fx/sound/SoundGameVars.h"
+#include "engine/platform/profile/ProfileChunkCreators.h"
 #include "engine/fx/sound/SoundSystem2DProfileChunk.h"
 #include "engine/fx/sound/tests/SoundTestSupport.h"
 #include "testing/LogCapture.h"
@@ -98,6 +100,34 @@ TEST_F(SoundSystemTest, ABadEntryIsReportedAndEndsOrSkipsAsTheReportIsAnswered) 
     m_fmod->Shutdown();
   }
   unsetenv("ZEMTI_MSGBOX_POLICY");
+}
+
+TEST_F(SoundSystemTest, ASoundInsideADataPackPlaysFromItsPlaceInThePack) {
+  tesk::PackWriter pack;
+  pack.AddFile("readme.txt", std::string(5000, 'r'));
+  pack.AddFile("sound/packed.ogg", soundtest::Tone(500.0, 0.2));
+  const std::filesystem::path packs = m_folder.Path() / "packs";
+  std::filesystem::create_directories(packs);
+  ASSERT_TRUE(pack.WriteToFile(packs / "sounds.npk"));
+  soundtest::WriteText(m_data / "GameSounds.txt", "Sound Packed { file packed }\n");
+  m_files = std::make_unique<soundtest::FolderFileSystem>();
+  m_files->AddDirectoryTree("PackFolder", packs.string(), false);
+  m_files->AddDirectoryTree("GameDataPath", m_data.string(), false);
+  m_files->AddPackFile("GameDataPath", tesk::TeskPath("PackFolder", "sounds.npk"));
+  m_fmod = std::make_unique<tesk::FmodExSoundSystem>(tesk::FmodExSoundSystem::Output::kOffline);
+  m_fmod->Startup();
+  m_sound = std::make_unique<tesk::SoundSystem2D>();
+  m_sound->SetFrameStepSource([this] { return m_step; });
+  m_sound->Startup();
+  m_sound->Preload();
+  WaitLoaded("Packed");
+  EXPECT_EQ(m_sound->FindSound("Packed")->GetFile(), "sound/packed.ogg");
+  ASSERT_TRUE(m_sound->PlaySound("Packed"));
+  double peak = 0;
+  for (float v : Render(4096)) peak = std::max(peak, static_cast<double>(std::abs(v)));
+  EXPECT_GT(peak, 0.1);
+  // The sound system's chunk is known to the profile system by its name.
+  EXPECT_TRUE(tesk::GetProfileChunkCreators().Has("SoundSystem2D"));
 }
 
 TEST_F(SoundSystemTest, FileLookupTriesTheNameThenOggMp3AndFsb) {
