@@ -52,8 +52,29 @@ TEST_F(SampleSounds, EveryCatalogueEntryLoadsAndSounds) {
                           "CollideSpheresShotHit_glass", "CollideSpheresPath_glass", "Collapse1",
                           "Collapse5", "WarningHeartbeat", "MatchOne", "MatchTwo", "MatchThree",
                           "LevelComplete", "LevelFail", "ButtonClick", "MenuMusic", "LevelMusic",
-                          "DangerMusic", "SpheresRoll", "LaunchSphere", "CatchCoin"}) {
+                          "DangerMusic", "SpheresRoll", "LaunchSphere", "CatchCoin",
+                          "Music_Vale_1", "Music_Vale_2"}) {
     EXPECT_NE(std::find(names.begin(), names.end(), cue), names.end()) << cue;
+  }
+  // Every track a sample level asks for ("LevelMusic" "a" or { "a" "b" }).
+  if (std::filesystem::exists(m_data / "levels")) {
+    const std::regex levelMusic(R"re(LevelMusic\s*(\{[^}]*\}|"[^"]*"|\S+))re");
+    const std::regex quoted(R"re("([^"]*)"|([^\s{}"]+))re");
+    for (const auto& item : std::filesystem::recursive_directory_iterator(m_data / "levels")) {
+      if (item.path().extension() != ".lvl") continue;
+      std::ifstream in(item.path());
+      std::stringstream text;
+      text << in.rdbuf();
+      const std::string all = text.str();
+      for (std::sregex_iterator m(all.begin(), all.end(), levelMusic), end; m != end; ++m) {
+        const std::string list = (*m)[1];
+        for (std::sregex_iterator q(list.begin(), list.end(), quoted); q != end; ++q) {
+          const std::string track = (*q)[1].matched ? (*q)[1].str() : (*q)[2].str();
+          EXPECT_NE(std::find(names.begin(), names.end(), track), names.end())
+              << track << " of " << item.path();
+        }
+      }
+    }
   }
   tesk::testing::LogCapture log;
   Start();
