@@ -8,6 +8,8 @@
 #include <cstring>
 #include <string>
 
+#include "engine/image/DxtDecode.h"
+
 namespace tesk {
 
 namespace {
@@ -222,6 +224,13 @@ GLint GlAddress(std::uint32_t a) {
         case D3DTADDRESS_MIRROR: return GL_MIRRORED_REPEAT;
         default: return GL_REPEAT;
     }
+}
+
+// Whether the driver takes S3TC block textures; SetS3tcForTesting overrides it.
+int g_s3tcOverride = -1;
+bool HasS3tc() {
+    if (g_s3tcOverride >= 0) return g_s3tcOverride != 0;
+    return epoxy_has_gl_extension("GL_EXT_texture_compression_s3tc");
 }
 
 bool IsCompressed(D3DFORMAT f) { return f == D3DFMT_DXT1 || f == D3DFMT_DXT3 || f == D3DFMT_DXT5; }
@@ -478,7 +487,15 @@ HRESULT IDirect3DTexture8::UnlockRect(std::uint32_t level) {
         case D3DFMT_DXT1:
         case D3DFMT_DXT3:
         case D3DFMT_DXT5: {
-            if (!epoxy_has_gl_extension("GL_EXT_texture_compression_s3tc")) return D3DERR_NOTAVAILABLE;
+            if (!HasS3tc()) {
+                // No block textures in this driver: decode on the CPU.
+                const ImageDataType type = m_format == D3DFMT_DXT1   ? IMAGE_DATA_DXT1
+                                         : m_format == D3DFMT_DXT3 ? IMAGE_DATA_DXT3
+                                                                   : IMAGE_DATA_DXT5;
+                const std::vector<std::uint8_t> rgba = DecodeDxt(m_bits.data(), m_bits.size(), type, m_width, m_height);
+                glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+                break;
+            }
             const GLenum internal = m_format == D3DFMT_DXT1   ? GL_COMPRESSED_RGBA_S3TC_DXT1_EXT
                                     : m_format == D3DFMT_DXT3 ? GL_COMPRESSED_RGBA_S3TC_DXT3_EXT
                                                               : GL_COMPRESSED_RGBA_S3TC_DXT5_EXT;
@@ -1010,5 +1027,7 @@ bool IDirect3DDevice8::ReadRenderTarget(int x, int y, int width, int height, std
                     &rows[static_cast<std::size_t>(height - 1 - r) * rowBytes], rowBytes);
     return glGetError() == GL_NO_ERROR;
 }
+
+void SetS3tcForTesting(int available) { g_s3tcOverride = available; }
 
 }  // namespace tesk

@@ -51,6 +51,11 @@ public:
                          D3DPRESENT_PARAMETERS* params, IDirect3DDevice8** device);
 };
 
+// Tests: 0 makes the device act as if the driver had no S3TC block
+// textures (they are decoded on the CPU), 1 as if it had them, -1 asks the
+// driver again.
+void SetS3tcForTesting(int available);
+
 // Null when the SDK version is not the one the engine was built for.
 IDirect3D8* Direct3DCreate8(unsigned sdkVersion);
 

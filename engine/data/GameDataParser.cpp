@@ -7,6 +7,7 @@
 #include <charconv>
 #include <climits>
 #include <cstdlib>
+#include <mutex>
 
 #include "engine/core/Assert.h"
 #include "engine/core/engineCommon.h"
@@ -189,6 +190,29 @@ void ReadDataValue(ParseBuffer& buffer, std::vector<std::string>& value) {
     value.push_back(WithThrowingReader(buffer, true, [](ParseBuffer& b) { return b.ReadString(); }));
   }
   WithThrowingReader(buffer, false, [](ParseBuffer& b) { return b.ExpectChar('}'); });
+}
+
+namespace {
+std::mutex g_textureResolverLock;
+std::function<Texture*(const TeskPath&)>& TextureResolver() {
+  static std::function<Texture*(const TeskPath&)> resolver;
+  return resolver;
+}
+}  // namespace
+
+void SetDataTextureResolver(std::function<Texture*(const TeskPath& name)> resolver) {
+  std::lock_guard<std::mutex> hold(g_textureResolverLock);
+  TextureResolver() = std::move(resolver);
+}
+
+void ReadDataValue(ParseBuffer& buffer, Texture*& value) {
+  const std::string name = WithThrowingReader(buffer, true, [](ParseBuffer& b) { return b.ReadString(); });
+  std::function<Texture*(const TeskPath&)> resolver;
+  {
+    std::lock_guard<std::mutex> hold(g_textureResolverLock);
+    resolver = TextureResolver();
+  }
+  value = resolver ? resolver(TeskPath("GameDataPath", name)) : nullptr;
 }
 
 GameDataParser::GameDataParser(const TeskPath& path) {

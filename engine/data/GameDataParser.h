@@ -53,6 +53,14 @@ void ReadDataValue(ParseBuffer& buffer, FloatInterval& value);
 // "{", texts, "}": appended to the list.
 void ReadDataValue(ParseBuffer& buffer, std::vector<std::string>& value);
 
+class Texture;
+// A texture's name without extension, relative to "GameDataPath"; the
+// texture registry's answer for it is stored (null when it has none). The
+// registry installs the resolver when it starts; before that every texture
+// value reads as null.
+void ReadDataValue(ParseBuffer& buffer, Texture*& value);
+void SetDataTextureResolver(std::function<Texture*(const TeskPath& name)> resolver);
+
 class GameDataParser {
  public:
   class ValidationError : public TeskException {

@@ -2,6 +2,9 @@
 
 #include <cstdio>
 
+#include "engine/image/Image.h"
+#include "engine/render/texture/RecordingTexture.h"
+
 namespace tesk {
 
 namespace {
@@ -117,6 +120,19 @@ Vector2 RecordingRenderer::ProjectToScreen(const Vector3& point) {
 void RecordingRenderer::PushViewMatrix() { Record("PushViewMatrix"); }
 void RecordingRenderer::PopViewMatrix() { Record("PopViewMatrix"); }
 void RecordingRenderer::SetCurrentTexture(Texture* texture, int) { Record("SetCurrentTexture " + T(texture)); }
+
+Texture* RecordingRenderer::CreateTextureFromImage(Image* image, const TextureParams& params) {
+    return image ? new RecordingTexture(*image, params) : nullptr;
+}
+
+Texture* RecordingRenderer::CreateTextureFromFile(const TeskPath& colour, const TextureParams& params) {
+    return new RecordingTexture(colour, TeskPath(), params);
+}
+
+Texture* RecordingRenderer::CreateTextureFromFiles(const TeskPath& colour, const TeskPath& alpha,
+                                                   const TextureParams& params) {
+    return new RecordingTexture(colour, alpha, params);
+}
 void RecordingRenderer::DrawCircle2d(const Vector2& centre, float radius, const Rgba& colour, int segments) {
     Record("DrawCircle2d " + V(centre) + " " + N(radius) + " " + C(colour) + " " + std::to_string(segments));
 }

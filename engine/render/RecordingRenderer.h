@@ -49,6 +49,11 @@ public:
     void PushViewMatrix() override;
     void PopViewMatrix() override;
     void SetCurrentTexture(Texture* texture, int stage) override;
+    // RecordingTextures (engine/render/texture/RecordingTexture.h).
+    Texture* CreateTextureFromImage(Image* image, const TextureParams& params) override;
+    Texture* CreateTextureFromFile(const TeskPath& colour, const TextureParams& params) override;
+    Texture* CreateTextureFromFiles(const TeskPath& colour, const TeskPath& alpha,
+                                    const TextureParams& params) override;
     void DrawCircle2d(const Vector2& centre, float radius, const Rgba& colour, int segments) override;
     void DrawGradientCircle2d(const Vector2& centre, float radius, const Rgba& centreColour, const Rgba& rimColour,
                               int segments) override;

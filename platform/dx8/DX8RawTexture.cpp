@@ -11,9 +11,12 @@ namespace tesk {
 
 DX8RawTexture::DX8RawTexture(DX8Renderer& renderer, unsigned width, unsigned height, std::vector<std::uint8_t> rgba,
                              bool clampU, bool clampV)
-    : m_renderer(renderer), m_width(width), m_height(height), m_rgba(std::move(rgba)), m_clampU(clampU),
+    : Texture(Unregistered{}, TextureParams{clampV, clampU, false}),
+      m_renderer(renderer), m_width(width), m_height(height), m_rgba(std::move(rgba)), m_clampU(clampU),
       m_clampV(clampV) {
     m_rgba.resize(static_cast<std::size_t>(width) * height * 4, 0);
+    SetSize(static_cast<std::uint16_t>(width), static_cast<std::uint16_t>(height),
+            static_cast<std::int32_t>(width * height * 4));
 }
 
 DX8RawTexture::~DX8RawTexture() {

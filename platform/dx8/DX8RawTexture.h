@@ -20,9 +20,10 @@ public:
                   bool clampU = true, bool clampV = true);
     ~DX8RawTexture() override;
 
-    std::uint32_t GetWidth() const override { return m_width; }
-    std::uint32_t GetHeight() const override { return m_height; }
     std::uint32_t GetMemoryUsage() const override { return m_width * m_height * 4; }
+    bool IsLoaded() const override { return true; }
+    bool CreateHardwareTexture(ImageData*, ImageData*, const TextureParams&) override { return true; }
+    void ReleaseHardwareTexture() override {}
 
     IDirect3DTexture8* GetD3DTexture(unsigned adapterIndex) override;
     unsigned GetHardwareWidth() const override { return m_hardwareWidth; }

@@ -9,6 +9,7 @@
 #include "engine/platform/window/GameRenderWindow.h"
 #include "platform/dx8/DX8Device.h"
 #include "platform/dx8/DX8RenderContext.h"
+#include "platform/dx8/DX8Texture.h"
 #include "platform/win32/video/Win32VideoSystem.h"
 
 namespace tesk {
@@ -44,6 +45,19 @@ void DX8Renderer::CreateInterface() {
         }
         m_devices[static_cast<std::size_t>(index)] = adapters[i];
     }
+}
+
+Texture* DX8Renderer::CreateTextureFromImage(Image* image, const TextureParams& params) {
+    return image ? new DX8Texture(*this, *image, params) : nullptr;
+}
+
+Texture* DX8Renderer::CreateTextureFromFile(const TeskPath& colour, const TextureParams& params) {
+    return new DX8Texture(*this, colour, TeskPath(), params);
+}
+
+Texture* DX8Renderer::CreateTextureFromFiles(const TeskPath& colour, const TeskPath& alpha,
+                                             const TextureParams& params) {
+    return new DX8Texture(*this, colour, alpha, params);
 }
 
 void DX8Renderer::ReleaseInterface() {

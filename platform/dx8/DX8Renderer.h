@@ -59,6 +59,11 @@ public:
     void DrawGradientLines(const Vector2* positions, int numPositions, int thickness, const Rgba& endColour,
                            const Rgba& startColour) override;
     void SetBlendFactors(BlendFactor source, BlendFactor destination) override;
+    // DX8Textures (platform/dx8/DX8Texture.h), registered with the texture registry.
+    Texture* CreateTextureFromImage(Image* image, const TextureParams& params) override;
+    Texture* CreateTextureFromFile(const TeskPath& colour, const TextureParams& params) override;
+    Texture* CreateTextureFromFiles(const TeskPath& colour, const TeskPath& alpha,
+                                    const TextureParams& params) override;
     int GetAdapterIndexForWindow(WindowHandle window) override;
     bool MoveRenderContextToWindowAdapter(RenderContext* context) override;
     void CreateInterface() override;

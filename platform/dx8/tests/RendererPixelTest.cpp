@@ -670,9 +670,11 @@ TEST_F(PixelTest, GradientLinesRepeatUpwardsAndRunFromTheStartColourToTheEnd) {
 
 class PlainTexture : public Texture {
 public:
-    std::uint32_t GetWidth() const override { return 8; }
-    std::uint32_t GetHeight() const override { return 8; }
+    PlainTexture() : Texture(Unregistered{}, TextureParams{}) { SetSize(8, 8, 256); }
     std::uint32_t GetMemoryUsage() const override { return 256; }
+    bool IsLoaded() const override { return true; }
+    bool CreateHardwareTexture(ImageData*, ImageData*, const TextureParams&) override { return true; }
+    void ReleaseHardwareTexture() override {}
 };
 
 TEST(AdapterChoice, ChangingTheCurrentAdapterForgetsTheBoundTexture) {

@@ -1,0 +1,134 @@
+// The pictures of the rendering engine's own sample set: the ball shadow,
+// the ball highlight, and the Ember Vale backgrounds in every picture format
+// the game reads (".jpg"; ".png" with a separate "_alpha" picture; a
+// run-length ".tga"; ".dds" with DXT1 and with DXT5 blocks).
+#include <cmath>
+#include <vector>
+
+#include "data/generators/painter/Painter.h"
+
+using namespace painter;
+
+namespace {
+
+const Colour kSkyTop = Colour::Bytes(52, 46, 92);
+const Colour kSkyLow = Colour::Bytes(236, 150, 88);
+const Colour kSand = Colour::Bytes(214, 170, 108);
+const Colour kSandDark = Colour::Bytes(164, 112, 66);
+const Colour kStone = Colour::Bytes(176, 104, 70);
+const Colour kGroove = Colour::Bytes(98, 62, 40);
+const Colour kRim = Colour::Bytes(240, 206, 150);
+
+// Dunes: a sky, two rows of rolling sand hills and a carved track groove.
+Canvas Dunes(int w, int h, unsigned seed) {
+    Canvas c(w, h);
+    c.VerticalGradient(kSkyTop, kSkyLow, 0, h / 2);
+    c.VerticalGradient(kSand, kSandDark, h / 2, h);
+    const ValueNoise hills(seed);
+    for (int layer = 0; layer < 2; ++layer) {
+        const Colour tone = Mix(kSand, kSandDark, 0.3f + 0.35f * layer);
+        for (int x = 0; x < w; ++x) {
+            const float top = h * (0.42f + 0.1f * layer) - h * 0.12f * hills.Fractal(x / 48.0f + layer * 9, 0.5f, 3);
+            c.Rect(static_cast<float>(x), top, x + 1.0f, static_cast<float>(h), tone);
+        }
+    }
+    c.AddNoise(ValueNoise(seed + 1), 6.0f, 0.08f);
+    std::vector<Point> groove;
+    for (int i = 0; i <= 24; ++i) {
+        const float t = i / 24.0f;
+        groove.push_back(Point{w * (0.05f + 0.9f * t), h * (0.72f + 0.12f * std::sin(t * 6.2831853f))});
+    }
+    c.PolylineWithRim(groove, h * 0.05f, kGroove, h * 0.012f, kRim);
+    return c;
+}
+
+// Cliffs with pillars, cut out against a transparent sky.
+Canvas Cliffs(int w, int h, unsigned seed) {
+    Canvas c(w, h);
+    const ValueNoise edge(seed);
+    for (int x = 0; x < w; ++x) {
+        const float top = h * (0.25f + 0.35f * edge.Fractal(x / 40.0f, 2.5f, 4));
+        c.Rect(static_cast<float>(x), top, x + 1.0f, static_cast<float>(h), kStone);
+    }
+    for (int i = 0; i < 4; ++i) {
+        const float x = w * (0.15f + 0.22f * i);
+        c.Rect(x - 7, h * 0.18f, x + 7, static_cast<float>(h), Colour::Bytes(196, 132, 90));
+        c.RectOutline(x - 7, h * 0.18f, x + 7, static_cast<float>(h), 1.5f, Colour::Bytes(90, 52, 34));
+    }
+    c.AddNoise(ValueNoise(seed + 3), 5.0f, 0.1f);
+    return c;
+}
+
+// A slow river at dusk between sandbanks, in flat bands of colour (so that
+// its run-length coding pays).
+Canvas River(int w, int h, unsigned seed) {
+    Canvas c(w, h);
+    for (int band = 0; band < 8; ++band)
+        c.Rect(0, h * band / 8.0f, static_cast<float>(w), h * (band + 1) / 8.0f, Mix(kSand, kSandDark, band / 7.0f));
+    std::vector<Point> bed;
+    for (int i = 0; i <= 20; ++i) {
+        const float t = i / 20.0f;
+        bed.push_back(Point{w * t, h * (0.5f + 0.18f * std::sin(t * 9.0f))});
+    }
+    c.PolylineWithRim(bed, h * 0.22f, Colour::Bytes(46, 92, 128), h * 0.03f, Colour::Bytes(120, 150, 120));
+    Rng rng(seed);
+    for (int i = 0; i < 12; ++i) {
+        const float x = rng.Uniform(0, static_cast<float>(w)), y = h * 0.5f + rng.Uniform(-8, 8);
+        c.Polyline({{x, y}, {x + rng.Uniform(8, 20), y}}, 1.5f, Colour::Bytes(200, 170, 120, 160));
+    }
+    return c;
+}
+
+// Sandstone with a few stones and palms (DXT1: no alpha).
+Canvas Sandstone(int w, int h, unsigned seed) {
+    Canvas c(w, h);
+    c.VerticalGradient(Colour::Bytes(222, 168, 112), Colour::Bytes(180, 120, 74));
+    c.AddNoise(ValueNoise(seed), 10.0f, 0.12f, 4);
+    Rng rng(seed + 5);
+    for (int i = 0; i < 6; ++i) {
+        const Point p{rng.Uniform(20, w - 20.0f), rng.Uniform(20, h - 20.0f)};
+        c.ShadedDisc(p, rng.Uniform(6, 14), Colour::Bytes(150, 110, 90), 0.2f);
+    }
+    for (int i = 0; i < 3; ++i) {
+        const float x = w * (0.2f + 0.3f * i), base = h * 0.9f;
+        c.Polyline({{x, base}, {x + 4, base - h * 0.3f}}, 5, Colour::Bytes(110, 74, 40));
+        for (int leaf = 0; leaf < 5; ++leaf) {
+            const float a = -2.6f + leaf * 0.55f;
+            c.Polyline({{x + 4, base - h * 0.3f}, {x + 4 + 22 * std::cos(a), base - h * 0.3f + 16 * std::sin(a) + 6}}, 3,
+                       Colour::Bytes(62, 120, 58));
+        }
+    }
+    return c;
+}
+
+// A warm glow fading to transparent (DXT5: smooth alpha).
+Canvas DuskGlow(int w, int h) {
+    Canvas c(w, h);
+    c.RadialGradient(Point{w / 2.0f, h / 2.0f}, w / 2.0f, Colour::Bytes(255, 210, 140, 255),
+                     Colour::Bytes(255, 120, 60, 0));
+    return c;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    return GeneratorMain(argc, argv, [](Output& out) {
+        // The soft shadow under every ball.
+        Canvas shadow(32, 32);
+        shadow.RadialGradient(Point{16, 16}, 15, Colour::Bytes(0, 0, 0, 150), Colour::Bytes(0, 0, 0, 0));
+        out.Png("gfx/ball_shadow/ball_shadow", shadow);
+
+        // The glow drawn around highlighted balls.
+        Canvas highlight(64, 64);
+        highlight.RadialGradient(Point{32, 32}, 31, Colour::Bytes(255, 255, 220, 0), Colour::Bytes(255, 240, 160, 0));
+        highlight.Ring(Point{32, 32}, 26, 6, Colour::Bytes(255, 244, 190, 200));
+        highlight.Ring(Point{32, 32}, 26, 2, Colour::Bytes(255, 255, 255, 255));
+        out.Png("gfx/powerups/effects/ballhighlight", highlight);
+
+        out.Jpg("gfx/backgrounds/dunes", Dunes(512, 256, 11));
+        out.PngWithAlphaPicture("gfx/backgrounds/cliffs", Cliffs(512, 256, 23));
+        out.Tga("gfx/backgrounds/river", River(256, 128, 37), true);
+        out.Dds("gfx/backgrounds/sandstone", Sandstone(256, 256, 41), false);
+        out.Dds("gfx/backgrounds/dusk_glow", DuskGlow(128, 128), true);
+    });
+}

@@ -1,0 +1,185 @@
+// The generated sample data: every generator writes the same bytes on every
+// run, the whole data folder stays small, the painter's pictures read back
+// through the game's codecs, and the block encoder keeps colours close.
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "data/generators/painter/DxtEncode.h"
+#include "data/generators/painter/Painter.h"
+#include "engine/image/DxtDecode.h"
+#include "engine/image/ImageCodecs.h"
+#include "testing/GameProcess.h"
+#include "testing/TempFolder.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace painter;
+
+fs::path BinaryDir() {
+    const char* dir = std::getenv("ZEMTI_BINARY_DIR");
+    return dir ? fs::path(dir) : fs::path(".");
+}
+
+std::vector<std::string> Generators() {
+    std::ifstream list(BinaryDir() / "generators" / "generators.txt");
+    std::vector<std::string> programs;
+    for (std::string line; std::getline(list, line);)
+        if (!line.empty()) programs.push_back(line);
+    return programs;
+}
+
+int RunGenerator(const std::string& program, const std::string& folder) {
+    std::vector<char*> argv{const_cast<char*>(program.c_str()), const_cast<char*>(folder.c_str()), nullptr};
+    pid_t pid = 0;
+    if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0) return -1;
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::map<std::string, std::string> Files(const fs::path& root) {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::recursive_directory_iterator(root))
+        if (entry.is_regular_file())
+            files[fs::relative(entry.path(), root).generic_string()] = tesk::testing::ReadWholeFile(entry.path());
+    return files;
+}
+
+TEST(GeneratedData, EveryGeneratorWritesTheSameBytesTwice) {
+    const std::vector<std::string> programs = Generators();
+    ASSERT_FALSE(programs.empty()) << "no generators listed under " << BinaryDir();
+    tesk::testing::TempFolder folder;
+    const fs::path first = folder.Path() / "first", second = folder.Path() / "second";
+    for (const std::string& program : programs) {
+        ASSERT_EQ(RunGenerator(program, first.string()), 0) << program;
+        ASSERT_EQ(RunGenerator(program, second.string()), 0) << program;
+    }
+    const auto a = Files(first), b = Files(second);
+    ASSERT_FALSE(a.empty());
+    ASSERT_EQ(a.size(), b.size());
+    for (const auto& [name, bytes] : a) {
+        ASSERT_TRUE(b.count(name)) << name;
+        EXPECT_TRUE(bytes == b.at(name)) << name << " differs between two runs";
+    }
+}
+
+TEST(GeneratedData, TheDataFolderStaysUnderFortyMegabytes) {
+    const fs::path data = BinaryDir() / "bin" / "data";
+    if (!fs::exists(data)) GTEST_SKIP() << "no built data folder";
+    std::uintmax_t total = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(data))
+        if (entry.is_regular_file()) total += entry.file_size();
+    EXPECT_LT(total, std::uintmax_t{40} << 20);
+}
+
+TEST(GeneratedData, TheSamplePicturesReadBackInTheirFormats) {
+    tesk::testing::TempFolder folder;
+    for (const std::string& program : Generators()) ASSERT_EQ(RunGenerator(program, folder.Path().string()), 0) << program;
+    const struct {
+        const char* file;
+        tesk::ImageDataType type;
+        int width, height;
+    } cases[] = {
+        {"gfx/ball_shadow/ball_shadow.png", tesk::IMAGE_DATA_RGBA, 32, 32},
+        {"gfx/powerups/effects/ballhighlight.png", tesk::IMAGE_DATA_RGBA, 64, 64},
+        {"gfx/backgrounds/dunes.jpg", tesk::IMAGE_DATA_RGB, 512, 256},
+        {"gfx/backgrounds/cliffs.png", tesk::IMAGE_DATA_RGB, 512, 256},
+        {"gfx/backgrounds/cliffs_alpha.png", tesk::IMAGE_DATA_GRAY, 512, 256},
+        {"gfx/backgrounds/river.tga", tesk::IMAGE_DATA_RGBA, 256, 128},
+        {"gfx/backgrounds/sandstone.dds", tesk::IMAGE_DATA_DXT1_TILED, 256, 256},
+        {"gfx/backgrounds/dusk_glow.dds", tesk::IMAGE_DATA_DXT5_TILED, 128, 128},
+    };
+    for (const auto& c : cases) {
+        const std::string bytes = tesk::testing::ReadWholeFile(folder.Path() / c.file);
+        ASSERT_FALSE(bytes.empty()) << c.file;
+        const std::string extension = fs::path(c.file).extension().string().substr(1);
+        auto codec = tesk::Factory<tesk::ImageDataLoadSave>::Create(extension);
+        tesk::ImageData image;
+        ASSERT_TRUE(codec->Decode(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), c.file, image));
+        EXPECT_EQ(image.GetDataType(), c.type) << c.file;
+        EXPECT_EQ(image.GetWidth(), c.width) << c.file;
+        EXPECT_EQ(image.GetHeight(), c.height) << c.file;
+    }
+    // The river is run-length coded: much smaller than its pixels.
+    EXPECT_LT(fs::file_size(folder.Path() / "gfx/backgrounds/river.tga"), 256u * 128u * 4u / 2);
+}
+
+TEST(Painter, ShapesLandWhereTheyAreDrawn) {
+    Canvas c(32, 32);
+    c.Disc(Point{16, 16}, 8.5f, Colour::Bytes(255, 0, 0));
+    EXPECT_FLOAT_EQ(c.At(16, 16).r, 1.0f);
+    EXPECT_FLOAT_EQ(c.At(16, 16).a, 1.0f);
+    EXPECT_FLOAT_EQ(c.At(2, 2).a, 0.0f);
+    // The edge is soft: a pixel half inside is half covered.
+    const float edge = c.At(24, 16).a;
+    EXPECT_GT(edge, 0.2f);
+    EXPECT_LT(edge, 0.8f);
+
+    Canvas g(4, 9);
+    g.VerticalGradient(Colour::Bytes(0, 0, 0), Colour::Bytes(255, 255, 255));
+    EXPECT_FLOAT_EQ(g.At(0, 0).r, 0.0f);
+    EXPECT_FLOAT_EQ(g.At(0, 8).r, 1.0f);
+    EXPECT_NEAR(g.At(3, 4).r, 0.5f, 1e-6f);
+
+    Canvas line(40, 10);
+    line.PolylineWithRim({{5, 5}, {35, 5}}, 2, Colour::Bytes(0, 0, 255), 2, Colour::Bytes(0, 255, 0));
+    EXPECT_GT(line.At(20, 5).b, 0.9f);    // the inner line
+    EXPECT_GT(line.At(20, 2).g, 0.5f);    // the rim beside it
+    EXPECT_FLOAT_EQ(line.At(20, 9).a, 0.0f);
+
+    Canvas sphere(32, 32);
+    sphere.ShadedDisc(Point{16, 16}, 14, Colour::Bytes(200, 40, 40));
+    // Lit from the upper left: brighter there than at the lower right.
+    EXPECT_GT(sphere.At(10, 10).r, sphere.At(22, 22).r);
+}
+
+TEST(Painter, NoiseAndRandomNumbersRepeat) {
+    const ValueNoise a(5), b(5), other(6);
+    float difference = 0;
+    for (int i = 0; i < 50; ++i) {
+        EXPECT_EQ(a.At(i * 0.37f, i * 0.11f), b.At(i * 0.37f, i * 0.11f));
+        difference += std::abs(a.At(i * 0.37f, i * 0.11f) - other.At(i * 0.37f, i * 0.11f));
+        const float f = a.Fractal(i * 0.5f, 3.0f, 4);
+        EXPECT_GE(f, 0.0f);
+        EXPECT_LE(f, 1.0f);
+    }
+    EXPECT_GT(difference, 0.5f);
+    Rng first(9);
+    const int x = first.Next(), y = first.Next();
+    Rng again(9);
+    EXPECT_EQ(again.Next(), x);
+    EXPECT_EQ(again.Next(), y);
+}
+
+TEST(Painter, BlockEncodingKeepsColoursClose) {
+    Canvas c(16, 8);
+    c.LinearGradient(Point{0, 0}, Colour::Bytes(200, 30, 30), Point{16, 8}, Colour::Bytes(30, 60, 220));
+    c.Rect(0, 0, 8, 4, Colour::Bytes(20, 200, 40, 128));
+    const tesk::ImageData rgba = c.ToImage(tesk::IMAGE_DATA_RGBA);
+    for (bool dxt5 : {false, true}) {
+        const tesk::ImageData blocks = EncodeDxt(rgba, dxt5);
+        EXPECT_EQ(blocks.GetByteCount(), dxt5 ? 128u : 64u);
+        const std::vector<std::uint8_t> back =
+            tesk::DecodeDxt(blocks.GetPixels().data(), blocks.GetByteCount(), dxt5 ? tesk::IMAGE_DATA_DXT5 : tesk::IMAGE_DATA_DXT1, 16, 8);
+        ASSERT_EQ(back.size(), rgba.GetByteCount());
+        int worst = 0;
+        for (std::size_t i = 0; i < back.size(); ++i) {
+            if (i % 4 == 3 && !dxt5) continue;
+            worst = std::max(worst, std::abs(int(back[i]) - int(rgba.GetPixels()[i])));
+        }
+        EXPECT_LE(worst, 40) << (dxt5 ? "DXT5" : "DXT1");
+    }
+}
+
+}  // namespace
