@@ -8,7 +8,7 @@
 //   FakeTextures textures;
 //   ScopedAnimTextureSource use(&textures);
 #include "engine/files/TeskPath.h"
-#include "engine/fx/anim/TextureParamsStandIn.h"
+#include "engine/render/texture/TextureParams.h"
 
 namespace tesk {
 

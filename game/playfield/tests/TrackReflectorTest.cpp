@@ -42,18 +42,23 @@ TEST(TrackReflector, GeometryFromTheEndPoints) {
   }
 }
 
+// A 75 x 20 picture outside the texture registry.
 struct FakeTexture : Texture {
-  std::uint32_t GetWidth() const override { return 75; }
-  std::uint32_t GetHeight() const override { return 20; }
+  FakeTexture() : Texture(Unregistered{}, TextureParams{}) { SetSize(75, 20, 75 * 20 * 4); }
+  bool IsLoaded() const override { return true; }
+  bool CreateHardwareTexture(ImageData*, ImageData*, const TextureParams&) override { return true; }
+  void ReleaseHardwareTexture() override {}
 };
 
 // A non-looping sequence whose last frame starts at `last` seconds.
 struct FakeSequence : PlayfieldAnimSequence {
   explicit FakeSequence(double lastFrame) : last(lastFrame) {}
   bool IsOnLastFrame(double t) const override { return t >= last; }
-  Texture* GetFrameAtTime(double) const override { return const_cast<FakeTexture*>(&frame); }
+  Texture* GetFrameAtTime(double) const override {
+    static FakeTexture frame;
+    return &frame;
+  }
   double last;
-  FakeTexture frame;
 };
 
 class ReflectorLife : public ::testing::Test {

@@ -93,9 +93,13 @@ class MemoryFileSystem : public PlatformFileSystem {
 
 class FakeTexture : public Texture {
  public:
-  FakeTexture(std::string name, std::uint32_t w, std::uint32_t h) : name(std::move(name)), width(w), height(h) {}
-  std::uint32_t GetWidth() const override { return width; }
-  std::uint32_t GetHeight() const override { return height; }
+  FakeTexture(std::string name, std::uint32_t w, std::uint32_t h)
+      : Texture(Unregistered{}, TextureParams{}), name(std::move(name)), width(w), height(h) {
+    SetSize(static_cast<std::uint16_t>(w), static_cast<std::uint16_t>(h), static_cast<std::int32_t>(w * h * 4));
+  }
+  bool IsLoaded() const override { return true; }
+  bool CreateHardwareTexture(ImageData*, ImageData*, const TextureParams&) override { return true; }
+  void ReleaseHardwareTexture() override {}
   std::string name;
   std::uint32_t width, height;
   bool permanent = false;

@@ -4,6 +4,7 @@
 // and stopped around each test.
 #include <map>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "engine/files/MemoryFileTree.h"
@@ -14,14 +15,15 @@
 
 namespace tesk::fonttest {
 
+// A page picture of a size only, outside the texture registry.
 class FakePage : public Texture {
 public:
-    FakePage(std::uint32_t w, std::uint32_t h) : m_w(w), m_h(h) {}
-    std::uint32_t GetWidth() const override { return m_w; }
-    std::uint32_t GetHeight() const override { return m_h; }
-
-private:
-    std::uint32_t m_w, m_h;
+    FakePage(std::uint32_t w, std::uint32_t h) : Texture(Unregistered{}, TextureParams{}) {
+        SetSize(static_cast<std::uint16_t>(w), static_cast<std::uint16_t>(h), static_cast<std::int32_t>(w * h * 4));
+    }
+    bool IsLoaded() const override { return true; }
+    bool CreateHardwareTexture(ImageData*, ImageData*, const TextureParams&) override { return true; }
+    void ReleaseHardwareTexture() override {}
 };
 
 class FontFixture {
@@ -39,7 +41,7 @@ public:
         data.SetFile("locale/fonts/" + fileName + ".fontdef", text);
     }
     void Page(const std::string& name, std::uint32_t w, std::uint32_t h) {
-        pages.emplace("locale/fonts/" + name, FakePage(w, h));
+        pages.emplace(std::piecewise_construct, std::forward_as_tuple("locale/fonts/" + name), std::forward_as_tuple(w, h));
     }
     // A font whose every listed character is a glyph of the given advance
     // (in line heights) on one 100 x 100 page at pixel height 100.
