@@ -35,10 +35,13 @@ protected:
     void PlatformShutdown() override {}
 };
 
+// A 32 x 32 picture outside the texture registry.
 class Picture : public Texture {
 public:
-    std::uint32_t GetWidth() const override { return 32; }
-    std::uint32_t GetHeight() const override { return 32; }
+    Picture() : Texture(Unregistered{}, TextureParams{}) { SetSize(32, 32, 32 * 32 * 4); }
+    bool IsLoaded() const override { return true; }
+    bool CreateHardwareTexture(ImageData*, ImageData*, const TextureParams&) override { return true; }
+    void ReleaseHardwareTexture() override {}
 };
 
 class SoftwareCursorTest : public ::testing::Test {
