@@ -1,7 +1,7 @@
 #pragma once
 // PlayfieldServices: the few outside services the track objects draw on
 // (textures by name, animation sequences, the looping gate effect of a
-// switch, debug text), reached through replaceable hooks so that the track
+// switch), reached through replaceable hooks so that the track
 // works, and is tested, whether or not the texture registry, the animation
 // and effect systems and the fonts run. Whoever provides a service installs
 // its hook at start-up:
@@ -9,7 +9,7 @@
 //   GetPlayfieldServices().getTexture = [](const std::string& name) { ... };
 //
 // An unset hook answers "nothing": no texture, no sequence, an emitter that
-// only remembers what it was asked to play, no text.
+// only remembers what it was asked to play.
 
 #include <functional>
 #include <memory>
@@ -67,10 +67,6 @@ struct PlayfieldServices {
   std::function<const PlayfieldAnimSequence*(const std::string& name)> findSequence;
   // A new effect emitter.
   std::function<std::unique_ptr<PlayfieldEffectEmitter>()> makeEmitter;
-  // Draws text with the current font: top-left position, height, colour.
-  std::function<void(const Vector2& topLeft, const UnicodeString& text, float height,
-                     const Rgba& colour)>
-      drawText;
 
   Texture* GetTexture(const std::string& name) const { return getTexture ? getTexture(name) : nullptr; }
   const PlayfieldAnimSequence* FindSequence(const std::string& name) const {

@@ -7,6 +7,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/NamedParams.h"
 #include "engine/core/NoCaseString.h"
+#include "engine/core/TeskException.h"
 #include "game/playfield/PlayfieldFlags.h"
 #include "game/playfield/render/RenderQueue.h"
 #include "game/playfield/TrackFile.h"
@@ -280,6 +281,22 @@ void Track::EnqueueDraw(RenderQueue& queue) const {
 void Track::DrawDebug(PlatformRenderer* renderer) const {
   for (std::size_t i = 0; i < m_sectionList.size(); ++i) m_sectionList[i]->DrawDebug(kDebugColours[i % 6], renderer);
   for (const TrackReflector* reflector : m_reflectorList) reflector->DrawDebug(renderer);
+}
+
+std::unique_ptr<Track> LoadTrackForMap(const TeskPath& trackPath, const std::string& mapName, std::string* error) {
+  std::string reason;
+  try {
+    TrackFile file(trackPath);
+    if (file.IsValid()) return std::make_unique<Track>(file, false, 0);
+    reason = file.GetError();
+  } catch (const TeskException& failure) {
+    reason = failure.GetMessage();
+  }
+  const std::string message = "Could not read track file '" + trackPath.GetRelativePath() + "' for map '" +
+                              mapName + "': " + reason;
+  LogSystem::Get().LogColored(Rgba::kRed, "%s\n", message.c_str());
+  if (error) *error = message;
+  return nullptr;
 }
 
 void RaiseSectionEnterExit(const char* enterEvent, const char* exitEvent, const TrackPosition& from,

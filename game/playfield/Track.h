@@ -154,6 +154,12 @@ class Track {
   std::unique_ptr<Connections> m_connections;
 };
 
+// Reads a map's track file and its gameplay data and builds the Track. On
+// failure answers null, logs "Could not read track file '<file>' for map
+// '<map>'" with the reason, and puts that text in *error when given.
+std::unique_ptr<Track> LoadTrackForMap(const TeskPath& trackPath, const std::string& mapName,
+                                       std::string* error = nullptr);
+
 // Fires the section-crossing events of a move from `from` to `to` (either
 // name may be null). Moving backwards uses the "...Reverse" names. Each
 // event carries "TrackSectionName".

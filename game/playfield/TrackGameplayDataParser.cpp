@@ -40,6 +40,7 @@ bool TrackGameplayDataParser::Read(const TeskPath& path) {
 
 void TrackGameplayDataParser::ReadText(const std::string& text, const std::string& name) {
   ParseBuffer buffer(text, name, ParseBuffer::kThrowSyntaxErrors);
+  buffer.StripComments();  // as the file reader does; line breaks stay
   Parse(buffer);
   FinishSpeeds();
 }

@@ -4,11 +4,30 @@
 
 #include "game/playfield/TrackSection.h"
 #include "game/playfield/TrackSwitch.h"
-#include "game/playfield/VisitedSections.h"
 
 namespace tesk {
 
 namespace {
+// One distance walk's visited sections: a fresh walk number, stamped on each
+// section the walk passes.
+class WalkMarks {
+ public:
+  WalkMarks() : m_mark(++s_lastMark) {
+    if (m_mark == 0) m_mark = ++s_lastMark;  // after wrapping round, 0 stays "never"
+  }
+  // False when the walk passed the section already.
+  bool Insert(const TrackSection* section) {
+    if (section->m_walkMark == m_mark) return false;
+    section->m_walkMark = m_mark;
+    return true;
+  }
+
+ private:
+  static unsigned s_lastMark;
+  unsigned m_mark;
+};
+unsigned WalkMarks::s_lastMark = 0;
+
 // Whether a move from `from` into `into` is refused by a switch standing at
 // the joint (the junction switch or an end-of-track blocker that `from`
 // does not share).
@@ -125,7 +144,7 @@ float TrackPosition::GetDistanceFromSectionStart() const {
 float TrackPosition::GetDistanceFromStart() const {
   if (!m_section) return -1.0f;
   float d = GetDistanceFromSectionStart();
-  VisitedSections visited;
+  WalkMarks visited;
   visited.Insert(m_section);
   for (const TrackSection* s = m_section->m_previous; s; s = s->m_previous) {
     if (!visited.Insert(s)) return -1.0f;
@@ -137,7 +156,7 @@ float TrackPosition::GetDistanceFromStart() const {
 float TrackPosition::GetDistanceToEnd() const {
   if (!m_section) return -1.0f;
   float r = -GetDistanceFromSectionStart();
-  VisitedSections visited;
+  WalkMarks visited;
   for (const TrackSection* s = m_section; s; s = s->m_next) {
     if (!visited.Insert(s)) return -1.0f;
     r += s->m_length;
@@ -149,7 +168,7 @@ float TrackPosition::ForwardDistanceTo(const TrackPosition& other, bool ignoreSw
   if (!m_section || !other.m_section) return -1.0f;
   float sum = -GetDistanceFromSectionStart();
   const TrackSection* current = m_section;
-  VisitedSections visited;
+  WalkMarks visited;
   while (current != other.m_section) {
     if (!visited.Insert(current)) return -1.0f;
     sum += current->m_length;

@@ -7,7 +7,6 @@
 #include "engine/core/Log.h"
 #include "engine/core/StringHelpers.h"
 #include "engine/render/PlatformRenderer.h"
-#include "game/playfield/PlayfieldServices.h"
 #include "game/playfield/Track.h"
 #include "game/playfield/TrackPosition.h"
 #include "game/playfield/TrackSwitch.h"
@@ -260,9 +259,9 @@ float ShownSpeed(const TrackSection& section, const TrackVertex& vertex) {
   return speed;
 }
 
-void DrawDebugText(const Vector2& at, const std::string& text, const Rgba& colour) {
-  const PlayfieldServices& services = GetPlayfieldServices();
-  if (services.drawText) services.drawText(at, WidenString(text), 16.0f, colour);
+// Debug texts use the current font at height 16, unrotated.
+void DrawDebugText(PlatformRenderer* renderer, const Vector2& at, const std::string& text, const Rgba& colour) {
+  if (renderer) renderer->DrawText(at, WidenString(text), nullptr, colour, 16.0f, 0.0f);
 }
 }  // namespace
 
@@ -285,19 +284,20 @@ void TrackSection::DrawDebug(const Rgba& colour, PlatformRenderer* renderer) con
     }
     char text[64];
     std::snprintf(text, sizeof text, "%.2f", ShownSpeed(*this, *m_vertices.front()));
-    DrawDebugText(points.front() + Vector2(0.0f, -10.0f), text, Rgba(255, 255, 255, 255));
+    DrawDebugText(renderer, points.front() + Vector2(0.0f, -10.0f), text, Rgba(255, 255, 255, 255));
     if (!m_next) {
       std::snprintf(text, sizeof text, "%.2f", ShownSpeed(*this, *m_vertices.back()));
-      DrawDebugText(points.back() + Vector2(0.0f, -10.0f), text, Rgba(255, 255, 255, 255));
+      DrawDebugText(renderer, points.back() + Vector2(0.0f, -10.0f), text, Rgba(255, 255, 255, 255));
     }
   }
-  DrawDebugLabel(colour);
+  DrawDebugLabel(colour, renderer);
 }
 
-void TrackSection::DrawDebugLabel(const Rgba& colour) const {
+void TrackSection::DrawDebugLabel(const Rgba& colour, PlatformRenderer* renderer) const {
   if (m_vertices.empty()) return;
+  if (!renderer) renderer = GetRenderer();
   const Vector3& first = m_vertices.front()->point;
-  DrawDebugText(Vector2(first.x, first.y) + Vector2(0.0f, -25.0f), GetDebugLabel(), colour);
+  DrawDebugText(renderer, Vector2(first.x, first.y) + Vector2(0.0f, -25.0f), GetDebugLabel(), colour);
 }
 
 }  // namespace tesk

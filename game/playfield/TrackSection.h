@@ -102,7 +102,7 @@ class TrackSection {
   // Immediate debug drawing through the renderer (points, segments and
   // speeds while the path-sections flag is on; the label always).
   void DrawDebug(const Rgba& colour, PlatformRenderer* renderer = nullptr) const;
-  void DrawDebugLabel(const Rgba& colour) const;
+  void DrawDebugLabel(const Rgba& colour, PlatformRenderer* renderer = nullptr) const;
 
   // The path-sections flag ("TogglePathSections").
   static bool s_drawPathSections;
@@ -124,6 +124,10 @@ class TrackSection {
   bool m_shadowed = false;
   float m_length = 0.0f;
   int m_trackData = 0;
+  // Marks of the distance walks (TrackPosition): the number of the last walk
+  // that passed this section, so that each walk knows its visited sections
+  // without a set of its own. Main thread only.
+  mutable unsigned m_walkMark = 0;
   // The player of the track start this section belongs to (head and tail
   // sections; set by the Track).
   Players m_player = PLAYER_NONE;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/EventSystem.h"
+#include "engine/render/RecordingRenderer.h"
 #include "game/playfield/PlayfieldFlags.h"
 #include "game/playfield/tests/TrackTestSupport.h"
 #include "testing/LogCapture.h"
@@ -252,6 +253,30 @@ TEST(Track, DebugLabelsCarryTheFlags) {
   EXPECT_EQ(track->FindSectionByName("B")->GetDebugLabel(), "B (SR,D)");
   track->FindSectionByName("C")->m_danger = false;
   EXPECT_EQ(track->FindSectionByName("C")->GetDebugLabel(), "C");
+}
+
+}  // namespace
+}  // namespace tesk
+
+namespace tesk {
+namespace {
+
+TEST(TrackDebugView, SectionsDrawTheirPathsInTurnColoursWhileSwitchedOn) {
+  auto track = tracktest::MakeTrack(tracktest::kLine);
+  RecordingRenderer renderer;
+  track->DrawDebug(&renderer);
+  EXPECT_TRUE(renderer.CallsStartingWith("DrawLines").empty());  // labels only
+  TrackSection::s_drawPathSections = true;
+  track->DrawDebug(&renderer);
+  TrackSection::s_drawPathSections = false;
+  const auto lines = renderer.CallsStartingWith("DrawLines");
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[0], "DrawLines (0,0) (100,0) 5 (255,0,0,255)");
+  EXPECT_EQ(lines[1], "DrawLines (100,0) (150,0) (150,0) (200,0) 5 (0,0,255,255)");
+  EXPECT_EQ(lines[2], "DrawLines (200,0) (300,0) 5 (255,255,0,255)");
+  const auto points = renderer.CallsStartingWith("DrawPoints");
+  ASSERT_EQ(points.size(), 3u);
+  EXPECT_EQ(points[1], "DrawPoints (100,0) (150,0) (200,0) 10 (0,255,0,255)");
 }
 
 }  // namespace
