@@ -27,8 +27,28 @@ class MemoryTree : public FileTree {
   bool DoesFileExist(const TeskPath& path) override {
     return m_files.count(ToLower(path.GetRelativePath())) > 0;
   }
-  bool DoesDirectoryExist(const TeskPath&) override { return false; }
-  void GetFileList(const TeskPath&, std::set<std::string>*, std::set<std::string>*) override {}
+  bool DoesDirectoryExist(const TeskPath& path) override {
+    const std::string prefix = ToLower(path.GetRelativePath()) + "/";
+    for (const auto& [name, text] : m_files) {
+      if (name.compare(0, prefix.size(), prefix) == 0) return true;
+    }
+    return false;
+  }
+  void GetFileList(const TeskPath& folder, std::set<std::string>* subfolders,
+                   std::set<std::string>* files) override {
+    const std::string prefix =
+        folder.GetRelativePath().empty() ? "" : ToLower(folder.GetRelativePath()) + "/";
+    for (const auto& [name, text] : m_files) {
+      if (name.compare(0, prefix.size(), prefix) != 0) continue;
+      const std::string rest = name.substr(prefix.size());
+      const auto slash = rest.find('/');
+      if (slash == std::string::npos) {
+        if (files) files->insert(rest);
+      } else if (subfolders) {
+        subfolders->insert(rest.substr(0, slash));
+      }
+    }
+  }
   std::unique_ptr<PlatformTeskFile> Open(const TeskPath& path, int mode) override {
     auto it = m_files.find(ToLower(path.GetRelativePath()));
     if (it == m_files.end() || (mode & kOpenWrite)) return nullptr;
