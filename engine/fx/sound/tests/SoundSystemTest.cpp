@@ -209,6 +209,28 @@ TEST_F(SoundSystemTest, ASoundStartsOncePerReplayDelayAndEndedChannelsAreDropped
   EXPECT_EQ(m_sound->FindSound("TrackA")->GetChannelCount(), 1u);
 }
 
+TEST_F(SoundSystemTest, AFrequencyScaleShortensOrLengthensAPlayingSound) {
+  StartAndLoad();
+  // Click lasts 0.1 s at its own rate; 0.07 s of output ends it only when it
+  // plays at twice its rate, and 0.15 s does not end it at half its rate.
+  struct Case {
+    float scale;
+    unsigned frames;
+    bool endsInTime;
+  };
+  for (const Case& c : {Case{2.0f, FMOD_OUTPUT_RATE * 7 / 100, true}, Case{1.0f, FMOD_OUTPUT_RATE * 7 / 100, false},
+                        Case{0.5f, FMOD_OUTPUT_RATE * 15 / 100, false}}) {
+    SCOPED_TRACE(c.scale);
+    m_now += 1.0;
+    ASSERT_TRUE(m_sound->PlaySound("Click"));
+    m_sound->SetSoundFrequencyScale("Click", c.scale);
+    Render(c.frames);
+    Frame(0.016);
+    EXPECT_EQ(m_sound->IsSoundPlaying("Click"), !c.endsInTime);
+    m_sound->StopSound("Click");
+  }
+}
+
 TEST_F(SoundSystemTest, MusicCrossFadesOverTwoSecondsAndTheOldTrackStops) {
   StartAndLoad();
   Sound2D* a = m_sound->FindSound("TrackA");
