@@ -76,6 +76,20 @@ TEST_F(SampleSounds, EveryCatalogueEntryLoadsAndSounds) {
       }
     }
   }
+  // Every cue an effect's timeline plays (event "PlaySound", string "Name" "x").
+  if (std::filesystem::exists(m_data / "effects")) {
+    const std::regex cue(R"re(event\s+"PlaySound"[^\n]*?string\s+"Name"\s+"([^"]+)")re");
+    for (const auto& item : std::filesystem::recursive_directory_iterator(m_data / "effects")) {
+      if (item.path().extension() != ".effect") continue;
+      std::ifstream in(item.path());
+      std::stringstream text;
+      text << in.rdbuf();
+      const std::string all = text.str();
+      for (std::sregex_iterator m(all.begin(), all.end(), cue), end; m != end; ++m)
+        EXPECT_NE(std::find(names.begin(), names.end(), (*m)[1].str()), names.end())
+            << (*m)[1] << " of " << item.path();
+    }
+  }
   tesk::testing::LogCapture log;
   Start();
   EXPECT_TRUE(log.Errors().empty()) << log.All();
