@@ -10,6 +10,7 @@
 #include "engine/data/LocalizedString.h"
 #include "engine/fx/effects/EffectEmitter.h"
 #include "engine/platform/input/InputSubsystem.h"
+#include "engine/render/PlatformRenderer.h"
 #include "engine/platform/input/PlatformInputSystem.h"
 #include "game/playfield/PlayfieldFlags.h"
 #include "game/playfield/PlayfieldServices.h"
@@ -388,6 +389,26 @@ void Scene::OnPlayedMap() {
   NamedParams params;
   params.Set("MapId", GetMapName());
   EventSystem::Get().FireEvent("OnPlayedMap", &params);
+}
+
+void Scene::LoadShooterAimerSprites() {
+  if (PlatformRenderer* renderer = GetRenderer()) LoadShooterAimerSprites(*renderer);
+}
+
+void Scene::LoadShooterAimerSprites(PlatformRenderer& renderer) {
+  if (!m_shooter1 || !(m_shooter1->GetSpeedFactor() > 1.0f)) return;
+  Vector2 aim;
+  GetAimTarget(aim);
+  const Vector2 shooter = m_shooter1->GetPosition();
+  Rgba tint(0, 0, 0, 0);
+  if (const SceneShot* shot = m_shooter1->GetPrimaryAmmo()) {
+    tint = shot->GetTint();
+  } else if (const SceneShot* second = m_shooter1->GetSecondaryAmmo()) {
+    tint = second->GetTint();
+  }
+  renderer.DrawTexturedRectFull2d(GetPlayfieldServices().GetTexture(kSpeedShotAimer),
+                                  Vector2(aim.x - 32.0f, aim.y), Vector2(shooter.x + 32.0f, shooter.y),
+                                  0.0f, Vector2(1.0f, 1.0f), tint);
 }
 
 void Scene::OnProjectileImpact(const SceneShot& shot) {

@@ -35,6 +35,7 @@ class EffectEmitter;
 class GameCampaignBehavior;
 class LevelData;
 class NamedParams;
+class PlatformRenderer;
 struct InputEvent;
 
 class Scene : public boost::signals2::trackable {
@@ -78,6 +79,10 @@ class Scene : public boost::signals2::trackable {
   void DiscardShooterAmmo();
   const GamePieceFlavor* GetRandomAmmoFlavor(int a, int b);
   void OnPlayedMap();
+  // While the first shooter's shots are sped up: the aimer picture from
+  // the aim target down to the shooter, tinted with the held shot's colour.
+  void LoadShooterAimerSprites();
+  void LoadShooterAimerSprites(PlatformRenderer& renderer);
   void OnProjectileImpact(const SceneShot& shot);
 
   // --- scoring and results (SceneScoring.cpp) --------------------------------

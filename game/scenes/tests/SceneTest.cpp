@@ -7,6 +7,7 @@
 
 #include "engine/core/EventSystem.h"
 #include "engine/data/LocalizedString.h"
+#include "engine/render/RecordingRenderer.h"
 #include "game/playfield/PlayfieldFlags.h"
 #include "game/scenes/ClassicLevelData.h"
 #include "game/scenes/GameCampaignBehavior.h"
@@ -72,6 +73,7 @@ class FakeShot : public SceneShot {
   Players GetPlayer() const override { return m_player; }
   void SetPlayer(Players player) override { m_player = player; }
   int GetLevel() const override { return 2; }
+  Rgba GetTint() const override { return Rgba(0, 200, 0, 255); }
   const std::string& Name() const { return m_name; }
 
  private:
@@ -102,7 +104,9 @@ class FakeShooter : public SceneShooter {
   }
   Vector2 GetPosition() const override { return m_position; }
   AABB2d GetCatchBounds() const override { return AABB2d(m_position, m_position); }
+  float GetSpeedFactor() const override { return speed; }
   std::vector<std::unique_ptr<SceneShot>> held;
+  float speed = 1.0f;
 
  private:
   Vector2 m_position;
@@ -121,6 +125,7 @@ class TestScene : public Scene {
   }
   void EnqueueDraw(RenderQueue&) override {}
   void UpdateVisuals() override {}
+  void GetAimTarget(Vector2& target) const override { target = Vector2(300, 100); }
   std::function<void(TestScene&)> onUpdate;
 };
 
@@ -518,6 +523,20 @@ TEST_F(SceneTest, RefillsAskTheStrategyPerPlayerUntilTheShootersAreFull) {
   strategy.acceptNext = 0;
   scene->DropUnusableAmmo(0);
   EXPECT_TRUE(Shooter(1).held.empty());
+}
+
+TEST_F(SceneTest, TheSpeedShotAimerIsDrawnOnlyWhileShotsAreFast) {
+  RecordingRenderer renderer;
+  scene->LoadShooterAimerSprites(renderer);
+  EXPECT_TRUE(renderer.calls().empty());
+  Shooter(1).speed = 1.5f;
+  scene->LoadShooterAimerSprites(renderer);
+  Shooter(1).Reload(std::make_unique<FakeShot>("green", PLAYER_1));
+  scene->LoadShooterAimerSprites(renderer);
+  ASSERT_EQ(renderer.calls().size(), 2u);
+  EXPECT_NE(renderer.calls()[0].find("(268,100)-(487,480)"), std::string::npos) << renderer.calls()[0];
+  EXPECT_NE(renderer.calls()[0].find("(0,0,0,0)"), std::string::npos) << renderer.calls()[0];
+  EXPECT_NE(renderer.calls()[1].find("(0,200,0,255)"), std::string::npos) << renderer.calls()[1];
 }
 
 class FakeRule : public ScenePowerupRule {
