@@ -33,9 +33,15 @@ std::string WithoutExtension(const std::string& relativePath) {
 
 std::vector<std::string> ReadBracedTexts(ParseBuffer& buffer) {
   std::vector<std::string> texts;
+  buffer.PeekChar();
+  const int opened = buffer.GetLineNumber();
   buffer.ExpectChar('{');
   for (char next = buffer.PeekChar(); next != '}'; next = buffer.PeekChar()) {
-    if (next == '\0') throw SyntaxErrorException("Couldn't find expected '}' character.");
+    if (next == '\0') {
+      // At the end the reader has no line to name: name where the list began.
+      throw SyntaxErrorException("Couldn't find expected '}' character of the list opened on line " +
+                                 std::to_string(opened) + ".");
+    }
     texts.push_back(buffer.ReadString());
   }
   buffer.ExpectChar('}');
