@@ -1,0 +1,101 @@
+// The sample maps' generated tracks read cleanly and make playable tracks.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "game/playfield/Track.h"
+#include "game/playfield/TrackFile.h"
+#include "testing/LogCapture.h"
+
+namespace tesk {
+namespace {
+
+std::filesystem::path DataFolder() {
+  const char* dir = std::getenv("ZEMTI_BINARY_DIR");
+  return std::filesystem::path(dir ? dir : ".") / "bin" / "data";
+}
+
+std::string ReadText(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+struct SampleTrack {
+  std::unique_ptr<Track> track;
+  std::vector<std::string> errors;
+};
+
+SampleTrack LoadSample(const std::string& map) {
+  const std::filesystem::path folder = DataFolder() / "maps" / map;
+  EXPECT_TRUE(std::filesystem::exists(folder / "path.trk")) << folder;
+  EXPECT_TRUE(std::filesystem::exists(folder / "BACK_01.jpg")) << folder;
+  testing::LogCapture log;
+  TrackFile file(TeskPath("GameDataPath", "maps/" + map + "/path.trk"), ReadText(folder / "path.trk"));
+  EXPECT_TRUE(file.IsValid()) << file.GetError();
+  SampleTrack sample;
+  if (!file.IsValid()) return sample;
+  const std::string data = ReadText(folder / "pathGamePlayData.txt");
+  sample.track = std::make_unique<Track>(file, false, 0, &data);
+  sample.errors = log.Errors();
+  return sample;
+}
+
+// Walks a position from the first start to the end of the track.
+float WalkToTheEnd(Track& track) {
+  TrackPosition p(track.GetNextStartingSection());
+  float walked = 0.0f;
+  while (!p.IsPastEnd() && walked < 100000.0f) {
+    p.Advance(7.0f);
+    walked += 7.0f;
+    EXPECT_GT(p.GetValue(), 0.0f) << p.GetSection()->m_name;
+  }
+  return walked;
+}
+
+TEST(SampleTracks, TheSpiralIsOneLongSinkingRunIntoADangerZone) {
+  SampleTrack sample = LoadSample("ValeSpiral");
+  ASSERT_TRUE(sample.track);
+  Track& track = *sample.track;
+  EXPECT_TRUE(sample.errors.empty()) << sample.errors.front();
+  EXPECT_EQ(track.GetHeadSections().size(), 1u);
+  EXPECT_EQ(track.GetTailSections().size(), 1u);
+  EXPECT_GE(track.GetSections().size(), 5u);
+  EXPECT_GT(track.GetDangerDistance(), 100.0f);
+  EXPECT_LT(track.GetBoundsMin().z, 0.0f);
+  EXPECT_GT(track.GetBoundsMax().z, 0.0f);
+  float total = 0.0f;
+  for (const TrackSection* s : track.GetSections()) total += s->m_length;
+  EXPECT_GT(total, 2500.0f);
+  EXPECT_NEAR(WalkToTheEnd(track), total, 8.0f);
+  for (const TrackVertex* v : track.GetVertices()) {
+    EXPECT_GE(v->point.x, 0.0f);
+    EXPECT_LE(v->point.x, 910.0f);
+  }
+}
+
+TEST(SampleTracks, TheForkSplitsMergesLoopsAndHasReflectors) {
+  SampleTrack sample = LoadSample("ValeFork");
+  ASSERT_TRUE(sample.track);
+  Track& track = *sample.track;
+  EXPECT_TRUE(sample.errors.empty()) << sample.errors.front();
+  int splits = 0, merges = 0;
+  for (const TrackSwitch* sw : track.GetSwitches()) {
+    if (!sw->HasLegs()) continue;
+    (sw->IsSplit() ? splits : merges) += 1;
+  }
+  EXPECT_EQ(splits, 1);
+  EXPECT_EQ(merges, 1);
+  EXPECT_EQ(track.GetReflectors().size(), 2u);
+  EXPECT_EQ(track.FindSectionByName("Entry")->m_next, track.FindSectionByName("Lower"));
+  EXPECT_TRUE(track.FindSectionByName("LoopUnder")->m_shadowed);
+  EXPECT_GT(track.GetDangerDistance(), 0.0f);
+  EXPECT_GT(WalkToTheEnd(track), 1000.0f);
+}
+
+}  // namespace
+}  // namespace tesk
