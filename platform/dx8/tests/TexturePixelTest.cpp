@@ -1,0 +1,228 @@
+// Textures from image files on the graphics device: pictures of each kind
+// drawn through the renderer and read back, the upload's padding and byte
+// order, memory use, and a texture the device refuses.
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "compat/d3d8/D3D8.h"
+#include "compat/d3d8/tests/GlTestSupport.h"
+#include "engine/image/tests/ImageTestSupport.h"
+#include "engine/render/Texture.h"
+#include "engine/render/texture/TextureManager.h"
+#include "platform/dx8/DX8Renderer.h"
+#include "platform/dx8/DX8Texture.h"
+#include "testing/LogCapture.h"
+
+namespace tesk {
+namespace {
+
+using imagetests::Bytes;
+
+class TexturePixel : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(gltest::StartOffscreenVideo()) << SDL_GetError();
+        m_window = gltest::CreatePlainWindow("TexturePixel", 0, 0, kW, kH);
+        ASSERT_NE(m_window, nullptr);
+        r = std::make_unique<DX8Renderer>();
+        r->CreateInterface();
+        ASSERT_FALSE(r->GetDevices().empty());
+        RenderContext* context = r->AddRenderContext(m_window, false);
+        ASSERT_NE(context, nullptr);
+        r->SetDefaultRenderContext(context);
+        registry = std::make_unique<TextureManager>(r.get());
+        if (!r->GetD3DDevice()->HasGl()) GTEST_SKIP() << "no OpenGL 3.3 here";
+    }
+    void TearDown() override {
+        if (registry) registry->Shutdown();
+        registry.reset();
+        if (r) r->Shutdown();
+        r.reset();
+        DestroyWindow(m_window);
+    }
+    void BeginDrawing() {
+        r->BeginRenderFrame();
+        r->SetViewport(IntVector2(0, 0), IntVector2(kW, kH));
+        r->SetOrthoProjection(0, 0, static_cast<float>(kW), static_cast<float>(kH));
+        r->Clear(Rgba(0, 0, 0, 255));
+    }
+    DX8Texture* Get(const std::string& name, const TextureParams* params = nullptr) {
+        return dynamic_cast<DX8Texture*>(registry->GetTexture(TeskPath("GameDataPath", name), params));
+    }
+    void Draw(Texture* t, float x, float y, float size) {
+        r->DrawTexturedRect2d(t, Vector2(x, y), Vector2(x + size, y + size), Vector2(0, 0), Vector2(1, 1), 0,
+                              Vector2(1, 1), Rgba(255, 255, 255, 255));
+    }
+    std::uint32_t At(int x, int y) const { return gltest::RgbAt(m_pixels, kW, x, y); }
+    void Read() { ASSERT_TRUE(r->GetD3DDevice()->ReadRenderTarget(0, 0, kW, kH, m_pixels)); }
+
+    static constexpr int kW = 160, kH = 120;
+    imagetests::TestFileSystem files;
+    HWND m_window = nullptr;
+    std::unique_ptr<DX8Renderer> r;
+    std::unique_ptr<TextureManager> registry;
+    std::vector<std::uint8_t> m_pixels;
+};
+
+TEST_F(TexturePixel, PngWithAlphaJpegAndDxt5DrawWhereTheyAreDrawn) {
+    // Red with a separate alpha picture: opaque on the left half, clear on the right.
+    files.Put("gfx/cut.png", imagetests::RgbPng(8, 8, 255, 0, 0));
+    imagetests::PngSpec alpha;
+    alpha.width = 8, alpha.height = 8, alpha.colourType = PNG_COLOR_TYPE_GRAY;
+    alpha.rows.assign(8, Bytes{255, 255, 255, 255, 0, 0, 0, 0});
+    files.Put("gfx/cut_alpha.png", imagetests::WritePng(alpha));
+    files.Put("gfx/photo.jpg", imagetests::WriteJpeg(16, 16, 3, JCS_RGB, false, {0, 200, 0}));
+    Bytes blocks;
+    for (int i = 0; i < 4; ++i) {
+        const Bytes b = imagetests::SolidBlock(0x001F, 255);   // pure blue, opaque
+        blocks.insert(blocks.end(), b.begin(), b.end());
+    }
+    files.Put("gfx/glow.dds", imagetests::DxtDds(kFourCCDXT5, 8, 8, blocks, true));
+
+    registry->SetLoadingChannel(1);
+    Texture* cut = Get("gfx/cut");
+    Texture* photo = Get("gfx/photo");
+    Texture* glow = Get("gfx/glow");
+    registry->LoadChannelImages();
+    registry->CommitRegisteredTextures();
+    ASSERT_TRUE(cut->IsLoaded() && photo->IsLoaded() && glow->IsLoaded());
+
+    BeginDrawing();
+    r->DrawAABB2d(Vector2(0, 0), Vector2(40, 40), Rgba(255, 255, 255, 255), true);
+    r->SetBlendFactors(BLEND_SRC_ALPHA, BLEND_INV_SRC_ALPHA);
+    Draw(cut, 0, 0, 40);
+    Draw(photo, 50, 0, 40);
+    Draw(glow, 100, 0, 40);
+    Read();
+    EXPECT_EQ(At(8, 20), 0xFF0000u) << "the opaque half of the cut-out";
+    EXPECT_EQ(At(32, 20), 0xFFFFFFu) << "the clear half shows the white box";
+    const std::uint32_t green = At(70, 20);
+    EXPECT_LT(green >> 16, 8u);
+    EXPECT_NEAR(static_cast<int>((green >> 8) & 0xFF), 200, 6);
+    EXPECT_EQ(At(120, 20), 0x0000FFu);
+    EXPECT_EQ(At(120, 60), 0u) << "nothing below the pictures";
+}
+
+TEST_F(TexturePixel, UploadPadsThePictureToTheDeviceSize) {
+    // Pixel (x, y) is (x, y, 7).
+    imagetests::PngSpec spec;
+    spec.width = 100, spec.height = 50, spec.colourType = PNG_COLOR_TYPE_RGB;
+    for (int y = 0; y < 50; ++y) {
+        Bytes row;
+        for (int x = 0; x < 100; ++x) row.insert(row.end(), {static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y), 7});
+        spec.rows.push_back(row);
+    }
+    files.Put("gfx/clamped.png", imagetests::WritePng(spec));
+    files.Put("gfx/wrapped.png", imagetests::WritePng(spec));
+    TextureParams wrap;
+    wrap.m_clampU = wrap.m_clampV = false;
+    for (bool clamp : {true, false}) {
+        DX8Texture* t = clamp ? Get("gfx/clamped") : Get("gfx/wrapped", &wrap);
+        ASSERT_TRUE(t->Load());
+        ASSERT_EQ(t->GetHardwareWidth(), 128u);
+        ASSERT_EQ(t->GetHardwareHeight(), 64u);
+        IDirect3DTexture8* hw = t->GetD3DTexture(0);
+        ASSERT_NE(hw, nullptr);
+        const std::uint8_t* bits = hw->Bits();
+        const int pitch = hw->Pitch();
+        ASSERT_EQ(pitch, 128 * 4);
+        auto texel = [&](int x, int y) {
+            const std::uint8_t* p = bits + y * pitch + x * 4;
+            return std::vector<int>{p[0], p[1], p[2], p[3]};
+        };
+        auto picture = [](int x, int y) { return std::vector<int>{7, y, x, 255}; };   // blue, green, red, 255
+        EXPECT_EQ(texel(5, 6), picture(5, 6));
+        EXPECT_EQ(texel(100, 10), clamp ? picture(99, 10) : picture(0, 10)) << clamp;
+        EXPECT_EQ(texel(30, 50), clamp ? picture(30, 49) : picture(30, 0)) << clamp;
+        EXPECT_EQ(texel(100, 50), clamp ? picture(99, 49) : picture(0, 0)) << clamp;
+        EXPECT_EQ(texel(101, 10), (std::vector<int>{0, 0, 0, 0}));
+        EXPECT_EQ(texel(127, 49), (std::vector<int>{0, 0, 0, 0}));
+        EXPECT_EQ(t->GetMemoryUsage(), 100u * 50u * 4u);
+    }
+}
+
+TEST_F(TexturePixel, ByteOrderAndMemoryUse) {
+    imagetests::PngSpec red;
+    red.width = 1, red.height = 1, red.rows = {Bytes{255, 0, 0, 128}};
+    files.Put("gfx/red.png", imagetests::WritePng(red));
+    imagetests::PngSpec grayAlpha;
+    grayAlpha.width = 1, grayAlpha.height = 1, grayAlpha.colourType = PNG_COLOR_TYPE_GRAY_ALPHA;
+    grayAlpha.rows = {Bytes{200, 10}};
+    files.Put("gfx/ga.png", imagetests::WritePng(grayAlpha));
+    files.Put("gfx/big.png", imagetests::RgbaPng(64, 64));
+
+    DX8Texture* r1 = Get("gfx/red");
+    ASSERT_TRUE(r1->Load());
+    const std::uint8_t* p = r1->GetD3DTexture(0)->Bits();
+    EXPECT_EQ((std::vector<int>{p[0], p[1], p[2], p[3]}), (std::vector<int>{0, 0, 255, 128}));
+    DX8Texture* ga = Get("gfx/ga");
+    ASSERT_TRUE(ga->Load());
+    const std::uint8_t* q = ga->GetD3DTexture(0)->Bits();
+    EXPECT_EQ((std::vector<int>{q[0], q[1]}), (std::vector<int>{200, 10}));
+
+    TextureParams mips;
+    mips.m_mipMaps = true;
+    DX8Texture* big = Get("gfx/big", &mips);
+    EXPECT_EQ(big->GetMemoryUsage(), 0u) << "not loaded yet";
+    ASSERT_TRUE(big->Load());
+    EXPECT_EQ(big->GetMemoryUsage(), 21845u);
+    EXPECT_GT(big->GetD3DTexture(0)->GetLevelCount(), 1u);
+    big->Release();
+    EXPECT_EQ(big->GetMemoryUsage(), 0u);
+}
+
+TEST_F(TexturePixel, BlockPicturesWithoutDriverSupportAreDecoded) {
+    Bytes blocks;
+    for (int i = 0; i < 4; ++i) {
+        const Bytes b = imagetests::SolidBlock(0xF800, 255);   // pure red
+        blocks.insert(blocks.end(), b.begin(), b.end());
+    }
+    files.Put("gfx/red5.dds", imagetests::DxtDds(kFourCCDXT5, 8, 8, blocks, true));
+    // A block picture that needs padding (6 x 6 in 8 x 8) is decoded too.
+    files.Put("gfx/small5.dds", imagetests::DxtDds(kFourCCDXT5, 6, 6, blocks, true));
+    SetS3tcForTesting(0);
+    Texture* red = Get("gfx/red5");
+    Texture* small = Get("gfx/small5");
+    BeginDrawing();
+    Draw(red, 0, 0, 40);
+    Draw(small, 50, 0, 40);
+    Read();
+    SetS3tcForTesting(-1);
+    EXPECT_EQ(At(20, 20), 0xFF0000u);
+    EXPECT_EQ(At(70, 20), 0xFF0000u);
+}
+
+TEST_F(TexturePixel, ARefusedTextureIsNotReadAgainOnEveryBind) {
+    // A picture in one of the engine's own tiled formats, which the device cannot take.
+    DDSHeader header;
+    header.SetWidth(4);
+    header.SetHeight(4);
+    header.SetPitch(4);
+    header.SetFormatCode(0x28000102);
+    Bytes file;
+    WriteDDSHeader(file, header);
+    file.insert(file.end(), 16, 100);
+    files.Put("gfx/tiled.dds", file);
+    testing::LogCapture log;
+    Texture* tiled = Get("gfx/tiled");
+    BeginDrawing();
+    for (int i = 0; i < 4; ++i) {
+        Draw(tiled, 0, 0, 10);
+        r->SetCurrentTexture(nullptr);
+    }
+    int reports = 0, failures = 0;
+    for (const std::string& line : log.Texts()) {
+        reports += line.find("Invalid pixel format 4 for image 'gfx/tiled'") != std::string::npos;
+        failures += line.find("could not be created on the graphics device") != std::string::npos;
+    }
+    EXPECT_EQ(reports, 1);
+    EXPECT_EQ(failures, 1);
+    EXPECT_FALSE(tiled->IsLoaded());
+}
+
+}  // namespace
+}  // namespace tesk
