@@ -6,7 +6,6 @@
 #include "engine/core/EventSystem.h"
 #include "engine/core/Log.h"
 #include "engine/core/NamedParams.h"
-#include "engine/core/NoCaseString.h"
 #include "engine/data/GameDataParser.h"
 #include "engine/files/PlatformFileSystem.h"
 #include "engine/files/TeskFile.h"
@@ -35,10 +34,17 @@ std::string Trimmed(const std::string& text) {
 
 }  // namespace
 
-bool TextureManager::KeyLess::operator()(const TeskPath& a, const TeskPath& b) const {
-    const int alias = CompareNoCase(a.GetRootAlias(), b.GetRootAlias());
-    if (alias != 0) return alias < 0;
-    return a.GetRelativePath() < b.GetRelativePath();
+void TextureManager::MakeKey(const TeskPath& colour, const TeskPath& alpha, std::string& key) {
+    key.clear();
+    for (char c : colour.GetRootAlias()) key.push_back(c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c);
+    key.push_back('\x01');
+    key += colour.GetRelativePath();
+    const std::string& alphaName = alpha.GetRelativePath();
+    if (!alphaName.empty()) {
+        key.push_back('*');
+        const std::size_t first = alphaName.find_first_not_of('/');
+        if (first != std::string::npos) key.append(alphaName, first, std::string::npos);
+    }
 }
 
 TextureManager::TextureManager(PlatformRenderer* renderer) : m_renderer(renderer) {
@@ -66,6 +72,7 @@ TextureManager::~TextureManager() {
     g_current.compare_exchange_strong(self, m_previous);
     std::lock_guard<std::mutex> hold(m_lock);
     m_managedTextures.clear();
+    m_index.clear();
 }
 
 TextureManager* TextureManager::Get() { return g_current.load(); }
@@ -75,6 +82,7 @@ void TextureManager::Shutdown() {
     for (Texture* t : textures) delete t;
     std::lock_guard<std::mutex> hold(m_lock);
     m_managedTextures.clear();
+    m_index.clear();
 }
 
 TeskPath TextureManager::GetCompositePathName(const TeskPath& colour, const TeskPath& alpha) {
@@ -88,11 +96,11 @@ TeskPath TextureManager::GetCompositePathName(const TeskPath& colour, const Tesk
     return composite;
 }
 
-Texture* TextureManager::Lookup(const TeskPath& key, bool tag) {
+Texture* TextureManager::Lookup(const std::string& key, bool tag) {
     std::lock_guard<std::mutex> hold(m_lock);
-    auto it = m_managedTextures.find(key);
-    if (it == m_managedTextures.end()) return nullptr;
-    if (tag) it->second->m_channelMask |= m_currentChannel;
+    auto it = m_index.find(key);
+    if (it == m_index.end()) return nullptr;
+    if (tag && m_currentChannel != 0) it->second->m_channelMask |= m_currentChannel;
     return it->second;
 }
 
@@ -102,28 +110,36 @@ Texture* TextureManager::GetTexture(const TeskPath& colour, const TextureParams*
 
 Texture* TextureManager::GetTextureWithAlpha(const TeskPath& colour, const TeskPath& alpha,
                                              const TextureParams* params, bool addToCurrentChannel) {
-    if (colour.GetRelativePath().empty()) return nullptr;
-    TESK_ASSERT(!Factory<ImageDataLoadSave>::IsValidName(GetPathExtension(colour)), "TextureManager",
-                "Trying to register texture '%s' with an extension, no extensions allowed when referencing data.",
-                colour.GetRelativePath().c_str());
-    const TeskPath key = GetCompositePathName(colour, alpha);
+    const std::string& name = colour.GetRelativePath();
+    if (name.empty()) return nullptr;
+    // Most names have no '.' in their last part: no extension to check.
+    const std::size_t dot = name.rfind('.');
+    if (dot != std::string::npos && (name.rfind('/') == std::string::npos || name.rfind('/') < dot))
+        TESK_ASSERT(!Factory<ImageDataLoadSave>::IsValidName(GetPathExtension(colour)), "TextureManager",
+                    "Trying to register texture '%s' with an extension, no extensions allowed when referencing data.",
+                    name.c_str());
+    const bool plain = alpha.GetRelativePath().empty();
+    thread_local std::string key;   // keeps its room from call to call
+    MakeKey(colour, alpha, key);
     if (Texture* found = Lookup(key, true)) return found;
 
     PlatformRenderer* renderer = m_renderer ? m_renderer : GetRenderer();
     if (!renderer) return nullptr;
     const TextureParams& use = params ? *params : m_defaultParams;
-    Texture* made = alpha.GetRelativePath().empty() ? renderer->CreateTextureFromFile(colour, use)
-                                                     : renderer->CreateTextureFromFiles(colour, alpha, use);
+    Texture* made = plain ? renderer->CreateTextureFromFile(colour, use)
+                          : renderer->CreateTextureFromFiles(colour, alpha, use);
     if (made && addToCurrentChannel) TagWithCurrentChannel(made);
     return made;
 }
 
 void TextureManager::RegisterTexture(const TeskPath& colour, const TeskPath& alpha, Texture* texture) {
-    const TeskPath key = GetCompositePathName(colour, alpha);
+    std::string key;
+    MakeKey(colour, alpha, key);
     bool stored = false;
     {
         std::lock_guard<std::mutex> hold(m_lock);
-        stored = m_managedTextures.emplace(key, texture).second;
+        stored = m_managedTextures.emplace(key, Entry{GetCompositePathName(colour, alpha), texture}).second;
+        if (stored) m_index.emplace(std::move(key), texture);
     }
     // Nothing is stored for a name taken already; the assertion throws out
     // of the texture's constructor.
@@ -134,7 +150,8 @@ void TextureManager::RegisterTexture(const TeskPath& colour, const TeskPath& alp
 void TextureManager::UnregisterTexture(Texture* texture) {
     std::lock_guard<std::mutex> hold(m_lock);
     for (auto it = m_managedTextures.begin(); it != m_managedTextures.end(); ++it) {
-        if (it->second == texture) {
+        if (it->second.texture == texture) {
+            m_index.erase(it->first);
             m_managedTextures.erase(it);
             return;
         }
@@ -143,15 +160,15 @@ void TextureManager::UnregisterTexture(Texture* texture) {
 
 const TeskPath& TextureManager::GetTextureName(Texture* texture) {
     std::lock_guard<std::mutex> hold(m_lock);
-    for (const auto& [name, t] : m_managedTextures)
-        if (t == texture) return name;
+    for (const auto& [key, entry] : m_managedTextures)
+        if (entry.texture == texture) return entry.name;
     return EmptyPath();
 }
 
 void TextureManager::SetLoadingChannel(std::uint32_t channel) {
     std::lock_guard<std::mutex> hold(m_lock);
     m_currentChannel = channel;
-    for (auto& [name, t] : m_managedTextures) t->m_channelMask &= ~channel;
+    for (auto& [key, entry] : m_managedTextures) entry.texture->m_channelMask &= ~channel;
 }
 
 void TextureManager::TagWithCurrentChannel(Texture* texture) {
@@ -171,8 +188,8 @@ void TextureManager::LoadChannelImages() {
     {
         std::lock_guard<std::mutex> hold(m_lock);
         channel = m_currentChannel;
-        for (const auto& [name, t] : m_managedTextures)
-            if (t->m_channelMask != 0 && !t->m_onDevice) wanted.push_back(t);
+        for (const auto& [key, entry] : m_managedTextures)
+            if (entry.texture->m_channelMask != 0 && !entry.texture->m_onDevice) wanted.push_back(entry.texture);
     }
     LogSystem::Get().LogLevel(0x40000000, "Loading all registered texture images for channel %u...", channel);
     for (Texture* t : wanted) {
@@ -258,7 +275,7 @@ std::vector<Texture*> TextureManager::GetTextures() const {
     std::lock_guard<std::mutex> hold(m_lock);
     std::vector<Texture*> all;
     all.reserve(m_managedTextures.size());
-    for (const auto& [name, t] : m_managedTextures) all.push_back(t);
+    for (const auto& [key, entry] : m_managedTextures) all.push_back(entry.texture);
     return all;
 }
 

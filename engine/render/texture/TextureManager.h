@@ -32,6 +32,7 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/app/Subsystem.h"
@@ -95,16 +96,21 @@ public:
     std::size_t GetTextureCount() const;
 
 private:
-    // Registry order: alias ignoring letter case, then the relative name exactly.
-    struct KeyLess {
-        bool operator()(const TeskPath& a, const TeskPath& b) const;
+    // Keys are the alias in upper case, "\x01", then the composite relative
+    // name: ordered by the alias ignoring letter case, then the relative name
+    // byte by byte, and compared with plain byte compares.
+    struct Entry {
+        TeskPath name;   // the composite name
+        Texture* texture;
     };
-    using Map = std::map<TeskPath, Texture*, KeyLess>;
-    Texture* Lookup(const TeskPath& key, bool tag);
+    using Map = std::map<std::string, Entry, std::less<>>;
+    static void MakeKey(const TeskPath& colour, const TeskPath& alpha, std::string& key);
+    Texture* Lookup(const std::string& key, bool tag);
 
     PlatformRenderer* m_renderer;
     mutable std::mutex m_lock;   // m_managedTextures, channel masks, m_currentChannel
     Map m_managedTextures;
+    std::unordered_map<std::string, Texture*> m_index;   // the same keys, for lookups by name
     TextureParams m_defaultParams;
     std::uint32_t m_currentChannel = 0;
     TextureManager* m_previous = nullptr;
