@@ -1,8 +1,8 @@
 #pragma once
 // What animation sequences need of the texture registry: a texture by
 // data-path name (without extension), the permanent flag, and tagging with
-// the current loading channel. The program installs the registry's adapter
-// at start-up; tests install a fake. Without one, sequences find no frames.
+// the current loading channel. The texture registry answers while no other
+// source is installed; tests install a fake.
 //
 //   class FakeTextures : public AnimTextureSource { ... };
 //   FakeTextures textures;
@@ -29,7 +29,7 @@ class AnimTextureSource {
   virtual TextureParams GetDefaultParams() const { return TextureParams(); }
 };
 
-// The installed source; null when none.
+// The installed source; the texture registry's adapter when none is.
 AnimTextureSource* GetAnimTextureSource();
 // Installs a source (null removes it); answers the previous one.
 AnimTextureSource* SetAnimTextureSource(AnimTextureSource* source);
