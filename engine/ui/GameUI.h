@@ -1,0 +1,178 @@
+#pragma once
+// GameUI: the subsystem "UI System". It owns every screen built from the UI
+// definition files ("UIScreenLayout.txt", then the ".txt" and ".uiscreen"
+// files of "UIScreens"), keeps the stack of screens shown over the game,
+// brings screens in and out with their "In" and "Out" animations through a
+// four-state machine (Idle, Popping, Pushing, Transitioning), gives input to
+// the current ready screen, draws the visible screens, runs the console lines
+// of widget actions ("WidgetExecuteCommand") and offers the console commands
+// that push, pop and replace screens ("PushDialog", "PopDialog",
+// "GotoScreen", "Event", ...).
+//
+//   GameUI* ui = GetGameUI();
+//   ui->PushDialog("Paused", [] { /* arrived */ });
+//   ui->GotoScreen("MainMenu", "", {}, true);
+//
+// Screens are built on the start-up loading thread; console commands of the
+// interface given before that build has finished (the command line runs
+// first) wait and run in the first frame after it. Everything else runs on
+// the main thread.
+
+#include <boost/signals2/trackable.hpp>
+
+#include <atomic>
+#include <functional>
+#include <list>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/core/NoCaseString.h"
+#include "engine/core/StateMachine.h"
+#include "engine/core/app/Subsystem.h"
+#include "engine/core/console/InternalCommand.h"
+#include "engine/core/math/Vector2.h"
+#include "engine/platform/input/InputEvent.h"
+
+namespace tesk {
+
+class Clock;
+class NamedParams;
+class ParseBuffer;
+class TeskPath;
+class UIScreen;
+
+class GameUI : public SubsystemImplementation, public boost::signals2::trackable {
+ public:
+  enum State { kIdle = 0, kPopping = 1, kPushing = 2, kTransitioning = 3, kStateCount = 4 };
+  enum Event { kEventTransition = 0, kEventPushing = 1, kEventPopping = 2, kEventIdle = 3, kEventCount = 4 };
+
+  GameUI();
+  ~GameUI() override;
+
+  // Subsystem steps.
+  void Startup() override;
+  void Preload() override;
+  void BeginShutdown() override;
+  void Shutdown() override;
+  void Update() override;
+
+  // --- queries ------------------------------------------------------------------
+  UIScreen* FindScreen(const std::string& name) const;
+  UIScreen* GetTopActiveScreen() const;
+  bool IsTopScreenReady() const;
+  UIScreen* GetCurrentReadyScreen() const;
+  std::vector<UIScreen*> GetActiveScreens() const;
+  bool IsScreenActive(const UIScreen* screen) const;
+  const std::vector<UIScreen*>& GetActiveStack() const { return m_activeStack; }
+  const std::vector<std::string>& GetSavedStack() const { return m_savedStack; }
+  std::size_t GetPushListSize() const { return m_pushList.size(); }
+  std::size_t GetGhostCount() const { return m_ghostPool.size(); }
+  UIScreen* GetTransitionScreen() const { return m_transitionScreen; }
+  int GetState() const { return m_machine.GetCurrentState(); }
+  std::size_t GetScreenCount() const { return m_screens.size(); }
+  Vector2 GetCursorPosition() const;
+  void SetCursorPositionOverride(const Vector2& position);
+  int GetLastInputDevice() const { return m_lastInputDevice; }
+  Clock* GetUIClock() const { return m_uiClock.get(); }
+  bool AreScreensBuilt() const { return m_screensBuilt.load(); }
+  const std::string& GetNewWidgetName() const { return m_newWidgetName; }
+
+  // --- the stack ------------------------------------------------------------------
+  void PushDialog(const std::string& name, std::function<void()> callback = {});
+  void PushDialogScreen(UIScreen* screen, std::function<void()> callback = {});
+  void PopDialogs(unsigned count);
+  void GotoScreen(const std::string& target, const std::string& transition, std::function<void()> callback,
+                  bool popAll);
+  void GotoScreenWithTransition(UIScreen* target, UIScreen* transition, std::function<void()> callback,
+                                bool popAll);
+  void SaveScreenStack();
+  void TransitionToSavedScreenStack(UIScreen* transition);
+  void ClearScreenStackBelow(const std::string& name);
+  void PlayUIAnim(const std::string& screenName, const std::string& animationName);
+
+  // --- frame and input --------------------------------------------------------------
+  void Draw();
+  bool OnInput(const InputEvent& event);
+
+  // --- loading ------------------------------------------------------------------------
+  // Rebuilds every screen from the UI definition files and puts the stack
+  // back by screen name.
+  void BuildScreens();
+  // The same over texts given by the caller (name, text), in order.
+  void BuildScreensFromTexts(const std::vector<std::pair<std::string, std::string>>& files);
+  void ParseUIFile(const TeskPath& path);
+  // Reads the file-scope blocks of an open buffer; errors are reported with
+  // the file and line, and the screens read before them stay.
+  void ParseUIBuffer(ParseBuffer& buffer);
+  void ClearAll();
+  // Marks the screens as built (tests that build them by hand).
+  void SetScreensBuilt() { m_screensBuilt = true; }
+
+  // Handler of "WidgetExecuteCommand".
+  void WidgetExecuteCommand(const NamedParams& params);
+
+  // The commands' argument splitting: the first and second blank-separated
+  // words (either may be empty), whatever their length.
+  static std::pair<std::string, std::string> SplitTwoWords(const std::string& arguments);
+  // "PopDialog"'s count: leading blanks, an optional sign and the leading
+  // digits (0 without digits; saturated), 1 for an empty text.
+  static unsigned ParsePopCount(const std::string& arguments);
+
+ private:
+  using Machine = StateMachine<GameUI, kStateCount, kEventCount>;
+
+  bool PushNextScreen();
+  void CancelTopScreenAnimations(std::size_t count);
+  void PopTopScreen();
+  void PopScreens();
+  void ShowTransitionScreen();
+  void FinishTransition();
+  void RestoreSavedScreenStack();
+  void Popping_Update();
+  void Pushing_Update();
+  void Transitioning_Update();
+  void UpdateScreens();
+  void Fire(int event) { m_machine.HandleEvent(event, this); }
+  bool IsReady(const UIScreen* screen) const;
+  void ParseFileScopeBlock(const std::string& word, ParseBuffer& buffer);
+  void FinishBuild(const std::vector<std::string>& stackNames);
+  std::vector<std::string> GetStackNames() const;
+
+  void RegisterCommands();
+  // Runs the command now when the screens are built, else queues it.
+  bool DeferUntilBuilt(const std::string& name, const std::string& arguments);
+  void RunDeferredCommands();
+  void EventCommand(const std::string& arguments);
+
+  std::map<NoCaseString, std::unique_ptr<UIScreen>> m_screens;
+  std::vector<UIScreen*> m_activeStack;
+  // Kept by screen name, so that a rebuild cannot leave it naming deleted
+  // screens: names no longer defined are skipped when it is restored.
+  std::vector<std::string> m_savedStack;
+  std::list<UIScreen*> m_pushList;
+  std::list<UIScreen*> m_ghostPool;
+  UIScreen* m_transitionScreen = nullptr;
+  int m_popsPending = 0;
+  bool m_cursorOverride = false;
+  Vector2 m_cursorOverridePosition;
+  bool m_restoringSavedStack = false;
+  int m_lastInputDevice = -1;
+  bool m_stackEverUsed = false;
+  std::unique_ptr<Clock> m_uiClock;
+  Machine m_machine{kIdle, "GameUI"};
+  std::string m_newWidgetName;
+  std::atomic<bool> m_screensBuilt{false};
+  std::vector<std::pair<std::string, std::string>> m_deferredCommands;
+
+  CommandHandle m_selectWidget, m_pushDialog, m_popDialog, m_gotoScreen, m_gotoScreenNoOuts, m_playUIAnim,
+      m_newWidgetNameCommand, m_showScreenStack, m_setScreenInAnim, m_setScreenOutAnim, m_event,
+      m_saveScreenStack, m_transitionToSaved, m_clearBelow;
+};
+
+// The running UI System's implementation, or null.
+GameUI* GetGameUI();
+
+}  // namespace tesk

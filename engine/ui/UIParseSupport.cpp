@@ -1,0 +1,51 @@
+#include "engine/ui/UIParseSupport.h"
+
+#include <algorithm>
+
+#include "engine/core/Assert.h"
+#include "engine/core/Log.h"
+#include "engine/core/ParseBuffer.h"
+
+namespace tesk {
+
+int GetUIParseLine(ParseBuffer& buffer) {
+  buffer.SkipWhiteSpace();
+  const std::string& text = buffer.GetText();
+  const std::size_t pos = std::min(text.size(), static_cast<std::size_t>(buffer.GetPosition()));
+  return 1 + static_cast<int>(std::count(text.begin(), text.begin() + static_cast<long>(pos), '\n'));
+}
+
+void FailUIParse(ParseBuffer& buffer, const char* unit, const std::string& message) {
+  const int line = GetUIParseLine(buffer);
+  AssertionFailure(__LINE__, unit, kAssertAllBuilds, "false", "%s (file '%s', line %d)",
+                   message.c_str(), buffer.GetName().c_str(), line);
+}
+
+void ReportUIParse(ParseBuffer& buffer, const std::string& message) {
+  const int line = GetUIParseLine(buffer);
+  std::string text = message;
+  while (!text.empty() && text.back() == '\n') text.pop_back();
+  LogSystem::Get().LogColored(Rgba::kRed, "%s (file '%s', line %d)\n", text.c_str(),
+                              buffer.GetName().c_str(), line);
+}
+
+void RequireMoreText(ParseBuffer& buffer, const char* unit, const std::string& what) {
+  if (buffer.IsAtEnd()) FailUIParse(buffer, unit, "Unexpected end of the text while reading " + what);
+}
+
+void SkipUnknownEntry(ParseBuffer& buffer) {
+  const std::string rest = buffer.ReadUntilAny("\n}{", true);
+  if (buffer.IsAtEnd(true)) return;
+  const std::string& text = buffer.GetText();
+  const char stop = text[static_cast<std::size_t>(buffer.GetPosition())];
+  if (stop == '{') {
+    buffer.SkipBlock();
+    return;
+  }
+  if (stop == '\n' && rest.find_first_not_of(" \t\r") == std::string::npos &&
+      buffer.PeekChar() == '{') {
+    buffer.SkipBlock();
+  }
+}
+
+}  // namespace tesk
