@@ -14,9 +14,8 @@
 #include "engine/files/PlatformFileSystem.h"
 #include "engine/files/TeskPath.h"
 #include "engine/platform/input/InputCodes.h"
-#include "engine/platform/input/InputSubsystem.h"
+#include "engine/platform/input/PlatformInputSystem.h"
 #include "engine/platform/time/Clock.h"
-#include "engine/platform/time/TimeSystem.h"
 #include "engine/platform/window/GameRenderWindow.h"
 #include "engine/ui/UIAnimation.h"
 #include "engine/ui/UIParseSupport.h"
@@ -68,9 +67,7 @@ GameUI::~GameUI() { ClearAll(); }
 // --- lifecycle ----------------------------------------------------------------
 
 void GameUI::Startup() {
-  PlatformTimeSystem* time = GetTimeSystem();
-  Clock* application = time ? time->GetApplicationClock() : nullptr;
-  m_uiClock = std::make_unique<Clock>(application);
+  m_uiClock = std::make_unique<Clock>(GetUIApplicationClock());
   RegisterCommands();
   using boost::placeholders::_1;
   EventSystem::Get().RegisterHandler("WidgetExecuteCommand",
@@ -102,10 +99,10 @@ UIScreen* GameUI::FindScreen(const std::string& name) const {
 
 UIScreen* GameUI::GetTopActiveScreen() const { return m_activeStack.empty() ? nullptr : m_activeStack.back(); }
 
-bool GameUI::IsReady(const UIScreen* screen) const { return !screen || screen->IsReady(); }
+bool GameUI::IsScreenReady(const UIScreen* screen) const { return !screen || screen->IsReady(); }
 
 // An empty stack counts as ready: nothing is arriving or leaving.
-bool GameUI::IsTopScreenReady() const { return IsReady(GetTopActiveScreen()); }
+bool GameUI::IsTopScreenReady() const { return IsScreenReady(GetTopActiveScreen()); }
 
 UIScreen* GameUI::GetCurrentReadyScreen() const {
   if (m_machine.GetCurrentState() != kIdle || m_activeStack.empty()) return nullptr;
@@ -132,7 +129,7 @@ bool GameUI::IsScreenActive(const UIScreen* screen) const {
 }
 
 Vector2 GameUI::GetCursorPosition() const {
-  PlatformInputSystem* input = GetInputSystem();
+  PlatformInputSystem* input = GetUIInputSystem();
   UICursorServices* cursor = GetUICursorServices();
   if (m_cursorOverride && (!input || (cursor && !cursor->IsCursorVisible()))) return m_cursorOverridePosition;
   if (!input) return Vector2(-1.0e6f, -1.0e6f);
@@ -399,7 +396,7 @@ bool GameUI::OnInput(const InputEvent& event) {
   UIScreen* ready = GetCurrentReadyScreen();
   if (!ready) return false;
   bool shift = false;
-  if (PlatformInputSystem* input = GetInputSystem()) {
+  if (PlatformInputSystem* input = GetUIInputSystem()) {
     const InputChannelPtr& channel = input->GetChannel(INPUT_KEY_SHIFT, -1);
     shift = channel && channel->currentValue != 0;
   }
@@ -431,9 +428,8 @@ void GameUI::ParseFileScopeBlock(const std::string& word, ParseBuffer& buffer) {
     buffer.SkipBlock();
     return;
   }
-  PlatformTimeSystem* time = GetTimeSystem();
   auto screen = std::make_unique<UIScreen>(name, m_uiClock.get());
-  screen->ParseDefinition(buffer, time ? time->GetApplicationClock() : nullptr);
+  screen->ParseDefinition(buffer, GetUIApplicationClock());
   m_screens[NoCaseString(name)] = std::move(screen);
 }
 

@@ -136,7 +136,7 @@ class GameUI : public SubsystemImplementation, public boost::signals2::trackable
   void Transitioning_Update();
   void UpdateScreens();
   void Fire(int event) { m_machine.HandleEvent(event, this); }
-  bool IsReady(const UIScreen* screen) const;
+  bool IsScreenReady(const UIScreen* screen) const;
   void ParseFileScopeBlock(const std::string& word, ParseBuffer& buffer);
   void FinishBuild(const std::vector<std::string>& stackNames);
   std::vector<std::string> GetStackNames() const;

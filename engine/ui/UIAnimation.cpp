@@ -277,7 +277,7 @@ void UIAnimation::ParseParameters(ParseBuffer& buffer, UIAnimCommand& command, c
         command.m_initFlags |= UIAIF_VISIBILITY;
       } else if (init && Is(name, "color")) {
         list.ExpectChar('=');
-        command.m_colorTo = list.ReadRgba();
+        command.m_colorTo = ReadUIColor(list);
         command.m_initFlags |= UIAIF_COLOR;
       } else if (init && command.m_type == UIAC_INIT_WIDGET && Is(name, "fontSizeScale")) {
         list.ExpectChar('=');
@@ -362,9 +362,9 @@ std::unique_ptr<UIAnimCommand> UIAnimation::ParseTimedCommand(ParseBuffer& buffe
       c.m_type = screen ? UIAC_COLOR_SCREEN : UIAC_COLOR_WIDGET;
       if (!screen) c.m_widget = ReadWidget(buffer, "colorWidget");
       buffer.ExpectWord("from");
-      c.m_colorFrom = buffer.ReadRgba();
+      c.m_colorFrom = ReadUIColor(buffer);
       buffer.ExpectWord("to");
-      c.m_colorTo = buffer.ReadRgba();
+      c.m_colorTo = ReadUIColor(buffer);
       buffer.ExpectWord("over");
       c.m_duration = ReadDuration(buffer);
       ParseParameters(buffer, c, screen ? "colorScreen" : "colorWidget", false);

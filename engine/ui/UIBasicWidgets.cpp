@@ -7,7 +7,7 @@
 #include "engine/core/console/CommandSystem.h"
 #include "engine/data/LocalizedString.h"
 #include "engine/platform/time/Clock.h"
-#include "engine/platform/time/TimeSystem.h"
+#include "engine/ui/UIServices.h"
 
 namespace tesk {
 
@@ -36,10 +36,7 @@ void UITimer::Arm(double timeOut, const std::string& command, const std::string&
 void UITimer::Update() {
   if (!m_running) return;
   Clock* clock = m_clock;
-  if (!clock) {
-    PlatformTimeSystem* time = GetTimeSystem();
-    clock = time ? time->GetApplicationClock() : nullptr;
-  }
+  if (!clock) clock = GetUIApplicationClock();
   m_elapsed += clock ? clock->GetLastStep() : 0.0;
   const double left = std::max(0.0, m_timeOut - m_elapsed);
   m_text = ExpandLocalizedText(m_counterLabel) + u" " + FormatLocalizedInt(static_cast<int>(left), "%d") +

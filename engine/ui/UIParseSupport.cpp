@@ -33,6 +33,23 @@ void RequireMoreText(ParseBuffer& buffer, const char* unit, const std::string& w
   if (buffer.IsAtEnd()) FailUIParse(buffer, unit, "Unexpected end of the text while reading " + what);
 }
 
+Rgba ReadUIColor(ParseBuffer& buffer) {
+  const bool open = buffer.PeekChar() == '(';
+  if (open) buffer.ExpectChar('(');
+  int channels[4] = {0, 0, 0, 255};
+  for (int k = 0; k < 4; ++k) {
+    if (k > 0 && buffer.PeekChar() == ',') buffer.ExpectChar(',');
+    if (k == 3) {
+      const char next = buffer.PeekChar();
+      if (!(next >= '0' && next <= '9') && next != '-' && next != '+') break;
+    }
+    channels[k] = buffer.ReadInt();
+  }
+  if (open) buffer.ExpectChar(')');
+  return Rgba(static_cast<std::uint8_t>(channels[0]), static_cast<std::uint8_t>(channels[1]),
+              static_cast<std::uint8_t>(channels[2]), static_cast<std::uint8_t>(channels[3]));
+}
+
 void SkipUnknownEntry(ParseBuffer& buffer) {
   const std::string rest = buffer.ReadUntilAny("\n}{", true);
   if (buffer.IsAtEnd(true)) return;

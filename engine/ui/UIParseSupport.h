@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "engine/core/math/Rgba.h"
+
 namespace tesk {
 
 class ParseBuffer;
@@ -20,6 +22,9 @@ int GetUIParseLine(ParseBuffer& buffer);
 void ReportUIParse(ParseBuffer& buffer, const std::string& message);
 // Fails with "Unexpected end of the text while reading <what>" at the end.
 void RequireMoreText(ParseBuffer& buffer, const char* unit, const std::string& what);
+// A colour of three or four numbers (alpha 255 when the fourth is not a
+// number), parentheses and commas optional: "255 0 0", "(255, 0, 0, 128)".
+Rgba ReadUIColor(ParseBuffer& buffer);
 // Skips the value of an entry that was reported: a braced block when one
 // follows on the line (or begins the next one), otherwise the rest of the
 // line up to a closing brace.

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include "engine/core/app/Subsystem.h"
+#include "engine/platform/input/PlatformInputSystem.h"
+#include "engine/platform/time/PlatformTimeSystem.h"
 #include "engine/render/PlatformRenderer.h"
 
 namespace tesk {
@@ -36,14 +39,14 @@ class BuiltinTextServices : public UITextServices {
   }
   void DrawText(const Vector2& position, const UnicodeString& text, const std::string& font,
                 const Rgba& colour, float height) override {
-    if (PlatformRenderer* renderer = GetRenderer()) {
+    if (PlatformRenderer* renderer = GetUIRenderer()) {
       const Vector2 size = EstimateTextSize(text, height);
       renderer->DrawTextInBox(AABB2d(position, position + size), text, colour, height, 0, 0);
     }
   }
   void DrawTextInBox(const AABB2d& box, const UnicodeString& text, const Rgba& colour, float height,
                      const std::string&, int horizontal, int vertical) override {
-    if (PlatformRenderer* renderer = GetRenderer()) {
+    if (PlatformRenderer* renderer = GetUIRenderer()) {
       renderer->DrawTextInBox(box, text, colour, height, horizontal, vertical);
     }
   }
@@ -60,12 +63,27 @@ NoImages g_noImages;
 UITextServices* g_text = nullptr;
 UIImageLibrary* g_images = nullptr;
 UICursorServices* g_cursor = nullptr;
+PlatformRenderer* g_renderer = nullptr;
 
 }  // namespace
 
 UITextServices& GetUITextServices() { return g_text ? *g_text : g_builtinText; }
 UIImageLibrary& GetUIImageLibrary() { return g_images ? *g_images : g_noImages; }
 UICursorServices* GetUICursorServices() { return g_cursor; }
+
+PlatformRenderer* GetUIRenderer() { return g_renderer ? g_renderer : GetRenderer(); }
+void SetUIRenderer(PlatformRenderer* renderer) { g_renderer = renderer; }
+
+PlatformInputSystem* GetUIInputSystem() {
+  SubsystemBaseParent* subsystem = SubsystemBaseParent::FindObjectByName("Input System");
+  return subsystem ? dynamic_cast<PlatformInputSystem*>(subsystem->GetImplementation()) : nullptr;
+}
+
+Clock* GetUIApplicationClock() {
+  SubsystemBaseParent* subsystem = SubsystemBaseParent::FindObjectByName("Time System");
+  auto* time = subsystem ? dynamic_cast<PlatformTimeSystem*>(subsystem->GetImplementation()) : nullptr;
+  return time ? time->GetApplicationClock() : nullptr;
+}
 
 void SetUITextServices(UITextServices* services) { g_text = services; }
 void SetUIImageLibrary(UIImageLibrary* library) { g_images = library; }

@@ -25,6 +25,9 @@
 
 namespace tesk {
 
+class Clock;
+class PlatformInputSystem;
+class PlatformRenderer;
 class Texture;
 class TeskPath;
 
@@ -91,6 +94,17 @@ UICursorServices* GetUICursorServices();
 void SetUITextServices(UITextServices* services);
 void SetUIImageLibrary(UIImageLibrary* library);
 void SetUICursorServices(UICursorServices* services);
+
+// The renderer the interface draws with: the one installed by
+// SetUIRenderer (tests), else the renderer subsystem's; null when none runs.
+PlatformRenderer* GetUIRenderer();
+void SetUIRenderer(PlatformRenderer* renderer);
+
+// The running input system and the application clock, found through the
+// subsystem registry by name ("Input System", "Time System"); null when
+// they do not run.
+PlatformInputSystem* GetUIInputSystem();
+Clock* GetUIApplicationClock();
 
 // The built-in text measure: each character advances half the height, lines
 // are the height apart.

@@ -193,7 +193,7 @@ void UIWidget::DrawInState(UIWidgetState state) {
   ExecuteAction("draw");
   const UIWidgetState drawState = m_disabled ? UIWS_DISABLED : state;
   if (m_style) m_style->SetState(drawState);
-  PlatformRenderer* renderer = GetRenderer();
+  PlatformRenderer* renderer = GetUIRenderer();
   if (renderer) SetBlendMode(*renderer, m_blendMode);
   const bool rotated = m_rotation != 0.0f && renderer;
   if (rotated) {
@@ -211,7 +211,7 @@ void UIWidget::DrawInState(UIWidgetState state) {
 }
 
 void UIWidget::DrawBackground() {
-  PlatformRenderer* renderer = GetRenderer();
+  PlatformRenderer* renderer = GetUIRenderer();
   if (!renderer) return;
   const AABB2d box = GetScreenBox();
   const Rgba colour = GetDrawColor();
@@ -235,7 +235,7 @@ void UIWidget::DrawBackground() {
 }
 
 void UIWidget::DrawTexture(Texture* texture) {
-  PlatformRenderer* renderer = GetRenderer();
+  PlatformRenderer* renderer = GetUIRenderer();
   if (!renderer || !texture) return;
   const AABB2d box = GetScreenBox();
   Vector2 uvMin = m_texCoordsMins, uvMax = m_texCoordsMaxs;

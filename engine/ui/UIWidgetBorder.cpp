@@ -2,6 +2,7 @@
 
 #include "engine/render/PlatformRenderer.h"
 #include "engine/render/Texture.h"
+#include "engine/ui/UIServices.h"
 #include "engine/ui/UIWidget.h"
 #include "engine/ui/WidgetStyle.h"
 
@@ -28,7 +29,7 @@ PieceSize Piece(const WidgetStyleInstance& style, int piece) {
 }  // namespace
 
 void UIWidget::DrawBorder(UIWidgetState state) {
-  PlatformRenderer* renderer = GetRenderer();
+  PlatformRenderer* renderer = GetUIRenderer();
   if (!m_style || !renderer) return;
   const WidgetStyleInstance& style = *m_style;
   const AABB2d box = GetScreenBox();
@@ -92,7 +93,7 @@ void UIWidget::DrawBorder(UIWidgetState state) {
 }
 
 void UIWidget::DrawBorderTraditional(UIWidgetState state) {
-  PlatformRenderer* renderer = GetRenderer();
+  PlatformRenderer* renderer = GetUIRenderer();
   if (!m_style || !renderer) return;
   const WidgetStyleInstance& style = *m_style;
   const AABB2d box = GetScreenBox();

@@ -56,7 +56,7 @@ void UIWidget::ParseAttribute(const std::string& key, ParseBuffer& buffer) {
   } else if (Is(key, "size")) {
     m_size = buffer.ReadVector2();
   } else if (Is(key, "color")) {
-    m_definedColor = m_currentColor = buffer.ReadRgba();
+    m_definedColor = m_currentColor = ReadUIColor(buffer);
   } else if (Is(key, "text")) {
     SetText(buffer.ReadQuotedString());
   } else if (Is(key, "fontSizeScale")) {

@@ -109,13 +109,13 @@ void ParseSubStyleBody(ParseBuffer& buffer, WidgetSubStyle& block) {
     } else if (Is(word, "Font")) {
       block.fontName = buffer.ReadQuotedString();
     } else if (Is(word, "TextColor")) {
-      block.textColor = buffer.ReadRgba();
+      block.textColor = ReadUIColor(buffer);
     } else if (Is(word, "TextSize")) {
       block.textSize = buffer.ReadFloat();
     } else if (Is(word, "TextOffset")) {
       block.textOffset = buffer.ReadVector2();
     } else if (Is(word, "DropShadowColor")) {
-      block.dropShadowColor = buffer.ReadRgba();
+      block.dropShadowColor = ReadUIColor(buffer);
       if (!block.dropShadow) block.dropShadow = true;
     } else if (Is(word, "DropShadowOffset")) {
       block.dropShadowOffset = buffer.ReadVector2();
