@@ -254,7 +254,9 @@ double UIAnimation::ReadDuration(ParseBuffer& buffer) {
 }
 
 void UIAnimation::ParseParameters(ParseBuffer& buffer, UIAnimCommand& command, const char* keyword, bool init) {
-  const std::string text = buffer.ReadUntilAny("}\n");
+  // The rest of the command's own line (blanks skipped, never a line
+  // break, so that a command without parameters leaves the next line alone).
+  const std::string text = buffer.ReadUntilAny("}\n", true);
   ParseBuffer list(text, buffer.GetName(), ParseBuffer::kThrowSyntaxErrors);
   try {
     while (!list.IsAtEnd()) {
