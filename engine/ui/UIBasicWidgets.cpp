@@ -39,7 +39,7 @@ void UITimer::Update() {
   if (!clock) clock = GetUIApplicationClock();
   m_elapsed += clock ? clock->GetLastStep() : 0.0;
   const double left = std::max(0.0, m_timeOut - m_elapsed);
-  m_text = ExpandLocalizedText(m_counterLabel) + u" " + FormatLocalizedInt(static_cast<int>(left), "%d") +
+  m_text = ExpandLocalizedText(m_counterLabel) + u" " + FormatLocalizedInt(static_cast<int>(std::min(left, 2147483647.0)), "%d") +
            ExpandLocalizedText(" #seconds");
   if (left > 0.0) return;
   if (!m_timeOutCommand.empty()) {
