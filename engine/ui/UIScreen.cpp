@@ -306,9 +306,12 @@ bool UIScreen::ArrowRight() {
   return Arrow("rightarrow", Vector2(1.0f, 0.1f), Vector2(rect.maxs.x, rect.mins.y));
 }
 
+// Down moves the selection like the other arrows (towards the nearest
+// widget below, or from the bottom centre when nothing is selected), so
+// that a column of buttons can be walked both ways.
 bool UIScreen::ArrowDown() {
-  RunSelectedOrScreenAction("downarrow");
-  return true;
+  const AABB2d rect = GetUIVisibleRect();
+  return Arrow("downarrow", Vector2(0.1f, 1.0f), Vector2(rect.GetCenter().x, rect.maxs.y));
 }
 
 // --- input ------------------------------------------------------------------------------------

@@ -3,9 +3,12 @@
 #include <algorithm>
 
 #include "engine/core/app/Subsystem.h"
+#include "engine/platform/cursor/CursorSubsystem.h"
+#include "engine/platform/cursor/PlatformCursorSystem.h"
 #include "engine/platform/input/PlatformInputSystem.h"
 #include "engine/platform/time/PlatformTimeSystem.h"
 #include "engine/render/PlatformRenderer.h"
+#include "engine/render/font/FontSystem.h"
 
 namespace tesk {
 
@@ -24,31 +27,51 @@ Vector2 EstimateTextSize(const UnicodeString& text, float height) {
 
 namespace {
 
-// Estimated metrics; drawing goes to the renderer's text box.
+// The font system's metrics and the renderer's text drawing; estimated
+// metrics while no font system runs.
 class BuiltinTextServices : public UITextServices {
  public:
-  Vector2 GetTextSize(const UnicodeString& text, const std::string&, float height) override {
-    return EstimateTextSize(text, height);
+  static Font* FindFont(FontSystem& fonts, const std::string& name) {
+    return name.empty() ? nullptr : fonts.GetFont(FontKey(name.c_str()));
   }
-  float GetWrappedTextHeight(const UnicodeString& text, float width, const std::string&,
+  Vector2 GetTextSize(const UnicodeString& text, const std::string& font, float height) override {
+    FontSystem* fonts = GetFontSystem();
+    return fonts ? fonts->GetTextSize(text, FindFont(*fonts, font), height) : EstimateTextSize(text, height);
+  }
+  float GetWrappedTextHeight(const UnicodeString& text, float width, const std::string& font,
                              float height) override {
+    if (FontSystem* fonts = GetFontSystem()) {
+      return fonts->GetWrappedTextHeight(text, width, FindFont(*fonts, font), height);
+    }
     const Vector2 one = EstimateTextSize(text, height);
     if (width <= 0.0f || one.x <= width) return one.y;
-    const float lines = static_cast<float>(static_cast<int>(one.x / width) + 1);
-    return lines * height;
+    return static_cast<float>(static_cast<int>(one.x / width) + 1) * height;
   }
   void DrawText(const Vector2& position, const UnicodeString& text, const std::string& font,
                 const Rgba& colour, float height) override {
-    if (PlatformRenderer* renderer = GetUIRenderer()) {
-      const Vector2 size = EstimateTextSize(text, height);
-      renderer->DrawTextInBox(AABB2d(position, position + size), text, colour, height, 0, 0);
-    }
+    PlatformRenderer* renderer = GetUIRenderer();
+    FontSystem* fonts = GetFontSystem();
+    if (renderer && fonts) renderer->DrawText(position, text, FindFont(*fonts, font), colour, height, 0.0f);
   }
   void DrawTextInBox(const AABB2d& box, const UnicodeString& text, const Rgba& colour, float height,
-                     const std::string&, int horizontal, int vertical) override {
-    if (PlatformRenderer* renderer = GetUIRenderer()) {
-      renderer->DrawTextInBox(box, text, colour, height, horizontal, vertical);
+                     const std::string& font, int horizontal, int vertical) override {
+    PlatformRenderer* renderer = GetUIRenderer();
+    FontSystem* fonts = GetFontSystem();
+    if (renderer && fonts) {
+      renderer->DrawTextInBox(box, text, colour, height, FindFont(*fonts, font), horizontal, vertical);
     }
+  }
+};
+
+// The cursor system's pointer.
+class BuiltinCursorServices : public UICursorServices {
+ public:
+  void SetCursorVisible(bool visible) override {
+    if (PlatformCursorSystem* cursors = GetCursorSystem()) cursors->SetCursorVisible(visible);
+  }
+  bool IsCursorVisible() const override {
+    PlatformCursorSystem* cursors = GetCursorSystem();
+    return !cursors || cursors->IsCursorVisible();
   }
 };
 
@@ -59,6 +82,7 @@ class NoImages : public UIImageLibrary {
 };
 
 BuiltinTextServices g_builtinText;
+BuiltinCursorServices g_builtinCursor;
 NoImages g_noImages;
 UITextServices* g_text = nullptr;
 UIImageLibrary* g_images = nullptr;
@@ -69,7 +93,10 @@ PlatformRenderer* g_renderer = nullptr;
 
 UITextServices& GetUITextServices() { return g_text ? *g_text : g_builtinText; }
 UIImageLibrary& GetUIImageLibrary() { return g_images ? *g_images : g_noImages; }
-UICursorServices* GetUICursorServices() { return g_cursor; }
+UICursorServices* GetUICursorServices() {
+  if (g_cursor) return g_cursor;
+  return GetCursorSystem() ? &g_builtinCursor : nullptr;
+}
 
 PlatformRenderer* GetUIRenderer() { return g_renderer ? g_renderer : GetRenderer(); }
 void SetUIRenderer(PlatformRenderer* renderer) { g_renderer = renderer; }

@@ -11,10 +11,10 @@
 //
 // The installed implementations are set once at start-up (SetUITextServices,
 // SetUIImageLibrary, SetUICursorServices); tests install fakes. Without an
-// installed one, text is measured with a fixed advance of half its height per
-// character and drawn through the renderer's text box, pictures are looked up
-// in the texture registry's stand-in below (none: every picture is unknown),
-// and the pointer is left alone.
+// installed one, text is measured by the font system and drawn by the
+// renderer (estimated at half its height per character while no font system
+// runs), pictures come from the built-in image library, and the pointer is
+// the cursor system's.
 
 #include <string>
 

@@ -7,6 +7,7 @@
 #include "engine/platform/input/PlatformInputSystem.h"
 #include "engine/platform/window/GameRenderWindow.h"
 #include "engine/render/PlatformRenderer.h"
+#include "engine/ui/GameUI.h"
 
 namespace tesk {
 
@@ -40,8 +41,15 @@ void TheGame::Startup() {
     window->SetCanvasRect(AABB2d(0, 0, 910, 512));
     window->SetViewportSize(window->GetSizeAsVector2());
   }
-  // Key bindings see every input event that no earlier handler took.
   if (PlatformInputSystem* input = GetInputSystem()) {
+    // The ready screen of the user interface sees input first.
+    input->AddInputHandler(
+        [](const InputEvent& event) {
+          GameUI* ui = GetGameUI();
+          return ui && ui->OnInput(event);
+        },
+        0);
+    // Key bindings see every input event that no earlier handler took.
     input->AddInputHandler(
         [](const InputEvent& event) {
           BindSystem* binds = GetBindSystem();
@@ -57,6 +65,7 @@ void TheGame::Update() {
   if (!renderer || !window || !window->GetRenderContext()) return;
   renderer->BeginRenderFrame();
   window->BeginFrameView(Rgba(0, 0, 0, 255));
+  if (GameUI* ui = GetGameUI()) ui->Draw();
   renderer->EndRenderFrame();
 }
 

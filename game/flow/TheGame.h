@@ -21,7 +21,8 @@ class TheGame : public SubsystemImplementation {
   void Startup() override;
   void Preload() override {}
   void Shutdown() override {}
-  // Draws the frame: the canvas cleared to black, then the renderer's
+  // Draws the frame: the canvas cleared to black, the screens of the user
+  // interface, then the renderer's
   // end-of-frame overlays and the presentation.
   void Update() override;
 };

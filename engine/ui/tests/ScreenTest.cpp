@@ -136,8 +136,9 @@ TEST_F(Screens, ArrowsPreferTheNearerWidgetInLine) {
   EXPECT_EQ(Selected("S"), "Side");
   s->ArrowLeft();
   EXPECT_EQ(Selected("S"), "Start");
+  s->SetSelectedWidget("Far");
   s->ArrowDown();
-  EXPECT_EQ(Selected("S"), "Start") << "down only runs its action";
+  EXPECT_EQ(Selected("S"), "Near") << "down moves like the other arrows";
   s->SetSelectedWidget("Far");
   s->ArrowUp();
   EXPECT_EQ(Selected("S"), "Far") << "nothing lies above";
