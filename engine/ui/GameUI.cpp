@@ -30,7 +30,7 @@ namespace {
 
 Subsystem<GameUI> g_uiSubsystem("UI System", 4,
                                 {.dependencies = {"CommandSystem", "Animation System", "Effect System",
-                                                  "Time System"},
+                                                  "Renderer System", "Time System"},
                                  .linked = {"GameRenderWindow"}});
 
 const Rgba kGreen(0, 255, 0, 255);
