@@ -29,8 +29,8 @@ namespace tesk {
 namespace {
 
 Subsystem<GameUI> g_uiSubsystem("UI System", 4,
-                                {.dependencies = {"CommandSystem", "Animation System", "Effect System",
-                                                  "Renderer System", "Time System"},
+                                {.dependencies = {"CommandSystem", "Renderer System", "Animation System",
+                                                  "Effect System", "Time System"},
                                  .linked = {"GameRenderWindow"}});
 
 const Rgba kGreen(0, 255, 0, 255);
