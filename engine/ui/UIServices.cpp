@@ -75,15 +75,8 @@ class BuiltinCursorServices : public UICursorServices {
   }
 };
 
-class NoImages : public UIImageLibrary {
- public:
-  UIImageSequence* GetImage(const TeskPath&, bool, bool) override { return nullptr; }
-  UIImageSequence* GetAnimation(const std::string&) override { return nullptr; }
-};
-
 BuiltinTextServices g_builtinText;
 BuiltinCursorServices g_builtinCursor;
-NoImages g_noImages;
 UITextServices* g_text = nullptr;
 UIImageLibrary* g_images = nullptr;
 UICursorServices* g_cursor = nullptr;
@@ -92,7 +85,7 @@ PlatformRenderer* g_renderer = nullptr;
 }  // namespace
 
 UITextServices& GetUITextServices() { return g_text ? *g_text : g_builtinText; }
-UIImageLibrary& GetUIImageLibrary() { return g_images ? *g_images : g_noImages; }
+UIImageLibrary& GetUIImageLibrary() { return g_images ? *g_images : GetBuiltinUIImageLibrary(); }
 UICursorServices* GetUICursorServices() {
   if (g_cursor) return g_cursor;
   return GetCursorSystem() ? &g_builtinCursor : nullptr;

@@ -13,8 +13,8 @@
 // SetUIImageLibrary, SetUICursorServices); tests install fakes. Without an
 // installed one, text is measured by the font system and drawn by the
 // renderer (estimated at half its height per character while no font system
-// runs), pictures come from the built-in image library, and the pointer is
-// the cursor system's.
+// runs), pictures and animations are the animation registry's, and the
+// pointer is the cursor system's.
 
 #include <string>
 
@@ -87,6 +87,8 @@ class UICursorServices {
 
 UITextServices& GetUITextServices();
 UIImageLibrary& GetUIImageLibrary();
+// The animation registry's pictures and animations (none while it does not run).
+UIImageLibrary& GetBuiltinUIImageLibrary();
 // Null when no cursor system is installed.
 UICursorServices* GetUICursorServices();
 

@@ -29,12 +29,13 @@ namespace tesk::uitests {
 
 class FakeTexture : public Texture {
  public:
-  FakeTexture(std::uint32_t width, std::uint32_t height) : m_width(width), m_height(height) {}
-  std::uint32_t GetWidth() const override { return m_width; }
-  std::uint32_t GetHeight() const override { return m_height; }
-
- private:
-  std::uint32_t m_width, m_height;
+  FakeTexture(std::uint32_t width, std::uint32_t height) : Texture(Unregistered{}, TextureParams{}) {
+    SetSize(static_cast<std::uint16_t>(width), static_cast<std::uint16_t>(height),
+            static_cast<std::int32_t>(width * height * 4));
+  }
+  bool IsLoaded() const override { return true; }
+  bool CreateHardwareTexture(ImageData*, ImageData*, const TextureParams&) override { return true; }
+  void ReleaseHardwareTexture() override {}
 };
 
 // Frames of equal length (one per second unless told).
