@@ -7,6 +7,7 @@
 
 #include "engine/core/EventSystem.h"
 #include "engine/core/Random.h"
+#include "engine/core/console/GameVar.h"
 #include "engine/fx/effects/EffectInstance.h"
 #include "engine/fx/effects/ParticleEffectDefinition.h"
 #include "engine/fx/effects/ParticleEffectInstance.h"
@@ -364,6 +365,38 @@ TEST_F(ParticleSimulationTest, DrawingUsesTheBlendModeAndRestoresAlphaBlending) 
   Particle* found = emitter.GetEffects()[0]->GetComponents()[0]->FindParticleAt(Vector2(50, 60));
   EXPECT_EQ(found, particles.back().get());
   EXPECT_EQ(emitter.GetEffects()[0]->GetComponents()[0]->FindParticleAt(Vector2(500, 60)), nullptr);
+}
+
+}  // namespace
+}  // namespace tesk
+
+namespace tesk {
+namespace {
+
+TEST_F(ParticleSimulationTest, DebugEffectsShowsTheEmittersAndTheirCounts) {
+  testing::ScopedRecordingRenderer renderer;
+  world.Add("dots", OneComponent("Texture \"gfx/dot\" 1 ParticleLifespan 5 EmitterEvents { SpawnParticles { count 4 } }"));
+  EffectEmitter emitter(Vector2(20, 30), 0.0);
+  emitter.PlayEffect("dots");
+  emitter.Update(0.1);
+  EXPECT_EQ(world.effects.GetParticleCount(), 4);
+  EXPECT_EQ(world.effects.GetComponentCount(), 1);
+
+  renderer->ClearCalls();
+  emitter.Draw();
+  world.effects.DrawDebugStats();
+  EXPECT_TRUE(renderer->CallsStartingWith("DrawCircle2d").empty());
+  EXPECT_TRUE(renderer->CallsStartingWith("DrawVector2d").empty());
+
+  DebugEffects = true;
+  renderer->ClearCalls();
+  emitter.Draw();
+  DebugEffects = false;
+  EXPECT_EQ(renderer->CallsStartingWith("DrawCircle2d").size(), 2u);
+  ASSERT_EQ(renderer->CallsStartingWith("DrawVector2d").size(), 1u);
+  // A rotation of 0 points the indicator towards -y.
+  EXPECT_NE(renderer->CallsStartingWith("DrawVector2d")[0].find("(20,15)"), std::string::npos)
+      << renderer->CallsStartingWith("DrawVector2d")[0];
 }
 
 }  // namespace
