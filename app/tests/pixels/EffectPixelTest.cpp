@@ -3,7 +3,11 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <map>
+#include <sstream>
 #include <memory>
 
 #include "compat/d3d8/tests/GlTestSupport.h"
@@ -15,6 +19,7 @@
 #include "engine/fx/effects/EffectEmitter.h"
 #include "engine/fx/effects/EffectSystem.h"
 #include "engine/render/RendererSubsystem.h"
+#include "engine/render/texture/TextureManager.h"
 #include "platform/dx8/DX8Device.h"
 #include "platform/dx8/DX8RawTexture.h"
 #include "platform/dx8/DX8Renderer.h"
@@ -96,6 +101,80 @@ TEST(EffectPixelTest, ABurstDrawsItsParticlesAroundTheEmitter) {
       }
     EXPECT_GT(red, 24 * 9);  // most of every 6 x 6 square
     EXPECT_EQ(stray, 0);
+  }
+  renderer->Shutdown();
+  GetRendererSubsystem().DeleteImplementation();
+  SetRendererFactory({});
+  DestroyWindow(window);
+}
+
+// The shipped red ball burst, its pictures read by the texture registry from
+// the generated sample data: tinted particles appear around the emitter.
+TEST(EffectPixelTest, TheShippedBallBurstDrawsInItsTint) {
+  namespace fs = std::filesystem;
+  const char* binary = std::getenv("ZEMTI_BINARY_DIR");
+  const char* source = std::getenv("ZEMTI_SOURCE_DIR");
+  if (!binary || !source) GTEST_SKIP() << "run through CTest";
+  const fs::path pictures = fs::path(binary) / "bin" / "data" / "gfx" / "particles";
+  if (!fs::exists(pictures)) GTEST_SKIP() << "the sample pictures have not been generated";
+  auto read = [](const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+  };
+  ASSERT_TRUE(gltest::StartOffscreenVideo()) << SDL_GetError();
+  constexpr int kW = 320, kH = 240;
+  HWND window = gltest::CreatePlainWindow("EffectSamplePixelTest", 0, 0, kW, kH);
+  ASSERT_NE(window, nullptr);
+  SetRendererFactory([] { return new DX8Renderer; });
+  GetRendererSubsystem().DeleteImplementation();
+  GetRendererSubsystem().DoCreate();
+  auto* renderer = static_cast<DX8Renderer*>(GetRendererSubsystem().Get());
+  renderer->CreateInterface();
+  RenderContext* context = renderer->AddRenderContext(window, false);
+  ASSERT_NE(context, nullptr);
+  renderer->SetDefaultRenderContext(context);
+  if (!renderer->GetD3DDevice()->HasGl()) GTEST_SKIP() << "no OpenGL 3.3 here";
+  {
+    testing::MemoryFileSystem files;
+    const fs::path data = fs::path(source) / "data";
+    files.Add("AnimDefs.txt", read(data / "AnimDefs.txt"));
+    for (const char* name : {"ball_burst_red.effect", "ball_burst_body.txt"}) {
+      files.Add(std::string("effects/bursts/") + name, read(data / "effects" / "bursts" / name));
+    }
+    for (const auto& entry : fs::directory_iterator(pictures)) {
+      files.Add("gfx/particles/" + entry.path().filename().string(), read(entry.path()));
+    }
+    TextureManager textures(renderer);
+    AnimSystem anims;
+    anims.LoadAnimDefs();
+    EffectSystem effects;
+    ASSERT_EQ(effects.LoadEffectFiles(effects.GetEffectFolder(), effects.GetFilePattern()), 1);
+    SeedRandom(11);
+    EffectEmitter emitter(Vector2(160, 120));
+    emitter.PlayEffect("ball_burst_red");
+    emitter.Update(0.2);
+    ASSERT_GT(emitter.CountParticles(), 10u);
+
+    renderer->BeginRenderFrame();
+    renderer->UpdateViewport();
+    renderer->SetWindowOrthoProjection(false);
+    renderer->Clear(Rgba(0, 0, 0, 255));
+    emitter.Draw();
+    std::vector<std::uint8_t> pixels;
+    ASSERT_TRUE(renderer->GetD3DDevice()->ReadRenderTarget(0, 0, kW, kH, pixels));
+    int reddish = 0, far = 0;
+    for (int y = 0; y < kH; ++y)
+      for (int x = 0; x < kW; ++x) {
+        const std::uint32_t rgb = gltest::RgbAt(pixels, kW, x, y);
+        const int r = rgb >> 16, g = (rgb >> 8) & 0xFF, b = rgb & 0xFF;
+        if (r > 60 && r > g + 30 && r > b + 30) ++reddish;
+        if (rgb != 0 && std::hypot(x - 160.0f, y - 120.0f) > 100.0f) ++far;
+      }
+    EXPECT_GT(reddish, 100);
+    EXPECT_EQ(far, 0);  // nothing flew further than 0.2 s allows
+    textures.Shutdown();
   }
   renderer->Shutdown();
   GetRendererSubsystem().DeleteImplementation();
