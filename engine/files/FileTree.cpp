@@ -33,7 +33,8 @@ void FileTree::FindFiles(std::set<TeskPath>& out, const TeskPath& base, const Na
                                   base.ToString().c_str(), kMaxFolders);
       break;
     }
-    const auto [folder, depth] = std::move(pending.front());
+    const std::string folder = std::move(pending.front().first);
+    const int depth = pending.front().second;
     pending.pop_front();
     std::set<std::string> subfolders;
     std::set<std::string> files;
