@@ -109,10 +109,38 @@ void CommandSystem::Shutdown() {
 
 // --- console lines -----------------------------------------------------------
 
+CommandSystem::TopLevelLine::TopLevelLine(CommandSystem& commands) : m_commands(commands) {
+  if (commands.m_nesting != 0 || commands.m_lineRunning) return;
+  m_owner = true;
+  commands.m_lineRunning = true;
+  commands.m_nestedCommandsLeft = kMaxNestedCommands;
+  commands.m_budgetSpent = false;
+}
+
+CommandSystem::TopLevelLine::~TopLevelLine() {
+  if (m_owner) m_commands.m_lineRunning = false;
+}
+
+bool CommandSystem::TakeNestedCommand() {
+  if (m_nesting == 0) return true;
+  if (m_budgetSpent) return false;
+  if (m_nestedCommandsLeft > 0) {
+    --m_nestedCommandsLeft;
+    return true;
+  }
+  m_budgetSpent = true;
+  LogSystem::Get().LogColored(Rgba::kRed,
+                              "ERROR: Line stopped: it ran more than %d nested commands (aliases, "
+                              "scripts, Conditional).\n",
+                              kMaxNestedCommands);
+  return false;
+}
+
 void CommandSystem::ExecuteCommandString(const std::string& line) {
   static const std::string kStops = "\";";
+  TopLevelLine topLevel(*this);
   ParseBuffer buffer(line, "unnamed", ParseBuffer::kReportSyntaxErrors);
-  while (!buffer.IsAtEnd()) {
+  while (!buffer.IsAtEnd() && !m_budgetSpent) {
     std::string command = buffer.ReadUntilAny(kStops);
     while (buffer.PeekChar() == '"') {
       // The quoted part reaches the command quoted again, with its escapes,
@@ -121,6 +149,7 @@ void CommandSystem::ExecuteCommandString(const std::string& line) {
       command += buffer.ReadUntilAny(kStops, true);
     }
     if (buffer.PeekChar() == ';') buffer.ExpectChar(';');
+    if (!TakeNestedCommand()) return;
     ExecuteParsedCommand(command);
     // A nested line stops at once when the nesting limit was hit below it,
     // so that "Alias a \"a;a\"" ends after one error line instead of
@@ -142,6 +171,7 @@ void CommandSystem::ExecuteParsedCommand(const std::string& command) {
 
 void CommandSystem::Execute(const std::string& name, const std::string& arguments) {
   if (name.empty()) return;
+  TopLevelLine topLevel(*this);
   const NoCaseString key(name);
   auto alias = m_aliases.find(key);
   if (alias != m_aliases.end()) {
@@ -212,8 +242,9 @@ void CommandSystem::ExecuteLinesOfBuffer(ParseBuffer& buffer, const std::string&
     m_abortingNested = true;
     return;
   }
+  TopLevelLine topLevel(*this);
   NestingLevel level(m_nesting, m_abortingNested);
-  while (buffer.PeekChar() != '\0') {
+  while (!m_budgetSpent && buffer.PeekChar() != '\0') {
     const int lineNumber = buffer.GetLineNumber();
     const std::string line = buffer.ReadLine();
     try {

@@ -12,7 +12,10 @@
 // Aliases, "Conditional" and script files nest at most kMaxNesting deep;
 // deeper execution is refused with a red "ERROR: " line, and the nested
 // execution that led there stops (the top-level line, or the top-level
-// script's next line, goes on).
+// script's next line, goes on). Nesting bounds the depth, not the breadth:
+// one line given at the top level (or one script run from there) may run
+// at most kMaxNestedCommands nested commands in all; the command past that
+// is refused with one red "ERROR: " line and the whole line stops.
 
 #include <filesystem>
 #include <map>
@@ -32,6 +35,8 @@ class TeskPath;
 class CommandSystem : public SubsystemImplementation {
  public:
   static constexpr int kMaxNesting = 32;
+  // Nested commands one top-level line (or script) may run in all.
+  static constexpr int kMaxNestedCommands = 100000;
 
   // Queues the built-in commands Help, Crash, ThrowStd, ThrowTesk, Alias and
   // Conditional on the pre-start list.
@@ -107,7 +112,29 @@ class CommandSystem : public SubsystemImplementation {
   CommandHandle m_help, m_crash, m_throwStd, m_throwTesk, m_alias, m_conditional;
   std::map<NoCaseString, InternalCommand*> m_commands;
   std::map<NoCaseString, std::string> m_aliases;
+  // Alive while a line, script or command entered at the top level runs:
+  // the outermost one starts a new budget of nested commands.
+  class TopLevelLine {
+   public:
+    explicit TopLevelLine(CommandSystem& commands);
+    ~TopLevelLine();
+    TopLevelLine(const TopLevelLine&) = delete;
+    TopLevelLine& operator=(const TopLevelLine&) = delete;
+
+   private:
+    CommandSystem& m_commands;
+    bool m_owner = false;
+  };
+  // Counts one nested command; false (after one red line) once the
+  // budget is spent.
+  bool TakeNestedCommand();
+
   int m_nesting = 0;
+  int m_nestedCommandsLeft = kMaxNestedCommands;
+  // Set when the budget ran out; every level stops until the next
+  // top-level line.
+  bool m_budgetSpent = false;
+  bool m_lineRunning = false;
   // Set when the nesting limit refused a line; every nested level then
   // stops, up to the outermost one.
   bool m_abortingNested = false;

@@ -234,6 +234,48 @@ TEST_F(CommandSystemTest, ChainsUpToTheLimitStillRun) {
   EXPECT_EQ(log.Errors().size(), 1u);
 }
 
+TEST_F(CommandSystemTest, AliasFanOutStopsAfterItsBudgetOfNestedCommands) {
+  // a0 runs a1 twice, a1 runs a2 twice, ... a31 runs Rec: within the
+  // nesting limit, yet 2^31 commands. The line stops once it has run its
+  // budget of nested commands, with one red line, and the next line runs
+  // afresh.
+  std::string setup;
+  for (int i = 0; i < 31; ++i) {
+    const std::string next = "a" + std::to_string(i + 1);
+    setup += "Alias a" + std::to_string(i) + " \"" + next + ";" + next + "\"; ";
+  }
+  setup += "Alias a31 \"Rec x\"";
+  commands->ExecuteCommandString(setup);
+  log.Mark();
+  commands->ExecuteCommandString("a0; Rec after");
+  EXPECT_GT(calls.size(), 1000u);
+  EXPECT_LE(calls.size(), static_cast<std::size_t>(CommandSystem::kMaxNestedCommands));
+  EXPECT_NE(calls.back(), "Rec:after") << "the whole line stops";
+  const Calls errors = log.Errors();
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_EQ(errors[0].rfind("ERROR: ", 0), 0u);
+  EXPECT_NE(errors[0].find("nested commands"), std::string::npos) << errors[0];
+
+  // The same through a script run from the top level: the script stops.
+  calls.clear();
+  log.Mark();
+  ParseBuffer script("a0\nRec next\n", "fan.cfg");
+  commands->ExecuteLinesOfBuffer(script, "GameDataPath:/fan.cfg");
+  EXPECT_LE(calls.size(), static_cast<std::size_t>(CommandSystem::kMaxNestedCommands));
+  EXPECT_EQ(log.Errors().size(), 1u);
+
+  // A command given on its own (as the command line gives them) too.
+  calls.clear();
+  log.Mark();
+  commands->Execute("a0", "");
+  EXPECT_LE(calls.size(), static_cast<std::size_t>(CommandSystem::kMaxNestedCommands));
+  EXPECT_EQ(log.Errors().size(), 1u);
+
+  calls.clear();
+  commands->ExecuteCommandString("a29; Rec after");
+  EXPECT_EQ(calls, (Calls{"Rec:x", "Rec:x", "Rec:x", "Rec:x", "Rec:after"}));
+}
+
 TEST_F(CommandSystemTest, NestingCountRecoversAfterAnException) {
   commands->ExecuteCommandString("Alias boom ThrowTesk");
   for (int i = 0; i < CommandSystem::kMaxNesting + 2; ++i) {
