@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <iomanip>
 #include <limits>
 #include <locale>
@@ -37,24 +39,39 @@ void WriteValue(std::ostream& out, const T& v) {
   out << v;
 }
 void WriteValue(std::ostream& out, const IntVector2& v) { out << "( " << v.x << ", " << v.y << " )"; }
-// A vector's numbers are read back by the tokenizer, which knows no exponent:
-// a number the stream would write in exponent form (below 1e-4 or from 1e6
-// up) is written in plain decimals instead, keeping six significant digits.
+
+// Floating values are written in the shortest form that reads back as the
+// very same value. Scalars are read back by the stream (which takes an
+// exponent); vector components by the tokenizer, which knows no exponent
+// and reads a double that is then narrowed: those are written in plain
+// decimals, checked to read back exactly that way.
+template <typename F>
+std::string ShortestText(F f, std::chars_format format) {
+  char text[512];
+  const std::to_chars_result done = std::to_chars(text, text + sizeof text, f, format);
+  return done.ec == std::errc() ? std::string(text, done.ptr) : std::string();
+}
+// Plain or exponent form, whichever is shorter.
+template <typename F>
+std::string ShortestText(F f) {
+  char text[512];
+  const std::to_chars_result done = std::to_chars(text, text + sizeof text, f);
+  return done.ec == std::errc() ? std::string(text, done.ptr) : std::string();
+}
+
 std::string PlainFloat(float f) {
-  std::ostringstream out = MakeOut();
-  out << f;
-  std::string text = out.str();
-  if (text.find('e') == std::string::npos || !std::isfinite(f)) return text;
-  const int exponent = static_cast<int>(std::floor(std::log10(std::fabs(static_cast<double>(f)))));
-  std::ostringstream fixed = MakeOut();
-  fixed << std::fixed << std::setprecision(std::max(0, 5 - exponent)) << f;
-  text = fixed.str();
-  if (text.find('.') != std::string::npos) {
-    text.erase(text.find_last_not_of('0') + 1);
-    if (text.back() == '.') text.pop_back();
+  if (!std::isfinite(f)) return f != f ? "nan" : (f < 0 ? "-inf" : "inf");
+  std::string text = ShortestText(f, std::chars_format::fixed);
+  if (static_cast<float>(std::strtod(text.c_str(), nullptr)) != f) {
+    // Narrowing the double read back rounded twice: the double's own
+    // digits always come back.
+    text = ShortestText(static_cast<double>(f), std::chars_format::fixed);
   }
   return text;
 }
+
+void WriteValue(std::ostream& out, float v) { out << ShortestText(v); }
+void WriteValue(std::ostream& out, double v) { out << ShortestText(v); }
 
 void WriteValue(std::ostream& out, const Vector2& v) {
   out << "( " << PlainFloat(v.x) << ", " << PlainFloat(v.y) << " )";
@@ -264,8 +281,21 @@ std::string GameVarStreamableType<T>::GetDefaultValueString() const {
   return ToText(m_default);
 }
 
+namespace {
+// A value that is no finite number (a vector component that overflowed a
+// float) would be saved as text no reader takes back: it is refused.
+bool IsFinite(float v) { return std::isfinite(v); }
+bool IsFinite(double v) { return std::isfinite(v); }
+bool IsFinite(const Vector2& v) { return std::isfinite(v.x) && std::isfinite(v.y); }
+template <typename T>
+bool IsFinite(const T&) {
+  return true;
+}
+}  // namespace
+
 template <typename T>
 void GameVarStreamableType<T>::Store(T parsed) {
+  if (!IsFinite(parsed)) throw ValidationException("The value is not a finite number: " + ToText(parsed));
   if (m_validator) m_validator(parsed);
   value = parsed;
 }

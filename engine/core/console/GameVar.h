@@ -141,9 +141,11 @@ class GameVarStreamableType : public GameVar {
   // colours: the tokenizer's forms, "(3, 4)", "3 4"; a syntax error or a
   // refusing validator is reported and keeps the value.
   void SetFromString(const std::string& text) override;
-  // "( x, y )" for vectors (numbers in plain decimals, never in exponent
-  // form, so that the tokenizer reads them back), "( r, g, b, a )" for
-  // colours.
+  // Floating numbers in the shortest form that reads back as the same
+  // value; "( x, y )" for vectors (numbers in plain decimals, never in
+  // exponent form, so that the tokenizer reads them back), "( r, g, b, a )"
+  // for colours. A value that is not a finite number (a vector component
+  // past the float range) is refused when set, as a validator refuses.
   std::string GetValueString() const override;
   virtual std::string GetDefaultValueString() const;
 

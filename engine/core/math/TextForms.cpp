@@ -12,10 +12,10 @@
 
 namespace tesk {
 namespace {
-int TruncateToInt(float f) {
+int TruncateToInt(double f) {
   if (std::isnan(f)) return 0;
-  if (f >= 2147483648.0f) return std::numeric_limits<int>::max();
-  if (f < -2147483648.0f) return std::numeric_limits<int>::min();
+  if (f >= 2147483648.0) return std::numeric_limits<int>::max();
+  if (f < -2147483648.0) return std::numeric_limits<int>::min();
   return static_cast<int>(f);
 }
 }  // namespace
@@ -26,10 +26,17 @@ void Vector2::SetFromStream(std::istream& in) {
 }
 
 void IntVector2::SetFromString(const std::string& text) {
+  // The vector form of the tokenizer, but with the numbers kept as doubles:
+  // a float would round integers past 2^24.
   std::istringstream in(text);
   ParseBuffer buffer(in, "SetFromString()", ParseBuffer::kThrowSyntaxErrors);
-  const Vector2 v = buffer.ReadVector2();
-  *this = IntVector2(TruncateToInt(v.x), TruncateToInt(v.y));
+  const bool parenthesised = buffer.PeekChar() == '(';
+  if (parenthesised) buffer.ExpectChar('(');
+  const double x = buffer.ReadNumber();
+  if (buffer.PeekChar() == ',') buffer.ExpectChar(',');
+  const double y = buffer.ReadNumber();
+  if (parenthesised) buffer.ExpectChar(')');
+  *this = IntVector2(TruncateToInt(x), TruncateToInt(y));
 }
 
 void Rgba::SetFromStream(std::istream& in) {

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <cmath>
 #include <fstream>
+#include <limits>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -127,6 +129,105 @@ TEST_F(GameVarManagerTest, SavedFileRunAsAScriptRestoresEveryValue) {
     EXPECT_TRUE(flag.value);
   }
   EXPECT_TRUE(log.Errors().empty());
+}
+
+// The same number, telling 0 from -0.
+template <typename F>
+bool SameNumber(F a, F b) {
+  return a == b && std::signbit(a) == std::signbit(b);
+}
+
+TEST_F(GameVarManagerTest, EveryKindAtItsExtremesReadsBackExactly) {
+  using IntLimits = std::numeric_limits<int>;
+  using FloatLimits = std::numeric_limits<float>;
+  using DoubleLimits = std::numeric_limits<double>;
+  GameVarStreamableType<int> i("TestExtremeInt", 0, true);
+  GameVarStreamableType<unsigned int> u("TestExtremeUnsigned", 0, true);
+  GameVarStreamableType<float> f("TestExtremeFloat", 0, true);
+  GameVarStreamableType<double> d("TestExtremeDouble", 0, true);
+  GameVarStreamableType<IntVector2> iv("TestExtremeIntVector", IntVector2(), true);
+  GameVarStreamableType<Vector2> v("TestExtremeVector", Vector2(), true);
+  GameVarStreamableType<Rgba> c("TestExtremeColour", Rgba(), true);
+  GameVarBool b("TestExtremeBool", false, true);
+  GameVarString s("TestExtremeString", "", true);
+  struct Case {
+    int i;
+    unsigned int u;
+    float f;
+    double d;
+    IntVector2 iv;
+    Vector2 v;
+    Rgba c;
+    bool b;
+    std::string s;
+  };
+  const Case cases[] = {
+      {IntLimits::max(), 4294967295u, FloatLimits::max(), DoubleLimits::max(),
+       IntVector2(IntLimits::max(), IntLimits::min()), Vector2(FloatLimits::max(), -FloatLimits::max()),
+       Rgba(255, 255, 255, 255), true, std::string(300, 'x')},
+      {IntLimits::min(), 0u, -FloatLimits::max(), -DoubleLimits::max(), IntVector2(16777217, -16777217),
+       Vector2(FloatLimits::denorm_min(), -FloatLimits::min()), Rgba(0, 0, 0, 0), false, ""},
+      {-1, 1u, FloatLimits::denorm_min(), DoubleLimits::denorm_min(), IntVector2(0, -1),
+       Vector2(0.1f, 16777216.0f), Rgba(1, 2, 3, 4), true, "\\\""},
+      {0, 2147483648u, FloatLimits::min(), DoubleLimits::min(), IntVector2(1, 1),
+       Vector2(-0.0f, 1234567.0f), Rgba(128, 0, 255, 1), false, "a b"},
+      // Values six significant digits would change.
+      {123456789, 123456789u, 1234567.0f, 1234567.0, IntVector2(123456789, 2),
+       Vector2(1.00000012f, 3.14159274f), Rgba(), true, "1234567"},
+      {7, 7u, 0.1f, 0.1, IntVector2(), Vector2(1e-10f, 2.5e-7f), Rgba(), false, "x"},
+      {7, 7u, -0.0f, 1.0 / 3.0, IntVector2(), Vector2(123456.789f, -9876543.21f), Rgba(), false, "x"},
+  };
+  const fs::path file = folder / "GameVars.txt";
+  for (const Case& want : cases) {
+    i.value = want.i, u.value = want.u, f.value = want.f, d.value = want.d;
+    iv.value = want.iv, v.value = want.v, c.value = want.c, b.value = want.b, s.value = want.s;
+    ASSERT_TRUE(vars->WriteGameVars(file));
+    i.value = 5, u.value = 5, f.value = 5, d.value = 5;
+    iv.value = IntVector2(5, 5), v.value = Vector2(5, 5), c.value = Rgba(5, 5, 5, 5);
+    b.value = !want.b, s.value = "changed";
+    ParseBuffer script(ReadWholeFile(file), "UserDataPath:/GameVars.txt");
+    commands->ExecuteLinesOfBuffer(script, "UserDataPath:/GameVars.txt");
+    const std::string saved = ReadWholeFile(file);
+    EXPECT_EQ(i.value, want.i) << saved;
+    EXPECT_EQ(u.value, want.u) << saved;
+    EXPECT_TRUE(SameNumber(f.value, want.f)) << f.value << " for " << want.f << "\n" << saved;
+    EXPECT_TRUE(SameNumber(d.value, want.d)) << d.value << " for " << want.d << "\n" << saved;
+    EXPECT_EQ(iv.value, want.iv) << saved;
+    EXPECT_TRUE(SameNumber(v.value.x, want.v.x) && SameNumber(v.value.y, want.v.y)) << saved;
+    EXPECT_EQ(c.value, want.c) << saved;
+    EXPECT_EQ(b.value, want.b) << saved;
+    EXPECT_EQ(s.value, want.s) << saved;
+  }
+  EXPECT_TRUE(log.Errors().empty()) << log.All();
+
+  // Short numbers stay short.
+  d.value = 1234567.0;
+  f.value = 0.1f;
+  v.value = Vector2(0.1f, -2.5f);
+  EXPECT_EQ(d.GetValueString(), "1234567");
+  EXPECT_EQ(f.GetValueString(), "0.1");
+  EXPECT_EQ(v.GetValueString(), "( 0.1, -2.5 )");
+}
+
+TEST_F(GameVarManagerTest, NumbersPastTheFloatRangeAreRefusedWhenSet) {
+  // 10^40 reads as a double but is no float: the vector keeps its value
+  // instead of taking infinity, which no reader would take back.
+  GameVarStreamableType<Vector2> v("TestOverflowVector", Vector2(2, 1), true);
+  const std::string huge = "1" + std::string(40, '0');
+  for (const std::string& text : {"(" + huge + ", 1)", "(1, -" + huge + ")", std::string(400, '9') + " 1"}) {
+    log.Mark();
+    v.SetFromString(text);
+    EXPECT_EQ(v.value, Vector2(2, 1)) << text;
+    const std::vector<std::string> errors = log.Errors();
+    ASSERT_EQ(errors.size(), 2u) << text;
+    EXPECT_EQ(errors[0], "Validation error setting gamevar 'TestOverflowVector':");
+    EXPECT_EQ(errors[1].rfind("The value is not a finite number: ", 0), 0u) << errors[1];
+  }
+  v.SetFromString("(" + std::string(38, '9') + ", 1)");  // still a float (just)
+  EXPECT_GT(v.value.x, 9e37f);
+  const fs::path file = folder / "GameVars.txt";
+  ASSERT_TRUE(vars->WriteGameVars(file));
+  EXPECT_EQ(ReadWholeFile(file).find("inf"), std::string::npos);
 }
 
 TEST_F(GameVarManagerTest, ValueThatCannotBeOneLineIsLeftOutNotSplit) {
