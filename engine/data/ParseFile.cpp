@@ -2,6 +2,8 @@
 
 #include <strings.h>
 
+#include <algorithm>
+
 #include "engine/core/Assert.h"
 #include "engine/core/Log.h"
 #include "engine/core/math/Rgba.h"
@@ -26,6 +28,9 @@ std::string ChainText(const std::vector<TeskPath>& chain, const TeskPath& last) 
 // that include others many times over, level after level, would otherwise
 // take without bound); set by the outermost expansion on this thread.
 thread_local int t_includesLeft = 0;
+// Bytes the expansion of one outermost file may still produce, counted at
+// every level of nesting.
+thread_local std::size_t t_bytesLeft = 0;
 
 }  // namespace
 
@@ -73,16 +78,31 @@ bool ParseFile::ExpandIncludes(std::string& failedName) {
   std::vector<TeskPath> chain = m_chain;
   chain.push_back(m_path);
   struct Budget {
-    explicit Budget(bool outermost) : saved(t_includesLeft), outermost(outermost) {
-      if (outermost) t_includesLeft = kMaxIncludes;
+    explicit Budget(bool outermost) : outermost(outermost) {
+      if (!outermost) return;
+      savedIncludes = t_includesLeft;
+      savedBytes = t_bytesLeft;
+      t_includesLeft = kMaxIncludes;
+      t_bytesLeft = kMaxExpandedSize;
     }
     ~Budget() {
-      if (outermost) t_includesLeft = saved;
+      if (!outermost) return;
+      t_includesLeft = savedIncludes;
+      t_bytesLeft = savedBytes;
     }
-    int saved;
     bool outermost;
+    int savedIncludes = 0;
+    std::size_t savedBytes = 0;
   } budget(m_chain.empty());
 
+  // One pass: the text is copied piece by piece into `expanded`, each
+  // directive replaced by the included file's (already expanded) text, and
+  // the search goes on after the directive, never over text already done.
+  const std::string& text = GetText();
+  const std::size_t textEnd = std::min(text.find('\0'), text.size());
+  std::string expanded;
+  std::size_t copied = 0;  // bytes of `text` handled so far
+  bool replacedAny = false;
   int directive = FindText("#include");
   while (directive != -1) {
     ExpectWord("#include");
@@ -124,10 +144,33 @@ bool ParseFile::ExpandIncludes(std::string& failedName) {
       failedName = name;
       return false;
     }
-    ReplaceSpan(included, directive, directiveEnd - directive);
-    Rewind();
+    const std::string& inserted = included.GetText();
+    const std::size_t before = static_cast<std::size_t>(directive) - copied;
+    if (before + inserted.size() > t_bytesLeft) {
+      failedName = name + " (the expanded text grows past " +
+                   std::to_string(kMaxExpandedSize >> 20) + " MiB, below " +
+                   chain.front().GetRelativePath() + ")";
+      LogSystem::Get().LogColored(Rgba::kRed,
+                                  "The text of '%s' grows past %zu MiB through its includes.",
+                                  chain.front().GetRelativePath().c_str(), kMaxExpandedSize >> 20);
+      return false;
+    }
+    t_bytesLeft -= before + inserted.size();
+    expanded.append(text, copied, before);
+    expanded.append(inserted);
+    copied = static_cast<std::size_t>(directiveEnd);
+    replacedAny = true;
+    // A NUL ends the text for every reader: nothing after it is read, so
+    // nothing after it is expanded.
+    if (inserted.find('\0') != std::string::npos) break;
     directive = FindText("#include");
   }
+  if (!replacedAny) {
+    Rewind();
+    return true;  // no directive: the text stands as it is
+  }
+  if (copied < textEnd) expanded.append(text, copied, textEnd - copied);
+  SetText(expanded);
   Rewind();
   return true;
 }

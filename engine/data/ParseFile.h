@@ -14,8 +14,11 @@
 // includes itself, directly or through others, is refused the same way, the
 // failure naming the whole chain ("a.txt -> b.txt -> a.txt"); includes nest
 // at most kMaxIncludeDepth deep, and one file's expansion replaces at most
-// kMaxIncludes directives in all.
+// kMaxIncludes directives in all and produces at most kMaxExpandedSize bytes.
+// The text is expanded in one pass: the search for the next directive goes
+// on after the text just inserted.
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -29,6 +32,9 @@ class ParseFile : public ParseBuffer {
   static constexpr int kMaxIncludeDepth = 32;
   // Directives replaced in all while one outermost file is expanded.
   static constexpr int kMaxIncludes = 1000;
+  // Bytes the expansion of one outermost file may produce in all (each
+  // level's output counted): past it the expansion fails, naming the file.
+  static constexpr std::size_t kMaxExpandedSize = std::size_t{64} << 20;
 
   // expandIncludes: 1 removes comments and expands directives; any other
   // value keeps the text as read.

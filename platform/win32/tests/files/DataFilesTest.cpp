@@ -153,6 +153,44 @@ TEST_F(DataFixture, IncludesThatMultiplyStopAtALimit) {
   }
 }
 
+TEST_F(DataFixture, ManyIncludesExpandInOnePassWithinASizeLimit) {
+  // A 25 KB file of 1000 directives, each including 8 KB of blanks: every
+  // directive is replaced once and the search never starts over.
+  Write("a.txt", std::string(8 * 1024 - 1, ' ') + "a");
+  std::string main;
+  for (int n = 0; n < 1000; ++n) main += "#include \"a.txt\" // 8 KB\n";
+  ASSERT_EQ(main.size(), 25000u);
+  Write("many.txt", main);
+  {
+    ParseFile file(TeskPath("GameDataPath", "many.txt"), ParseBuffer::kReportSyntaxErrors, 1);
+    ASSERT_TRUE(file.IsValid());
+    EXPECT_EQ(file.GetText().size(), 1000u * (8 * 1024 + 2));
+    EXPECT_EQ(file.GetText().find("#include"), std::string::npos);
+    ASSERT_EQ(file.FindText("a \n"), 8 * 1024 - 1);
+    EXPECT_EQ(file.GetLineNumber(), 1);
+  }
+
+  // 1000 directives of 80 KB would make 80 MB: refused with a clear error
+  // before the text grows past the limit.
+  Write("big.txt", std::string(80 * 1024, 'b'));
+  std::string huge;
+  for (int n = 0; n < 1000; ++n) huge += "#include \"big.txt\"\n";
+  Write("huge.txt", huge);
+  LogCapture log;
+  const std::string failure = FailureOf("huge.txt");
+  EXPECT_NE(failure.find("the expanded text grows past 64 MiB, below huge.txt"), std::string::npos)
+      << failure;
+  EXPECT_TRUE(log.Contains("The text of 'huge.txt' grows past 64 MiB through its includes."));
+
+  // Nested includes count at every level.
+  std::string half;
+  for (int n = 0; n < 500; ++n) half += "#include \"big.txt\"\n";
+  Write("half.txt", half);
+  Write("twohalves.txt", "#include \"half.txt\"\n#include \"half.txt\"\n");
+  EXPECT_NE(FailureOf("twohalves.txt").find("grows past 64 MiB"), std::string::npos);
+  EXPECT_EQ(Expanded("half.txt").size(), 500u * 80 * 1024 + 500u);
+}
+
 // --- typed parser -------------------------------------------------------------
 
 struct Parsed {
