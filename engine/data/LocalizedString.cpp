@@ -50,41 +50,65 @@ std::string EscapeRegex(const std::string& text) {
 // stays as written (texts referring to others many times over, level after
 // level, would otherwise grow without bound).
 constexpr std::size_t kMaxExpandedLength = 1 << 16;
+// The characters references may paste into the texts of one load in all;
+// once they are spent every further reference stays as written, so that
+// many texts referring to one long text cannot take memory without bound.
+constexpr std::size_t kMaxTotalExpandedLength = std::size_t{1} << 24;
 
-// Expands the [#Key] references of the texts. A reference to a key being
-// expanded on the way here (a loop) stays as written, as do references
-// below kMaxReferenceDepth. Expansions that did not depend on the way they
-// were reached are kept and reused, so each text is expanded once.
+// Expands the [#Key] references of the texts. Every finished expansion is
+// kept and reused, so each text is expanded once: a text reached
+// kMaxReferenceDepth references deep is finished as written (its own
+// references stay), and so it stays when its own turn comes. A reference
+// that would loop (to a text being expanded on the way here) stays as
+// written; an expansion that met such a loop depends on the way it was
+// reached and is not kept, but what it pastes counts against the total
+// like everything else.
 class ReferenceExpander {
  public:
   explicit ReferenceExpander(const std::map<std::string, UnicodeString>& raw) : m_raw(raw) {}
 
   // `cut` is set when the length limit stopped the expansion.
   UnicodeString ExpandKey(const std::string& key, bool& cut) {
-    bool pure = true;
+    bool looped = false;
     m_cut = false;
-    UnicodeString out = Expand(key, 0, pure);
+    UnicodeString out = Expand(key, 0, looped);
     cut = m_cut;
     return out;
   }
+  // True once the total was spent.
+  bool OverBudget() const { return m_overBudget; }
 
  private:
-  UnicodeString Expand(const std::string& key, int depth, bool& pure) {
-    if (auto done = m_done.find(key); done != m_done.end()) return done->second;
+  // Charges `size` pasted characters; false (references then stay as
+  // written) when the total would be passed.
+  bool Charge(std::size_t size) {
+    if (m_overBudget || size > m_budgetLeft) {
+      m_overBudget = true;
+      return false;
+    }
+    m_budgetLeft -= size;
+    return true;
+  }
+
+  UnicodeString Expand(const std::string& key, int depth, bool& looped) {
+    if (auto done = m_done.find(key); done != m_done.end()) {
+      if (done->second.cut) m_cut = true;
+      return done->second.text;
+    }
     const UnicodeString& text = m_raw.at(key);
     if (depth >= kMaxReferenceDepth) {
-      pure = false;
+      m_done.emplace(key, Done{text, false});
       return text;
     }
     m_visiting.insert(key);
-    bool mine = true;
+    bool mine = false;  // a loop met below this text
+    bool cut = false;
     UnicodeString out;
     std::size_t i = 0;
     while (i < text.size()) {
       if (out.size() > kMaxExpandedLength) {
         out.append(text, i, UnicodeString::npos);
-        m_cut = true;
-        mine = false;
+        cut = true;
         break;
       }
       if (text[i] == u'[') {
@@ -95,31 +119,43 @@ class ReferenceExpander {
         }
         const UnicodeString inside = text.substr(i + 1, close - i - 1);
         const std::string name = NarrowString(inside);
-        if (WidenString(name) == inside && m_raw.count(name)) {
+        if (!m_overBudget && WidenString(name) == inside && m_raw.count(name)) {
           if (m_visiting.count(name)) {
-            mine = false;  // a loop: left as written
+            mine = true;  // a loop: left as written
           } else {
-            out += Expand(name, depth + 1, mine);
-            i = close + 1;
-            continue;
+            bool childLooped = false;
+            UnicodeString pasted = Expand(name, depth + 1, childLooped);
+            mine = mine || childLooped;
+            if (Charge(std::max<std::size_t>(pasted.size(), 1))) {
+              out += pasted;
+              i = close + 1;
+              continue;
+            }
           }
         }
       }
       out += text[i++];
     }
     m_visiting.erase(key);
+    if (cut) m_cut = true;
     if (mine) {
-      m_done.emplace(key, out);
+      looped = true;
     } else {
-      pure = false;
+      m_done.emplace(key, Done{out, cut});
     }
     return out;
   }
 
+  struct Done {
+    UnicodeString text;
+    bool cut;
+  };
   const std::map<std::string, UnicodeString>& m_raw;
-  std::map<std::string, UnicodeString> m_done;
+  std::map<std::string, Done> m_done;
   std::set<std::string> m_visiting;
   bool m_cut = false;
+  std::size_t m_budgetLeft = kMaxTotalExpandedLength;
+  bool m_overBudget = false;
 };
 
 // Loads the table once a file system is running; until then lookups answer
@@ -213,6 +249,14 @@ bool LoadLocalizedStringFiles(const std::string& languageName, const std::string
                                   key.c_str());
       ok = false;
     }
+  }
+
+  if (expander.OverBudget()) {
+    LogSystem::Get().LogColored(Rgba::kRed,
+                                "Localized texts paste more than %zu characters through their "
+                                "references; the remaining references are left as written.",
+                                kMaxTotalExpandedLength);
+    ok = false;
   }
 
   StringTable& table = Table();

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <map>
 #include <thread>
 
 #include "engine/core/StringHelpers.h"
@@ -113,6 +115,57 @@ TEST_F(LocalizedFixture, ReferencesThatMultiplyStopAtALengthLimit) {
   EXPECT_TRUE(log.Contains("Localized text '#Fan0' grows too long"));
   EXPECT_EQ(LookupLocalizedString("#Fan11"), UnicodeString(10, u'x'));
   EXPECT_EQ(LookupLocalizedString("#Brackets").size(), 100000u);
+}
+
+TEST_F(LocalizedFixture, ManyTextsPastingOneLongTextStayWithinATotal) {
+  // #T3 expands to 70,000 characters; 12,000 entries paste it. In full that
+  // would be 840 million characters: the pasting stops at a total, the
+  // later references stay as written, and the table stays small.
+  std::string file = "#T0 \"" + std::string(100, 'x') + "\"\n";
+  file += "#T1 \"" + std::string() + "[#T0][#T0][#T0][#T0][#T0][#T0][#T0][#T0][#T0][#T0]\"\n";
+  file += "#T2 \"[#T1][#T1][#T1][#T1][#T1][#T1][#T1][#T1][#T1][#T1]\"\n";
+  file += "#T3 \"[#T2][#T2][#T2][#T2][#T2][#T2][#T2]\"\n";
+  for (int n = 0; n < 12000; ++n) {
+    char key[16];
+    std::snprintf(key, sizeof key, "#E%05d", n);
+    file += std::string(key) + " \"[#T3]\"\n";
+  }
+  ASSERT_GT(file.size(), 190000u);
+  Write("English_many.txt", file);
+  LogCapture log;
+  const std::map<std::string, UnicodeString> table = GetLocalizedStringTable();
+  std::size_t total = 0;
+  for (const auto& [key, text] : table) total += text.size();
+  EXPECT_LT(total, std::size_t{40} << 20);
+  EXPECT_EQ(table.at("#T3").size(), 70000u);
+  EXPECT_EQ(table.at("#E00000").size(), 70000u) << "the first texts are pasted in full";
+  EXPECT_EQ(table.at("#E11999"), u"[#T3]") << "the last ones are left as written";
+  EXPECT_TRUE(log.Contains("the remaining references are left as written")) << log.All();
+}
+
+TEST_F(LocalizedFixture, ChainDeeperThanTheLimitIsFinishedOnceForEveryReference) {
+  // #C00 -> #C01 -> ... -> #C17: one level deeper than references expand.
+  // The text at the limit is finished as written, once, and every entry
+  // referring into the chain pastes the same finished texts.
+  std::string file;
+  for (int n = 0; n <= 17; ++n) {
+    char line[64];
+    std::snprintf(line, sizeof line, "#C%02d \"%d[#C%02d]\"\n", n, n % 10, n + 1);
+    file += line;
+  }
+  for (int n = 0; n < 2500; ++n) {
+    file += "#R" + std::to_string(n) + " \"[#C0" + std::to_string(n % 3) + "]\"\n";
+  }
+  ASSERT_GT(file.size(), 38000u);
+  Write("English_chain.txt", file);
+  const std::map<std::string, UnicodeString> table = GetLocalizedStringTable();
+  EXPECT_EQ(table.at("#C00"), u"0123456789012345" u"6[#C17]");
+  EXPECT_EQ(table.at("#C16"), u"6[#C17]") << "finished as written when the chain reached it";
+  EXPECT_EQ(table.at("#C17"), u"7[#C18]");
+  for (int n = 0; n < 2500; ++n) {
+    const std::string target = "#C0" + std::to_string(n % 3);
+    EXPECT_EQ(table.at("#R" + std::to_string(n)), table.at(target)) << n;
+  }
 }
 
 TEST_F(LocalizedFixture, FirstUseFromManyThreadsLoadsOnce) {
