@@ -1,0 +1,98 @@
+// Fuzz target: console lines, the command line and script files. The first
+// line of the input is a command line ("-Name arguments ..."), run the way
+// the program runs its own; every further line of the first section is a
+// console line. Later sections ("=== name") are files of the game data
+// folder, which lines may run with "exec" (scripts expand their includes).
+// Aliases, "Conditional", scripts and console variables of every kind are
+// all reachable; "Crash" is not.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/core/app/Application.h"
+#include "engine/core/console/CommandSystem.h"
+#include "engine/core/console/GameVar.h"
+#include "engine/core/console/GameVarManager.h"
+#include "engine/data/ConfigFileLoader.h"
+#include "fuzz/support/FuzzSupport.h"
+
+using namespace tesk;
+using tesk::fuzz::Absorb;
+
+namespace {
+
+// Variables the lines may read and set (their names are in the dictionary).
+struct Variables {
+  GameVarBool flag{"FuzzFlag", true, true};
+  GameVarString text{"FuzzText", "text", true};
+  GameVarStreamableType<int> integer{"FuzzInt", 1, true};
+  GameVarStreamableType<unsigned int> count{"FuzzUnsigned", 1, true};
+  GameVarStreamableType<float> single{"FuzzFloat", 1, true};
+  GameVarStreamableType<double> number{"FuzzDouble", 1, true};
+  GameVarStreamableType<IntVector2> cell{"FuzzIntVector", IntVector2(1, 2), true};
+  GameVarStreamableType<Vector2> point{"FuzzVector", Vector2(1, 2), true};
+  GameVarStreamableType<Rgba> colour{"FuzzColour", Rgba(1, 2, 3, 4), true};
+
+  void Reset() {
+    flag = true;
+    text = "text";
+    integer = 1;
+    count = 1u;
+    single = 1.0f;
+    number = 1.0;
+    cell = IntVector2(1, 2);
+    point = Vector2(1, 2);
+    colour = Rgba(1, 2, 3, 4);
+  }
+};
+
+struct Console {
+  Console() {
+    fuzz::FuzzEnvironment::Get().StartConsole();
+    loader.Startup();  // "exec"
+  }
+  ConfigFileLoader loader;
+  Variables vars;
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  tesk::fuzz::InputScope scope;
+  fuzz::FuzzEnvironment& env = fuzz::FuzzEnvironment::Get();
+  static Console* console = new Console;  // kept for the life of the process
+  CommandSystem& commands = *env.Commands();
+
+  std::vector<fuzz::NamedFile> files = fuzz::SplitSections(fuzz::AsText(data, size), "console");
+  const std::string lines = std::move(files.front().second);
+  files.erase(files.begin());
+  env.MountFiles("GameDataPath", files);
+
+  // Every input starts from the same console.
+  console->vars.Reset();
+  for (const auto& alias : std::vector(commands.GetAliases().begin(), commands.GetAliases().end())) {
+    commands.RemoveAlias(alias.first);
+  }
+
+  std::size_t start = 0;
+  bool first = true;
+  while (start <= lines.size()) {
+    std::size_t end = lines.find('\n', start);
+    if (end == std::string::npos) end = lines.size();
+    const std::string line = lines.substr(start, end - start);
+    if (first) {
+      Absorb([&] {
+        const std::vector<std::string> commandLine = ParseCommandLine(line);
+        for (std::size_t i = 0; i < commandLine.size(); i += 2) {
+          commands.Execute(commandLine[i], i + 1 < commandLine.size() ? commandLine[i + 1] : "");
+        }
+      });
+      first = false;
+    } else {
+      Absorb([&] { commands.ExecuteCommandString(line); });
+    }
+    start = end + 1;
+  }
+  return 0;
+}
