@@ -15,9 +15,13 @@
 //   UnicodeString money = FormatLocalizedFloat(-12345.5, "%.1f");   // "-12,345.5"
 //
 // A missing key shows as its own name (and is added to the table as such).
-// References expand through any depth up to kMaxReferenceDepth; a reference
-// that would loop (a text referring to itself, directly or through others)
-// stays as written. Every operation is safe from any thread.
+// References expand through any depth up to kMaxReferenceDepth (a text
+// reached that deep is finished as written, once, for every text that refers
+// to it); a reference that would loop (a text referring to itself, directly
+// or through others) stays as written. One text grows through its references
+// to about 64 Ki characters at most, and the references of one load paste
+// 16 Mi characters in all; past either, references stay as written (logged).
+// Every operation is safe from any thread.
 
 #include <map>
 #include <string>
