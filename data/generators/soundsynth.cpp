@@ -310,7 +310,7 @@ std::vector<Cue> EffectCues() {
   }
   Cue net{"effects/NetPowerupActive", 1.0, {}};
   for (int i = 0; i < 4; ++i)
-    net.notes.push_back(Note{i * 0.25, 0.2, Wave::kSine, 660 + 55 * (i % 2), 660 + 55 * (i % 2), 0.4, 0.05, 6});
+    net.notes.push_back(Note{i * 0.25, 0.2, Wave::kSine, 660.0 + 55 * (i % 2), 660.0 + 55 * (i % 2), 0.4, 0.05, 6});
   cues.push_back(net);
   cues.push_back(Blip("effects/TimerBell", Wave::kSine, 1760, 1760, 0.5, 7));
   // The adventure map.
