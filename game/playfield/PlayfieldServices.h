@@ -1,15 +1,14 @@
 #pragma once
-// PlayfieldServices: the few outside services the track objects draw on
-// (textures by name, animation sequences, the looping gate effect of a
-// switch), reached through replaceable hooks so that the track
-// works, and is tested, whether or not the texture registry, the animation
-// and effect systems and the fonts run. Whoever provides a service installs
-// its hook at start-up:
+// PlayfieldServices: the outside services the track objects draw on —
+// textures by name, animation sequences, and effect emitters for the gate
+// effect of a switch. By default they are the running texture registry,
+// animation registry and effect system (nothing when one does not run);
+// tests install hooks of their own:
 //
-//   GetPlayfieldServices().getTexture = [](const std::string& name) { ... };
+//   GetPlayfieldServices().findSequence = [](const std::string& name) { ... };
 //
-// An unset hook answers "nothing": no texture, no sequence, an emitter that
-// only remembers what it was asked to play.
+// Without a running effect system an emitter only remembers what it was
+// asked to play.
 
 #include <functional>
 #include <memory>
@@ -32,6 +31,9 @@ class PlayfieldAnimSequence {
   virtual bool IsOnLastFrame(double seconds) const = 0;
   // The frame texture shown at that time; null when none.
   virtual Texture* GetFrameAtTime(double seconds) const = 0;
+  // Keeps the frames loaded for the level being loaded (tags them with the
+  // texture registry's current loading channel).
+  virtual void TagFramesWithLoadingChannel() {}
 };
 
 // A positioned owner of running effects (the gate effect of a switch).
@@ -68,14 +70,10 @@ struct PlayfieldServices {
   // A new effect emitter.
   std::function<std::unique_ptr<PlayfieldEffectEmitter>()> makeEmitter;
 
-  Texture* GetTexture(const std::string& name) const { return getTexture ? getTexture(name) : nullptr; }
-  const PlayfieldAnimSequence* FindSequence(const std::string& name) const {
-    return findSequence ? findSequence(name) : nullptr;
-  }
-  std::unique_ptr<PlayfieldEffectEmitter> MakeEmitter() const {
-    auto made = makeEmitter ? makeEmitter() : nullptr;
-    return made ? std::move(made) : std::make_unique<PlayfieldEffectEmitter>();
-  }
+  // The hook's answer, else the running system's.
+  Texture* GetTexture(const std::string& name) const;
+  const PlayfieldAnimSequence* FindSequence(const std::string& name) const;
+  std::unique_ptr<PlayfieldEffectEmitter> MakeEmitter() const;
 };
 
 PlayfieldServices& GetPlayfieldServices();

@@ -60,6 +60,10 @@ TrackReflector::TrackReflector(std::string name, const Vector2& from, const Vect
   m_machine.AddUpdateCallback(kAppearing, &TrackReflector::UpdateAppearing);
   m_machine.AddUpdateCallback(kHitState, &TrackReflector::UpdateHit);
   if (m_hit) m_hit->time = 9999999.0;
+  // Their frames stay loaded for the level.
+  for (Anim* anim : {m_spawn.get(), m_idle.get(), m_hit.get()}) {
+    if (anim) const_cast<PlayfieldAnimSequence*>(anim->sequence)->TagFramesWithLoadingChannel();
+  }
 
   // The start is the lower end on screen (greater y); "to" on a tie.
   m_start = to.y < from.y ? from : to;
@@ -108,8 +112,12 @@ void TrackReflector::UpdateHit() {
   if (!m_hit || m_hit->sequence->IsOnLastFrame(m_hit->time)) m_machine.HandleEvent(kHitDone, this);
 }
 
-void TrackReflector::Update(float) {
+void TrackReflector::Update(float frameTime) {
   m_targeted = false;
+  // The reflector's own playbacks run on the frames it is updated with.
+  for (Anim* anim : {m_spawn.get(), m_idle.get(), m_hit.get()}) {
+    if (anim && anim->playing && anim == m_current) anim->time += frameTime;
+  }
   m_machine.Update(this);
 }
 

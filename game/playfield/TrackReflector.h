@@ -41,8 +41,8 @@ class TrackReflector {
     float startX, startY, vectorX, vectorY;
   };
 
-  // Per frame: clears the targeted flag, runs the current state's update.
-  // Animation time is advanced by the animation system, not here.
+  // Per frame: advances the shown animation by the frame time, clears the
+  // targeted flag and runs the current state's update.
   void Update(float frameTime);
   void Hit();
   void SetTargeted(bool targeted) { m_targeted = targeted; }

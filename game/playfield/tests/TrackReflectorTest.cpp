@@ -130,6 +130,22 @@ TEST_F(ReflectorLife, AppearsIdlesAndBouncesWithItsSounds) {
   EXPECT_STREQ(queue.GetCommands()[0]->GetGroup(), "Reflectors");
 }
 
+TEST_F(ReflectorLife, FramesRunOnTheUpdatesFrameTime) {
+  TrackReflector r("m", Vector2(0, 0), Vector2(150, -150));
+  r.SpawnReflectors();
+  r.Update(0.6f);
+  EXPECT_EQ(r.GetState(), 3);
+  EXPECT_DOUBLE_EQ(r.GetSpawnAnim()->time, 0.6f);
+  EXPECT_EQ(r.GetIdleAnim()->time, 0.0);  // only the shown animation runs
+  r.Update(0.6f);
+  EXPECT_EQ(r.GetState(), 1);  // the appearing animation reached its last frame
+  r.Hit();
+  r.Update(0.3f);
+  EXPECT_EQ(r.GetState(), 2);
+  r.Update(0.3f);
+  EXPECT_EQ(r.GetState(), 1);
+}
+
 TEST_F(ReflectorLife, TargetedUntilTheNextUpdate) {
   TrackReflector r("m", Vector2(0, 0), Vector2(10, -10));
   r.SetTargeted(true);
