@@ -3,13 +3,14 @@
 // "pathGamePlayData.txt"; the same points paint the carved groove into the
 // map's background "BACK_01", so a track and its picture never disagree.
 //
-//   maps/ValeSpiral: the classic map, a long spiral from the lower left into
+//   maps/vale:       the classic map, a long spiral from the lower left into
 //                    a hole in the middle, sinking as it goes.
 //   maps/ValeFork:   an S-curve that splits around a rock and merges again,
 //                    a loop that passes under itself, and two reflectors.
 // It also draws the pictures the track objects name: the switch gate
 // ("gfx/switcher/switcher_base"), the switch debug markers ("gfx/debug/...")
-// and the reflector's animation frames ("gfx/reflector/...").
+// and the reflector's animation frames ("gfx/reflector/...", played by
+// data/anims/reflector.animset).
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -325,11 +326,11 @@ void WriteReflectorPictures(Output& out) {
   };
   for (int i = 0; i < 6; ++i) {
     char name[64];
-    std::snprintf(name, sizeof name, "gfx/reflector/reflector_spawn_%02d", i);
+    std::snprintf(name, sizeof name, "gfx/reflector/reflector_spawn%04d", i + 1);
     out.Png(name, frame((i + 1) / 6.0f, 0.2f));
-    std::snprintf(name, sizeof name, "gfx/reflector/reflector_idle_%02d", i);
+    std::snprintf(name, sizeof name, "gfx/reflector/reflector_idle%04d", i + 1);
     out.Png(name, frame(1.0f, 0.15f + 0.1f * std::sin(i * kPi / 3.0f)));
-    std::snprintf(name, sizeof name, "gfx/reflector/reflector_hit_%02d", i);
+    std::snprintf(name, sizeof name, "gfx/reflector/reflector_hit%04d", i + 1);
     out.Png(name, frame(1.0f, 1.0f - i / 6.0f));
   }
 }
@@ -344,7 +345,7 @@ void WriteMap(Output& out, const std::string& folder, const TrackDesign& design,
 
 int main(int argc, char** argv) {
   return GeneratorMain(argc, argv, [](Output& out) {
-    WriteMap(out, "maps/ValeSpiral", Spiral(), 101);
+    WriteMap(out, "maps/vale", Spiral(), 101);
     WriteMap(out, "maps/ValeFork", Fork(), 211);
     WriteSwitchPictures(out);
     WriteReflectorPictures(out);

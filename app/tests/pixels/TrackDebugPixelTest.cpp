@@ -154,7 +154,7 @@ TEST_P(TrackDebugPixels, DebugLinesLieOnThePaintedGroove) {
   EXPECT_LE(offTrackGroove, samples / 3) << "of " << samples;
 }
 
-INSTANTIATE_TEST_SUITE_P(SampleMaps, TrackDebugPixels, ::testing::Values("ValeSpiral", "ValeFork"));
+INSTANTIATE_TEST_SUITE_P(SampleMaps, TrackDebugPixels, ::testing::Values("vale", "ValeFork"));
 
 }  // namespace
 }  // namespace tesk

@@ -58,7 +58,7 @@ float WalkToTheEnd(Track& track) {
 }
 
 TEST(SampleTracks, TheSpiralIsOneLongSinkingRunIntoADangerZone) {
-  SampleTrack sample = LoadSample("ValeSpiral");
+  SampleTrack sample = LoadSample("vale");
   ASSERT_TRUE(sample.track);
   Track& track = *sample.track;
   EXPECT_TRUE(sample.errors.empty()) << sample.errors.front();
