@@ -23,10 +23,33 @@ PlatformCursorSystem::~PlatformCursorSystem() = default;
 void PlatformCursorSystem::Startup() {
     RegisterConsoleCommand(
         m_setCursorCommand, "SetCursor",
-        [this](const std::string& arguments) { SetCursor(TrimQuotesAndSpaces(arguments)); }, nullptr,
+        [this](const std::string& arguments) {
+            const std::string name = TrimQuotesAndSpaces(arguments);
+            bool waiting;
+            {
+                ScopedLock lock(m_lock);
+                waiting = !m_definitionsRead;
+            }
+            if (waiting)
+                m_commandedCursor = name;
+            else
+                SetCursor(name);
+        },
+        nullptr,
         "Chooses the drawn mouse cursor of that name from CustomCursors.txt; with no name the system pointer "
         "shows. Usage is: SetCursor <name>",
         "");
+}
+
+void PlatformCursorSystem::Update() {
+    if (!m_commandedCursor) return;
+    {
+        ScopedLock lock(m_lock);
+        if (!m_definitionsRead) return;
+    }
+    const std::string name = *m_commandedCursor;
+    m_commandedCursor.reset();
+    SetCursor(name);
 }
 
 void PlatformCursorSystem::Shutdown() {
@@ -138,9 +161,11 @@ void PlatformCursorSystem::LoadCustomCursors() {
     if (!fileSystem || !fileSystem->DoesFileExist(path)) {
         LogSystem::Get().LogColored(Rgba::kYellow, "WARNING: No custom cursor file '%s'; the system pointer is used.",
                                     path.ToString().c_str());
-        return;
+    } else {
+        CursorFileParser(*this).Parse(kCursorFileName);
     }
-    CursorFileParser(*this).Parse(kCursorFileName);
+    ScopedLock lock(m_lock);
+    m_definitionsRead = true;
 }
 
 Texture* PlatformCursorSystem::GetTextureToDraw(Vector2& pointerPosition) const {

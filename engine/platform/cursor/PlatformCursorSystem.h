@@ -18,6 +18,7 @@
 // system pointer (SetSystemCursorShown).
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "engine/core/Mutex.h"
@@ -36,7 +37,9 @@ public:
     ~PlatformCursorSystem() override;
 
     // Registers the console command "SetCursor <name>" (no name: the system
-    // pointer), a developer's way to try the drawn cursors.
+    // pointer), a developer's way to try the drawn cursors. Given before the
+    // definitions are read (on the command line), it takes effect in the
+    // first frame after they are.
     void Startup() override;
     void Preload() override {}
     // Reads "CustomCursors.txt", after every subsystem's preload step, so
@@ -44,7 +47,8 @@ public:
     void AfterPreload() override { LoadCustomCursors(); }
     // Deletes every drawn cursor; no cursor is current afterwards.
     void Shutdown() override;
-    void Update() override {}
+    // Carries out a "SetCursor" command that waited for the definitions.
+    void Update() override;
 
     void SetCursorVisible(bool visible);
     bool IsCursorVisible() const;
@@ -84,6 +88,8 @@ protected:
     Cursor* m_currentCursor = nullptr;
     std::map<NoCaseString, std::unique_ptr<Cursor>> m_cursors;
     CommandHandle m_setCursorCommand;
+    bool m_definitionsRead = false;          // guarded by m_lock
+    std::optional<std::string> m_commandedCursor;   // main thread only
 };
 
 }  // namespace tesk

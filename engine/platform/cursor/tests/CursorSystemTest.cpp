@@ -8,6 +8,8 @@
 #include <thread>
 #include <vector>
 
+#include "engine/core/console/CommandSystem.h"
+#include "engine/core/console/InternalCommand.h"
 #include "engine/files/MemoryFileTree.h"
 #include "engine/files/TeskPath.h"
 #include "engine/platform/cursor/CursorFileParser.h"
@@ -181,6 +183,28 @@ TEST_F(CursorTest, TheRendererDrawsOnlyAVisibleDrawnCursor) {
     cursors.Shutdown();   // the cursors are gone: nothing is left to draw
     EXPECT_EQ(cursors.GetTextureToDraw(hotspot), nullptr);
     EXPECT_EQ(cursors.GetCurrentCursor(), nullptr);
+}
+
+TEST_F(CursorTest, TheSetCursorCommandWaitsForTheDefinitions) {
+    InternalCommand::ResetGlobalRegistrationForTesting();
+    {
+        CommandSystem commands;
+        commands.Startup();
+        cursors.Startup();
+        // From the command line: the definitions are not read yet.
+        commands.ExecuteCommandString("SetCursor \"arrow\"");
+        cursors.Update();
+        EXPECT_EQ(cursors.GetCurrentCursor(), nullptr);
+        Load("Cursor { name \"arrow\" texture \"ui/arrow\" }");
+        EXPECT_EQ(cursors.GetCurrentCursor(), nullptr);   // the loader thread chooses nothing
+        cursors.Update();                                  // the next frame does
+        EXPECT_EQ(cursors.GetCurrentCursorName(), "arrow");
+        commands.ExecuteCommandString("SetCursor");
+        EXPECT_EQ(cursors.GetCurrentCursor(), nullptr);
+        cursors.Shutdown();
+        commands.Shutdown();
+    }
+    InternalCommand::ResetGlobalRegistrationForTesting();
 }
 
 TEST_F(CursorTest, DefinitionsMayArriveWhileCursorsAreChosenAndDrawn) {
