@@ -234,7 +234,18 @@ bool TrackMouseEvent(HWND /*window*/) { return true; }
 bool GetCursorPos(POINT* point) {
   if (!point || SDL_WasInit(SDL_INIT_VIDEO) == 0) return false;
   int x = 0, y = 0;
-  SDL_GetGlobalMouseState(&x, &y);
+  // Over one of our windows, SDL's pointer state follows every motion event
+  // the window receives; its global query may keep an old position after
+  // the pointer was warped (as tools that drive the desktop do).
+  if (SDL_Window* focus = SDL_GetMouseFocus()) {
+    int wx = 0, wy = 0;
+    SDL_GetMouseState(&x, &y);
+    SDL_GetWindowPosition(focus, &wx, &wy);
+    x += wx;
+    y += wy;
+  } else {
+    SDL_GetGlobalMouseState(&x, &y);
+  }
   point->x = x;
   point->y = y;
   return true;
