@@ -6,9 +6,11 @@
 
 #include <atomic>
 #include <filesystem>
+#include <memory>
 #include <thread>
 
 #include "engine/core/TeskException.h"
+#include "engine/image/Image.h"
 #include "engine/core/console/InternalCommand.h"
 #include "engine/core/ParseBuffer.h"
 #include "engine/data/GameDataParser.h"
@@ -252,6 +254,23 @@ TEST_F(TextureRegistry, ATextureTheDeviceRefusesIsReportedOnce) {
     big->Release();
     EXPECT_FALSE(big->HasFailedOnDevice());
     EXPECT_TRUE(big->Load());
+}
+
+TEST_F(TextureRegistry, TexturesMadeFromPicturesHoldThemUntilLoaded) {
+    Image picture(ImageData(Bytes{1, 2, 3, 4, 5, 6}, IMAGE_DATA_RGB, 2, 1));
+    picture.SetPaths(Data("gfx/made"), TeskPath());
+    auto* made = static_cast<RecordingTexture*>(renderer.CreateTextureFromImage(&picture, TextureParams{}));
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(Get("gfx/made"), made) << "registered under the picture's name";
+    EXPECT_TRUE(made->HasImageData());
+    EXPECT_EQ(made->GetWidth(), 2);
+    ASSERT_TRUE(made->Load());
+    EXPECT_EQ(made->GetCreatedPixel(1, 0), Rgba(4, 5, 6));
+    EXPECT_FALSE(made->HasImageData());
+    // A second picture under the same (here: empty) name is refused.
+    Image unnamed(ImageData(Bytes{1}, IMAGE_DATA_GRAY, 1, 1));
+    std::unique_ptr<Texture> first(renderer.CreateTextureFromImage(&unnamed, TextureParams{}));
+    EXPECT_THROW(renderer.CreateTextureFromImage(&unnamed, TextureParams{}), TeskException);
 }
 
 TEST_F(TextureRegistry, ShutdownDeletesEveryTexture) {
