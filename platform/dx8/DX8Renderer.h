@@ -77,6 +77,11 @@ public:
     RenderContext* CreateRenderContext(WindowHandle window, bool fullscreen) override;
     IntVector2 GetWindowSize() const override;
 
+    // A texture's device textures went (released or deleted): the next bind
+    // of it binds afresh.
+    void ForgetBoundTexture(const Texture* texture) {
+        if (m_boundTexture == texture) m_boundTexture = nullptr;
+    }
     void SetCurrentDevice(DX8Device* device);
     IDirect3DDevice8* GetD3DDevice() const;
     DX8Device* GetCurrentDevice() const;

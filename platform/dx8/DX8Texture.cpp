@@ -78,6 +78,7 @@ bool DX8Texture::CreateHardwareTexture(ImageData* colour, ImageData* alpha, cons
 }
 
 void DX8Texture::ReleaseHardwareTexture() {
+    m_renderer.ForgetBoundTexture(this);
     for (IDirect3DTexture8*& t : m_textures) {
         if (t) t->Release();
         t = nullptr;

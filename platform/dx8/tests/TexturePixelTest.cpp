@@ -196,6 +196,23 @@ TEST_F(TexturePixel, BlockPicturesWithoutDriverSupportAreDecoded) {
     EXPECT_EQ(At(70, 20), 0xFF0000u);
 }
 
+TEST_F(TexturePixel, AReloadedTextureDrawsItsNewPicture) {
+    files.Put("gfx/swap.png", imagetests::RgbPng(4, 4, 255, 0, 0));
+    Texture* swap = Get("gfx/swap");
+    BeginDrawing();
+    Draw(swap, 0, 0, 20);
+    Read();
+    EXPECT_EQ(At(10, 10), 0xFF0000u);
+    // The file changes while the texture is still bound.
+    files.Put("gfx/swap.png", imagetests::RgbPng(4, 4, 0, 0, 255));
+    std::filesystem::last_write_time(files.Data() / "gfx/swap.png",
+                                     std::filesystem::last_write_time(files.Data() / "gfx/swap.png") + std::chrono::seconds(5));
+    registry->ReloadTextures();
+    Draw(swap, 0, 0, 20);
+    Read();
+    EXPECT_EQ(At(10, 10), 0x0000FFu);
+}
+
 TEST_F(TexturePixel, ARefusedTextureIsNotReadAgainOnEveryBind) {
     // A picture in one of the engine's own tiled formats, which the device cannot take.
     DDSHeader header;
