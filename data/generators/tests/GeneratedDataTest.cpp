@@ -31,18 +31,37 @@ fs::path BinaryDir() {
     return dir ? fs::path(dir) : fs::path(".");
 }
 
-std::vector<std::string> Generators() {
+// The listed generators: each a program and its arguments, "<data>"
+// standing for the data folder.
+std::vector<std::vector<std::string>> Generators() {
     std::ifstream list(BinaryDir() / "generators" / "generators.txt");
-    std::vector<std::string> programs;
-    for (std::string line; std::getline(list, line);)
-        if (!line.empty()) programs.push_back(line);
+    std::vector<std::vector<std::string>> programs;
+    for (std::string line; std::getline(list, line);) {
+        if (line.empty()) continue;
+        std::vector<std::string> words;
+        std::size_t start = 0;
+        for (std::size_t tab = line.find('\t'); tab != std::string::npos; tab = line.find('\t', start)) {
+            words.push_back(line.substr(start, tab - start));
+            start = tab + 1;
+        }
+        words.push_back(line.substr(start));
+        programs.push_back(words);
+    }
     return programs;
 }
 
-int RunGenerator(const std::string& program, const std::string& folder) {
-    std::vector<char*> argv{const_cast<char*>(program.c_str()), const_cast<char*>(folder.c_str()), nullptr};
+int RunGenerator(const std::vector<std::string>& generator, const std::string& folder) {
+    std::vector<std::string> words;
+    for (std::string word : generator) {
+        for (std::size_t at = word.find("<data>"); at != std::string::npos; at = word.find("<data>", at + folder.size()))
+            word.replace(at, 6, folder);
+        words.push_back(word);
+    }
+    std::vector<char*> argv;
+    for (std::string& w : words) argv.push_back(w.data());
+    argv.push_back(nullptr);
     pid_t pid = 0;
-    if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0) return -1;
+    if (posix_spawn(&pid, words[0].c_str(), nullptr, nullptr, argv.data(), environ) != 0) return -1;
     int status = 0;
     waitpid(pid, &status, 0);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -57,13 +76,13 @@ std::map<std::string, std::string> Files(const fs::path& root) {
 }
 
 TEST(GeneratedData, EveryGeneratorWritesTheSameBytesTwice) {
-    const std::vector<std::string> programs = Generators();
+    const auto programs = Generators();
     ASSERT_FALSE(programs.empty()) << "no generators listed under " << BinaryDir();
     tesk::testing::TempFolder folder;
     const fs::path first = folder.Path() / "first", second = folder.Path() / "second";
-    for (const std::string& program : programs) {
-        ASSERT_EQ(RunGenerator(program, first.string()), 0) << program;
-        ASSERT_EQ(RunGenerator(program, second.string()), 0) << program;
+    for (const auto& program : programs) {
+        ASSERT_EQ(RunGenerator(program, first.string()), 0) << program[0];
+        ASSERT_EQ(RunGenerator(program, second.string()), 0) << program[0];
     }
     const auto a = Files(first), b = Files(second);
     ASSERT_FALSE(a.empty());
@@ -85,7 +104,9 @@ TEST(GeneratedData, TheDataFolderStaysUnderFortyMegabytes) {
 
 TEST(GeneratedData, TheSamplePicturesReadBackInTheirFormats) {
     tesk::testing::TempFolder folder;
-    for (const std::string& program : Generators()) ASSERT_EQ(RunGenerator(program, folder.Path().string()), 0) << program;
+    for (const auto& program : Generators())
+        if (fs::path(program[0]).filename() == "gen_pictures")
+            ASSERT_EQ(RunGenerator(program, folder.Path().string()), 0) << program[0];
     const struct {
         const char* file;
         tesk::ImageDataType type;
