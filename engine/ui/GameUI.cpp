@@ -395,6 +395,9 @@ bool GameUI::OnInput(const InputEvent& event) {
   if (!m_screensBuilt) return false;
   UIScreen* ready = GetCurrentReadyScreen();
   if (!ready) return false;
+  // A click counts where it happens, even when no motion was seen since the
+  // last frame.
+  if (event.code == INPUT_MOUSE_BUTTON_LEFT) ready->UpdateHighlightFromCursor(GetCursorPosition());
   bool shift = false;
   if (PlatformInputSystem* input = GetUIInputSystem()) {
     const InputChannelPtr& channel = input->GetChannel(INPUT_KEY_SHIFT, -1);
