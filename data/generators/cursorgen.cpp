@@ -5,9 +5,8 @@
 //   cursorgen <output folder>      -> arrow.png, hand.png, busy0001.png ... busy0008.png
 //
 // The shapes are polygons and capsules sampled 4 x 4 times per pixel; the
-// output depends on nothing but this file.
-
-#include <png.h>
+// pictures are written through the game's own PNG codec (the painter's
+// Output), and depend on nothing but this file.
 
 #include <algorithm>
 #include <cmath>
@@ -17,6 +16,8 @@
 #include <functional>
 #include <string>
 #include <vector>
+
+#include "data/generators/painter/Painter.h"
 
 namespace {
 
@@ -85,25 +86,14 @@ std::vector<std::uint8_t> Paint(const Shape& shape) {
     return rgba;
 }
 
-bool WritePng(const std::string& path, const std::vector<std::uint8_t>& rgba) {
-    FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file) return false;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png ? png_create_info_struct(png) : nullptr;
-    if (!png || !info || setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        std::fclose(file);
-        return false;
-    }
-    png_init_io(png, file);
-    png_set_compression_level(png, 9);
-    png_set_IHDR(png, info, kSize, kSize, 8, PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    for (int y = 0; y < kSize; ++y) png_write_row(png, const_cast<png_bytep>(&rgba[y * kSize * 4]));
-    png_write_end(png, info);
-    png_destroy_write_struct(&png, &info);
-    return std::fclose(file) == 0;
+void Write(painter::Output& out, const std::string& name, const std::vector<std::uint8_t>& rgba) {
+    painter::Canvas canvas(kSize, kSize);
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x) {
+            const std::uint8_t* p = &rgba[(y * kSize + x) * 4];
+            canvas.At(x, y) = painter::Colour::Bytes(p[0], p[1], p[2], p[3]);
+        }
+    out.Png(name, canvas);
 }
 
 }  // namespace
@@ -113,9 +103,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: %s <output folder>\n", argv[0]);
         return 2;
     }
-    const std::string out = argv[1];
-    std::error_code ec;
-    std::filesystem::create_directories(out, ec);
+    painter::Output out(argv[1]);
 
     // The arrow: its tip at the top-left pixel (the hot spot (0, 0)).
     const std::vector<Point> arrow = {{1.5f, 1.5f}, {1.5f, 22}, {6.5f, 17.5f}, {10, 25.5f}, {13.5f, 24},
@@ -133,24 +121,24 @@ int main(int argc, char** argv) {
                DistanceToSegment({12, 25}, {22.5f, 25}, x, y) < 5.5f + (25 - y);     // palm
     };
 
-    bool ok = WritePng(out + "/arrow.png", Paint(arrowShape));
-    ok = WritePng(out + "/hand.png", Paint(handShape)) && ok;
+    try {
+        Write(out, "arrow", Paint(arrowShape));
+        Write(out, "hand", Paint(handShape));
 
-    // The hourglass turns half a turn over its eight frames.
-    const std::vector<Point> hourglass = {{-8, -12}, {8, -12}, {1.5f, 0}, {8, 12}, {-8, 12}, {-1.5f, 0}};
-    for (int frame = 0; frame < 8; ++frame) {
-        const float angle = frame * 3.14159265f / 8.0f;
-        const float c = std::cos(angle), s = std::sin(angle);
-        std::vector<Point> turned;
-        for (const Point& p : hourglass) turned.push_back({16 + p.x * c - p.y * s, 16 + p.x * s + p.y * c});
-        const Shape shape = [&](float x, float y) { return InPolygon(turned, x, y); };
-        const std::string name = out + "/busy000" + std::to_string(frame + 1) + ".png";
-        ok = WritePng(name, Paint(shape)) && ok;
-    }
-    if (!ok) {
-        std::fprintf(stderr, "cursorgen: cannot write into %s\n", out.c_str());
+        // The hourglass turns half a turn over its eight frames.
+        const std::vector<Point> hourglass = {{-8, -12}, {8, -12}, {1.5f, 0}, {8, 12}, {-8, 12}, {-1.5f, 0}};
+        for (int frame = 0; frame < 8; ++frame) {
+            const float angle = frame * 3.14159265f / 8.0f;
+            const float c = std::cos(angle), s = std::sin(angle);
+            std::vector<Point> turned;
+            for (const Point& p : hourglass) turned.push_back({16 + p.x * c - p.y * s, 16 + p.x * s + p.y * c});
+            const Shape shape = [&](float x, float y) { return InPolygon(turned, x, y); };
+            Write(out, "busy000" + std::to_string(frame + 1), Paint(shape));
+        }
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "cursorgen: %s\n", e.what());
         return 1;
     }
-    std::printf("cursorgen: arrow, hand and busy written to %s\n", out.c_str());
+    std::printf("cursorgen: arrow, hand and busy written to %s\n", out.Root().c_str());
     return 0;
 }

@@ -12,19 +12,21 @@
 // are kept apart by a transparent margin, so the mip-mapped pages do not
 // bleed into their neighbours.
 //
-// The output depends only on the faces and this table: no time stamps.
+// The pictures are written through the game's own PNG codec (the
+// painter's Output); the output depends only on the faces and this table.
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
-#include <png.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
+
+#include "data/generators/painter/Painter.h"
 
 namespace {
 
@@ -81,41 +83,6 @@ struct Page {
     }
 };
 
-bool WritePng(const std::string& path, const Page& page) {
-    FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file) return false;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png ? png_create_info_struct(png) : nullptr;
-    if (!png || !info || setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        std::fclose(file);
-        return false;
-    }
-    png_init_io(png, file);
-    png_set_compression_level(png, 9);
-    png_set_IHDR(png, info, page.width, page.height, 8, PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    for (int y = 0; y < page.height; ++y)
-        png_write_row(png, const_cast<png_bytep>(&page.rgba[static_cast<std::size_t>(y) * page.width * 4]));
-    png_write_end(png, info);
-    png_destroy_write_struct(&png, &info);
-    return std::fclose(file) == 0;
-}
-
-// Writes through a temporary name, so an interrupted build leaves no half file.
-bool WriteText(const std::string& path, const std::string& text) {
-    const std::string temporary = path + ".tmp";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out << text;
-        if (!out.flush()) return false;
-    }
-    std::error_code ec;
-    std::filesystem::rename(temporary, path, ec);
-    return !ec;
-}
-
 bool MakeFont(FT_Library library, const std::string& faceFolder, const std::string& outFolder, const FontSpec& spec) {
     FT_Face face = nullptr;
     const std::string facePath = faceFolder + "/" + spec.face;
@@ -171,15 +138,21 @@ bool MakeFont(FT_Library library, const std::string& faceFolder, const std::stri
     def << "}\n";
     FT_Done_Face(face);
 
-    for (std::size_t p = 0; p < pages.size(); ++p) {
-        const std::string path = outFolder + "/" + base + static_cast<char>('0' + p) + ".png";
-        if (!WritePng(path, pages[p])) {
-            std::fprintf(stderr, "fontgen: cannot write %s\n", path.c_str());
-            return false;
+    painter::Output out(outFolder);
+    try {
+        for (std::size_t p = 0; p < pages.size(); ++p) {
+            painter::Canvas canvas(pages[p].width, pages[p].height);
+            for (int y = 0; y < pages[p].height; ++y)
+                for (int x = 0; x < pages[p].width; ++x) {
+                    const std::uint8_t* px = &pages[p].rgba[(static_cast<std::size_t>(y) * pages[p].width + x) * 4];
+                    canvas.At(x, y) = painter::Colour::Bytes(px[0], px[1], px[2], px[3]);
+                }
+            out.Png(base + static_cast<char>('0' + p), canvas);
         }
-    }
-    if (!WriteText(outFolder + "/" + base + ".fontdef", def.str())) {
-        std::fprintf(stderr, "fontgen: cannot write %s.fontdef\n", base.c_str());
+        const std::string text = def.str();
+        out.Bytes(base + ".fontdef", std::vector<std::uint8_t>(text.begin(), text.end()));
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "fontgen: %s\n", e.what());
         return false;
     }
     std::printf("fontgen: %s, %zu page(s)\n", spec.name, pages.size());
