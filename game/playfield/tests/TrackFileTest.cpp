@@ -2,6 +2,9 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/EventSystem.h"
+#include "engine/core/Random.h"
+#include "engine/core/MessageBox.h"
+#include "engine/core/TeskException.h"
 #include "game/playfield/TrackFile.h"
 #include "game/playfield/tests/TrackTestSupport.h"
 #include "testing/LogCapture.h"
@@ -206,6 +209,55 @@ TEST(TrackFile, SyntaxErrorsNameTheLine) {
     EXPECT_NE(file.GetError().find("path.trk(" + std::to_string(c.line) + ")"), std::string::npos)
         << c.text << " -> " << file.GetError();
   }
+}
+
+// Damaged files of both kinds, with damaged gameplay data: every one either
+// reads or fails with a message; none crashes, hangs or leaves a reflector
+// listening.
+TEST(TrackFile, RandomDamageIsReportedNeverFatal) {
+  const std::string gamePlay =
+      "MinScale 0.5\nStartSpeed start 300\nEndSpeed bend 20\nDanger bend\nSpawnRestrictive start\n"
+      "SwitchState start bend\nSwitchGate { Pivot start \"gate1\" Leg bend (1, 2) Hidden start }\n";
+  const std::string alphabet = "{}()\"\n 0123456789-.,/*#VvertSsectionlf";
+  const MessageBoxHandler quiet = SetMessageBoxHandler([](const MessageBoxRequest&) { return MessageBoxResult::No; });
+  EventSignal& spawn = EventSystem::Get().GetOrCreateEvent("SpawnReflectors");
+  const std::size_t handlersBefore = spawn.num_slots();
+  SeedRandom(4242);
+  int valid = 0;
+  for (int round = 0; round < 1500; ++round) {
+    std::string track = round % 3 == 0 ? std::string(kObj) : std::string(kBlocks);
+    std::string data = gamePlay;
+    for (std::string* text : {&track, &data}) {
+      const int edits = 1 + Random() % 4;
+      for (int e = 0; e < edits && !text->empty(); ++e) {
+        const std::size_t at = static_cast<std::size_t>(Random()) % text->size();
+        switch (Random() % 3) {
+          case 0: (*text)[at] = alphabet[static_cast<std::size_t>(Random()) % alphabet.size()]; break;
+          case 1: text->erase(at, 1 + Random() % 8); break;
+          default: text->insert(at, 1, alphabet[static_cast<std::size_t>(Random()) % alphabet.size()]); break;
+        }
+      }
+    }
+    const TeskPath path = round % 3 == 0 ? TeskPath("GameDataPath", "t.obj") : kTrackPath;
+    TrackFile file(path, track);
+    if (!file.IsValid()) {
+      EXPECT_FALSE(file.GetError().empty());
+      continue;
+    }
+    ++valid;
+    try {
+      Track built(file, false, round % 2, &data);
+      TrackPosition p(built.GetNextStartingSection());
+      p.Advance(1000.0f);
+      p.Advance(-3000.0f);
+      built.ActivateEndOfTrackBlockers();
+    } catch (const TeskException& error) {
+      EXPECT_FALSE(error.GetMessage().empty());
+    }
+  }
+  SetMessageBoxHandler(quiet);
+  EXPECT_GT(valid, 100);
+  EXPECT_EQ(spawn.num_slots(), handlersBefore);
 }
 
 }  // namespace
