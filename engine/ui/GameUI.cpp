@@ -443,8 +443,8 @@ void GameUI::ParseUIBuffer(ParseBuffer& buffer) {
       ParseFileScopeBlock(word, buffer);
     }
   } catch (const TeskException& e) {
-    LogSystem::Get().LogColored(Rgba::kRed, "GameUI: reading '%s' stopped: %s\n", buffer.GetName().c_str(),
-                                e.GetMessage().c_str());
+    LogSystem::Get().LogColored(Rgba::kRed, "GameUI: reading '%s' stopped at line %d: %s\n",
+                                buffer.GetName().c_str(), GetUIParseLine(buffer), e.GetMessage().c_str());
   }
 }
 
@@ -479,6 +479,7 @@ void GameUI::BuildScreensFromTexts(const std::vector<std::pair<std::string, std:
   ClearAll();
   for (const auto& [name, text] : files) {
     ParseBuffer buffer(text, name);
+    buffer.StripComments();
     ParseUIBuffer(buffer);
   }
   FinishBuild(names);

@@ -101,7 +101,8 @@ class GameUI : public SubsystemImplementation, public boost::signals2::trackable
   // Rebuilds every screen from the UI definition files and puts the stack
   // back by screen name.
   void BuildScreens();
-  // The same over texts given by the caller (name, text), in order.
+  // The same over texts given by the caller (name, text), in order; comments
+  // are removed as from the files.
   void BuildScreensFromTexts(const std::vector<std::pair<std::string, std::string>>& files);
   void ParseUIFile(const TeskPath& path);
   // Reads the file-scope blocks of an open buffer; errors are reported with

@@ -11,6 +11,8 @@
 #include "engine/files/TeskPath.h"
 #include "engine/fx/anim/AnimSequence.h"
 #include "engine/fx/anim/AnimSystem.h"
+#include "engine/render/Texture.h"
+#include "engine/render/texture/TextureManager.h"
 #include "engine/render/texture/TextureParams.h"
 #include "engine/ui/UIServices.h"
 
@@ -44,6 +46,14 @@ class AnimImageLibrary : public UIImageLibrary {
     params.m_clampV = clampV;
     anims->RegisterSequence(path, false, params, true);
     return Wrap(anims->FindSequence(path.GetRelativePath()));
+  }
+  UIImageSequence* GetImageOfTexture(Texture* texture) override {
+    TextureManager* textures = TextureManager::Get();
+    if (!texture || !textures) return nullptr;
+    const TeskPath name = textures->GetTextureName(texture);
+    if (name.GetRelativePath().empty()) return nullptr;
+    const TextureParams& params = texture->GetParams();
+    return GetImage(name, params.m_clampU, params.m_clampV);
   }
   UIImageSequence* GetAnimation(const std::string& name) override {
     AnimSystem* anims = GetAnimSystem();

@@ -1,0 +1,78 @@
+// The sample game's style and screen files read without a single error, and
+// the screens the game asks for by name are there.
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "engine/ui/UIAnimation.h"
+#include "engine/ui/tests/UITestSupport.h"
+
+namespace tesk::uitests {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Every picture and animation exists.
+class AnyPicture : public UIImageLibrary {
+ public:
+  UIImageSequence* GetImage(const TeskPath&, bool, bool) override { return &m_sequence; }
+  UIImageSequence* GetAnimation(const std::string&) override { return &m_sequence; }
+
+ private:
+  FakeTexture m_texture{32, 32};
+  FakeSequence m_sequence{{&m_texture}, true};
+};
+
+std::string Read(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+class SampleScreens : public UITest {
+ protected:
+  void SetUp() override {
+    UITest::SetUp();
+    SetUIImageLibrary(&pictures);
+    const char* source = std::getenv("ZEMTI_SOURCE_DIR");
+    data = fs::path(source ? source : ".") / "data";
+  }
+  AnyPicture pictures;
+  fs::path data;
+};
+
+TEST_F(SampleScreens, StylesAndScreensReadCleanly) {
+  ASSERT_TRUE(fs::exists(data / "UIStyles.txt")) << data;
+  ParseBuffer styles(Read(data / "UIStyles.txt"), "UIStyles.txt");
+  styles.StripComments();
+  ParseWidgetStyles(styles);
+  std::vector<std::pair<std::string, std::string>> files = {
+      {"UIScreenLayout.txt", Read(data / "UIScreenLayout.txt")}};
+  std::vector<fs::path> screens;
+  for (const auto& entry : fs::directory_iterator(data / "UIScreens")) screens.push_back(entry.path());
+  std::sort(screens.begin(), screens.end());
+  for (const fs::path& path : screens) files.emplace_back("UIScreens/" + path.filename().string(), Read(path));
+  ui->BuildScreensFromTexts(files);
+  EXPECT_TRUE(log.Errors().empty()) << log.All();
+  EXPECT_FALSE(log.Contains("Unknown style")) << log.All();
+  for (const char* name : {"MainMenu", "Playing", "Paused", "GameOver", "MessageBox", "InputBox"}) {
+    UIScreen* screen = Screen(name);
+    ASSERT_TRUE(screen) << name;
+    EXPECT_TRUE(screen->FindAnimation("In")) << name;
+  }
+  // The main menu's entrance uses every kind of command.
+  EXPECT_EQ(Screen("MainMenu")->FindAnimation("In")->GetInitCommandCount(), 4u);
+  const std::string menu = Read(data / "UIScreens/MainMenu.txt");
+  for (const char* keyword : {"consoleCommand", "moveWidget", "rotateWidget", "sizeWidget", "teleportWidget",
+                              "colorWidget", "scaleWidgetText", "moveScreen", "colorScreen", "init widget",
+                              "init screen", "showWidget", "hideWidget"}) {
+    EXPECT_NE(menu.find(keyword), std::string::npos) << keyword;
+  }
+}
+
+}  // namespace
+}  // namespace tesk::uitests
