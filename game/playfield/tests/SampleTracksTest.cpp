@@ -97,5 +97,30 @@ TEST(SampleTracks, TheForkSplitsMergesLoopsAndHasReflectors) {
   EXPECT_GT(WalkToTheEnd(track), 1000.0f);
 }
 
+// Every fixed name the track objects ask for is in the sample data: the
+// switch pictures and gate effects, the reflector animations and sounds.
+TEST(SampleTracks, TheNamesTheTrackObjectsAskForExist) {
+  const char* source = std::getenv("ZEMTI_SOURCE_DIR");
+  ASSERT_NE(source, nullptr) << "run through CTest";
+  const std::filesystem::path sources = std::filesystem::path(source) / "data";
+  for (const char* picture : {"gfx/switcher/switcher_base", "gfx/debug/occupied", "gfx/debug/unoccupied",
+                              "gfx/debug/open", "gfx/debug/blocked", "gfx/reflector/reflector_spawn0001",
+                              "gfx/reflector/reflector_idle0001", "gfx/reflector/reflector_hit0001"}) {
+    EXPECT_TRUE(std::filesystem::exists(DataFolder() / (std::string(picture) + ".png"))) << picture;
+  }
+  for (const char* effect : {"SwitchGate_Normal", "SwitchGate_Occupied", "SwitchGate_Toggle"}) {
+    EXPECT_TRUE(std::filesystem::exists(sources / "effects" / "switches" / (std::string(effect) + ".effect")))
+        << effect;
+  }
+  const std::string sequences = ReadText(sources / "anims" / "reflector.animset");
+  for (const char* sequence : {"\"Reflector_Spawn\"", "\"Reflector_Idle\"", "\"Reflector_Hit\""}) {
+    EXPECT_NE(sequences.find(sequence), std::string::npos) << sequence;
+  }
+  const std::string sounds = ReadText(sources / "GameSounds.txt");
+  for (const char* sound : {"Sound ReflectorSpawn ", "Sound ReflectorBounce "}) {
+    EXPECT_NE(sounds.find(sound), std::string::npos) << sound;
+  }
+}
+
 }  // namespace
 }  // namespace tesk
