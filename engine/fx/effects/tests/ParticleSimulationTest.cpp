@@ -3,7 +3,9 @@
 // rules, including handlers that change the emitter during its update.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
+#include <thread>
 
 #include "engine/core/EventSystem.h"
 #include "engine/core/Random.h"
@@ -397,6 +399,38 @@ TEST_F(ParticleSimulationTest, DebugEffectsShowsTheEmittersAndTheirCounts) {
   // A rotation of 0 points the indicator towards -y.
   EXPECT_NE(renderer->CallsStartingWith("DrawVector2d")[0].find("(20,15)"), std::string::npos)
       << renderer->CallsStartingWith("DrawVector2d")[0];
+}
+
+}  // namespace
+}  // namespace tesk
+
+namespace tesk {
+namespace {
+
+TEST_F(ParticleSimulationTest, EmittersComeAndGoOnLoaderThreadsWhileTheCountsAreRead) {
+  world.Add("dots", OneComponent("Texture \"gfx/dot\" 1 ParticleLifespan 5 EmitterEvents { SpawnParticles { } }"));
+  std::atomic<bool> done{false};
+  std::vector<std::thread> loaders;
+  for (int t = 0; t < 3; ++t) {
+    loaders.emplace_back([] {
+      // Loaders only make and drop emitters; playing belongs to the thread
+      // that updates them.
+      for (int i = 0; i < 300; ++i) {
+        EffectEmitter emitter;
+      }
+    });
+  }
+  EffectEmitter steady;
+  steady.PlayEffect("dots");
+  steady.Update(0.1);
+  int reads = 0;
+  while (!done) {
+    EXPECT_GE(world.effects.GetEmitterCount(), 1);
+    EXPECT_GE(world.effects.GetParticleCount(), 1);
+    if (++reads > 200) done = true;
+  }
+  for (auto& loader : loaders) loader.join();
+  EXPECT_EQ(world.effects.GetEmitterCount(), 1);
 }
 
 }  // namespace
