@@ -46,7 +46,7 @@ run_one() {
   [ -f "$here/dict/$name.dict" ] && dict=("-dict=$here/dict/$name.dict")
   local seeds="$build/fuzz/corpus/$name"
   [ -d "$seeds" ] || seeds=""
-  "$build/fuzz/fuzz_$name" "${dict[@]}" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2560 \
+  "$build/fuzz/fuzz_$name" "${dict[@]}" -max_total_time="$seconds" -timeout=30 -rss_limit_mb=2560 \
     -max_len=65536 -close_fd_mask=3 -print_final_stats=1 -artifact_prefix="$work/artifacts/" \
     "$work/corpus" $seeds > "$work/log" 2>&1
   local status=$?

@@ -64,7 +64,7 @@ std::unique_ptr<PlatformTeskFile> MemoryFileTree::Open(const TeskPath& path, int
   const File* file = Find(path);
   if (!file || (mode & (kOpenWrite | kOpenAppend | kOpenTruncate))) return nullptr;
   std::string bytes = file->bytes;
-  if (!(mode & kOpenBinary)) {
+  if (!(mode & kOpenBinary) && bytes.find('\r') != std::string::npos) {
     // Text mode reads CR LF as LF, as from a folder.
     std::string text;
     text.reserve(bytes.size());

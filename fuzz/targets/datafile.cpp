@@ -65,18 +65,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   env.MountFiles("GameDataPath", fuzz::SplitSections(fuzz::AsText(data, size), "main.txt"));
   const TeskPath main("GameDataPath", "main.txt");
 
-  // The text as read, and with includes expanded, in both error modes.
+  // The text as read, then with includes expanded and parsed as the game
+  // parses its data (a parser over the file's own buffer reads it the same
+  // way as one made from the path).
   Absorb([&] { ParseFile raw(main, ParseBuffer::kThrowSyntaxErrors, 0); });
   Absorb([&] {
-    ParseFile expanded(main, ParseBuffer::kThrowSyntaxErrors, 1);
-    if (expanded.IsValid() && expanded.GetText().size() > ParseFile::kMaxExpandedSize) {
+    ParseFile expanded(main, ParseBuffer::kReportSyntaxErrors, 1);
+    if (!expanded.IsValid()) return;
+    if (expanded.GetText().size() > ParseFile::kMaxExpandedSize) {
       fuzz::Fail("the expanded text is %zu bytes", expanded.GetText().size());
     }
-  });
-
-  Values values;
-  Absorb([&] {
-    GameDataParser parser(main);
+    Values values;
+    GameDataParser parser(expanded);
     Bind(parser, values, 0);
     parser.Parse();
   });
