@@ -71,6 +71,9 @@ void EffectSystem::Preload() {
 void EffectSystem::Shutdown() {
   PlatformRenderer::SetOverlay(PlatformRenderer::Overlay::EffectStats, {});
   UnregisterConsoleCommand(m_reloadCommand);
+  // An emitter that outlives the system must not keep effects whose
+  // definitions are about to go.
+  KillAllEffects();
   m_definitions.clear();
   m_lock.reset();
 }

@@ -410,3 +410,23 @@ TEST_F(EffectFileTest, SubEffectLoopsAreBrokenAfterLoading) {
 
 }  // namespace
 }  // namespace tesk
+
+namespace tesk {
+namespace {
+
+TEST_F(EffectFileTest, ShutdownStopsTheEffectsOfEmittersThatOutliveIt) {
+  world.files.Add("gfx/dot.png");
+  world.Add("dots", Effect("", "Texture \"gfx/dot\" RepeatTime 1 EmitterEvents { SpawnParticles { } }"));
+  EffectEmitter emitter;
+  emitter.PlayEffect("dots");
+  emitter.Update(0.1);
+  world.effects.Shutdown();
+  EXPECT_EQ(emitter.GetEffectCount(), 0u);
+  EXPECT_EQ(world.effects.FindEffectDefinition("dots"), nullptr);
+  emitter.Update(0.1);  // nothing left to run
+  emitter.PlayEffect("dots");
+  EXPECT_EQ(emitter.GetEffectCount(), 0u);
+}
+
+}  // namespace
+}  // namespace tesk
