@@ -1,0 +1,11 @@
+// Fuzz target: TGA pictures through our reader (headers, colour maps,
+// run-length packets). The input is the picture file;
+// a picture that decodes must be as large as its pixels say and
+// readable everywhere, and a copy written by the same codec must read back
+// the same.
+#include "fuzz/targets/ImageFuzzing.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    tesk::fuzz::FuzzCodec(data, size, "tga", true);
+    return 0;
+}
