@@ -34,7 +34,8 @@ private:
 // Reads image types 2, 3 (uncompressed) and 10, 11 (run-length) of 8, 16,
 // 24 and 32 bits a pixel into gray, gray-alpha, RGB and RGBA (stored blue,
 // green, red turned into red, green, blue; bottom-up files flipped). A file
-// shorter than its header answers false; other malformed files are
+// too short for its header or its picture answers false (run-length packets
+// that run past the picture are cut at its end); other malformed files are
 // assertion failures. Writes uncompressed top-down files, or run-length
 // ones when asked.
 class ImageDataLoadSaveTGA : public ImageDataLoadSave {

@@ -46,33 +46,30 @@ ImageDataType TypeOfDepth(unsigned depth) {
 }
 
 // Fills `pixels` (bpp bytes each) from run-length packets. A packet that
-// runs past the end of the picture is cut there; the data ending early
-// leaves the rest as it was. Answers the bytes of input used.
+// runs past the end of the picture is cut there. Answers the bytes of the
+// picture filled; fewer than `total` when the data ends early.
 std::size_t ReadRlePixels(const std::uint8_t* in, std::size_t size, std::uint8_t* pixels, std::size_t total,
                           std::size_t bpp) {
     std::size_t at = 0, filled = 0;
     while (filled < total && at < size) {
         const std::uint8_t h = in[at++];
         const std::size_t count = (h & 0x7Fu) + 1u;
-        const std::size_t room = (total - filled) / bpp;
-        const std::size_t take = std::min(count, room);
+        const std::size_t take = std::min(count, (total - filled) / bpp);
         if (h & 0x80u) {
             if (size - at < bpp) break;
             for (std::size_t i = 0; i < take; ++i) std::memcpy(pixels + filled + i * bpp, in + at, bpp);
             at += bpp;
+            filled += take * bpp;
         } else {
-            const std::size_t have = (size - at) / bpp;
-            const std::size_t copy = std::min(take, have);
+            const std::size_t copy = std::min(take, (size - at) / bpp);
             std::memcpy(pixels + filled, in + at, copy * bpp);
-            at += std::min(count, have) * bpp;
-            if (copy < take) {
-                filled += copy * bpp;
-                break;
-            }
+            at += copy * bpp;
+            filled += copy * bpp;
+            if (copy < take) break;
+            at += std::min(count - take, (size - at) / bpp) * bpp;
         }
-        filled += take * bpp;
     }
-    return at;
+    return filled;
 }
 
 }  // namespace
@@ -111,12 +108,16 @@ bool ImageDataLoadSaveTGA::Decode(const std::uint8_t* data, std::size_t size, co
 
     const std::size_t bpp = h.depth / 8u;
     const std::size_t total = static_cast<std::size_t>(h.width) * h.height * bpp;
+    // A file too short for its picture answers false; for run-length data
+    // that is known before anything is allocated when even packets of 128
+    // equal pixels could not fill it.
+    const std::size_t rest = size - at;
+    if (runLength ? rest / (1 + bpp) * 128 * bpp + 128 * bpp < total : rest < total) return false;
     ImageData decoded;
     std::uint8_t* pixels = decoded.Allocate(total, type, h.width, h.height);
     if (runLength) {
-        ReadRlePixels(data + at, size - at, pixels, total, bpp);
+        if (ReadRlePixels(data + at, rest, pixels, total, bpp) < total) return false;
     } else {
-        if (size - at < total) return false;
         std::memcpy(pixels, data + at, total);
     }
     if ((h.descriptor & 0x20u) == 0) decoded.FlipVertical();

@@ -219,10 +219,15 @@ TEST(TgaCodec, RunLengthPackets) {
     Result over = Decode("tga", Concat(TgaHeader(11, 2, 1, 8, 0x20), Bytes{0xFF, 7, 0x7F, 1, 2, 3}));
     ASSERT_TRUE(over.ok) << over.error;
     EXPECT_EQ(over.image.GetPixels(), (Bytes{7, 7}));
-    // Data that ends early leaves the rest of the picture black.
-    Result early = Decode("tga", Concat(TgaHeader(11, 4, 1, 8, 0x20), Bytes{0x03, 5, 6}));
-    ASSERT_TRUE(early.ok);
-    EXPECT_EQ(early.image.GetPixels(), (Bytes{5, 6, 0, 0}));
+    // Packets that end before the picture is full: the file is too short.
+    for (const Bytes& packets : {Bytes{0x03, 5, 6}, Bytes{0x81, 5}, Bytes{0x81}, Bytes{}}) {
+        Result early = Decode("tga", Concat(TgaHeader(11, 4, 1, 8, 0x20), packets));
+        EXPECT_FALSE(early.ok);
+        EXPECT_TRUE(early.error.empty()) << early.error;
+    }
+    // A tiny file claiming a huge run-length picture is refused before anything is allocated.
+    Result huge = Decode("tga", Concat(TgaHeader(10, 4000, 4000, 32, 0x20), Bytes{0xFF, 1, 2, 3, 4}));
+    EXPECT_FALSE(huge.ok);
 }
 
 TEST(TgaCodec, BottomUpFilesFlipAndColoursTurnToRgb) {
