@@ -57,7 +57,6 @@ void Track::Build(TrackFile& file, bool displayOnly, int twoPlayer, bool fromTex
   ReadGamePlayData(fromText, gamePlayDataText, file);
   ComputeBounds();
   BuildStartingSectionOrder({});
-  AssignTailPlayers();
   if (!displayOnly) {
     CreateEndOfTrackBlockers();
     RegisterHandlers();
@@ -122,6 +121,8 @@ void Track::BuildStartingSectionOrder(const std::vector<std::string>& names) {
     m_startingOrder[i]->m_player = (s_isTwoPlayerGame == 0 || i % 2 == 0) ? PLAYER_1 : PLAYER_2;
   }
   if (!m_startingOrder.empty()) m_nextStartingIndex %= m_startingOrder.size();
+  // The exits follow their starts' players.
+  AssignTailPlayers();
 }
 
 TrackSection* Track::GetNextStartingSection() {

@@ -54,6 +54,14 @@ TEST(Track, StartingOrderFromNames) {
                              "Error when creating starting track section order, could not find section named A2."}));
   track->BuildStartingSectionOrder({"nope"});
   EXPECT_EQ(Names(track->GetStartingSectionOrder()), (std::vector<std::string>{"A", "B"}));
+  // A rebuilt order hands the players out afresh, to the exits too.
+  s_isTwoPlayerGame = 1;
+  track->BuildStartingSectionOrder({"B", "A"});
+  EXPECT_EQ(track->FindSectionByName("B")->m_player, PLAYER_1);
+  EXPECT_EQ(track->FindSectionByName("A")->m_player, PLAYER_2);
+  EXPECT_EQ(track->FindSectionByName("A2")->m_player, PLAYER_2);
+  EXPECT_EQ(track->FindSectionByName("B2")->m_player, PLAYER_1);
+  s_isTwoPlayerGame = 0;
 }
 
 TEST(Track, EmptyStartingOrderAnswersNullAndSaysSoOnce) {
