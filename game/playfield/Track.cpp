@@ -52,6 +52,7 @@ void Track::Build(TrackFile& file, bool displayOnly, int twoPlayer, bool fromTex
   m_switches = file.TakeSwitches();
   m_reflectors = file.TakeReflectors();
   m_connections = std::make_unique<Connections>();
+  for (TrackSection* section : m_sectionList) m_sectionsByName.emplace(NoCaseString(section->m_name), section);
 
   s_isTwoPlayerGame = twoPlayer;
   ReadGamePlayData(fromText, gamePlayDataText, file);
@@ -93,10 +94,8 @@ void Track::ComputeBounds() {
 }
 
 TrackSection* Track::FindSectionByName(const std::string& name) const {
-  for (TrackSection* section : m_sectionList) {
-    if (CompareNoCase(section->m_name, name) == 0) return section;
-  }
-  return nullptr;
+  auto it = m_sectionsByName.find(NoCaseString(name));
+  return it == m_sectionsByName.end() ? nullptr : it->second;
 }
 
 TrackSection* Track::FindHeadSectionByName(const std::string& name) const {

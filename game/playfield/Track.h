@@ -17,10 +17,12 @@
 // (level over), "SetTrackReverse" ("Reverse"), "SetTrackSpeedModifier"
 // ("SpeedModifier").
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "engine/core/NoCaseString.h"
 #include "engine/core/math/Vector3.h"
 #include "engine/files/TeskPath.h"
 #include "game/playfield/TrackPosition.h"
@@ -132,6 +134,8 @@ class Track {
   std::vector<TrackSection*> m_sectionList;
   std::vector<TrackSwitch*> m_switchList;
   std::vector<TrackReflector*> m_reflectorList;
+  // The first section of each name (names ignore case).
+  std::map<NoCaseString, TrackSection*> m_sectionsByName;
   std::vector<TrackSection*> m_headSections;
   std::vector<TrackSection*> m_startingOrder;
   std::size_t m_nextStartingIndex = 0;

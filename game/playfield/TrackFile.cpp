@@ -26,8 +26,6 @@ std::string ExtensionOf(const std::string& relative) {
   return relative.substr(dot + 1);
 }
 
-bool SamePoint(const Vector3& a, const Vector3& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
-
 // Reads up to the closing brace of a list; at the end of the text the
 // closing brace is demanded, which fails.
 bool MoreBeforeBrace(ParseBuffer& buffer) {
@@ -147,7 +145,7 @@ void TrackFile::ReadVerts(ParseBuffer& buffer) {
 void TrackFile::ReadSections(ParseBuffer& buffer) {
   buffer.ExpectChar('{');
   while (MoreBeforeBrace(buffer)) {
-    const int line = buffer.GetLineNumber();
+    const int line = LineOfNextToken(buffer);
     if (buffer.PeekChar() != '"') buffer.ThrowSyntaxError("Couldn't find expected '\"' before a section name.");
     std::string name = buffer.ReadQuotedString(false);
     buffer.ExpectChar('{');
@@ -209,13 +207,31 @@ void TrackFile::ParseObjLines(ParseBuffer& buffer) {
 
 void TrackFile::ReadObjIndexList(ParseBuffer& buffer, bool reverse) {
   // The indices stand on the line of the keyword.
-  const int line = LineAt(buffer.GetText(), buffer.GetPosition());
+  const int line = CountedLine(buffer);
   std::vector<int> indices;
-  while (!buffer.IsAtEnd() && buffer.GetLineNumber() == line) indices.push_back(buffer.ReadInt() - 1);
+  while (!buffer.IsAtEnd() && LineOfNextToken(buffer) == line) indices.push_back(buffer.ReadInt() - 1);
   if (reverse) std::reverse(indices.begin(), indices.end());
   m_sectionNames.emplace_back();
   m_sectionVertexIndices.push_back(std::move(indices));
   m_sectionLines.push_back(line);
+}
+
+int TrackFile::CountedLine(const ParseBuffer& buffer) {
+  // Counted on from the last answer, so that a file is counted through once.
+  const std::string& text = buffer.GetText();
+  const int position = std::min(buffer.GetPosition(), static_cast<int>(text.size()));
+  if (position < m_countedTo) {
+    m_countedTo = 0;
+    m_countedLine = 1;
+  }
+  m_countedLine += static_cast<int>(std::count(text.begin() + m_countedTo, text.begin() + position, '\n'));
+  m_countedTo = position;
+  return m_countedLine;
+}
+
+int TrackFile::LineOfNextToken(ParseBuffer& buffer) {
+  buffer.PeekChar();  // skips the blanks before it
+  return CountedLine(buffer);
 }
 
 void TrackFile::BuildSectionGraph() {
@@ -264,23 +280,30 @@ TrackSection* TrackFile::CreateSection(std::size_t index) {
 }
 
 std::vector<TrackSection*> TrackFile::FindLinkedSections(TrackSection* section, bool before) const {
-  std::vector<TrackSection*> found;
   Vector3 own;
   if (before) {
     section->GetStartPoint(own);
   } else {
     section->GetEndPoint(own);
   }
-  for (TrackSection* other : m_sectionList) {
-    Vector3 point;
-    if (before) {
-      other->GetEndPoint(point);
-    } else {
-      other->GetStartPoint(point);
-    }
-    if (SamePoint(point, own)) found.push_back(other);
+  const auto& index = before ? m_sectionsByEnd : m_sectionsByStart;
+  auto it = index.find(PointKey{own.x, own.y, own.z});
+  return it == index.end() ? std::vector<TrackSection*>() : it->second;
+}
+
+void TrackFile::IndexSectionEnds() {
+  // Only the first three sections at a point matter (a third one is an
+  // error, two make a switch, the first is linked), so each list stops
+  // there and linking stays fast whatever the file holds.
+  for (TrackSection* section : m_sectionList) {
+    Vector3 start, end;
+    section->GetStartPoint(start);
+    section->GetEndPoint(end);
+    auto& starting = m_sectionsByStart[PointKey{start.x, start.y, start.z}];
+    if (starting.size() < 3) starting.push_back(section);
+    auto& ending = m_sectionsByEnd[PointKey{end.x, end.y, end.z}];
+    if (ending.size() < 3) ending.push_back(section);
   }
-  return found;
 }
 
 void TrackFile::CheckSectionGraph(const std::vector<TrackSection*>& before,
@@ -294,6 +317,7 @@ void TrackFile::CheckSectionGraph(const std::vector<TrackSection*>& before,
 }
 
 void TrackFile::LinkSections() {
+  IndexSectionEnds();
   for (TrackSection* section : m_sectionList) {
     const std::vector<TrackSection*> before = FindLinkedSections(section, true);
     const std::vector<TrackSection*> after = FindLinkedSections(section, false);

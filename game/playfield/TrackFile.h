@@ -86,11 +86,17 @@ class TrackFile {
   void CreateVertices();
   TrackSection* CreateSection(std::size_t index);
   void LinkSections();
+  // The sections (at most three, in file order) ending at this section's
+  // start (before) or starting at its end.
   std::vector<TrackSection*> FindLinkedSections(TrackSection* section, bool before) const;
+  void IndexSectionEnds();
   void CheckSectionGraph(const std::vector<TrackSection*>& before,
                          const std::vector<TrackSection*>& after) const;
   void CreateSwitch(TrackSection* junction, const std::vector<TrackSection*>& legs);
   void Fail(std::string message);
+  // The line of the read position / of the next token.
+  int CountedLine(const ParseBuffer& buffer);
+  int LineOfNextToken(ParseBuffer& buffer);
   std::string Where(int line) const;
 
   TeskPath m_path;
@@ -113,6 +119,19 @@ class TrackFile {
   std::vector<TrackSection*> m_endSections;
   std::map<std::string, Vector2> m_namedPoints;
   int m_lastLine = 1;
+  int m_countedTo = 0;
+  int m_countedLine = 1;
+  // Points compared exactly, all three components.
+  struct PointKey {
+    float x, y, z;
+    bool operator<(const PointKey& o) const {
+      if (x != o.x) return x < o.x;
+      if (y != o.y) return y < o.y;
+      return z < o.z;
+    }
+  };
+  std::map<PointKey, std::vector<TrackSection*>> m_sectionsByStart;
+  std::map<PointKey, std::vector<TrackSection*>> m_sectionsByEnd;
 };
 
 }  // namespace tesk

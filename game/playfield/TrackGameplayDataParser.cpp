@@ -1,6 +1,7 @@
 #include "game/playfield/TrackGameplayDataParser.h"
 
 #include <sstream>
+#include <unordered_map>
 
 #include "engine/core/ParseBuffer.h"
 #include "engine/data/GameDataParser.h"
@@ -239,14 +240,33 @@ void TrackGameplayDataParser::SpreadSpeedOverRun(TrackSection* first, TrackSecti
 }
 
 void TrackGameplayDataParser::ComputeDangerDistance() {
+  // The distance from each Danger section's start to the end of the track
+  // (what a position at its start answers), worked out once per section
+  // along the next links: -1 for sections whose links loop.
+  std::unordered_map<const TrackSection*, float> toEnd;
+  auto distanceToEnd = [&toEnd](const TrackSection* start) {
+    std::vector<const TrackSection*> path;
+    VisitedSections onPath;
+    const TrackSection* s = start;
+    while (s && !toEnd.count(s) && onPath.Insert(s)) {
+      path.push_back(s);
+      s = s->m_next;
+    }
+    float rest = !s ? 0.0f : (toEnd.count(s) ? toEnd[s] : -1.0f);
+    for (auto it = path.rbegin(); it != path.rend(); ++it) {
+      rest = rest < 0.0f ? -1.0f : rest + (*it)->m_length;
+      toEnd[*it] = rest;
+    }
+    return toEnd[start];
+  };
   bool any = false;
   float greatest = 0.0f;
   for (TrackSection* section : m_track.GetSections()) {
     if (!section->m_danger) continue;
-    const float toEnd = TrackPosition(section).GetDistanceToEnd();
+    const float distance = distanceToEnd(section);
     // A looping track has no end: such a section adds nothing.
-    if (toEnd < 0.0f) continue;
-    if (!any || toEnd > greatest) greatest = toEnd;
+    if (distance < 0.0f) continue;
+    if (!any || distance > greatest) greatest = distance;
     any = true;
   }
   if (any) m_dangerDistance = greatest;

@@ -68,3 +68,28 @@ BENCHMARK(BM_DistanceBetweenNeighbours);
 
 }  // namespace
 }  // namespace tesk
+
+namespace tesk {
+namespace {
+
+// Reading a track of very many sections: a chain with danger from its first
+// section, and many sections sharing one joint. Both stay linear.
+void BM_ReadManySections(benchmark::State& state) {
+  const int count = static_cast<int>(state.range(0));
+  std::string text = "Verts {";
+  for (int i = 0; i <= count; ++i) text += " Vert " + std::to_string(i) + " 0 0";
+  text += " Vert -1 -1 0 }\nSections {";
+  for (int i = 0; i < count; ++i) text += " \"s" + std::to_string(i) + "\" { " + std::to_string(i) + " " + std::to_string(i + 1) + " }";
+  for (int i = 0; i < count; ++i) text += " \"j" + std::to_string(i) + "\" { " + std::to_string(count + 1) + " 0 }";
+  text += " }\n";
+  const std::string data = "Danger s0\nStartSpeed s0 300\n";
+  for (auto _ : state) {
+    TrackFile file(TeskPath("GameDataPath", "bench/path.trk"), text);
+    Track track(file, false, 0, &data);
+    benchmark::DoNotOptimize(track.GetDangerDistance());
+  }
+}
+BENCHMARK(BM_ReadManySections)->Arg(1000)->Arg(20000)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace tesk
