@@ -76,3 +76,32 @@ TEST_F(SampleScreens, StylesAndScreensReadCleanly) {
 
 }  // namespace
 }  // namespace tesk::uitests
+
+namespace tesk::uitests {
+namespace {
+
+// Cut short anywhere, the sample files are read to an error or to their end:
+// never a crash or a reader that runs on.
+TEST_F(SampleScreens, EveryCutOfTheSampleFilesEndsCleanly) {
+  const std::string styles = Read(data / "UIStyles.txt");
+  const std::string menu = Read(data / "UIScreens/MainMenu.txt");
+  ASSERT_FALSE(styles.empty());
+  ASSERT_FALSE(menu.empty());
+  for (std::size_t cut = 0; cut < styles.size(); cut += 7) {
+    ClearWidgetStyles();
+    ParseBuffer buffer(styles.substr(0, cut), "UIStyles.txt");
+    buffer.StripComments();
+    try {
+      ParseWidgetStyles(buffer);
+    } catch (const TeskException&) {
+    }
+  }
+  for (std::size_t cut = 0; cut < menu.size(); cut += 5) {
+    ui->BuildScreensFromTexts({{"UIScreens/MainMenu.txt", menu.substr(0, cut)}});
+  }
+  ui->BuildScreensFromTexts({{"UIScreens/MainMenu.txt", menu}});
+  EXPECT_TRUE(Screen("MainMenu"));
+}
+
+}  // namespace
+}  // namespace tesk::uitests
