@@ -75,11 +75,16 @@ void GameUI::Startup() {
 }
 
 void GameUI::Preload() {
+  // Whatever happens, the interface counts as built afterwards, so that the
+  // commands waiting for it run.
+  struct MarkBuilt {
+    std::atomic<bool>& built;
+    ~MarkBuilt() { built = true; }
+  } mark{m_screensBuilt};
   LogSystem::Get().LogLevel(kLogLevelTrace, "Loading UI Styles...");
   LoadWidgetStyles("UIStyles.txt");
   LogSystem::Get().LogLevel(kLogLevelTrace, "Building UI screens...");
   BuildScreens();
-  m_screensBuilt = true;
 }
 
 void GameUI::BeginShutdown() {

@@ -50,6 +50,7 @@ int ShapeByName(const std::string& name, bool* known) {
 // goes on with the next line.
 struct DroppedCommand {
   std::string message;
+  int line = -1;
 };
 
 }  // namespace
@@ -222,11 +223,12 @@ UIWidget* UIAnimation::ReadWidget(ParseBuffer& buffer, const char* keyword) {
                    "animations... did you do this?)",
                    screen.c_str(), m_name.c_str(), name.c_str(), keyword, line);
   }
-  throw DroppedCommand{message};
+  throw DroppedCommand{message, line};
 }
 
 UIAnimMoveRelativity UIAnimation::ReadRelativity(ParseBuffer& buffer) {
-  const int line = GetUIParseLine(buffer);
+  // Inside a parameter list the line is the command's.
+  const int line = m_listLine >= 0 ? m_listLine : GetUIParseLine(buffer);
   const std::string word = buffer.ReadString();
   struct Entry {
     const char* word;
@@ -244,7 +246,7 @@ UIAnimMoveRelativity UIAnimation::ReadRelativity(ParseBuffer& buffer) {
                  "In screen \"%s\", animation \"%s\", encountered unknown movement relative type \"%s\" (line %d); "
                  "valid types are: \"relative\", \"parent\", \"current\", and \"absolute\"",
                  m_screen ? m_screen->GetName().c_str() : "NULL", m_name.c_str(), word.c_str(), line);
-  throw DroppedCommand{message};
+  throw DroppedCommand{message, line};
 }
 
 double UIAnimation::ReadDuration(ParseBuffer& buffer) {
@@ -256,8 +258,16 @@ double UIAnimation::ReadDuration(ParseBuffer& buffer) {
 void UIAnimation::ParseParameters(ParseBuffer& buffer, UIAnimCommand& command, const char* keyword, bool init) {
   // The rest of the command's own line (blanks skipped, never a line
   // break, so that a command without parameters leaves the next line alone).
+  const std::string& all = buffer.GetText();
+  const std::size_t here = std::min(all.size(), static_cast<std::size_t>(buffer.GetPosition()));
+  const int line = 1 + static_cast<int>(std::count(all.begin(), all.begin() + static_cast<long>(here), '\n'));
   const std::string text = buffer.ReadUntilAny("}\n", true);
   ParseBuffer list(text, buffer.GetName(), ParseBuffer::kThrowSyntaxErrors);
+  m_listLine = line;
+  struct ListDone {
+    int& listLine;
+    ~ListDone() { listLine = -1; }
+  } done{m_listLine};
   try {
     while (!list.IsAtEnd()) {
       std::string name = list.ReadIdentifier();
@@ -299,10 +309,12 @@ void UIAnimation::ParseParameters(ParseBuffer& buffer, UIAnimCommand& command, c
     }
   } catch (const SyntaxErrorException& e) {
     // The rest of the list is dropped; the command keeps what it read.
-    ReportUIParse(buffer, "Parse error in screen \"" + (m_screen ? m_screen->GetName() : std::string("NULL")) +
-                              "\", anim \"" + m_name + "\", " + keyword + " command:\n" + e.GetMessage());
+    ReportUIParse(buffer,
+                  "Parse error in screen \"" + (m_screen ? m_screen->GetName() : std::string("NULL")) +
+                      "\", anim \"" + m_name + "\", " + keyword + " command:\n" + e.GetMessage(),
+                  line);
   } catch (const DroppedCommand& dropped) {
-    ReportUIParse(buffer, dropped.message);
+    ReportUIParse(buffer, dropped.message, dropped.line);
   }
 }
 
@@ -378,10 +390,10 @@ std::unique_ptr<UIAnimCommand> UIAnimation::ParseTimedCommand(ParseBuffer& buffe
       std::string message;
       FormatToString(message, "In screen \"%s\" unknown animation action \"%s\" in animation \"%s\" (line %d)",
                      m_screen ? m_screen->GetName().c_str() : "NULL", keyword.c_str(), m_name.c_str(), line);
-      throw DroppedCommand{message};
+      throw DroppedCommand{message, line};
     }
   } catch (const DroppedCommand& dropped) {
-    ReportUIParse(buffer, dropped.message);
+    ReportUIParse(buffer, dropped.message, dropped.line);
     SkipUnknownEntry(buffer);
     return nullptr;
   }
@@ -408,10 +420,10 @@ std::unique_ptr<UIAnimCommand> UIAnimation::ParseInitCommand(ParseBuffer& buffer
       std::string message;
       FormatToString(message, "Syntax Error: in screen \"%s\", anim \"%s\", line %d: unknown init command type \"%s\"",
                      m_screen ? m_screen->GetName().c_str() : "NULL", m_name.c_str(), line, kind.c_str());
-      throw DroppedCommand{message};
+      throw DroppedCommand{message, line};
     }
   } catch (const DroppedCommand& dropped) {
-    ReportUIParse(buffer, dropped.message);
+    ReportUIParse(buffer, dropped.message, dropped.line);
     SkipUnknownEntry(buffer);
     return nullptr;
   }

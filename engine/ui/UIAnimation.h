@@ -135,6 +135,7 @@ class UIAnimation {
   double m_length = 0.0;
   double m_animHandoffTime = -1.0;
   bool m_doNotResetWidgetsAtStart = false;
+  int m_listLine = -1;  // while a parameter list is read
 };
 
 }  // namespace tesk

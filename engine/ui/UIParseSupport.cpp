@@ -24,8 +24,8 @@ void FailUIParse(ParseBuffer& buffer, const char* unit, const std::string& messa
                    message.c_str(), buffer.GetName().c_str(), line);
 }
 
-void ReportUIParse(ParseBuffer& buffer, const std::string& message) {
-  const int line = GetUIParseLine(buffer);
+void ReportUIParse(ParseBuffer& buffer, const std::string& message, int line) {
+  if (line < 0) line = GetUIParseLine(buffer);
   std::string text = message;
   while (!text.empty() && text.back() == '\n') text.pop_back();
   LogSystem::Get().LogColored(Rgba::kRed, "%s (file '%s', line %d)\n", text.c_str(),

@@ -18,8 +18,9 @@ int GetUIParseLine(ParseBuffer& buffer);
 // Fails (assertion failure, so a TeskException leaves the reader) with the
 // message followed by " (file '<name>', line <n>)".
 [[noreturn]] void FailUIParse(ParseBuffer& buffer, const char* unit, const std::string& message);
-// Logs the message with the file and line in red; reading goes on.
-void ReportUIParse(ParseBuffer& buffer, const std::string& message);
+// Logs the message with the file and line in red; reading goes on. The line
+// is the next significant byte's unless given.
+void ReportUIParse(ParseBuffer& buffer, const std::string& message, int line = -1);
 // Fails with "Unexpected end of the text while reading <what>" at the end.
 void RequireMoreText(ParseBuffer& buffer, const char* unit, const std::string& what);
 // A colour of three or four numbers (alpha 255 when the fourth is not a

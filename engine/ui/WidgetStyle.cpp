@@ -62,10 +62,13 @@ void ForChain(const WidgetSubStyle* block, Fn&& visit) {
 // Reads one piece's appearance into the block.
 void ParseAppearance(ParseBuffer& buffer, WidgetSubStyle& block, int piece) {
   RequireMoreText(buffer, kUnit, std::string("the appearance of ") + kPieceNames[piece]);
+  const int line = GetUIParseLine(buffer);
   const std::string kind = buffer.ReadString();
   UIImageSequence* sequence = nullptr;
   if (Is(kind, "anim")) {
-    sequence = GetUIImageLibrary().GetAnimation(buffer.ReadString());
+    const std::string name = buffer.ReadString();
+    sequence = GetUIImageLibrary().GetAnimation(name);
+    if (!sequence) ReportUIParse(buffer, "Unknown animation '" + name + "' in a widget style", line);
   } else if (Is(kind, "texture") || Is(kind, "textureTile")) {
     bool clampU = true, clampV = true, tiled = false;
     std::string path;
@@ -88,7 +91,7 @@ void ParseAppearance(ParseBuffer& buffer, WidgetSubStyle& block, int piece) {
       }
     }
     sequence = GetUIImageLibrary().GetImage(TeskPath("GameDataPath", StripLeadingSlashes(path)), clampU, clampV);
-    if (!sequence) ReportUIParse(buffer, "Unknown texture '" + path + "' in a widget style");
+    if (!sequence) ReportUIParse(buffer, "Unknown texture '" + path + "' in a widget style", line);
     if (tiled && piece == SP_BACKGROUND) block.backgroundTiled = true;
   } else {
     ReportUIParse(buffer, "Couldn't find expected \"Valid style appearance keyword\", found \"" + kind + "\"");

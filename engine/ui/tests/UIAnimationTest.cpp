@@ -182,7 +182,8 @@ TEST_F(Animations, BadCommandsAreReportedAndTheRestOfTheScriptStays) {
   ASSERT_TRUE(a);
   EXPECT_EQ(a->GetTimedCommandCount(), 1u);
   EXPECT_EQ(a->GetInitCommandCount(), 0u);
-  EXPECT_TRUE(log.Contains("Failed to load widget \"Ghost\" in UI screen \"S\""));
+  EXPECT_TRUE(log.Contains("Failed to load widget \"Ghost\" in UI screen \"S\" (file 'UIScreens/test.txt', line 5)"))
+      << log.All();
   EXPECT_TRUE(log.Contains("refers to widget \"Ghost\" in a \"showWidget\" command (line 6)"));
   EXPECT_TRUE(log.Contains("unknown animation action \"wiggleWidget\" in animation \"A\" (line 7)"));
   EXPECT_TRUE(log.Contains("unknown movement relative type \"sideways\""));

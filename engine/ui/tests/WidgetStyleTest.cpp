@@ -118,7 +118,9 @@ TEST_F(WidgetStyles, UnknownPiecesEntriesAndStatesAreReportedAndSkipped) {
   EXPECT_FALSE(look->HasPiece(SP_LEFT));
   look->SetState(UIWS_SELECTED);
   EXPECT_FLOAT_EQ(look->GetTextSize(), 8.0f);
-  EXPECT_EQ(log.Errors().size(), 3u) << log.All();
+  EXPECT_EQ(log.Errors().size(), 4u) << log.All();
+  EXPECT_TRUE(log.Contains("Unknown animation 'nothing' in a widget style (file 'UIStyles.txt', line 6)"))
+      << log.All();
 }
 
 TEST_F(WidgetStyles, AFileCutShortOrWithAStrayWordStopsWithAnError) {
