@@ -176,6 +176,19 @@ TEST_F(Screens, AReleaseOverAClickableWidgetRunsEnterWhereverThePressWas) {
   EXPECT_EQ(calls, std::vector<std::string>{"Rec:clickB"});
 }
 
+TEST_F(Screens, AClickCountsWhereItHappensEvenWithoutAFrameInBetween) {
+  Build(kMenu);
+  ui->GotoScreen("Menu", "", {}, true);
+  ui->SetCursorPositionOverride(Vector2(150, 110));
+  Step(0.01);
+  ASSERT_EQ(Screen("Menu")->GetHighlightedWidget(), Widget("Menu", "A"));
+  ui->SetCursorPositionOverride(Vector2(150, 230));  // over C, no frame since
+  calls.clear();
+  ui->OnInput(Press(INPUT_MOUSE_BUTTON_LEFT));
+  ui->OnInput(Release(INPUT_MOUSE_BUTTON_LEFT));
+  EXPECT_EQ(calls, std::vector<std::string>{"Rec:C"});
+}
+
 TEST_F(Screens, WidgetsWithoutActionsAreNeverHighlighted) {
   Build(kMenu);
   ui->GotoScreen("Menu", "", {}, true);

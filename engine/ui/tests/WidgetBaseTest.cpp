@@ -292,6 +292,16 @@ TEST_F(WidgetBase, ACutOffBlockIsAnErrorThatNamesTheFileAndLine) {
   }
 }
 
+TEST_F(WidgetBase, AnActionsCommandMustBeginOnItsOwnLine) {
+  ParseBuffer broken("Button B { onaction enter\n \"Rec x\" }", "broken.txt");
+  EXPECT_THROW(CreateUIWidget(broken), TeskException);
+  ParseBuffer quoted("Button B { onaction \"on enter\" \"Rec x; Rec y\" }", "quoted.txt");
+  auto widget = CreateUIWidget(quoted);
+  ASSERT_TRUE(widget);
+  EXPECT_EQ(widget->GetActions()[0].action, "on enter");
+  EXPECT_EQ(widget->GetActions()[0].command, "Rec x; Rec y");
+}
+
 TEST_F(WidgetBase, TheWideAndStandardFlagsFollowTheDisplay) {
   auto wide = ParseWidget("Button W { size 1 1 WideScreenOnly onaction enter \"x\" }");
   auto standard = ParseWidget("Button S { size 1 1 StandardScreenOnly onaction enter \"x\" }");
