@@ -18,6 +18,7 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -35,13 +36,16 @@ struct FontSpec {
     const char* face;      // DejaVu file
     int pixelHeight;       // nominal size given to FreeType
     int pageWidth, pageHeight;
+    float lineSpacing = 1.0f;   // the cell's height over the face's (room above and below)
 };
 
 // "Engine": the engine's read-outs; "FloatingText": points floating over the
 // playfield; "Zemti3": the game's own font (two pages); the menu and HUD
 // fonts that the screens' styles name.
 const FontSpec kFonts[] = {
-    {"Engine", "DejaVuSansMono.ttf", 24, 512, 512},
+    // The read-outs fit their places in the corner: the glyphs take three
+    // quarters of the line height.
+    {"Engine", "DejaVuSansMono.ttf", 24, 512, 512, 1.33f},
     {"FloatingText", "DejaVuSans-Bold.ttf", 32, 512, 512},
     {"Zemti3", "DejaVuSans.ttf", 32, 512, 256},
     {"MenuTitle", "DejaVuSerif-Bold.ttf", 40, 1024, 512},
@@ -93,7 +97,9 @@ bool MakeFont(FT_Library library, const std::string& faceFolder, const std::stri
     FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(spec.pixelHeight));
     const int ascender = static_cast<int>((face->size->metrics.ascender + 63) >> 6);
     const int descender = static_cast<int>((-face->size->metrics.descender + 63) >> 6);
-    const int lineHeight = ascender + descender;
+    const int faceHeight = ascender + descender;
+    const int lineHeight = static_cast<int>(std::lround(faceHeight * spec.lineSpacing));
+    const int padding = (lineHeight - faceHeight) / 2;   // above the ascender
 
     const std::string base = std::string(spec.name) + "_Common";
     std::vector<Page> pages;
@@ -120,7 +126,7 @@ bool MakeFont(FT_Library library, const std::string& faceFolder, const std::stri
             penY = kMargin;
         }
         Page& page = pages.back();
-        const int top = ascender - g->bitmap_top;   // first bitmap row inside the cell
+        const int top = padding + ascender - g->bitmap_top;   // first bitmap row inside the cell
         for (int y = 0; y < static_cast<int>(bitmap.rows); ++y) {
             const int py = penY + top + y;
             if (py < penY || py >= penY + lineHeight) continue;   // taller than the line: clipped
