@@ -17,6 +17,8 @@
 // against the shooter's catch rectangle, a sweep of a moving disc, being
 // caught, and being hit by a player's shot.
 
+#include <boost/signals2/trackable.hpp>
+
 #include "engine/core/math/AABB2d.h"
 #include "engine/core/math/Vector2.h"
 #include "game/playfield/Players.h"
@@ -25,7 +27,9 @@ namespace tesk {
 
 class RenderQueue;
 
-class GameObject {
+// Trackable: an event handler bound to an object (EventSystem) is
+// disconnected when the object is destroyed.
+class GameObject : public boost::signals2::trackable {
  public:
   GameObject() = default;
   GameObject(const GameObject&) = delete;
@@ -38,12 +42,19 @@ class GameObject {
   virtual bool IsFinished() const { return false; }
   // Whether the object lets the level (or a stage) end now.
   virtual bool IsIdle() const { return true; }
-  // Whose object it is; PLAYER_NONE for either player.
-  virtual Players GetPlayer() const { return PLAYER_NONE; }
+  // Whose object it is; PLAYER_NONE (the start) for either player.
+  virtual void SetPlayer(Players player) { m_player = player; }
+  virtual Players GetPlayer() const { return m_player; }
+  // -1 for the second player (the top of the field), else +1: turns
+  // directions that depend on the side.
+  virtual int GetPlayerSign() const { return GetPlayer() == PLAYER_2 ? -1 : 1; }
   virtual void EnqueueDraw(RenderQueue& queue) {}
   // Debug drawings: the collision shape, and a tag of the player.
   virtual void DrawCollision() {}
   virtual void DrawPlayerTag() {}
+
+ private:
+  Players m_player = PLAYER_NONE;
 };
 
 class GameObjectCollideable : public GameObject {

@@ -3,6 +3,7 @@
 #include "engine/files/TeskPath.h"
 #include "engine/core/console/InternalCommand.h"
 #include "engine/core/Log.h"
+#include "engine/render/texture/TextureManager.h"
 #include "game/playfield/PlayfieldFlags.h"
 #include "game/playfield/PlayfieldServices.h"
 #include "game/playfield/TrackSection.h"
@@ -15,6 +16,12 @@ constexpr const char* kNoDescription = "(No description)";
 
 int s_isTwoPlayerGame = 0;
 int s_isLevelOver = 0;
+
+Texture* PlayfieldServices::GetTexture(const std::string& name) const {
+  if (getTexture) return getTexture(name);
+  TextureManager* textures = TextureManager::Get();
+  return textures ? textures->GetTexture(TeskPath("GameDataPath", name)) : nullptr;
+}
 
 PlayfieldServices& GetPlayfieldServices() {
   static PlayfieldServices services;
@@ -49,6 +56,8 @@ GameVarStreamableType<float> PiecesComeToRestAcceleration("PiecesComeToRestAccel
 GameVarStreamableType<int> PowerupPointsPerPiece("PowerupPointsPerPiece", 100, true, kNoDescription);
 GameVarStreamableType<int> ShadowTransparency("ShadowTransparency", 64, true,
                                               "Sets the alpha channel for piece shadows (0 - 255).");
+GameVarStreamableType<float> ShadowOffset("ShadowOffset", 0.3f, true, "Sets the offset for all track mover shadows.");
+GameVarStreamableType<float> ShadowPower("ShadowPower", 0.6f, true, kNoDescription);
 GameVarBool ShowMoverDebug("ShowMoverDebug", false, false, kNoDescription);
 GameVarStreamableType<float> BallReflectionAlpha("BallReflectionAlpha", 0.5f, true, kNoDescription);
 GameVarStreamableType<float> BallReflectionOffset("BallReflectionOffset", 0.333f, true, kNoDescription);

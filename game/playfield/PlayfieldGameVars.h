@@ -32,6 +32,8 @@ extern GameVarStreamableType<float> ChainReactionMaxPullbackVelocity;
 extern GameVarStreamableType<float> PiecesComeToRestAcceleration;
 extern GameVarStreamableType<int> PowerupPointsPerPiece;
 extern GameVarStreamableType<int> ShadowTransparency;
+extern GameVarStreamableType<float> ShadowOffset;
+extern GameVarStreamableType<float> ShadowPower;
 extern GameVarBool ShowMoverDebug;
 extern GameVarStreamableType<float> BallReflectionAlpha;
 extern GameVarStreamableType<float> BallReflectionOffset;

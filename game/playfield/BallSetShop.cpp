@@ -1,0 +1,188 @@
+#include "game/playfield/BallSetShop.h"
+
+#include <algorithm>
+#include <boost/bind/bind.hpp>
+#include <memory>
+
+#include "engine/core/EventSystem.h"
+#include "engine/core/Log.h"
+#include "engine/core/NamedParams.h"
+#include "engine/core/NoCaseString.h"
+#include "engine/core/engineCommon.h"
+#include "engine/data/LocalizedString.h"
+#include "game/playfield/GamePieceFlavor.h"
+#include "game/playfield/GamePieceFlavorParser.h"
+
+namespace tesk {
+
+using boost::placeholders::_1;
+
+namespace {
+const Rgba kWarningColor(255, 255, 0, 255);
+
+BallSetAccount* g_account = nullptr;
+
+void Fire(const char* name) { EventSystem::Get().FireEvent(name); }
+
+void FireText(const char* name, const std::string& text) {
+  NamedParams params;
+  params.Set("Text", text);
+  EventSystem::Get().FireEvent(name, &params);
+}
+
+void FireLocalizedText(const char* name, const UnicodeString& text) {
+  LocalizedString localized;
+  static_cast<UnicodeString&>(localized) = text;
+  NamedParams params;
+  params.Set("Text", localized);
+  EventSystem::Get().FireEvent(name, &params);
+}
+
+std::string ParamsOf(const NamedParams& params) {
+  std::string name;
+  params.Get("Params", &name);
+  return name;
+}
+}  // namespace
+
+bool BallSetAccount::OwnsBallSet(const std::string& name) const {
+  for (const std::string& owned : GetBallSets()) {
+    if (CompareNoCase(owned, name) == 0) return true;
+  }
+  return false;
+}
+
+LocalBallSetAccount::LocalBallSetAccount()
+    : m_owned{BallSetRegistry::kDefaultSetName}, m_selected(BallSetRegistry::kDefaultSetName) {
+  EventSystem& events = EventSystem::Get();
+  events.RegisterHandler("AddToAnkhCoins", boost::bind(&LocalBallSetAccount::OnAddToAnkhCoins, this, _1));
+  events.RegisterHandler("ChangeBallSet", boost::bind(&LocalBallSetAccount::OnChangeBallSet, this, _1));
+}
+
+void LocalBallSetAccount::AddBallSet(const std::string& name) {
+  if (!OwnsBallSet(name)) m_owned.push_back(ToLower(name));
+}
+
+void LocalBallSetAccount::DisplayAnkhCoinCount() {
+  FireText("UIDisplayAnkhCoinCount", std::to_string(m_coins));
+}
+
+void LocalBallSetAccount::OnAddToAnkhCoins(const NamedParams& params) {
+  int coins = 0;
+  if (params.Get("AnkhCoins", &coins) == NamedParams::kFound) m_coins += coins;
+}
+
+void LocalBallSetAccount::OnChangeBallSet(const NamedParams& params) {
+  const std::string name = ParamsOf(params);
+  if (GetBallSetRegistry().FindSet(name)) m_selected = ToLower(name);
+}
+
+LocalBallSetAccount& GetLocalBallSetAccount() {
+  static LocalBallSetAccount account;
+  return account;
+}
+
+BallSetAccount& GetBallSetAccount() { return g_account ? *g_account : GetLocalBallSetAccount(); }
+
+void SetBallSetAccount(BallSetAccount* account) { g_account = account; }
+
+BallSetShop::BallSetShop() {
+  EventSystem& events = EventSystem::Get();
+  events.RegisterHandler("SelectBallSetForPurchase",
+                         boost::bind(&BallSetShop::OnSelectBallSetForPurchase, this, _1));
+  events.RegisterHandler("PurchaseSelectedBallSet", boost::bind(&BallSetShop::OnPurchaseSelectedBallSet, this, _1));
+  events.RegisterHandler("UseSelectedBallSet", boost::bind(&BallSetShop::OnUseSelectedBallSet, this, _1));
+  events.RegisterHandler("ChangeBallSet", boost::bind(&BallSetShop::OnChangeBallSet, this, _1));
+}
+
+void BallSetShop::OnSelectBallSetForPurchase(const NamedParams& params) { ShowSet(ParamsOf(params)); }
+
+void BallSetShop::ShowSet(const std::string& name) {
+  BallSetRegistry& registry = GetBallSetRegistry();
+  const BallSet* set = registry.FindSet(name);
+  if (!set) {
+    LogSystem::Get().LogColored(kWarningColor, "Requested an unknown set name '%s'\n", name.c_str());
+    return;
+  }
+  FireText("UIDisplayItemName", set->displayName);
+  FireText("UIDisplayItemDescription", set->description);
+  BallSetAccount& account = GetBallSetAccount();
+  if (!account.OwnsBallSet(set->name)) {
+    FireLocalizedText("UIDisplayItemPointRequirement", FormatLocalizedInt(set->pointsRequired, "%d"));
+    FireLocalizedText("UIDisplayItemCost", FormatLocalizedInt(set->cost, "%d"));
+    Fire("DisableUseItemButton");
+    const int points = account.GetPointTotal();
+    const int coins = account.GetAnkhCoinCount();
+    Fire(points >= set->pointsRequired && coins >= set->cost ? "EnablePurchaseItemButton"
+                                                              : "DisablePurchaseItemButton");
+    Fire(points < set->pointsRequired ? "UISetItemIsLocked" : "UISetItemIsUnlocked");
+  } else {
+    FireText("UIDisplayItemPointRequirement", " ");
+    FireText("UIDisplayItemCost", " ");
+    Fire("DisablePurchaseItemButton");
+    Fire("EnableUseItemButton");
+    Fire(CompareNoCase(account.GetSelectedBallSet(), set->name) == 0 ? "UISetItemIsInUse" : "UISetItemIsOwned");
+  }
+  registry.SetShopSelection(set->name);
+}
+
+void BallSetShop::OnPurchaseSelectedBallSet(const NamedParams&) {
+  const std::string name = GetBallSetRegistry().GetShopSelection();
+  const BallSet* set = GetBallSetRegistry().FindSet(name);
+  if (!set) {
+    LogSystem::Get().LogColored(kWarningColor, "Requested an unknown set name '%s'\n", name.c_str());
+    return;
+  }
+  // The button may be stale (a second click, an event from elsewhere): the
+  // purchase checks for itself that it is due and affordable.
+  BallSetAccount& account = GetBallSetAccount();
+  if (account.OwnsBallSet(set->name)) {
+    LogSystem::Get().Log("The ball set '%s' is owned already.\n", set->name.c_str());
+    return;
+  }
+  if (account.GetPointTotal() < set->pointsRequired || account.GetAnkhCoinCount() < set->cost) {
+    LogSystem::Get().LogColored(kWarningColor, "Cannot buy the ball set '%s': %d points of %d, %d coins of %d.\n",
+                                set->name.c_str(), account.GetPointTotal(), set->pointsRequired,
+                                account.GetAnkhCoinCount(), set->cost);
+    return;
+  }
+  account.AddBallSet(set->name);
+  NamedParams coins;
+  coins.Set("AnkhCoins", -set->cost);
+  EventSystem::Get().FireEvent("AddToAnkhCoins", &coins);
+  account.DisplayAnkhCoinCount();
+  // The shop now shows the set as owned.
+  ShowSet(set->name);
+}
+
+void BallSetShop::OnUseSelectedBallSet(const NamedParams&) {
+  const std::string name = GetBallSetRegistry().GetShopSelection();
+  if (!GetBallSetAccount().OwnsBallSet(name)) {
+    LogSystem::Get().LogColored(kWarningColor, "Cannot use the ball set '%s': it is not owned.\n", name.c_str());
+    return;
+  }
+  NamedParams params;
+  params.Set("Params", name);
+  EventSystem::Get().FireEvent("ChangeBallSet", &params);
+  ShowSet(name);
+}
+
+void BallSetShop::OnChangeBallSet(const NamedParams& params) {
+  const std::string name = ParamsOf(params);
+  if (!GetBallSetRegistry().SetCurrentSets(name)) {
+    LogSystem::Get().LogColored(kWarningColor, "Tried to set the ball set to use an unknown set name '%s'\n",
+                                name.c_str());
+  }
+}
+
+void LoadGamePieceFlavors(const std::string& fileName) {
+  static std::unique_ptr<BallSetShop> shop;
+  if (!shop) {
+    GetLocalBallSetAccount();  // its handlers come before the shop's
+    shop = std::make_unique<BallSetShop>();
+  }
+  GamePieceFlavorParser(GetBallSetRegistry()).ParseFile(fileName);
+  GetBallSetRegistry().ChooseDefaultSets();
+}
+
+}  // namespace tesk
