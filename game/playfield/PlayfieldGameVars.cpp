@@ -3,7 +3,6 @@
 #include "engine/files/TeskPath.h"
 #include "engine/core/console/InternalCommand.h"
 #include "engine/core/Log.h"
-#include "engine/render/texture/TextureManager.h"
 #include "game/playfield/PlayfieldFlags.h"
 #include "game/playfield/PlayfieldServices.h"
 #include "game/playfield/TrackSection.h"
@@ -16,12 +15,6 @@ constexpr const char* kNoDescription = "(No description)";
 
 int s_isTwoPlayerGame = 0;
 int s_isLevelOver = 0;
-
-Texture* PlayfieldServices::GetTexture(const std::string& name) const {
-  if (getTexture) return getTexture(name);
-  TextureManager* textures = TextureManager::Get();
-  return textures ? textures->GetTexture(TeskPath("GameDataPath", name)) : nullptr;
-}
 
 PlayfieldServices& GetPlayfieldServices() {
   static PlayfieldServices services;
