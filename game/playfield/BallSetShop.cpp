@@ -181,8 +181,12 @@ void LoadGamePieceFlavors(const std::string& fileName) {
     GetLocalBallSetAccount();  // its handlers come before the shop's
     shop = std::make_unique<BallSetShop>();
   }
-  GamePieceFlavorParser(GetBallSetRegistry()).ParseFile(fileName);
-  GetBallSetRegistry().ChooseDefaultSets();
+  BallSetRegistry& registry = GetBallSetRegistry();
+  GamePieceFlavorParser(registry).ParseFile(fileName);
+  registry.ChooseDefaultSets();
+  // The first set by name need not be one the player owns: the set in use
+  // is the profile's choice when it names a known set.
+  registry.SetCurrentSets(GetBallSetAccount().GetSelectedBallSet());
 }
 
 }  // namespace tesk

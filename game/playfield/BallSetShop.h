@@ -93,7 +93,9 @@ class BallSetShop : public boost::signals2::trackable {
 };
 
 // Registers the shop's handlers (once per program run), reads the file into
-// the ball-set registry and gives both players their default sets. Errors
+// the ball-set registry and gives both players their default sets: the
+// first player the account's set in use (else the first set by name), the
+// second player the set after it. Errors
 // of the file reach the caller as the data-file parser raises them.
 void LoadGamePieceFlavors(const std::string& fileName);
 

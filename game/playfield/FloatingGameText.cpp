@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/render/PlatformRenderer.h"
+#include "game/playfield/ObjectRenderer.h"
 #include "engine/render/font/FontSystem.h"
 #include "game/playfield/PlayfieldGameVars.h"
 #include "game/playfield/render/RenderQueue.h"
@@ -76,7 +77,7 @@ void FloatingGameText::EnqueueDraw(RenderQueue& queue) {
 }
 
 void FloatingGameText::Draw() {
-  PlatformRenderer* renderer = GetRenderer();
+  PlatformRenderer* renderer = GetObjectRenderer();
   if (!renderer) return;
   Font* font = g_font;
   FontSystem* fonts = GetFontSystem();

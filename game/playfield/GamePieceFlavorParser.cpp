@@ -1,7 +1,11 @@
 #include "game/playfield/GamePieceFlavorParser.h"
 
+#include <algorithm>
+#include <cctype>
+
 #include "engine/core/ParseBuffer.h"
 #include "engine/core/engineCommon.h"
+#include "engine/core/math/Rgba.h"
 #include "engine/data/GameDataParser.h"
 #include "engine/files/TeskPath.h"
 #include "engine/fx/anim/AnimSystem.h"
@@ -14,6 +18,24 @@ std::string WithoutLeadingSlashes(const std::string& name) {
   std::size_t start = 0;
   while (start < name.size() && (name[start] == '/' || name[start] == '\\')) ++start;
   return name.substr(start);
+}
+// A tint: three or four numbers, commas and parentheses optional; alpha 255
+// when only three are given.
+Rgba ReadTint(ParseBuffer& buffer) {
+  const bool parenthesised = buffer.PeekChar() == '(';
+  if (parenthesised) buffer.ExpectChar('(');
+  int channels[4] = {0, 0, 0, 255};
+  for (int i = 0; i < 4; ++i) {
+    if (i > 0 && buffer.PeekChar() == ',') buffer.ExpectChar(',');
+    if (i == 3) {
+      const char next = buffer.PeekChar();
+      if (!(std::isdigit(static_cast<unsigned char>(next)) || next == '-' || next == '+')) break;
+    }
+    channels[i] = std::clamp(buffer.ReadInt(), 0, 255);
+  }
+  if (parenthesised) buffer.ExpectChar(')');
+  return Rgba(static_cast<std::uint8_t>(channels[0]), static_cast<std::uint8_t>(channels[1]),
+              static_cast<std::uint8_t>(channels[2]), static_cast<std::uint8_t>(channels[3]));
 }
 }  // namespace
 
@@ -78,7 +100,7 @@ void GamePieceFlavorParser::ParseBallSet(ParseBuffer& buffer) {
     }
     std::string anim;
     GameDataParser flavor(b);
-    flavor.AddRequiredKey("Tint", def.tint);
+    flavor.AddRequiredBlockHandler("Tint", [&def](ParseBuffer& t) { def.tint = ReadTint(t); });
     flavor.AddRequiredKey<std::string>("BallRollAnim", anim,
                                        [this](const std::string& name) { ValidateBallRollAnim(name); });
     flavor.ParseBlock();

@@ -12,6 +12,7 @@
 #include "engine/fx/effects/EffectEmitter.h"
 #include "engine/platform/time/TimeSystem.h"
 #include "engine/render/PlatformRenderer.h"
+#include "game/playfield/ObjectRenderer.h"
 #include "engine/render/Texture.h"
 #include "game/playfield/PlayfieldGameVars.h"
 #include "game/playfield/TrackSection.h"
@@ -207,7 +208,7 @@ void TrackMover::EnqueueDraw(RenderQueue& queue) {
 void TrackMover::Draw(SceneRenderPass pass) {
   const bool reflection = pass == Reflections;
   Texture* picture = reflection ? GetReflectionImage() : GetCurrentFrame();
-  PlatformRenderer* renderer = GetRenderer();
+  PlatformRenderer* renderer = GetObjectRenderer();
   if (!picture || !renderer) return;
   const float s = GetDrawScale();
   const float size = m_radius * 2.0f * s;
@@ -230,7 +231,7 @@ void TrackMover::Draw(SceneRenderPass pass) {
 }
 
 void TrackMover::DrawPlayerDebug() {
-  if (PlatformRenderer* renderer = GetRenderer()) {
+  if (PlatformRenderer* renderer = GetObjectRenderer()) {
     renderer->DrawTextWithCurrentFont(GetPosition() + GetDrawOffset() - Vector2(0.0f, 30.0f),
                                       FormatWideString("%i", static_cast<int>(GetPlayer())),
                                       Rgba(255, 255, 0, 255), 12.0f, 0.0f);

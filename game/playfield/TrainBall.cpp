@@ -2,6 +2,7 @@
 
 #include "engine/data/LocalizedString.h"
 #include "engine/render/PlatformRenderer.h"
+#include "game/playfield/ObjectRenderer.h"
 #include "game/playfield/PlayfieldGameVars.h"
 #include "game/playfield/PlayfieldServices.h"
 #include "game/playfield/Track.h"
@@ -50,7 +51,7 @@ bool TrainBall::CanMatchWith(const TrainPiece& other) const {
 }
 
 void TrainBall::DrawDebugExtra() {
-  PlatformRenderer* renderer = GetRenderer();
+  PlatformRenderer* renderer = GetObjectRenderer();
   if (!IsMatchHeld() || !renderer) return;
   const UnicodeString one = FormatLocalizedInt(1, "%d");
   renderer->DrawTextWithCurrentFont(GetPosition() + Vector2(1.0f, 1.0f), one, Rgba(0, 0, 0, 255), 16.0f, 0.0f);

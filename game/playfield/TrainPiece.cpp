@@ -6,6 +6,7 @@
 #include "engine/core/EventSystem.h"
 #include "engine/core/NamedParams.h"
 #include "engine/render/PlatformRenderer.h"
+#include "game/playfield/ObjectRenderer.h"
 #include "engine/render/Texture.h"
 #include "game/playfield/PlayfieldGameVars.h"
 #include "game/playfield/PlayfieldServices.h"
@@ -117,7 +118,7 @@ bool TrainPiece::IsWithinSegment() const {
 void TrainPiece::DrawHighlight() {
   if (!IsWithinSegment() || !m_potentialMatchHighlight || !m_highlighted || !m_blinkOn) return;
   Texture* picture = HighlightTexture();
-  PlatformRenderer* renderer = GetRenderer();
+  PlatformRenderer* renderer = GetObjectRenderer();
   if (!picture || !renderer) return;
   renderer->DrawTexturedRectCentered2d(picture, GetPosition() + GetDrawOffset(), picture->GetSize() * GetDrawScale(),
                                        0.0f, Vector2(1.0f, 1.0f), GetTint());
@@ -126,7 +127,7 @@ void TrainPiece::DrawHighlight() {
 void TrainPiece::DrawStrobingHighlight() {
   if (!IsWithinSegment() || !m_highlighted || !m_blinkOn) return;
   Texture* picture = HighlightTexture();
-  PlatformRenderer* renderer = GetRenderer();
+  PlatformRenderer* renderer = GetObjectRenderer();
   if (!picture || !renderer) return;
   renderer->DrawTexturedRectCentered2d(picture, GetPosition() + GetDrawOffset(),
                                        picture->GetSize() * (GetDrawScale() * 0.85f), 0.0f, Vector2(1.0f, 1.0f),
@@ -137,7 +138,7 @@ void TrainPiece::DrawShadow() {
   if (GetPass() == Reflections) return;
   const TrackPosition& p = GetTrackPosition();
   if (p.GetDistance() < 0.0f || p.IsPastEnd()) return;
-  PlatformRenderer* renderer = GetRenderer();
+  PlatformRenderer* renderer = GetObjectRenderer();
   Texture* picture = GetShadowImage();
   Rgba colour(255, 255, 255, 255);
   if (!picture) {
