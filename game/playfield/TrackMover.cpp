@@ -10,7 +10,9 @@
 #include "engine/fx/anim/AnimSequence.h"
 #include "engine/fx/anim/AnimSystem.h"
 #include "engine/fx/effects/EffectEmitter.h"
-#include "engine/platform/time/TimeSystem.h"
+#include "engine/core/app/Subsystem.h"
+#include "engine/platform/time/Clock.h"
+#include "engine/platform/time/PlatformTimeSystem.h"
 #include "engine/render/PlatformRenderer.h"
 #include "game/playfield/ObjectRenderer.h"
 #include "engine/render/Texture.h"
@@ -25,8 +27,10 @@ Clock* g_lookClock = nullptr;
 
 double LookFrameStep() {
   if (g_lookClock) return g_lookClock->GetLastStep();
-  PlatformTimeSystem* time = GetTimeSystem();
-  Clock* clock = time ? time->GetApplicationClock() : nullptr;
+  // The time system is found by its name: the platform layer makes it.
+  SubsystemBaseParent* time = SubsystemBaseParent::FindObjectByName("Time System");
+  auto* system = time ? dynamic_cast<PlatformTimeSystem*>(time->GetImplementation()) : nullptr;
+  Clock* clock = system ? system->GetApplicationClock() : nullptr;
   return clock ? clock->GetLastStep() : 0.0;
 }
 
