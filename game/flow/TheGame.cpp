@@ -1,6 +1,8 @@
 #include "game/flow/TheGame.h"
 
 #include "engine/core/app/Application.h"
+#include "engine/core/Log.h"
+#include "engine/core/TeskException.h"
 #include "engine/core/engineCommon.h"
 #include "engine/platform/input/BindSystem.h"
 #include "engine/platform/input/InputSubsystem.h"
@@ -8,6 +10,9 @@
 #include "engine/platform/window/GameRenderWindow.h"
 #include "engine/render/PlatformRenderer.h"
 #include "engine/ui/GameUI.h"
+#include "game/playfield/BallSetShop.h"
+#include "game/playfield/FloatingGameText.h"
+#include "game/scenes/SceneLinks.h"
 
 namespace tesk {
 
@@ -57,6 +62,21 @@ void TheGame::Startup() {
         },
         0);
   }
+}
+
+void TheGame::Preload() {
+  // The ball sets (their roll animations are read by now: the animation
+  // system starts first), then the floating texts' font.
+  try {
+    LoadGamePieceFlavors("GamePieceFlavors.txt");
+  } catch (const TeskException& error) {
+    // Already reported where it was found; the game goes on without sets.
+    LogSystem::Get().LogColored(Rgba::kRed, "The ball sets could not be read: %s\n", error.GetMessage().c_str());
+  }
+  FloatingGameText::LoadFont();
+  GetSceneLinks().makeFloatingText = [](const Vector2& position, const UnicodeString& text, const Rgba& tint) {
+    return std::make_unique<FloatingGameText>(position, text, tint);
+  };
 }
 
 void TheGame::Update() {

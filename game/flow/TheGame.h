@@ -19,7 +19,8 @@ class TheGame : public SubsystemImplementation {
 
   TheGame();
   void Startup() override;
-  void Preload() override {}
+  // Reads the game's start-up data (ball sets, the floating texts' font).
+  void Preload() override;
   void Shutdown() override {}
   // Draws the frame: the canvas cleared to black, the screens of the user
   // interface, then the renderer's

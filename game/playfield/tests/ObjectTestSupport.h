@@ -7,8 +7,6 @@
 //   class MyTest : public objtest::ObjectFixture {};
 //   TEST_F(MyTest, ...) { TrainBall ball(Flavor("red")); ... }
 
-#include <gtest/gtest.h>
-
 #include <string>
 
 #include "engine/fx/anim/AnimSystem.h"
