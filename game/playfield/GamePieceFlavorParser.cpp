@@ -56,6 +56,7 @@ void GamePieceFlavorParser::ParseFile(const std::string& fileName) {
 
 void GamePieceFlavorParser::ParseText(const std::string& text, const std::string& name) {
   ParseBuffer buffer(text, name, ParseBuffer::kThrowSyntaxErrors);
+  buffer.StripComments();
   Parse(buffer, false);
 }
 
