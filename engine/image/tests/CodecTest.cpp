@@ -306,6 +306,13 @@ TEST(DdsCodec, BlockFilesKeepTheirBlocks) {
     ASSERT_TRUE(r5.ok) << r5.error;
     EXPECT_EQ(r5.image.GetDataType(), IMAGE_DATA_DXT5_TILED);
     EXPECT_EQ(r5.image.GetByteCount(), 64u);
+    // DXT1 with a linear size: exactly that many bytes, as type 10.
+    Bytes dxt1 = imagetests::DxtDds(kFourCCDXT1, 8, 4, Blocks(16), true);
+    dxt1.insert(dxt1.end(), 8, 0xEE);
+    Result r1l = Decode("dds", dxt1);
+    ASSERT_TRUE(r1l.ok) << r1l.error;
+    EXPECT_EQ(r1l.image.GetDataType(), IMAGE_DATA_DXT1_TILED);
+    EXPECT_EQ(r1l.image.GetByteCount(), 16u);
     // DXT1 without pitch or linear size: the whole rest of the file.
     Result r1 = Decode("dds", imagetests::DxtDds(kFourCCDXT1, 4, 4, Blocks(8 + 8), false));
     ASSERT_TRUE(r1.ok) << r1.error;
