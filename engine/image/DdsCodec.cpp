@@ -120,6 +120,10 @@ bool ImageDataLoadSaveDDS::Decode(const std::uint8_t* data, std::size_t size, co
     TESK_ASSERT(isDds, "ImageDataLoadSaveDDS", kInvalidFormat, n);
     TESK_ASSERT(h.width > 0 && h.height > 0 && h.width <= 65535 && h.height <= 65535, "ImageDataLoadSaveDDS",
                 "DDS file '%s' has an invalid size (%u by %u pixels).", n, h.width, h.height);
+    // The picture, unpacked, must stay within what any picture may take
+    // (block pictures are unpacked where the device cannot take them).
+    TESK_ASSERT(std::size_t{h.width} * h.height * 4 <= kMaxImageDataBytes, "ImageDataLoadSaveDDS",
+                "DDS file '%s' is too large (%u by %u pixels).", n, h.width, h.height);
     const std::uint8_t* body = data + kDDSHeaderBytes;
     const std::size_t rest = size - kDDSHeaderBytes;
     const auto w = static_cast<std::uint16_t>(h.width), ht = static_cast<std::uint16_t>(h.height);

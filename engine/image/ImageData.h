@@ -47,8 +47,9 @@ std::uint32_t BlockBytes(ImageDataType type);
 std::uint32_t BytesPerPixelOf(ImageDataType type);
 
 // The largest picture a codec decodes: 64 MiB of pixel data (4096 x 4096
-// RGBA). Larger pictures are refused before anything is allocated, so a
-// damaged header can never ask for unbounded memory.
+// RGBA; block pictures no larger than that once unpacked). Larger pictures
+// are refused before anything is allocated, so a damaged header can never
+// ask for unbounded memory.
 constexpr std::size_t kMaxImageDataBytes = std::size_t{64} << 20;
 
 class ImageData {

@@ -382,6 +382,7 @@ TEST(DdsCodec, RefusesBrokenHeadersAndShortData) {
         {alphaFile, "Tesk only supports DXT1, DXT3, and DXT5 compressed formats."},
         {imagetests::DxtDds(kFourCCDXT1, 0, 4, Blocks(8), true), "invalid size"},
         {imagetests::DxtDds(kFourCCDXT1, 4, 70000, Blocks(8), true), "invalid size"},
+        {imagetests::DxtDds(kFourCCDXT1, 8192, 4096, Blocks(8), true), "too large (8192 by 4096 pixels)"},
         {imagetests::DxtDds(kFourCCDXT5, 8, 8, Blocks(32), true), "shorter than its picture"},    // 64 needed
         {imagetests::DxtDds(kFourCCDXT5, 8, 8, Blocks(32), false), "shorter than its picture"},
         {UncompressedDds(32, kDDPFRGB, 0, Bytes{1, 2, 3}, 1, 1), "shorter than its picture"},
