@@ -4,6 +4,8 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -211,6 +213,50 @@ TEST_F(TexturePixel, AReloadedTextureDrawsItsNewPicture) {
     Draw(swap, 0, 0, 20);
     Read();
     EXPECT_EQ(At(10, 10), 0x0000FFu);
+}
+
+TEST_F(TexturePixel, TheSampleBackgroundsDrawInEveryFormat) {
+    const char* binary = std::getenv("ZEMTI_BINARY_DIR");
+    const std::filesystem::path data = std::filesystem::path(binary ? binary : ".") / "bin" / "data";
+    if (!std::filesystem::exists(data / "gfx/backgrounds")) GTEST_SKIP() << "no sample data built";
+    files.AddDirectoryTree("GameDataPath", data.string(), false);
+    const struct {
+        const char* name;
+        const char* file;
+        int width, height;
+    } cases[] = {
+        {"gfx/backgrounds/dunes", "gfx/backgrounds/dunes.jpg", 512, 256},
+        {"gfx/backgrounds/cliffs", "gfx/backgrounds/cliffs.png", 512, 256},
+        {"gfx/backgrounds/river", "gfx/backgrounds/river.tga", 256, 128},
+        {"gfx/backgrounds/sandstone", "gfx/backgrounds/sandstone.dds", 256, 256},
+        {"gfx/backgrounds/dusk_glow", "gfx/backgrounds/dusk_glow.dds", 128, 128},
+    };
+    registry->SetLoadingChannel(1);
+    for (const auto& c : cases) Get(c.name);
+    registry->LoadChannelImages();
+    registry->CommitRegisteredTextures();
+    BeginDrawing();
+    r->SetBlendFactors(BLEND_SRC_ALPHA, BLEND_INV_SRC_ALPHA);
+    float x = 0;
+    for (const auto& c : cases) {
+        DX8Texture* t = Get(c.name);
+        ASSERT_TRUE(t->IsLoaded()) << c.name;
+        EXPECT_EQ(t->GetImageFilePath().GetRelativePath(), c.file);
+        EXPECT_EQ(t->GetWidth(), c.width) << c.name;
+        EXPECT_EQ(t->GetHeight(), c.height) << c.name;
+        Draw(t, x, 0, 30);
+        x += 32;
+    }
+    Read();
+    // Sand and stone are warm: more red than blue.
+    for (int k : {0, 2, 3}) {
+        const std::uint32_t c = At(32 * k + 15, 25);
+        EXPECT_GT(c >> 16, (c & 0xFF) + 20) << k;
+    }
+    // The cliffs' sky is cut out by their alpha picture; the glow is brightest in its middle.
+    EXPECT_EQ(At(32 + 15, 2), 0u);
+    EXPECT_GT(At(4 * 32 + 15, 15) >> 16, 0xC0u);
+    EXPECT_LT(At(4 * 32 + 1, 1) >> 16, 0x40u);
 }
 
 TEST_F(TexturePixel, ARefusedTextureIsNotReadAgainOnEveryBind) {
