@@ -31,7 +31,7 @@
 
 namespace {
 
-struct FontSpec {
+struct FontRecipe {
     const char* name;      // the font's name in the game
     const char* face;      // DejaVu file
     int pixelHeight;       // nominal size given to FreeType
@@ -42,7 +42,7 @@ struct FontSpec {
 // "Engine": the engine's read-outs; "FloatingText": points floating over the
 // playfield; "Zemti3": the game's own font (two pages); the menu and HUD
 // fonts that the screens' styles name.
-const FontSpec kFonts[] = {
+const FontRecipe kFonts[] = {
     // The read-outs fit their places in the corner: the glyphs take three
     // quarters of the line height.
     {"Engine", "DejaVuSansMono.ttf", 24, 512, 512, 1.33f},
@@ -87,23 +87,23 @@ struct Page {
     }
 };
 
-bool MakeFont(FT_Library library, const std::string& faceFolder, const std::string& outFolder, const FontSpec& spec) {
+bool MakeFont(FT_Library library, const std::string& faceFolder, const std::string& outFolder, const FontRecipe& recipe) {
     FT_Face face = nullptr;
-    const std::string facePath = faceFolder + "/" + spec.face;
+    const std::string facePath = faceFolder + "/" + recipe.face;
     if (FT_New_Face(library, facePath.c_str(), 0, &face) != 0) {
         std::fprintf(stderr, "fontgen: cannot read %s\n", facePath.c_str());
         return false;
     }
-    FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(spec.pixelHeight));
+    FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(recipe.pixelHeight));
     const int ascender = static_cast<int>((face->size->metrics.ascender + 63) >> 6);
     const int descender = static_cast<int>((-face->size->metrics.descender + 63) >> 6);
     const int faceHeight = ascender + descender;
-    const int lineHeight = static_cast<int>(std::lround(faceHeight * spec.lineSpacing));
+    const int lineHeight = static_cast<int>(std::lround(faceHeight * recipe.lineSpacing));
     const int padding = (lineHeight - faceHeight) / 2;   // above the ascender
 
-    const std::string base = std::string(spec.name) + "_Common";
+    const std::string base = std::string(recipe.name) + "_Common";
     std::vector<Page> pages;
-    pages.emplace_back(spec.pageWidth, spec.pageHeight);
+    pages.emplace_back(recipe.pageWidth, recipe.pageHeight);
     int penX = kMargin, penY = kMargin;
     std::ostringstream def;
     def << "Font\n{\n";
@@ -116,12 +116,12 @@ bool MakeFont(FT_Library library, const std::string& faceFolder, const std::stri
         const int w = static_cast<int>(bitmap.width);
         const int advance = static_cast<int>((g->advance.x + 32) >> 6);
         const int left = w > 0 ? g->bitmap_left : 0;
-        if (penX + w + kMargin > spec.pageWidth) {
+        if (penX + w + kMargin > recipe.pageWidth) {
             penX = kMargin;
             penY += lineHeight + 2 * kMargin;
         }
-        if (penY + lineHeight + kMargin > spec.pageHeight) {
-            pages.emplace_back(spec.pageWidth, spec.pageHeight);
+        if (penY + lineHeight + kMargin > recipe.pageHeight) {
+            pages.emplace_back(recipe.pageWidth, recipe.pageHeight);
             penX = kMargin;
             penY = kMargin;
         }
@@ -161,7 +161,7 @@ bool MakeFont(FT_Library library, const std::string& faceFolder, const std::stri
         std::fprintf(stderr, "fontgen: %s\n", e.what());
         return false;
     }
-    std::printf("fontgen: %s, %zu page(s)\n", spec.name, pages.size());
+    std::printf("fontgen: %s, %zu page(s)\n", recipe.name, pages.size());
     return true;
 }
 
@@ -180,7 +180,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     bool ok = true;
-    for (const FontSpec& spec : kFonts) ok = MakeFont(library, argv[1], argv[2], spec) && ok;
+    for (const FontRecipe& recipe : kFonts) ok = MakeFont(library, argv[1], argv[2], recipe) && ok;
     FT_Done_FreeType(library);
     return ok ? 0 : 1;
 }
