@@ -1,6 +1,8 @@
 // Animated mouse cursors: the cursor system's animation cursors play
 // sequences of this registry. Each cursor holds one playback, which the
 // registry advances every frame by the application clock like every other.
+#include "engine/fx/anim/CursorAnimations.h"
+
 #include <memory>
 
 #include "engine/fx/anim/AnimPlayback.h"
@@ -43,7 +45,6 @@ private:
 
 }  // namespace
 
-// Referenced by the tests, so that a test program links this file.
 void InstallCursorAnimations() { (void)g_installed; }
 
 }  // namespace tesk

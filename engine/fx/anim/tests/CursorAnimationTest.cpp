@@ -2,13 +2,11 @@
 #include <gtest/gtest.h>
 
 #include "engine/fx/anim/AnimSystem.h"
+#include "engine/fx/anim/CursorAnimations.h"
 #include "engine/fx/anim/tests/FxTestSupport.h"
 #include "engine/platform/cursor/PlatformCursorSystem.h"
 
 namespace tesk {
-
-void InstallCursorAnimations();
-
 namespace {
 
 class TestCursorSystem : public PlatformCursorSystem {
