@@ -144,6 +144,11 @@ Vector2 GameUI::GetCursorPosition() const {
   return window->ScreenToView(IntVector2(static_cast<int>(pixels.x), static_cast<int>(pixels.y)));
 }
 
+Vector2 GameUI::UIToScreen(const Vector2& position) const {
+  GameRenderWindow* window = GetRenderWindow();
+  return window ? Vector2(window->ViewToScreen(position)) : position;
+}
+
 void GameUI::SetCursorPositionOverride(const Vector2& position) {
   m_cursorOverride = true;
   m_cursorOverridePosition = position;

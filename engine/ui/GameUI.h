@@ -76,6 +76,8 @@ class GameUI : public SubsystemImplementation, public boost::signals2::trackable
   Vector2 GetCursorPosition() const;
   void SetCursorPositionOverride(const Vector2& position);
   int GetLastInputDevice() const { return m_lastInputDevice; }
+  // The window pixel of a canvas position (the position itself without a window).
+  Vector2 UIToScreen(const Vector2& position) const;
   Clock* GetUIClock() const { return m_uiClock.get(); }
   bool AreScreensBuilt() const { return m_screensBuilt.load(); }
   const std::string& GetNewWidgetName() const { return m_newWidgetName; }
