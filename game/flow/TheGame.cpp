@@ -41,6 +41,10 @@ TheGame::TheGame() {
 }
 
 void TheGame::Startup() {
+  // The scenes' floating texts.
+  GetSceneLinks().makeFloatingText = [](const Vector2& position, const UnicodeString& text, const Rgba& tint) {
+    return std::make_unique<FloatingGameText>(position, text, tint);
+  };
   // The game draws on the virtual canvas, fitted to the window.
   if (GameRenderWindow* window = GetRenderWindow()) {
     window->SetCanvasRect(AABB2d(0, 0, 910, 512));
@@ -74,9 +78,6 @@ void TheGame::Preload() {
     LogSystem::Get().LogColored(Rgba::kRed, "The ball sets could not be read: %s\n", error.GetMessage().c_str());
   }
   FloatingGameText::LoadFont();
-  GetSceneLinks().makeFloatingText = [](const Vector2& position, const UnicodeString& text, const Rgba& tint) {
-    return std::make_unique<FloatingGameText>(position, text, tint);
-  };
 }
 
 void TheGame::Update() {

@@ -187,6 +187,10 @@ void LoadGamePieceFlavors(const std::string& fileName) {
   // The first set by name need not be one the player owns: the set in use
   // is the profile's choice when it names a known set.
   registry.SetCurrentSets(GetBallSetAccount().GetSelectedBallSet());
+  const BallSet* current = registry.GetCurrentSet(PLAYER_1);
+  LogSystem::Get().Log("Read %d ball sets of %d flavors; in use: '%s'.\n", static_cast<int>(registry.GetSets().size()),
+                       static_cast<int>(registry.GetAvailableFlavors().size()),
+                       current ? current->name.c_str() : "");
 }
 
 }  // namespace tesk
