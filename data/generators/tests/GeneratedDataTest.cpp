@@ -104,9 +104,11 @@ TEST(GeneratedData, TheDataFolderStaysUnderFortyMegabytes) {
 
 TEST(GeneratedData, TheSamplePicturesReadBackInTheirFormats) {
     tesk::testing::TempFolder folder;
-    for (const auto& program : Generators())
-        if (fs::path(program[0]).filename() == "gen_pictures")
+    for (const auto& program : Generators()) {
+        if (fs::path(program[0]).filename() == "gen_pictures") {
             ASSERT_EQ(RunGenerator(program, folder.Path().string()), 0) << program[0];
+        }
+    }
     const struct {
         const char* file;
         tesk::ImageDataType type;

@@ -173,7 +173,9 @@ TEST(JpegCodec, RefusesCmykAndDamageWithoutEndingTheProcess) {
     const Bytes whole = imagetests::WriteJpeg(64, 64, 3, JCS_RGB, false, {10, 200, 10});
     Result cut = Decode("jpg", Bytes(whole.begin(), whole.begin() + static_cast<long>(whole.size() * 2 / 3)));
     EXPECT_TRUE(cut.ok || !cut.error.empty());
-    if (cut.ok) EXPECT_EQ(cut.image.GetHeight(), 64);
+    if (cut.ok) {
+        EXPECT_EQ(cut.image.GetHeight(), 64);
+    }
 }
 
 TEST(JpegCodec, WritesGrayAndColour) {

@@ -144,7 +144,9 @@ TEST_F(DamagedFiles, SingleDamagedBytesFailCleanly) {
                 ImageData image;
                 const std::string outcome = Outcome(sample.extension, damaged, image);
                 refused += outcome != "ok";
-                if (outcome == "ok") EXPECT_LE(image.GetByteCount(), kMaxImageDataBytes);
+                if (outcome == "ok") {
+                    EXPECT_LE(image.GetByteCount(), kMaxImageDataBytes);
+                }
             }
         }
         EXPECT_GT(refused, 0) << sample.name << ": some damage must be noticed";
