@@ -5,6 +5,7 @@
 
 #include "engine/core/EventSystem.h"
 #include "engine/core/NamedParams.h"
+#include "engine/core/StringHelpers.h"
 #include "engine/render/PlatformRenderer.h"
 #include "game/playfield/ObjectRenderer.h"
 #include "engine/render/Texture.h"
@@ -151,6 +152,40 @@ void TrainPiece::DrawShadow() {
   const Vector2 centre = GetPosition() + GetDrawOffset() + Vector2(0.0f, ShadowOffset.Get() * size);
   renderer->DrawTexturedRectCentered2d(picture, centre, picture->GetSize() * (GetCosmeticScale() * s),
                                        GetDrawAngle(), Vector2(1.0f, 1.0f), colour);
+}
+
+void TrainPiece::DrawDebug(int index, bool firstOfTrain, bool lastOfTrain, int trainFacing) {
+  PlatformRenderer* renderer = GetObjectRenderer();
+  if (!renderer) return;
+  const Vector2 p = GetPosition();
+  TrackPosition ahead = GetTrackPosition(), behind = GetTrackPosition();
+  ahead.Advance(5.0f);
+  behind.Advance(-5.0f);
+  auto unit = [](const Vector2& v) {
+    const float length = v.Length();
+    return length > 0.0f ? v * (1.0f / length) : Vector2(1.0f, 0.0f);
+  };
+  const Vector2 forward = unit(ahead.GetPoint2D() - p);
+  const Vector2 backward = unit(p - behind.GetPoint2D());
+  // Beside the track, on the outer side of a bend.
+  Vector2 side(-forward.y * 10.0f, forward.x * 10.0f);
+  if (forward.x * backward.y - forward.y * backward.x >= 0.1f) side = side * -1.0f;
+  const Vector2 label = p + side;
+  const Rgba white(255, 255, 255, 255);
+  renderer->DrawVector2d(p, label, white, white, 1.0f);
+  renderer->DrawAABB2d(label - Vector2(16.0f, 16.0f), label + Vector2(16.0f, 16.0f), Rgba(0, 0, 255, 255), true);
+  renderer->DrawAABB2d(label - Vector2(16.0f, 16.0f), label + Vector2(16.0f, 16.0f), white, false);
+  const Rgba mark = firstOfTrain ? Rgba(255, 0, 0, 100) : (lastOfTrain ? Rgba(0, 255, 0, 100) : Rgba(255, 255, 255, 100));
+  renderer->DrawGradientCircle2d(p, 16.0f, mark, mark);
+  renderer->DrawCircle2d(p, 16.0f, IsJoined() ? Rgba(0, 0, 0, 255) : mark);
+  renderer->DrawTextWithCurrentFont(p, FormatWideString("%d", index), Rgba(0, 0, 0, 255), 14.0f, 0.0f);
+  const Vector2 corner = label - Vector2(16.0f, 16.0f);
+  renderer->DrawTextWithCurrentFont(corner, FormatWideString("#%d(%c)", index, trainFacing == -1 ? 'R' : 'N'),
+                                    Rgba(255, 255, 0, 255), 10.0f, 0.0f);
+  renderer->DrawTextWithCurrentFont(corner + Vector2(0.0f, 8.0f), FormatWideString("%.02f", GetVelocity()), white,
+                                    10.0f, 0.0f);
+  renderer->DrawTextWithCurrentFont(corner + Vector2(0.0f, 16.0f), FormatWideString("%c", IsJoined() ? 'c' : ' '),
+                                    white, 10.0f, 0.0f);
 }
 
 }  // namespace tesk

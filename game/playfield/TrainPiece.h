@@ -80,6 +80,11 @@ class TrainPiece : public TrackMover {
   bool GetPuzzleLayoutFlag() const { return m_puzzleLayoutFlag; }
   void SetPuzzleLayoutFlag(bool on) { m_puzzleLayoutFlag = on; }
 
+  // The train's debug view of this piece: a label beside the track with
+  // its index (and the train's facing, R for -1), velocity and joint, and a
+  // circle on it (red for the train's first piece, green for its last).
+  void DrawDebug(int index, bool firstOfTrain, bool lastOfTrain, int trainFacing);
+
   // Draw functions of the queued commands.
   void DrawHighlight();
   void DrawStrobingHighlight();

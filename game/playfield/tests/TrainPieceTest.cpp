@@ -366,3 +366,42 @@ TEST_F(PusherTest, AForcePieceFromAShotRollsIn) {
 
 }  // namespace
 }  // namespace tesk
+
+namespace tesk {
+namespace {
+
+class PieceDebugTest : public PieceTest {};
+
+TEST_F(PieceDebugTest, TheDebugViewMarksTheTrainsEndsAndJoints) {
+  RecordingRenderer renderer;
+  ScopedObjectRenderer use(&renderer);
+  TrainBall ball(Flavor("red"));
+  ball.SetTrackPosition(At(50.0f));
+  const struct {
+    bool first, last, joined;
+    const char* fill;
+    const char* outline;
+  } cases[] = {
+      {true, false, false, "(255,0,0,100)", "(255,0,0,100)"},
+      {false, true, true, "(0,255,0,100)", "(0,0,0,255)"},
+      {false, false, false, "(255,255,255,100)", "(255,255,255,100)"},
+  };
+  for (const auto& c : cases) {
+    renderer.ClearCalls();
+    ball.SetJoined(c.joined);
+    ball.DrawDebug(3, c.first, c.last, -1);
+    const auto circles = renderer.CallsStartingWith("DrawCircle2d");
+    ASSERT_EQ(circles.size(), 1u);
+    EXPECT_NE(circles[0].find(c.outline), std::string::npos) << circles[0];
+    const auto fills = renderer.CallsStartingWith("DrawGradientCircle2d");
+    ASSERT_EQ(fills.size(), 1u);
+    EXPECT_NE(fills[0].find(c.fill), std::string::npos) << fills[0];
+    // The label box sits ten units beside the straight track.
+    const auto boxes = renderer.CallsStartingWith("DrawAABB2d");
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_NE(boxes[0].find("(34,-6)-(66,26)"), std::string::npos) << boxes[0];
+  }
+}
+
+}  // namespace
+}  // namespace tesk
