@@ -11,6 +11,9 @@
 
 #include "game/playfield/GamePieceFlavor.h"
 #include "game/playfield/GamePieceFlavorParser.h"
+#include "engine/core/MessageBox.h"
+#include "engine/core/TeskException.h"
+#include "engine/fx/anim/tests/FxTestSupport.h"
 #include "testing/LogCapture.h"
 
 namespace tesk {
@@ -66,6 +69,37 @@ TEST(SampleBallSets, BothSetsReadWithEveryFlavour) {
   std::set<std::uint32_t> tints;
   for (const auto& [f, def] : normal.flavors) tints.insert((def.tint.r << 16) | (def.tint.g << 8) | def.tint.b);
   EXPECT_EQ(tints.size(), flavours.size());
+}
+
+}  // namespace
+}  // namespace tesk
+
+namespace tesk {
+namespace {
+
+// Every cut of the shipped file reads to an end: an error, or the sets
+// read so far, whether the person at the machine goes on after each error
+// or not.
+TEST(SampleBallSets, AFileCutShortAnywhereEndsCleanly) {
+  const char* source = std::getenv("ZEMTI_SOURCE_DIR");
+  if (!source) GTEST_SKIP() << "run through CTest";
+  const std::string text = ReadAll(fs::path(source) / "data" / "GamePieceFlavors.txt");
+  ASSERT_GT(text.size(), 100u);
+  for (MessageBoxResult answer : {MessageBoxResult::No, MessageBoxResult::Yes}) {
+    testing::MessageBoxAnswer boxes(answer);
+    for (std::size_t cut = 0; cut < text.size(); cut += 5) {
+      BallSetRegistry registry;
+      try {
+        GamePieceFlavorParser(registry, [](const std::string&) { return true; })
+            .ParseText(text.substr(0, cut), "GamePieceFlavors.txt");
+      } catch (const TeskException&) {
+      }
+      for (const std::string& name : registry.GetAvailableFlavors()) ASSERT_FALSE(name.empty()) << cut;
+      for (const auto& [name, set] : registry.GetSets()) {
+        for (const auto& [flavor, def] : set.flavors) ASSERT_TRUE(registry.IsAvailableFlavor(flavor)) << cut;
+      }
+    }
+  }
 }
 
 }  // namespace
