@@ -59,7 +59,7 @@ TEST_F(SampleScreens, StylesAndScreensReadCleanly) {
   ui->BuildScreensFromTexts(files);
   EXPECT_TRUE(log.Errors().empty()) << log.All();
   EXPECT_FALSE(log.Contains("Unknown style")) << log.All();
-  for (const char* name : {"MainMenu", "Playing", "Paused", "GameOver", "MessageBox", "InputBox"}) {
+  for (const char* name : {"MainMenu", "Playing", "Paused", "GameOver", "MessageBox", "InputBox", "Fade"}) {
     UIScreen* screen = Screen(name);
     ASSERT_TRUE(screen) << name;
     EXPECT_TRUE(screen->FindAnimation("In")) << name;
