@@ -292,6 +292,9 @@ TEST_F(TextureRegistry, DataFilesNameTextures) {
     EXPECT_EQ(other, Get("gfx/other"));
 }
 
+// Also run under ThreadSanitizer: configure a build with
+// -DCMAKE_CXX_FLAGS=-fsanitize=thread -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread
+// and run engine_render_tests --gtest_filter='TextureRegistry.*'.
 TEST_F(TextureRegistry, ALoaderThreadDecodesWhileTheMainThreadLooksUpAndDraws) {
     for (int i = 0; i < 24; ++i) files.Put("gfx/t" + std::to_string(i) + ".png", imagetests::RgbaPng(64, 32));
     files.Put("gfx/shown.png", imagetests::RgbaPng(8, 8));
