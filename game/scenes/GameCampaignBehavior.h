@@ -42,7 +42,8 @@ class GameCampaignBehavior {
 
 class AdventureGameCampaignBehavior : public GameCampaignBehavior {
  public:
-  AdventureGameCampaignBehavior() : GameCampaignBehavior("Adventure") {}
+  explicit AdventureGameCampaignBehavior(std::string name = "Adventure")
+      : GameCampaignBehavior(std::move(name)) {}
   bool UsesAnkhCoins() const override { return true; }
   bool HasSurvivalTimeLimit() const override { return true; }
   bool RecordsPlayedMap() const override { return true; }

@@ -1,0 +1,72 @@
+#pragma once
+// SingleLevelCampaign ("singlelevel"): plays one level, named by its level
+// name (the ".lvl" file's name in the mode's folder under "levels"), its
+// game mode and a difficulty, with the adventure behaviour. The level is
+// built on the main thread when the campaign starts; "RestartLevel" builds
+// it anew, "NextLevel" finishes the campaign (the game returns to the menus).
+// A level that cannot be read logs "'<level> <mode> <difficulty>' is not a
+// valid level." in red and finishes at once.
+//
+//   game.SetCurrentCampaign(new SingleLevelCampaign("Vale01", "classic", "medium"));
+
+#include <memory>
+#include <string>
+
+#include "engine/core/EventSystem.h"
+#include "game/campaigns/CampaignBase.h"
+
+namespace tesk {
+
+class CampaignLevelSession;
+class GameCampaignBehavior;
+class LevelData;
+class Scene;
+
+class SingleLevelCampaign : public CampaignBase {
+ public:
+  SingleLevelCampaign(std::string levelName, std::string modeName, std::string difficultyName);
+  ~SingleLevelCampaign() override;
+
+  void Start() override;
+  void Update() override;
+  void End() override {}
+  void Draw() override;
+  bool OnInput(const InputEvent& event) override;
+  bool IsFinished() const override { return m_finished; }
+  std::string GetName() const override { return "singlelevel"; }
+
+  // "NextLevel": the player moves on.
+  void OnNextLevel() { m_finished = true; }
+
+  CampaignLevelSession* GetLevelSession() const { return m_levelSession.get(); }
+  LevelData* GetLevelData() const { return m_levelData.get(); }
+  GameCampaignBehavior* GetBehavior() const { return m_behaviour.get(); }
+  const std::string& GetLevelName() const { return m_levelName; }
+  const std::string& GetModeName() const { return m_modeName; }
+  const std::string& GetDifficultyName() const { return m_difficultyName; }
+
+ protected:
+  // The mode's scene for the level (the level data's own scene by default).
+  virtual std::unique_ptr<Scene> MakeScene(LevelData& level, GameCampaignBehavior& behaviour);
+
+ private:
+  void ReleaseLevel();
+
+  std::string m_levelName;
+  std::string m_modeName;
+  std::string m_difficultyName;
+  bool m_finished = false;
+  // Destroyed in this order: the session (it owns the scene), then the
+  // level data and the behaviour the scene was made from.
+  std::unique_ptr<LevelData> m_levelData;
+  std::unique_ptr<GameCampaignBehavior> m_behaviour;
+  std::unique_ptr<CampaignLevelSession> m_levelSession;
+  EventConnection m_restartConnection;
+  EventConnection m_nextConnection;
+};
+
+// A level or mode name from outside (the console): a plain name, not a path
+// (no folder separators, no "..", not empty after trimming).
+bool IsPlainLevelName(const std::string& name);
+
+}  // namespace tesk
