@@ -251,7 +251,8 @@ void Scene::UpdateCollisions(double step) {
       if (owner != PLAYER_NONE && shot.GetPlayer() != owner) continue;
       const float fraction =
           collideable.TestCollision(shot.GetPosition(), shot.GetRadius(), shot.GetVelocity(), step);
-      if (fraction > 0.0f && fraction < 1.0f && collideable.AcceptsHit(shot)) {
+      if (fraction > 0.0f && fraction < 1.0f && collideable.AcceptsHit(shot) &&
+          collideable.OnHitByProjectile(shot)) {
         collideable.OnHitByPlayer(shot.GetPlayer());
         OnProjectileImpact(shot);
         entry.reset();

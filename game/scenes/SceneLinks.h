@@ -2,9 +2,10 @@
 // What a scene needs of the shooters, shots, ammunition choice, map,
 // powerups, treasures and floating texts, whose own modules are still to
 // come: the least interfaces the scene calls, named Scene... so that the
-// real classes (Shooter, ShooterAmmo, ShooterAmmoSelectionStrategy, Map,
+// real classes (Shooter, ShooterAmmo, ShooterAmmoSelectionStrategy,
 // PowerupRule, the catchables, FloatingGameText) can implement them or
-// replace them. Makers are installed once at start-up by the modules that
+// replace them. The map is the playfield's Map, made by makeMap
+// (InstallLevelMapMaker in LevelMapMaker.h installs the real one). Makers are installed once at start-up by the modules that
 // have them:
 //
 //   GetSceneLinks().makeShooter = [](int placement, Players p) { return std::make_unique<Shooter>(...); };
@@ -22,6 +23,7 @@
 #include "engine/core/math/Rgba.h"
 #include "engine/core/math/Vector2.h"
 #include "game/playfield/GameObject.h"
+#include "game/playfield/Map.h"
 
 namespace tesk {
 
@@ -78,15 +80,8 @@ class SceneAmmoStrategy {
   virtual const GamePieceFlavor* RandomFlavor(int a, int b) = 0;
 };
 
-// The level's map (Map).
-class SceneMap {
- public:
-  virtual ~SceneMap() = default;
-  virtual void Draw(RenderQueue& queue) = 0;
-  virtual bool HasReflections() const = 0;
-  virtual const std::string& GetName() const = 0;
-  virtual void DrawDebug() {}
-};
+// The level's map: the playfield's Map (game/playfield/Map.h).
+using SceneMap = Map;
 
 // A powerup rule, as "OnCatchPowerup" carries it (PowerupRule).
 class ScenePowerupRule {

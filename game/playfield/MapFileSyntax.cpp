@@ -1,0 +1,53 @@
+#include "game/playfield/MapFileSyntax.h"
+
+#include <algorithm>
+
+#include "engine/core/ParseBuffer.h"
+
+namespace tesk {
+
+int MapLineCounter::LineAt(std::size_t position) {
+  const std::string& text = m_buffer.GetText();
+  position = std::min(position, text.size());
+  if (position < m_position) {
+    m_position = 0;
+    m_line = 1;
+  }
+  m_line += static_cast<int>(std::count(text.begin() + static_cast<std::ptrdiff_t>(m_position),
+                                        text.begin() + static_cast<std::ptrdiff_t>(position), '\n'));
+  m_position = position;
+  return m_line;
+}
+
+int MapLineCounter::Next() {
+  m_buffer.SkipWhiteSpace();
+  if (m_buffer.IsAtEnd(true)) return -1;
+  return LineAt(static_cast<std::size_t>(m_buffer.GetPosition()));
+}
+
+int MapLineCounter::Current() { return LineAt(static_cast<std::size_t>(m_buffer.GetPosition())); }
+
+bool AtBlockEnd(ParseBuffer& buffer) {
+  if (buffer.IsAtEnd()) return true;
+  return buffer.PeekChar() == '}';
+}
+
+void ExpectBlockEnd(ParseBuffer& buffer, int openLine) {
+  if (buffer.IsAtEnd()) {
+    buffer.ThrowSyntaxError("missing } of the block opened on line " + std::to_string(openLine) + ".");
+  }
+  buffer.ExpectChar('}');
+}
+
+std::string ReadKeyBeforeEquals(ParseBuffer& buffer) {
+  std::string key = buffer.ReadUntilAny("=");
+  if (buffer.IsAtEnd(true)) buffer.ThrowSyntaxError("Couldn't find expected '=' after the key '" + key + "'.");
+  buffer.ExpectChar('=');
+  return key;
+}
+
+std::string MapFileErrorText(const std::string& fileName, int line, const std::string& message) {
+  return fileName + "(" + std::to_string(line) + "): " + message;
+}
+
+}  // namespace tesk
