@@ -46,6 +46,23 @@ std::string ReadKeyBeforeEquals(ParseBuffer& buffer) {
   return key;
 }
 
+Rgba ReadRgbaThreeOrFour(ParseBuffer& buffer) {
+  const bool parenthesised = buffer.PeekChar() == '(';
+  if (parenthesised) buffer.ExpectChar('(');
+  int channels[4] = {0, 0, 0, 255};
+  for (int i = 0; i < 4; ++i) {
+    if (i > 0 && buffer.PeekChar() == ',') buffer.ExpectChar(',');
+    if (i == 3) {
+      const char next = buffer.PeekChar();
+      if (!(next == '-' || next == '+' || (next >= '0' && next <= '9'))) break;
+    }
+    channels[i] = buffer.ReadInt();
+  }
+  if (parenthesised) buffer.ExpectChar(')');
+  return Rgba(static_cast<std::uint8_t>(channels[0] & 0xFF), static_cast<std::uint8_t>(channels[1] & 0xFF),
+              static_cast<std::uint8_t>(channels[2] & 0xFF), static_cast<std::uint8_t>(channels[3] & 0xFF));
+}
+
 std::string MapFileErrorText(const std::string& fileName, int line, const std::string& message) {
   return fileName + "(" + std::to_string(line) + "): " + message;
 }

@@ -17,6 +17,8 @@
 #include <cstddef>
 #include <string>
 
+#include "engine/core/math/Rgba.h"
+
 namespace tesk {
 
 class ParseBuffer;
@@ -49,6 +51,9 @@ void ExpectBlockEnd(ParseBuffer& buffer, int openLine);
 // character up to "=" (blanks before "=" belong to the key), which is
 // consumed. A key that reaches the end of the text is a syntax error.
 std::string ReadKeyBeforeEquals(ParseBuffer& buffer);
+// A colour of three or four integers, parentheses and commas optional; the
+// alpha is 255 when no fourth number follows.
+Rgba ReadRgbaThreeOrFour(ParseBuffer& buffer);
 // "maps/x/Placeables.txt(12): message": the form of every map-file error.
 std::string MapFileErrorText(const std::string& fileName, int line, const std::string& message);
 

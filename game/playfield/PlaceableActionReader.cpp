@@ -57,8 +57,10 @@ PlaceableActions PlaceableActionReader::ReadActionList() {
   while (!AtBlockEnd(m_buffer)) {
     const int line = m_lines.Next();
     const std::string word = m_buffer.ReadString();
+    const bool known = Is(word, "WalkPath") || Is(word, "Wait") || Is(word, "Rotate") || Is(word, "Translate") ||
+                       Is(word, "PlayAnim") || Is(word, "PlayEffect");
     // The keys stand on the line of the first token after the word.
-    const int keyLine = m_lines.Next();
+    const int keyLine = known ? m_lines.Next() : line;
     std::unique_ptr<PlaceableAction> action;
     if (Is(word, "WalkPath")) {
       action = ReadWalkPath(keyLine);
@@ -99,10 +101,10 @@ std::unique_ptr<PlaceableAction> PlaceableActionReader::ReadWait(int line) {
   }
   if (maxTime < minTime) {
     Error("Error line %u, in placeable action wait, min wait time is more than max wait time.  Swapping them.",
-          m_lines.Current());
+          static_cast<unsigned>(line));
     std::swap(minTime, maxTime);
   } else if (minTime == 0.0f && maxTime == 0.0f) {
-    Error("Error line %u, in placeable action wait, no min or max time specified.", m_lines.Current());
+    Error("Error line %u, in placeable action wait, no min or max time specified.", static_cast<unsigned>(line));
   }
   return std::make_unique<PlaceableActionWait>(&m_placeable, minTime, maxTime);
 }
@@ -173,7 +175,7 @@ std::unique_ptr<PlaceableAction> PlaceableActionReader::ReadRotate(int line) {
   }
   if (maxDegrees < minDegrees) {
     Error("Error line %u, in placeable action rotation, min rotation is more than max rotation.  Swapping them.",
-          m_lines.Current());
+          static_cast<unsigned>(line));
     std::swap(minDegrees, maxDegrees);
   }
   if (counterClockwise) {
@@ -254,7 +256,7 @@ std::unique_ptr<PlaceableAction> PlaceableActionReader::ReadPlayEffect(int line)
     }
   }
   if (name.empty()) {
-    Error("Error line %u, in placeable 'PlayEffect' action, no effect name specified.", m_lines.Current());
+    Error("Error line %u, in placeable 'PlayEffect' action, no effect name specified.", static_cast<unsigned>(line));
     return nullptr;
   }
   return std::make_unique<PlaceableActionPlayEffect>(&m_placeable, name);

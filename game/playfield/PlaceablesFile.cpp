@@ -142,7 +142,7 @@ void PlaceablesFileReader::ReadPlaceablesToken(const std::string& word) {
   } else if (Is(word, "Placeable")) {
     ReadPlaceableBlock();
   } else if (Is(word, "Water")) {
-    m_waterColour = buffer.ReadRgba();
+    m_waterColour = ReadRgbaThreeOrFour(buffer);
   } else if (Is(word, "Reflections")) {
     m_reflections = buffer.ReadInt() != 0;
   } else {
@@ -261,26 +261,25 @@ void PlaceablesFileReader::ReadPlaceableBlock() {
     if (definition.anim && definition.anim->sequence) sequencesUsed.push_back(definition.anim->sequence);
   };
 
+  // Keys after an Actions block are read into these and dropped.
+  PlaceableDefinition discarded;
+  MushroomData discardedMushroom;
   while (!AtBlockEnd(buffer)) {
     const unsigned line = Line();
     const std::string key = buffer.ReadString();
-    if (built) {
+    const bool discard = built != nullptr;
+    if (discard) {
       LogError("The Actions block must come last, move all key/values from %s down above the Actions block.",
                key.c_str());
-      // Consume the key's value (or block) without effect.
-      if (buffer.PeekChar() == '{') {
-        buffer.SkipBlock();
-      } else if (!Is(key, "HighDetailOnly") && m_lines->Next() == static_cast<int>(line)) {
-        buffer.ReadLine();
-      }
-      continue;
     }
+    PlaceableDefinition& target = discard ? discarded : definition;
     if (Is(key, "name")) {
-      definition.name = buffer.ReadString();
-      if (Is(definition.name, "mushroom")) mushroomKind = true;
-      if (Is(definition.name, "pyramid_tip")) pyramidKind = true;
+      target.name = buffer.ReadString();
+      if (!discard && Is(definition.name, "mushroom")) mushroomKind = true;
+      if (!discard && Is(definition.name, "pyramid_tip")) pyramidKind = true;
     } else if (Is(key, "anim")) {
       const std::string sequenceName = buffer.ReadString();
+      if (discard) continue;
       if (definition.anim) {
         LogError("Warning line %u, anim '%s' specified when an anim was already defined for placeable '%s'.", line,
                  sequenceName.c_str(), definition.name.c_str());
@@ -288,6 +287,7 @@ void PlaceablesFileReader::ReadPlaceableBlock() {
       setAnim(sequenceName);
     } else if (Is(key, "texture")) {
       const std::string raw = buffer.ReadString();
+      if (discard) continue;
       if (definition.anim) {
         LogError("Warning line %u, texture '%s' specified when an anim was already defined for placeable '%s'.",
                  line, raw.c_str(), definition.name.c_str());
@@ -304,43 +304,45 @@ void PlaceablesFileReader::ReadPlaceableBlock() {
         setAnim(path.GetRelativePath());
       }
     } else if (Is(key, "effect")) {
-      effectName = buffer.ReadString();
+      const std::string name = buffer.ReadString();
+      if (!discard) effectName = name;
     } else if (Is(key, "pos")) {
-      definition.position = ReadNamedPointOrVector();
+      target.position = ReadNamedPointOrVector();
     } else if (Is(key, "offset")) {
-      definition.position = buffer.ReadVector2();
+      target.position = buffer.ReadVector2();
     } else if (Is(key, "originOffset")) {
-      definition.originOffset = buffer.ReadVector2();
+      target.originOffset = buffer.ReadVector2();
     } else if (Is(key, "size")) {
-      definition.size = buffer.ReadVector2();
+      target.size = buffer.ReadVector2();
     } else if (Is(key, "rotationDegrees")) {
-      definition.rotationDegrees = buffer.ReadFloat();
+      target.rotationDegrees = buffer.ReadFloat();
     } else if (Is(key, "scale")) {
-      definition.scale = buffer.ReadFloat();
+      target.scale = buffer.ReadFloat();
     } else if (Is(key, "tint")) {
-      definition.tint = buffer.ReadRgba();
+      target.tint = ReadRgbaThreeOrFour(buffer);
     } else if (Is(key, "blendMode")) {
       const std::string mode = buffer.ReadString();
       if (Is(mode, "Normal") || Is(mode, "Add") || Is(mode, "Multiply")) {
-        GetBlendFactorsByName(mode, definition.sourceBlend, definition.destinationBlend);
-      } else {
+        GetBlendFactorsByName(mode, target.sourceBlend, target.destinationBlend);
+      } else if (!discard) {
         LogError("Error line %u, invalid blend mode '%s' for placeable '%s'.", line, mode.c_str(),
                  definition.name.c_str());
       }
     } else if (Is(key, "depth")) {
-      definition.depth = buffer.ReadFloat();
+      target.depth = buffer.ReadFloat();
     } else if (Is(key, "drawLayer")) {
       const std::string layer = buffer.ReadString();
       const SceneRenderPass pass = GetSceneRenderPassByName(layer.c_str());
-      if (pass == kInvalidSceneRenderPass) {
+      if (pass != kInvalidSceneRenderPass) {
+        target.drawLayer = pass;
+      } else if (!discard) {
         LogError("Error line %u, invalid draw layer '%s' for placeable '%s'.", line, layer.c_str(),
                  definition.name.c_str());
-      } else {
-        definition.drawLayer = pass;
       }
     } else if (Is(key, "parent")) {
       const std::string placement = buffer.ReadString();
       const std::string parentName = buffer.ReadString();
+      if (discard) continue;
       definition.parent = FindPlaceableByName(parentName);
       if (!definition.parent) {
         LogError("Error line %u, could not find parent '%s' for parseable '%s'.", line, parentName.c_str(),
@@ -351,25 +353,31 @@ void PlaceablesFileReader::ReadPlaceableBlock() {
       }
     } else if (Is(key, "trackSectionLink")) {
       const std::string link = buffer.ReadString();
+      if (discard) continue;
       if (!definition.trackSectionLink.empty()) {
         LogError("Error line %u, there are two trackSectionLinks for placeable '%s', overriding with new one.", line,
                  definition.name.c_str());
       }
       definition.trackSectionLink = link;
     } else if (Is(key, "TextureParameters")) {
-      definition.textureParameters = ReadTextureParameters();
+      target.textureParameters = ReadTextureParameters();
     } else if (Is(key, "MushroomData")) {
-      ReadMushroomData(mushroomData);
-      mushroomKind = true;
+      ReadMushroomData(discard ? discardedMushroom : mushroomData);
+      if (!discard) mushroomKind = true;
     } else if (Is(key, "Collision")) {
-      collision = ReadCollisionData(buffer, m_lines);
+      std::vector<CollisionDisc> discs = ReadCollisionData(buffer, m_lines);
+      if (!discard) collision = std::move(discs);
     } else if (Is(key, "HighDetailOnly")) {
-      definition.highDetailOnly = true;
+      target.highDetailOnly = true;
     } else if (Is(key, "Actions")) {
+      if (discard) {
+        buffer.SkipBlock();
+        continue;
+      }
       auto scripted = std::make_unique<ScriptedPlaceable>(definition, collision, effectName);
       definition.anim = nullptr;  // the object owns the playback now
-      ReadPlaceableActions(buffer, *m_lines, m_track, m_namedPoints, *scripted);
       built = std::move(scripted);
+      ReadPlaceableActions(buffer, *m_lines, m_track, m_namedPoints, static_cast<ScriptedPlaceable&>(*built));
     } else {
       LogError("Error line %u, unexpected key '%s' found for parseable.", line, key.c_str());
       buffer.ReadLine();
