@@ -68,6 +68,9 @@ class Mushroom : public Placeable, public TrackSwitchLocker {
   TrackSection* GetOtherLeg() const { return m_otherLeg; }
   TrackSwitch* GetSwitch() const { return m_switch; }
   bool IsOccupiedShown() const { return m_occupiedShown; }
+  // The growing or breaking animation while it runs (the animation
+  // registry advances it), else null.
+  AnimPlayback* GetAnimation() const { return m_animation; }
   // The picture drawn now (an animation frame or the still picture).
   Texture* GetShownPicture() const;
 
