@@ -5,6 +5,7 @@
 #include "engine/core/CollisionGeometry.h"
 #include "engine/core/StringHelpers.h"
 #include "engine/render/PlatformRenderer.h"
+#include "game/playfield/ObjectRenderer.h"
 #include "game/playfield/GameObject.h"
 
 namespace tesk {
@@ -67,7 +68,7 @@ float GameObjectCollideable::TestCollisionWithRect(const AABB2d& rect, double st
 }
 
 void GameObjectCollideable::DrawCollision() {
-  PlatformRenderer* renderer = GetRenderer();
+  PlatformRenderer* renderer = GetObjectRenderer();
   if (!renderer) return;
   const Vector2 position = GetPosition();
   for (const CollisionDisc& disc : m_discs) {
@@ -76,7 +77,7 @@ void GameObjectCollideable::DrawCollision() {
 }
 
 void GameObjectCollideable::DrawPlayerTag() {
-  PlatformRenderer* renderer = GetRenderer();
+  PlatformRenderer* renderer = GetObjectRenderer();
   if (!renderer) return;
   char text[16];
   std::snprintf(text, sizeof text, "%i", static_cast<int>(GetPlayer()));

@@ -7,6 +7,7 @@
 #include "engine/files/DataFileNames.h"
 #include "engine/files/PlatformFileSystem.h"
 #include "engine/render/PlatformRenderer.h"
+#include "game/playfield/ObjectRenderer.h"
 #include "engine/render/Texture.h"
 #include "engine/render/texture/TextureManager.h"
 #include "game/playfield/GameObject.h"
@@ -35,7 +36,7 @@ class SceneBkgRenderCommand : public RenderQueue::RenderCommand {
       : m_texture(texture), m_pass(pass), m_colour(colour), m_offset(offset) {}
 
   void Execute() override {
-    PlatformRenderer* renderer = GetRenderer();
+    PlatformRenderer* renderer = GetObjectRenderer();
     if (!renderer || !m_texture) return;
     const SceneViewport& viewport = GetSceneViewport();
     const float height = static_cast<float>(m_texture->GetHeight());
@@ -222,7 +223,7 @@ void Map::DrawSpawnPointsDebug() const {
   static int s_counter = 0;
   if (m_spawnPoints.empty()) return;
   s_counter = (s_counter + 10) % 256;
-  PlatformRenderer* renderer = GetRenderer();
+  PlatformRenderer* renderer = GetObjectRenderer();
   if (!renderer) return;
   renderer->PushViewMatrix();
   renderer->TranslateView(Vector3(m_offset.x, m_offset.y, 0.0f));

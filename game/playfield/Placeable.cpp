@@ -8,6 +8,7 @@
 #include "engine/fx/anim/AnimSystem.h"
 #include "engine/fx/effects/EffectEmitter.h"
 #include "engine/render/PlatformRenderer.h"
+#include "game/playfield/ObjectRenderer.h"
 #include "engine/render/Texture.h"
 #include "game/playfield/render/RenderQueue.h"
 
@@ -140,7 +141,7 @@ Placeable::SpritePlacement Placeable::ComputeSpritePlacement() const {
 }
 
 void Placeable::DrawSprite(Texture* texture, const Vector2& size) const {
-  PlatformRenderer* renderer = GetRenderer();
+  PlatformRenderer* renderer = GetObjectRenderer();
   if (!renderer || !texture) return;
   const SpritePlacement placement = ComputeSpritePlacement();
   renderer->SetBlendFactors(m_definition.sourceBlend, m_definition.destinationBlend);

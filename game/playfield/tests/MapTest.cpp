@@ -18,6 +18,8 @@
 #include "engine/render/texture/TextureManager.h"
 #include "game/playfield/Map.h"
 #include "game/playfield/Mushroom.h"
+#include "game/playfield/ObjectRenderer.h"
+#include "game/playfield/SceneViewport.h"
 #include "game/playfield/ScriptedPlaceable.h"
 #include "game/playfield/Track.h"
 #include "game/playfield/render/RenderQueue.h"
@@ -172,6 +174,25 @@ TEST_F(MapTest, ThePictureIsQueuedInThreePassesBeforeEverythingElse) {
     EXPECT_EQ(queue.GetCommands()[i]->GetPass(), passes[i]);
     EXPECT_EQ(queue.GetCommands()[i]->GetDepth(), -std::numeric_limits<float>::max());
   }
+  // Run: the 64 x 32 picture fills the viewport's height (512) three times,
+  // replacing what is below only in the first pass.
+  GetSceneViewport().origin = Vector2(10, 20);
+  {
+    ScopedObjectRenderer use(&renderer);
+    renderer.ClearCalls();
+    RenderQueue run;
+    map->Draw(run);
+    run.Sort();
+    run.Execute();
+  }
+  GetSceneViewport().origin = Vector2(0, 0);
+  const std::vector<std::string> draws = renderer.CallsStartingWith("DrawTexturedRect2d");
+  ASSERT_EQ(draws.size(), 3u);
+  for (const std::string& draw : draws) EXPECT_NE(draw.find("(0,0)-(1024,512) uv (0,0)-(1,1)"), std::string::npos) << draw;
+  EXPECT_EQ(renderer.CallsStartingWith("SetBlendFactors"),
+            (std::vector<std::string>{"SetBlendFactors 1 0", "SetBlendFactors 4 5"}));
+  EXPECT_EQ(renderer.CallsStartingWith("TranslateView").size(), 3u);
+  EXPECT_EQ(renderer.CallsStartingWith("TranslateView")[0], "TranslateView (10,20,0)");
   try {
     map->DrawBackground(queue, Reflections);
     FAIL();
