@@ -12,6 +12,7 @@
 #include "engine/ui/GameUI.h"
 #include "game/playfield/BallSetShop.h"
 #include "game/playfield/FloatingGameText.h"
+#include "game/scenes/LevelMapMaker.h"
 #include "game/scenes/SceneLinks.h"
 
 namespace tesk {
@@ -45,6 +46,8 @@ void TheGame::Startup() {
   GetSceneLinks().makeFloatingText = [](const Vector2& position, const UnicodeString& text, const Rgba& tint) {
     return std::make_unique<FloatingGameText>(position, text, tint);
   };
+  // The scenes' maps: each level's map folder.
+  InstallLevelMapMaker();
   // The game draws on the virtual canvas, fitted to the window.
   if (GameRenderWindow* window = GetRenderWindow()) {
     window->SetCanvasRect(AABB2d(0, 0, 910, 512));

@@ -267,5 +267,32 @@ TEST_F(MapTest, FixtureFolders) {
             "maps/badplaceables/Placeables.txt(4): missing } of the block opened on line 3.");
 }
 
+TEST_F(MapTest, TheCampaignMapKeepsOnlyItsPointsAndNeedsItsMapInfo) {
+  Fixture campaign;
+  campaign.track = std::string(tracktest::kLine) + "NamedPoints { city1 (10, 20) }\n";
+  AddFixture("maps/CampaignMaps/Main", campaign);
+  // The track file is "path.TRK": names are found ignoring case.
+  Map map(TeskPath("GameDataPath", "maps/CampaignMaps/Main"));
+  EXPECT_EQ(map.GetName(), "Fixture");
+  EXPECT_EQ(map.GetMidground(), nullptr);
+  EXPECT_EQ(map.GetSpawnPoints().size(), 1u);
+  Vector2 city;
+  ASSERT_TRUE(map.GetNamedPoint("city1", city));
+  EXPECT_EQ(city, Vector2(10, -20));
+  RenderQueue queue;
+  map.Draw(queue);
+  for (const auto& command : queue.GetCommands()) EXPECT_NE(command->GetPass(), MidgroundBalls);
+
+  Fixture noInfo;
+  noInfo.mapInfo = false;
+  AddFixture("maps/CampaignMaps/Bare", noInfo);
+  try {
+    Map bare(TeskPath("GameDataPath", "maps/CampaignMaps/Bare"));
+    FAIL();
+  } catch (const TeskException& e) {
+    EXPECT_EQ(e.GetMessage(), "Could not find map path info file 'maps/CampaignMaps/Bare'.");
+  }
+}
+
 }  // namespace
 }  // namespace tesk
