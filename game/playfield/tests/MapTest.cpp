@@ -62,6 +62,11 @@ struct Fixture {
 class MapTest : public maptest::MapFixture {
  protected:
   MapTest() : registry(&renderer) {}
+  // The registry deletes its textures only when it shuts down.
+  ~MapTest() override {
+    objects.clear();
+    registry.Shutdown();
+  }
 
   // Copies the files below a folder of the built sample data.
   void AddSampleFolder(const std::string& folder) {
