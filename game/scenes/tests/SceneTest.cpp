@@ -11,6 +11,7 @@
 #include "game/playfield/PlayfieldFlags.h"
 #include "game/scenes/ClassicLevelData.h"
 #include "game/scenes/GameCampaignBehavior.h"
+#include "game/playfield/ScriptedPlaceable.h"
 #include "game/scenes/Scene.h"
 #include "game/scenes/SceneGameVars.h"
 #include "game/scenes/tests/SceneTestSupport.h"
@@ -599,6 +600,30 @@ TEST_F(SceneTest, ShotImpactsAnnounceColourCloudsAndFireballs) {
   int levelOfFire = 0;
   EXPECT_EQ(events.events[1].second.Get("Level", &levelOfFire), NamedParams::kFound);
   EXPECT_EQ(levelOfFire, 2);
+}
+
+
+// A shot that starts touching a scripted placeable runs its
+// "OnShotStartCollide" list and flies on.
+TEST_F(SceneTest, AShotThroughAScriptedPlaceableRunsItsListAndFliesOn) {
+  EventLog effects;
+  effects.Listen("PlayEffect");
+  PlaceableDefinition definition;
+  definition.position = Vector2(10, 0);
+  auto placeable = std::make_unique<ScriptedPlaceable>(definition, std::vector<CollisionDisc>{{Vector2(), 5.0f}}, "");
+  PlaceableActions touched;
+  touched.push_back(std::make_unique<PlaceableActionPlayEffect>(placeable.get(), "feathers"));
+  placeable->AddEventActions("OnShotStartCollide", std::move(touched));
+  scene->AddCollideable(std::move(placeable));
+  scene->Tick(0.0, 0.0);
+  // From (10, 20) at 100 units per second up: contact 3 units into the step.
+  scene->AddProjectile(std::make_unique<FakeShot>("s", PLAYER_1));
+  scene->Tick(0.0, 0.1);
+  EXPECT_EQ(scene->GetProjectiles().size(), 1u);
+  ASSERT_EQ(effects.events.size(), 1u);
+  std::string name;
+  effects.events[0].second.Get("EffectName", &name);
+  EXPECT_EQ(name, "feathers");
 }
 
 }  // namespace
