@@ -153,10 +153,8 @@ void PlaceablesFileReader::ReadPlaceablesToken(const std::string& word) {
 }
 
 Placeable* PlaceablesFileReader::FindPlaceableByName(const std::string& name) const {
-  for (const auto& placeable : m_placeables) {
-    if (CompareNoCase(placeable->GetName(), name) == 0) return placeable.get();
-  }
-  return nullptr;
+  auto found = m_byName.find(ToLower(name));
+  return found == m_byName.end() ? nullptr : found->second;
 }
 
 Vector2 PlaceablesFileReader::ReadNamedPointOrVector() {
@@ -405,6 +403,7 @@ void PlaceablesFileReader::ReadPlaceableBlock() {
   if (!built && pyramidKind) built = std::make_unique<Pyramid>(definition, collision, effectName);
   if (!built) built = std::make_unique<Placeable>(definition, collision, effectName);
   definition.anim = nullptr;
+  m_byName.emplace(ToLower(built->GetName()), built.get());
   m_placeables.push_back(std::move(built));
 }
 

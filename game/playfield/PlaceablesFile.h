@@ -25,6 +25,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/math/Rgba.h"
@@ -63,7 +64,10 @@ class PlaceablesFileReader {
   // The first placeable built so far of that name (ignoring case).
   Placeable* FindPlaceableByName(const std::string& name) const;
 
-  std::vector<std::unique_ptr<Placeable>> TakePlaceables() { return std::move(m_placeables); }
+  std::vector<std::unique_ptr<Placeable>> TakePlaceables() {
+    m_byName.clear();
+    return std::move(m_placeables);
+  }
   const std::vector<std::unique_ptr<Placeable>>& GetPlaceables() const { return m_placeables; }
   const std::vector<Vector2>& GetSpawnPoints() const { return m_spawnPoints; }
   const Rgba& GetWaterColour() const { return m_waterColour; }
@@ -85,6 +89,8 @@ class PlaceablesFileReader {
   MapLineCounter* m_lines = nullptr;
   std::vector<Vector2> m_spawnPoints;
   std::vector<std::unique_ptr<Placeable>> m_placeables;
+  // The first placeable of each lower-cased name, for parent keys.
+  std::unordered_map<std::string, Placeable*> m_byName;
   Rgba m_waterColour{0, 0, 0, 0};
   bool m_reflections = true;
   int m_unnamedCount = 0;
