@@ -1,0 +1,19 @@
+#pragma once
+// The trains' own tuning values beside the shared ones of
+// PlayfieldGameVars.h: the controlled-speed targets, the free-running
+// physics of battle trains and the computer player's weight for special
+// ammunition. All saved to the user's "GameVars.txt".
+
+#include "engine/core/console/GameVar.h"
+
+namespace tesk {
+
+extern GameVarStreamableType<float> TrainHighAcceleration;
+extern GameVarStreamableType<float> ReverseTargetVelocity;
+extern GameVarStreamableType<float> LosingTargetVelocity;
+extern GameVarStreamableType<float> PusherForce;
+extern GameVarStreamableType<float> ForceBallForce;
+extern GameVarStreamableType<float> CoefficientOfFriction;
+extern GameVarStreamableType<float> AISpecialAmmoModifier;
+
+}  // namespace tesk
