@@ -1,0 +1,157 @@
+// Train movement: speed control of the reference segment, reversing, the
+// level-over run, pull-back after matches, and the lead's section events.
+#include <gtest/gtest.h>
+
+#include "game/playfield/PlayfieldFlags.h"
+#include "game/playfield/tests/TrainTestSupport.h"
+
+namespace tesk {
+namespace {
+
+using tracktest::EventRecorder;
+
+class TrainMovementTest : public ::testing::Test, public traintest::TrainFixture {
+ protected:
+  ~TrainMovementTest() override { s_isLevelOver = 0; }
+  void Run(Train& train, int frames, float dt) {
+    for (int i = 0; i < frames; ++i) {
+      train.Update(dt);
+      ASSERT_EQ(traintest::CheckConsistency(train), "") << "frame " << i;
+    }
+  }
+};
+
+TEST_F(TrainMovementTest, TheReferenceSegmentAcceleratesAt200UpToTheTrackSpeed) {
+  auto train = Make({"P", "red", "blue", "yellow"}, 500.0f);
+  const float start = train->GetLeadPiece()->GetTrackPosition().GetDistance();
+  std::vector<float> speeds;
+  for (int i = 0; i < 8; ++i) {
+    train->Update(0.1f);
+    speeds.push_back(train->GetLeadPiece()->GetVelocity());
+  }
+  EXPECT_EQ(speeds, (std::vector<float>{20, 40, 60, 80, 100, 100, 100, 100}));
+  for (const TrainPiece* piece : train->GetPieces()) EXPECT_EQ(piece->GetVelocity(), 100.0f);
+  // 2 + 4 + 6 + 8 + 10 + 3 x 10 units.
+  EXPECT_NEAR(train->GetLeadPiece()->GetTrackPosition().GetDistance() - start, 60.0f, 1e-3f);
+  EXPECT_EQ(traintest::CheckConsistency(*train, 0.0f), "");
+}
+
+TEST_F(TrainMovementTest, TheTargetFollowsTheMultipliersAndDropsAtOnce) {
+  auto train = Make({"P", "red", "blue"}, 500.0f);
+  train->SetAllPieceVelocities(100.0f);
+  track->SetSpeedModifier(0.5f);
+  train->Update(0.1f);
+  EXPECT_EQ(train->GetLeadPiece()->GetVelocity(), 50.0f);
+  track->SetSpeedModifier(1.0f);
+  train->SetSpeedMultiplier(0.25f);
+  train->Update(0.1f);
+  EXPECT_EQ(train->GetLeadPiece()->GetVelocity(), 25.0f);
+}
+
+TEST_F(TrainMovementTest, ABackwardTrainKeepsItsSpeedUnderControl) {
+  auto train = Make({"P", "red", "blue"}, 2500.0f, -1);
+  train->SetAllPieceVelocities(-30.0f);
+  train->Update(0.1f);
+  EXPECT_EQ(train->GetLeadPiece()->GetVelocity(), -30.0f);
+}
+
+TEST_F(TrainMovementTest, LevelOverRunsTo1000At800) {
+  auto train = Make({"P", "red", "blue"}, 500.0f);
+  train->SetAllPieceVelocities(100.0f);
+  EventSystem::Get().FireEvent("OnGameLostBegin");
+  train->Update(0.1f);
+  EXPECT_EQ(train->GetLeadPiece()->GetVelocity(), 180.0f) << "no cap by the track speed";
+  Run(*train, 20, 0.1f);
+  EXPECT_EQ(train->GetLeadPiece()->GetVelocity(), 1000.0f);
+}
+
+TEST_F(TrainMovementTest, ReversingTowardAMatchingBallKeepsAccelerating) {
+  // red | red blue: the front segment's rear ball matches the ball behind the gap.
+  const std::pair<const char*, bool> cases[] = {{"red", true}, {"yellow", false}};
+  for (const auto& [behind, matching] : cases) {
+    auto train = Make({"P", behind, "green", "red", "blue"}, 900.0f);
+    train->SetSpeedMultiplier(0.0f);
+    train->DestroyBallsOfFlavor(GamePieceFlavor::FromName("green", PLAYER_1));
+    ASSERT_FALSE(train->At(2)->IsJoined());
+    track->SetReversed(true);
+    float slowest = 0.0f;
+    for (int i = 0; i < 10; ++i) {
+      train->Update(0.05f);
+      slowest = std::min(slowest, train->GetLeadPiece()->GetVelocity());
+    }
+    if (matching) {
+      EXPECT_LT(slowest, -100.0f) << behind;
+    } else {
+      EXPECT_GE(slowest, -100.0f) << behind;
+    }
+    track->SetReversed(false);
+  }
+}
+
+TEST_F(TrainMovementTest, PullBackSpeedGrowsWithTheChain) {
+  const std::pair<int, float> cases[] = {{0, -340.0f}, {1, -340.0f}, {2, -680.0f}, {3, -1020.0f}};
+  for (const auto& [count, expected] : cases) {
+    auto train = Make({"P", "yellow", "red", "green", "green", "green", "red", "blue"}, 900.0f);
+    train->SetSpeedMultiplier(0.0f);
+    train->DestroyBallsOfFlavor(GamePieceFlavor::FromName("green", PLAYER_1));
+    train->SetChainReactionCount(count);
+    train->SetSegmentVelocity(3, -5000.0f);  // far beyond any cap
+    train->Update(0.001f);
+    EXPECT_FLOAT_EQ(train->GetLeadPiece()->GetVelocity(), expected) << count;
+  }
+}
+
+TEST_F(TrainMovementTest, AFrontSegmentBeyondANonMatchingGapComesToRest) {
+  auto train = Make({"P", "yellow", "green", "red", "blue"}, 900.0f);
+  train->SetSpeedMultiplier(0.0f);
+  train->DestroyBallsOfFlavor(GamePieceFlavor::FromName("green", PLAYER_1));
+  train->SetSegmentVelocity(2, 50.0f);
+  train->Update(0.1f);
+  EXPECT_FLOAT_EQ(train->GetLeadPiece()->GetVelocity(), 30.0f);
+  Run(*train, 5, 0.1f);
+  EXPECT_EQ(train->GetLeadPiece()->GetVelocity(), 0.0f);
+  EXPECT_FALSE(train->At(2)->IsJoined());
+}
+
+TEST_F(TrainMovementTest, AGapWithThePusherBehindIsPulledShut) {
+  auto train = Make({"P", "green", "red", "blue"}, 900.0f);
+  train->SetSpeedMultiplier(0.0f);
+  train->DestroyBallsOfFlavor(GamePieceFlavor::FromName("green", PLAYER_1));
+  ASSERT_FALSE(train->At(1)->IsJoined());
+  Run(*train, 60, 1.0f / 60.0f);
+  EXPECT_TRUE(train->At(1)->IsJoined());
+}
+
+TEST_F(TrainMovementTest, TheLeadRaisesTheTrainsSectionEvents) {
+  auto train = Make({"P", "red", "blue"}, 990.0f);
+  EventRecorder events({"OnTrainEnter", "OnTrainExit", "OnTrainEnterReverse", "OnTrainExitReverse"});
+  train->SetAllPieceVelocities(100.0f);
+  Run(*train, 3, 0.1f);
+  EXPECT_EQ(events.Seen(), (std::vector<std::string>{"OnTrainEnter B"}));
+  events.Clear();
+  track->SetReversed(true);
+  train->SetAllPieceVelocities(-100.0f);
+  Run(*train, 3, 0.1f);
+  EXPECT_EQ(events.Seen(), (std::vector<std::string>{"OnTrainExitReverse B"}));
+  track->SetReversed(false);
+}
+
+TEST_F(TrainMovementTest, EmptyTrainIsLeftAlone) {
+  traintest::ListStrategy nothing({}, track->FindSectionByName("A"), 0.0f);
+  Train train(track.get(), &nothing, PLAYER_1, TRAIN_FACING_FORWARD, 25);
+  train.Update(0.1f);
+  EXPECT_EQ(train.GetLeadPiece(), nullptr);
+  EXPECT_EQ(train.GetTailPiece(), nullptr);
+  EXPECT_EQ(train.GetLength(), 0.0f);
+  EXPECT_EQ(train.GetSpan(), 0.0f);
+  EXPECT_FALSE(train.IsLeadPieceInDanger());
+  EXPECT_FALSE(train.HasUnsettledPieces());
+  train.DestroyLastPiece();
+  train.DestroyFrontPieces(3);
+  EXPECT_EQ(train.PopLastPiece(), nullptr);
+  float gap = 0.0f;
+  EXPECT_EQ(train.GetGapToTrain(train, gap), 0);
+}
+
+}  // namespace
+}  // namespace tesk
