@@ -123,8 +123,10 @@ class TrainFixture : public objtest::ObjectFixture {
 
 // Consistency of a train between frames: no empty entry, ascending track
 // distance, joined neighbours touching,
-// segments made only of joined neighbours, nothing left queued.
-// Joined pieces may overlap by up to `overlap` (one frame's step: a contact
+// segments made only of joined neighbours, a pusher at the tail.
+// Joined pieces stand at contact spacing (within half a unit: each radius is
+// taken where the piece was placed, and the depth scale varies), and may
+// overlap by up to `overlap` (one frame's step: a contact
 // found after a move is laid out on the next) but never stand apart.
 inline std::string CheckConsistency(Train& train, float overlap = 20.0f) {
   std::ostringstream problems;
@@ -140,7 +142,7 @@ inline std::string CheckConsistency(Train& train, float overlap = 20.0f) {
       const int front = train.GetFacing() > 0 ? static_cast<int>(i) : static_cast<int>(i) - 1;
       const TrainPiece* joinedPiece = pieces[static_cast<std::size_t>(front)];
       const float contact = Train::RadiusOf(*pieces[i - 1]) + Train::RadiusOf(*pieces[i]);
-      if (joinedPiece->IsJoined() && (std::fabs(d) > contact + 0.05f || std::fabs(d) < contact - overlap)) {
+      if (joinedPiece->IsJoined() && (std::fabs(d) > contact + 0.5f || std::fabs(d) < contact - overlap)) {
         problems << "joined pieces " << i - 1 << "," << i << " at " << d << " not " << contact << "; ";
       }
     }
