@@ -18,4 +18,14 @@ GameVarStreamableType<float> CoefficientOfFriction("CoefficientOfFriction", 0.8f
 GameVarStreamableType<float> AISpecialAmmoModifier("AISpecialAmmoModifier", 50.0f, true,
                                                    "Sets the weight modifier for force balls and wild balls.");
 
+GameVarStreamableType<float> SurvivalMaxSpawnStreakDecrease("SurvivalMaxSpawnStreakDecrease", 0.25f, true,
+                                                            kNoDescription);
+GameVarStreamableType<float> SurvivalTimeToReachMinimumSpawnStreak("SurvivalTimeToReachMinimumSpawnStreak", 200.0f,
+                                                                   true, kNoDescription);
+GameVarStreamableType<float> CTNMaxSpawnStreakChange("CTNMaxSpawnStreakChange", 0.5f, true, kNoDescription);
+GameVarStreamableType<float> CTNTimeToStartIncreasingSpawnStreak("CTNTimeToStartIncreasingSpawnStreak", 90.0f, true,
+                                                                 kNoDescription);
+GameVarStreamableType<float> CTNTimeToReachMaximumSpawnStreak("CTNTimeToReachMaximumSpawnStreak", 210.0f, true,
+                                                              kNoDescription);
+
 }  // namespace tesk

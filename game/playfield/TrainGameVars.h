@@ -15,5 +15,11 @@ extern GameVarStreamableType<float> PusherForce;
 extern GameVarStreamableType<float> ForceBallForce;
 extern GameVarStreamableType<float> CoefficientOfFriction;
 extern GameVarStreamableType<float> AISpecialAmmoModifier;
+// Colour streaks of the survival and crossing-the-river trains.
+extern GameVarStreamableType<float> SurvivalMaxSpawnStreakDecrease;
+extern GameVarStreamableType<float> SurvivalTimeToReachMinimumSpawnStreak;
+extern GameVarStreamableType<float> CTNMaxSpawnStreakChange;
+extern GameVarStreamableType<float> CTNTimeToStartIncreasingSpawnStreak;
+extern GameVarStreamableType<float> CTNTimeToReachMaximumSpawnStreak;
 
 }  // namespace tesk
