@@ -1,5 +1,7 @@
 #include "game/scenes/ClassicLevelData.h"
 
+#include "game/scenes/SceneCentipede.h"
+
 #include <set>
 
 #include "engine/core/Log.h"
@@ -62,9 +64,8 @@ std::vector<std::string> ClassicLevelData::GetAllowableTreasureFlavors() const {
   return entry ? entry->AllowableTreasureFlavors : std::vector<std::string>();
 }
 
-Scene* ClassicLevelData::CreateScene(GameCampaignBehavior&) {
-  // The classic scene comes with the classic mode.
-  return nullptr;
+Scene* ClassicLevelData::CreateScene(GameCampaignBehavior& behaviour) {
+  return new SceneClassic(this, &behaviour);
 }
 
 int ClassicLevelData::GetNumTrainsToSpawn() const {
@@ -117,9 +118,8 @@ CentipedeLevelData::CentipedeLevelData(const TeskPath& levelFile)
   parser.Parse(levelFile);
 }
 
-Scene* CentipedeLevelData::CreateScene(GameCampaignBehavior&) {
-  // The centipede scene comes with the centipede mode.
-  return nullptr;
+Scene* CentipedeLevelData::CreateScene(GameCampaignBehavior& behaviour) {
+  return new SceneCentipede(this, &behaviour);
 }
 
 void CentipedeLevelData::WriteFields(GameDataList& list) const {

@@ -46,6 +46,15 @@ class SceneShot : public GameObject {
   virtual Rgba GetTint() const { return Rgba(0, 0, 0, 0); }
   // The fireball's upgrade level.
   virtual int GetLevel() const { return 0; }
+  // What the train scene changes while a shot flies: reflector bounces turn
+  // and speed it, the opponent's shooter throws it back. A shot kind that
+  // keeps the defaults cannot be steered.
+  virtual void SetPosition(const Vector2& position) {}
+  virtual void SetVelocity(const Vector2& velocity) {}
+  virtual int GetReflectorsHit() const { return 0; }
+  virtual void AddReflectorHit() {}
+  // False only for the lightning bolt.
+  virtual bool CanBounce() const { return true; }
 };
 
 // A shooter (Shooter): holds up to two shots, catches what falls into its

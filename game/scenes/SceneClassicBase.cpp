@@ -1,0 +1,277 @@
+#include "game/scenes/SceneClassicBase.h"
+
+#include <boost/bind/bind.hpp>
+
+#include <algorithm>
+#include <limits>
+
+#include "engine/core/EventSystem.h"
+#include "engine/core/Random.h"
+#include "game/playfield/GamePieceFlavor.h"
+#include "game/playfield/PlayfieldFlags.h"
+#include "game/scenes/LevelData.h"
+
+namespace tesk {
+
+namespace {
+
+template <class T>
+T ParamOr(const NamedParams& params, const char* name, T fallback) {
+  T value = fallback;
+  params.Get(name, &value);
+  return value;
+}
+
+void Fire(const char* name) { EventSystem::Get().FireEvent(name); }
+
+}  // namespace
+
+SceneClassicBase::SceneClassicBase(LevelData* levelData, GameCampaignBehavior* behaviour)
+    : SceneWithTrains(levelData, behaviour),
+      m_secondsSinceSpawn(std::numeric_limits<float>::max()),
+      m_flow(kIdle, "<<Not Set>>") {
+  if (GetSceneTrainLinks().makeClassicAmmoStrategy) {
+    m_ammoStrategyOwned = GetSceneTrainLinks().makeClassicAmmoStrategy(*this);
+    SetAmmoStrategy(m_ammoStrategyOwned.get());
+  }
+  m_flow.AddEnterCallback(kStarting, &SceneClassicBase::Starting_Entry);
+  m_flow.AddUpdateCallback(kStarting, &SceneClassicBase::Starting_Update);
+  m_flow.AddUpdateCallback(kPlaying, &SceneClassicBase::Playing_Update);
+  m_flow.AddUpdateCallback(kLosing, &SceneClassicBase::Losing_Update);
+  m_flow.AddUpdateCallback(kWinning, &SceneClassicBase::Winning_Update);
+  m_flow.AddEnterCallback(kEndOfStage, &SceneClassicBase::EndOfStage_Entry);
+  m_flow.AddUpdateCallback(kEndOfStage, &SceneClassicBase::OnAdvanceLevel);
+  m_flow.AddTransition(kIdle, kStartGame, kStarting);
+  m_flow.AddTransition(kPlaying, kLossDetected, kLosing, &SceneClassicBase::OnGameLostBeginAction);
+  m_flow.AddTransition(kWinning, kLossDetected, kWinning, &SceneClassicBase::OnGameWonBeginAction);
+  m_flow.AddTransition(kLosing, kLossSettled, kLost, &SceneClassicBase::FinishLoss);
+  m_flow.AddTransition(kPlaying, kWinDetected, kWinning, &SceneClassicBase::OnGameWonBeginAction);
+  m_flow.AddTransition(kLosing, kWinDetected, kLosing, &SceneClassicBase::OnGameLostBeginAction);
+  m_flow.AddTransition(kWinning, kWinSettled, kWon, &SceneClassicBase::FinishWin);
+  m_flow.AddTransition(kStarting, kStartPlaying, kPlaying);
+  m_flow.AddTransition(kWon, kStageEnding, kEndOfStage);
+  m_flow.AddTransition(kEndOfStage, kStageDone, kIdle);
+  m_flow.AddTransition(kPlaying, kStageEnding, kEndOfStage);
+
+  using boost::placeholders::_1;
+  EventSystem& events = EventSystem::Get();
+  events.RegisterHandler("OnChainReactionMatch",
+                         boost::bind(&SceneClassicBase::OnChainReactionMatch, this, _1));
+  events.RegisterHandler("OnShotNoMatch", boost::bind(&SceneClassicBase::OnShotNoMatch, this, _1));
+  events.RegisterHandlerWithPriority("BeginEndOfStage", 1,
+                                     boost::bind(&SceneClassicBase::OnBeginEndOfStage, this, _1));
+}
+
+SceneClassicBase::~SceneClassicBase() {
+  if (m_ammoStrategyOwned) SetAmmoStrategy(nullptr);
+}
+
+void SceneClassicBase::StartGame() { SendFlowEvent(kStartGame); }
+
+void SceneClassicBase::Update(double previous, double now) {
+  m_lastStep = now - previous;
+  SceneWithTrains::Update(previous, now);
+  m_flow.Update(this);
+  OnAllTrainsOffStart();
+}
+
+void SceneClassicBase::UpdateVisuals() {
+  SceneWithTrains::UpdateVisuals();
+  LoadShooterAimerSprites();
+}
+
+void SceneClassicBase::GetAimTarget(Vector2& target) const {
+  const Vector2 first = GetTargetingIndicator() ? GetTargetingIndicator()->GetFirstPathPoint() : Vector2(-1, -1);
+  if (first.x >= 0.0f) {
+    target = first;
+    return;
+  }
+  const AABB2d field = GetSceneLinks().GetPlayfieldRect();
+  target = Vector2(GetShooter1() ? GetShooter1()->GetPosition().x : 0.0f, field.mins.y);
+}
+
+// --- train spawning ----------------------------------------------------------------
+
+bool SceneClassicBase::CanSpawnTrain(int) const {
+  for (const auto& train : GetTrains()) {
+    if (train && train->IsTailPieceInSpawnRestrictiveSection()) return false;
+  }
+  if (!(m_secondsSinceSpawn > GetMinSecondsBeforeNextTrain()) && !GetTrains().empty()) return false;
+  return GetTrainsRemaining();
+}
+
+void SceneClassicBase::UpdateTrainSpawning(double step) {
+  m_secondsSinceSpawn += step;
+  if (m_secondsSinceSpawn > 2.0 && m_spheresRollPlaying) {
+    StopSpheresRoll();
+    m_spheresRollPlaying = false;
+  }
+  if (!CanSpawnTrain(1)) return;
+  SpawnTrain(1, 1, 25);
+  if (s_isTwoPlayerGame == 1) SpawnTrain(1, 1, 25);
+  PlaySpheresRoll();
+  m_secondsSinceSpawn = 0.0;
+  m_spheresRollPlaying = true;
+}
+
+// --- the flow ------------------------------------------------------------------------
+
+void SceneClassicBase::Playing_Update() {
+  if (IsGameWon()) {
+    SendFlowEvent(kWinDetected);
+    SetTrainHighlights(PLAYER_1, false, 0.5);
+    SetTrainHighlights(PLAYER_2, false, 0.5);
+    return;
+  }
+  if (IsGameLost()) {
+    SendFlowEvent(kLossDetected);
+    SetTrainHighlights(PLAYER_1, false, 0.5);
+    SetTrainHighlights(PLAYER_2, false, 0.5);
+    return;
+  }
+  DropUnusableAmmo(1);
+  RefillAmmo(false, 1);
+  UpdateTrainSpawning(m_lastStep);
+}
+
+void SceneClassicBase::Losing_Update() {
+  const bool gone = std::all_of(GetTrains().begin(), GetTrains().end(),
+                                [](const auto& train) { return !train || train->HasFullyExitedTrack(); });
+  if (gone) SendFlowEvent(kLossSettled);
+}
+
+void SceneClassicBase::Winning_Update() {
+  if (!IsReadyToFinish()) return;
+  DeleteAllTrains();
+  SendFlowEvent(kWinSettled);
+}
+
+void SceneClassicBase::DiscardShotsInFlight() {
+  DiscardShooterAmmo();
+  const_cast<std::vector<std::unique_ptr<SceneShot>>&>(GetProjectiles()).clear();
+}
+
+void SceneClassicBase::OnGameWonBeginAction() {
+  StopSpheresRoll();
+  DiscardShotsInFlight();
+  NamedParams params;
+  params.Set("SecondsLasted", static_cast<unsigned int>(GetSecondsPlayed()));
+  EventSystem::Get().FireEvent("OnGameWonBegin", &params);
+  OnVictory();
+}
+
+void SceneClassicBase::OnGameLostBeginAction() {
+  DiscardShotsInFlight();
+  PlaySpheresRoll();
+  m_spheresRollPlaying = false;
+  Fire("OnGameLostBegin");
+  OnDefeat();
+}
+
+void SceneClassicBase::FinishLoss() {
+  StopSpheresRoll();
+  if (GetLevelData()) OnGameLost(*GetLevelData());
+}
+
+void SceneClassicBase::FinishWin() {
+  if (GetLevelData()) OnGameWon(*GetLevelData());
+}
+
+void SceneClassicBase::OnAdvanceLevel() {
+  if (!AreAllObjectsIdle()) return;
+  Fire("AdvanceLevel");
+  SendFlowEvent(kStageDone);
+}
+
+void SceneClassicBase::OnBeginEndOfStage(const NamedParams&) { SendFlowEvent(kStageEnding); }
+
+void SceneClassicBase::OnAllTrainsOffStart() {
+  const bool allBefore = std::all_of(GetTrains().begin(), GetTrains().end(), [](const auto& train) {
+    return !train || train->IsLeadPieceBeforeTrackStart();
+  });
+  if (allBefore) Fire("OnAllTrainsOffStart");
+}
+
+// --- matches and treasures -------------------------------------------------------------
+
+void SceneClassicBase::OnChainReactionMatch(const NamedParams& params) {
+  const int balls = ParamOr(params, "NumPieces", 0);
+  const GamePieceFlavor flavor = ParamOr(params, "Flavor", GamePieceFlavor());
+  const Vector2 position = ParamOr(params, "Position", Vector2());
+  const Players player = ParamOr(params, "Player", PLAYER_NONE);
+  const bool first = player == PLAYER_1 || player == PLAYER_NONE;
+  int& count = first ? m_matches1 : m_matches2;
+  ++count;
+  bool third = false;
+  switch (count % 3) {
+    case 1:
+      if (first) {
+        Fire("UIDisplayNoChainIndicators");
+        Fire("UIDisplayChainIndicator1");
+      }
+      PlaySceneSound("MatchOne");
+      break;
+    case 2:
+      if (first) Fire("UIDisplayChainIndicator2");
+      PlaySceneSound("MatchTwo");
+      break;
+    default:
+      if (first) Fire("UIDisplayChainIndicator3");
+      PlaySceneSound("MatchThree");
+      third = true;
+      break;
+  }
+  if (third && !IsFinalMatch(balls) && GetSceneTrainLinks().spawnPowerupForFlavor) {
+    AddCollideable(GetSceneTrainLinks().spawnPowerupForFlavor(*this, flavor, position,
+                                                              IsAnyTrainInDanger(), player));
+  }
+  RollMatchReward(balls, position, player);
+}
+
+void SceneClassicBase::OnShotNoMatch(const NamedParams& params) {
+  const Players player = ParamOr(params, "Player", PLAYER_NONE);
+  if (player == PLAYER_1 || player == PLAYER_NONE) {
+    m_matches1 = 0;
+    Fire("UIDisplayNoChainIndicators");
+  } else {
+    m_matches2 = 0;
+  }
+}
+
+int SceneClassicBase::MatchRewardLimit(int balls) {
+  const int k = std::min(balls, 7);
+  if (k <= 4) return -1;
+  return k == 5 ? 500 : k == 6 ? 750 : 1000;
+}
+
+void SceneClassicBase::RollMatchReward(int balls, const Vector2& position, Players player) {
+  const int limit = MatchRewardLimit(balls);
+  if (limit < 0) return;
+  if (Random() % 1000 <= limit) SpawnMatchReward(position, player);
+}
+
+int SceneClassicBase::CountTreasureSteps(float remaining) {
+  // A fraction outside 0..1 (a zero starting distance gives infinity or
+  // NaN) is clamped, so the count stays within 0..5.
+  if (!(remaining > 0.0f)) return 0;
+  remaining = std::min(remaining, 1.0f);
+  int count = 0;
+  float sum = 0.0f;
+  while (remaining > sum && count < 5) {
+    sum += 0.2f;
+    ++count;
+  }
+  return count;
+}
+
+void SceneClassicBase::OnTrainCleared(const Vector2& position, float remaining, Players player) {
+  PlaySceneSound("CollapseBonusScarab");
+  const int count = CountTreasureSteps(remaining);
+  if (!GetSceneLinks().spawnRandomTreasure) return;
+  const std::vector<std::string> flavors = GetAllowableTreasureFlavors();
+  for (int i = 0; i < count; ++i) {
+    AddCollideable(GetSceneLinks().spawnRandomTreasure(position, flavors, player));
+  }
+}
+
+}  // namespace tesk

@@ -1,0 +1,108 @@
+#pragma once
+// SceneClassicBase: the common base of the classic family (classic,
+// centipede, battle, survival). A game-flow machine carries the level from
+// Idle through Starting and Playing to Winning/Won or Losing/Lost and on to
+// the end of the stage; trains enter on time (the first at once, then after
+// the mode's minimum interval or when the track is empty); consecutive
+// matches drive the chain indicators, the match sounds and a powerup on
+// every third match; long matches may drop a reward; a cleared train
+// releases treasures by how far it had still to go:
+//
+//   class SceneClassic : public SceneClassicBase { ... the slots below ... };
+//   scene->StartPlaying();       // StartGame: Idle -> Starting
+//
+// Game-flow states 0 Idle, 1 Starting, 2 Playing, 3 Losing, 4 Lost,
+// 5 Winning, 6 Won, 7 EndOfStage; events 0 StartGame, 1 StartPlaying,
+// 2 WinDetected, 3 WinSettled, 4 LossDetected, 5 LossSettled, 6 StageEnding,
+// 7 StageDone. Main thread only.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/StateMachine.h"
+#include "game/scenes/SceneWithTrains.h"
+
+namespace tesk {
+
+class SceneClassicBase : public SceneWithTrains {
+ public:
+  enum FlowState { kIdle, kStarting, kPlaying, kLosing, kLost, kWinning, kWon, kEndOfStage };
+  enum FlowEvent {
+    kStartGame,
+    kStartPlaying,
+    kWinDetected,
+    kWinSettled,
+    kLossDetected,
+    kLossSettled,
+    kStageEnding,
+    kStageDone
+  };
+
+  SceneClassicBase(LevelData* levelData, GameCampaignBehavior* behaviour);
+  ~SceneClassicBase() override;
+
+  void StartGame() override;
+  void Update(double previous, double now) override;
+  void UpdateVisuals() override;
+  void GetAimTarget(Vector2& target) const override;
+  void OnTrainCleared(const Vector2& position, float remaining, Players player) override;
+
+  // --- the modes' slots ------------------------------------------------------------
+  virtual std::vector<std::string> GetAllowableTreasureFlavors() const = 0;
+  virtual void OnVictory() = 0;
+  virtual bool IsReadyToFinish() const = 0;
+  virtual void OnDefeat() = 0;
+  virtual bool IsGameWon() const = 0;
+  virtual bool IsGameLost() const = 0;
+  virtual void SpawnTrain(int a, int b, int c) = 0;
+  virtual double GetMinSecondsBeforeNextTrain() const = 0;
+  virtual void SpawnMatchReward(const Vector2& position, Players player) = 0;
+  virtual bool CanSpawnTrain(int argument) const;
+  virtual void UpdateTrainSpawning(double step);
+  virtual void StartLevel() {}
+  virtual void UpdateStarting() { SendFlowEvent(kStartPlaying); }
+
+  int GetFlowState() const { return m_flow.GetCurrentState(); }
+  void SendFlowEvent(int event) { m_flow.HandleEvent(event, this); }
+  double GetSecondsSinceLastSpawn() const { return m_secondsSinceSpawn; }
+  int GetMatchCount(Players player) const { return player == PLAYER_2 ? m_matches2 : m_matches1; }
+
+  // Treasures for a cleared train: the number of 0.2 steps that reach the
+  // fraction still ahead of it (clamped to 0..1, so at most 5).
+  static int CountTreasureSteps(float remaining);
+  // The reward limit of a match of n balls out of 1000 (-1: none).
+  static int MatchRewardLimit(int balls);
+
+ protected:
+  double GetFrameStep() const { return m_lastStep; }
+  void RollMatchReward(int balls, const Vector2& position, Players player);
+
+ private:
+  void Starting_Entry() { StartLevel(); }
+  void Starting_Update() { UpdateStarting(); }
+  void Playing_Update();
+  void Losing_Update();
+  void Winning_Update();
+  void EndOfStage_Entry() {}
+  void OnAdvanceLevel();
+  void OnGameWonBeginAction();
+  void OnGameLostBeginAction();
+  void FinishLoss();
+  void FinishWin();
+  void OnAllTrainsOffStart();
+  void OnChainReactionMatch(const NamedParams& params);
+  void OnShotNoMatch(const NamedParams& params);
+  void OnBeginEndOfStage(const NamedParams& params);
+  void DiscardShotsInFlight();
+
+  double m_secondsSinceSpawn;
+  bool m_spheresRollPlaying = false;
+  int m_matches1 = 0;
+  int m_matches2 = 0;
+  double m_lastStep = 0.0;
+  std::unique_ptr<SceneAmmoStrategy> m_ammoStrategyOwned;
+  StateMachine<SceneClassicBase, 8, 8> m_flow;
+};
+
+}  // namespace tesk

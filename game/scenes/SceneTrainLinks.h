@@ -1,0 +1,160 @@
+#pragma once
+// What the train scenes need of trains, the aim indicator and the map's
+// mushrooms while those modules are still on their way: the least
+// interfaces the scenes call, named after the real classes (Train,
+// TargetingIndicator, Mushroom) so that an adapter per class is all a swap
+// takes. Makers are installed once at start-up:
+//
+//   GetSceneTrainLinks().makeTrain = [](Track* track, const TrainSpawnSettings& s, bool last) {...};
+//   GetSceneTrainLinks().trackOf = [](SceneMap* map) { return map ? map->GetTrack() : nullptr; };
+//
+// Without a train maker no train enters; without a track the scene still
+// runs (no reflectors, no danger distance).
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/math/Vector2.h"
+#include "game/playfield/Players.h"
+
+namespace tesk {
+
+class GameObject;
+class GameObjectCollideable;
+class GamePieceFlavor;
+class Scene;
+class SceneAmmoStrategy;
+class RenderQueue;
+class SceneShot;
+class Track;
+class TrackPosition;
+struct TrainSpawnSettings;
+
+// A piece of a train as the scenes see it.
+struct SceneTrainPiece {
+  Vector2 position;
+  // The piece's stored size (the aim reticle is sized by it).
+  float size = 16.0f;
+  // Distance within its track segment; negative before the track's start.
+  float segmentDistance = 0.0f;
+};
+
+// One train on the track (Train).
+class SceneTrain {
+ public:
+  virtual ~SceneTrain() = default;
+  virtual void Update(float seconds) = 0;
+  // Pieces, the pusher included: a train of one piece or none is cleared.
+  virtual int GetNumPieces() const = 0;
+  virtual Players GetPlayer() const = 0;
+  // -1 or +1.
+  virtual int GetFacing() const = 0;
+  // The piece the shot's circle touches first within step x velocity,
+  // shortening step to that moment; null for none.
+  virtual const SceneTrainPiece* EvaluateShot(const SceneShot& shot, float& step) = 0;
+  // Inserts a ball shot at the struck piece (raises the match events).
+  virtual void InsertShotBall(const SceneShot& shot, const SceneTrainPiece& struck) = 0;
+  // 1: this train takes `other` over, 2: `other` takes this one over, other
+  // answers: apart. `gap` receives the gap.
+  virtual int GetGapToTrain(const SceneTrain& other, float& gap) const = 0;
+  virtual void MergeTrain(SceneTrain& other, float gap) = 0;
+  virtual bool IsLeadPieceInDanger() const = 0;
+  // Track distance from the lead piece to the end; negative or the largest
+  // float when it cannot be computed.
+  virtual float GetLeadDistanceToEnd() const = 0;
+  virtual bool IsTailPieceInSpawnRestrictiveSection() const = 0;
+  virtual bool HasReachedTrackEnd() const = 0;
+  virtual bool HasUnsettledPieces() const = 0;
+  virtual bool HasFullyExitedTrack() const = 0;
+  virtual bool IsLeadPieceBeforeTrackStart() const = 0;
+  // Set for every train at creation; the battle scene clears it.
+  virtual bool CanLose() const { return true; }
+  // The position of the last piece and the fraction of the starting
+  // distance still ahead of it; plays "CollapseScarab".
+  virtual Vector2 CollapseAfterScarab(float& remaining) = 0;
+  // Takes the last piece out (null for an empty train).
+  virtual std::unique_ptr<GameObject> PopLastPiece() = 0;
+  // The fraction of the starting distance ahead of the lead piece; false
+  // when the train has no lead.
+  virtual bool GetLeadPositionAhead(float& fraction) = 0;
+  virtual int DestroyBallsNearPoint(const Vector2& point, float radius) { return 0; }
+  virtual void SetHighlights(bool on, double seconds) {}
+  virtual void EnqueueDrawPieces(RenderQueue& queue) {}
+  virtual void DrawDebug() {}
+};
+
+// The aim indicator of the first player's shooter (TargetingIndicator).
+// This plain form keeps what the scene gives it; the shooter module's
+// indicator draws it.
+class SceneTargeting {
+ public:
+  struct PathPoint {
+    Vector2 position;
+    float angle;
+    bool clockwise;
+  };
+  virtual ~SceneTargeting() = default;
+  virtual void ClearPath() { m_path.clear(); }
+  virtual void AddPathPoint(const Vector2& position, float angle, bool clockwise) {
+    m_path.push_back({position, angle, clockwise});
+  }
+  // The first point; x below 0 when there is none.
+  Vector2 GetFirstPathPoint() const { return m_path.empty() ? Vector2(-1, -1) : m_path[0].position; }
+  const std::vector<PathPoint>& GetPath() const { return m_path; }
+  virtual void SetOrigin(const Vector2& origin) { m_origin = origin; }
+  virtual void SetReticleSize(float size) { m_reticleSize = size; }
+  virtual void SetTraceLength(float angle) { m_angle = angle; }
+  virtual void Update(double step) {}
+  virtual void CheckAmmoChanged(double step) {}
+  const Vector2& GetOrigin() const { return m_origin; }
+  float GetReticleSize() const { return m_reticleSize; }
+  float GetAngle() const { return m_angle; }
+
+ private:
+  std::vector<PathPoint> m_path;
+  Vector2 m_origin{-1, -1};
+  float m_reticleSize = 1.0f;
+  float m_angle = 0.0f;
+};
+
+// A breakable mushroom of the centipede maps (Mushroom).
+class SceneMushroom {
+ public:
+  virtual ~SceneMushroom() = default;
+  // Place along the track, from 1.
+  virtual int GetPlace() const = 0;
+  // Nothing waits on it and it is idle or broken.
+  virtual bool IsAvailable() const = 0;
+  virtual void Spawn() = 0;
+  // Fires "OnBreakMushroom" with "Mushroom".
+  virtual void Break() = 0;
+  void SetDrawWeight(int weight) { m_drawWeight = weight; }
+  int GetDrawWeight() const { return m_drawWeight; }
+
+ private:
+  int m_drawWeight = 0;
+};
+
+struct SceneTrainLinks {
+  std::function<Track*(void* map)> trackOfMap;
+  // A new train at the track's next starting section.
+  std::function<std::unique_ptr<SceneTrain>(Track* track, const TrainSpawnSettings& settings,
+                                            bool finalTrain)>
+      makeTrain;
+  std::function<std::unique_ptr<SceneTargeting>()> makeTargeting;
+  // The classic family's ammunition chooser (ClassicShooterAmmoSelectionStrategy).
+  std::function<std::unique_ptr<SceneAmmoStrategy>(Scene& scene)> makeClassicAmmoStrategy;
+  // A falling powerup for a matched flavour (Powerups::SpawnPowerupForFlavor), or null.
+  std::function<std::unique_ptr<GameObjectCollideable>(Scene& scene, const GamePieceFlavor& flavor,
+                                                       const Vector2& position, bool danger,
+                                                       Players player)>
+      spawnPowerupForFlavor;
+  // The mushroom a collideable is, or null.
+  std::function<SceneMushroom*(GameObjectCollideable& object)> asMushroom;
+};
+
+SceneTrainLinks& GetSceneTrainLinks();
+
+}  // namespace tesk
