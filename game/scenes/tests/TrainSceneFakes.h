@@ -36,7 +36,9 @@ class EventRecorder : public boost::signals2::trackable {
         std::string line = name;
         std::string text;
         const char* chars = nullptr;
-        if (params.Get("Name", &text) == NamedParams::kFound) {
+        const bool sound = name == "PlaySound" || name == "StopSound";
+        if (!sound) {
+        } else if (params.Get("Name", &text) == NamedParams::kFound) {
           line += " " + text;
         } else if (params.Get("Name", &chars) == NamedParams::kFound && chars) {
           line += std::string(" ") + chars;

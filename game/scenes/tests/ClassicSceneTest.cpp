@@ -1,0 +1,420 @@
+// The classic family on the sample levels with a manual clock and a seeded
+// generator: train spawning, chain indicators, treasures, the end run, the
+// centipede's mushrooms, the level session's flow, and scripted runs of the
+// sample classic level to a win and to a loss.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "engine/core/Random.h"
+#include "game/scenes/ClassicLevelData.h"
+#include "game/scenes/GameCampaignBehavior.h"
+#include "game/scenes/SceneCentipede.h"
+#include "game/scenes/SceneClassic.h"
+#include "game/scenes/SceneViewport.h"
+#include "game/scenes/tests/SceneTestSupport.h"
+#include "game/scenes/tests/TrainSceneFakes.h"
+
+namespace tesk::scenetests {
+namespace {
+
+TEST(ClassicFamily, TreasureStepsAreBoundedByTheFractionLeft) {
+  const float inf = std::numeric_limits<float>::infinity();
+  struct Case {
+    float remaining;
+    int treasures;
+  };
+  const Case cases[] = {{0.0f, 0}, {-0.5f, 0}, {0.1f, 1}, {0.2f, 1}, {0.3f, 2}, {0.5f, 3},
+                        {1.0f, 5}, {7.0f, 5},  {inf, 5},  {std::nanf(""), 0}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(SceneClassicBase::CountTreasureSteps(c.remaining), c.treasures) << c.remaining;
+  }
+}
+
+TEST(ClassicFamily, MatchRewardsNeedFiveBalls) {
+  const std::pair<int, int> cases[] = {{3, -1}, {4, -1}, {5, 500}, {6, 750}, {7, 1000}, {12, 1000}};
+  for (const auto& [balls, limit] : cases) EXPECT_EQ(SceneClassicBase::MatchRewardLimit(balls), limit) << balls;
+}
+
+TEST(ClassicFamily, MushroomWeightsKeepMushroomsApartAndAwayFromTheStart) {
+  struct Case {
+    int highest;
+    std::vector<int> active;
+    std::vector<int> weights;
+  };
+  const Case cases[] = {
+      {6, {}, {3, 3, 3, 3, 3, 3, 3}},
+      {6, {1}, {3, 0, 2, 3, 3, 3, 3}},        // place 0 untouched; crowding 4 empties place 1
+      {6, {2}, {3, 2, 0, 2, 3, 3, 3}},        // place 1 at most 2; crowding 4 empties place 2 only
+      {6, {1, 2}, {3, 0, 0, 0, 3, 3, 3}},     // crowding 8: places 1..3 empty, 4 keeps 3
+      {6, {3}, {3, 3, 2, 1, 2, 3, 3}},        // crowding 2: nothing crowded out
+      {6, {5}, {3, 3, 3, 3, 2, 1, 2}},
+      {2, {1}, {3, 0, 2, 3, 3}},              // fewer than four places: the table still holds 0..4
+      {2, {0, -3, 9}, {3, 3, 3, 3, 3}},       // places outside the map are ignored
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(MushroomPlaceWeights(c.highest, c.active), c.weights) << ::testing::PrintToString(c.active);
+  }
+}
+
+// Hands out plain balls.
+class FakeAmmo : public SceneAmmoStrategy {
+ public:
+  std::unique_ptr<SceneShot> NextAmmo(const GamePieceFlavor*, Players player, int) override {
+    return std::make_unique<FlyingShot>(Vector2(), Vector2(), 12.0f, player);
+  }
+  bool AcceptsFlavor(const GamePieceFlavor*, Players, int) override { return true; }
+  const GamePieceFlavor* RandomFlavor(int, int) override { return nullptr; }
+};
+
+class FakeScreens : public SessionScreens {
+ public:
+  void PushDialog(const std::string& name) override {
+    log.push_back("push " + name);
+    stack.push_back(name);
+  }
+  void PopDialogs(unsigned count) override {
+    log.push_back("pop " + std::to_string(count));
+    while (count-- > 0 && !stack.empty()) stack.pop_back();
+  }
+  void GotoScreen(const std::string& name) override { log.push_back("goto " + name); }
+  bool HasScreen(const std::string& name) const override { return known.count(name) != 0; }
+  bool IsCurrentReadyScreen(const std::string& name) const override {
+    return !stack.empty() && stack.back() == name;
+  }
+  void ExecuteCommand(const std::string& line) override { log.push_back(line); }
+  std::vector<std::string> log;
+  std::vector<std::string> stack;
+  std::set<std::string> known{"HowToPlayClassic", "HowToPlayCentipede"};
+};
+
+class ClassicSceneTest : public DataTest {
+ protected:
+  ClassicSceneTest() {
+    for (const char* name : {"levels/Classic/Vale01.lvl", "levels/Classic/Progression.inc",
+                             "levels/Centipede/Vale01.lvl", "levels/Centipede/Progression.inc",
+                             "DifficultyGameVariables.txt"}) {
+      PutFromSourceData(name);
+    }
+    SeedRandom(1);
+    GetSceneLinks().makeShooter = [](int placement, Players) -> std::unique_ptr<SceneShooter> {
+      return std::make_unique<FakeShooter>(placement == 1 ? Vector2(455, 480) : Vector2(455, 30));
+    };
+    GetSceneTrainLinks().makeTrain = [this](Track*, const TrainSpawnSettings&, bool last) {
+      auto train = std::make_unique<FakeTrain>("t" + std::to_string(made.size()), 12);
+      train->hitLineY = 200.0f;
+      if (last) train->name += " final";
+      if (onMake) onMake(*train);
+      made.push_back(train.get());
+      names.push_back(train->name);
+      return train;
+    };
+    GetSceneTrainLinks().makeClassicAmmoStrategy = [](Scene&) { return std::make_unique<FakeAmmo>(); };
+    GetSceneTrainLinks().spawnPowerupForFlavor = [this](Scene&, const GamePieceFlavor&, const Vector2&, bool,
+                                                        Players) -> std::unique_ptr<GameObjectCollideable> {
+      ++powerups;
+      return nullptr;
+    };
+    GetSessionLinks().screens = &screens;
+    GetSessionLinks().profile = &profile;
+    behaviour.SetDifficulty("Medium");
+  }
+  ~ClassicSceneTest() override {
+    session.reset();
+    scene.reset();
+    GetSceneLinks() = SceneLinks();
+    GetSceneTrainLinks() = SceneTrainLinks();
+    GetSessionLinks() = SessionLinks();
+  }
+  template <class SceneType>
+  SceneType* Make(const char* mode) {
+    level = LevelData::CreateForMode(TeskPath("GameDataPath", "levels"), mode, "Vale01.lvl", false, "");
+    EXPECT_TRUE(level);
+    scene.reset(level->CreateScene(behaviour));
+    auto* typed = dynamic_cast<SceneType*>(scene.get());
+    EXPECT_NE(typed, nullptr);
+    return typed;
+  }
+  // The scene on its own, straight into play.
+  SceneClassic* Playing() {
+    SceneClassic* classic = Make<SceneClassic>("Classic");
+    classic->Load(*level);
+    classic->StartPlaying();
+    Frame();  // Starting -> Playing
+    return classic;
+  }
+  void Frame(double step = 0.5) {
+    if (session) {
+      session->Update(now + step, step);
+    } else {
+      scene->Tick(now, now + step);
+    }
+    now += step;
+  }
+  void FireMatch(Players player, int balls = 3) {
+    NamedParams params;
+    params.Set("NumPieces", balls);
+    params.Set("Player", player);
+    EventSystem::Get().FireEvent("OnChainReactionMatch", &params);
+  }
+
+  GameCampaignBehavior behaviour{"Freeplay"};
+  std::unique_ptr<LevelData> level;
+  std::unique_ptr<Scene> scene;
+  std::unique_ptr<SceneViewport> session;
+  // Trains made (deleted once cleared: read only the live ones) and their names.
+  std::vector<FakeTrain*> made;
+  std::vector<std::string> names;
+  std::function<void(FakeTrain&)> onMake;
+  int powerups = 0;
+  FakeScreens screens;
+  SessionProfile profile;
+  double now = 0.0;
+};
+
+TEST_F(ClassicSceneTest, TrainsEnterOnTimeAndTheLastGetsTheFinalPusher) {
+  EventRecorder events({"UIDisplayNumTrainsRemaining"});
+  SceneClassic* classic = Playing();
+  EXPECT_EQ(classic->GetFlowState(), SceneClassicBase::kPlaying);
+  const int total = classic->GetTrainsRemainingCount();
+  ASSERT_EQ(total, 4);  // two from the level, two more for Medium
+  Frame();              // the first train enters at once
+  ASSERT_EQ(made.size(), 1u);
+  // With a train on the track: not at exactly the minimum, only after it.
+  for (int i = 0; i < 22; ++i) Frame();  // 11.0 s
+  EXPECT_EQ(made.size(), 1u);
+  Frame();
+  EXPECT_EQ(made.size(), 2u);
+  // A tail in a spawn-restrictive section blocks even when the time has passed.
+  made[1]->tailRestrictive = true;
+  for (int i = 0; i < 30; ++i) Frame();
+  EXPECT_EQ(made.size(), 2u);
+  made[1]->tailRestrictive = false;
+  // An empty track takes a train at once.
+  made[0]->pieces = 1;
+  made[1]->pieces = 1;
+  Frame();  // both cleared, and the empty track takes the next in the same frame
+  ASSERT_EQ(made.size(), 3u);
+  EXPECT_EQ(classic->GetTrains().size(), 1u);
+  made[2]->pieces = 1;
+  Frame();
+  ASSERT_EQ(made.size(), 4u);
+  EXPECT_EQ(names, (std::vector<std::string>{"t0", "t1", "t2", "t3 final"}));
+  EXPECT_EQ(classic->GetTrainsRemainingCount(), 0);
+  EXPECT_FALSE(classic->IsGameWon());  // a train is still on the track
+}
+
+TEST_F(ClassicSceneTest, ConsecutiveMatchesDriveTheChainIndicators) {
+  Playing();
+  EventRecorder events({"UIDisplayNoChainIndicators", "UIDisplayChainIndicator1", "UIDisplayChainIndicator2",
+                        "UIDisplayChainIndicator3", "PlaySound"});
+  FireMatch(PLAYER_1);
+  FireMatch(PLAYER_1);
+  FireMatch(PLAYER_1);
+  EXPECT_EQ(powerups, 1);
+  FireMatch(PLAYER_1);
+  EventSystem::Get().FireEvent("OnShotNoMatch");
+  FireMatch(PLAYER_2);
+  EXPECT_EQ(events.events,
+            (std::vector<std::string>{"UIDisplayNoChainIndicators", "UIDisplayChainIndicator1", "PlaySound MatchOne",
+                                      "UIDisplayChainIndicator2", "PlaySound MatchTwo", "UIDisplayChainIndicator3",
+                                      "PlaySound MatchThree", "UIDisplayNoChainIndicators",
+                                      "UIDisplayChainIndicator1", "PlaySound MatchOne", "UIDisplayNoChainIndicators",
+                                      "PlaySound MatchOne"}));
+}
+
+TEST_F(ClassicSceneTest, TheEndRunCountsTreasuresFromTheLastTrainsLead) {
+  onMake = [](FakeTrain& train) { train.leadFraction = 0.5f; };
+  SceneClassic* classic = Playing();
+  for (int i = 0; i < 4; ++i) {
+    Frame();
+    ASSERT_FALSE(classic->GetTrains().empty());
+    classic->GetTrains().back()->GetNumPieces();
+    made.back()->pieces = 1;
+    Frame();
+  }
+  EXPECT_EQ(classic->GetEndRunTreasureCount(), 3);
+  EXPECT_TRUE(classic->HasEndRunStarted());
+}
+
+TEST_F(ClassicSceneTest, CentipedeStartsPlayWhenTheMapHoldsTooFewMushrooms) {
+  struct Jar : GameObjectCollideable, SceneMushroom {
+    explicit Jar(int place) : place(place) {}
+    int GetPlace() const override { return place; }
+    bool IsAvailable() const override { return true; }
+    void Spawn() override { ++spawned; }
+    void Break() override {}
+    int place;
+    int spawned = 0;
+  };
+  GetSceneTrainLinks().asMushroom = [](GameObjectCollideable& object) { return dynamic_cast<Jar*>(&object); };
+  auto* centipede = Make<SceneCentipede>("Centipede");
+  centipede->Load(*level);
+  for (int place : {1, 2, 0}) centipede->AddCollideable(std::make_unique<Jar>(place));
+  Frame();  // the jars join the collideables
+  centipede->CollectMushrooms();
+  EXPECT_EQ(centipede->GetAvailableMushrooms().size(), 2u);  // place 0 refused
+  EXPECT_EQ(centipede->GetIdealCount(), 2);                  // not 6: the map holds two
+  centipede->StartPlaying();
+  for (int i = 0; i < 10 && centipede->GetFlowState() != SceneClassicBase::kPlaying; ++i) Frame();
+  EXPECT_EQ(centipede->GetFlowState(), SceneClassicBase::kPlaying);
+  EXPECT_EQ(centipede->GetActiveMushrooms().size(), 2u);
+}
+
+// --- the level session -------------------------------------------------------------------
+
+TEST(LevelSession, StageAndLevelTextAndThePlayfieldView) {
+  EXPECT_EQ(FormatStageAndLevel(0, 2), "1 - 3");
+  EXPECT_EQ(FormatStageAndLevel(2, -1), "3 - #Bonus");
+  const AABB2d view = ComputePlayfieldView(AABB2d(Vector2(0, 0), Vector2(800, 600)));
+  EXPECT_FLOAT_EQ(view.mins.y, -25.0f);
+  EXPECT_FLOAT_EQ(view.maxs.y, 625.0f);
+  EXPECT_NEAR((view.maxs.x - view.mins.x) / (view.maxs.y - view.mins.y), 800.0f / 600.0f, 1e-5f);
+  EXPECT_NEAR(view.mins.x + view.maxs.x, 800.0f, 1e-3f);
+}
+
+TEST_F(ClassicSceneTest, TheSessionShowsIntroHowToPlayAndThenPlays) {
+  Make<SceneClassic>("Classic");
+  session = std::make_unique<SceneViewport>(scene.release(), 1, 1, false);
+  session->Start();
+  EXPECT_EQ(session->GetState(), SceneViewport::kIntro);
+  EXPECT_EQ(screens.stack, (std::vector<std::string>{"Classic_Hud", "Classic_LevelIntro"}));
+  Frame();  // the intro is the ready screen: on to the instructions
+  EXPECT_EQ(session->GetState(), SceneViewport::kQuerying);
+  Frame();
+  EXPECT_EQ(session->GetState(), SceneViewport::kHowToPlay);
+  EXPECT_EQ(screens.stack.back(), "HowToPlayClassic");
+  EventSystem::Get().FireEvent("OnInstructionScreenComplete");
+  EXPECT_TRUE(profile.HasSeenHowToPlay("Classic"));
+  Frame();
+  EXPECT_EQ(session->GetState(), SceneViewport::kPlaying);
+  EXPECT_TRUE(session->GetScene()->HasStarted());
+}
+
+TEST_F(ClassicSceneTest, ASeenOrMissingHowToPlayGoesStraightToPlay) {
+  profile.SetSeenHowToPlay("Classic");
+  Make<SceneClassic>("Classic");
+  session = std::make_unique<SceneViewport>(scene.release(), 1, 1, false);
+  session->Start();
+  Frame();
+  Frame();
+  EXPECT_EQ(session->GetState(), SceneViewport::kPlaying);
+
+  session.reset();
+  SessionProfile fresh;
+  GetSessionLinks().profile = &fresh;
+  screens.known.clear();
+  screens.stack.clear();
+  Make<SceneClassic>("Classic");
+  session = std::make_unique<SceneViewport>(scene.release(), 1, -1, false);
+  EventRecorder events({"BonusLevelUnlocked"});
+  session->Start();
+  Frame();
+  Frame();
+  EXPECT_EQ(session->GetState(), SceneViewport::kPlaying);
+  EXPECT_EQ(events.Count("BonusLevelUnlocked"), 1);
+  EXPECT_TRUE(log.Contains("No valid how-to-play screen found for mode type Classic"));
+}
+
+// --- scripted runs ------------------------------------------------------------------------
+
+// Plays the sample classic level through a session: trains roll toward the
+// end; with `shoot`, the shooter fires whenever nothing is in flight and
+// every hit completes a run of three.
+class ScriptedRun : public ClassicSceneTest {
+ protected:
+  void Play(bool shoot) {
+    profile.SetSeenHowToPlay("Classic");
+    onMake = [](FakeTrain& train) {
+      train.distanceToEnd = 2000.0f;
+      train.onUpdate = [](FakeTrain& t, float seconds) {
+        t.distanceToEnd -= 150.0f * seconds;
+        t.reachedEnd = t.distanceToEnd <= 0.0f;
+        t.exited = t.distanceToEnd <= -200.0f;
+      };
+      train.onInsert = [](FakeTrain& t) {
+        t.pieces = std::max(1, t.pieces - 3);
+        NamedParams params;
+        params.Set("NumPieces", 3);
+        params.Set("Player", PLAYER_1);
+        EventSystem::Get().FireEvent("OnChainReactionMatch", &params);
+      };
+    };
+    Make<SceneClassic>("Classic");
+    session = std::make_unique<SceneViewport>(scene.release(), 1, 1, false);
+    session->Start();
+    auto* classic = static_cast<SceneClassic*>(session->GetScene());
+    for (int frame = 0; frame < 4000 && session->GetState() != SceneViewport::kWon &&
+                        session->GetState() != SceneViewport::kLost;
+         ++frame) {
+      auto& shooter = static_cast<FakeShooter&>(*classic->GetShooter1());
+      if (shoot && classic->GetProjectiles().empty() && !classic->GetTrains().empty()) {
+        if (auto shot = shooter.Fire()) {
+          shot->SetPosition(shooter.GetPosition());
+          shot->SetVelocity(Vector2(0, -1200));
+          classic->AddProjectile(std::move(shot));
+        }
+      }
+      Frame(0.05);
+    }
+  }
+};
+
+TEST_F(ScriptedRun, ShotsThatAlwaysCompleteRunsWinTheLevel) {
+  EventRecorder events({"OnGameWonBegin", "GameWonBeginFanfare", "OnGameWon", "StopMusic", "PlaySound",
+                        "LevelComplete", "OnGameLostBegin", "OnGameLostEnd"});
+  Play(true);
+  EXPECT_EQ(session->GetState(), SceneViewport::kWon);
+  EXPECT_EQ(made.size(), 4u);
+  const std::size_t begin = events.IndexOf("OnGameWonBegin");
+  const std::size_t fanfare = events.IndexOf("GameWonBeginFanfare");
+  const std::size_t won = events.IndexOf("OnGameWon");
+  const std::size_t sound = events.IndexOf("PlaySound LevelComplete");
+  const std::size_t complete = events.IndexOf("LevelComplete");
+  EXPECT_LT(begin, fanfare);
+  EXPECT_LT(fanfare, won);
+  // The session handles the won event last (its ordered group): the end
+  // sound, then the level's completion.
+  EXPECT_LT(won, sound);
+  EXPECT_LT(sound, complete);
+  EXPECT_LT(complete, events.events.size());
+  EXPECT_EQ(events.Count("OnGameLostBegin"), 0);
+  for (const char* hud : {"Classic_Hud", "Centipede_Hud", "Battle_Hud"}) {
+    EXPECT_NE(std::find(screens.log.begin(), screens.log.end(), std::string("PlayUIAnim Closed ") + hud),
+              screens.log.end());
+  }
+}
+
+TEST_F(ScriptedRun, NoShotsLoseTheLevel) {
+  EventRecorder events({"OnGameWonBegin", "OnGameLostBegin", "OnGameLostEnd", "StopMusic", "PlaySound",
+                        "UISetGameOverText"});
+  Play(false);
+  EXPECT_EQ(session->GetState(), SceneViewport::kLost);
+  const std::size_t begin = events.IndexOf("OnGameLostBegin");
+  const std::size_t end = events.IndexOf("OnGameLostEnd");
+  const std::size_t sound = events.IndexOf("PlaySound LevelFail");
+  EXPECT_LT(begin, end);
+  EXPECT_LT(end, sound);
+  EXPECT_EQ(events.Count("OnGameWonBegin"), 0);
+  EXPECT_EQ(screens.stack.back(), "GameOver");
+}
+
+TEST_F(ScriptedRun, TheSameSeedPlaysTheSameRun) {
+  Play(true);
+  const std::vector<std::string> first = screens.log;
+  const double firstTime = now;
+  session.reset();
+  made.clear();
+  names.clear();
+  screens = FakeScreens();
+  now = 0.0;
+  SeedRandom(1);
+  Play(true);
+  EXPECT_EQ(screens.log, first);
+  EXPECT_EQ(now, firstTime);
+}
+
+}  // namespace
+}  // namespace tesk::scenetests
