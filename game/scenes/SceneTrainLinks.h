@@ -8,8 +8,8 @@
 //   GetSceneTrainLinks().makeTrain = [](Track* track, const TrainSpawnSettings& s, bool last) {...};
 //   GetSceneTrainLinks().trackOf = [](SceneMap* map) { return map ? map->GetTrack() : nullptr; };
 //
-// Without a train maker no train enters; without a track the scene still
-// runs (no reflectors, no danger distance).
+// Without a train maker no train enters; without a track (a level without
+// a map) the scene still runs (no reflectors, no danger distance).
 
 #include <functional>
 #include <memory>
@@ -138,7 +138,6 @@ class SceneMushroom {
 };
 
 struct SceneTrainLinks {
-  std::function<Track*(void* map)> trackOfMap;
   // A new train at the track's next starting section.
   std::function<std::unique_ptr<SceneTrain>(Track* track, const TrainSpawnSettings& settings,
                                             bool finalTrain)>

@@ -104,7 +104,7 @@ void SceneWithTrains::SubscribeTrainEvents() {
 void SceneWithTrains::Load(LevelData& levelData) {
   Scene::Load(levelData);
   SceneTrainLinks& links = GetSceneTrainLinks();
-  if (GetMap() && links.trackOfMap) m_track = links.trackOfMap(GetMap());
+  if (GetMap()) m_track = GetMap()->GetTrack();
   m_targeting = links.makeTargeting ? links.makeTargeting() : std::make_unique<SceneTargeting>();
 }
 
