@@ -12,6 +12,7 @@
 #include "game/playfield/TrainBall.h"
 #include "game/playfield/TrainGameVars.h"
 #include "game/playfield/TrainPusher.h"
+#include "game/playfield/TrainPusherThatHovers.h"
 
 namespace tesk {
 
@@ -251,6 +252,36 @@ std::vector<TrainPiece*> PuzzleTrainBuildingStrategy::BuildTrain(Track* track, T
     delete placeholder;
     list.erase(it);
   }
+  return list;
+}
+
+TreasureHunterTrainBuildingStrategy::TreasureHunterTrainBuildingStrategy(std::vector<std::string> flavors,
+                                                                         TrackSection* section)
+    : TrainBuildingStrategy(1), m_flavors(std::move(flavors)), m_section(section) {}
+
+std::vector<TrainPiece*> TreasureHunterTrainBuildingStrategy::BuildTrain(Track* track, Train*, Players player, int) {
+  std::vector<TrainPiece*> list;
+  const std::vector<std::string> names = KnownBallFlavorNames(m_flavors, PLAYER_1);
+  if (names.empty() || !m_section || !track) {
+    if (names.empty()) {
+      LogSystem::Get().LogColored(Rgba::kRed, "No known ball flavour to build a train from (%d names).\n",
+                                  static_cast<int>(m_flavors.size()));
+    }
+    return list;
+  }
+  const GamePieceFlavor colour = GamePieceFlavor::GetRandomFlavor(names, PLAYER_1, true);
+  list.push_back(new TrainPusherThatHovers());
+  for (int i = 0; i < 2; ++i) {
+    auto* ball = new TrainBall(colour);
+    ball->SetPlayer(player);
+    list.push_back(ball);
+  }
+  const TrackPosition start(m_section);
+  Place(*this, list, start, true);
+  SetPieceListVelocities(list, StartVelocity(track, start));
+  NamedParams enter;
+  enter.Set("TrackSectionName", m_section->m_name);
+  EventSystem::Get().FireEvent("OnTrainEnter", &enter);
   return list;
 }
 

@@ -102,6 +102,18 @@ class PuzzleTrainBuildingStrategy : public TrainBuildingStrategy {
   std::vector<std::string> m_flavors;
 };
 
+// A hovering pusher and exactly two balls of one colour on the section the
+// scene chose; announced with "OnTrainEnter" only.
+class TreasureHunterTrainBuildingStrategy : public TrainBuildingStrategy {
+ public:
+  TreasureHunterTrainBuildingStrategy(std::vector<std::string> flavors, TrackSection* section);
+  std::vector<TrainPiece*> BuildTrain(Track* track, Train* train, Players player, int extra) override;
+
+ private:
+  std::vector<std::string> m_flavors;
+  TrackSection* m_section;
+};
+
 // The known, non-force-ball names of a list (in the given player's set).
 std::vector<std::string> KnownBallFlavorNames(const std::vector<std::string>& names, Players player);
 

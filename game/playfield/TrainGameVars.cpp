@@ -18,6 +18,7 @@ GameVarStreamableType<float> CoefficientOfFriction("CoefficientOfFriction", 0.8f
 GameVarStreamableType<float> AISpecialAmmoModifier("AISpecialAmmoModifier", 50.0f, true,
                                                    "Sets the weight modifier for force balls and wild balls.");
 
+GameVarStreamableType<float> TrackTracerSpeed("TrackTracerSpeed", 1000.0f, true, kNoDescription);
 GameVarStreamableType<float> SurvivalMaxSpawnStreakDecrease("SurvivalMaxSpawnStreakDecrease", 0.25f, true,
                                                             kNoDescription);
 GameVarStreamableType<float> SurvivalTimeToReachMinimumSpawnStreak("SurvivalTimeToReachMinimumSpawnStreak", 200.0f,

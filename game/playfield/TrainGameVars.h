@@ -15,6 +15,8 @@ extern GameVarStreamableType<float> PusherForce;
 extern GameVarStreamableType<float> ForceBallForce;
 extern GameVarStreamableType<float> CoefficientOfFriction;
 extern GameVarStreamableType<float> AISpecialAmmoModifier;
+// Speed of a track tracer's light, units per second.
+extern GameVarStreamableType<float> TrackTracerSpeed;
 // Colour streaks of the survival and crossing-the-river trains.
 extern GameVarStreamableType<float> SurvivalMaxSpawnStreakDecrease;
 extern GameVarStreamableType<float> SurvivalTimeToReachMinimumSpawnStreak;
