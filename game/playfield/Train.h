@@ -21,6 +21,7 @@
 // TrainMatching.cpp and the operations of powerups and modes in
 // TrainOperations.cpp. Main thread only.
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -42,6 +43,8 @@ class TrackSection;
 class TrainBuildingStrategy;
 class TrainPiece;
 class TrainSegment;
+class TrainScorpionLink;
+class TrainBlockerLink;
 
 enum TrainFacing : int { TRAIN_FACING_BACKWARD = -1, TRAIN_FACING_FORWARD = 1 };
 
@@ -145,6 +148,14 @@ class Train : public TrackSwitchLocker {
   void SetForceBallEffectsActive(bool active);
   void PlayEffectOnPieces(const std::string& effectName, float minSeconds, float maxSeconds);
   void SetPuzzleFlagOnAllPieces();
+  // Destroys every ball; each may drop a coin (CrushBonusChancePerBall),
+  // handed to `spawnCoin` with its place and player.
+  void CrushBalls(const std::function<void(const Vector2&, Players)>& spawnCoin);
+  void FeedScorpion(TrainScorpionLink& scorpion);
+  void HitTrackBlocker(TrainBlockerLink& blocker);
+  // Whether a mover could pass the switches between the lead and the end
+  // (or, with the train blocker active, two sections before it).
+  bool QueryLeadRange(bool trainBlockerActive);
   // Takes the last entry out (not deleted) and hands it over.
   TrainPiece* PopLastPiece();
   Vector2 PlayCollapseScarab(float& fraction);

@@ -7,7 +7,10 @@
 #include "engine/core/NamedParams.h"
 #include "engine/core/Random.h"
 #include "engine/core/math/AABB2d.h"
+#include "game/playfield/PlayfieldGameVars.h"
 #include "game/playfield/Track.h"
+#include "game/playfield/TrackSection.h"
+#include "game/playfield/TrainEaters.h"
 #include "game/playfield/Train.h"
 #include "game/playfield/TrainBall.h"
 #include "game/playfield/TrainPiece.h"
@@ -254,6 +257,76 @@ void Train::EnqueueDrawPieces(RenderQueue& queue, const Vector2& offset) {
     if (move) piece->SetInsertionOffset(offset);
     piece->EnqueueDraw(queue);
   }
+}
+
+}  // namespace tesk
+
+namespace tesk {
+
+void Train::CrushBalls(const std::function<void(const Vector2&, Players)>& spawnCoin) {
+  const int tail = FindIndexForPiece(GetTailPiece());
+  if (GetNumPieces() < 2 || tail < 0) return;
+  for (int i = IndexInFront(tail); i >= 0;) {
+    TrainPiece* piece = At(i);
+    const float r = static_cast<float>(Random()) / static_cast<float>(kRandomMax);
+    if (CrushBonusChancePerBall.Get() > r && spawnCoin) {
+      Players player = piece->GetPlayer();
+      if (player == PLAYER_NONE) player = m_facing > 0 ? PLAYER_2 : PLAYER_1;
+      spawnCoin(piece->GetPosition(), player);
+    }
+    DestroyPiece(i, std::string(), false, true);
+    RemoveEmptyEntries();
+    // The list closed up: the next piece now stands where this one was for
+    // facing -1, one further for facing +1 (the tail is before it).
+    const int next = m_facing > 0 ? i : i - 1;
+    i = next >= 0 && next < GetNumPieces() && At(next) != GetTailPiece() ? next : -1;
+  }
+}
+
+void Train::FeedScorpion(TrainScorpionLink& scorpion) {
+  if (scorpion.GetScorpionPlayer() != m_player || m_pieces.empty()) return;
+  for (int i = LeadIndex(); i >= 0 && scorpion.IsHungry();) {
+    TrainPiece* piece = At(i);
+    if (!piece || piece->IsPusher()) break;
+    const float d = piece->GetTrackPosition().DistanceTo(scorpion.GetScorpionPosition());
+    if (d == TrackPosition::kNotConnected || d > RadiusOf(*piece)) break;
+    const int next = IndexBehind(i);
+    DestroyPiece(i, std::string(), true, true);
+    scorpion.OnAtePiece();
+    i = next;
+  }
+  RemoveEmptyEntries();
+  if (GetNumPieces() == 1) scorpion.OnTrainEaten();
+}
+
+void Train::HitTrackBlocker(TrainBlockerLink& blocker) {
+  if (blocker.GetBlockerPlayer() != m_player || m_pieces.empty()) return;
+  for (int i = LeadIndex(); i >= 0 && !blocker.IsBlockerFinished();) {
+    TrainPiece* piece = At(i);
+    if (!piece || piece->IsPusher()) break;
+    const Vector2 d = piece->GetPosition() - blocker.GetBlockerPosition();
+    const float reach = RadiusOf(*piece) + blocker.GetBlockerRadius();
+    if (d.x * d.x + d.y * d.y > reach * reach) break;
+    const int next = IndexBehind(i);
+    DestroyPiece(i, std::string(), true, true);
+    blocker.OnBlockerHit();
+    i = next;
+  }
+  RemoveEmptyEntries();
+}
+
+bool Train::QueryLeadRange(bool trainBlockerActive) {
+  const TrainPiece* lead = GetLeadPiece();
+  if (!lead) return false;
+  const TrackPosition from = lead->GetTrackPosition();
+  TrackPosition to = from;
+  to.Advance(from.GetDistanceToEnd());
+  if (trainBlockerActive && to.GetSection()) {
+    TrackSection* section = to.GetSection();
+    for (int k = 0; k < 2 && section && section->m_previous; ++k) section = section->m_previous;
+    to.SetSection(section);
+  }
+  return !m_track || m_track->PassSwitches(this, from, to, 2);
 }
 
 }  // namespace tesk

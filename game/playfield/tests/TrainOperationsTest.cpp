@@ -2,7 +2,10 @@
 // operations powerups and game modes apply to trains.
 #include <gtest/gtest.h>
 
+#include "engine/core/Random.h"
+#include "game/playfield/PlayfieldGameVars.h"
 #include "game/playfield/TrackSection.h"
+#include "game/playfield/TrainEaters.h"
 #include "game/playfield/tests/TrainTestSupport.h"
 
 namespace tesk {
@@ -207,6 +210,118 @@ TEST_F(TrainOperationsTest, PuzzleFlagsAndEffectTimes) {
   EXPECT_EQ(at, train->GetLeadPiece()->GetPosition());
   EXPECT_FLOAT_EQ(fraction, 1.0f);
   ASSERT_EQ(sounds.Params().size(), 1u);
+}
+
+struct Scorpion : TrainScorpionLink {
+  Players player = PLAYER_1;
+  TrackPosition at;
+  int capacity = 2;
+  int eaten = 0;
+  bool trainEaten = false;
+  Players GetScorpionPlayer() const override { return player; }
+  const TrackPosition& GetScorpionPosition() const override { return at; }
+  bool IsHungry() const override { return eaten < capacity; }
+  void OnAtePiece() override { ++eaten; }
+  void OnTrainEaten() override { trainEaten = true; }
+};
+
+struct Blocker : TrainBlockerLink {
+  Players player = PLAYER_1;
+  Vector2 at;
+  int hits = 0;
+  int strength = 5;
+  Players GetBlockerPlayer() const override { return player; }
+  Vector2 GetBlockerPosition() const override { return at; }
+  float GetBlockerRadius() const override { return 10.0f; }
+  bool IsBlockerFinished() const override { return hits >= strength; }
+  void OnBlockerHit() override { ++hits; }
+};
+
+TEST_F(TrainOperationsTest, AScorpionEatsFromTheLeadWhileItReaches) {
+  struct Case {
+    const char* name;
+    Players player;
+    float at;  // track distance of the scorpion
+    int capacity;
+    const char* left;
+    bool trainEaten;
+  } cases[] = {
+      {"two within reach", PLAYER_1, 484.0f, 5, "P red", false},
+      {"the capacity stops it", PLAYER_1, 484.0f, 1, "P red blue", false},
+      {"out of reach", PLAYER_1, 530.0f, 5, "P red blue yellow", false},
+      {"the other player's train", PLAYER_2, 500.0f, 5, "P red blue yellow", false},
+      {"down to the pusher", PLAYER_1, 468.0f, 9, "P", true},
+  };
+  for (const Case& c : cases) {
+    auto train = Make({"P", "red", "blue", "yellow"}, 500.0f);
+    Scorpion scorpion;
+    scorpion.player = c.player;
+    scorpion.capacity = c.capacity;
+    scorpion.at.Set(track->FindSectionByName("A"), 0, c.at);
+    // It stays with the lead as it eats.
+    if (std::string(c.name) == "down to the pusher") {
+      for (int k = 0; k < 3; ++k) {
+        scorpion.at = train->GetLeadPiece()->GetTrackPosition();
+        train->FeedScorpion(scorpion);
+      }
+    } else {
+      train->FeedScorpion(scorpion);
+    }
+    EXPECT_EQ(Names(*train), c.left) << c.name;
+    EXPECT_EQ(scorpion.trainEaten, c.trainEaten) << c.name;
+  }
+}
+
+TEST_F(TrainOperationsTest, ATrackBlockerBreaksBallsUntilItIsFinished) {
+  auto train = Make({"P", "red", "blue", "yellow"}, 500.0f);
+  Blocker blocker;
+  blocker.at = train->GetLeadPiece()->GetPosition() + Vector2(20.0f, 0.0f);
+  blocker.strength = 1;
+  train->HitTrackBlocker(blocker);
+  EXPECT_EQ(Names(*train), "P red blue");
+  blocker.strength = 5;
+  blocker.at = train->GetLeadPiece()->GetPosition() + Vector2(27.0f, 0.0f);
+  train->HitTrackBlocker(blocker);
+  EXPECT_EQ(Names(*train), "P red blue") << "26 apart is out of reach";
+  blocker.player = PLAYER_2;
+  blocker.at = train->GetLeadPiece()->GetPosition();
+  train->HitTrackBlocker(blocker);
+  EXPECT_EQ(Names(*train), "P red blue");
+}
+
+TEST_F(TrainOperationsTest, CrushingDestroysEveryBallWithACoinChance) {
+  struct Case {
+    float chance;
+    int facing;
+    int coins;
+    Players coinPlayer;
+  } cases[] = {{1.0f, 1, 3, PLAYER_1}, {0.0f, 1, 0, PLAYER_1}, {1.0f, -1, 3, PLAYER_1}};
+  const float saved = CrushBonusChancePerBall.Get();
+  for (const Case& c : cases) {
+    CrushBonusChancePerBall.value = c.chance;
+    auto train = Make({"P", "red", "blue", "yellow"}, c.facing > 0 ? 500.0f : 2500.0f, c.facing);
+    std::vector<Players> coins;
+    train->CrushBalls([&](const Vector2&, Players p) { coins.push_back(p); });
+    EXPECT_EQ(Names(*train), "P");
+    EXPECT_EQ(static_cast<int>(coins.size()), c.coins);
+    for (Players p : coins) EXPECT_EQ(p, c.coinPlayer);
+  }
+  CrushBonusChancePerBall.value = saved;
+  // A single entry, or no pusher: nothing happens.
+  auto lone = Make({"P"}, 500.0f);
+  lone->CrushBalls(nullptr);
+  EXPECT_EQ(Names(*lone), "P");
+}
+
+TEST_F(TrainOperationsTest, LeadRangeAsksTheSwitchesAhead) {
+  auto train = Make({"P", "red"}, 500.0f);
+  EXPECT_TRUE(train->QueryLeadRange(false));
+  EXPECT_TRUE(train->QueryLeadRange(true));
+  TrackPosition lead, end;
+  float fraction = 0.0f;
+  EXPECT_TRUE(train->GetLeadPositionAhead(lead, end, fraction));
+  EXPECT_TRUE(end.IsPastEnd() || end.GetDistanceToEnd() < 1.0f);
+  EXPECT_FLOAT_EQ(fraction, 1.0f);
 }
 
 }  // namespace
