@@ -1,0 +1,77 @@
+// The train scene with the playfield's own trains: a shot fired at a real
+// train is inserted into it, and a cleared real train leaves the scene.
+
+#include <gtest/gtest.h>
+
+#include "game/playfield/tests/TrainTestSupport.h"
+#include "game/scenes/LevelTrainMaker.h"
+#include "game/scenes/SceneWithTrains.h"
+#include "game/scenes/tests/TrainSceneFakes.h"
+
+namespace tesk::scenetests {
+namespace {
+
+class PlainTrainScene : public SceneWithTrains {
+ public:
+  PlainTrainScene() : SceneWithTrains(nullptr, nullptr) {}
+  void StartGame() override {}
+  const char* GetModeName() const override { return "Classic"; }
+  std::string GetHudScreenName() const override { return "Classic_Hud"; }
+  std::string GetLevelIntroScreenName() const override { return "Classic_LevelIntro"; }
+  void OnLastTrainCleared(SceneTrain&) override {}
+  void OnTrainCleared(const Vector2&, float, Players) override { ++cleared; }
+  bool GetTrainsRemaining() const override { return false; }
+  int cleared = 0;
+};
+
+// A ball shot of a flavour.
+class BallShot : public FlyingShot {
+ public:
+  BallShot(Vector2 position, Vector2 velocity, const std::string& flavor)
+      : FlyingShot(position, velocity, 14.0f), m_flavor(GamePieceFlavor::FromName(flavor, PLAYER_1)) {}
+  const GamePieceFlavor* GetFlavor() const override { return &m_flavor; }
+  // The test track lies above the canvas (its file's y is up).
+  bool IsFinished() const override { return GetPosition().y < -2000.0f; }
+
+ private:
+  GamePieceFlavor m_flavor;
+};
+
+class RealTrainSceneTest : public ::testing::Test, public traintest::TrainFixture {
+ protected:
+  RealTrainSceneTest() { scene.SetTrack(track.get()); }
+  SceneTrain& Add(const std::vector<std::string>& names, float lead) {
+    auto strategy = std::make_unique<traintest::ListStrategy>(names, track->FindSectionByName("A"), lead, 1);
+    scene.AddTrain(MakeSceneTrain(std::move(strategy), track.get(), PLAYER_1, 1, 25));
+    return *scene.GetTrains().back();
+  }
+  void Frames(int count) {
+    for (int i = 0; i < count; ++i) {
+      scene.Tick(now, now + 1.0 / 60.0);
+      now += 1.0 / 60.0;
+    }
+  }
+  PlainTrainScene scene;
+  double now = 0.0;
+};
+
+TEST_F(RealTrainSceneTest, AShotIsInsertedIntoARealTrain) {
+  SceneTrain& train = Add({"P", "red", "blue", "green", "red", "blue"}, 500.0f);
+  ASSERT_EQ(train.GetNumPieces(), 6);
+  const Vector2 middle = GetTrainOf(train)->GetPieces()[3]->GetPosition();
+  scene.AddProjectile(std::make_unique<BallShot>(middle + Vector2(0, 200), Vector2(0, -1200), "yellow"));
+  Frames(30);
+  EXPECT_TRUE(scene.GetProjectiles().empty());
+  ASSERT_EQ(scene.GetTrains().size(), 1u);
+  EXPECT_EQ(scene.GetTrains()[0]->GetNumPieces(), 7);
+}
+
+TEST_F(RealTrainSceneTest, AClearedRealTrainLeavesTheScene) {
+  Add({"P"}, 500.0f);
+  Frames(1);
+  EXPECT_TRUE(scene.GetTrains().empty());
+  EXPECT_EQ(scene.cleared, 1);
+}
+
+}  // namespace
+}  // namespace tesk::scenetests
