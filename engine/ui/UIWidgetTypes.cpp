@@ -5,6 +5,10 @@
 
 #include "engine/core/ParseBuffer.h"
 #include "engine/ui/UIBasicWidgets.h"
+#include "engine/ui/UIEffectWidgets.h"
+#include "engine/ui/UIListBox.h"
+#include "engine/ui/UISlider.h"
+#include "engine/ui/UITextBox.h"
 #include "engine/ui/UIParseSupport.h"
 #include "engine/ui/UIWidget.h"
 
@@ -19,6 +23,11 @@ struct Registry {
     creators["Button"] = [] { return new UIButton; };
     creators["Label"] = [] { return new UILabel; };
     creators["Timer"] = [] { return new UITimer; };
+    creators["Slider"] = [] { return new UISlider; };
+    creators["TextBox"] = [] { return new UITextBox; };
+    creators["ListBox"] = [] { return new UIListBox; };
+    creators["EffectEmitter"] = [] { return new UIEffectEmitter; };
+    creators["ScrollingWidget"] = [] { return new UIScrollingWidget; };
   }
 };
 

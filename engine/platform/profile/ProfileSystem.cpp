@@ -14,7 +14,7 @@
 #include "engine/platform/profile/ProfileChunkCreators.h"
 #include "engine/platform/profile/ProfileNames.h"
 #include "engine/platform/profile/ProfileText.h"
-#include "engine/platform/profile/ProfileUIMediator.h"
+#include "engine/platform/profile/ProfileUIMediatorBase.h"
 
 namespace tesk {
 namespace {
@@ -83,7 +83,7 @@ void ProfileSystem::Startup() {
     ProfileLogError("The profile folder (ProfileDataPath) has no place on disk; players "
                     "cannot be listed or saved.");
   m_list = std::make_unique<ProfileList>(TeskPath(kProfileFolderAlias, ""), m_nativeFolder, this);
-  m_mediator = std::make_unique<ProfileUIMediator>(m_list.get());
+  m_mediator = std::make_unique<ProfileUIMediatorBase>(m_list.get());
   ReadProfile(SelectedName());
   m_connections->chunkRequested = EventSystem::Get().RegisterHandler(
       "OnSubsystemStartupProfileRequested", [this](const NamedParams& params) {
@@ -368,7 +368,7 @@ bool ProfileSystem::ApplyDefaultsToAllAndSave() {
 
 // --- mediator ------------------------------------------------------------------
 
-void ProfileSystem::SetMediator(ProfileUIMediator* mediator) {
+void ProfileSystem::SetMediator(ProfileUIMediatorBase* mediator) {
   std::lock_guard<std::recursive_mutex> guard(m_lock);
   m_mediator.reset(mediator);
 }

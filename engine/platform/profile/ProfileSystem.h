@@ -37,7 +37,7 @@
 namespace tesk {
 
 class ProfileChunkCreators;
-class ProfileUIMediator;
+class ProfileUIMediatorBase;
 
 // How the profile system sees the rest of the program: the subsystems in
 // start order and their implementations. The default one asks the subsystem
@@ -84,8 +84,8 @@ class ProfileSystem : public SubsystemImplementation, public ProfileListHost {
   void OnSubsystemStartupProfileRequested(const std::string& subsystemName);
 
   // Takes ownership of mediator, deleting the current one.
-  void SetMediator(ProfileUIMediator* mediator);
-  ProfileUIMediator* GetMediator() const { return m_mediator.get(); }
+  void SetMediator(ProfileUIMediatorBase* mediator);
+  ProfileUIMediatorBase* GetMediator() const { return m_mediator.get(); }
   void StartProfileUI();
 
   ProfileList* GetProfileList() const { return m_list.get(); }
@@ -109,7 +109,7 @@ class ProfileSystem : public SubsystemImplementation, public ProfileListHost {
 
   std::map<std::string, ProfileChunkHeader> m_chunkHeaders;
   std::unique_ptr<ProfileList> m_list;
-  std::unique_ptr<ProfileUIMediator> m_mediator;
+  std::unique_ptr<ProfileUIMediatorBase> m_mediator;
   std::string m_readingBytes;
   bool m_readingOpen = false;
   bool m_startupReadingFinished = false;

@@ -2,7 +2,7 @@
 // damaged files.
 #include "engine/core/EventSystem.h"
 #include "engine/platform/profile/ProfileList.h"
-#include "engine/platform/profile/ProfileUIMediator.h"
+#include "engine/platform/profile/ProfileUIMediatorBase.h"
 #include "engine/platform/profile/tests/ProfileTestSupport.h"
 
 namespace tesk::profiletest {
@@ -271,8 +271,8 @@ TEST_F(ProfileRead, TheMediatorShowsTheSelectedPlayer) {
   system->StartProfileUI();
   EXPECT_EQ(system->GetMediator()->GetShownProfileName(), "Kim");
 
-  struct CountingMediator : ProfileUIMediator {
-    using ProfileUIMediator::ProfileUIMediator;
+  struct CountingMediator : ProfileUIMediatorBase {
+    using ProfileUIMediatorBase::ProfileUIMediatorBase;
     void RefreshScreens() override { ++refreshes; }
     int refreshes = 0;
   };

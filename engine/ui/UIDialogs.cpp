@@ -1,0 +1,152 @@
+#include "engine/ui/UIDialogs.h"
+
+#include "engine/core/EventSystem.h"
+#include "engine/core/Log.h"
+#include "engine/core/NoCaseString.h"
+#include "engine/ui/GameUI.h"
+#include "engine/ui/UIBasicWidgets.h"
+#include "engine/ui/UIScreen.h"
+#include "engine/ui/UITextBox.h"
+
+namespace tesk {
+
+namespace {
+constexpr const char* kMessageBoxScreen = "MessageBox";
+constexpr const char* kInputBoxScreen = "InputBox";
+
+UIScreen* FindDialogScreen(const char* name) {
+  GameUI* ui = GetGameUI();
+  return ui ? ui->FindScreen(name) : nullptr;
+}
+
+void PushDialogScreen(const char* name) {
+  if (GameUI* ui = GetGameUI()) ui->PushDialog(name, {});
+}
+
+// Pops the top dialog when it is the named screen: a dialog that already
+// went (popped by a console line, a key or another screen change) takes no
+// other screen with it.
+void PopOneDialog(const char* name) {
+  GameUI* ui = GetGameUI();
+  if (!ui) return;
+  UIScreen* top = ui->GetTopActiveScreen();
+  if (top && top == ui->FindScreen(name)) ui->PopDialogs(1);
+}
+}  // namespace
+
+// --- message box -------------------------------------------------------------------
+
+void UIMessageBox::ConfigureButton(UIWidget* button, const std::string& command, const std::string& text) {
+  if (!button) return;
+  button->ClearOnActions();
+  if (text.empty() || command.empty()) {
+    button->Hide();
+  } else {
+    button->Show();
+  }
+  button->SetText(text);
+  if (!command.empty() && !button->m_hidden) button->AddOnAction(UIOnAction{"enter", command});
+}
+
+UIMessageBox::UIMessageBox(const UIMessageBoxParams& params) {
+  if (UIScreen* screen = FindDialogScreen(kMessageBoxScreen)) {
+    if (UIWidget* text = screen->FindWidget("DisplayText")) text->SetText(params.text);
+    ConfigureButton(screen->FindWidget("Ok"), params.okCommand, params.okText);
+    ConfigureButton(screen->FindWidget("Cancel"), params.cancelCommand, params.cancelText);
+    if (auto* timer = dynamic_cast<UITimer*>(screen->FindWidget("EventTimer"))) {
+      if (params.timeOut > 0.0) {
+        timer->Arm(params.timeOut, params.timeOutCommand, params.counterLabel);
+        timer->Show();
+      } else {
+        timer->m_running = false;
+        timer->Hide();
+      }
+    }
+  }
+  PushDialogScreen(kMessageBoxScreen);
+}
+
+void UIMessageBox::Close() {
+  // The widgets are looked up again: the screens may have been rebuilt since.
+  if (UIScreen* screen = FindDialogScreen(kMessageBoxScreen)) {
+    if (auto* timer = dynamic_cast<UITimer*>(screen->FindWidget("EventTimer"))) timer->m_running = false;
+  }
+  PopOneDialog(kMessageBoxScreen);
+}
+
+UIMessageBox* ShowMessageBox(const std::string& text, const std::string& okCommand,
+                             const std::string& cancelCommand, const std::string& okText,
+                             const std::string& cancelText, const std::string& timeOutCommand,
+                             const std::string& counterLabel, double timeOutSeconds) {
+  UIMessageBoxParams params;
+  params.text = text;
+  params.okText = okText;
+  params.okCommand = okCommand;
+  params.cancelText = cancelText;
+  params.cancelCommand = cancelCommand;
+  params.timeOut = timeOutSeconds;
+  params.timeOutCommand = timeOutCommand;
+  params.counterLabel = counterLabel;
+  return new UIMessageBox(params);
+}
+
+// --- input box -----------------------------------------------------------------------
+
+UIInputBox::UIInputBox(const UIInputBoxParams& params) : m_params(params) {
+  if (UIScreen* screen = FindDialogScreen(kInputBoxScreen)) {
+    auto* textBox = dynamic_cast<UITextBox*>(screen->FindWidget("InputText"));
+    UIWidget* ok = screen->FindWidget("Ok");
+    UIWidget* cancel = screen->FindWidget("Cancel");
+    if (UIWidget* label = screen->FindWidget("DisplayText")) label->SetText(params.displayText);
+    if (ok) {
+      ok->ClearOnActions();
+      if (!params.commitEvent.empty()) {
+        ok->Show();
+        if (textBox) textBox->SetCommitEvent(params.commitEvent);
+        ok->AddOnAction(UIOnAction{"enter", "event commitText"});
+      } else {
+        ok->Hide();
+      }
+    }
+    if (cancel) {
+      cancel->ClearOnActions();
+      if (!params.cancelCommand.empty()) {
+        cancel->Show();
+        cancel->AddOnAction(UIOnAction{"enter", params.cancelCommand});
+      } else {
+        cancel->Hide();
+      }
+    }
+  }
+  EventSystem::Get().FireEvent("UIClearInputBoxTextBox");
+  PushDialogScreen(kInputBoxScreen);
+}
+
+void UIInputBox::Close() { PopOneDialog(kInputBoxScreen); }
+
+// --- checks -----------------------------------------------------------------------------
+
+bool CheckDialogScreen(const UIScreen& screen) {
+  std::vector<const char*> required;
+  if (CompareNoCase(screen.GetName(), kMessageBoxScreen) == 0) {
+    required = {"DisplayText", "Ok", "Cancel"};
+  } else if (CompareNoCase(screen.GetName(), kInputBoxScreen) == 0) {
+    required = {"InputText", "Ok", "Cancel", "DisplayText"};
+  }
+  bool complete = true;
+  for (const char* name : required) {
+    if (screen.FindWidget(name)) continue;
+    complete = false;
+    LogSystem::Get().LogColored(Rgba::kRed, "The dialog screen '%s' has no widget '%s'.\n",
+                                screen.GetName().c_str(), name);
+  }
+  if (CompareNoCase(screen.GetName(), kInputBoxScreen) == 0 && screen.FindWidget("InputText") &&
+      !dynamic_cast<UITextBox*>(screen.FindWidget("InputText"))) {
+    complete = false;
+    LogSystem::Get().LogColored(Rgba::kRed, "The dialog screen '%s': 'InputText' is not a text box.\n",
+                                screen.GetName().c_str());
+  }
+  return complete;
+}
+
+}  // namespace tesk

@@ -1,0 +1,90 @@
+#pragma once
+// The two ready-made dialogs. Each fills the widgets of a fixed screen of the
+// UI definition files and pushes that screen as a dialog:
+//
+// - UIMessageBox, screen "MessageBox" (widgets "DisplayText", "Ok",
+//   "Cancel", optionally the timer "EventTimer"): a text, up to two buttons
+//   running console lines (a button without text or command is hidden) and
+//   an optional count-down that runs a console line when it expires;
+// - UIInputBox, screen "InputBox" (text box "InputText", buttons "Ok" and
+//   "Cancel", label "DisplayText"): a prompt and a text box; "Ok" runs
+//   "event commitText", which makes the text box fire the commit event with
+//   the typed text as "TextBoxContents".
+//
+//   std::unique_ptr<UIMessageBox> box(ShowMessageBox("#ProfileDeleteAsk",
+//       "event DeleteSelectedProfileConfirm", "event DestroyMessageBoxDialog", "#Yes", "#No"));
+//   ...
+//   box->Close();     // pops the box when it is the top dialog
+//   box.reset();
+//
+// Only one message box and one input box can be shown with their own texts
+// at a time: a second box fills the same widgets.
+
+#include <string>
+
+namespace tesk {
+
+class UIButton;
+class UIScreen;
+class UITextBox;
+class UITimer;
+class UIWidget;
+
+struct UIMessageBoxParams {
+  std::string text;
+  std::string okText;
+  std::string okCommand;
+  std::string cancelText;
+  std::string cancelCommand;
+  double timeOut = 0.0;  // seconds; 0: no count-down
+  std::string timeOutCommand;
+  std::string counterLabel;
+};
+
+class UIMessageBox {
+ public:
+  explicit UIMessageBox(const UIMessageBoxParams& params);
+  UIMessageBox(const UIMessageBox&) = delete;
+  UIMessageBox& operator=(const UIMessageBox&) = delete;
+
+  // Stops the count-down and pops one dialog, when the top dialog is the
+  // message box.
+  void Close();
+
+  // Clears the button's actions, hides it unless both text and command are
+  // given, sets its text and gives it the command as its "enter" action.
+  static void ConfigureButton(UIWidget* button, const std::string& command, const std::string& text);
+};
+
+struct UIInputBoxParams {
+  std::string initialText;  // kept for the caller; not shown
+  std::string commitEvent;
+  std::string cancelCommand;
+  std::string displayText;
+};
+
+class UIInputBox {
+ public:
+  explicit UIInputBox(const UIInputBoxParams& params);
+  UIInputBox(const UIInputBox&) = delete;
+  UIInputBox& operator=(const UIInputBox&) = delete;
+
+  const UIInputBoxParams& GetParams() const { return m_params; }
+  // Pops one dialog, when the top dialog is the input box.
+  void Close();
+
+ private:
+  UIInputBoxParams m_params;
+};
+
+// A new message box (the caller owns it), already shown.
+UIMessageBox* ShowMessageBox(const std::string& text, const std::string& okCommand,
+                             const std::string& cancelCommand, const std::string& okText,
+                             const std::string& cancelText, const std::string& timeOutCommand = "",
+                             const std::string& counterLabel = "", double timeOutSeconds = 0.0);
+
+// Checks that a dialog screen holds the widgets the dialogs fill; logs the
+// missing ones in red. Answers true when none is missing.
+bool CheckDialogScreen(const UIScreen& screen);
+
+}  // namespace tesk
