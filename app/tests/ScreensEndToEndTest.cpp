@@ -142,12 +142,12 @@ TEST_F(ScreensEndToEnd, TheMainMenuIsDrawnNavigatedAndClicked) {
   game.Keys("Escape");
   EXPECT_TRUE(WaitForStack(game, {"MainMenu"})) << game.Output();
   std::this_thread::sleep_for(500ms);
-  // Tab twice (to Name, to Quit), Up once (back to Name): the input box.
+  // Tab twice (to Players, to Quit), Up once (back to Players): the players' screen.
   game.Keys("Tab");
   game.Keys("Tab");
   game.Keys("Up");
   game.Keys("Return");
-  EXPECT_TRUE(WaitForStack(game, {"MainMenu", "InputBox"})) << game.Output();
+  EXPECT_TRUE(WaitForStack(game, {"MainMenu", "Profiles"})) << game.Output();
   game.Keys("Escape");
   EXPECT_TRUE(WaitForStack(game, {"MainMenu"})) << game.Output();
   std::this_thread::sleep_for(500ms);

@@ -9,11 +9,13 @@
 #include "engine/platform/input/PlatformInputSystem.h"
 #include "engine/platform/window/GameRenderWindow.h"
 #include "engine/render/PlatformRenderer.h"
+#include "engine/platform/profile/ProfileSystem.h"
 #include "engine/ui/GameUI.h"
 #include "game/playfield/BallSetShop.h"
 #include "game/playfield/FloatingGameText.h"
 #include "game/scenes/LevelMapMaker.h"
 #include "game/scenes/SceneLinks.h"
+#include "engine/ui/ProfileUIMediator.h"
 
 namespace tesk {
 
@@ -48,6 +50,10 @@ void TheGame::Startup() {
   };
   // The scenes' maps: each level's map folder.
   InstallLevelMapMaker();
+  // The profile dialogs are driven by the interface's mediator.
+  if (ProfileSystem* profiles = GetProfileSystem()) {
+    profiles->SetMediator(new ProfileUIMediator(profiles->GetProfileList()));
+  }
   // The game draws on the virtual canvas, fitted to the window.
   if (GameRenderWindow* window = GetRenderWindow()) {
     window->SetCanvasRect(AABB2d(0, 0, 910, 512));
@@ -84,6 +90,15 @@ void TheGame::Preload() {
 }
 
 void TheGame::Update() {
+  // Loading is done once the screens are built: the profile dialogs start
+  // (with no player yet, the create-profile dialog opens).
+  if (!m_profileUIStarted) {
+    GameUI* ui = GetGameUI();
+    if (ui && ui->AreScreensBuilt()) {
+      m_profileUIStarted = true;
+      if (ProfileSystem* profiles = GetProfileSystem()) profiles->StartProfileUI();
+    }
+  }
   PlatformRenderer* renderer = GetRenderer();
   GameRenderWindow* window = GetRenderWindow();
   if (!renderer || !window || !window->GetRenderContext()) return;

@@ -22,10 +22,14 @@ class TheGame : public SubsystemImplementation {
   // Reads the game's start-up data (ball sets, the floating texts' font).
   void Preload() override;
   void Shutdown() override {}
-  // Draws the frame: the canvas cleared to black, the screens of the user
+  // Starts the profile dialogs once the screens are built, then draws the
+  // frame: the canvas cleared to black, the screens of the user
   // interface, then the renderer's
   // end-of-frame overlays and the presentation.
   void Update() override;
+
+ private:
+  bool m_profileUIStarted = false;
 };
 
 AutoRegisteringSubsystem<TheGame>& GetTheGameSubsystem();

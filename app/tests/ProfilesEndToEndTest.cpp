@@ -1,0 +1,162 @@
+// The profile dialogs in the running game under X: on a fresh user folder the
+// game opens the create-profile dialog by itself; a name typed into it and
+// Enter create the player (its ".prf" file and "Profiles.dat" appear); the
+// players' screen then lists it, selected, and names it as the one playing.
+// The screen stack is read back through a key bound to "ShowScreenStack".
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "testing/GameProcess.h"
+#include "testing/PrivateDisplay.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using tesk::testing::GameProcess;
+
+std::size_t Count(const std::string& text, const std::string& what) {
+  std::size_t n = 0;
+  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+std::string Tool(const std::vector<std::string>& argv, const fs::path& folder, std::chrono::seconds limit = 20s) {
+  GameProcess tool(argv[0], {argv.begin() + 1, argv.end()}, {}, folder, folder / "tool.txt");
+  if (!tool.Started()) return "";
+  tool.Wait(limit);
+  return tool.Output();
+}
+
+class Game : public GameProcess {
+ public:
+  Game(const fs::path& program, const std::vector<std::string>& arguments, const fs::path& folder)
+      : GameProcess(program, arguments, Environment(folder), folder / "cwd", folder / "game.txt"),
+        m_folder(folder) {}
+
+  bool FocusWindow() {
+    const std::string found =
+        Tool({"xdotool", "search", "--sync", "--onlyvisible", "--pid", std::to_string(Pid())}, m_folder);
+    m_window = found.substr(0, found.find('\n'));
+    if (m_window.empty()) return false;
+    Tool({"xdotool", "windowfocus", "--sync", m_window}, m_folder, 10s);
+    return true;
+  }
+  void Keys(const std::string& keys) { Tool({"xdotool", "key", "--clearmodifiers", "--delay", "80", keys}, m_folder); }
+  void Type(const std::string& text) { Tool({"xdotool", "type", "--delay", "120", text}, m_folder); }
+  std::vector<std::string> Stack() {
+    const std::size_t before = Count(Output(), "CONSOLE: >>>");
+    const std::size_t marker = Output().size();
+    Keys("F5");
+    WaitForOutput("CONSOLE: >>>", before + 1, 10s);
+    std::this_thread::sleep_for(300ms);
+    std::vector<std::string> names;
+    const std::string after = Output().substr(marker);
+    std::regex line(R"(CONSOLE: >>>(\S+))");
+    for (std::sregex_iterator it(after.begin(), after.end(), line), end; it != end; ++it) names.push_back((*it)[1]);
+    return names;
+  }
+  bool WaitForStack(const std::vector<std::string>& expected) {
+    for (int attempt = 0; attempt < 40; ++attempt) {
+      if (Stack() == expected) return true;
+      std::this_thread::sleep_for(500ms);
+    }
+    return false;
+  }
+  // Red, green and blue of a client pixel, read from a screenshot.
+  bool Pixel(int x, int y, int* r, int* g, int* b) {
+    const std::string shot = (m_folder / "shot.png").string();
+    Tool({"sh", "-c", "xwd -silent -id " + m_window + " | convert xwd:- " + shot}, m_folder);
+    const std::string p = "p{" + std::to_string(x) + "," + std::to_string(y) + "}";
+    const std::string text = Tool({"convert", shot, "-format",
+                                   "%[fx:int(255*" + p + ".r)] %[fx:int(255*" + p + ".g)] %[fx:int(255*" + p + ".b)]",
+                                   "info:"},
+                                  m_folder);
+    return std::sscanf(text.c_str(), "%d %d %d", r, g, b) == 3;
+  }
+
+ private:
+  static std::vector<std::string> Environment(const fs::path& folder) {
+    std::vector<std::string> env = tesk::testing::GameEnvironment(folder, "x11");
+    const fs::path suppressions = folder / "lsan.supp";
+    std::ofstream(suppressions) << "leak:libdbus-1.so\n";
+    std::string lsan = "suppressions=" + suppressions.string();
+    if (const char* old = std::getenv("LSAN_OPTIONS")) lsan = std::string(old) + ":" + lsan;
+    env.push_back("LSAN_OPTIONS=" + lsan);
+    return env;
+  }
+
+  fs::path m_folder;
+  std::string m_window;
+};
+
+bool WaitForFile(const fs::path& path, std::chrono::seconds limit) {
+  for (auto end = std::chrono::steady_clock::now() + limit; std::chrono::steady_clock::now() < end;) {
+    if (fs::exists(path)) return true;
+    std::this_thread::sleep_for(200ms);
+  }
+  return false;
+}
+
+class ProfilesEndToEnd : public tesk::testing::GameTest {
+ protected:
+  void SetUp() override {
+    if (Tool({"xdotool", "version"}, fs::temp_directory_path()).empty()) GTEST_SKIP() << "needs xdotool";
+    if (!display.Use() && !std::getenv("DISPLAY")) GTEST_SKIP() << "needs Xvfb or an X display";
+    GameTest::SetUp();
+  }
+  tesk::testing::PrivateDisplay display;
+};
+
+// Canvas point to client pixel for the 1024 x 768 window (canvas x 113.75
+// to 796.25 at 1.5 pixels per unit).
+int PixelX(float x) { return static_cast<int>((x - 113.75f) * 1.5f); }
+int PixelY(float y) { return static_cast<int>(y * 1.5f); }
+
+TEST_F(ProfilesEndToEnd, AFreshGameAsksForANameAndTheNewPlayerIsListed) {
+  Game game(program, {"-bind", "F5", "ShowScreenStack", "-bind", "F6", "PushDialog Profiles"}, folder);
+  ASSERT_TRUE(game.Started());
+  ASSERT_TRUE(game.WaitForOutput("Finished starting up", 1, 60s)) << game.Output();
+  ASSERT_TRUE(game.FocusWindow()) << game.Output();
+  ASSERT_TRUE(game.WaitForStack({"InputBox"})) << game.Output();
+
+  const fs::path profiles = folder / "data" / "Hollowmere" / "Zemti - Trail Of The Ember Vale" / "Profiles";
+  EXPECT_FALSE(fs::exists(profiles / "Ann Lee.prf"));
+  game.Type("Ann Lee");
+  game.Keys("Return");
+  ASSERT_TRUE(WaitForFile(profiles / "Ann Lee.prf", 20s)) << game.Output();
+  ASSERT_TRUE(WaitForFile(profiles / "Profiles.dat", 20s)) << game.Output();
+  EXPECT_NE(tesk::testing::ReadWholeFile(profiles / "Profiles.dat").find("Ann Lee"), std::string::npos);
+  EXPECT_TRUE(game.WaitForStack({})) << game.Output();
+
+  // The players' screen: the first row holds the new player, selected (drawn
+  // over the warm selection band); the row below it is empty.
+  game.Keys("F6");
+  ASSERT_TRUE(game.WaitForStack({"Profiles"})) << game.Output();
+  std::this_thread::sleep_for(1s);
+  int r = 0, g = 0, b = 0;
+  ASSERT_TRUE(game.Pixel(PixelX(600), PixelY(162), &r, &g, &b));
+  EXPECT_GT(r - b, 95) << r << " " << g << " " << b;
+  int r2 = 0, g2 = 0, b2 = 0;
+  ASSERT_TRUE(game.Pixel(PixelX(600), PixelY(190), &r2, &g2, &b2));
+  EXPECT_LT(r2 - b2, 90) << r2 << " " << g2 << " " << b2;
+
+  game.Keys("Escape");
+  EXPECT_TRUE(game.WaitForStack({})) << game.Output();
+  game.Keys("alt+F4");
+  ASSERT_TRUE(game.Wait(60s)) << game.Output();
+  EXPECT_EQ(game.ExitCode(), 0) << game.Output();
+  EXPECT_EQ(game.Output().find("Parse error"), std::string::npos) << game.Output();
+}
+
+}  // namespace
