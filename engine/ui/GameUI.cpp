@@ -379,6 +379,11 @@ void GameUI::UpdateScreens() {
 
 void GameUI::Update() {
   if (!m_screensBuilt) return;
+  if (m_screensBuiltCallback) {
+    std::function<void()> callback = std::move(m_screensBuiltCallback);
+    m_screensBuiltCallback = nullptr;
+    callback();
+  }
   RunDeferredCommands();
   if (GameRenderWindow* window = GetRenderWindow()) window->ApplyView();
   UpdateScreens();

@@ -113,6 +113,9 @@ class GameUI : public SubsystemImplementation, public boost::signals2::trackable
   void ClearAll();
   // Marks the screens as built (tests that build them by hand).
   void SetScreensBuilt() { m_screensBuilt = true; }
+  // Runs the callback once, in the first update after the screens are built,
+  // before the interface commands that waited for them (the command line's).
+  void SetScreensBuiltCallback(std::function<void()> callback) { m_screensBuiltCallback = std::move(callback); }
 
   // Handler of "WidgetExecuteCommand".
   void WidgetExecuteCommand(const NamedParams& params);
@@ -169,6 +172,7 @@ class GameUI : public SubsystemImplementation, public boost::signals2::trackable
   std::string m_newWidgetName;
   std::atomic<bool> m_screensBuilt{false};
   std::vector<std::pair<std::string, std::string>> m_deferredCommands;
+  std::function<void()> m_screensBuiltCallback;
 
   CommandHandle m_selectWidget, m_pushDialog, m_popDialog, m_gotoScreen, m_gotoScreenNoOuts, m_playUIAnim,
       m_newWidgetNameCommand, m_showScreenStack, m_setScreenInAnim, m_setScreenOutAnim, m_event,

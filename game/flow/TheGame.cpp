@@ -54,6 +54,14 @@ void TheGame::Startup() {
   if (ProfileSystem* profiles = GetProfileSystem()) {
     profiles->SetMediator(new ProfileUIMediator(profiles->GetProfileList()));
   }
+  // Loading is done once the screens are built: the profile dialogs start
+  // (with no player yet, the create-profile dialog opens), before the
+  // screen commands of the command line, which may replace it.
+  if (GameUI* ui = GetGameUI()) {
+    ui->SetScreensBuiltCallback([] {
+      if (ProfileSystem* profiles = GetProfileSystem()) profiles->StartProfileUI();
+    });
+  }
   // The game draws on the virtual canvas, fitted to the window.
   if (GameRenderWindow* window = GetRenderWindow()) {
     window->SetCanvasRect(AABB2d(0, 0, 910, 512));
@@ -90,15 +98,6 @@ void TheGame::Preload() {
 }
 
 void TheGame::Update() {
-  // Loading is done once the screens are built: the profile dialogs start
-  // (with no player yet, the create-profile dialog opens).
-  if (!m_profileUIStarted) {
-    GameUI* ui = GetGameUI();
-    if (ui && ui->AreScreensBuilt()) {
-      m_profileUIStarted = true;
-      if (ProfileSystem* profiles = GetProfileSystem()) profiles->StartProfileUI();
-    }
-  }
   PlatformRenderer* renderer = GetRenderer();
   GameRenderWindow* window = GetRenderWindow();
   if (!renderer || !window || !window->GetRenderContext()) return;

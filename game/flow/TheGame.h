@@ -22,14 +22,10 @@ class TheGame : public SubsystemImplementation {
   // Reads the game's start-up data (ball sets, the floating texts' font).
   void Preload() override;
   void Shutdown() override {}
-  // Starts the profile dialogs once the screens are built, then draws the
-  // frame: the canvas cleared to black, the screens of the user
+  // Draws the frame: the canvas cleared to black, the screens of the user
   // interface, then the renderer's
   // end-of-frame overlays and the presentation.
   void Update() override;
-
- private:
-  bool m_profileUIStarted = false;
 };
 
 AutoRegisteringSubsystem<TheGame>& GetTheGameSubsystem();
