@@ -231,6 +231,66 @@ TEST_F(TrainShotTest, WildBallsJoinTheRunsOnBothSides) {
   }
 }
 
+TEST_F(TrainShotTest, ForceBallShotsBecomeThePlayersForcePieces) {
+  struct Case {
+    Players player;
+    int facing;
+    TrainPusherKind kind;
+    float angle;
+  } cases[] = {{PLAYER_1, 1, PUSHER_GREEN, 0.0f}, {PLAYER_2, 1, PUSHER_RED, 0.0f}, {PLAYER_2, -1, PUSHER_RED, 180.0f}};
+  for (const Case& c : cases) {
+    auto train = Make({"P", "red", "blue"}, c.facing > 0 ? 500.0f : 2500.0f, c.facing);
+    EventRecorder sounds({"PlaySound"});
+    TrainShot shot = ShotAt(*train, 1, "forceball", Vector2(0.0f, 30.0f), c.player);
+    auto* piece = dynamic_cast<TrainPusher*>(train->InsertShotBall(shot, train->At(1)));
+    ASSERT_NE(piece, nullptr);
+    EXPECT_EQ(piece->GetKind(), c.kind);
+    EXPECT_TRUE(piece->IsForceBall());
+    EXPECT_EQ(piece->GetAngleOffset(), c.angle);
+    EXPECT_TRUE(sounds.Seen().empty()) << "force pieces land silently";
+    EXPECT_EQ(train->CountForceBalls(), 1);
+  }
+}
+
+TEST_F(TrainShotTest, MatchCheckModesDecideWhoseShotsBreakATrain) {
+  struct Case {
+    int mode;
+    Players trainPlayer;
+    Players shooter;
+    bool matches;
+  } cases[] = {{1, PLAYER_1, PLAYER_1, true},  {0, PLAYER_1, PLAYER_1, false}, {2, PLAYER_1, PLAYER_1, false},
+               {2, PLAYER_1, PLAYER_2, true},  {2, PLAYER_NONE, PLAYER_1, true},
+               // Refused on the first frame; from the second the ball is the train's (no player).
+               {2, PLAYER_NONE, PLAYER_2, true}};
+  for (const Case& c : cases) {
+    auto train = Make({"P", "red", "blue", "blue", "yellow"}, 500.0f, 1, c.trainPlayer);
+    train->SetSpeedMultiplier(0.0f);
+    EventRecorder events({"OnChainReactionMatch"});
+    TrainShot shot = ShotAt(*train, 3, "blue", Vector2(0.0f, 40.0f), c.shooter);
+    shot.matchCheck = c.mode;
+    TrainPiece* added = train->InsertShotBall(shot, train->At(3));
+    Run(*train, 30);
+    EXPECT_EQ(!events.Seen().empty(), c.matches) << c.mode << " " << c.trainPlayer << " " << c.shooter;
+    if (!c.matches) EXPECT_EQ(added->GetPlayer(), c.trainPlayer) << "the ball takes the train's player";
+  }
+}
+
+TEST_F(TrainShotTest, TheComputerPlayerWeighsATrain) {
+  auto train = Make({"P", "red", "red", "blue", "yellow"}, 500.0f);
+  float probability = 0.0f;
+  // Below and left of every ball, aiming at the first red.
+  const Vector2 shooter = train->At(1)->GetPosition() + Vector2(0.0f, -100.0f);
+  const int score = train->EvaluateShotForAI(GamePieceFlavor::FromName("red", PLAYER_1), shooter, 16.0f, 1.0f,
+                                             probability);
+  EXPECT_FLOAT_EQ(probability, 15.0f * 2.0f) << "the weight per ball of the run it would hit";
+  // The first red stands straight above (dx 0), the second to the right.
+  EXPECT_EQ(score, 2);
+  float none = 0.0f;
+  const Vector2 far = shooter + Vector2(-500.0f, 0.0f);
+  EXPECT_EQ(train->EvaluateShotForAI(GamePieceFlavor::FromName("red", PLAYER_1), far, 16.0f, 1.0f, none), 4);
+  EXPECT_EQ(none, 0.0f) << "nothing in the line of fire";
+}
+
 TEST_F(TrainShotTest, CollapseSoundsByRunLength) {
   auto train = Make({"P", "red"}, 500.0f);
   const std::pair<int, const char*> cases[] = {{3, "Collapse1"}, {4, "Collapse2"}, {5, "Collapse3"},
