@@ -10,7 +10,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/NamedParams.h"
 #include "engine/core/StringHelpers.h"
-#include "engine/core/console/GameVar.h"
+#include "game/flow/profile/ProfileGameVars.h"
 #include "engine/data/LocalizedString.h"
 #include "game/flow/profile/Zemti4ProfileData.h"
 
