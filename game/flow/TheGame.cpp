@@ -11,6 +11,7 @@
 #include "engine/render/PlatformRenderer.h"
 #include "engine/platform/profile/ProfileSystem.h"
 #include "engine/ui/GameUI.h"
+#include "game/flow/rewards/RewardCodeManager.h"
 #include "game/playfield/BallSetShop.h"
 #include "game/playfield/FloatingGameText.h"
 #include "game/scenes/LevelMapMaker.h"
@@ -95,6 +96,12 @@ void TheGame::Preload() {
     LogSystem::Get().LogColored(Rgba::kRed, "The ball sets could not be read: %s\n", error.GetMessage().c_str());
   }
   FloatingGameText::LoadFont();
+  // The reward codes; "RewardCode" exists once they are read.
+  try {
+    RewardCodeManager::Get().Load("RewardCodes.txt");
+  } catch (const TeskException& error) {
+    LogSystem::Get().LogColored(Rgba::kRed, "The reward codes could not be read: %s\n", error.GetMessage().c_str());
+  }
 }
 
 void TheGame::Update() {

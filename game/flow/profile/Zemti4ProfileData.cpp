@@ -9,6 +9,7 @@
 #include "engine/core/NamedParams.h"
 #include "engine/core/math/Rgba.h"
 #include "engine/platform/profile/ProfileSystem.h"
+#include "game/flow/profile/ProfileBallSetAccount.h"
 
 namespace tesk {
 
@@ -58,15 +59,23 @@ Zemti4ProfileData* GetZemti4ProfileData() {
 }
 
 Zemti4ProfileData::Zemti4ProfileData(std::unique_ptr<ProfileOptionsHost> host)
-    : m_host(host ? std::move(host) : MakeRunningProfileOptionsHost()) {}
+    : m_host(host ? std::move(host) : MakeRunningProfileOptionsHost()),
+      m_selectedBallSet("normal"),
+      m_selectedShooter("normal"),
+      m_ballSets{"normal"},
+      m_shooters{"normal"} {}
 
 Zemti4ProfileData::~Zemti4ProfileData() {
   m_connections.reset();
-  if (g_active == this) g_active = nullptr;
+  if (g_active == this) {
+    InstallProfileBallSetAccount(nullptr);
+    g_active = nullptr;
+  }
 }
 
 void Zemti4ProfileData::Startup() {
   g_active = this;
+  InstallProfileBallSetAccount(this);
   m_connections = std::make_unique<Connections>();
   EventSystem& events = EventSystem::Get();
   auto on = [&](const char* name, void (Zemti4ProfileData::*handler)(const NamedParams&)) {
@@ -121,6 +130,7 @@ void Zemti4ProfileData::Preload() {
 
 void Zemti4ProfileData::Shutdown() {
   m_connections.reset();
+  if (g_active == this) InstallProfileBallSetAccount(nullptr);
   m_closedBoxes.clear();
   if (m_confirmationBox) {
     m_confirmationBox->Close();

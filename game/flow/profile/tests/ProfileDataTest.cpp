@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "game/flow/profile/tests/ProfileDataTestSupport.h"
+#include "game/playfield/BallSetShop.h"
 #include "testing/LogCapture.h"
 
 namespace tesk {
@@ -122,6 +123,25 @@ TEST(ProfileDataLifetimeTest, ShutdownEndsTheConnections) {
   data.reset();
   EventSystem::Get().FireEvent("OnPlayedMap", &p);  // nobody left to call
   EXPECT_EQ(GetZemti4ProfileData(), nullptr);
+}
+
+}  // namespace
+}  // namespace tesk
+
+namespace tesk {
+namespace {
+
+// The ball-set shop keeps what it sells in the profile while the data runs.
+TEST_F(ProfileDataTest, TheShopsAccountIsTheProfile) {
+  BallSetAccount& account = GetBallSetAccount();
+  account.AddBallSet("Glass");
+  account.AddBallSet("GLASS");
+  EXPECT_EQ(data.GetBallSets(), (std::vector<std::string>{"normal", "glass"}));
+  FireString("ChangeBallSet", "Params", "glass");
+  EXPECT_EQ(account.GetSelectedBallSet(), "glass");
+  data.Shutdown();
+  EXPECT_NE(&GetBallSetAccount(), &account);
+  data.Startup();
 }
 
 }  // namespace
