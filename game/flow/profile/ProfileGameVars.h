@@ -1,14 +1,8 @@
 #pragma once
-// Console variables of the player's game data:
+// Console variables the player's game data keeps in step with the options:
 //
-//   "DetailLevel"   1.0   saved   1 (or more) high detail, 0 low; the options
-//                                 screen sets it, the playfield's detail
-//                                 decorations show only at 1.0 or more
+//   "DetailLevel"   1.0   saved   1 (or more) high detail, 0 low; defined by
+//                                 the playfield, whose high-detail
+//                                 placeables show only at 1.0 or more
 
-#include "engine/core/console/GameVar.h"
-
-namespace tesk {
-
-extern GameVarStreamableType<float> DetailLevel;
-
-}  // namespace tesk
+#include "game/playfield/Placeable.h"

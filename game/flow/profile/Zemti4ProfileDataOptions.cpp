@@ -16,7 +16,6 @@
 
 namespace tesk {
 
-GameVarStreamableType<float> DetailLevel("DetailLevel", 1.0f, true);
 
 namespace {
 
