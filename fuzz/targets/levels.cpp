@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "engine/files/TeskPath.h"
+#include "engine/platform/input/InputSubsystem.h"
 #include "fuzz/support/FuzzSupport.h"
 #include "game/playfield/GamePieceFlavor.h"
 #include "game/playfield/GamePieceFlavorParser.h"
@@ -27,6 +28,10 @@
 #include "game/scenes/LevelData.h"
 
 using namespace tesk;
+
+// The platform's input subsystem is linked into the program only; the
+// scenes' library finds none here, as in its tests.
+PlatformInputSystem* tesk::GetInputSystem() { return nullptr; }
 
 namespace {
 
