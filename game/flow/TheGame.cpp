@@ -13,8 +13,10 @@
 #include "engine/ui/GameUI.h"
 #include "game/flow/rewards/RewardCodeManager.h"
 #include "game/playfield/BallSetShop.h"
+#include "game/campaigns/SceneViewportSession.h"
 #include "game/playfield/FloatingGameText.h"
 #include "game/scenes/LevelMapMaker.h"
+#include "game/scenes/LevelTrainMaker.h"
 #include "game/scenes/SceneLinks.h"
 #include "engine/ui/ProfileUIMediator.h"
 
@@ -51,6 +53,9 @@ void TheGame::Startup() {
   };
   // The scenes' maps: each level's map folder.
   InstallLevelMapMaker();
+  // Their trains, and the level session the campaigns play levels in.
+  InstallLevelTrainMaker();
+  InstallSceneViewportSession();
   // The profile dialogs are driven by the interface's mediator.
   if (ProfileSystem* profiles = GetProfileSystem()) {
     profiles->SetMediator(new ProfileUIMediator(profiles->GetProfileList()));

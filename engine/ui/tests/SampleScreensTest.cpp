@@ -64,6 +64,17 @@ TEST_F(SampleScreens, StylesAndScreensReadCleanly) {
     ASSERT_TRUE(screen) << name;
     EXPECT_TRUE(screen->FindAnimation("In")) << name;
   }
+  // What a classic or centipede level asks for by name; the heads-up
+  // displays close with "Closed" when the level ends.
+  for (const char* name : {"Classic_LevelIntro", "HowToPlayClassic", "Centipede_LevelIntro", "HowToPlayCentipede",
+                           "IntroduceReflector", "IntroduceWildBall"}) {
+    EXPECT_TRUE(Screen(name)) << name;
+  }
+  for (const char* name : {"Classic_Hud", "Centipede_Hud"}) {
+    UIScreen* screen = Screen(name);
+    ASSERT_TRUE(screen) << name;
+    EXPECT_TRUE(screen->FindAnimation("Closed")) << name;
+  }
   // The main menu's entrance uses every kind of command.
   EXPECT_EQ(Screen("MainMenu")->FindAnimation("In")->GetInitCommandCount(), 4u);
   const std::string menu = Read(data / "UIScreens/MainMenu.txt");
