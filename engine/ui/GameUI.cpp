@@ -37,7 +37,14 @@ const Rgba kGreen(0, 255, 0, 255);
 
 }  // namespace
 
-GameUI* GetGameUI() { return g_uiSubsystem.Get(); }
+// The last started screen stack that still exists: the subsystem's when it
+// runs, or one a test or tool started by itself.
+static GameUI* g_startedUI = nullptr;
+
+GameUI* GetGameUI() {
+  if (GameUI* ui = g_uiSubsystem.Get()) return ui;
+  return g_startedUI;
+}
 
 GameUI::GameUI() {
   m_machine.SetStateName(kIdle, "Idle");
@@ -62,11 +69,15 @@ GameUI::GameUI() {
   m_machine.AddUpdateCallback(kTransitioning, &GameUI::Transitioning_Update);
 }
 
-GameUI::~GameUI() { ClearAll(); }
+GameUI::~GameUI() {
+  ClearAll();
+  if (g_startedUI == this) g_startedUI = nullptr;
+}
 
 // --- lifecycle ----------------------------------------------------------------
 
 void GameUI::Startup() {
+  g_startedUI = this;
   m_uiClock = std::make_unique<Clock>(GetUIApplicationClock());
   RegisterCommands();
   using boost::placeholders::_1;

@@ -179,7 +179,8 @@ class GameUI : public SubsystemImplementation, public boost::signals2::trackable
       m_saveScreenStack, m_transitionToSaved, m_clearBelow;
 };
 
-// The running UI System's implementation, or null.
+// The running UI System's implementation; without one, the last started
+// GameUI that still exists (tests); else null.
 GameUI* GetGameUI();
 
 }  // namespace tesk

@@ -133,7 +133,7 @@ void ProfileUIMediator::OnCreateNewProfileConfirm(const NamedParams& params) {
   m_pendingName = typed;
   std::string name, problem;
   const bool acceptable = CleanProfileName(typed, &name, &problem);
-  if (name.empty()) {
+  if (CollapseProfileNameSpaces(typed).empty()) {
     ShowError("#ProfileErrorBlankName");
     return;
   }

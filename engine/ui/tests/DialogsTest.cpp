@@ -1,0 +1,407 @@
+// The message and input boxes over the sample "MessageBox" and "InputBox"
+// screens, and the profile dialogs' mediator over a real player list in a
+// temporary folder.
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+#include "engine/core/EventSystem.h"
+#include "engine/core/NamedParams.h"
+#include "engine/data/LocalizedString.h"
+#include "engine/platform/input/InputCodes.h"
+#include "engine/platform/profile/ProfileList.h"
+#include "engine/ui/ProfileUIMediator.h"
+#include "engine/ui/UIBasicWidgets.h"
+#include "engine/ui/UIDialogs.h"
+#include "engine/ui/UIListBox.h"
+#include "engine/ui/UITextBox.h"
+#include "engine/ui/tests/UITestSupport.h"
+#include "testing/TempFolder.h"
+
+namespace tesk::uitests {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Read(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+class AnyPicture : public UIImageLibrary {
+ public:
+  UIImageSequence* GetImage(const TeskPath&, bool, bool) override { return &m_sequence; }
+  UIImageSequence* GetAnimation(const std::string&) override { return &m_sequence; }
+
+ private:
+  FakeTexture m_texture{32, 32};
+  FakeSequence m_sequence{{&m_texture}, true};
+};
+
+// The sample dialog and players' screens, read from the source tree.
+class Dialogs : public UITest {
+ protected:
+  void SetUp() override {
+    UITest::SetUp();
+    SetUIImageLibrary(&pictures);
+    const char* source = std::getenv("ZEMTI_SOURCE_DIR");
+    const fs::path data = fs::path(source ? source : ".") / "data";
+    ASSERT_TRUE(fs::exists(data / "UIScreens/Dialogs.txt")) << data;
+    ParseBuffer styles(Read(data / "UIStyles.txt"), "UIStyles.txt");
+    styles.StripComments();
+    ParseWidgetStyles(styles);
+    ui->BuildScreensFromTexts({{"UIScreens/Dialogs.txt", Read(data / "UIScreens/Dialogs.txt")},
+                               {"UIScreens/Profiles.txt", Read(data / "UIScreens/Profiles.txt")}});
+    ui->SetScreensBuilt();
+  }
+  // Lets screens arrive or leave (their animations are short).
+  void Settle() {
+    for (int k = 0; k < 10; ++k) Step(0.1);
+  }
+  UIWidget* Box(const char* widget) { return Widget("MessageBox", widget); }
+  UIWidget* Input(const char* widget) { return Widget("InputBox", widget); }
+  std::string Text(UIWidget* widget) { return UnicodeToUtf8(widget->GetText()); }
+  static std::string Shown(const std::string& text) { return UnicodeToUtf8(ExpandLocalizedText(text)); }
+  const UIOnAction* Enter(UIWidget* widget) { return widget->FindAction("enter"); }
+  void Type(const std::string& text) {
+    for (char c : text) {
+      ui->OnInput(InputEvent{INPUT_EVENT_CHARACTER, static_cast<int>(static_cast<unsigned char>(c)), 0});
+    }
+  }
+  void Press(int code) { ui->OnInput(InputEvent{INPUT_EVENT_PRESSED, code, 0}); }
+
+  AnyPicture pictures;
+};
+
+TEST_F(Dialogs, TheSampleDialogScreensHoldEveryWidgetTheBoxesFill) {
+  EXPECT_TRUE(CheckDialogScreen(*Screen("MessageBox"))) << log.All();
+  EXPECT_TRUE(CheckDialogScreen(*Screen("InputBox"))) << log.All();
+  EXPECT_TRUE(dynamic_cast<UITimer*>(Box("EventTimer")));
+  Build("screen InputBox { widget Label InputText { } widget Button Ok { } }");
+  EXPECT_FALSE(CheckDialogScreen(*Screen("InputBox")));
+  EXPECT_TRUE(log.Contains("'InputText' is not a text box")) << log.All();
+  EXPECT_TRUE(log.Contains("has no widget 'Cancel'")) << log.All();
+}
+
+TEST_F(Dialogs, AMessageBoxButtonShowsOnlyWithBothTextAndCommand) {
+  struct Case {
+    const char* okText;
+    const char* okCommand;
+    bool okShown;
+  };
+  for (const Case& c : {Case{"OK", "Rec ok", true}, Case{"OK", "", false}, Case{"", "Rec ok", false}}) {
+    SCOPED_TRACE(std::string(c.okText) + "/" + c.okCommand);
+    std::unique_ptr<UIMessageBox> box(ShowMessageBox("#Yes", c.okCommand, "Rec no", c.okText, "#No"));
+    EXPECT_EQ(Text(Box("DisplayText")), Shown("#Yes"));
+    EXPECT_EQ(Box("Ok")->m_hidden, !c.okShown);
+    EXPECT_EQ(Enter(Box("Ok")) != nullptr, c.okShown);
+    EXPECT_FALSE(Box("Cancel")->m_hidden);
+    EXPECT_EQ(Text(Box("Cancel")), Shown("#No"));
+    ASSERT_TRUE(Enter(Box("Cancel")));
+    EXPECT_EQ(Enter(Box("Cancel"))->command, "Rec no");
+    EXPECT_TRUE(Box("EventTimer")->m_hidden);
+    Settle();
+    EXPECT_EQ(StackNames(), std::vector<std::string>{"MessageBox"});
+    box->Close();
+    Settle();
+    EXPECT_TRUE(StackNames().empty());
+  }
+  // The sample's own "PopDialog" of the buttons is replaced, not added to.
+  std::unique_ptr<UIMessageBox> box(ShowMessageBox("x", "Rec a", "", "A", ""));
+  EXPECT_EQ(Enter(Box("Ok"))->command, "Rec a");
+  EXPECT_TRUE(Box("Cancel")->m_hidden);
+}
+
+TEST_F(Dialogs, AMessageBoxCountsDownAndRunsItsTimeOutOnce) {
+  std::unique_ptr<UIMessageBox> box(ShowMessageBox("Wait", "", "", "", "", "Rec late", "Closing in", 3.0));
+  EXPECT_TRUE(Box("Ok")->m_hidden);
+  EXPECT_TRUE(Box("Cancel")->m_hidden);
+  auto* timer = dynamic_cast<UITimer*>(Box("EventTimer"));
+  ASSERT_TRUE(timer);
+  EXPECT_FALSE(timer->m_hidden);
+  Clock clock;
+  timer->SetClock(&clock);
+  for (int k = 0; k < 29; ++k) {
+    clock.Update(0.1);
+    timer->Update();
+  }
+  EXPECT_TRUE(calls.empty());
+  EXPECT_EQ(Text(timer).rfind("Closing in 0", 0), 0u) << Text(timer);
+  for (int k = 0; k < 20; ++k) {
+    clock.Update(0.1);
+    timer->Update();
+  }
+  EXPECT_EQ(calls, std::vector<std::string>{"Rec:late"});
+  // A later box without a count-down hides the timer and stops it.
+  std::unique_ptr<UIMessageBox> again(ShowMessageBox("x", "Rec a", "", "A", "", "Rec late", "", 0.0));
+  EXPECT_TRUE(timer->m_hidden);
+  EXPECT_FALSE(timer->m_running);
+}
+
+TEST_F(Dialogs, ClosingABoxThatIsNoLongerOnTopLeavesTheOtherScreens) {
+  std::unique_ptr<UIMessageBox> box(ShowMessageBox("x", "Rec a", "", "A", ""));
+  Settle();
+  Run("PopDialog");
+  ui->PushDialog("Profiles");
+  Settle();
+  box->Close();
+  Settle();
+  EXPECT_EQ(StackNames(), std::vector<std::string>{"Profiles"});
+}
+
+TEST_F(Dialogs, AnInputBoxShowsTheButtonsItHasLinesFor) {
+  struct Case {
+    const char* commit;
+    const char* cancel;
+  };
+  for (const Case& c : {Case{"OnName", "Rec no"}, Case{"OnName", ""}, Case{"", "Rec no"}}) {
+    SCOPED_TRACE(std::string(c.commit) + "/" + c.cancel);
+    UIInputBox box(UIInputBoxParams{"Kim", c.commit, c.cancel, "#Yes"});
+    EXPECT_EQ(Text(Input("DisplayText")), Shown("#Yes"));
+    EXPECT_EQ(Input("Ok")->m_hidden, *c.commit == 0);
+    EXPECT_EQ(Input("Cancel")->m_hidden, *c.cancel == 0);
+    if (*c.commit) EXPECT_EQ(Enter(Input("Ok"))->command, "event commitText");
+    if (*c.cancel) EXPECT_EQ(Enter(Input("Cancel"))->command, "Rec no");
+    box.Close();
+    Settle();
+  }
+}
+
+TEST_F(Dialogs, TypingIntoTheInputBoxAndEnterFireTheCommitEvent) {
+  std::vector<std::string> typed;
+  EventConnection connection = EventSystem::Get().RegisterHandler("OnName", [&](const NamedParams& params) {
+    std::string text;
+    params.Get("TextBoxContents", &text);
+    typed.push_back(text);
+  });
+  auto* field = dynamic_cast<UITextBox*>(Input("InputText"));
+  ASSERT_TRUE(field);
+  field->SetContents("old");
+  UIInputBox box(UIInputBoxParams{"", "OnName", "", "#Yes"});
+  EXPECT_EQ(field->GetContents(), "") << "every input box starts empty";
+  Settle();
+  ASSERT_EQ(Screen("InputBox")->GetSelectedWidget(), field);
+  Type("Ann Lee");
+  Press(INPUT_KEY_RETURN);
+  EXPECT_EQ(typed, std::vector<std::string>{"Ann Lee"});
+  EXPECT_EQ(field->GetContents(), "Ann Lee") << "a commit keeps the text";
+  connection.disconnect();
+}
+
+// --- the mediator ---------------------------------------------------------------------
+
+// Writes the new player's file as the profile system would.
+struct FileHost : ProfileListHost {
+  bool SaveCurrentProfile() override { return true; }
+  bool LoadCurrentProfile() override { return true; }
+  bool ApplyDefaultsToAllAndSave() override {
+    if (!canSave) return false;
+    std::ofstream(list->GetNativeProfilePath(list->GetSelectedProfileName())) << "profile";
+    return true;
+  }
+  fs::path folder;
+  ProfileList* list = nullptr;
+  bool canSave = true;
+};
+
+class Mediator : public Dialogs {
+ protected:
+  void SetUp() override {
+    Dialogs::SetUp();
+    host.folder = temp.Path();
+    list = std::make_unique<ProfileList>(TeskPath("ProfileDataPath", ""), temp.Path(), &host);
+    host.list = list.get();
+    mediator = std::make_unique<ProfileUIMediator>(list.get());
+    for (const char* name : {"UIDisplaySelectedProfile", "UIDisplayAvailableProfiles", "UISetSelectedProfile"}) {
+      connections.push_back(EventSystem::Get().RegisterHandler(name, [this, name](const NamedParams& params) {
+        std::string text;
+        params.Get("Text", &text);
+        params.Get("String", &text);
+        shown.push_back(std::string(name) + ":" + text);
+      }));
+    }
+  }
+  void TearDown() override {
+    for (auto& c : connections) c.disconnect();
+    mediator.reset();
+    list.reset();
+    Dialogs::TearDown();
+  }
+  void Fire(const std::string& line) {
+    Run(line);
+    Settle();
+  }
+  void Commit(const std::string& name) {
+    NamedParams params;
+    params.Set("TextBoxContents", name);
+    EventSystem::Get().FireEvent("CreateNewProfileConfirm", &params);
+    Settle();
+  }
+  std::vector<std::string> Names() const {
+    std::vector<std::string> names;
+    for (const auto& n : list->GetNames()) names.push_back(n.str());
+    return names;
+  }
+  UIListBox* Players() { return dynamic_cast<UIListBox*>(Widget("Profiles", "Players")); }
+
+  testing::TempFolder temp;
+  FileHost host;
+  std::unique_ptr<ProfileList> list;
+  std::unique_ptr<ProfileUIMediator> mediator;
+  std::vector<EventConnection> connections;
+  std::vector<std::string> shown;
+};
+
+TEST_F(Mediator, WithNoPlayerTheCreateDialogOpensWithoutCancel) {
+  mediator->OnShow();
+  Settle();
+  EXPECT_EQ(StackNames(), std::vector<std::string>{"InputBox"});
+  EXPECT_TRUE(Input("Cancel")->m_hidden);
+  EXPECT_FALSE(Input("Ok")->m_hidden);
+  EXPECT_EQ(shown, std::vector<std::string>({"UIDisplaySelectedProfile:", "UIDisplayAvailableProfiles:"}));
+
+  // The name typed into the sample dialog creates the player.
+  Type("  Ann   Lee ");
+  Press(INPUT_KEY_RETURN);
+  Settle();
+  EXPECT_EQ(Names(), std::vector<std::string>{"Ann Lee"});
+  EXPECT_EQ(list->GetSelectedProfileName(), "Ann Lee");
+  EXPECT_TRUE(fs::exists(temp.Path() / "Ann Lee.prf"));
+  EXPECT_EQ(Read(temp.Path() / "Profiles.dat"), "Ann Lee\nAnn Lee\n");
+  EXPECT_TRUE(StackNames().empty());
+  EXPECT_EQ(mediator->GetInputBox(), nullptr);
+  ASSERT_TRUE(Players());
+  ASSERT_EQ(Players()->GetEntries().size(), 1u);
+  EXPECT_EQ(Players()->GetSelectedString(), "Ann Lee");
+  EXPECT_EQ(UnicodeToUtf8(Widget("Profiles", "CurrentName")->GetText()), "Ann Lee");
+
+  // With a player, the create dialog can be cancelled.
+  Fire("event CreateNewProfileDialog");
+  EXPECT_FALSE(Input("Cancel")->m_hidden);
+  Fire("event DestroyNewProfileDialog");
+  EXPECT_TRUE(StackNames().empty());
+}
+
+TEST_F(Mediator, RefusedNamesKeepTheDialogOpenWithTheirErrorText) {
+  ASSERT_TRUE(list->CreateProfile("Kim"));
+  struct Case {
+    const char* typed;
+    const char* error;
+  };
+  for (const Case& c : {Case{"", "#ProfileErrorBlankName"}, Case{"   ", "#ProfileErrorBlankName"},
+                        Case{"KIM", "#ProfileErrorExistingName"}, Case{" kim ", "#ProfileErrorExistingName"},
+                        Case{"../evil", "#ProfileErrorInvalidName"}, Case{"a/b", "#ProfileErrorInvalidName"},
+                        Case{"x..y", "#ProfileErrorInvalidName"}, Case{"NoProfileSelected", "#ProfileErrorInvalidName"},
+                        Case{"01234567890123456789012345678901234567890123456789012345678901234",
+                             "#ProfileErrorInvalidName"}}) {
+    SCOPED_TRACE(c.typed);
+    Fire("event CreateNewProfileDialog");
+    Commit(c.typed);
+    EXPECT_EQ(StackNames(), (std::vector<std::string>{"InputBox", "MessageBox"}));
+    EXPECT_EQ(UnicodeToUtf8(Box("DisplayText")->GetText()), UnicodeToUtf8(ExpandLocalizedText(c.error)));
+    EXPECT_TRUE(Box("Cancel")->m_hidden);
+    EXPECT_EQ(mediator->GetPendingName(), c.typed);
+    // "OK" closes the error; the dialog is still there for another try.
+    Press(INPUT_KEY_RETURN);
+    Settle();
+    EXPECT_EQ(StackNames(), std::vector<std::string>{"InputBox"});
+    Fire("event DestroyNewProfileDialog");
+  }
+  EXPECT_EQ(Names(), std::vector<std::string>{"Kim"});
+  EXPECT_EQ(fs::directory_iterator(temp.Path()) == fs::directory_iterator(), false);
+  EXPECT_FALSE(fs::exists(temp.Path().parent_path() / "evil.prf"));
+}
+
+TEST_F(Mediator, AFailedCreationReopensTheDialogAndSaysSo) {
+  ASSERT_TRUE(list->CreateProfile("Kim"));
+  host.canSave = false;
+  Fire("event CreateNewProfileDialog");
+  Commit("Bo");
+  EXPECT_EQ(StackNames(), (std::vector<std::string>{"InputBox", "MessageBox"}));
+  EXPECT_EQ(UnicodeToUtf8(Box("DisplayText")->GetText()), UnicodeToUtf8(ExpandLocalizedText("#ProfileCreateFailed")));
+  EXPECT_NE(mediator->GetInputBox(), nullptr);
+  EXPECT_EQ(mediator->GetInputBox()->GetParams().initialText, "Bo");
+}
+
+TEST_F(Mediator, AStillSavedPlayerCanBeRestoredOrStartedAfresh) {
+  ASSERT_TRUE(list->CreateProfile("Kim"));
+  ASSERT_TRUE(list->CreateProfile("Bo"));
+  std::ofstream(temp.Path() / "Bo.prf", std::ios::trunc) << "saved progress";
+  ASSERT_TRUE(list->DeleteProfile("Bo", false));
+  for (bool restore : {true, false}) {
+    SCOPED_TRACE(restore ? "restore" : "afresh");
+    Fire("event CreateNewProfileDialog");
+    Commit("bo");
+    EXPECT_EQ(StackNames(), std::vector<std::string>{"MessageBox"});
+    EXPECT_EQ(Text(Box("Ok")), UnicodeToUtf8(ExpandLocalizedText("#ProfileReset")));
+    EXPECT_EQ(Text(Box("Cancel")), UnicodeToUtf8(ExpandLocalizedText("#ProfileRestore")));
+    Fire(restore ? Enter(Box("Cancel"))->command : Enter(Box("Ok"))->command);
+    EXPECT_TRUE(StackNames().empty());
+    EXPECT_TRUE(list->Contains("Bo"));
+    EXPECT_EQ(Read(temp.Path() / "Bo.prf"), restore ? "saved progress" : "profile");
+    ASSERT_TRUE(list->DeleteProfile("Bo", false));
+  }
+}
+
+TEST_F(Mediator, DeletingAsksFirstAndTheLastDeletionOpensTheCreateDialog) {
+  ASSERT_TRUE(list->CreateProfile("Kim"));
+  ASSERT_TRUE(list->CreateProfile("Bo"));
+  mediator->OnShow();
+  ui->PushDialog("Profiles");
+  Settle();
+  EXPECT_EQ(Players()->GetSelectedString(), "Bo");
+  EXPECT_EQ(mediator->GetSelectedEntry(), "Bo");
+  Fire("event DeleteSelectedProfile");
+  EXPECT_EQ(StackNames(), (std::vector<std::string>{"Profiles", "MessageBox"}));
+  EXPECT_EQ(Text(Box("Ok")), Shown("#Yes"));
+  EXPECT_EQ(Text(Box("Cancel")), Shown("#No"));
+  Fire(Enter(Box("Cancel"))->command);  // No
+  EXPECT_EQ(Names(), (std::vector<std::string>{"Kim", "Bo"}));
+  Fire("event DeleteSelectedProfile");
+  Fire(Enter(Box("Ok"))->command);  // Yes
+  EXPECT_EQ(Names(), std::vector<std::string>{"Kim"});
+  EXPECT_TRUE(fs::exists(temp.Path() / "Bo.prf")) << "kept, so that it can be restored";
+  EXPECT_EQ(StackNames(), std::vector<std::string>{"Profiles"});
+  ASSERT_EQ(Players()->GetEntries().size(), 1u);
+
+  Fire("event DeleteSelectedProfile");
+  Fire(Enter(Box("Ok"))->command);
+  EXPECT_TRUE(Names().empty());
+  EXPECT_EQ(StackNames(), (std::vector<std::string>{"Profiles", "InputBox"}));
+  EXPECT_TRUE(Input("Cancel")->m_hidden);
+}
+
+TEST_F(Mediator, CommittingSelectsThePickedPlayerAndCancellingDoesNot) {
+  ASSERT_TRUE(list->CreateProfile("Kim"));
+  ASSERT_TRUE(list->CreateProfile("Bo"));
+  mediator->OnShow();
+  for (bool commit : {false, true}) {
+    ui->PushDialog("Profiles");
+    Settle();
+    NamedParams pick;
+    pick.Set("String", std::string("Kim"));
+    EventSystem::Get().FireEvent("OnSelectedProfile", &pick);
+    Fire(commit ? "event CommitSelectedProfile" : "event CancelSelectedProfile");
+    EXPECT_TRUE(StackNames().empty());
+    EXPECT_EQ(list->GetSelectedProfileName(), commit ? "Kim" : "Bo");
+  }
+}
+
+TEST_F(Mediator, DestroyingTheMediatorClosesItsDialogs) {
+  mediator->OnShow();
+  Settle();
+  ASSERT_EQ(StackNames(), std::vector<std::string>{"InputBox"});
+  mediator.reset();
+  Settle();
+  EXPECT_TRUE(StackNames().empty());
+  Commit("Kim");  // nobody listens any more
+  EXPECT_TRUE(list->GetNames().empty());
+}
+
+}  // namespace
+}  // namespace tesk::uitests
