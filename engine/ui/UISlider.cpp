@@ -132,10 +132,12 @@ bool UISlider::OnInput(const InputEvent& event) {
 
 void UISlider::Update() {
   PlatformInputSystem* input = GetUIInputSystem();
-  if (!input || !input->GetChannel(INPUT_MOUSE_X, -1)) return;
-  const std::pair<int, int> change = input->GetInputDeltaPair(INPUT_MOUSE_X, INPUT_MOUSE_Y);
-  const bool moved = change.first != 0 || change.second != 0;
-  if (moved && m_dragging && HasFocus()) DragToCursor();
+  if (input && input->GetChannel(INPUT_MOUSE_X, -1)) {
+    const std::pair<int, int> change = input->GetInputDeltaPair(INPUT_MOUSE_X, INPUT_MOUSE_Y);
+    const bool moved = change.first != 0 || change.second != 0;
+    if (moved && m_dragging && HasFocus()) DragToCursor();
+  }
+  // The thumb's size is kept up to date with or without a mouse.
   if (m_style && m_style->HasPiece(SP_THUMB)) {
     if (Texture* thumb = m_style->GetPieceTexture(SP_THUMB)) {
       m_thumbSize = static_cast<int>(m_orientation == 1 ? thumb->GetHeight() : thumb->GetWidth());
