@@ -10,6 +10,8 @@
 #include "engine/core/ParseBuffer.h"
 #include "engine/core/TeskException.h"
 #include "engine/core/console/CommandSystem.h"
+#include "engine/core/console/EngineGameVars.h"
+#include "engine/core/console/GameVar.h"
 #include "engine/data/ParseFile.h"
 #include "engine/files/PlatformFileSystem.h"
 #include "engine/files/TeskPath.h"
@@ -405,6 +407,7 @@ void GameUI::Update() {
   for (UIScreen* screen : GetActiveScreens()) {
     screen->UpdateWidgetsAndHover(topReady && screen == top, cursor);
   }
+  if (GetCurrentReadyScreen()) UpdateEditDrag();
 }
 
 void GameUI::Draw() {
@@ -414,22 +417,43 @@ void GameUI::Draw() {
   UIScreen* ready = GetCurrentReadyScreen();
   for (UIScreen* screen : GetActiveScreens()) screen->Draw(busy, screen == ready);
   EventSystem::Get().FireEvent("UIFinishedDrawing");
+  if (m_editMode && GetCurrentReadyScreen()) DrawEditOverlay();
+  if (DebugUI) DrawDebugInfo();
 }
 
 bool GameUI::OnInput(const InputEvent& event) {
   m_lastInputDevice = event.deviceId;
-  if (!m_screensBuilt) return false;
-  UIScreen* ready = GetCurrentReadyScreen();
-  if (!ready) return false;
-  // A click counts where it happens, even when no motion was seen since the
-  // last frame.
-  if (event.code == INPUT_MOUSE_BUTTON_LEFT) ready->UpdateHighlightFromCursor(GetCursorPosition());
-  bool shift = false;
-  if (PlatformInputSystem* input = GetUIInputSystem()) {
-    const InputChannelPtr& channel = input->GetChannel(INPUT_KEY_SHIFT, -1);
-    shift = channel && channel->currentValue != 0;
+  if (event.code == INPUT_MOUSE_BUTTON_LEFT) {
+    if (event.type == INPUT_EVENT_PRESSED) m_leftButtonHeld = true;
+    if (event.type == INPUT_EVENT_RELEASED) m_leftButtonHeld = false;
   }
-  return ready->OnInput(event, shift);
+  if (!m_screensBuilt) return false;
+  const bool pressed = event.type == INPUT_EVENT_PRESSED;
+  if (Developer) {
+    if (m_editMode && HandleEditKeys(event)) return true;
+    if (pressed && event.code == INPUT_KEY_SCROLL_LOCK) {
+      SetEditMode(!m_editMode);
+      return true;
+    }
+  }
+  if (UIScreen* ready = GetCurrentReadyScreen()) {
+    // A click counts where it happens, even when no motion was seen since
+    // the last frame.
+    if (event.code == INPUT_MOUSE_BUTTON_LEFT && !(m_editMode && m_leftButtonHeld && !pressed)) {
+      ready->UpdateHighlightFromCursor(GetCursorPosition());
+    }
+    bool shift = false;
+    if (PlatformInputSystem* input = GetUIInputSystem()) {
+      const InputChannelPtr& channel = input->GetChannel(INPUT_KEY_SHIFT, -1);
+      shift = channel && channel->currentValue != 0;
+    }
+    if (ready->OnInput(event, shift)) return true;
+  }
+  if (Developer && pressed && event.code == INPUT_KEY_U) {
+    DebugUI = !DebugUI;
+    return true;
+  }
+  return false;
 }
 
 // --- loading ---------------------------------------------------------------------------------------

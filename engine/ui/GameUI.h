@@ -39,6 +39,7 @@
 namespace tesk {
 
 class Clock;
+class GameVarBool;
 class NamedParams;
 class ParseBuffer;
 class TeskPath;
@@ -81,6 +82,7 @@ class GameUI : public SubsystemImplementation, public boost::signals2::trackable
   Clock* GetUIClock() const { return m_uiClock.get(); }
   bool AreScreensBuilt() const { return m_screensBuilt.load(); }
   const std::string& GetNewWidgetName() const { return m_newWidgetName; }
+  void SetNewWidgetName(const std::string& name) { m_newWidgetName = name; }
 
   // --- the stack ------------------------------------------------------------------
   void PushDialog(const std::string& name, std::function<void()> callback = {});
@@ -98,6 +100,30 @@ class GameUI : public SubsystemImplementation, public boost::signals2::trackable
   // --- frame and input --------------------------------------------------------------
   void Draw();
   bool OnInput(const InputEvent& event);
+
+  // --- the developer's edit mode and debug overlay (GameUIEdit.cpp) ---------------------
+  // While the GameVar Developer is set: ScrollLock switches the edit mode, in
+  // which the highlighted widget of the ready screen is moved (or, near its
+  // lower right corner, resized) by dragging, snapped to a grid; "U"
+  // switches the GameVar DebugUI, which shows the stack's state.
+  enum EditOperation { kEditNone = 0, kEditMove = 1, kEditScale = 2 };
+  bool IsEditMode() const { return m_editMode; }
+  void SetEditMode(bool on);
+  int GetEditOperation() const { return m_editOperation; }
+  // Stores the operation and shows its mouse cursor ("UIEDIT_Move",
+  // "UIEDIT_Scale", none); nothing when unchanged.
+  void SetEditOperation(int operation);
+  bool HandleEditKeys(const InputEvent& event);
+  void UpdateEditDrag();
+  int GetGridSize() const { return m_gridSize; }
+  bool IsGridSnapOn() const { return m_gridSnap; }
+  bool IsLeftButtonHeld() const { return m_leftButtonHeld; }
+  // Each coordinate to the nearest multiple of the grid size (halves up).
+  static Vector2 SnapToGrid(const Vector2& point, int gridSize);
+  // Puts the mouse at a canvas position.
+  void SetMousePosition(const Vector2& position);
+  void DrawEditOverlay();
+  void DrawDebugInfo();
 
   // --- loading ------------------------------------------------------------------------
   // Rebuilds every screen from the UI definition files and puts the stack
@@ -173,11 +199,20 @@ class GameUI : public SubsystemImplementation, public boost::signals2::trackable
   std::atomic<bool> m_screensBuilt{false};
   std::vector<std::pair<std::string, std::string>> m_deferredCommands;
   std::function<void()> m_screensBuiltCallback;
+  bool m_editMode = false;
+  int m_editOperation = kEditNone;
+  bool m_gridSnap = true;
+  int m_gridSize = 8;
+  bool m_leftButtonHeld = false;
+  Vector2 m_editDragOffset;
 
   CommandHandle m_selectWidget, m_pushDialog, m_popDialog, m_gotoScreen, m_gotoScreenNoOuts, m_playUIAnim,
       m_newWidgetNameCommand, m_showScreenStack, m_setScreenInAnim, m_setScreenOutAnim, m_event,
       m_saveScreenStack, m_transitionToSaved, m_clearBelow;
 };
+
+// "DebugUI": the screen stack's state drawn over the game.
+extern GameVarBool DebugUI;
 
 // The running UI System's implementation; without one, the last started
 // GameUI that still exists (tests); else null.

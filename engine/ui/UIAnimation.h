@@ -115,6 +115,8 @@ class UIAnimation {
   bool DoesNotResetWidgetsAtStart() const { return m_doNotResetWidgetsAtStart; }
   std::size_t GetTimedCommandCount() const { return m_timedCommands.size(); }
   std::size_t GetInitCommandCount() const { return m_initCommands.size(); }
+  // Drops the commands aimed at the widget (which is being deleted).
+  void DropWidgetCommands(const UIWidget* widget);
 
  private:
   struct ByStartTime {

@@ -9,6 +9,7 @@
 #include "engine/platform/input/InputCodes.h"
 #include "engine/platform/time/Clock.h"
 #include "engine/platform/window/GameRenderWindow.h"
+#include "engine/ui/GameUI.h"
 #include "engine/ui/UIAnimation.h"
 #include "engine/ui/UIParseSupport.h"
 #include "engine/ui/UIServices.h"
@@ -235,10 +236,12 @@ void UIScreen::SelectNearestWidget(const Vector2& point) {
 }
 
 void UIScreen::UpdateHighlightFromCursor(const Vector2& point) {
-  if (m_highlightedWidget && !m_highlightedWidget->IsSelectable()) m_highlightedWidget = nullptr;
+  GameUI* ui = GetGameUI();
+  const bool editing = ui && ui->IsEditMode();
+  if (m_highlightedWidget && !editing && !m_highlightedWidget->IsSelectable()) m_highlightedWidget = nullptr;
   for (auto it = m_widgets.rbegin(); it != m_widgets.rend(); ++it) {
     UIWidget* widget = it->get();
-    if (widget->IsSelectable() && widget->IsPointInside(point)) {
+    if ((editing || widget->IsSelectable()) && widget->IsPointInside(point)) {
       HighlightWidget(widget);
       return;
     }
@@ -369,6 +372,7 @@ bool UIScreen::OnInput(const InputEvent& event, bool shiftDown) {
     offer = true;
   }
   if (m_selectedWidget && m_selectedWidget->WantsInput()) offer = true;
+  if (GameUI* ui = GetGameUI(); ui && ui->IsEditMode() && HandleEditKeys(event)) return true;
   if (offer && m_selectedWidget && m_selectedWidget->OnInput(event)) return true;
   if (pressed && HandlePressedKey(event)) return true;
   if (released && leftButton && OnClickRelease()) return true;
@@ -396,7 +400,10 @@ void UIScreen::Update() {
 void UIScreen::UpdateWidgetsAndHover(bool topAndReady, const Vector2& cursor) {
   if (m_selectedWidget && !m_selectedWidget->IsSelectable()) SelectDefaultWidget();
   for (std::size_t k = 0; k < m_widgets.size(); ++k) m_widgets[k]->Update();
-  if (topAndReady) UpdateHighlightFromCursor(cursor);
+  // While a widget is dragged in the edit mode, it stays the highlighted one.
+  GameUI* ui = GetGameUI();
+  const bool dragging = ui && ui->IsEditMode() && ui->IsLeftButtonHeld();
+  if (topAndReady && !dragging) UpdateHighlightFromCursor(cursor);
 }
 
 void UIScreen::Draw(bool busy, bool currentReady) {

@@ -90,6 +90,18 @@ class UIScreen : public UIListener {
   void SetClock(Clock* clock) { m_clock = clock; }
   void ResetWidgets();
 
+  // --- the edit mode (UIScreenEdit.cpp) ------------------------------------------------
+  // "T", "S" or "B" add a text box, slider or button named by the stack's new
+  // widget name at the cursor; "Delete" removes the highlighted widget.
+  bool HandleEditKeys(const InputEvent& event);
+  void AddNewWidget(std::unique_ptr<UIWidget> widget);
+  // Removes and deletes the widget, leaving nothing that points at it: the
+  // selection, highlight and default widget, animation commands aimed at it
+  // and the list boxes' links. False when it is not this screen's.
+  bool DeleteWidget(UIWidget* widget);
+  // The screen's part of the DebugUI overlay.
+  void DrawEditInfo();
+
   // --- frame ------------------------------------------------------------------------
   void Update();
   // topAndReady: this is the top screen of the stack and ready; the cursor

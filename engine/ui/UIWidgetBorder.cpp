@@ -2,6 +2,7 @@
 
 #include "engine/render/PlatformRenderer.h"
 #include "engine/render/Texture.h"
+#include "engine/ui/GameUI.h"
 #include "engine/ui/UIServices.h"
 #include "engine/ui/UIWidget.h"
 #include "engine/ui/WidgetStyle.h"
@@ -30,7 +31,14 @@ PieceSize Piece(const WidgetStyleInstance& style, int piece) {
 
 void UIWidget::DrawBorder(UIWidgetState state) {
   PlatformRenderer* renderer = GetUIRenderer();
-  if (!m_style || !renderer) return;
+  if (!renderer) return;
+  if (GameUI* ui = GetGameUI(); ui && ui->IsEditMode()) {
+    const Rgba outline = state == UIWS_HIGHLIGHTED ? Rgba(192, 192, 192, 255)
+                         : state == UIWS_SELECTED  ? Rgba(255, 255, 255, 255)
+                                                   : Rgba(128, 128, 128, 255);
+    renderer->DrawAABB2d(GetScreenBox().mins, GetScreenBox().maxs, outline, false);
+  }
+  if (!m_style) return;
   const WidgetStyleInstance& style = *m_style;
   const AABB2d box = GetScreenBox();
   const Vector2 mins = box.mins, maxs = box.maxs, c = box.GetCenter();
