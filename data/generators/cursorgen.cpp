@@ -2,7 +2,8 @@
 // the eight frames of a turning hourglass, as 32 x 32 pictures with soft
 // edges: a dark outline around a warm sand body, lighter on the lit side.
 //
-//   cursorgen <output folder>      -> arrow.png, hand.png, busy0001.png ... busy0008.png
+//   cursorgen <output folder>      -> arrow.png, hand.png, uiedit_move.png, uiedit_scale.png,
+//                                     busy0001.png ... busy0008.png
 //
 // The shapes are polygons and capsules sampled 4 x 4 times per pixel; the
 // pictures are written through the game's own PNG codec (the painter's
@@ -124,6 +125,25 @@ int main(int argc, char** argv) {
     try {
         Write(out, "arrow", Paint(arrowShape));
         Write(out, "hand", Paint(handShape));
+
+        // The edit mode's cursors: a cross of four arrows (moving a widget)
+        // and a double arrow along the diagonal (resizing it), both with
+        // their hot spot in the middle.
+        const Shape moveShape = [](float x, float y) {
+            if (DistanceToSegment({16, 5}, {16, 27}, x, y) < 1.6f) return true;
+            if (DistanceToSegment({5, 16}, {27, 16}, x, y) < 1.6f) return true;
+            for (const std::vector<Point>& head :
+                 {std::vector<Point>{{16, 1.5f}, {21, 7.5f}, {11, 7.5f}}, std::vector<Point>{{16, 30.5f}, {11, 24.5f}, {21, 24.5f}},
+                  std::vector<Point>{{1.5f, 16}, {7.5f, 11}, {7.5f, 21}}, std::vector<Point>{{30.5f, 16}, {24.5f, 21}, {24.5f, 11}}})
+                if (InPolygon(head, x, y)) return true;
+            return false;
+        };
+        const Shape scaleShape = [](float x, float y) {
+            if (DistanceToSegment({8, 8}, {24, 24}, x, y) < 1.8f) return true;
+            return InPolygon({{3, 3}, {13, 4.5f}, {4.5f, 13}}, x, y) || InPolygon({{29, 29}, {19, 27.5f}, {27.5f, 19}}, x, y);
+        };
+        Write(out, "uiedit_move", Paint(moveShape));
+        Write(out, "uiedit_scale", Paint(scaleShape));
 
         // The hourglass turns half a turn over its eight frames.
         const std::vector<Point> hourglass = {{-8, -12}, {8, -12}, {1.5f, 0}, {8, 12}, {-8, 12}, {-1.5f, 0}};
