@@ -16,6 +16,7 @@
 #include "game/campaigns/SceneViewportSession.h"
 #include "game/playfield/FloatingGameText.h"
 #include "game/scenes/LevelMapMaker.h"
+#include "game/scenes/LevelMushrooms.h"
 #include "game/scenes/LevelTrainMaker.h"
 #include "game/scenes/SceneLinks.h"
 #include "engine/ui/ProfileUIMediator.h"
@@ -55,6 +56,7 @@ void TheGame::Startup() {
   InstallLevelMapMaker();
   // Their trains, and the level session the campaigns play levels in.
   InstallLevelTrainMaker();
+  InstallLevelMushrooms();
   InstallSceneViewportSession();
   // The profile dialogs are driven by the interface's mediator.
   if (ProfileSystem* profiles = GetProfileSystem()) {

@@ -8,6 +8,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/console/GameVar.h"
+#include "game/playfield/Mushroom.h"
 #include "game/playfield/Track.h"
 
 namespace tesk {
@@ -57,13 +58,16 @@ void SceneCentipede::Load(LevelData& levelData) {
 void SceneCentipede::CollectMushrooms() {
   m_available.clear();
   m_active.clear();
+  m_mushrooms.clear();
   m_highestPlace = 0;
   m_mushroomCount = 0;
   const auto& asMushroom = GetSceneTrainLinks().asMushroom;
   if (!asMushroom) return;
   for (const auto& object : GetCollideables()) {
-    SceneMushroom* mushroom = object ? asMushroom(*object) : nullptr;
-    if (!mushroom) continue;
+    std::unique_ptr<SceneMushroom> made = object ? asMushroom(*object) : nullptr;
+    if (!made) continue;
+    SceneMushroom* mushroom = made.get();
+    m_mushrooms.push_back(std::move(made));
     if (mushroom->GetPlace() < 1) {
       LogSystem::Get().LogColored(Rgba(255, 128, 0, 255), "Mushroom at place %d skipped: places count from 1.",
                                   mushroom->GetPlace());
@@ -181,8 +185,16 @@ void SceneCentipede::UpdateFinish() {
 }
 
 void SceneCentipede::OnBreakMushroom(const NamedParams& params) {
+  // The playfield's mushroom names itself; a scene's own view may too.
+  const void* key = nullptr;
+  Mushroom* real = nullptr;
+  SceneMushroom* view = nullptr;
+  if (params.Get("Mushroom", &real) == NamedParams::kFound) key = real;
+  else if (params.Get("Mushroom", &view) == NamedParams::kFound && view) key = view->GetKey();
   SceneMushroom* mushroom = nullptr;
-  params.Get("Mushroom", &mushroom);
+  for (const auto& known : m_mushrooms) {
+    if (key && known->GetKey() == key) mushroom = known.get();
+  }
   if (!mushroom) return;
   std::erase(m_active, mushroom);
   m_available.push_back(mushroom);

@@ -10,6 +10,7 @@
 //
 // Main thread only.
 
+#include <memory>
 #include <vector>
 
 #include "game/scenes/SceneClassic.h"
@@ -55,6 +56,7 @@ class SceneCentipede : public SceneClassic {
   void OnBreakMushroom(const NamedParams& params);
 
   CentipedeLevelData* m_centipede;
+  std::vector<std::unique_ptr<SceneMushroom>> m_mushrooms;
   std::vector<SceneMushroom*> m_active;
   std::vector<SceneMushroom*> m_available;
   int m_highestPlace = 0;

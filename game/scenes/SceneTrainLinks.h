@@ -130,6 +130,8 @@ class SceneMushroom {
   virtual void Spawn() = 0;
   // Fires "OnBreakMushroom" with "Mushroom".
   virtual void Break() = 0;
+  // What "OnBreakMushroom" names as its "Mushroom" (the playfield's object).
+  virtual const void* GetKey() const { return this; }
   void SetDrawWeight(int weight) { m_drawWeight = weight; }
   int GetDrawWeight() const { return m_drawWeight; }
 
@@ -150,8 +152,9 @@ struct SceneTrainLinks {
                                                        const Vector2& position, bool danger,
                                                        Players player)>
       spawnPowerupForFlavor;
-  // The mushroom a collideable is, or null.
-  std::function<SceneMushroom*(GameObjectCollideable& object)> asMushroom;
+  // The mushroom a collideable is (a view the scene keeps while the
+  // collideable lives), or null.
+  std::function<std::unique_ptr<SceneMushroom>(GameObjectCollideable& object)> asMushroom;
 };
 
 SceneTrainLinks& GetSceneTrainLinks();

@@ -249,7 +249,18 @@ TEST_F(ClassicSceneTest, CentipedeStartsPlayWhenTheMapHoldsTooFewMushrooms) {
     int place;
     int spawned = 0;
   };
-  GetSceneTrainLinks().asMushroom = [](GameObjectCollideable& object) { return dynamic_cast<Jar*>(&object); };
+  struct JarView : SceneMushroom {
+    explicit JarView(Jar& jar) : jar(jar) {}
+    int GetPlace() const override { return jar.GetPlace(); }
+    bool IsAvailable() const override { return jar.IsAvailable(); }
+    void Spawn() override { jar.Spawn(); }
+    void Break() override { jar.Break(); }
+    Jar& jar;
+  };
+  GetSceneTrainLinks().asMushroom = [](GameObjectCollideable& object) -> std::unique_ptr<SceneMushroom> {
+    auto* jar = dynamic_cast<Jar*>(&object);
+    return jar ? std::make_unique<JarView>(*jar) : nullptr;
+  };
   auto* centipede = Make<SceneCentipede>("Centipede");
   centipede->Load(*level);
   for (int place : {1, 2, 0}) centipede->AddCollideable(std::make_unique<Jar>(place));
