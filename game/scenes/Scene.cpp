@@ -21,13 +21,9 @@
 
 namespace tesk {
 
-GameVarBool ShowPlayerMarkers("ShowPlayerMarkers", false, true,
-                              "Toggles the display of which player is assigned to game objects.");
 GameVarBool ShowTrainPieceDebug("ShowTrainPieceDebug", false, true,
                                 "Toggles the display of debug info about each train piece.");
 GameVarBool DebugHideShooter("DebugHideShooter", false, false, "(No description)");
-GameVarBool AssignPlayer2toPlayer1("AssignPlayer2toPlayer1", false, true,
-                                   "Treats player 1 ammo as if it is player 2");
 GameVarStreamableType<float> ReflectorBonusMultiplier("ReflectorBonusMultiplier", 3.0f, true,
                                                       "(No description)");
 GameVarStreamableType<int> NumGemsToSpawnOnDestroyedPowerups("NumGemsToSpawnOnDestroyedPowerups",
@@ -229,6 +225,10 @@ void Scene::Tick(double previous, double now) {
 void Scene::RemoveFinishedObjects() {
   EraseFinished(m_objects);
   EraseFinished(m_collideables);
+  // A shot that left the field reports its miss once, as it goes.
+  for (auto& shot : m_projectiles) {
+    if (shot && shot->IsFinished()) shot->OnLeftField();
+  }
   EraseFinished(m_projectiles);
 }
 

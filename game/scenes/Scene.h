@@ -38,7 +38,7 @@ class NamedParams;
 class PlatformRenderer;
 struct InputEvent;
 
-class Scene : public boost::signals2::trackable {
+class Scene : public boost::signals2::trackable, public ShotSink {
  public:
   Scene(LevelData* levelData, GameCampaignBehavior* behaviour);
   virtual ~Scene();
@@ -67,7 +67,7 @@ class Scene : public boost::signals2::trackable {
   void Draw();
 
   // --- services for the modes ------------------------------------------------
-  void AddProjectile(std::unique_ptr<SceneShot> shot);
+  void AddProjectile(std::unique_ptr<SceneShot> shot) override;
   void AddObject(std::unique_ptr<GameObject> object);
   void AddCollideable(std::unique_ptr<GameObjectCollideable> collideable);
   void AddFloatingText(const Vector2& position, const UnicodeString& text, const Rgba& tint);
