@@ -6,7 +6,6 @@
 
 #include "engine/core/EventSystem.h"
 #include "engine/core/NamedParams.h"
-#include "engine/core/console/CommandSystem.h"
 #include "engine/platform/input/InputCodes.h"
 #include "engine/platform/input/InputEvent.h"
 #include "game/shooter/Shooter.h"
@@ -65,10 +64,18 @@ ShooterControllerHuman::ShooterControllerHuman() {
   m_rightTrigger.outputMaximum = 1.0f;
   BindChannels();
   EventSystem& events = EventSystem::Get();
-  events.RegisterHandler("OnShotMatch", [this](const NamedParams&) { AddRumble(0.25f, 0.4); });
-  events.RegisterHandler("OnPowerupFireballHit", [this](const NamedParams&) { AddRumble(1.0f, 0.75); });
-  events.RegisterHandler("OnShootLightningBolt", [this](const NamedParams&) { AddRumble(1.0f, 0.3); });
-  events.RegisterHandler("CatchableCaught", [this](const NamedParams&) { AddRumble(0.4f, 0.3); });
+  // The rumbles ignore their parameters (the computer player's matches
+  // make the pad rumble too).
+  struct Cue {
+    const char* event;
+    float strength;
+    double seconds;
+  };
+  for (const Cue& cue : {Cue{"OnShotMatch", 0.25f, 0.4}, Cue{"OnPowerupFireballHit", 1.0f, 0.75},
+                         Cue{"OnShootLightningBolt", 1.0f, 0.3}, Cue{"CatchableCaught", 0.4f, 0.3}}) {
+    m_connections.emplace_back(events.RegisterHandler(
+        cue.event, [this, cue](const NamedParams&) { AddRumble(cue.strength, cue.seconds); }));
+  }
   events.RegisterHandler("LockControllerForPlay",
                          boost::bind(&ShooterControllerHuman::OnLockControllerForPlay, this, _1));
   events.RegisterHandler("InputDeviceLost", boost::bind(&ShooterControllerHuman::OnInputDeviceLost, this, _1));
@@ -146,7 +153,7 @@ void ShooterControllerHuman::OnInputDeviceLost(const NamedParams& params) {
   unsigned int id = 0;
   if (params.Get("DeviceID", &id) != NamedParams::kFound) return;
   if (m_device == kAnyDevice || static_cast<int>(id) != m_device) return;
-  if (CommandSystem* commands = CommandSystem::Get()) commands->Execute("pause", "");
+  GetShooterServices().ExecuteCommand("pause");
 }
 
 }  // namespace tesk

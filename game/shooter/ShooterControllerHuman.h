@@ -12,6 +12,7 @@
 //   human.Attach(&shooter, &scene);
 //   each frame: human.Update(dt);   each event: human.OnInputEvent(e);
 
+#include <boost/signals2/connection.hpp>
 #include <boost/signals2/trackable.hpp>
 #include <vector>
 
@@ -71,6 +72,7 @@ class ShooterControllerHuman : public ShooterController, public boost::signals2:
   Axis m_rightMotor;
   int m_device = kAnyDevice;
   std::vector<Rumble> m_rumbles;
+  std::vector<boost::signals2::scoped_connection> m_connections;
 };
 
 }  // namespace tesk

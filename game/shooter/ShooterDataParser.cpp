@@ -32,7 +32,7 @@ void ShooterDataParser::Parse(ParseBuffer& buffer) {
 
 void ShooterDataParser::ParseShooter(ParseBuffer& buffer) {
   ShooterDescription def;
-  def.name = buffer.ReadQuotedString(false);
+  def.name = buffer.ReadString();
   if (def.name.empty()) throw GameDataParser::ValidationError("A shooter without a name.");
   GameDataParser block(buffer);
   block.AddRequiredKey("DisplayName", def.displayName);

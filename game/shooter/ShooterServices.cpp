@@ -2,6 +2,7 @@
 
 #include "engine/core/EventSystem.h"
 #include "engine/core/NamedParams.h"
+#include "engine/core/console/CommandSystem.h"
 #include "engine/platform/cursor/CursorSubsystem.h"
 #include "engine/platform/cursor/PlatformCursorSystem.h"
 #include "engine/platform/input/InputSubsystem.h"
@@ -29,6 +30,14 @@ int ShooterServices::GetLastInputDevice() const {
   if (lastInputDevice) return lastInputDevice();
   GameUI* ui = GetGameUI();
   return ui ? ui->GetLastInputDevice() : -1;
+}
+
+void ShooterServices::ExecuteCommand(const std::string& name) const {
+  if (executeCommand) {
+    executeCommand(name);
+  } else if (CommandSystem* commands = CommandSystem::Get()) {
+    commands->Execute(name, "");
+  }
 }
 
 ShooterServices& GetShooterServices() {

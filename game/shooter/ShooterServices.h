@@ -22,6 +22,8 @@ struct ShooterServices {
   std::function<InputChannelPtr(int code, int device)> findChannel;
   // The device of the last input event the screens received.
   std::function<int()> lastInputDevice;
+  // Runs a console command (the command system's when no hook is set).
+  std::function<void(const std::string& name)> executeCommand;
   // A player's score for the developer overlay (0 without a hook).
   std::function<int(int player)> playerScore;
 
@@ -31,6 +33,7 @@ struct ShooterServices {
   bool IsCursorShown() const;
   InputChannelPtr FindChannel(int code, int device) const;
   int GetLastInputDevice() const;
+  void ExecuteCommand(const std::string& name) const;
 };
 
 ShooterServices& GetShooterServices();
