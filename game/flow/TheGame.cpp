@@ -18,8 +18,12 @@
 #include "game/scenes/LevelMapMaker.h"
 #include "game/scenes/LevelMushrooms.h"
 #include "game/scenes/LevelTrainMaker.h"
+#include "game/scenes/Scene.h"
 #include "game/scenes/SceneLinks.h"
 #include "engine/ui/ProfileUIMediator.h"
+#include "game/shooter/Shooter.h"
+#include "game/shooter/ShooterServices.h"
+#include "game/shooter/ShooterStore.h"
 
 namespace tesk {
 
@@ -102,6 +106,17 @@ void TheGame::Preload() {
     // Already reported where it was found; the game goes on without sets.
     LogSystem::Get().LogColored(Rgba::kRed, "The ball sets could not be read: %s\n", error.GetMessage().c_str());
   }
+  // The shooters' skins; a missing or empty file leaves a plain built-in one.
+  LogSystem::Get().Log("Loading shooter definitions...\n");
+  GetShooterStore().Load("ShooterDefs.txt");
+  ShooterServices& shooters = GetShooterServices();
+  shooters.playfieldRect = [] { return GetSceneLinks().GetPlayfieldRect(); };
+  shooters.playerScore = [](int player) {
+    return player == 1 || player == 2 ? Scene::s_playerPoints[player - 1] : 0;
+  };
+  GetSceneLinks().makeShooter = [](int placement, Players player) -> std::unique_ptr<SceneShooter> {
+    return std::make_unique<Shooter>(placement, player);
+  };
   FloatingGameText::LoadFont();
   // The reward codes; "RewardCode" exists once they are read.
   try {
