@@ -36,7 +36,7 @@ void BM_ShooterUpdateWithTwentyShotsInFlight(benchmark::State& state) {
     auto ball = BallProjectile::Make(GamePieceFlavor::FromName(i % 2 ? "red" : "blue", PLAYER_1));
     ball->SetPosition(Vector2(20.0f + i * 40.0f, 450.0f));
     ball->SetVelocity(Vector2(0, -800));
-    if (i % 4 == 0) ball->AddReflectorBounce();
+    if (i % 4 == 0) ball->AddReflectorHit();
     flight.AddProjectile(std::move(ball));
   }
   shooter.Reload(BallProjectile::Make(GamePieceFlavor::FromName("red", PLAYER_1)));
