@@ -88,6 +88,16 @@ void SceneClassic::OnLastTrainCleared(SceneTrain& train) {
   m_endRunTreasures = train.GetLeadPositionAhead(fraction) ? CountTreasureSteps(fraction) : 0;
 }
 
+void SceneClassic::SpawnPendingTrackTracer() {
+  if (GetActiveTracer() || !(IsTracerPending() || IsTracerLooping())) return;
+  if (GetTracerName().empty()) {
+    StartTrackTracer("tracer", false);
+  } else {
+    StartTrackTracer(GetTracerName(), IsTracerReversed());
+  }
+  ClearTracerPending();
+}
+
 void SceneClassic::Calming_Update() {
   if (AreAllObjectsIdle()) m_endRun.HandleEvent(0, this);
 }

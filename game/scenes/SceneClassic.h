@@ -28,6 +28,12 @@ class SceneClassic : public SceneClassicBase {
   std::string GetLevelIntroScreenName() const override { return "Classic_LevelIntro"; }
   void Update(double previous, double now) override;
   void OnLastTrainCleared(SceneTrain& train) override;
+  void SpawnPendingTrackTracer() override;
+  // A tracer runs the track; play begins once it is done.
+  void StartLevel() override { StartTrackTracer(GetTracerName(), false); }
+  void UpdateStarting() override {
+    if (!GetActiveTracer()) SendFlowEvent(kStartPlaying);
+  }
   bool GetTrainsRemaining() const override { return m_trainsRemaining > 0; }
   std::vector<std::string> GetAllowableTreasureFlavors() const override;
   void OnVictory() override { m_endRunStarted = true; }

@@ -12,6 +12,7 @@
 #include "game/playfield/Track.h"
 #include "game/playfield/TrackReflector.h"
 #include "game/playfield/TrackSwitch.h"
+#include "game/playfield/TrackTracer.h"
 #include "game/scenes/SceneGameVars.h"
 #include "game/scenes/StatsLink.h"
 
@@ -140,6 +141,15 @@ void SceneWithTrains::Update(double previous, double now) {
   CheckDangerZone();
   UpdateDangerMusic();
   UpdateForceBallHighlight();
+  // A finished tracer leaves the objects at the next frame step.
+  if (m_activeTracer && m_activeTracer->PollFinished()) m_activeTracer = nullptr;
+}
+
+void SceneWithTrains::StartTrackTracer(const std::string& effectName, bool backward) {
+  if (!m_track) return;
+  auto tracer = std::make_unique<TrackTracer>(m_track, backward, effectName);
+  m_activeTracer = tracer.get();
+  AddObject(std::move(tracer));
 }
 
 void SceneWithTrains::RemoveClearedTrains() {

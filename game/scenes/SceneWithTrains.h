@@ -25,6 +25,7 @@ namespace tesk {
 
 class Track;
 class TrackReflector;
+class TrackTracer;
 
 // Plays, stops and re-pitches named sounds of the scenes (through the
 // sound system's "PlaySound" / "StopSound" events; the pitch through the
@@ -71,6 +72,7 @@ class SceneWithTrains : public Scene {
   bool IsFinalMatch(int balls) const;
   void SetTrainHighlights(Players player, bool on, double seconds);
   bool IsDangerZoneOccupied() const { return m_dangerZoneOccupied; }
+  TrackTracer* GetActiveTracer() const { return m_activeTracer; }
   // The heartbeat pitch last set (1 when none was).
   float GetHeartbeatScale() const { return m_heartbeatScale; }
 
@@ -92,8 +94,9 @@ class SceneWithTrains : public Scene {
   void ClearTracerPending() { m_tracerPending = false; }
   bool IsTracerLooping() const { return m_tracerLooping; }
   bool IsTracerReversed() const { return m_tracerReversed; }
-  GameObject* GetActiveTracer() const { return m_activeTracer; }
-  void SetActiveTracer(GameObject* tracer) { m_activeTracer = tracer; }
+  // Starts a tracer along the track (none without a track); it joins the
+  // objects and is the active tracer until it reports itself finished.
+  void StartTrackTracer(const std::string& effectName, bool backward);
   void RemoveClearedTrains();
   void MergeTouchingTrains();
   void CheckDangerZone();
@@ -113,7 +116,7 @@ class SceneWithTrains : public Scene {
 
   Track* m_track = nullptr;
   std::vector<std::unique_ptr<SceneTrain>> m_trains;
-  GameObject* m_activeTracer = nullptr;
+  TrackTracer* m_activeTracer = nullptr;
   std::string m_tracerName = "tracer";
   bool m_tracerPending = false;
   bool m_tracerLooping = false;

@@ -206,6 +206,27 @@ TEST_F(ClassicSceneTest, TrainsEnterOnTimeAndTheLastGetsTheFinalPusher) {
   EXPECT_FALSE(classic->IsGameWon());  // a train is still on the track
 }
 
+TEST_F(ClassicSceneTest, PlayBeginsOnceTheTracerHasRunTheTrack) {
+  auto track = LoadSampleTrack("vale");
+  ASSERT_TRUE(track);
+  SceneClassic* classic = Make<SceneClassic>("Classic");
+  classic->Load(*level);
+  classic->SetTrack(track.get());
+  classic->StartPlaying();
+  int starting = 0;
+  for (; starting < 2000 && classic->GetFlowState() == SceneClassicBase::kStarting; ++starting) {
+    EXPECT_TRUE(classic->GetActiveTracer());
+    Frame(0.05);
+  }
+  EXPECT_EQ(classic->GetFlowState(), SceneClassicBase::kPlaying);
+  EXPECT_GT(starting, 20);  // the tracer took its time along the spiral
+  EXPECT_EQ(classic->GetActiveTracer(), nullptr);
+  EXPECT_TRUE(made.empty());  // no train before play
+  Frame();
+  EXPECT_EQ(made.size(), 1u);
+  scene.reset();
+}
+
 TEST_F(ClassicSceneTest, ConsecutiveMatchesDriveTheChainIndicators) {
   Playing();
   EventRecorder events({"UIDisplayNoChainIndicators", "UIDisplayChainIndicator1", "UIDisplayChainIndicator2",

@@ -105,7 +105,8 @@ TEST_F(SampleDataTest, SequencesAndEffectsReadCleanly) {
 
   // Every effect plays and runs its course without a complaint.
   EffectEmitter emitter(Vector2(455, 256));
-  for (const auto& name : {"ball_burst_red", "ball_burst_Wild", "firework", "points_popup", "chime_burst"}) {
+  for (const auto& name : {"ball_burst_red", "ball_burst_Wild", "firework", "points_popup", "chime_burst", "tracer",
+                            "Reflector_hit", "Ball_shoot"}) {
     emitter.PlayEffect(name);
   }
   for (int frame = 0; frame < 300; ++frame) emitter.Update(1.0 / 60.0);
