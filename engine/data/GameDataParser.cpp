@@ -6,7 +6,9 @@
 #include <cctype>
 #include <charconv>
 #include <climits>
+#include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <mutex>
 
 #include "engine/core/Assert.h"
@@ -159,8 +161,15 @@ void ReadDataValue(ParseBuffer& buffer, unsigned int& value) {
 }
 
 void ReadDataValue(ParseBuffer& buffer, float& value) {
-  value = ReadNumberValue(buffer, true, true, kNumberError,
-                          [](const std::string& n) { return static_cast<float>(ToDouble(n)); });
+  value = ReadNumberValue(buffer, true, true, kNumberError, [](const std::string& n) {
+    // Beyond a float's range the value would become infinite, which no
+    // data file can write back.
+    const double number = ToDouble(n);
+    if (std::fabs(number) > std::numeric_limits<float>::max()) {
+      throw SyntaxErrorException("Number '" + n + "' is out of range.");
+    }
+    return static_cast<float>(number);
+  });
 }
 
 void ReadDataValue(ParseBuffer& buffer, double& value) {

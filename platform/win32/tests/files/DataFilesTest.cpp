@@ -327,6 +327,14 @@ TEST(GameDataParserTest, ReportedErrorsUnderBothAnswers) {
          EXPECT_EQ(p.name, "kim");
        },
        {"on key 'count'", "out of range"}, "syntax"},
+      // A number beyond a float's range would be kept as infinite, and the
+      // file written from it could not be read again.
+      {"number beyond a float", "speed 1e39\nname kim", false, false,
+       [](const Parsed& p) {
+         EXPECT_FLOAT_EQ(p.speed, -1.0f);
+         EXPECT_EQ(p.name, "kim");
+       },
+       {"on line number 1 in file 'test.txt' on key 'speed'", "Number '1e39' is out of range."}, "syntax"},
       {"syntax error in a block value", "block {\ninner x\n\n}\nname kim", false, false,
        [](const Parsed& p) {
          EXPECT_EQ(p.blockCalls, 1);
