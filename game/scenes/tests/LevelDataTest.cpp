@@ -179,6 +179,35 @@ TEST_F(LevelDataTest, SavedLevelsReadBackEqualInEveryMode) {
   EXPECT_TRUE(log.Errors().empty()) << log.All();
 }
 
+// A value that a float cannot hold would be kept as infinite and saved as
+// a text no reader accepts: the reader refuses it, naming file, line and key.
+TEST_F(LevelDataTest, ANumberBeyondAFloatIsRefusedWithFileLineAndKey) {
+  struct Case {
+    const char* mode;
+    const char* text;
+    const char* key;
+  } cases[] = {
+      {"Classic", "MapPath maps/vale\nProgression { Level 1 { ColorSpawnStreak 1e39 } }", "ColorSpawnStreak"},
+      {"Battle", "MapPath maps/vale\nProgression { Level 2 { AIMinDelay -5e38 } }", "AIMinDelay"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mode);
+    Put(std::string("levels/") + c.mode + "/big.lvl", c.text);
+    std::string error;
+    try {
+      auto level = Create(c.mode, "big.lvl");
+      EXPECT_EQ(level, nullptr);
+    } catch (const TeskException& e) {
+      error = e.GetMessage();
+    }
+    const std::string all = error + log.All();
+    EXPECT_NE(all.find("big.lvl"), std::string::npos) << all;
+    EXPECT_NE(all.find("line number 2"), std::string::npos) << all;
+    EXPECT_NE(all.find(c.key), std::string::npos) << all;
+    EXPECT_NE(all.find("out of range"), std::string::npos) << all;
+  }
+}
+
 TEST_F(LevelDataTest, MusicPicksUseTheGamesGenerator) {
   Put("levels/Classic/m.lvl", "LevelMusic { A B C }");
   auto level = Create("Classic", "m.lvl");
