@@ -1,5 +1,6 @@
 // The profile dialogs in the running game under X: on a fresh user folder the
-// game opens the create-profile dialog by itself; a name typed into it and
+// game opens the create-profile dialog by itself, over the screen the command
+// line asked for; a name typed into it and
 // Enter create the player (its ".prf" file and "Profiles.dat" appear); the
 // players' screen then lists it, selected, and names it as the one playing.
 // The screen stack is read back through a key bound to "ShowScreenStack".
@@ -124,11 +125,12 @@ int PixelX(float x) { return static_cast<int>((x - 113.75f) * 1.5f); }
 int PixelY(float y) { return static_cast<int>(y * 1.5f); }
 
 TEST_F(ProfilesEndToEnd, AFreshGameAsksForANameAndTheNewPlayerIsListed) {
-  Game game(program, {"-bind", "F5", "ShowScreenStack", "-bind", "F6", "PushDialog Profiles"}, folder);
+  Game game(program, {"-bind", "F5", "ShowScreenStack", "-bind", "F6", "PushDialog Profiles", "-GotoScreen", "MainMenu"},
+            folder);
   ASSERT_TRUE(game.Started());
   ASSERT_TRUE(game.WaitForOutput("Finished starting up", 1, 60s)) << game.Output();
   ASSERT_TRUE(game.FocusWindow()) << game.Output();
-  ASSERT_TRUE(game.WaitForStack({"InputBox"})) << game.Output();
+  ASSERT_TRUE(game.WaitForStack({"MainMenu", "InputBox"})) << game.Output();
 
   const fs::path profiles = folder / "data" / "Hollowmere" / "Zemti - Trail Of The Ember Vale" / "Profiles";
   EXPECT_FALSE(fs::exists(profiles / "Ann Lee.prf"));
@@ -137,12 +139,12 @@ TEST_F(ProfilesEndToEnd, AFreshGameAsksForANameAndTheNewPlayerIsListed) {
   ASSERT_TRUE(WaitForFile(profiles / "Ann Lee.prf", 20s)) << game.Output();
   ASSERT_TRUE(WaitForFile(profiles / "Profiles.dat", 20s)) << game.Output();
   EXPECT_NE(tesk::testing::ReadWholeFile(profiles / "Profiles.dat").find("Ann Lee"), std::string::npos);
-  EXPECT_TRUE(game.WaitForStack({})) << game.Output();
+  EXPECT_TRUE(game.WaitForStack({"MainMenu"})) << game.Output();
 
   // The players' screen: the first row holds the new player, selected (drawn
   // over the warm selection band); the row below it is empty.
   game.Keys("F6");
-  ASSERT_TRUE(game.WaitForStack({"Profiles"})) << game.Output();
+  ASSERT_TRUE(game.WaitForStack({"MainMenu", "Profiles"})) << game.Output();
   std::this_thread::sleep_for(1s);
   int r = 0, g = 0, b = 0;
   ASSERT_TRUE(game.Pixel(PixelX(600), PixelY(162), &r, &g, &b));
@@ -152,7 +154,7 @@ TEST_F(ProfilesEndToEnd, AFreshGameAsksForANameAndTheNewPlayerIsListed) {
   EXPECT_LT(r2 - b2, 90) << r2 << " " << g2 << " " << b2;
 
   game.Keys("Escape");
-  EXPECT_TRUE(game.WaitForStack({})) << game.Output();
+  EXPECT_TRUE(game.WaitForStack({"MainMenu"})) << game.Output();
   game.Keys("alt+F4");
   ASSERT_TRUE(game.Wait(60s)) << game.Output();
   EXPECT_EQ(game.ExitCode(), 0) << game.Output();

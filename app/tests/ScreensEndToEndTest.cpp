@@ -125,6 +125,9 @@ TEST_F(ScreensEndToEnd, TheMainMenuIsDrawnNavigatedAndClicked) {
   ASSERT_TRUE(game.Started());
   ASSERT_TRUE(game.WaitForOutput("Finished starting up", 1, 60s)) << game.Output();
   ASSERT_TRUE(game.FocusWindow()) << game.Output();
+  // A fresh player folder: the game first asks for a name.
+  ASSERT_TRUE(WaitForStack(game, {"MainMenu", "InputBox"})) << game.Output();
+  for (const char* key : {"t", "o", "m", "Return"}) game.Keys(key);
   ASSERT_TRUE(WaitForStack(game, {"MainMenu"})) << game.Output();
   std::this_thread::sleep_for(2s);  // the entrance animation
 
@@ -166,6 +169,8 @@ TEST_F(ScreensEndToEnd, AnEventFromTheCommandLineReachesTheScreenThatListens) {
   ASSERT_TRUE(game.Started());
   ASSERT_TRUE(game.WaitForOutput("Finished starting up", 1, 60s)) << game.Output();
   ASSERT_TRUE(game.FocusWindow()) << game.Output();
+  ASSERT_TRUE(WaitForStack(game, {"Playing", "Paused", "InputBox"})) << game.Output();
+  for (const char* key : {"t", "o", "m", "Return"}) game.Keys(key);
   EXPECT_TRUE(WaitForStack(game, {"Playing", "Paused"})) << game.Output();
   game.Keys("Escape");
   EXPECT_TRUE(WaitForStack(game, {"Playing"})) << game.Output();

@@ -392,12 +392,12 @@ void GameUI::UpdateScreens() {
 
 void GameUI::Update() {
   if (!m_screensBuilt) return;
+  RunDeferredCommands();
   if (m_screensBuiltCallback) {
     std::function<void()> callback = std::move(m_screensBuiltCallback);
     m_screensBuiltCallback = nullptr;
     callback();
   }
-  RunDeferredCommands();
   if (GameRenderWindow* window = GetRenderWindow()) window->ApplyView();
   UpdateScreens();
   m_machine.Update(this);

@@ -140,7 +140,8 @@ class GameUI : public SubsystemImplementation, public boost::signals2::trackable
   // Marks the screens as built (tests that build them by hand).
   void SetScreensBuilt() { m_screensBuilt = true; }
   // Runs the callback once, in the first update after the screens are built,
-  // before the interface commands that waited for them (the command line's).
+  // after the interface commands that waited for them (the command line's),
+  // so that what it shows comes on top of the screens they show.
   void SetScreensBuiltCallback(std::function<void()> callback) { m_screensBuiltCallback = std::move(callback); }
 
   // Handler of "WidgetExecuteCommand".

@@ -67,8 +67,8 @@ void TheGame::Startup() {
     profiles->SetMediator(new ProfileUIMediator(profiles->GetProfileList()));
   }
   // Loading is done once the screens are built: the profile dialogs start
-  // (with no player yet, the create-profile dialog opens), before the
-  // screen commands of the command line, which may replace it.
+  // (with no player yet, the create-profile dialog opens), over whatever
+  // screen the command line asked for.
   if (GameUI* ui = GetGameUI()) {
     ui->SetScreensBuiltCallback([] {
       if (ProfileSystem* profiles = GetProfileSystem()) profiles->StartProfileUI();
