@@ -1,0 +1,211 @@
+// The sample shooter holding two balls, with the aiming reticle, drawn
+// offscreen on OpenGL and read back: the held balls' colours show at the
+// skin's ammunition places, the reticle takes the held ball's colour.
+#include <SDL.h>
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "compat/d3d8/tests/GlTestSupport.h"
+#include "engine/fx/anim/AnimSystem.h"
+#include "engine/fx/anim/tests/FxTestSupport.h"
+#include "game/playfield/GamePieceFlavor.h"
+#include "game/playfield/GamePieceFlavorParser.h"
+#include "game/playfield/ObjectRenderer.h"
+#include "game/playfield/PlayfieldServices.h"
+#include "game/shooter/Shooter.h"
+#include "game/shooter/ShooterAmmo.h"
+#include "game/shooter/ShooterVisuals.h"
+#include "game/shooter/ShooterServices.h"
+#include "game/shooter/ShooterStore.h"
+#include "game/shooter/TargetingIndicator.h"
+#include "platform/dx8/DX8Device.h"
+#include "platform/dx8/DX8RawTexture.h"
+#include "platform/dx8/DX8Renderer.h"
+
+namespace tesk {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadAll(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// The sample pictures as device textures, read from the build's data folder.
+class PictureTextures : public AnimTextureSource {
+ public:
+  PictureTextures(DX8Renderer& renderer, fs::path root) : m_renderer(renderer), m_root(std::move(root)) {}
+  Texture* GetTexture(const TeskPath& path, const TextureParams&, bool) override {
+    auto& texture = m_textures[path.GetRelativePath()];
+    if (!texture) {
+      png_image image{};
+      image.version = PNG_IMAGE_VERSION;
+      const fs::path file = m_root / (path.GetRelativePath() + ".png");
+      if (!png_image_begin_read_from_file(&image, file.c_str())) return nullptr;
+      image.format = PNG_FORMAT_RGBA;
+      std::vector<std::uint8_t> rgba(PNG_IMAGE_SIZE(image));
+      if (!png_image_finish_read(&image, nullptr, rgba.data(), 0, nullptr)) return nullptr;
+      texture = std::make_unique<DX8RawTexture>(m_renderer, image.width, image.height, std::move(rgba));
+    }
+    return texture.get();
+  }
+  void SetPermanent(Texture*) override {}
+  bool IsPermanent(const Texture*) const override { return true; }
+  void TagWithLoadingChannel(Texture*) override {}
+
+ private:
+  DX8Renderer& m_renderer;
+  fs::path m_root;
+  std::map<std::string, std::unique_ptr<DX8RawTexture>> m_textures;
+};
+
+class ShooterPixelTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const char* source = std::getenv("ZEMTI_SOURCE_DIR");
+    const char* binary = std::getenv("ZEMTI_BINARY_DIR");
+    if (!source || !binary) GTEST_SKIP() << "run through CTest";
+    m_data = fs::path(source) / "data";
+    m_built = fs::path(binary) / "bin" / "data";
+    if (!fs::exists(m_built / "gfx" / "balls") || !fs::exists(m_built / "gfx" / "shooters")) {
+      GTEST_SKIP() << "the sample data has not been generated";
+    }
+    ASSERT_TRUE(gltest::StartOffscreenVideo()) << SDL_GetError();
+    m_window = gltest::CreatePlainWindow("ShooterPixelTest", 0, 0, kW, kH);
+    ASSERT_NE(m_window, nullptr);
+    r = std::make_unique<DX8Renderer>();
+    r->CreateInterface();
+    ASSERT_FALSE(r->GetDevices().empty());
+    r->SetDefaultRenderContext(r->AddRenderContext(m_window, false));
+    if (!r->GetD3DDevice()->HasGl()) GTEST_SKIP() << "no OpenGL 3.3 here";
+    r->BeginRenderFrame();
+    r->UpdateViewport();
+    r->SetWindowOrthoProjection(false);
+    r->Clear(Rgba(0, 0, 0, 255));
+    r->SetBlendFactors(BLEND_SRC_ALPHA, BLEND_INV_SRC_ALPHA);
+
+    // The shipped sequences over the generated frames.
+    m_files = std::make_unique<testing::MemoryFileSystem>();
+    m_files->Add("AnimDefs.txt", "");
+    for (const char* set : {"balls", "shooters"}) {
+      m_files->Add(std::string("anims/") + set + ".animset", ReadAll(m_data / "anims" / (std::string(set) + ".animset")));
+      for (const auto& entry : fs::recursive_directory_iterator(m_built / "gfx" / set)) {
+        if (entry.is_regular_file()) m_files->Add(fs::relative(entry.path(), m_built).generic_string());
+      }
+    }
+    m_pictures = std::make_unique<PictureTextures>(*r, m_built);
+    m_usePictures = std::make_unique<ScopedAnimTextureSource>(m_pictures.get());
+    m_anims = std::make_unique<AnimSystem>();
+    m_anims->LoadAnimDefs();
+    GetPlayfieldServices().getTexture = [this](const std::string& name) {
+      return m_pictures->GetTexture(TeskPath("GameDataPath", name), TextureParams{}, false);
+    };
+    GetShooterServices().isCursorShown = [] { return false; };
+    GetBallSetRegistry().Clear();
+    GamePieceFlavorParser(GetBallSetRegistry())
+        .ParseText(ReadAll(m_data / "GamePieceFlavors.txt"), "GamePieceFlavors.txt");
+    ASSERT_TRUE(GetBallSetRegistry().SetCurrentSets("normal"));
+    m_store.LoadText(ReadAll(m_data / "ShooterDefs.txt"), "ShooterDefs.txt");
+  }
+  void TearDown() override {
+    GetShooterServices() = ShooterServices();
+    GetBallSetRegistry().Clear();
+    GetPlayfieldServices().getTexture = nullptr;
+    m_anims.reset();
+    m_usePictures.reset();
+    m_pictures.reset();
+    m_files.reset();
+    if (r) r->Shutdown();
+    r.reset();
+    if (m_window) DestroyWindow(m_window);
+  }
+
+  // The mean colour of the 5 x 5 pixels around a point.
+  void MeanAround(const Vector2& at, int& red, int& green, int& blue) const {
+    long sum[3] = {0, 0, 0};
+    int n = 0;
+    for (int y = -2; y <= 2; ++y)
+      for (int x = -2; x <= 2; ++x) {
+        const int px = static_cast<int>(at.x) + x, py = static_cast<int>(at.y) + y;
+        if (px < 0 || py < 0 || px >= kW || py >= kH) continue;
+        const std::uint32_t rgb = gltest::RgbAt(m_pixels, kW, px, py);
+        sum[0] += (rgb >> 16) & 255;
+        sum[1] += (rgb >> 8) & 255;
+        sum[2] += rgb & 255;
+        ++n;
+      }
+    red = n ? static_cast<int>(sum[0] / n) : 0;
+    green = n ? static_cast<int>(sum[1] / n) : 0;
+    blue = n ? static_cast<int>(sum[2] / n) : 0;
+  }
+  static std::string Describe(const char* what, const Vector2& at, int red, int green, int blue) {
+    return std::string(what) + " at (" + std::to_string(at.x) + ", " + std::to_string(at.y) +
+           "): " + std::to_string(red) + " " + std::to_string(green) + " " + std::to_string(blue);
+  }
+
+  static constexpr int kW = 910, kH = 512;
+  fs::path m_data, m_built;
+  HWND m_window = nullptr;
+  std::unique_ptr<DX8Renderer> r;
+  std::unique_ptr<testing::MemoryFileSystem> m_files;
+  std::unique_ptr<PictureTextures> m_pictures;
+  std::unique_ptr<ScopedAnimTextureSource> m_usePictures;
+  std::unique_ptr<AnimSystem> m_anims;
+  ShooterStore m_store;
+  std::vector<std::uint8_t> m_pixels;
+};
+
+TEST_F(ShooterPixelTest, TheSampleShooterShowsItsBallsAtTheAmmoPlacesAndTheReticleTakesTheirColour) {
+  const ShooterDescription* skin = m_store.FindDefinition("Normal");
+  ASSERT_NE(skin, nullptr);
+  Shooter shooter(1, PLAYER_1, *skin);
+  ASSERT_TRUE(shooter.Reload(BallProjectile::Make(GamePieceFlavor::FromName("Red", PLAYER_1))));
+  ASSERT_TRUE(shooter.Reload(BallProjectile::Make(GamePieceFlavor::FromName("Blue", PLAYER_1))));
+  ASSERT_NE(shooter.GetVisuals().GetBelowFrame(), nullptr) << "the skin's frames were not found";
+  shooter.SetVisible(true);
+  TargetingIndicator indicator(&shooter);
+  const Vector2 target(455.0f, 150.0f);
+  indicator.SetOrigin(target);
+
+  ScopedObjectRenderer use(r.get());
+  shooter.Draw();
+  indicator.Draw();
+  ASSERT_TRUE(r->GetD3DDevice()->ReadRenderTarget(0, 0, kW, kH, m_pixels));
+
+  const Vector2 at = shooter.GetPosition();
+  int red, green, blue;
+  const Vector2 primary = at + skin->primaryAmmoOffset;
+  MeanAround(primary, red, green, blue);
+  EXPECT_TRUE(red > green + 60 && red > blue + 60) << Describe("the red primary", primary, red, green, blue);
+  for (const Vector2& offset : {skin->secondaryAmmoOffset1, skin->secondaryAmmoOffset2}) {
+    const Vector2 secondary = at + offset;
+    MeanAround(secondary, red, green, blue);
+    EXPECT_TRUE(blue > red + 60 && blue > green + 30) << Describe("the blue secondary", secondary, red, green, blue);
+  }
+  // The reticle's ring (radius 14 in its 48-pixel picture) in the held
+  // ball's red; its middle stays clear.
+  const Vector2 ring = target + Vector2(14.0f, 0.0f);
+  MeanAround(ring, red, green, blue);
+  EXPECT_TRUE(red > 100 && red > green + 60 && red > blue + 60) << Describe("the reticle", ring, red, green, blue);
+  MeanAround(target, red, green, blue);
+  EXPECT_LT(red + green + blue, 30) << Describe("the reticle's middle", target, red, green, blue);
+  // The next-ball marker beside it in blue.
+  const Vector2 next = target + Vector2(17.0f, -17.0f);
+  MeanAround(next, red, green, blue);
+  EXPECT_TRUE(blue > red + 60) << Describe("the next-ball marker", next, red, green, blue);
+}
+
+}  // namespace
+}  // namespace tesk
