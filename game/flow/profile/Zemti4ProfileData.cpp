@@ -10,6 +10,7 @@
 #include "engine/core/math/Rgba.h"
 #include "engine/platform/profile/ProfileSystem.h"
 #include "game/flow/profile/ProfileBallSetAccount.h"
+#include "game/flow/profile/ProfileShooterAccount.h"
 
 namespace tesk {
 
@@ -69,6 +70,7 @@ Zemti4ProfileData::~Zemti4ProfileData() {
   m_connections.reset();
   if (g_active == this) {
     InstallProfileBallSetAccount(nullptr);
+    InstallProfileShooterAccount(nullptr);
     g_active = nullptr;
   }
 }
@@ -76,6 +78,7 @@ Zemti4ProfileData::~Zemti4ProfileData() {
 void Zemti4ProfileData::Startup() {
   g_active = this;
   InstallProfileBallSetAccount(this);
+  InstallProfileShooterAccount(this);
   m_connections = std::make_unique<Connections>();
   EventSystem& events = EventSystem::Get();
   auto on = [&](const char* name, void (Zemti4ProfileData::*handler)(const NamedParams&)) {
@@ -130,7 +133,10 @@ void Zemti4ProfileData::Preload() {
 
 void Zemti4ProfileData::Shutdown() {
   m_connections.reset();
-  if (g_active == this) InstallProfileBallSetAccount(nullptr);
+  if (g_active == this) {
+    InstallProfileBallSetAccount(nullptr);
+    InstallProfileShooterAccount(nullptr);
+  }
   m_closedBoxes.clear();
   if (m_confirmationBox) {
     m_confirmationBox->Close();

@@ -4,6 +4,7 @@
 
 #include "game/flow/profile/tests/ProfileDataTestSupport.h"
 #include "game/playfield/BallSetShop.h"
+#include "game/shooter/ShooterStore.h"
 #include "testing/LogCapture.h"
 
 namespace tesk {
@@ -141,6 +142,34 @@ TEST_F(ProfileDataTest, TheShopsAccountIsTheProfile) {
   EXPECT_EQ(account.GetSelectedBallSet(), "glass");
   data.Shutdown();
   EXPECT_NE(&GetBallSetAccount(), &account);
+  data.Startup();
+}
+
+}  // namespace
+}  // namespace tesk
+
+namespace tesk {
+namespace {
+
+// The shooter shop keeps what it sells in the profile, and the shooters are
+// built from the profile's choice.
+TEST_F(ProfileDataTest, TheShooterShopsAccountIsTheProfile) {
+  ShooterAccount& account = GetShooterAccount();
+  account.AddShooter("Falcon");
+  account.AddShooter("FALCON");
+  EXPECT_EQ(data.GetShooters(), (std::vector<std::string>{"normal", "falcon"}));
+  FireString("ChangeShooter", "Params", "falcon");
+  EXPECT_EQ(account.GetSelectedShooter(), "falcon");
+  ShooterStore store;
+  store.LoadText(
+      "Shooter Normal { DisplayName a Description b Cost 0 PointsRequired 0 belowSpheresAnim x "
+      "primaryAmmoOffset 0 0 secondaryAmmoOffset1 0 0 secondaryAmmoOffset2 0 0 }\n"
+      "Shooter Falcon { DisplayName c Description d Cost 5 PointsRequired 0 belowSpheresAnim y "
+      "primaryAmmoOffset 0 0 secondaryAmmoOffset1 0 0 secondaryAmmoOffset2 0 0 }",
+      "ShooterDefs.txt");
+  EXPECT_EQ(store.GetShooterSet().name, "Falcon");
+  data.Shutdown();
+  EXPECT_NE(&GetShooterAccount(), &account);
   data.Startup();
 }
 
