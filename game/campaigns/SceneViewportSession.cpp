@@ -2,29 +2,51 @@
 
 #include "game/scenes/Scene.h"
 #include "game/scenes/SceneViewport.h"
+#include "game/shooter/Shooter.h"
+#include "game/shooter/ShooterControllerHuman.h"
 
 namespace tesk {
 
 namespace {
 
+// Shots the player fires join the scene's projectiles.
+class SceneShotSink : public ShotSink {
+ public:
+  explicit SceneShotSink(Scene& scene) : m_scene(scene) {}
+  void AddProjectile(std::unique_ptr<SceneShot> shot) override { m_scene.AddProjectile(std::move(shot)); }
+
+ private:
+  Scene& m_scene;
+};
+
 class SceneViewportSession : public CampaignLevelSession {
  public:
   SceneViewportSession(std::unique_ptr<Scene> scene, int stage, int level, bool completesCampaign)
-      : m_viewport(scene.release(), stage, level, completesCampaign) {}
+      : m_viewport(scene.release(), stage, level, completesCampaign), m_sink(*m_viewport.GetScene()) {}
   Scene* GetScene() override { return m_viewport.GetScene(); }
-  void AdvanceToNextLevel() override { m_viewport.Start(); }
+  void AdvanceToNextLevel() override {
+    m_viewport.Start();
+    if (auto* shooter = dynamic_cast<Shooter*>(m_viewport.GetScene()->GetShooter1())) {
+      m_human.Attach(shooter, &m_sink);
+    }
+  }
   void Update(double seconds) override {
+    if (Playing()) m_human.Update(seconds);
     m_now += seconds;
     m_viewport.Update(m_now, seconds);
   }
   void Draw() override { m_viewport.Draw(); }
   bool OnInput(const InputEvent& event) override {
-    // The scene takes input through its own handler once play begins.
-    return false;
+    if (!Playing()) return false;
+    return m_viewport.GetScene()->OnInputEvent(event) || m_human.OnInputEvent(event);
   }
 
  private:
+  bool Playing() const { return m_viewport.GetState() == SceneViewport::kPlaying; }
+
   SceneViewport m_viewport;
+  SceneShotSink m_sink;
+  ShooterControllerHuman m_human;
   double m_now = 0.0;
 };
 

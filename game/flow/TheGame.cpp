@@ -17,6 +17,7 @@
 #include "game/playfield/FloatingGameText.h"
 #include "game/scenes/LevelMapMaker.h"
 #include "game/scenes/LevelMushrooms.h"
+#include "game/scenes/LevelShooterLinks.h"
 #include "game/scenes/LevelTrainMaker.h"
 #include "game/scenes/Scene.h"
 #include "game/scenes/SceneLinks.h"
@@ -61,6 +62,7 @@ void TheGame::Startup() {
   // Their trains, and the level session the campaigns play levels in.
   InstallLevelTrainMaker();
   InstallLevelMushrooms();
+  InstallLevelShooterLinks();
   InstallSceneViewportSession();
   // The profile dialogs are driven by the interface's mediator.
   if (ProfileSystem* profiles = GetProfileSystem()) {

@@ -169,7 +169,10 @@ void SceneWithTrains::MoveProjectiles(double step) {
       OnColorReplacerHit(shot, *train, *piece);
       remove = true;
     }
-    if (remove || shot.IsFinished()) {
+    const bool left = !remove && shot.IsFinished();
+    // A shot that left the field posts its miss events before it goes.
+    if (left) shot.OnLeftField();
+    if (remove || left) {
       shots.erase(shots.begin() + static_cast<std::ptrdiff_t>(index));
     } else {
       ++index;
