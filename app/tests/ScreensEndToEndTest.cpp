@@ -138,10 +138,10 @@ TEST_F(ScreensEndToEnd, TheMainMenuIsDrawnNavigatedAndClicked) {
   EXPECT_GT(r, 150) << play;
   EXPECT_GT(r, b + 40) << play;
 
-  // Down from Play selects the message button; Enter opens the message box.
+  // Down from Play selects the message button; Enter opens the notice.
   game.Keys("Down");
   game.Keys("Return");
-  EXPECT_TRUE(WaitForStack(game, {"MainMenu", "MessageBox"})) << game.Output();
+  EXPECT_TRUE(WaitForStack(game, {"MainMenu", "Notice"})) << game.Output();
   game.Keys("Escape");
   EXPECT_TRUE(WaitForStack(game, {"MainMenu"})) << game.Output();
   std::this_thread::sleep_for(500ms);
