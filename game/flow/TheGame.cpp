@@ -20,6 +20,7 @@
 #include "game/scenes/LevelShooterLinks.h"
 #include "game/scenes/LevelTrainMaker.h"
 #include "game/scenes/Scene.h"
+#include "game/scenes/SceneAmmoSelection.h"
 #include "game/scenes/SceneLinks.h"
 #include "engine/ui/ProfileUIMediator.h"
 #include "game/shooter/Shooter.h"
@@ -61,6 +62,7 @@ void TheGame::Startup() {
   InstallLevelMapMaker();
   // Their trains, and the level session the campaigns play levels in.
   InstallLevelTrainMaker();
+  InstallSceneAmmoStrategies();
   InstallLevelMushrooms();
   InstallLevelShooterLinks();
   InstallSceneViewportSession();

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "game/playfield/tests/TrainTestSupport.h"
+#include "engine/core/Random.h"
 #include "game/scenes/LevelTrainMaker.h"
+#include "game/scenes/SceneAmmoSelection.h"
 #include "game/scenes/SceneWithTrains.h"
 #include "game/scenes/tests/TrainSceneFakes.h"
 
@@ -71,6 +73,28 @@ TEST_F(RealTrainSceneTest, AClearedRealTrainLeavesTheScene) {
   Frames(1);
   EXPECT_TRUE(scene.GetTrains().empty());
   EXPECT_EQ(scene.cleared, 1);
+}
+
+// The classic chooser reads the real trains: the next ball is a colour on
+// the field, and not the held one while another is there.
+TEST_F(RealTrainSceneTest, TheClassicChooserLoadsColoursOfTheRealTrains) {
+  InstallSceneAmmoStrategies();
+  auto strategy = GetSceneTrainLinks().makeClassicAmmoStrategy(scene);
+  GetSceneTrainLinks().makeClassicAmmoStrategy = nullptr;
+  ASSERT_NE(strategy, nullptr);
+  EXPECT_EQ(strategy->NextAmmo(nullptr, PLAYER_1, 1), nullptr) << "no trains, no balls";
+  Add({"P", "red", "blue", "red", "blue"}, 500.0f);
+  const GamePieceFlavor red = GamePieceFlavor::FromName("red", PLAYER_1);
+  SeedRandom(77);
+  for (int i = 0; i < 20; ++i) {
+    auto ball = strategy->NextAmmo(&red, PLAYER_1, 1);
+    ASSERT_NE(ball, nullptr);
+    ASSERT_NE(ball->GetFlavor(), nullptr);
+    EXPECT_EQ(ball->GetFlavor()->GetName(), "blue");
+  }
+  EXPECT_TRUE(strategy->AcceptsFlavor(&red, PLAYER_1, 1));
+  const GamePieceFlavor green = GamePieceFlavor::FromName("green", PLAYER_1);
+  EXPECT_FALSE(strategy->AcceptsFlavor(&green, PLAYER_1, 1));
 }
 
 }  // namespace

@@ -1,0 +1,78 @@
+#include "game/scenes/SceneAmmoSelection.h"
+
+#include <map>
+#include <memory>
+
+#include "game/playfield/Train.h"
+#include "game/scenes/LevelData.h"
+#include "game/scenes/LevelTrainMaker.h"
+#include "game/scenes/SceneWithTrains.h"
+#include "game/shooter/ShooterAmmo.h"
+#include "game/shooter/ShooterAmmoSelectionStrategy.h"
+
+namespace tesk {
+
+namespace {
+
+// A playfield train as the strategies read it.
+class TrainView : public AmmoTrain {
+ public:
+  explicit TrainView(const Train& train) : m_train(train) {}
+  Players GetPlayer() const override { return m_train.GetPlayer(); }
+  void GetFlavorsPresent(FlavorCountTable& table, bool onTrackOnly, bool excludeForceBalls) const override {
+    m_train.GetFlavorsPresent(table, onTrackOnly, excludeForceBalls);
+  }
+  bool IsLeadPieceInDanger() const override { return m_train.IsLeadPieceInDanger(); }
+  float GetLeadDistanceToEnd() const override { return m_train.GetLeadDistanceToEnd(); }
+
+ private:
+  const Train& m_train;
+};
+
+// The scene's trains and level. A view per train stays while the strategy
+// lives, so a train the strategy holds on to stays readable.
+class SceneContext : public AmmoSelectionContext {
+ public:
+  explicit SceneContext(Scene& scene) : m_scene(scene) {}
+  std::vector<const AmmoTrain*> GetTrains() const override {
+    std::vector<const AmmoTrain*> trains;
+    auto* withTrains = dynamic_cast<SceneWithTrains*>(&m_scene);
+    if (!withTrains) return trains;
+    for (const auto& entry : withTrains->GetTrains()) {
+      Train* train = entry ? GetTrainOf(*entry) : nullptr;
+      if (!train) continue;
+      auto& view = m_views[train];
+      if (!view) view = std::make_unique<TrainView>(*train);
+      trains.push_back(view.get());
+    }
+    return trains;
+  }
+  std::vector<std::string> GetAllowableFlavors() const override {
+    const LevelData* level = m_scene.GetLevelData();
+    return level ? level->GetAllowableGamePieceFlavors() : std::vector<std::string>();
+  }
+
+ private:
+  Scene& m_scene;
+  mutable std::map<const Train*, std::unique_ptr<TrainView>> m_views;
+};
+
+struct ContextHolder {
+  SceneContext context;
+};
+
+class ClassicOnScene : private ContextHolder, public ClassicShooterAmmoSelectionStrategy {
+ public:
+  explicit ClassicOnScene(Scene& scene)
+      : ContextHolder{SceneContext(scene)}, ClassicShooterAmmoSelectionStrategy(context) {}
+};
+
+}  // namespace
+
+void InstallSceneAmmoStrategies() {
+  GetSceneTrainLinks().makeClassicAmmoStrategy = [](Scene& scene) -> std::unique_ptr<SceneAmmoStrategy> {
+    return std::make_unique<ClassicOnScene>(scene);
+  };
+}
+
+}  // namespace tesk
