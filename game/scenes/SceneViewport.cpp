@@ -137,6 +137,9 @@ SceneViewport::SceneViewport(Scene* scene, int stageIndex, int levelIndex, bool 
                          boost::bind(&SceneViewport::OnInstructionScreenComplete, this, _1));
   events.RegisterHandler("OnPuzzleHelpOK", boost::bind(&SceneViewport::OnPuzzleHelpOK, this, _1));
   events.RegisterHandlerWithPriority("BeginEndOfStage", 1, boost::bind(&SceneViewport::OnCanopicJarAward, this, _1));
+  // The stand-in profile keeps the flag the reflector introduction sets
+  // (the game's profile handles the event itself).
+  events.RegisterHandler("OnViewedReflectorHelp", boost::bind(&SceneViewport::OnViewedReflectorHelp, this, _1));
   ShowStageAndLevel();
 }
 
@@ -314,6 +317,10 @@ void SceneViewport::OnInstructionScreenComplete(const NamedParams&) {
   Screens().PopDialogs(1);
   Profile().SetSeenHowToPlay(m_scene->GetModeName());
   SendEvent(kQueryHowToPlay);
+}
+
+void SceneViewport::OnViewedReflectorHelp(const NamedParams&) {
+  if (!GetSessionLinks().profile) Profile().SetViewedReflectorHelp();
 }
 
 void SceneViewport::OnPuzzleHelpOK(const NamedParams&) {

@@ -133,6 +133,7 @@ class SceneViewport : public boost::signals2::trackable {
   void OnLevelComplete(const NamedParams& params);
   void OnInstructionScreenComplete(const NamedParams& params);
   void OnPuzzleHelpOK(const NamedParams& params);
+  void OnViewedReflectorHelp(const NamedParams& params);
   void OnCanopicJarAward(const NamedParams& params);
 
   std::unique_ptr<Scene> m_scene;

@@ -350,6 +350,28 @@ TEST_F(ClassicSceneTest, ASeenOrMissingHowToPlayGoesStraightToPlay) {
   EXPECT_TRUE(log.Contains("No valid how-to-play screen found for mode type Classic"));
 }
 
+TEST_F(ClassicSceneTest, TheReflectorIntroductionComesOnceOnAMapWithReflectors) {
+  auto track = LoadSampleTrack("ValeFork");
+  ASSERT_TRUE(track);
+  GetSessionLinks().profile = nullptr;  // the stand-in profile, which has seen the how-to-play below
+  SceneClassic* classic = Make<SceneClassic>("Classic");
+  session = std::make_unique<SceneViewport>(scene.release(), 1, 1, false);
+  session->Start();
+  classic->SetTrack(track.get());
+  EventSystem::Get().FireEvent("OnInstructionScreenComplete");  // how-to-play seen before
+  session->SendEvent(SceneViewport::kQueryHowToPlay);
+  Frame();
+  Frame();
+  EXPECT_EQ(session->GetState(), SceneViewport::kReflector);
+  EXPECT_EQ(screens.stack.back(), "IntroduceReflector");
+  // Its OK button: the flag, then back to the choice, which now plays.
+  EventSystem::Get().FireEvent("OnViewedReflectorHelp");
+  EventSystem::Get().FireEvent("OnPuzzleHelpOK");
+  Frame();
+  EXPECT_EQ(session->GetState(), SceneViewport::kPlaying);
+  session.reset();
+}
+
 // --- scripted runs ------------------------------------------------------------------------
 
 // Plays the sample classic level through a session: trains roll toward the
