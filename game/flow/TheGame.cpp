@@ -17,7 +17,6 @@
 #include "game/playfield/FloatingGameText.h"
 #include "game/scenes/LevelMapMaker.h"
 #include "game/scenes/LevelMushrooms.h"
-#include "game/scenes/LevelShooterLinks.h"
 #include "game/scenes/LevelTrainMaker.h"
 #include "game/scenes/Scene.h"
 #include "game/scenes/SceneAmmoSelection.h"
@@ -64,7 +63,6 @@ void TheGame::Startup() {
   InstallLevelTrainMaker();
   InstallSceneAmmoStrategies();
   InstallLevelMushrooms();
-  InstallLevelShooterLinks();
   InstallSceneViewportSession();
   // The profile dialogs are driven by the interface's mediator.
   if (ProfileSystem* profiles = GetProfileSystem()) {
