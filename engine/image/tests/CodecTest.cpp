@@ -42,7 +42,7 @@ bool Mentions(const Result& r, const std::string& text) { return r.error.find(te
 // ---------------------------------------------------------------- PNG
 
 TEST(PngCodec, ColourTypesBecomeTheirFormats) {
-    imagetests::PngSpec palette;
+    imagetests::PngLayout palette;
     palette.width = 2, palette.height = 1, palette.colourType = PNG_COLOR_TYPE_PALETTE;
     palette.palette = {{255, 0, 0}, {0, 0, 255}};
     palette.transparency = {255, 64};
@@ -53,7 +53,7 @@ TEST(PngCodec, ColourTypesBecomeTheirFormats) {
     EXPECT_EQ(p.image.GetPixelColor(0, 0), Rgba(255, 0, 0, 255));
     EXPECT_EQ(p.image.GetPixelColor(1, 0), Rgba(0, 0, 255, 64));
 
-    imagetests::PngSpec gray16;
+    imagetests::PngLayout gray16;
     gray16.width = 2, gray16.height = 1, gray16.bitDepth = 16, gray16.colourType = PNG_COLOR_TYPE_GRAY;
     gray16.rows = {Bytes{0xAB, 0xCD, 0x12, 0x34}};
     Result g = Decode("png", imagetests::WritePng(gray16));
@@ -61,14 +61,14 @@ TEST(PngCodec, ColourTypesBecomeTheirFormats) {
     EXPECT_EQ(g.image.GetDataType(), IMAGE_DATA_GRAY);
     EXPECT_EQ(g.image.GetPixels(), (Bytes{0xAB, 0x12}));
 
-    imagetests::PngSpec gray1;
+    imagetests::PngLayout gray1;
     gray1.width = 8, gray1.height = 1, gray1.bitDepth = 1, gray1.colourType = PNG_COLOR_TYPE_GRAY;
     gray1.rows = {Bytes{0xA0}};
     Result bits = Decode("png", imagetests::WritePng(gray1));
     ASSERT_TRUE(bits.ok) << bits.error;
     EXPECT_EQ(bits.image.GetPixels(), (Bytes{255, 0, 255, 0, 0, 0, 0, 0}));
 
-    imagetests::PngSpec grayAlpha;
+    imagetests::PngLayout grayAlpha;
     grayAlpha.width = 1, grayAlpha.height = 1, grayAlpha.colourType = PNG_COLOR_TYPE_GRAY_ALPHA;
     grayAlpha.rows = {Bytes{9, 99}};
     Result ga = Decode("png", imagetests::WritePng(grayAlpha));
@@ -85,7 +85,7 @@ TEST(PngCodec, InterlacedReadsLikePlain) {
 }
 
 TEST(PngCodec, RefusesTooLargeAndForeignData) {
-    imagetests::PngSpec wide;
+    imagetests::PngLayout wide;
     wide.width = 70000, wide.height = 1, wide.colourType = PNG_COLOR_TYPE_GRAY;
     wide.rows = {Bytes(70000, 3)};
     Result w = Decode("png", imagetests::WritePng(wide));

@@ -25,7 +25,7 @@ using Bytes = std::vector<std::uint8_t>;
 
 // ---------------------------------------------------------------- PNG
 
-struct PngSpec {
+struct PngLayout {
     std::uint32_t width = 4, height = 4;
     int bitDepth = 8;
     int colourType = PNG_COLOR_TYPE_RGB_ALPHA;
@@ -36,7 +36,7 @@ struct PngSpec {
     std::vector<png_byte> transparency;
 };
 
-inline Bytes WritePng(const PngSpec& spec) {
+inline Bytes WritePng(const PngLayout& layout) {
     Bytes out;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png_create_info_struct(png);
@@ -46,14 +46,14 @@ inline Bytes WritePng(const PngSpec& spec) {
             o->insert(o->end(), d, d + n);
         },
         [](png_structp) {});
-    png_set_IHDR(png, info, spec.width, spec.height, spec.bitDepth, spec.colourType,
-                 spec.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+    png_set_IHDR(png, info, layout.width, layout.height, layout.bitDepth, layout.colourType,
+                 layout.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                  PNG_FILTER_TYPE_DEFAULT);
-    if (!spec.palette.empty()) png_set_PLTE(png, info, spec.palette.data(), static_cast<int>(spec.palette.size()));
-    if (!spec.transparency.empty())
-        png_set_tRNS(png, info, spec.transparency.data(), static_cast<int>(spec.transparency.size()), nullptr);
+    if (!layout.palette.empty()) png_set_PLTE(png, info, layout.palette.data(), static_cast<int>(layout.palette.size()));
+    if (!layout.transparency.empty())
+        png_set_tRNS(png, info, layout.transparency.data(), static_cast<int>(layout.transparency.size()), nullptr);
     std::vector<png_bytep> rows;
-    for (const Bytes& r : spec.rows) rows.push_back(const_cast<png_bytep>(r.data()));
+    for (const Bytes& r : layout.rows) rows.push_back(const_cast<png_bytep>(r.data()));
     png_set_rows(png, info, rows.data());
     png_write_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
     png_destroy_write_struct(&png, &info);
@@ -62,7 +62,7 @@ inline Bytes WritePng(const PngSpec& spec) {
 
 // An 8-bit RGBA picture whose pixel (x, y) is (x * 40, y * 40, 100, 255 - x).
 inline Bytes RgbaPng(std::uint32_t w = 4, std::uint32_t h = 4, bool interlaced = false) {
-    PngSpec s;
+    PngLayout s;
     s.width = w, s.height = h, s.interlaced = interlaced;
     for (std::uint32_t y = 0; y < h; ++y) {
         Bytes row;
@@ -76,7 +76,7 @@ inline Bytes RgbaPng(std::uint32_t w = 4, std::uint32_t h = 4, bool interlaced =
 
 // A gray picture of one value.
 inline Bytes GrayPng(std::uint32_t w, std::uint32_t h, std::uint8_t value) {
-    PngSpec s;
+    PngLayout s;
     s.width = w, s.height = h, s.colourType = PNG_COLOR_TYPE_GRAY;
     s.rows.assign(h, Bytes(w, value));
     return WritePng(s);
@@ -84,7 +84,7 @@ inline Bytes GrayPng(std::uint32_t w, std::uint32_t h, std::uint8_t value) {
 
 // An RGB picture of one colour.
 inline Bytes RgbPng(std::uint32_t w, std::uint32_t h, std::uint8_t r, std::uint8_t g, std::uint8_t b) {
-    PngSpec s;
+    PngLayout s;
     s.width = w, s.height = h, s.colourType = PNG_COLOR_TYPE_RGB;
     Bytes row;
     for (std::uint32_t x = 0; x < w; ++x) row.insert(row.end(), {r, g, b});

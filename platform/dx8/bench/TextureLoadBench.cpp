@@ -17,8 +17,8 @@ namespace {
 
 // A painted-looking picture: gradients with a little grain.
 imagetests::Bytes Background(std::uint32_t w, std::uint32_t h) {
-    imagetests::PngSpec spec;
-    spec.width = w, spec.height = h;
+    imagetests::PngLayout layout;
+    layout.width = w, layout.height = h;
     unsigned seed = 12345;
     for (std::uint32_t y = 0; y < h; ++y) {
         imagetests::Bytes row;
@@ -28,9 +28,9 @@ imagetests::Bytes Background(std::uint32_t w, std::uint32_t h) {
             row.insert(row.end(), {static_cast<std::uint8_t>(x / 4 + grain), static_cast<std::uint8_t>(y / 2 + grain),
                                    static_cast<std::uint8_t>(120 + grain), 255});
         }
-        spec.rows.push_back(row);
+        layout.rows.push_back(row);
     }
-    return imagetests::WritePng(spec);
+    return imagetests::WritePng(layout);
 }
 
 void DecodeAndUploadPng(benchmark::State& state) {

@@ -73,7 +73,7 @@ protected:
 TEST_F(TexturePixel, PngWithAlphaJpegAndDxt5DrawWhereTheyAreDrawn) {
     // Red with a separate alpha picture: opaque on the left half, clear on the right.
     files.Put("gfx/cut.png", imagetests::RgbPng(8, 8, 255, 0, 0));
-    imagetests::PngSpec alpha;
+    imagetests::PngLayout alpha;
     alpha.width = 8, alpha.height = 8, alpha.colourType = PNG_COLOR_TYPE_GRAY;
     alpha.rows.assign(8, Bytes{255, 255, 255, 255, 0, 0, 0, 0});
     files.Put("gfx/cut_alpha.png", imagetests::WritePng(alpha));
@@ -111,15 +111,15 @@ TEST_F(TexturePixel, PngWithAlphaJpegAndDxt5DrawWhereTheyAreDrawn) {
 
 TEST_F(TexturePixel, UploadPadsThePictureToTheDeviceSize) {
     // Pixel (x, y) is (x, y, 7).
-    imagetests::PngSpec spec;
-    spec.width = 100, spec.height = 50, spec.colourType = PNG_COLOR_TYPE_RGB;
+    imagetests::PngLayout layout;
+    layout.width = 100, layout.height = 50, layout.colourType = PNG_COLOR_TYPE_RGB;
     for (int y = 0; y < 50; ++y) {
         Bytes row;
         for (int x = 0; x < 100; ++x) row.insert(row.end(), {static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y), 7});
-        spec.rows.push_back(row);
+        layout.rows.push_back(row);
     }
-    files.Put("gfx/clamped.png", imagetests::WritePng(spec));
-    files.Put("gfx/wrapped.png", imagetests::WritePng(spec));
+    files.Put("gfx/clamped.png", imagetests::WritePng(layout));
+    files.Put("gfx/wrapped.png", imagetests::WritePng(layout));
     TextureParams wrap;
     wrap.m_clampU = wrap.m_clampV = false;
     for (bool clamp : {true, false}) {
@@ -148,10 +148,10 @@ TEST_F(TexturePixel, UploadPadsThePictureToTheDeviceSize) {
 }
 
 TEST_F(TexturePixel, ByteOrderAndMemoryUse) {
-    imagetests::PngSpec red;
+    imagetests::PngLayout red;
     red.width = 1, red.height = 1, red.rows = {Bytes{255, 0, 0, 128}};
     files.Put("gfx/red.png", imagetests::WritePng(red));
-    imagetests::PngSpec grayAlpha;
+    imagetests::PngLayout grayAlpha;
     grayAlpha.width = 1, grayAlpha.height = 1, grayAlpha.colourType = PNG_COLOR_TYPE_GRAY_ALPHA;
     grayAlpha.rows = {Bytes{200, 10}};
     files.Put("gfx/ga.png", imagetests::WritePng(grayAlpha));
