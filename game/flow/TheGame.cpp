@@ -10,6 +10,7 @@
 #include "engine/platform/window/GameRenderWindow.h"
 #include "engine/render/PlatformRenderer.h"
 #include "engine/platform/profile/ProfileSystem.h"
+#include "engine/fx/sound/SoundSystem2D.h"
 #include "engine/ui/GameUI.h"
 #include "game/flow/rewards/RewardCodeManager.h"
 #include "game/playfield/BallSetShop.h"
@@ -21,6 +22,7 @@
 #include "game/scenes/Scene.h"
 #include "game/scenes/SceneAmmoSelection.h"
 #include "game/scenes/SceneLinks.h"
+#include "game/scenes/SceneWithTrains.h"
 #include "engine/ui/ProfileUIMediator.h"
 #include "game/shooter/Shooter.h"
 #include "game/shooter/ShooterServices.h"
@@ -64,6 +66,10 @@ void TheGame::Startup() {
   InstallSceneAmmoStrategies();
   InstallLevelMushrooms();
   InstallSceneViewportSession();
+  // The warning heartbeat quickens as a train nears the end.
+  SetSceneSoundFrequencySetter([](const std::string& name, float scale) {
+    if (SoundSystem2D* sounds = GetSoundSystem()) sounds->SetSoundFrequencyScale(name, scale);
+  });
   // The profile dialogs are driven by the interface's mediator.
   if (ProfileSystem* profiles = GetProfileSystem()) {
     profiles->SetMediator(new ProfileUIMediator(profiles->GetProfileList()));
