@@ -1,17 +1,33 @@
 #include "game/flow/TheGame.h"
 
-#include "engine/core/app/Application.h"
+#include <cstdio>
+
 #include "engine/core/Log.h"
 #include "engine/core/TeskException.h"
+#include "engine/core/app/Application.h"
+#include "engine/core/console/GameVar.h"
 #include "engine/core/engineCommon.h"
+#include "engine/fx/effects/EffectEmitter.h"
+#include "engine/fx/sound/SoundSystem2D.h"
 #include "engine/platform/input/BindSystem.h"
+#include "engine/platform/input/InputCodes.h"
+#include "engine/platform/input/InputEvent.h"
 #include "engine/platform/input/InputSubsystem.h"
 #include "engine/platform/input/PlatformInputSystem.h"
+#include "engine/platform/profile/ProfileSystem.h"
+#include "engine/platform/time/PlatformTimeSystem.h"
+#include "engine/platform/time/TimeSystem.h"
 #include "engine/platform/window/GameRenderWindow.h"
 #include "engine/render/PlatformRenderer.h"
+<<<<<<< HEAD
 #include "engine/platform/profile/ProfileSystem.h"
 #include "engine/fx/sound/SoundSystem2D.h"
+=======
+#include "engine/render/texture/TextureManager.h"
 #include "engine/ui/GameUI.h"
+#include "game/campaigns/CampaignBase.h"
+#include "game/flow/GameVars.h"
+#include "game/flow/SplashScreenSequence.h"
 #include "game/flow/rewards/RewardCodeManager.h"
 #include "game/playfield/BallSetShop.h"
 #include "game/campaigns/SceneViewportSession.h"
@@ -42,19 +58,50 @@ AutoRegisteringSubsystem<TheGame> g_theGameSubsystem(
      .linked = {"Zemti4 Profile Data", "Stats system", "Powerups", "CampaignData System",
                 "wxTeskControlPanel", "Zemti4 Level Editor"}});
 
+double ApplicationStep() {
+  PlatformTimeSystem* time = GetTimeSystem();
+  return time && time->GetApplicationClock() ? time->GetApplicationClock()->GetLastStep() : 0.0;
+}
+
+double Now() {
+  PlatformTimeSystem* time = GetTimeSystem();
+  return time ? time->GetTime() : 0.0;
+}
+
 }  // namespace
+
+GameVarStreamableType<double> PlayTimer("PlayTimer", 0.0, true, "Timed events are based off of this timer value");
+GameVarBool ShowTiming("ShowTiming", false, false);
+GameVarBool ShowCursorPos("ShowCursorPos", false, false);
+GameVarStreamableType<float> LoadingScreenVelocity(
+    "LoadingScreenVelocity", 3.0f, true, "Specifies the velocity of the rushing scarabs during loading screen exit.");
+GameVarBool PlayCinematics("PlayCinematics", true, true, "Plays the cinematics on the next game launch");
+GameVarBool DisplaySubtitles("DisplaySubtitles", true, false, "Displays subtitles over the cinematics");
 
 AutoRegisteringSubsystem<TheGame>& GetTheGameSubsystem() { return g_theGameSubsystem; }
 
-TheGame::TheGame() {
+TheGame* GetTheGame() {
+  return g_theGameSubsystem.DoesExist() ? g_theGameSubsystem.Get() : nullptr;
+}
+
+TheGame::TheGame() : m_gameClock(std::make_unique<Clock>()), m_viewRect(0, 0, 910, 512) {
+  BuildMachines();
   if (Application* application = GetApplication()) {
     std::string version;
-    FormatToString(version, "%s (Build #%d) %s, %s", kTitle, kBuildNumber, __DATE__, __TIME__);
+    FormatToString(version, "%s (Build #%d) %s, %s", "Zemti: Trail of the Ember Vale", kBuildNumber, __DATE__,
+                   __TIME__);
     application->SetApplicationInfo(kTitle, kCompany, version, kBuildNumber);
   }
 }
 
+TheGame::~TheGame() {
+  for (EventConnection& connection : m_connections) connection.disconnect();
+  SetCampaignGameClock(nullptr);
+}
+
 void TheGame::Startup() {
+  if (PlatformTimeSystem* time = GetTimeSystem()) m_gameClock->SetParent(time->GetApplicationClock());
+  SetCampaignGameClock(m_gameClock.get());
   // The scenes' floating texts.
   GetSceneLinks().makeFloatingText = [](const Vector2& position, const UnicodeString& text, const Rgba& tint) {
     return std::make_unique<FloatingGameText>(position, text, tint);
@@ -70,49 +117,62 @@ void TheGame::Startup() {
   SetSceneSoundFrequencySetter([](const std::string& name, float scale) {
     if (SoundSystem2D* sounds = GetSoundSystem()) sounds->SetSoundFrequencyScale(name, scale);
   });
-  // The profile dialogs are driven by the interface's mediator.
+  // The profile dialogs are driven by the interface's mediator; it starts
+  // when the menus are first shown (TheGame::LoadingMenus_Update).
   if (ProfileSystem* profiles = GetProfileSystem()) {
     profiles->SetMediator(new ProfileUIMediator(profiles->GetProfileList()));
   }
-  // Loading is done once the screens are built: the profile dialogs start
-  // (with no player yet, the create-profile dialog opens), over whatever
-  // screen the command line asked for.
-  if (GameUI* ui = GetGameUI()) {
-    ui->SetScreensBuiltCallback([] {
-      if (ProfileSystem* profiles = GetProfileSystem()) profiles->StartProfileUI();
-    });
+  IsWidescreenChanged();
+
+  std::unique_ptr<SplashScreenSequence> splash = SplashScreenSequence::FromFolder(2.0f);
+  splash->SetView(m_viewRect.GetCenter(), m_viewRect.GetSize());
+  // The first frame shows the first picture at once.
+  PlatformRenderer* renderer = GetRenderer();
+  GameRenderWindow* window = GetRenderWindow();
+  if (renderer && window && window->GetRenderContext()) {
+    renderer->BeginRenderFrame();
+    window->BeginFrameView(Rgba(0, 0, 0, 255));
+    splash->Draw();
+    renderer->EndRenderFrame();
   }
-  // The game draws on the virtual canvas, fitted to the window.
-  if (GameRenderWindow* window = GetRenderWindow()) {
-    window->SetCanvasRect(AABB2d(0, 0, 910, 512));
-    window->SetViewportSize(window->GetSizeAsVector2());
-  }
+
   if (PlatformInputSystem* input = GetInputSystem()) {
-    // The ready screen of the user interface sees input first.
+    // The screens see input first, then the key bindings, then the game.
     input->AddInputHandler(
         [](const InputEvent& event) {
           GameUI* ui = GetGameUI();
           return ui && ui->OnInput(event);
         },
         0);
-    // Key bindings see every input event that no earlier handler took.
     input->AddInputHandler(
         [](const InputEvent& event) {
           BindSystem* binds = GetBindSystem();
           return binds && binds->OnInputEvent(event);
         },
         0);
+    input->AddInputHandler([this](const InputEvent& event) { return OnInputEvent(event); }, 0);
   }
+  if (SoundSystem2D* sound = GetSoundSystem()) {
+    sound->SetMusicVolume(0.2f);
+    sound->SetSoundEffectsVolume(0.7f);
+  }
+  StartSplash(std::move(splash));
+}
+
+void TheGame::StartSplash(std::unique_ptr<SplashScreenSequence> splash) {
+  m_splashScreenSequence = std::move(splash);
+  m_gameMainState.HandleEvent(kShowSplashScreensAndStartLoading, this);
 }
 
 void TheGame::Preload() {
-  // The ball sets (their roll animations are read by now: the animation
-  // system starts first), then the floating texts' font.
+  LogSystem& log = LogSystem::Get();
+  log.Log("Begin Game Threaded Loading...\n");
+  log.Log("Loading game piece flavors...\n");
   try {
     LoadGamePieceFlavors("GamePieceFlavors.txt");
   } catch (const TeskException& error) {
     // Already reported where it was found; the game goes on without sets.
-    LogSystem::Get().LogColored(Rgba::kRed, "The ball sets could not be read: %s\n", error.GetMessage().c_str());
+    log.LogColored(Rgba::kRed, "The ball sets could not be read: %s\n", error.GetMessage().c_str());
   }
   // The shooters' skins; a missing or empty file leaves a plain built-in one.
   LogSystem::Get().Log("Loading shooter definitions...\n");
@@ -125,23 +185,159 @@ void TheGame::Preload() {
   GetSceneLinks().makeShooter = [](int placement, Players player) -> std::unique_ptr<SceneShooter> {
     return std::make_unique<Shooter>(placement, player);
   };
+  log.Log("Loading floating game text font...\n");
   FloatingGameText::LoadFont();
-  // The reward codes; "RewardCode" exists once they are read.
+  // The reward codes; "RewardCode" exists once they are read. "RewardCode" exists once they are read.
   try {
     RewardCodeManager::Get().Load("RewardCodes.txt");
   } catch (const TeskException& error) {
     LogSystem::Get().LogColored(Rgba::kRed, "The reward codes could not be read: %s\n", error.GetMessage().c_str());
   }
+  log.Log("Done Game Loading...\n");
 }
 
-void TheGame::Update() {
+void TheGame::SetLoadingDone(bool succeeded) {
+  std::lock_guard<std::mutex> lock(m_loaderMutex);
+  m_isLoaderThreadDone = true;
+  m_loaderSucceeded = m_loaderSucceeded && succeeded;
+}
+
+bool TheGame::IsLoaderThreadDone() const {
+  std::lock_guard<std::mutex> lock(m_loaderMutex);
+  return m_isLoaderThreadDone;
+}
+
+void TheGame::ClearLoaderDone() {
+  std::lock_guard<std::mutex> lock(m_loaderMutex);
+  m_isLoaderThreadDone = false;
+  m_loaderSucceeded = true;
+}
+
+void TheGame::OnLoadingDone() {
+  // The loader decoded the pictures; the device takes them here, on the
+  // main thread.
+  if (TextureManager* textures = TextureManager::Get()) textures->CommitRegisteredTextures();
+  RegisterCommands();
+  RegisterEventHandlers();
+  m_debugEffectEmitter = std::make_unique<EffectEmitter>(Vector2(0, 0), 0.0);
+  if (GetTimeSubsystem().IsReady()) {
+    if (PlatformTimeSystem* time = GetTimeSystem()) {
+      LogSystem::Get().Log("Loading done after %f seconds\n", time->GetSystemMasterClock()->GetTotalTime());
+    }
+  }
+  // Fired here rather than on the loading thread so that its handlers run
+  // on the main thread.
+  EventSystem::Get().FireEvent("GameThreadedLoadComplete");
+  m_playTime.Start(PlayTimer.value);
+  m_isLoadingFinished = true;
+}
+
+void TheGame::Update() { UpdateFrame(ApplicationStep()); }
+
+void TheGame::UpdateFrame(double frameDelta) {
+  m_frameDelta = frameDelta;
   PlatformRenderer* renderer = GetRenderer();
   GameRenderWindow* window = GetRenderWindow();
-  if (!renderer || !window || !window->GetRenderContext()) return;
-  renderer->BeginRenderFrame();
-  window->BeginFrameView(Rgba(0, 0, 0, 255));
+  const bool drawing = renderer && window && window->GetRenderContext();
+  if (drawing) {
+    renderer->BeginRenderFrame();
+    window->BeginFrameView(Rgba(0, 0, 0, 255));
+  }
+  m_gameMainState.Update(this);
+  for (int seconds : m_playTime.Advance(frameDelta)) {
+    NamedParams params;
+    params.Set("Seconds", seconds);
+    EventSystem::Get().FireEvent("AddTotalGameTime", &params);
+  }
+  if (drawing) renderer->EndRenderFrame();
+}
+
+void TheGame::MainRunning_Update() {
+  double start = Now();
+  if (m_pendingQuitToMainMenu) QuitToMainMenu();
+  m_gameState.Update(this);
+  m_timers[2] = Now() - start;
+
+  if (PlatformInputSystem* input = GetInputSystem(); input && m_debugEffectEmitter) {
+    m_debugEffectEmitter->SetPosition(input->GetInputVector2(INPUT_MOUSE_X, INPUT_MOUSE_Y));
+  }
+  start = Now();
   if (GameUI* ui = GetGameUI()) ui->Draw();
-  renderer->EndRenderFrame();
+  m_timers[0] = Now() - start;
+  start = Now();
+  if (m_debugEffectEmitter) {
+    m_debugEffectEmitter->Update(m_frameDelta);
+    if (GetRenderer()) m_debugEffectEmitter->Draw();
+  }
+  m_timers[1] = Now() - start;
+  DrawTimingOverlay();
+  DrawCursorPosition();
+}
+
+void TheGame::DrawTimingOverlay() {
+  PlatformRenderer* renderer = GetRenderer();
+  if (!ShowTiming || !renderer) return;
+  static const char* const kLines[] = {"%3.2f ms: UI draw", "%3.2f ms: Debug effects",
+                                       "%3.2f ms: Game state machine update", "   %3.2f ms: Game update",
+                                       "   %3.2f ms: Game draw"};
+  for (int i = 0; i < 5; ++i) {
+    char text[96];
+    std::snprintf(text, sizeof text, kLines[i], m_timers[i] * 1000.0);
+    renderer->DrawTextWithCurrentFont(Vector2(15.0f, 30.0f + 16.0f * i), WidenAscii(text), Rgba::kGreen, 16.0f, 0.0f);
+  }
+}
+
+void TheGame::DrawCursorPosition() {
+  PlatformRenderer* renderer = GetRenderer();
+  GameUI* ui = GetGameUI();
+  if (!ShowCursorPos || !renderer || !ui) return;
+  const Vector2 cursor = ui->GetCursorPosition();
+  char label[96];
+  std::snprintf(label, sizeof label, "( %g, %g )", cursor.x, cursor.y);
+  renderer->DrawTextWithCurrentFont(cursor + Vector2(8, 8), WidenAscii(label), Rgba::kWhite, 16.0f, 0.0f);
+  renderer->DrawCircle2d(cursor, 6.0f, Rgba::kWhite);
+  renderer->DrawVector2d(cursor - Vector2(10, 0), cursor + Vector2(10, 0), Rgba::kWhite, Rgba::kWhite, 1.0f);
+  renderer->DrawVector2d(cursor - Vector2(0, 10), cursor + Vector2(0, 10), Rgba::kWhite, Rgba::kWhite, 1.0f);
+}
+
+bool TheGame::IsGamePaused() const {
+  Application* application = GetApplication();
+  const bool focused = !application || application->HasFocus();
+  return !focused || m_gameClock->IsPaused();
+}
+
+bool TheGame::OnInputEvent(const InputEvent& event) {
+  if (m_gameState.GetCurrentState() == kPlayingCampaign && m_currentCampaign && !IsGamePaused() &&
+      m_currentCampaign->OnInput(event)) {
+    return true;
+  }
+  if (event.type != INPUT_EVENT_PRESSED) return false;
+  return OnDebugEffectKey(event) || OnDebugKey(event);
+}
+
+void TheGame::BeginShutdown() {
+  // Every loader thread has been asked to stop and is joined by the thread
+  // system's own begin-shutdown step, which follows this one.
+  const int seconds = m_playTime.TakeRemainder();
+  PlayTimer.value = m_playTime.GetPlayTime();
+  if (m_isLoadingFinished) {
+    NamedParams params;
+    params.Set("Seconds", seconds);
+    EventSystem::Get().FireEvent("AddTotalGameTime", &params);
+  }
+  if (ProfileSystem* profiles = GetProfileSystem()) profiles->SaveCurrentProfile();
+}
+
+void TheGame::Shutdown() {
+  if (SoundSystem2D* sound = GetSoundSystem()) sound->StopAllSounds();
+  for (EventConnection& connection : m_connections) connection.disconnect();
+  m_connections.clear();
+  // Ended like any campaign the player leaves.
+  if (m_currentCampaign) m_currentCampaign->End();
+  m_currentCampaign.reset();
+  m_debugEffectEmitter.reset();
+  m_splashScreenSequence.reset();
+  SetCampaignGameClock(nullptr);
 }
 
 }  // namespace tesk

@@ -5,11 +5,39 @@
 // subsystems bring in the rest. Creating it hands the program's identity
 // (title, company, build text, build number) to the application.
 //
-//   if (GetTheGameSubsystem().IsReady()) ...
+// Two machines carry the game's flow:
+//   "GameMainState": Initial -> StartLoadingThreadAndShowSplashScreens (the
+//     splash pictures) -> WaitingOnLoadingThread (logo and loading bar until
+//     the start-up loading is done) -> FadingLoadingScreen (the logo fades
+//     over the menus) -> Main Running.
+//   "GameState": Initial -> intro ("1") -> LoadingMenus (a loader thread) ->
+//     Menus <-> PlayingCampaign (the one current campaign).
+// Each frame (TheGame::Update) draws inside one renderer frame: the main
+// machine's state, and once running the campaign, the screens, the debug
+// effect and the developer overlays.
+//
+//   if (TheGame* game = GetTheGame()) game->SetCurrentCampaign(std::move(campaign));
 
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "engine/core/EventSystem.h"
+#include "engine/core/StateMachine.h"
 #include "engine/core/app/Subsystem.h"
+#include "engine/core/console/InternalCommand.h"
+#include "engine/core/math/AABB2d.h"
+#include "game/flow/PlayTimeReport.h"
 
 namespace tesk {
+
+class CampaignBase;
+class Clock;
+class EffectEmitter;
+class NamedParams;
+class SplashScreenSequence;
+struct InputEvent;
 
 class TheGame : public SubsystemImplementation {
  public:
@@ -17,17 +45,140 @@ class TheGame : public SubsystemImplementation {
   static constexpr const char* kCompany = "Hollowmere";
   static constexpr int kBuildNumber = 82;
 
+  enum MainState { kMainInitial, kStartLoadingAndShowSplash, kWaitingOnLoadingThread, kFadingLoadingScreen,
+                   kMainRunning, kNumMainStates };
+  enum MainEvent { kShowSplashScreensAndStartLoading, kSplashScreensShown, kLoadingEnd, kLoadingScreenFaded,
+                   kNumMainEvents };
+  enum GameStateId { kGameInitial, kIntroCinematic, kLoadingMenus, kMenus, kPlayingCampaign, kNumGameStates };
+  enum GameEvent { kLoadCompleted, kBackToMenus, kMenusLoaded, kRequestCampaign, kStartCampaign, kNumGameEvents };
+
   TheGame();
+  ~TheGame() override;
+
+  // --- subsystem steps ---------------------------------------------------------
   void Startup() override;
-  // Reads the game's start-up data (ball sets, the floating texts' font).
+  // Loading thread: the ball sets, the floating texts' font.
   void Preload() override;
-  void Shutdown() override {}
-  // Draws the frame: the canvas cleared to black, the screens of the user
-  // interface, then the renderer's
-  // end-of-frame overlays and the presentation.
+  // Loading thread, after every subsystem's preload: the loader is done.
+  void AfterPreload() override { SetLoadingDone(); }
+  void BeginShutdown() override;
+  void Shutdown() override;
   void Update() override;
+
+  // One frame with the given real-time step (Update uses the application
+  // clock's last step).
+  void UpdateFrame(double frameDelta);
+
+  // --- the flow ----------------------------------------------------------------
+  // Shows the splash sequence and starts the start-up machine.
+  void StartSplash(std::unique_ptr<SplashScreenSequence> splash);
+  // Makes the campaign the one played (see the game-state rules).
+  void SetCurrentCampaign(std::unique_ptr<CampaignBase> campaign);
+  CampaignBase* GetCurrentCampaign() const { return m_currentCampaign.get(); }
+  bool IsGamePaused() const;
+  bool OnInputEvent(const InputEvent& event);
+
+  // Loader threads' completion (any thread), read by the main thread.
+  void SetLoadingDone(bool succeeded = true);
+  bool IsLoaderThreadDone() const;
+  // Main thread, once the start-up loading is done.
+  void OnLoadingDone();
+
+  // --- the event handlers (registered by OnLoadingDone) ---------------------------
+  void RegisterEventHandlers();
+  void Pause(const NamedParams& params);
+  void Unpause();
+  void OnAppLoseFocus();
+  void OnAppGainFocus();
+  void OnFinishedWithOptionsScreen();
+  void ReturnToMainMenu();
+  void QuitToMainMenu();
+  void CampaignRequested();
+  void DoPlayCinematics();
+  void IsWidescreenChanged();
+  void ResetPlayTimer();
+  void DrawOverTest();
+  void PlayCliffhangerStory();
+  void ReloadOtherCampaignData(const NamedParams& params);
+
+  // --- console commands and debug keys ---------------------------------------------
+  void RegisterCommands();
+  bool OnDebugEffectKey(const InputEvent& event);
+  bool OnDebugKey(const InputEvent& event);
+  const std::string& GetDebugEffectName() const { return m_debugEffectName; }
+  void SetDebugEffectName(const std::string& name) { m_debugEffectName = name; }
+  void PlayDebugEffect(const std::string& name);
+  bool IsOtherCampaignDataStale() const { return m_otherCampaignDataStale; }
+  void SetOtherCampaignDataStale() { m_otherCampaignDataStale = true; }
+
+  // --- for tests and overlays ---------------------------------------------------------
+  int GetMainState() const { return m_gameMainState.GetCurrentState(); }
+  int GetGameState() const { return m_gameState.GetCurrentState(); }
+  void RaiseMainEvent(int event) { m_gameMainState.HandleEvent(event, this); }
+  void RaiseGameEvent(int event) { m_gameState.HandleEvent(event, this); }
+  const std::string& GetMainStateName(int state) const { return m_gameMainState.GetStateName(state); }
+  const std::string& GetGameStateName(int state) const { return m_gameState.GetStateName(state); }
+  bool IsPaused() const { return m_isPaused; }
+  bool IsLoadingFinished() const { return m_isLoadingFinished; }
+  bool HasLoadingFailed() const { return m_loadingFailed; }
+  Clock* GetGameClock() const { return m_gameClock.get(); }
+  SplashScreenSequence* GetSplashScreenSequence() const { return m_splashScreenSequence.get(); }
+  PlayTimeReport& GetPlayTime() { return m_playTime; }
+  const AABB2d& GetViewRect() const { return m_viewRect; }
+
+ private:
+  // GameMainState callbacks.
+  void StartLoadingThreadAndShowSplashScreens_Update();
+  void WaitingOnLoadingThread_Update();
+  void FadingLoadingScreen_Entry();
+  void FadingLoadingScreen_Update();
+  void MainRunning_Update();
+  // GameState callbacks.
+  void IntroCinematic_Entry();
+  void LoadingMenus_Entry();
+  void LoadingMenus_Update();
+  void Menus_Entry();
+  void Menus_Exit();
+  void PlayingCampaign_Entry();
+  void PlayingCampaign_Update();
+  void PlayingCampaign_Exit();
+
+  void BuildMachines();
+  void ClearLoaderDone();
+  void EndAndDeleteCampaign();
+  void DrawTimingOverlay();
+  void DrawCursorPosition();
+  void SetLoopingSoundVolumes(float volume);
+  void ShowLoadingError();
+
+  double m_frameDelta = 0.0;
+  bool m_isLoaderThreadDone = false;  // guarded by m_loaderMutex
+  bool m_loaderSucceeded = true;      // guarded by m_loaderMutex
+  bool m_loadingFailed = false;
+  bool m_isLoadingFinished = false;
+  bool m_pendingQuitToMainMenu = false;
+  bool m_profileUIStarted = false;
+  std::unique_ptr<EffectEmitter> m_debugEffectEmitter;
+  std::string m_debugEffectName = "fireball_explode";
+  std::unique_ptr<Clock> m_gameClock;
+  std::unique_ptr<SplashScreenSequence> m_splashScreenSequence;
+  mutable std::mutex m_loaderMutex;
+  std::unique_ptr<CampaignBase> m_currentCampaign;
+  bool m_isPaused = false;
+  float m_masterVolumeBeforeFocusLoss = 1.0f;
+  bool m_mutedByFocusLoss = false;
+  PlayTimeReport m_playTime;
+  bool m_otherCampaignDataStale = true;
+  StateMachine<TheGame, kNumMainStates, kNumMainEvents> m_gameMainState{kMainInitial, "GameMainState"};
+  StateMachine<TheGame, kNumGameStates, kNumGameEvents> m_gameState{kGameInitial, "GameState"};
+  AABB2d m_viewRect;
+  std::vector<EventConnection> m_connections;
+  std::vector<std::unique_ptr<CommandHandle>> m_commands;
+  double m_timers[5] = {0, 0, 0, 0, 0};  // UI draw, debug effects, state update, game update, game draw (s)
 };
 
 AutoRegisteringSubsystem<TheGame>& GetTheGameSubsystem();
+// The running game, or null before creation / after shutdown.
+TheGame* GetTheGame();
 
 }  // namespace tesk

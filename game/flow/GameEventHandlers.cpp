@@ -1,0 +1,169 @@
+// TheGame's handlers of the events that screens, campaigns, the window and
+// the profile code fire: pausing, the window focus, leaving the options,
+// returning to the menus, the intro, the view and the play timer.
+
+#include "engine/core/EventSystem.h"
+#include "engine/core/NoCaseString.h"
+#include "engine/core/app/Application.h"
+#include "engine/core/console/EngineGameVars.h"
+#include "engine/fx/sound/SoundSystem2D.h"
+#include "engine/platform/time/Clock.h"
+#include "engine/platform/window/GameRenderWindow.h"
+#include "engine/render/PlatformRenderer.h"
+#include "engine/ui/GameUI.h"
+#include "engine/ui/UIScreen.h"
+#include "game/campaigns/CampaignBase.h"
+#include "game/flow/GameVars.h"
+#include "game/flow/TheGame.h"
+#include "game/playfield/GamePieceFlavor.h"
+
+namespace tesk {
+
+void TheGame::RegisterEventHandlers() {
+  EventSystem& events = EventSystem::Get();
+  auto on = [&](const char* name, std::function<void()> handler) {
+    m_connections.push_back(events.RegisterHandler(name, [handler](const NamedParams&) { handler(); }));
+  };
+  auto onParams = [&](const char* name, std::function<void(const NamedParams&)> handler) {
+    m_connections.push_back(events.RegisterHandler(name, std::move(handler)));
+  };
+  on("OnAppGainFocus", [this] { OnAppGainFocus(); });
+  on("OnAppLoseFocus", [this] { OnAppLoseFocus(); });
+  on("OnFinishedWithOptionsScreen", [this] { OnFinishedWithOptionsScreen(); });
+  on("DrawOverTest", [this] { DrawOverTest(); });
+  on("DoPlayCinematics", [this] { DoPlayCinematics(); });
+  on("CampaignRequested", [this] { CampaignRequested(); });
+  on("ReturnToMainMenu", [this] { ReturnToMainMenu(); });
+  on("QuitToMainMenu", [this] { QuitToMainMenu(); });
+  onParams("Pause", [this](const NamedParams& params) { Pause(params); });
+  on("Unpause", [this] { Unpause(); });
+  onParams("ReloadOtherCampaignData", [this](const NamedParams& params) { ReloadOtherCampaignData(params); });
+  on("PlayCliffhangerStory", [this] { PlayCliffhangerStory(); });
+  on("GameRenderWindowChangeResolution", [this] { IsWidescreenChanged(); });
+  on("IsWidescreenChanged", [this] { IsWidescreenChanged(); });
+  on("ResetPlayTimer", [this] { ResetPlayTimer(); });
+}
+
+void TheGame::SetLoopingSoundVolumes(float volume) {
+  SoundSystem2D* sound = GetSoundSystem();
+  if (!sound) return;
+  sound->SetPlayingSoundVolume("SpheresRoll" + GamePieceFlavor::GetCurrentSetSoundPostfix(PLAYER_1), volume);
+  sound->SetPlayingSoundVolume("NetPowerupActive", volume);
+  sound->SetPlayingSoundVolume("WarningHeartbeat", volume);
+}
+
+void TheGame::Pause(const NamedParams& params) {
+  std::string confirmType;
+  const char* text = nullptr;
+  if (params.Get("ConfirmType", &text) == NamedParams::kFound && text) confirmType = text;
+  if (m_isPaused) return;
+  m_gameClock->SetPaused(true);
+  if (GameUI* ui = GetGameUI()) ui->PushDialog("Paused");
+  m_isPaused = true;
+  SetLoopingSoundVolumes(0.0f);
+  EventSystem::Get().FireEvent(NoCaseString(confirmType) == NoCaseString("NoWarning") ? "QuitNoWarning"
+                                                                                          : "QuitWithWarning");
+}
+
+void TheGame::Unpause() {
+  if (!m_isPaused) return;
+  if (m_gameClock->IsPaused()) {
+    if (GameUI* ui = GetGameUI()) ui->PopDialogs(1);
+  }
+  m_gameClock->SetPaused(false);
+  SoundSystem2D* sound = GetSoundSystem();
+  if (sound) sound->UnpauseAllSounds();
+  m_isPaused = false;
+  if (sound) SetLoopingSoundVolumes(sound->GetSoundEffectsVolume());
+}
+
+void TheGame::OnAppLoseFocus() {
+  // Muted through the master volume, which is not one of the player's
+  // options: the saved music and effects volumes stay as they are.
+  if (SoundSystem2D* sound = GetSoundSystem()) {
+    if (!m_mutedByFocusLoss) m_masterVolumeBeforeFocusLoss = sound->GetMasterVolume();
+    m_mutedByFocusLoss = true;
+    sound->SetMasterVolume(0.0f);
+  }
+  if (!Developer && m_currentCampaign && !m_currentCampaign->GetName().empty() &&
+      m_gameState.GetCurrentState() == kPlayingCampaign) {
+    if (SoundSystem2D* sound = GetSoundSystem()) sound->PauseMusic();
+    EventSystem::Get().FireEvent("Pause");
+  }
+}
+
+void TheGame::OnAppGainFocus() {
+  if (SoundSystem2D* sound = GetSoundSystem(); sound && m_mutedByFocusLoss) {
+    sound->SetMasterVolume(m_masterVolumeBeforeFocusLoss);
+  }
+  m_mutedByFocusLoss = false;
+}
+
+void TheGame::OnFinishedWithOptionsScreen() {
+  EventSystem::Get().FireEvent(m_gameState.GetCurrentState() == kMenus ? "UIReturnToMenuFromOptions"
+                                                                         : "UIReturnToGameFromOptions");
+}
+
+void TheGame::ReturnToMainMenu() {
+  Unpause();
+  if (GameUI* ui = GetGameUI()) {
+    if (ui->FindScreen("Transition")) {
+      ui->PushDialog("Transition", [this] { QuitToMainMenu(); });
+      return;
+    }
+  }
+  QuitToMainMenu();
+}
+
+void TheGame::QuitToMainMenu() {
+  // Behind a "Transition" screen that is still arriving, the step waits for
+  // a later frame.
+  GameUI* ui = GetGameUI();
+  UIScreen* top = ui ? ui->GetTopActiveScreen() : nullptr;
+  if (top && top == ui->FindScreen("Transition") && !ui->IsTopScreenReady()) {
+    m_pendingQuitToMainMenu = true;
+    return;
+  }
+  m_pendingQuitToMainMenu = false;
+  m_gameState.HandleEvent(kBackToMenus, this);
+}
+
+void TheGame::CampaignRequested() { m_gameState.HandleEvent(kRequestCampaign, this); }
+
+void TheGame::DoPlayCinematics() { PlayCinematics = true; }
+
+void TheGame::PlayCliffhangerStory() {
+  if (GameUI* ui = GetGameUI()) ui->PushDialog("CliffhangerTransition");
+}
+
+void TheGame::IsWidescreenChanged() {
+  m_viewRect = AABB2d(0, 0, 910, 512);
+  if (GameRenderWindow* window = GetRenderWindow()) {
+    window->SetCanvasRect(m_viewRect);
+    window->SetViewportSize(window->GetSizeAsVector2());
+    window->ApplyView();
+  }
+}
+
+void TheGame::ResetPlayTimer() { m_playTime.Start(PlayTimer.value); }
+
+void TheGame::DrawOverTest() {
+  if (PlatformRenderer* renderer = GetRenderer()) {
+    renderer->DrawAABB2d(Vector2(100, 100), Vector2(600, 350), Rgba(255, 0, 255, 120), true);
+    renderer->DrawAABB2d(Vector2(100, 100), Vector2(600, 350), Rgba::kWhite, false);
+  }
+}
+
+void TheGame::ReloadOtherCampaignData(const NamedParams& params) {
+  std::string which;
+  const char* text = nullptr;
+  if (params.Get("Params", &text) == NamedParams::kFound && text) which = text;
+  // The freeplay and puzzle lists come with their level-select screens;
+  // the flag still says whether they are current.
+  if (GameUI* ui = GetGameUI()) {
+    ui->GotoScreen(NoCaseString(which) == NoCaseString("puzzle") ? "Puzzle" : "Freeplay", "", {}, true);
+  }
+  m_otherCampaignDataStale = false;
+}
+
+}  // namespace tesk

@@ -1,0 +1,245 @@
+// TheGame's two machines: "GameMainState" (start-up, splash screens, loading)
+// and "GameState" (intro, loading the menus, menus, playing a campaign), with
+// the rules for switching the current campaign.
+
+#include "engine/core/EventSystem.h"
+#include "engine/core/Log.h"
+#include "engine/core/ThreadRunnable.h"
+#include "engine/core/app/ThreadSystem.h"
+#include "engine/core/console/CommandSystem.h"
+#include "engine/fx/sound/SoundSystem2D.h"
+#include "engine/platform/profile/ProfileList.h"
+#include "engine/platform/profile/ProfileSystem.h"
+#include "engine/platform/profile/ProfileSystem.h"
+#include "engine/platform/time/Clock.h"
+#include "engine/render/texture/TextureManager.h"
+#include "engine/ui/GameUI.h"
+#include "game/campaigns/CampaignBase.h"
+#include "game/flow/GameVars.h"
+#include "game/flow/SplashScreenSequence.h"
+#include "game/flow/TheGame.h"
+
+namespace tesk {
+
+namespace {
+
+// Decodes the menus' pictures on a worker thread; the main thread hands
+// them to the device when it sees the loader done.
+// A body that throws still reports its end, as a failure.
+class MenuLoader : public ThreadRunnable {
+ public:
+  explicit MenuLoader(TheGame& game) : m_game(game) {}
+  void Run() override {
+    bool succeeded = true;
+    try {
+      if (TextureManager* textures = TextureManager::Get()) {
+        textures->SetLoadingChannel(1);
+        textures->GetTexture(TeskPath("GameDataPath", "gfx/ui/menu_backdrop"));
+        textures->LoadChannelImages();
+      }
+    } catch (const std::exception& error) {
+      LogSystem::Get().LogColored(Rgba::kRed, "Loading the menus failed: %s\n", error.what());
+      succeeded = false;
+    }
+    m_game.SetLoadingDone(succeeded);
+  }
+
+ private:
+  TheGame& m_game;
+};
+
+bool HasProfiles() {
+  ProfileSystem* profiles = GetProfileSystem();
+  ProfileList* list = profiles ? profiles->GetProfileList() : nullptr;
+  return list && !list->GetNames().empty();
+}
+
+}  // namespace
+
+void TheGame::BuildMachines() {
+  auto& main = m_gameMainState;
+  main.SetTrace(true);
+  const char* mainStates[] = {"Initial", "StartLoadingThreadAndShowSplashScreens", "WaitingOnLoadingThread",
+                              "FadingLoadingScreen", "Main Running"};
+  for (int s = 0; s < kNumMainStates; ++s) main.SetStateName(s, mainStates[s]);
+  const char* mainEvents[] = {"ShowSplashScreensAndStartLoading", "SplashScreensShown", "LoadingEnd",
+                              "LoadingScreenFaded"};
+  for (int e = 0; e < kNumMainEvents; ++e) main.SetEventName(e, mainEvents[e]);
+  main.AddTransition(kMainInitial, kShowSplashScreensAndStartLoading, kStartLoadingAndShowSplash);
+  main.AddTransition(kStartLoadingAndShowSplash, kSplashScreensShown, kWaitingOnLoadingThread);
+  main.AddTransition(kWaitingOnLoadingThread, kLoadingEnd, kFadingLoadingScreen);
+  main.AddTransition(kFadingLoadingScreen, kLoadingScreenFaded, kMainRunning);
+  main.AddUpdateCallback(kStartLoadingAndShowSplash, &TheGame::StartLoadingThreadAndShowSplashScreens_Update);
+  main.AddUpdateCallback(kWaitingOnLoadingThread, &TheGame::WaitingOnLoadingThread_Update);
+  main.AddEnterCallback(kFadingLoadingScreen, &TheGame::FadingLoadingScreen_Entry);
+  main.AddUpdateCallback(kFadingLoadingScreen, &TheGame::FadingLoadingScreen_Update);
+  main.AddUpdateCallback(kMainRunning, &TheGame::MainRunning_Update);
+
+  auto& game = m_gameState;
+  game.SetTrace(true);
+  game.SetStateName(kGameInitial, "Initial");
+  game.SetStateName(kLoadingMenus, "LoadingMenus");
+  game.SetStateName(kMenus, "Menus");
+  game.SetStateName(kPlayingCampaign, "PlayingCampaign");
+  game.SetEventName(kLoadCompleted, "ApplicationLoadCompleted");
+  game.AddTransition(kGameInitial, kLoadCompleted, kIntroCinematic);
+  game.AddTransition(kGameInitial, kRequestCampaign, kIntroCinematic);
+  game.AddTransition(kIntroCinematic, kBackToMenus, kLoadingMenus);
+  game.AddTransition(kIntroCinematic, kStartCampaign, kPlayingCampaign);
+  game.AddTransition(kLoadingMenus, kMenusLoaded, kMenus);
+  game.AddTransition(kMenus, kRequestCampaign, kIntroCinematic);
+  game.AddTransition(kMenus, kStartCampaign, kPlayingCampaign);
+  game.AddTransition(kPlayingCampaign, kBackToMenus, kLoadingMenus);
+  game.AddEnterCallback(kIntroCinematic, &TheGame::IntroCinematic_Entry);
+  game.AddEnterCallback(kLoadingMenus, &TheGame::LoadingMenus_Entry);
+  game.AddUpdateCallback(kLoadingMenus, &TheGame::LoadingMenus_Update);
+  game.AddEnterCallback(kMenus, &TheGame::Menus_Entry);
+  game.AddExitCallback(kMenus, &TheGame::Menus_Exit);
+  game.AddEnterCallback(kPlayingCampaign, &TheGame::PlayingCampaign_Entry);
+  game.AddUpdateCallback(kPlayingCampaign, &TheGame::PlayingCampaign_Update);
+  game.AddExitCallback(kPlayingCampaign, &TheGame::PlayingCampaign_Exit);
+}
+
+// --- GameMainState ----------------------------------------------------------------
+
+void TheGame::StartLoadingThreadAndShowSplashScreens_Update() {
+  if (m_splashScreenSequence) {
+    m_splashScreenSequence->Update(m_frameDelta);
+    m_splashScreenSequence->Draw();
+  }
+  if (!m_splashScreenSequence || m_splashScreenSequence->GetState() == SplashScreenSequence::kLogoAndLoadingBar) {
+    m_gameMainState.HandleEvent(kSplashScreensShown, this);
+  }
+}
+
+void TheGame::WaitingOnLoadingThread_Update() {
+  if (m_splashScreenSequence) {
+    m_splashScreenSequence->Update(m_frameDelta);
+    m_splashScreenSequence->Draw();
+  }
+  if (m_isLoadingFinished) {
+    m_gameMainState.HandleEvent(kLoadingEnd, this);
+  } else if (IsLoaderThreadDone()) {
+    OnLoadingDone();
+  }
+}
+
+void TheGame::FadingLoadingScreen_Entry() {
+  if (m_splashScreenSequence) m_splashScreenSequence->FadeOut();
+}
+
+void TheGame::FadingLoadingScreen_Update() {
+  if (GameUI* ui = GetGameUI()) ui->Draw();
+  if (m_splashScreenSequence) {
+    m_splashScreenSequence->Update(m_frameDelta);
+    m_splashScreenSequence->Draw();
+  }
+  if (!m_splashScreenSequence || m_splashScreenSequence->IsDone()) {
+    m_splashScreenSequence.reset();
+    m_gameMainState.HandleEvent(kLoadingScreenFaded, this);
+    m_gameState.HandleEvent(kLoadCompleted, this);
+    m_playTime.SetReporting(true);
+  }
+}
+
+// --- GameState ----------------------------------------------------------------------
+
+void TheGame::IntroCinematic_Entry() {
+  if (!PlayCinematics && HasProfiles()) {
+    m_gameState.HandleEvent(kBackToMenus, this);
+    return;
+  }
+  PlayCinematics = false;
+  EventSystem::Get().FireEvent(DisplaySubtitles ? "SubtitlesEnabled" : "SubtitlesDisabled");
+  if (SoundSystem2D* sound = GetSoundSystem()) sound->PlaySound("LevelMusicOnslaught");
+  if (GameUI* ui = GetGameUI()) ui->GotoScreen("IntroCinematic", "", {}, true);
+}
+
+void TheGame::LoadingMenus_Entry() {
+  ClearLoaderDone();
+  m_gameClock->SetPaused(true);
+  ThreadSystem* threads = GetThreadSystem();
+  if (!threads || !threads->StartThread(new MenuLoader(*this), 2, {}, "MenuLoader")) {
+    // No worker: the menus load on the next frame all the same.
+    SetLoadingDone();
+  }
+}
+
+void TheGame::LoadingMenus_Update() {
+  if (!IsLoaderThreadDone()) return;
+  if (TextureManager* textures = TextureManager::Get()) textures->CommitRegisteredTextures();
+  // Fired here, on the main thread, where the screens live. The puzzle
+  // campaign comes with its own campaign data; until then it stays locked.
+  EventSystem::Get().FireEvent("UILockPuzzleCampaign");
+  if (GameUI* ui = GetGameUI()) ui->GotoScreen("MainMenu", "", {}, true);
+  // The profile dialogs start over the first menu (with no player yet, the
+  // create-profile dialog opens).
+  if (!m_profileUIStarted) {
+    m_profileUIStarted = true;
+    if (ProfileSystem* profiles = GetProfileSystem()) profiles->StartProfileUI();
+  }
+  m_gameState.HandleEvent(kMenusLoaded, this);
+}
+
+void TheGame::Menus_Entry() {
+  if (SoundSystem2D* sound = GetSoundSystem()) {
+    sound->UnpauseAllSounds();
+    sound->PlaySound("MenuMusic");
+  }
+  m_gameClock->SetPaused(true);
+  // Saved campaigns come with the statistics; none to continue yet.
+  EventSystem::Get().FireEvent("UIDisableContinueGameButton");
+}
+
+void TheGame::Menus_Exit() {
+  m_gameClock->SetPaused(false);
+  if (SoundSystem2D* sound = GetSoundSystem()) sound->StopAllSounds();
+}
+
+void TheGame::PlayingCampaign_Entry() {
+  if (!m_currentCampaign) return;
+  NamedParams params;
+  params.Set("CampaignName", m_currentCampaign->GetName());
+  EventSystem::Get().FireEvent("NewCampaign", &params);
+  m_currentCampaign->Start();
+}
+
+void TheGame::PlayingCampaign_Update() {
+  if (!m_currentCampaign || m_currentCampaign->IsFinished()) {
+    m_gameState.HandleEvent(kBackToMenus, this);
+    return;
+  }
+  if (!IsGamePaused()) m_currentCampaign->Update();
+  // The campaign may have finished (or been replaced) inside its update.
+  if (m_currentCampaign) m_currentCampaign->Draw();
+}
+
+void TheGame::PlayingCampaign_Exit() {
+  EndAndDeleteCampaign();
+  // A campaign left while paused leaves no pause behind.
+  m_isPaused = false;
+}
+
+void TheGame::EndAndDeleteCampaign() {
+  if (!m_currentCampaign) return;
+  m_currentCampaign->End();
+  m_currentCampaign.reset();
+  m_otherCampaignDataStale = true;
+}
+
+void TheGame::SetCurrentCampaign(std::unique_ptr<CampaignBase> campaign) {
+  if (!campaign || campaign.get() == m_currentCampaign.get()) {
+    if (campaign) (void)campaign.release();  // the same object: it stays owned once
+    return;
+  }
+  if (m_gameState.GetCurrentState() == kPlayingCampaign) {
+    EndAndDeleteCampaign();
+    m_currentCampaign = std::move(campaign);
+    PlayingCampaign_Entry();
+    return;
+  }
+  m_currentCampaign = std::move(campaign);
+  m_gameState.HandleEvent(kStartCampaign, this);
+}
+
+}  // namespace tesk
