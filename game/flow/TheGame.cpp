@@ -220,10 +220,8 @@ void TheGame::OnLoadingDone() {
   RegisterCommands();
   RegisterEventHandlers();
   m_debugEffectEmitter = std::make_unique<EffectEmitter>(Vector2(0, 0), 0.0);
-  if (GetTimeSubsystem().IsReady()) {
-    if (PlatformTimeSystem* time = GetTimeSystem()) {
-      LogSystem::Get().Log("Loading done after %f seconds\n", time->GetSystemMasterClock()->GetTotalTime());
-    }
+  if (PlatformTimeSystem* time = GetTimeSystem(); time && time->IsReady() && time->GetSystemMasterClock()) {
+    LogSystem::Get().Log("Loading done after %f seconds\n", time->GetSystemMasterClock()->GetTotalTime());
   }
   // Fired here rather than on the loading thread so that its handlers run
   // on the main thread.

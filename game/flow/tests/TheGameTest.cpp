@@ -1,0 +1,457 @@
+// The game's two machines (every state and event), switching the current
+// campaign, the pause and focus handlers, the console commands' events and
+// messages, and the debug keys' gate.
+
+#include <gtest/gtest.h>
+
+#include <boost/bind/bind.hpp>
+
+#include "engine/core/EventSystem.h"
+#include "engine/core/console/EngineGameVars.h"
+#include "engine/core/tests/console/ConsoleTestSupport.h"
+#include "engine/platform/input/InputCodes.h"
+#include "engine/platform/input/InputEvent.h"
+#include "engine/platform/time/Clock.h"
+#include "game/campaigns/CampaignBase.h"
+#include "game/flow/GameCommands.h"
+#include "game/flow/GameVars.h"
+#include "game/flow/SplashScreenSequence.h"
+#include "game/flow/TheGame.h"
+#include "game/playfield/Players.h"
+
+namespace tesk {
+namespace {
+
+struct CampaignLog {
+  std::vector<std::string> calls;
+};
+
+class FakeCampaign : public CampaignBase {
+ public:
+  FakeCampaign(std::string name, CampaignLog& log) : m_name(std::move(name)), m_log(log) {}
+  ~FakeCampaign() override { m_log.calls.push_back(m_name + ":deleted"); }
+  void Start() override { m_log.calls.push_back(m_name + ":start"); }
+  void Update() override { m_log.calls.push_back(m_name + ":update"); }
+  void End() override { m_log.calls.push_back(m_name + ":end"); }
+  void Draw() override { m_log.calls.push_back(m_name + ":draw"); }
+  bool OnInput(const InputEvent&) override {
+    m_log.calls.push_back(m_name + ":input");
+    return consume;
+  }
+  bool IsFinished() const override { return finished; }
+  std::string GetName() const override { return m_name; }
+  bool finished = false;
+  bool consume = true;
+
+ private:
+  std::string m_name;
+  CampaignLog& m_log;
+};
+
+struct Recorder : boost::signals2::trackable {
+  std::vector<std::string> fired;
+  std::vector<NamedParams> params;
+  void On(const NamedParams& p) {
+    std::string name;
+    p.Get("EventName", &name);
+    fired.push_back(name);
+    params.push_back(p);
+  }
+  void Listen(std::initializer_list<const char*> names) {
+    for (const char* name : names) {
+      EventSystem::Get().RegisterHandler(name, boost::bind(&Recorder::On, this, boost::placeholders::_1));
+    }
+  }
+};
+
+class TheGameTest : public testing::ConsoleTest {
+ protected:
+  void SetUp() override {
+    ConsoleTest::SetUp();
+    PlayCinematics = false;
+    Developer = false;
+  }
+  void TearDown() override {
+    game.reset();
+    PlayCinematics = true;
+    Developer = false;
+    ConsoleTest::TearDown();
+  }
+  void Make() {
+    game = std::make_unique<TheGame>();
+    game->SetReady(true);
+  }
+  // A game whose main machine is in `state` (splash without pictures).
+  void ToMainState(int state) {
+    Make();
+    const int events[] = {TheGame::kShowSplashScreensAndStartLoading, TheGame::kSplashScreensShown,
+                          TheGame::kLoadingEnd, TheGame::kLoadingScreenFaded};
+    for (int i = 0; i < state; ++i) game->RaiseMainEvent(events[i]);
+    ASSERT_EQ(game->GetMainState(), state);
+  }
+  // A game whose game machine is in `state`.
+  void ToGameState(int state) {
+    Make();
+    switch (state) {
+      case TheGame::kGameInitial:
+        break;
+      case TheGame::kIntroCinematic:
+        PlayCinematics = true;  // so the intro stays
+        game->RaiseGameEvent(TheGame::kLoadCompleted);
+        break;
+      case TheGame::kLoadingMenus:
+        game->RaiseGameEvent(TheGame::kLoadCompleted);
+        game->RaiseGameEvent(TheGame::kBackToMenus);
+        break;
+      case TheGame::kMenus:
+        game->RaiseGameEvent(TheGame::kLoadCompleted);
+        game->RaiseGameEvent(TheGame::kBackToMenus);
+        game->RaiseGameEvent(TheGame::kMenusLoaded);
+        break;
+      case TheGame::kPlayingCampaign:
+        ToGameState(TheGame::kMenus);
+        game->SetCurrentCampaign(std::make_unique<FakeCampaign>("a", campaigns));
+        break;
+    }
+    ASSERT_EQ(game->GetGameState(), state);
+  }
+
+  std::unique_ptr<TheGame> game;
+  CampaignLog campaigns;
+  Recorder recorder;
+};
+
+TEST_F(TheGameTest, TheStartUpMachineOnlyMovesForwardOneStepAtATime) {
+  for (int state = 0; state < TheGame::kNumMainStates; ++state) {
+    for (int event = 0; event < TheGame::kNumMainEvents; ++event) {
+      SCOPED_TRACE(std::to_string(state) + " on " + std::to_string(event));
+      ToMainState(state);
+      game->RaiseMainEvent(event);
+      EXPECT_EQ(game->GetMainState(), event == state ? state + 1 : state);
+    }
+  }
+  Make();
+  EXPECT_EQ(game->GetMainStateName(TheGame::kMainRunning), "Main Running");
+  EXPECT_EQ(game->GetGameStateName(TheGame::kIntroCinematic), "1");
+}
+
+TEST_F(TheGameTest, TheGameStateMachineFollowsItsTable) {
+  // [state][event] -> state; events: LoadCompleted, BackToMenus, MenusLoaded, RequestCampaign, StartCampaign.
+  const int I = TheGame::kGameInitial, C = TheGame::kIntroCinematic, L = TheGame::kLoadingMenus,
+            M = TheGame::kMenus, P = TheGame::kPlayingCampaign;
+  const int expected[5][5] = {
+      /* Initial */ {C, I, I, C, I},
+      /* Intro   */ {C, L, C, C, P},
+      /* Loading */ {L, L, M, L, L},
+      /* Menus   */ {M, M, M, C, P},
+      /* Playing */ {P, L, P, P, P},
+  };
+  for (int state = 0; state < TheGame::kNumGameStates; ++state) {
+    for (int event = 0; event < TheGame::kNumGameEvents; ++event) {
+      SCOPED_TRACE(std::to_string(state) + " on " + std::to_string(event));
+      ToGameState(state);
+      PlayCinematics = true;  // an intro entered stays
+      game->RaiseGameEvent(event);
+      EXPECT_EQ(game->GetGameState(), expected[state][event]);
+    }
+  }
+}
+
+TEST_F(TheGameTest, TheIntroPlaysOnceAndIsSkippedWhenSwitchedOff) {
+  Make();
+  PlayCinematics = true;
+  game->RaiseGameEvent(TheGame::kLoadCompleted);
+  EXPECT_EQ(game->GetGameState(), TheGame::kIntroCinematic);
+  EXPECT_FALSE(PlayCinematics.value);
+}
+
+TEST_F(TheGameTest, TheLoadingScreenFadesIntoTheMenusAndStartsThePlayTimeReports) {
+  Make();
+  game->StartSplash(std::make_unique<SplashScreenSequence>(2.0f, std::vector<Texture*>{}, nullptr, nullptr, nullptr));
+  game->GetSplashScreenSequence()->SetSleepMilliseconds(0);
+  game->UpdateFrame(0.1);  // no pictures: the fade into the logo begins
+  EXPECT_EQ(game->GetMainState(), TheGame::kStartLoadingAndShowSplash);
+  game->UpdateFrame(1.1);  // faded: the logo and its bar
+  EXPECT_EQ(game->GetMainState(), TheGame::kWaitingOnLoadingThread);
+  game->UpdateFrame(0.1);
+  EXPECT_EQ(game->GetMainState(), TheGame::kWaitingOnLoadingThread);  // the loader is not done
+  game->SetLoadingDone();
+  game->UpdateFrame(0.1);  // sees the loader: loading done
+  EXPECT_TRUE(game->IsLoadingFinished());
+  game->UpdateFrame(0.1);  // one frame later
+  EXPECT_EQ(game->GetMainState(), TheGame::kFadingLoadingScreen);
+  EXPECT_FALSE(game->GetPlayTime().IsReporting());
+  game->UpdateFrame(0.5);
+  EXPECT_EQ(game->GetMainState(), TheGame::kFadingLoadingScreen);
+  game->UpdateFrame(0.6);
+  EXPECT_EQ(game->GetMainState(), TheGame::kMainRunning);
+  EXPECT_EQ(game->GetSplashScreenSequence(), nullptr);
+  EXPECT_TRUE(game->GetPlayTime().IsReporting());
+  // No player profile yet: the intro comes first.
+  EXPECT_EQ(game->GetGameState(), TheGame::kIntroCinematic);
+}
+
+TEST_F(TheGameTest, SwitchingCampaignsStartsEndsAndDeletesThemByTheRules) {
+  ToGameState(TheGame::kGameInitial);
+  recorder.Listen({"NewCampaign"});
+  // Not started outside the menus and the intro; replaced unstarted later.
+  game->SetCurrentCampaign(std::make_unique<FakeCampaign>("early", campaigns));
+  EXPECT_EQ(game->GetGameState(), TheGame::kGameInitial);
+  game->RaiseGameEvent(TheGame::kLoadCompleted);
+  game->RaiseGameEvent(TheGame::kBackToMenus);
+  game->RaiseGameEvent(TheGame::kMenusLoaded);
+  game->SetCurrentCampaign(std::make_unique<FakeCampaign>("a", campaigns));
+  EXPECT_EQ(campaigns.calls, (std::vector<std::string>{"early:deleted", "a:start"}));
+  EXPECT_EQ(game->GetGameState(), TheGame::kPlayingCampaign);
+  // Replaced while playing: ended, deleted, the new one starts at once.
+  campaigns.calls.clear();
+  game->SetCurrentCampaign(std::make_unique<FakeCampaign>("b", campaigns));
+  EXPECT_EQ(campaigns.calls, (std::vector<std::string>{"a:end", "a:deleted", "b:start"}));
+  EXPECT_EQ(game->GetGameState(), TheGame::kPlayingCampaign);
+  ASSERT_EQ(recorder.fired.size(), 2u);
+  std::string name;
+  recorder.params[1].Get("CampaignName", &name);
+  EXPECT_EQ(name, "b");
+}
+
+TEST_F(TheGameTest, AFinishedCampaignIsNeitherUpdatedNorDrawnAndReturnsToTheMenus) {
+  ToGameState(TheGame::kPlayingCampaign);
+  game->RaiseMainEvent(TheGame::kShowSplashScreensAndStartLoading);
+  game->RaiseMainEvent(TheGame::kSplashScreensShown);
+  game->RaiseMainEvent(TheGame::kLoadingEnd);
+  game->RaiseMainEvent(TheGame::kLoadingScreenFaded);
+  game->UpdateFrame(0.016);
+  EXPECT_EQ(campaigns.calls, (std::vector<std::string>{"a:start", "a:update", "a:draw"}));
+  static_cast<FakeCampaign*>(game->GetCurrentCampaign())->finished = true;
+  campaigns.calls.clear();
+  game->UpdateFrame(0.016);
+  EXPECT_EQ(campaigns.calls, (std::vector<std::string>{"a:end", "a:deleted"}));
+  EXPECT_EQ(game->GetGameState(), TheGame::kLoadingMenus);
+  EXPECT_TRUE(game->IsOtherCampaignDataStale());
+}
+
+TEST_F(TheGameTest, QuitToMainMenuOnlyLeavesACampaign) {
+  for (int state : {TheGame::kGameInitial, TheGame::kLoadingMenus, TheGame::kMenus}) {
+    ToGameState(state);
+    game->QuitToMainMenu();
+    EXPECT_EQ(game->GetGameState(), state);
+  }
+  ToGameState(TheGame::kPlayingCampaign);
+  game->QuitToMainMenu();
+  EXPECT_EQ(game->GetGameState(), TheGame::kLoadingMenus);
+  EXPECT_EQ(game->GetCurrentCampaign(), nullptr);
+}
+
+TEST_F(TheGameTest, PauseHoldsTheGameClockOnceAndUnpauseReleasesIt) {
+  ToGameState(TheGame::kPlayingCampaign);
+  recorder.Listen({"QuitWithWarning", "QuitNoWarning"});
+  struct Case {
+    const char* confirm;  // null: no parameter
+    const char* fired;
+  } cases[] = {{nullptr, "QuitWithWarning"}, {"NoWarning", "QuitNoWarning"}, {"nowarning", "QuitNoWarning"},
+               {"NOWARNING", "QuitNoWarning"}, {"Other", "QuitWithWarning"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.confirm ? c.confirm : "(none)");
+    recorder.fired.clear();
+    NamedParams params;
+    if (c.confirm) params.Set("ConfirmType", std::string(c.confirm));
+    game->Pause(params);
+    EXPECT_TRUE(game->IsPaused());
+    EXPECT_TRUE(game->GetGameClock()->IsPaused());
+    EXPECT_TRUE(game->IsGamePaused());
+    game->Pause(params);  // a second pause: nothing
+    EXPECT_EQ(recorder.fired, std::vector<std::string>{c.fired});
+    game->Unpause();
+    EXPECT_FALSE(game->IsPaused());
+    EXPECT_FALSE(game->GetGameClock()->IsPaused());
+  }
+  // Paused, no campaign update; the campaign still draws.
+  game->RaiseMainEvent(TheGame::kShowSplashScreensAndStartLoading);
+  game->RaiseMainEvent(TheGame::kSplashScreensShown);
+  game->RaiseMainEvent(TheGame::kLoadingEnd);
+  game->RaiseMainEvent(TheGame::kLoadingScreenFaded);
+  game->Pause(NamedParams());
+  campaigns.calls.clear();
+  game->UpdateFrame(0.016);
+  EXPECT_EQ(campaigns.calls, std::vector<std::string>{"a:draw"});
+  // Input does not reach a paused campaign.
+  InputEvent press{};
+  press.type = INPUT_EVENT_PRESSED;
+  press.code = INPUT_KEY_SPACE;
+  campaigns.calls.clear();
+  EXPECT_FALSE(game->OnInputEvent(press));
+  EXPECT_TRUE(campaigns.calls.empty());
+  game->Unpause();
+  EXPECT_TRUE(game->OnInputEvent(press));
+  EXPECT_EQ(campaigns.calls, std::vector<std::string>{"a:input"});
+}
+
+TEST_F(TheGameTest, LosingTheFocusPausesAPlayedCampaignOnlyOutsideDeveloperMode) {
+  ToGameState(TheGame::kMenus);
+  game->RegisterEventHandlers();
+  EventSystem::Get().FireEvent("OnAppLoseFocus");
+  EXPECT_FALSE(game->IsPaused());  // the menus: muted only
+  EventSystem::Get().FireEvent("OnAppGainFocus");
+  game->SetCurrentCampaign(std::make_unique<FakeCampaign>("a", campaigns));
+  Developer = true;
+  EventSystem::Get().FireEvent("OnAppLoseFocus");
+  EXPECT_FALSE(game->IsPaused());
+  Developer = false;
+  EventSystem::Get().FireEvent("OnAppLoseFocus");
+  EXPECT_TRUE(game->IsPaused());
+  EventSystem::Get().FireEvent("OnAppGainFocus");
+  EXPECT_TRUE(game->IsPaused());  // until "Unpause"
+  EventSystem::Get().FireEvent("Unpause");
+  EXPECT_FALSE(game->IsPaused());
+}
+
+TEST_F(TheGameTest, CommandsFireTheirEventsWithTheirParameters) {
+  Make();
+  game->RegisterCommands();
+  recorder.Listen({"AddToLevelScore", "AddToAnkhCoins", "CityReached", "MovePlayer", "ReloadOtherCampaignData",
+                   "GiveSunDisc", "FoundSunDisc", "ResetCities", "RefreshCampaignMap", "SetLevelsPlayed",
+                   "ReceiveCanopicJar", "MoveThief"});
+  struct Case {
+    const char* line;
+    std::vector<std::string> events;
+    const char* key;
+    std::string text;  // expected text value, or
+    int number;        // expected number (when text is empty and key is set)
+  } cases[] = {
+      {"GivePoints", {"AddToLevelScore"}, "Score", "", 500},
+      {"GivePoints 0", {"AddToLevelScore"}, "Score", "", 500},
+      {"GivePoints lots", {"AddToLevelScore"}, "Score", "", 500},
+      {"GivePoints -20", {"AddToLevelScore"}, "Score", "", -20},
+      {"GivePoints 12abc", {"AddToLevelScore"}, "Score", "", 12},
+      {"GiveCoins", {"AddToAnkhCoins"}, "AnkhCoins", "", 0},
+      {"GiveCoins 7", {"AddToAnkhCoins"}, "AnkhCoins", "", 7},
+      {"GiveCity", {"CityReached"}, "CityName", "", 0},
+      {"GiveCity Tyre Memphis", {"CityReached"}, "CityName", "Tyre", 0},
+      {"GiveCity \"New Tyre\"", {"CityReached"}, "CityName", "New Tyre", 0},
+      {"MovePlayer Tyre chariot", {"MovePlayer"}, "Chariot", "chariot", 0},
+      {"ReloadOtherCampaignData PUZZLE", {"ReloadOtherCampaignData"}, "Params", "PUZZLE", 0},
+      {"ReloadOtherCampaignData adventure", {}, nullptr, "", 0},
+      {"GiveSunDisc Ra", {"FoundSunDisc", "GiveSunDisc"}, "SunDiscName", "Ra", 0},
+      {"SetLevelsPlayed 12 13", {"SetLevelsPlayed"}, "LevelsPlayed", "", 12},
+      {"GiveCanopicJar Hapi", {"ReceiveCanopicJar"}, "JarName", "Hapi", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    recorder.fired.clear();
+    recorder.params.clear();
+    commands->ExecuteCommandString(c.line);
+    EXPECT_EQ(recorder.fired, c.events);
+    if (!c.key || recorder.params.empty()) continue;
+    const std::string key = c.key;
+    const bool numeric = key == "Score" || key == "AnkhCoins" || key == "LevelsPlayed";
+    if (!numeric) {
+      std::string text;
+      EXPECT_EQ(recorder.params.back().Get(c.key, &text), NamedParams::kFound);
+      EXPECT_EQ(text, c.text);
+    } else {
+      int number = -1;
+      EXPECT_EQ(recorder.params.back().Get(c.key, &number), NamedParams::kFound);
+      EXPECT_EQ(number, c.number);
+    }
+  }
+  // GivePoints' other parameters.
+  commands->ExecuteCommandString("GivePoints 5");
+  Players player = PLAYER_NONE;
+  Vector2 position;
+  recorder.params.back().Get("Player", &player);
+  recorder.params.back().Get("Position", &position);
+  EXPECT_EQ(player, PLAYER_1);
+  EXPECT_EQ(position, Vector2(400, 300));
+  // All cities: 20 events, the last bag still holding the last city.
+  recorder.fired.clear();
+  recorder.params.clear();
+  commands->ExecuteCommandString("GiveAllCities");
+  ASSERT_EQ(recorder.fired.size(), 20u);
+  EXPECT_EQ(recorder.fired.front(), "ResetCities");
+  EXPECT_EQ(recorder.fired.back(), "RefreshCampaignMap");
+  std::string city;
+  recorder.params.back().Get("CityName", &city);
+  EXPECT_EQ(city, "Hotan");
+}
+
+TEST_F(TheGameTest, CommandMessagesAndToggles) {
+  Make();
+  game->RegisterCommands();
+  commands->ExecuteCommandString("SetDebugEffect sparkle");
+  EXPECT_EQ(game->GetDebugEffectName(), "sparkle");
+  EXPECT_TRUE(log.Contains("Effect name is sparkle"));
+  const bool before = ArePowerupsEnabled();
+  commands->ExecuteCommandString("Powerups");
+  commands->ExecuteCommandString("Powerups");
+  EXPECT_EQ(ArePowerupsEnabled(), before);
+  EXPECT_TRUE(log.Contains("Powerups disabled"));
+  EXPECT_TRUE(log.Contains("Powerups enabled"));
+  commands->ExecuteCommandString("LoadCampaign nothere");
+  EXPECT_TRUE(log.Contains("Error: Could not load campaign 'nothere'."));
+}
+
+TEST_F(TheGameTest, LoadReadsLevelModeAndDifficulty) {
+  struct Case {
+    const char* arguments;
+    const char* level;
+    const char* mode;
+    const char* difficulty;
+    const char* invalid;
+    bool valid;
+  } cases[] = {
+      {"Vale01", "Vale01", "classic", "medium", "", true},
+      {"Vale01 hard", "Vale01", "classic", "hard", "", true},
+      {"Vale01 survival nightmare", "Vale01", "survival", "medium", "nightmare", true},
+      {"Vale01 easy hard", "Vale01", "classic", "hard", "", true},
+      {"Vale01 Classic INSANE", "Vale01", "Classic", "INSANE", "", true},
+      {"", "", "classic", "medium", "", true},
+      {"../../etc/passwd", "../../etc/passwd", "classic", "medium", "", false},
+      {"Vale01 ../Classic", "Vale01", "../Classic", "medium", "", false},
+      {"a/b", "a/b", "classic", "medium", "", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments);
+    const LoadCommandArguments load = ReadLoadCommand(c.arguments);
+    EXPECT_EQ(load.level, c.level);
+    EXPECT_EQ(load.mode, c.mode);
+    EXPECT_EQ(load.difficulty, c.difficulty);
+    EXPECT_EQ(load.invalidDifficulty, c.invalid);
+    EXPECT_EQ(load.valid, c.valid);
+  }
+}
+
+TEST_F(TheGameTest, LoadPlaysASingleLevelCampaignOrShowsTheUsage) {
+  ToGameState(TheGame::kMenus);
+  game->RegisterCommands();
+  commands->ExecuteCommandString("Load ../secret classic");
+  EXPECT_TRUE(log.Contains("Load a level file. Syntax is load <levelName> [campaignName] [difficulty]"));
+  EXPECT_EQ(game->GetCurrentCampaign(), nullptr);
+  commands->ExecuteCommandString("Load Vale01 survival bogus");
+  EXPECT_TRUE(log.Contains("Invalid level difficulty bogus specified, defaulting to medium."));
+  ASSERT_NE(game->GetCurrentCampaign(), nullptr);
+  EXPECT_EQ(game->GetCurrentCampaign()->GetName(), "singlelevel");
+  EXPECT_EQ(game->GetGameState(), TheGame::kPlayingCampaign);
+}
+
+TEST_F(TheGameTest, DebugKeysAnswerOnlyPressesInDeveloperMode) {
+  Make();
+  InputEvent event{};
+  event.code = INPUT_KEY_F3;
+  event.type = INPUT_EVENT_PRESSED;
+  EXPECT_FALSE(game->OnDebugKey(event));
+  EXPECT_FALSE(game->OnDebugEffectKey(event));
+  Developer = true;
+  EXPECT_TRUE(game->OnDebugKey(event));
+  event.type = INPUT_EVENT_RELEASED;
+  EXPECT_FALSE(game->OnDebugKey(event));
+  EXPECT_FALSE(game->OnInputEvent(event));
+  event.type = INPUT_EVENT_PRESSED;
+  event.code = INPUT_KEY_NUMPAD_MULTIPLY;
+  EXPECT_TRUE(game->OnDebugEffectKey(event));
+  event.code = INPUT_KEY_A;
+  EXPECT_FALSE(game->OnDebugEffectKey(event));
+  EXPECT_FALSE(game->OnDebugKey(event));
+}
+
+}  // namespace
+}  // namespace tesk
