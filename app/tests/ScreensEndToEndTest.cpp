@@ -121,7 +121,8 @@ int PixelX(float x) { return static_cast<int>((x - 113.75f) * 1.5f); }
 int PixelY(float y) { return static_cast<int>(y * 1.5f); }
 
 TEST_F(ScreensEndToEnd, TheMainMenuIsDrawnNavigatedAndClicked) {
-  Game game(program, {"-bind", "F5", "ShowScreenStack", "-GotoScreen", "MainMenu"}, folder, "menu.txt");
+  // The game reaches its main menu by itself after the splash screens.
+  Game game(program, {"-bind", "F5", "ShowScreenStack", "-PlayCinematics", "0"}, folder, "menu.txt");
   ASSERT_TRUE(game.Started());
   ASSERT_TRUE(game.WaitForOutput("Finished starting up", 1, 60s)) << game.Output();
   ASSERT_TRUE(game.FocusWindow()) << game.Output();
@@ -162,15 +163,18 @@ TEST_F(ScreensEndToEnd, TheMainMenuIsDrawnNavigatedAndClicked) {
 }
 
 TEST_F(ScreensEndToEnd, AnEventFromTheCommandLineReachesTheScreenThatListens) {
+  // Once the game has reached its menus (its handlers are in place), F6
+  // shows the level's screen and fires the events: the pause button's
+  // event pauses the game.
   Game game(program,
-            {"-bind", "F5", "ShowScreenStack", "-GotoScreen", "Playing", "-Event", "UIShowPauseMenu enter",
-             "-Event", "UIDisplayScore 1,234"},
+            {"-bind", "F5", "ShowScreenStack", "-PlayCinematics", "0", "-bind", "F6",
+             "GotoScreen Playing; Event UIShowPauseMenu enter; Event UIDisplayScore 1,234"},
             folder, "event.txt");
   ASSERT_TRUE(game.Started());
   ASSERT_TRUE(game.WaitForOutput("Finished starting up", 1, 60s)) << game.Output();
   ASSERT_TRUE(game.FocusWindow()) << game.Output();
-  ASSERT_TRUE(WaitForStack(game, {"Playing", "Paused", "InputBox"})) << game.Output();
-  for (const char* key : {"t", "o", "m", "Return"}) game.Keys(key);
+  ASSERT_TRUE(WaitForStack(game, {"MainMenu"})) << game.Output();
+  game.Keys("F6");
   EXPECT_TRUE(WaitForStack(game, {"Playing", "Paused"})) << game.Output();
   game.Keys("Escape");
   EXPECT_TRUE(WaitForStack(game, {"Playing"})) << game.Output();

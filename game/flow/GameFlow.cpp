@@ -8,8 +8,6 @@
 #include "engine/core/app/ThreadSystem.h"
 #include "engine/core/console/CommandSystem.h"
 #include "engine/fx/sound/SoundSystem2D.h"
-#include "engine/platform/profile/ProfileList.h"
-#include "engine/platform/profile/ProfileSystem.h"
 #include "engine/platform/profile/ProfileSystem.h"
 #include "engine/platform/time/Clock.h"
 #include "engine/render/texture/TextureManager.h"
@@ -48,11 +46,6 @@ class MenuLoader : public ThreadRunnable {
   TheGame& m_game;
 };
 
-bool HasProfiles() {
-  ProfileSystem* profiles = GetProfileSystem();
-  ProfileList* list = profiles ? profiles->GetProfileList() : nullptr;
-  return list && !list->GetNames().empty();
-}
 
 }  // namespace
 
@@ -145,7 +138,9 @@ void TheGame::FadingLoadingScreen_Update() {
 // --- GameState ----------------------------------------------------------------------
 
 void TheGame::IntroCinematic_Entry() {
-  if (!PlayCinematics && HasProfiles()) {
+  // A first start without profiles asks for the intro through
+  // "DoPlayCinematics" (the profile screens); the variable decides.
+  if (!PlayCinematics) {
     m_gameState.HandleEvent(kBackToMenus, this);
     return;
   }

@@ -317,12 +317,13 @@ void TheGame::BeginShutdown() {
   // Every loader thread has been asked to stop and is joined by the thread
   // system's own begin-shutdown step, which follows this one.
   const int seconds = m_playTime.TakeRemainder();
-  PlayTimer.value = m_playTime.GetPlayTime();
-  if (m_isLoadingFinished) {
-    NamedParams params;
-    params.Set("Seconds", seconds);
-    EventSystem::Get().FireEvent("AddTotalGameTime", &params);
-  }
+  if (m_isLoadingFinished) PlayTimer.value = m_playTime.GetPlayTime();
+  if (!m_isLoadingFinished) return;
+  NamedParams params;
+  params.Set("Seconds", seconds);
+  EventSystem::Get().FireEvent("AddTotalGameTime", &params);
+  // Only a profile whose chunks were all read is written back: quitting
+  // during the start-up loading must not save a half-read profile.
   if (ProfileSystem* profiles = GetProfileSystem()) profiles->SaveCurrentProfile();
 }
 

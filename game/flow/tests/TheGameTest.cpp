@@ -163,6 +163,15 @@ TEST_F(TheGameTest, TheIntroPlaysOnceAndIsSkippedWhenSwitchedOff) {
   game->RaiseGameEvent(TheGame::kLoadCompleted);
   EXPECT_EQ(game->GetGameState(), TheGame::kIntroCinematic);
   EXPECT_FALSE(PlayCinematics.value);
+  game->QuitToMainMenu();  // the intro's screen goes on
+  EXPECT_EQ(game->GetGameState(), TheGame::kLoadingMenus);
+  Make();
+  game->RaiseGameEvent(TheGame::kLoadCompleted);  // switched off: straight on
+  EXPECT_EQ(game->GetGameState(), TheGame::kLoadingMenus);
+  Make();
+  game->DoPlayCinematics();
+  game->CampaignRequested();
+  EXPECT_EQ(game->GetGameState(), TheGame::kIntroCinematic);
 }
 
 TEST_F(TheGameTest, TheLoadingScreenFadesIntoTheMenusAndStartsThePlayTimeReports) {
@@ -187,8 +196,7 @@ TEST_F(TheGameTest, TheLoadingScreenFadesIntoTheMenusAndStartsThePlayTimeReports
   EXPECT_EQ(game->GetMainState(), TheGame::kMainRunning);
   EXPECT_EQ(game->GetSplashScreenSequence(), nullptr);
   EXPECT_TRUE(game->GetPlayTime().IsReporting());
-  // No player profile yet: the intro comes first.
-  EXPECT_EQ(game->GetGameState(), TheGame::kIntroCinematic);
+  EXPECT_EQ(game->GetGameState(), TheGame::kLoadingMenus);  // no intro: on to the menus
 }
 
 TEST_F(TheGameTest, SwitchingCampaignsStartsEndsAndDeletesThemByTheRules) {
