@@ -125,7 +125,8 @@ int PixelX(float x) { return static_cast<int>((x - 113.75f) * 1.5f); }
 int PixelY(float y) { return static_cast<int>(y * 1.5f); }
 
 TEST_F(ProfilesEndToEnd, AFreshGameAsksForANameAndTheNewPlayerIsListed) {
-  Game game(program, {"-bind", "F5", "ShowScreenStack", "-bind", "F6", "PushDialog Profiles", "-GotoScreen", "MainMenu"},
+  // The dialog opens over the main menu, where the start-up ends.
+  Game game(program, {"-bind", "F5", "ShowScreenStack", "-bind", "F6", "PushDialog Profiles", "-PlayCinematics", "0"},
             folder);
   ASSERT_TRUE(game.Started());
   ASSERT_TRUE(game.WaitForOutput("Finished starting up", 1, 60s)) << game.Output();

@@ -52,6 +52,7 @@ class Game : public GameProcess {
     return true;
   }
   void Keys(const std::string& keys) { Tool({"xdotool", "key", "--clearmodifiers", "--delay", "80", keys}, m_folder); }
+  void Type(const std::string& text) { Tool({"xdotool", "type", "--delay", "120", text}, m_folder); }
   // Clicks at a point of the 1024 x 768 client area.
   void Click(int x, int y) {
     Tool({"xdotool", "mousemove", "--window", m_window, std::to_string(x), std::to_string(y)}, m_folder);
@@ -112,6 +113,14 @@ class ScreensEndToEnd : public tesk::testing::GameTest {
     }
     return false;
   }
+  // A fresh game ends its start-up on the main menu with the create-profile
+  // dialog over it; a player named there leaves the main menu alone.
+  static bool ReachMainMenu(Game& game) {
+    if (!WaitForStack(game, {"MainMenu", "InputBox"})) return false;
+    game.Type("Tester");
+    game.Keys("Return");
+    return WaitForStack(game, {"MainMenu"});
+  }
   tesk::testing::PrivateDisplay display;
 };
 
@@ -126,10 +135,7 @@ TEST_F(ScreensEndToEnd, TheMainMenuIsDrawnNavigatedAndClicked) {
   ASSERT_TRUE(game.Started());
   ASSERT_TRUE(game.WaitForOutput("Finished starting up", 1, 60s)) << game.Output();
   ASSERT_TRUE(game.FocusWindow()) << game.Output();
-  // A fresh player folder: the game first asks for a name.
-  ASSERT_TRUE(WaitForStack(game, {"MainMenu", "InputBox"})) << game.Output();
-  for (const char* key : {"t", "o", "m", "Return"}) game.Keys(key);
-  ASSERT_TRUE(WaitForStack(game, {"MainMenu"})) << game.Output();
+  ASSERT_TRUE(ReachMainMenu(game)) << game.Output();
   std::this_thread::sleep_for(2s);  // the entrance animation
 
   // The Play button: a warm sandstone face, not the black of an empty frame.
@@ -173,7 +179,7 @@ TEST_F(ScreensEndToEnd, AnEventFromTheCommandLineReachesTheScreenThatListens) {
   ASSERT_TRUE(game.Started());
   ASSERT_TRUE(game.WaitForOutput("Finished starting up", 1, 60s)) << game.Output();
   ASSERT_TRUE(game.FocusWindow()) << game.Output();
-  ASSERT_TRUE(WaitForStack(game, {"MainMenu"})) << game.Output();
+  ASSERT_TRUE(ReachMainMenu(game)) << game.Output();
   game.Keys("F6");
   EXPECT_TRUE(WaitForStack(game, {"Playing", "Paused"})) << game.Output();
   game.Keys("Escape");
