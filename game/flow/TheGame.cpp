@@ -19,10 +19,6 @@
 #include "engine/platform/time/TimeSystem.h"
 #include "engine/platform/window/GameRenderWindow.h"
 #include "engine/render/PlatformRenderer.h"
-<<<<<<< HEAD
-#include "engine/platform/profile/ProfileSystem.h"
-#include "engine/fx/sound/SoundSystem2D.h"
-=======
 #include "engine/render/texture/TextureManager.h"
 #include "engine/ui/GameUI.h"
 #include "game/campaigns/CampaignBase.h"
