@@ -174,6 +174,9 @@ void TheGame::LoadingMenus_Update() {
     if (ProfileSystem* profiles = GetProfileSystem()) profiles->StartProfileUI();
   }
   m_gameState.HandleEvent(kMenusLoaded, this);
+  // A campaign chosen before the menus existed (a "Load" on the command
+  // line) starts now.
+  if (m_currentCampaign) m_gameState.HandleEvent(kStartCampaign, this);
 }
 
 void TheGame::Menus_Entry() {

@@ -152,6 +152,9 @@ void TheGame::Startup() {
     sound->SetMusicVolume(0.2f);
     sound->SetSoundEffectsVolume(0.7f);
   }
+  // The game's commands exist before the command line runs, so that
+  // "-Load <level>" plays that level once the menus are loaded.
+  RegisterCommands();
   StartSplash(std::move(splash));
 }
 
