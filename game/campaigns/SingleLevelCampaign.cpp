@@ -60,6 +60,8 @@ void SingleLevelCampaign::Start() {
     m_finished = true;
     return;
   }
+  LogSystem::Get().Log("Playing the level '%s' (%s, %s).\n", m_levelName.c_str(), m_modeName.c_str(),
+                       m_difficultyName.c_str());
   if (GameUI* ui = GetGameUI()) ui->GotoScreen("Playing", "", {}, true);
   m_levelSession->AdvanceToNextLevel();
 }

@@ -1,0 +1,72 @@
+// The built game's flow: quitting at every stage of the start-up (during
+// the splash pictures, the logo and the menus) ends cleanly with the
+// settings saved, and "-Load <level>" plays that level once the menus are
+// loaded.
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <thread>
+
+#include "testing/GameProcess.h"
+
+namespace tesk::testing {
+namespace {
+
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+class GameFlowEndToEnd : public GameTest {
+ protected:
+  bool SettingsSaved() const {
+    std::error_code error;
+    for (const auto& entry : fs::recursive_directory_iterator(folder / "data", error)) {
+      if (entry.path().filename() == "GameVars.txt") return true;
+    }
+    return false;
+  }
+};
+
+TEST_F(GameFlowEndToEnd, QuittingAtAnyStageOfTheStartUpEndsCleanlyWithTheSettingsSaved) {
+  // After the window opens: at once (splash pictures), after the first
+  // picture, and after the menus were reached.
+  for (auto delay : {0ms, 2500ms, 12000ms}) {
+    SCOPED_TRACE(delay.count());
+    fs::remove_all(folder / "data");
+    GameProcess game(program, {"-PlayCinematics", "0"}, GameEnvironment(folder), folder / "cwd",
+                     folder / ("quit" + std::to_string(delay.count()) + ".txt"));
+    ASSERT_TRUE(game.Started());
+    ASSERT_TRUE(game.WaitForOutput("Finished starting up", 1, 60s)) << game.Output();
+    std::this_thread::sleep_for(delay);
+    game.Signal(SIGTERM);
+    ASSERT_TRUE(game.Wait(60s)) << game.Output();
+    EXPECT_EQ(game.ExitCode(), 0) << game.Output();
+    EXPECT_TRUE(SettingsSaved()) << game.Output();
+  }
+}
+
+TEST_F(GameFlowEndToEnd, LoadPlaysTheLevelOnceTheMenusAreLoaded) {
+  GameProcess game(program, {"-PlayCinematics", "0", "-Load", "Vale01", "classic", "hard"}, GameEnvironment(folder),
+                   folder / "cwd", folder / "load.txt");
+  ASSERT_TRUE(game.Started());
+  ASSERT_TRUE(game.WaitForOutput("Playing the level 'Vale01' (classic, hard).", 1, 90s)) << game.Output();
+  game.Signal(SIGTERM);
+  ASSERT_TRUE(game.Wait(60s)) << game.Output();
+  EXPECT_EQ(game.ExitCode(), 0) << game.Output();
+  EXPECT_EQ(game.Output().find("Unknown command"), std::string::npos) << game.Output();
+  EXPECT_EQ(game.Output().find("is not a valid level"), std::string::npos) << game.Output();
+}
+
+TEST_F(GameFlowEndToEnd, ALevelNameThatIsAPathIsRefused) {
+  GameProcess game(program, {"-PlayCinematics", "0", "-Load", "../Classic/Vale01", "-Quit"}, GameEnvironment(folder),
+                   folder / "cwd", folder / "path.txt");
+  ASSERT_TRUE(game.Wait(60s)) << game.Output();
+  EXPECT_EQ(game.ExitCode(), 0) << game.Output();
+  EXPECT_NE(game.Output().find("Load a level file. Syntax is load <levelName> [campaignName] [difficulty]"),
+            std::string::npos)
+      << game.Output();
+}
+
+}  // namespace
+}  // namespace tesk::testing
