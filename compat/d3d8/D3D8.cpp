@@ -625,10 +625,13 @@ HRESULT IDirect3DDevice8::PresentWindow(HWND window, const D3DPRESENT_PARAMETERS
     auto* sdl = static_cast<SDL_Window*>(GetSdlWindow(window));
     if (!sdl) return D3DERR_INVALIDCALL;
     MakeCurrent(window);
-    const int interval = (!params.Windowed && params.FullScreen_PresentationInterval == D3DPRESENT_INTERVAL_ONE) ? 1 : 0;
-    if (interval != g_gl.swapInterval) {
-        SDL_GL_SetSwapInterval(interval);
-        g_gl.swapInterval = interval;
+    // Presents wait for the display's refresh in a window as in full screen
+    // (adaptive where the driver offers it), so that the menus do not spin a
+    // core; with no refresh to wait for (Xvfb, offscreen) the loop runs free.
+    (void)params;
+    if (g_gl.swapInterval != 1) {
+        if (SDL_GL_SetSwapInterval(-1) != 0) SDL_GL_SetSwapInterval(1);
+        g_gl.swapInterval = 1;
     }
     SDL_GL_SwapWindow(sdl);
     return D3D_OK;
