@@ -1,0 +1,61 @@
+// The running game is heard: with SDL's "disk" audio driver the game writes
+// what a player would hear to a file. While the splash is up it is silent;
+// once the menus are loaded the menu music plays.
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "testing/GameProcess.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using tesk::testing::GameProcess;
+
+class SoundEndToEnd : public tesk::testing::GameTest {
+ protected:
+  // Runs the game until `until` is in its output and a moment more, then
+  // ends it the way the desktop does (SIGTERM), and answers the samples the
+  // disk driver wrote (32-bit floats).
+  std::vector<float> RunAndListen(const std::string& until, const std::string& name) {
+    std::vector<std::string> environment = tesk::testing::GameEnvironment(folder);
+    const fs::path output = folder / (name + ".raw");
+    for (std::string& variable : environment) {
+      if (variable.rfind("SDL_AUDIODRIVER=", 0) == 0) variable = "SDL_AUDIODRIVER=disk";
+    }
+    environment.push_back("SDL_DISKAUDIOFILE=" + output.string());
+    GameProcess game(program, {"-PlayCinematics", "0"}, environment, folder / "cwd", folder / (name + ".txt"));
+    EXPECT_TRUE(game.WaitForOutput(until)) << game.Output();
+    std::this_thread::sleep_for(1500ms);
+    game.Signal(SIGTERM);
+    EXPECT_TRUE(game.Wait()) << game.Output();
+    const std::string bytes = tesk::testing::ReadWholeFile(output);
+    std::vector<float> samples(bytes.size() / sizeof(float));
+    if (!samples.empty()) std::memcpy(samples.data(), bytes.data(), samples.size() * sizeof(float));
+    return samples;
+  }
+
+  static std::size_t Loud(const std::vector<float>& samples) {
+    std::size_t loud = 0;
+    for (float sample : samples) loud += std::fabs(sample) > 1e-3f ? 1 : 0;
+    return loud;
+  }
+};
+
+TEST_F(SoundEndToEnd, TheSplashIsSilentAndTheMenuMusicIsHeard) {
+  const std::vector<float> splash = RunAndListen("Completed threaded startup loading for all subsystems.", "splash");
+  ASSERT_FALSE(splash.empty()) << "the disk driver wrote nothing";
+  EXPECT_EQ(Loud(splash), 0u);
+  const std::vector<float> menus = RunAndListen("Loading done after", "menus");
+  // A second of music at 44.1 kHz, stereo, is far more than this.
+  EXPECT_GT(Loud(menus), 4000u);
+}
+
+}  // namespace
