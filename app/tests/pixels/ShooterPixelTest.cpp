@@ -30,46 +30,14 @@
 #include "platform/dx8/DX8Device.h"
 #include "platform/dx8/DX8RawTexture.h"
 #include "platform/dx8/DX8Renderer.h"
+#include "app/tests/pixels/SamplePictures.h"
 
 namespace tesk {
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string ReadAll(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-// The sample pictures as device textures, read from the build's data folder.
-class PictureTextures : public AnimTextureSource {
- public:
-  PictureTextures(DX8Renderer& renderer, fs::path root) : m_renderer(renderer), m_root(std::move(root)) {}
-  Texture* GetTexture(const TeskPath& path, const TextureParams&, bool) override {
-    auto& texture = m_textures[path.GetRelativePath()];
-    if (!texture) {
-      png_image image{};
-      image.version = PNG_IMAGE_VERSION;
-      const fs::path file = m_root / (path.GetRelativePath() + ".png");
-      if (!png_image_begin_read_from_file(&image, file.c_str())) return nullptr;
-      image.format = PNG_FORMAT_RGBA;
-      std::vector<std::uint8_t> rgba(PNG_IMAGE_SIZE(image));
-      if (!png_image_finish_read(&image, nullptr, rgba.data(), 0, nullptr)) return nullptr;
-      texture = std::make_unique<DX8RawTexture>(m_renderer, image.width, image.height, std::move(rgba));
-    }
-    return texture.get();
-  }
-  void SetPermanent(Texture*) override {}
-  bool IsPermanent(const Texture*) const override { return true; }
-  void TagWithLoadingChannel(Texture*) override {}
-
- private:
-  DX8Renderer& m_renderer;
-  fs::path m_root;
-  std::map<std::string, std::unique_ptr<DX8RawTexture>> m_textures;
-};
+using pixeltest::SamplePictures;
 
 class ShooterPixelTest : public ::testing::Test {
  protected:
@@ -100,12 +68,12 @@ class ShooterPixelTest : public ::testing::Test {
     m_files = std::make_unique<testing::MemoryFileSystem>();
     m_files->Add("AnimDefs.txt", "");
     for (const char* set : {"balls", "shooters"}) {
-      m_files->Add(std::string("anims/") + set + ".animset", ReadAll(m_data / "anims" / (std::string(set) + ".animset")));
+      m_files->Add(std::string("anims/") + set + ".animset", pixeltest::ReadWholeText(m_data / "anims" / (std::string(set) + ".animset")));
       for (const auto& entry : fs::recursive_directory_iterator(m_built / "gfx" / set)) {
         if (entry.is_regular_file()) m_files->Add(fs::relative(entry.path(), m_built).generic_string());
       }
     }
-    m_pictures = std::make_unique<PictureTextures>(*r, m_built);
+    m_pictures = std::make_unique<SamplePictures>(*r, m_built);
     m_usePictures = std::make_unique<ScopedAnimTextureSource>(m_pictures.get());
     m_anims = std::make_unique<AnimSystem>();
     m_anims->LoadAnimDefs();
@@ -115,9 +83,9 @@ class ShooterPixelTest : public ::testing::Test {
     GetShooterServices().isCursorShown = [] { return false; };
     GetBallSetRegistry().Clear();
     GamePieceFlavorParser(GetBallSetRegistry())
-        .ParseText(ReadAll(m_data / "GamePieceFlavors.txt"), "GamePieceFlavors.txt");
+        .ParseText(pixeltest::ReadWholeText(m_data / "GamePieceFlavors.txt"), "GamePieceFlavors.txt");
     ASSERT_TRUE(GetBallSetRegistry().SetCurrentSets("normal"));
-    m_store.LoadText(ReadAll(m_data / "ShooterDefs.txt"), "ShooterDefs.txt");
+    m_store.LoadText(pixeltest::ReadWholeText(m_data / "ShooterDefs.txt"), "ShooterDefs.txt");
   }
   void TearDown() override {
     GetShooterServices() = ShooterServices();
@@ -160,7 +128,7 @@ class ShooterPixelTest : public ::testing::Test {
   HWND m_window = nullptr;
   std::unique_ptr<DX8Renderer> r;
   std::unique_ptr<testing::MemoryFileSystem> m_files;
-  std::unique_ptr<PictureTextures> m_pictures;
+  std::unique_ptr<SamplePictures> m_pictures;
   std::unique_ptr<ScopedAnimTextureSource> m_usePictures;
   std::unique_ptr<AnimSystem> m_anims;
   ShooterStore m_store;
