@@ -18,13 +18,13 @@ namespace tesk::testing {
 
 namespace fs = std::filesystem;
 
-namespace {
-
-std::size_t Count(const std::string& text, const std::string& what) {
+std::size_t CountOccurrences(const std::string& text, const std::string& what) {
   std::size_t n = 0;
   for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
   return n;
 }
+
+namespace {
 
 std::string NameOf(const std::string& entry) { return entry.substr(0, entry.find('=')); }
 
@@ -130,8 +130,8 @@ bool GameProcess::WaitForOutput(const std::string& text, std::size_t count, std:
   if (!Started()) return false;
   const auto deadline = std::chrono::steady_clock::now() + limit;
   while (std::chrono::steady_clock::now() < deadline) {
-    if (Count(Output(), text) >= count) return true;
-    if (Ended()) return Count(Output(), text) >= count;
+    if (CountOccurrences(Output(), text) >= count) return true;
+    if (Ended()) return CountOccurrences(Output(), text) >= count;
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   return false;
@@ -159,6 +159,14 @@ void GameTest::SetUp() {
 void GameTest::TearDown() {
   std::error_code ignored;
   if (!folder.empty() && !HasFailure()) fs::remove_all(folder, ignored);
+}
+
+std::string RunTool(const std::vector<std::string>& argv, const fs::path& folder,
+                    std::chrono::seconds limit) {
+  GameProcess tool(argv[0], {argv.begin() + 1, argv.end()}, {}, folder, folder / "tool.txt");
+  if (!tool.Started()) return "";
+  tool.Wait(limit);
+  return tool.Output();
 }
 
 }  // namespace tesk::testing

@@ -30,6 +30,9 @@ namespace tesk::testing {
 // A whole file's bytes; "" when it cannot be read.
 std::string ReadWholeFile(const std::filesystem::path& path);
 
+// How often `what` stands in `text` (overlapping places counted).
+std::size_t CountOccurrences(const std::string& text, const std::string& what);
+
 // Where the built game is: $ZEMTI_BINARY_DIR/bin/zemti, or without the
 // variable the build folder above this test program's folder.
 std::filesystem::path GameExecutable();
@@ -84,6 +87,11 @@ class GameProcess {
   int m_status = 0;
   bool m_done = false;
 };
+
+// Runs a tool (xdotool, xwd, ...) in `folder` to its end, at most `limit`;
+// both its output streams ("" when it could not start).
+std::string RunTool(const std::vector<std::string>& argv, const std::filesystem::path& folder,
+                    std::chrono::seconds limit = std::chrono::seconds(20));
 
 // A test that runs the game: `program` is the built game (the test fails or
 // is skipped before its body when there is none) and `folder` a fresh

@@ -24,20 +24,9 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
+using tesk::testing::CountOccurrences;
 using tesk::testing::GameProcess;
-
-std::size_t Count(const std::string& text, const std::string& what) {
-  std::size_t n = 0;
-  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
-  return n;
-}
-
-std::string Tool(const std::vector<std::string>& argv, const fs::path& folder, std::chrono::seconds limit = 20s) {
-  GameProcess tool(argv[0], {argv.begin() + 1, argv.end()}, {}, folder, folder / "tool.txt");
-  if (!tool.Started()) return "";
-  tool.Wait(limit);
-  return tool.Output();
-}
+using tesk::testing::RunTool;
 
 class Game : public GameProcess {
  public:
@@ -47,16 +36,16 @@ class Game : public GameProcess {
 
   bool FocusWindow() {
     const std::string found =
-        Tool({"xdotool", "search", "--sync", "--onlyvisible", "--pid", std::to_string(Pid())}, m_folder);
+        RunTool({"xdotool", "search", "--sync", "--onlyvisible", "--pid", std::to_string(Pid())}, m_folder);
     m_window = found.substr(0, found.find('\n'));
     if (m_window.empty()) return false;
-    Tool({"xdotool", "windowfocus", "--sync", m_window}, m_folder, 10s);
+    RunTool({"xdotool", "windowfocus", "--sync", m_window}, m_folder, 10s);
     return true;
   }
-  void Keys(const std::string& keys) { Tool({"xdotool", "key", "--clearmodifiers", "--delay", "80", keys}, m_folder); }
-  void Type(const std::string& text) { Tool({"xdotool", "type", "--delay", "120", text}, m_folder); }
+  void Keys(const std::string& keys) { RunTool({"xdotool", "key", "--clearmodifiers", "--delay", "80", keys}, m_folder); }
+  void Type(const std::string& text) { RunTool({"xdotool", "type", "--delay", "120", text}, m_folder); }
   std::vector<std::string> Stack() {
-    const std::size_t before = Count(Output(), "CONSOLE: >>>");
+    const std::size_t before = CountOccurrences(Output(), "CONSOLE: >>>");
     const std::size_t marker = Output().size();
     Keys("F5");
     WaitForOutput("CONSOLE: >>>", before + 1, 10s);
@@ -77,9 +66,9 @@ class Game : public GameProcess {
   // Red, green and blue of a client pixel, read from a screenshot.
   bool Pixel(int x, int y, int* r, int* g, int* b) {
     const std::string shot = (m_folder / "shot.png").string();
-    Tool({"sh", "-c", "xwd -silent -id " + m_window + " | convert xwd:- " + shot}, m_folder);
+    RunTool({"sh", "-c", "xwd -silent -id " + m_window + " | convert xwd:- " + shot}, m_folder);
     const std::string p = "p{" + std::to_string(x) + "," + std::to_string(y) + "}";
-    const std::string text = Tool({"convert", shot, "-format",
+    const std::string text = RunTool({"convert", shot, "-format",
                                    "%[fx:int(255*" + p + ".r)] %[fx:int(255*" + p + ".g)] %[fx:int(255*" + p + ".b)]",
                                    "info:"},
                                   m_folder);
@@ -112,7 +101,7 @@ bool WaitForFile(const fs::path& path, std::chrono::seconds limit) {
 class ProfilesEndToEnd : public tesk::testing::GameTest {
  protected:
   void SetUp() override {
-    if (Tool({"xdotool", "version"}, fs::temp_directory_path()).empty()) GTEST_SKIP() << "needs xdotool";
+    if (RunTool({"xdotool", "version"}, fs::temp_directory_path()).empty()) GTEST_SKIP() << "needs xdotool";
     if (!display.Use() && !std::getenv("DISPLAY")) GTEST_SKIP() << "needs Xvfb or an X display";
     GameTest::SetUp();
   }

@@ -22,20 +22,9 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
+using tesk::testing::CountOccurrences;
 using tesk::testing::GameProcess;
-
-std::size_t Count(const std::string& text, const std::string& what) {
-  std::size_t n = 0;
-  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
-  return n;
-}
-
-std::string Tool(const std::vector<std::string>& argv, const fs::path& folder, std::chrono::seconds limit = 20s) {
-  GameProcess tool(argv[0], {argv.begin() + 1, argv.end()}, {}, folder, folder / "tool.txt");
-  if (!tool.Started()) return "";
-  tool.Wait(limit);
-  return tool.Output();
-}
+using tesk::testing::RunTool;
 
 class Game : public GameProcess {
  public:
@@ -45,23 +34,23 @@ class Game : public GameProcess {
 
   bool FocusWindow() {
     const std::string pid = std::to_string(Pid());
-    const std::string found = Tool({"xdotool", "search", "--sync", "--onlyvisible", "--pid", pid}, m_folder);
+    const std::string found = RunTool({"xdotool", "search", "--sync", "--onlyvisible", "--pid", pid}, m_folder);
     m_window = found.substr(0, found.find('\n'));
     if (m_window.empty()) return false;
-    Tool({"xdotool", "windowfocus", "--sync", m_window}, m_folder, 10s);
+    RunTool({"xdotool", "windowfocus", "--sync", m_window}, m_folder, 10s);
     return true;
   }
-  void Keys(const std::string& keys) { Tool({"xdotool", "key", "--clearmodifiers", "--delay", "80", keys}, m_folder); }
-  void Type(const std::string& text) { Tool({"xdotool", "type", "--delay", "120", text}, m_folder); }
+  void Keys(const std::string& keys) { RunTool({"xdotool", "key", "--clearmodifiers", "--delay", "80", keys}, m_folder); }
+  void Type(const std::string& text) { RunTool({"xdotool", "type", "--delay", "120", text}, m_folder); }
   // Clicks at a point of the 1024 x 768 client area.
   void Click(int x, int y) {
-    Tool({"xdotool", "mousemove", "--window", m_window, std::to_string(x), std::to_string(y)}, m_folder);
+    RunTool({"xdotool", "mousemove", "--window", m_window, std::to_string(x), std::to_string(y)}, m_folder);
     std::this_thread::sleep_for(300ms);
-    Tool({"xdotool", "click", "1"}, m_folder);
+    RunTool({"xdotool", "click", "1"}, m_folder);
   }
   // The stack as "ShowScreenStack" (bound to F5) prints it, bottom first.
   std::vector<std::string> Stack() {
-    const std::size_t before = Count(Output(), "CONSOLE: >>>");
+    const std::size_t before = CountOccurrences(Output(), "CONSOLE: >>>");
     const std::size_t marker = Output().size();
     Keys("F5");
     WaitForOutput("CONSOLE: >>>", before + 1, 10s);
@@ -74,8 +63,8 @@ class Game : public GameProcess {
   }
   // The colour of a client pixel, read from a screenshot of the window.
   std::string Pixel(int x, int y, const std::string& shot) {
-    Tool({"sh", "-c", "xwd -silent -id " + m_window + " | convert xwd:- " + (m_folder / shot).string()}, m_folder);
-    return Tool({"convert", (m_folder / shot).string(), "-format",
+    RunTool({"sh", "-c", "xwd -silent -id " + m_window + " | convert xwd:- " + (m_folder / shot).string()}, m_folder);
+    return RunTool({"convert", (m_folder / shot).string(), "-format",
                  "%[fx:int(255*p{" + std::to_string(x) + "," + std::to_string(y) + "}.r)] %[fx:int(255*p{" +
                      std::to_string(x) + "," + std::to_string(y) + "}.g)] %[fx:int(255*p{" + std::to_string(x) +
                      "," + std::to_string(y) + "}.b)]",
@@ -101,7 +90,7 @@ class Game : public GameProcess {
 class ScreensEndToEnd : public tesk::testing::GameTest {
  protected:
   void SetUp() override {
-    if (Tool({"xdotool", "version"}, fs::temp_directory_path()).empty()) GTEST_SKIP() << "needs xdotool";
+    if (RunTool({"xdotool", "version"}, fs::temp_directory_path()).empty()) GTEST_SKIP() << "needs xdotool";
     if (!display.Use() && !std::getenv("DISPLAY")) GTEST_SKIP() << "needs Xvfb or an X display";
     GameTest::SetUp();
   }

@@ -18,23 +18,10 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
+using tesk::testing::CountOccurrences;
 using tesk::testing::GameProcess;
+using tesk::testing::RunTool;
 using tesk::testing::ReadWholeFile;
-
-std::size_t Count(const std::string& text, const std::string& what) {
-  std::size_t n = 0;
-  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
-  return n;
-}
-
-// Runs a tool to its end (at most `limit`); its output.
-std::string Tool(const std::vector<std::string>& argv, const fs::path& folder,
-                 std::chrono::seconds limit = 20s) {
-  GameProcess tool(argv[0], {argv.begin() + 1, argv.end()}, {}, folder, folder / "tool.txt");
-  if (!tool.Started()) return "";
-  tool.Wait(limit);
-  return tool.Output();
-}
 
 // The game on the X display, with its user data under `folder`.
 class Game : public GameProcess {
@@ -47,15 +34,15 @@ class Game : public GameProcess {
   // The game's window, focused so that it receives the keys.
   std::string FocusWindow() {
     const std::string pid = std::to_string(Pid());
-    std::string found = Tool({"xdotool", "search", "--sync", "--onlyvisible", "--pid", pid}, m_folder);
+    std::string found = RunTool({"xdotool", "search", "--sync", "--onlyvisible", "--pid", pid}, m_folder);
     const std::string window = found.substr(0, found.find('\n'));
     if (window.empty()) return window;
-    Tool({"xdotool", "windowfocus", "--sync", window}, m_folder, 10s);
+    RunTool({"xdotool", "windowfocus", "--sync", window}, m_folder, 10s);
     return window;
   }
 
   void Keys(const std::string& keys) {
-    Tool({"xdotool", "key", "--clearmodifiers", "--delay", "50", keys}, m_folder);
+    RunTool({"xdotool", "key", "--clearmodifiers", "--delay", "50", keys}, m_folder);
   }
 
  private:
@@ -77,7 +64,7 @@ class Game : public GameProcess {
 class BindingsEndToEnd : public tesk::testing::GameTest {
  protected:
   void SetUp() override {
-    if (Tool({"xdotool", "version"}, fs::temp_directory_path()).empty()) GTEST_SKIP() << "needs xdotool";
+    if (RunTool({"xdotool", "version"}, fs::temp_directory_path()).empty()) GTEST_SKIP() << "needs xdotool";
     // A display of its own: other tests' windows never take its keys.
     if (!display.Use() && !std::getenv("DISPLAY")) GTEST_SKIP() << "needs Xvfb or an X display";
     GameTest::SetUp();
@@ -98,7 +85,7 @@ class BindingsEndToEnd : public tesk::testing::GameTest {
     ASSERT_TRUE(game.Started());
     ASSERT_TRUE(game.WaitForOutput("Finished starting up", 1, 60s)) << game.Output();
     ASSERT_FALSE(game.FocusWindow().empty()) << "no game window\n" << game.Output();
-    const std::size_t before = Count(game.Output(), "CONSOLE: hi\n");
+    const std::size_t before = CountOccurrences(game.Output(), "CONSOLE: hi\n");
     game.Keys("F1");
     EXPECT_TRUE(game.WaitForOutput("CONSOLE: hi\n", before + 1, 20s)) << game.Output();
     game.Keys("alt+F4");
