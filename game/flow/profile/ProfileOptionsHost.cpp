@@ -3,17 +3,13 @@
 #include "engine/fx/sound/SoundSystem2D.h"
 #include "engine/platform/window/GameRenderWindow.h"
 #include "engine/ui/GameUI.h"
-#if __has_include("engine/ui/UIDialogs.h")
 #include "engine/ui/UIDialogs.h"
-#define ZEMTI_HAS_DIALOGS 1
-#endif
 #include "engine/ui/UIScreen.h"
 
 namespace tesk {
 
 namespace {
 
-#ifdef ZEMTI_HAS_DIALOGS
 class RunningConfirmationBox : public ProfileConfirmationBox {
  public:
   explicit RunningConfirmationBox(UIMessageBox* box) : m_box(box) {}
@@ -24,7 +20,6 @@ class RunningConfirmationBox : public ProfileConfirmationBox {
  private:
   std::unique_ptr<UIMessageBox> m_box;
 };
-#endif
 
 class RunningProfileOptionsHost : public ProfileOptionsHost {
  public:
@@ -71,14 +66,9 @@ class RunningProfileOptionsHost : public ProfileOptionsHost {
     return screen ? screen->GetName() : std::string();
   }
   std::unique_ptr<ProfileConfirmationBox> OpenConfirmationBox(const ConfirmationBoxParams& p) override {
-#ifdef ZEMTI_HAS_DIALOGS
     return std::make_unique<RunningConfirmationBox>(ShowMessageBox(p.text, p.okCommand, p.cancelCommand, p.okText,
                                                                    p.cancelText, p.timeOutCommand, p.counterLabel,
                                                                    p.timeOutSeconds));
-#else
-    (void)p;
-    return nullptr;
-#endif
   }
 };
 

@@ -1,0 +1,202 @@
+#include "game/flow/profile/Zemti4ProfileUIMediator.h"
+
+#include <boost/bind/bind.hpp>
+#include <vector>
+
+#include "engine/core/EventSystem.h"
+#include "engine/core/Log.h"
+#include "engine/core/NamedParams.h"
+#include "engine/core/NoCaseString.h"
+#include "engine/core/Random.h"
+#include "engine/core/StringHelpers.h"
+#include "engine/core/console/CommandSystem.h"
+#include "engine/core/console/GameVarManager.h"
+#include "engine/data/LocalizedString.h"
+#include "engine/platform/profile/ProfileList.h"
+#include "engine/platform/profile/ProfileNames.h"
+#include "engine/ui/GameUI.h"
+#include "engine/ui/UIDialogs.h"
+#include "game/flow/profile/SafeTextFormat.h"
+
+namespace tesk {
+
+namespace {
+
+const char* const kRandomNameKeys[][2] = {
+    {"#SutenHamu", "#ExplainSutenHamu"}, {"#ShaiRefer", "#ExplainShaiRefer"}, {"#Metit", "#ExplainMetit"},
+    {"#Mshai", "#ExplainMshai"},         {"#Akhom", "#ExplainAkhom"},         {"#Afrikaisi", "#ExplainAfrikaisi"}};
+
+std::string EventLine(const char* name) { return std::string("event ") + name; }
+
+}  // namespace
+
+Zemti4ProfileUIMediator::Zemti4ProfileUIMediator(ProfileList* list) : ProfileUIMediator(list), m_profileList(list) {
+  using boost::placeholders::_1;
+  EventSystem& events = EventSystem::Get();
+  events.RegisterHandler("ProfileNameEntered", boost::bind(&Zemti4ProfileUIMediator::ProfileNameEntered, this, _1));
+  events.RegisterHandler("DestroyRandomNameExplanationMessageBox",
+                         boost::bind(&Zemti4ProfileUIMediator::DestroyRandomNameExplanationMessageBox, this));
+  events.RegisterHandler("DestroyThankYouMessageBox",
+                         boost::bind(&Zemti4ProfileUIMediator::DestroyThankYouMessageBox, this));
+  events.RegisterHandler("PlayButtonClicked", boost::bind(&Zemti4ProfileUIMediator::PlayButtonClicked, this));
+  events.RegisterHandler("DifficultySelected", boost::bind(&Zemti4ProfileUIMediator::DifficultySelected, this, _1));
+}
+
+Zemti4ProfileUIMediator::~Zemti4ProfileUIMediator() = default;
+
+void Zemti4ProfileUIMediator::Fire(const char* name) { EventSystem::Get().FireEvent(name); }
+
+void Zemti4ProfileUIMediator::ShowBox(const std::string& text, const std::string& okCommand) {
+  SetMessageBox(tesk::ShowMessageBox(text, okCommand, "", "OK", ""));
+}
+
+void Zemti4ProfileUIMediator::PushDialog(const std::string& screen) {
+  if (GameUI* ui = GetGameUI()) ui->PushDialog(screen);
+}
+
+void Zemti4ProfileUIMediator::GotoScreen(const std::string& screen) {
+  if (GameUI* ui = GetGameUI()) ui->GotoScreen(screen, "", {}, true);
+}
+
+void Zemti4ProfileUIMediator::RunCommand(const std::string& line) {
+  if (CommandSystem* commands = CommandSystem::Get()) commands->ExecuteCommandString(line);
+}
+
+void Zemti4ProfileUIMediator::PopOneDialog() {
+  if (GameUI* ui = GetGameUI()) ui->PopDialogs(1);
+}
+
+void Zemti4ProfileUIMediator::RefreshRandomNames() {
+  m_randomNames.clear();
+  for (const auto& keys : kRandomNameKeys)
+    m_randomNames[{ExpandLocalizedText(keys[0]), ExpandLocalizedText(keys[1])}] = false;
+  if (!m_profileList) return;
+  for (const NoCaseString& profile : m_profileList->GetNames()) {
+    for (const auto& keys : kRandomNameKeys) {
+      const UnicodeString name = ExpandLocalizedText(keys[0]);
+      if (CompareNoCase(profile.str(), NarrowString(name)) != 0) continue;
+      m_randomNames[{name, ExpandLocalizedText(keys[1])}] = true;
+      break;
+    }
+  }
+}
+
+void Zemti4ProfileUIMediator::ProfileNameEntered(const NamedParams& params) {
+  std::string typed;
+  if (params.Get("TextBoxContents", &typed) == NamedParams::kFound) {
+    std::string name, problem;
+    const bool acceptable = CleanProfileName(typed, &name, &problem);
+    m_enteredName = name;
+    bool random = false;
+    if (CollapseProfileNameSpaces(typed).empty()) {
+      std::vector<RandomNameTable::iterator> free;
+      for (auto it = m_randomNames.begin(); it != m_randomNames.end(); ++it)
+        if (!it->second) free.push_back(it);
+      if (free.empty()) {
+        ShowBox("#ProfileErrorBlankName", EventLine("DestroyMessageBoxDialog"));
+        return;
+      }
+      auto picked = free[static_cast<std::size_t>(Random()) % free.size()];
+      picked->second = true;
+      m_enteredName = NarrowString(picked->first.first);
+      m_explanation = NarrowString(picked->first.second);
+      random = true;
+    } else if (!acceptable) {
+      Fire("UIClearProfileNameTextBox");
+      LogSystem::Get().Log("Player name refused: %s\n", problem.c_str());
+      ShowBox("#ProfileErrorInvalidName", EventLine("DestroyMessageBoxDialog"));
+      return;
+    }
+    Fire("UIClearProfileNameTextBox");
+    if (m_profileList && m_profileList->Contains(m_enteredName)) {
+      ShowBox("#ProfileErrorExistingName", EventLine("DestroyMessageBoxDialog"));
+      return;
+    }
+    if (!m_profileList || !m_profileList->CreateProfile(m_enteredName)) {
+      ShowBox("#ProfileErrorInvalidName", EventLine("DestroyMessageBoxDialog"));
+      return;
+    }
+    if (random) {
+      const UnicodeString text = SubstituteText(ExpandLocalizedText("#ProfileAssignRandomName"),
+                                                {WidenString(m_enteredName), WidenString(m_explanation)});
+      ShowBox(NarrowString(text), EventLine("DestroyRandomNameExplanationMessageBox"));
+    } else {
+      ThankYou();
+    }
+  }
+  Fire("UIEnableMainMenuButtons");
+  m_mainMenuDisabled = false;
+  DisplaySelectedProfile();
+  DisplayAvailableProfiles();
+}
+
+void Zemti4ProfileUIMediator::ThankYou() {
+  const UnicodeString text = SubstituteText(ExpandLocalizedText("#ProfileCreateSuccess"), {WidenString(m_enteredName)});
+  NamedParams params;
+  params.Set("Text", NarrowString(text));
+  EventSystem::Get().FireEvent("UISetThankYouKindredText", &params);
+  PushDialog("ThankYouKindred");
+}
+
+void Zemti4ProfileUIMediator::DestroyRandomNameExplanationMessageBox() {
+  CloseMessageBox();
+  ThankYou();
+}
+
+void Zemti4ProfileUIMediator::DestroyThankYouMessageBox() {
+  CloseMessageBox();
+  NamedParams params;
+  params.Set("Params", m_difficulty);
+  EventSystem::Get().FireEvent("StartNewAdventure", &params);
+  RunCommand("LoadCampaign adventure");
+}
+
+void Zemti4ProfileUIMediator::PlayButtonClicked() {
+  if (HasProfiles()) {
+    GotoScreen("ModeSelect");
+    return;
+  }
+  Fire("DisableMainMenuItems");
+  Fire("DoPlayCinematics");
+  Fire("CampaignRequested");
+  DisplayAvailableProfiles();
+  DisplaySelectedProfile();
+}
+
+void Zemti4ProfileUIMediator::DifficultySelected(const NamedParams& params) {
+  std::string difficulty;
+  if (params.Get("Params", &difficulty) == NamedParams::kFound) m_difficulty = difficulty;
+}
+
+void Zemti4ProfileUIMediator::OnShow() {
+  if (!HasProfiles()) {
+    Fire("DisableMainMenuItems");
+    Fire("DoPlayCinematics");
+    Fire("CampaignRequested");
+    // Until an introduction plays, the new player types a name at once.
+    PushDialog("NewPlayer");
+  }
+  if (GameVarManager* vars = GameVarManager::Get()) vars->SaveGameVars();
+  DisplayAvailableProfiles();
+  DisplaySelectedProfile();
+}
+
+void Zemti4ProfileUIMediator::CloseDialog() {
+  Fire(m_puzzleUnlocked && m_puzzleUnlocked() ? "UIUnlockPuzzleCampaign" : "UILockPuzzleCampaign");
+  // The freeplay and puzzle selections follow the player.
+  if (m_onPlayerChanged) m_onPlayerChanged();
+  PopOneDialog();
+}
+
+void Zemti4ProfileUIMediator::DeleteSelectedProfileConfirmed() {
+  CloseMessageBox();
+  if (m_profileList) m_profileList->DeleteProfile(GetSelectedEntry(), false);
+  DisplayAvailableProfiles();
+  RefreshRandomNames();
+  if (!HasProfiles()) {
+    Fire("UIDisableMainMenuButtons");
+    m_mainMenuDisabled = true;
+  }
+}
+
+}  // namespace tesk

@@ -1,0 +1,199 @@
+// The new-player flow of the game's profile mediator: typed, blank and
+// taken names, random names with their explanations, the thank-you dialog
+// and the new adventure, deleting players, the Play button.
+#include <gtest/gtest.h>
+
+#include "engine/data/LocalizedString.h"
+#include "engine/platform/profile/ProfileList.h"
+#include "game/flow/profile/SafeTextFormat.h"
+#include "game/flow/profile/Zemti4ProfileUIMediator.h"
+#include "game/flow/profile/tests/ProfileDataTestSupport.h"
+#include "game/scenes/tests/MemoryFileSystem.h"
+#include "testing/TempFolder.h"
+
+namespace tesk {
+namespace {
+
+using namespace profiledatatest;
+
+void Fire(const char* name) { EventSystem::Get().FireEvent(name); }
+
+// Records what the flow shows instead of showing it.
+class WatchedMediator : public Zemti4ProfileUIMediator {
+ public:
+  using Zemti4ProfileUIMediator::Zemti4ProfileUIMediator;
+  std::vector<std::string> shown;  // "box <text> -> <command>", "push X", "goto X", "run X", "pop"
+ protected:
+  void ShowBox(const std::string& text, const std::string& command) override {
+    shown.push_back("box " + text + " -> " + command);
+  }
+  void PushDialog(const std::string& screen) override { shown.push_back("push " + screen); }
+  void GotoScreen(const std::string& screen) override { shown.push_back("goto " + screen); }
+  void RunCommand(const std::string& line) override { shown.push_back("run " + line); }
+  void PopOneDialog() override { shown.push_back("pop"); }
+};
+
+class MediatorTest : public ::testing::Test {
+ protected:
+  MediatorTest()
+      : list(TeskPath("ProfileDataPath", ""), folder.Path(), nullptr),
+        mediator(&list),
+        events({"UIClearProfileNameTextBox", "UIEnableMainMenuButtons", "UIDisableMainMenuButtons",
+                "UISetThankYouKindredText", "StartNewAdventure", "DisableMainMenuItems", "DoPlayCinematics",
+                "CampaignRequested", "UILockPuzzleCampaign", "UIUnlockPuzzleCampaign"}) {
+    mediator.RefreshRandomNames();
+  }
+  void Enter(const std::string& name) {
+    NamedParams p;
+    p.Set("TextBoxContents", name);
+    EventSystem::Get().FireEvent("ProfileNameEntered", &p);
+  }
+  std::string ThankYouText() const {
+    std::string text;
+    for (const NamedParams& p : events.Params()) p.Get("Text", &text);
+    return text;
+  }
+
+  testing::TempFolder folder;
+  ProfileList list;
+  WatchedMediator mediator;
+  EventRecorder events;
+};
+
+TEST_F(MediatorTest, ATypedNameMakesThePlayerAndThanksThem) {
+  // A thank-you text with more places than it is given and a "%n".
+  scenetests::MemoryFileSystem fs;
+  fs.Mount("GameDataPath")->Put("locale/strings/English.txt", "#ProfileCreateSuccess \"Thanks, %s!%n%s%s\"\n");
+  ASSERT_TRUE(LoadLocalizedStringFiles("English", "GameDataPath"));
+  Enter("  Ann   Lee ");
+  EXPECT_TRUE(list.Contains("Ann Lee"));
+  EXPECT_EQ(list.GetSelectedProfileName(), "Ann Lee");
+  EXPECT_EQ(mediator.shown, std::vector<std::string>{"push ThankYouKindred"});
+  EXPECT_EQ(events.Count("UIClearProfileNameTextBox"), 1);
+  EXPECT_EQ(events.Count("UIEnableMainMenuButtons"), 1);
+  EXPECT_EQ(ThankYouText(), "Thanks, Ann Lee!%n%s%s");
+  mediator.shown.clear();
+  Fire("DestroyThankYouMessageBox");
+  EXPECT_EQ(mediator.shown, std::vector<std::string>{"run LoadCampaign adventure"});
+  std::string difficulty;
+  events.Params().back().Get("Params", &difficulty);
+  EXPECT_EQ(difficulty, "easy");
+}
+
+TEST_F(MediatorTest, RefusedNamesShowTheirBoxAndCreateNothing) {
+  Enter("Ann");
+  struct Case {
+    const char* typed;
+    const char* box;
+  };
+  const Case cases[] = {{"ANN", "#ProfileErrorExistingName"},
+                        {"a/b", "#ProfileErrorInvalidName"},
+                        {"..", "#ProfileErrorInvalidName"},
+                        {"NOPROFILESELECTED", "#ProfileErrorInvalidName"},
+                        {"x\x01y", "#ProfileErrorInvalidName"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    mediator.shown.clear();
+    Enter(c.typed);
+    EXPECT_EQ(mediator.shown, std::vector<std::string>{std::string("box ") + c.box + " -> event DestroyMessageBoxDialog"});
+  }
+  EXPECT_EQ(list.GetNames().size(), 1u);
+}
+
+TEST_F(MediatorTest, ABlankNameGetsARandomNameWithItsExplanation) {
+  Enter("   ");
+  ASSERT_EQ(list.GetNames().size(), 1u);
+  const std::string name = list.GetNames()[0].str();
+  ASSERT_EQ(mediator.shown.size(), 1u);
+  EXPECT_EQ(mediator.shown[0].rfind("box ", 0), 0u);
+  EXPECT_NE(mediator.shown[0].find(" -> event DestroyRandomNameExplanationMessageBox"), std::string::npos);
+  int used = 0;
+  for (const auto& [key, isUsed] : mediator.GetRandomNames()) used += isUsed;
+  EXPECT_EQ(used, 1);
+  mediator.shown.clear();
+  Fire("DestroyRandomNameExplanationMessageBox");
+  EXPECT_EQ(mediator.shown, std::vector<std::string>{"push ThankYouKindred"});
+}
+
+TEST_F(MediatorTest, WithEveryRandomNameTakenABlankNameIsRefused) {
+  for (int i = 0; i < 6; ++i) Enter("");
+  EXPECT_EQ(list.GetNames().size(), 6u);
+  mediator.shown.clear();
+  events.Clear();
+  Enter("");
+  EXPECT_EQ(mediator.shown, std::vector<std::string>{"box #ProfileErrorBlankName -> event DestroyMessageBoxDialog"});
+  EXPECT_EQ(events.Count("UIEnableMainMenuButtons"), 0);
+  // Deleting a random-named player frees its name again.
+  NamedParams p;
+  p.Set("String", list.GetNames()[0].str());
+  EventSystem::Get().FireEvent("OnSelectedProfile", &p);
+  mediator.DeleteSelectedProfileConfirmed();
+  mediator.shown.clear();
+  Enter("");
+  EXPECT_EQ(list.GetNames().size(), 6u);
+}
+
+// The profile system cannot write the new player's file.
+struct FailingHost : ProfileListHost {
+  bool SaveCurrentProfile() override { return true; }
+  bool LoadCurrentProfile() override { return true; }
+  bool ApplyDefaultsToAllAndSave() override { return false; }
+};
+
+TEST(MediatorCreationTest, ACreationFailureShowsTheNotCreatedBox) {
+  testing::TempFolder folder;
+  FailingHost host;
+  ProfileList failing(TeskPath("ProfileDataPath", ""), folder.Path(), &host);
+  WatchedMediator mediator(&failing);
+  NamedParams p;
+  p.Set("TextBoxContents", std::string("Bea"));
+  mediator.ProfileNameEntered(p);
+  EXPECT_FALSE(failing.Contains("Bea"));
+  EXPECT_EQ(mediator.shown, std::vector<std::string>{"box #ProfileErrorInvalidName -> event DestroyMessageBoxDialog"});
+}
+
+TEST_F(MediatorTest, DeletingTheLastPlayerDisablesTheMainMenu) {
+  Enter("Ann");
+  NamedParams p;
+  p.Set("String", std::string("Ann"));
+  EventSystem::Get().FireEvent("OnSelectedProfile", &p);
+  mediator.DeleteSelectedProfileConfirmed();
+  EXPECT_TRUE(mediator.IsMainMenuDisabled());
+  EXPECT_EQ(events.Count("UIDisableMainMenuButtons"), 1);
+  Enter("Bea");
+  EXPECT_FALSE(mediator.IsMainMenuDisabled());
+}
+
+TEST_F(MediatorTest, DifficultyAndThePlayButton) {
+  mediator.PlayButtonClicked();
+  EXPECT_EQ(events.Count("DoPlayCinematics"), 1);
+  EXPECT_TRUE(mediator.shown.empty());
+  NamedParams hard;
+  hard.Set("Params", std::string("hard"));
+  EventSystem::Get().FireEvent("DifficultySelected", &hard);
+  Fire("DifficultySelected");  // without "Params": kept
+  EXPECT_EQ(mediator.GetDifficulty(), "hard");
+  Enter("Ann");
+  mediator.shown.clear();
+  mediator.PlayButtonClicked();
+  EXPECT_EQ(mediator.shown, std::vector<std::string>{"goto ModeSelect"});
+}
+
+TEST_F(MediatorTest, ClosingTheListLocksOrUnlocksThePuzzles) {
+  mediator.CloseDialog();
+  EXPECT_EQ(events.Count("UILockPuzzleCampaign"), 1);
+  mediator.SetPuzzleUnlockQuery([] { return true; });
+  mediator.CloseDialog();
+  EXPECT_EQ(events.Count("UIUnlockPuzzleCampaign"), 1);
+  EXPECT_EQ(mediator.shown, (std::vector<std::string>{"pop", "pop"}));
+}
+
+TEST(SubstituteTextTest, OnlyTheExpectedPlacesAreFilled) {
+  EXPECT_EQ(SubstituteText(u"%s%s%s", {u"a"}), u"a%s%s");
+  EXPECT_EQ(SubstituteText(u"%n %s %d%%", {u"x", u"y"}), u"%n x %d%");
+  EXPECT_EQ(SubstituteText(u"%s (%s)", {u"Ann", u"means %s"}), u"Ann (means %s)");
+  EXPECT_EQ(SubstituteText(u"100%", {}), u"100%");
+}
+
+}  // namespace
+}  // namespace tesk
