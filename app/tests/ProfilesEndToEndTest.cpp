@@ -1,15 +1,18 @@
 // The profile dialogs in the running game under X: on a fresh user folder the
-// game opens the create-profile dialog by itself, over the screen the command
-// line asked for; a name typed into it and
-// Enter create the player (its ".prf" file and "Profiles.dat" appear); the
-// players' screen then lists it, selected, and names it as the one playing.
-// The screen stack is read back through a key bound to "ShowScreenStack".
+// game opens the new-player box by itself; a name typed into it and Enter
+// create the player (its ".prf" file and "Profiles.dat" appear) and thank
+// them; the players' screen then lists it, selected. The new player owns
+// the free ball set and shooter and is the one playing at the next start.
+// On the options screen a louder music setting, confirmed, is kept across
+// restarts. The screen stack is read back through a key bound to
+// "ShowScreenStack".
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -44,6 +47,11 @@ class Game : public GameProcess {
   }
   void Keys(const std::string& keys) { RunTool({"xdotool", "key", "--clearmodifiers", "--delay", "80", keys}, m_folder); }
   void Type(const std::string& text) { RunTool({"xdotool", "type", "--delay", "120", text}, m_folder); }
+  void Click(int x, int y) {
+    RunTool({"xdotool", "mousemove", "--window", m_window, std::to_string(x), std::to_string(y)}, m_folder);
+    std::this_thread::sleep_for(300ms);
+    RunTool({"xdotool", "click", "1"}, m_folder);
+  }
   std::vector<std::string> Stack() {
     const std::size_t before = CountOccurrences(Output(), "CONSOLE: >>>");
     const std::size_t marker = Output().size();
@@ -98,6 +106,52 @@ bool WaitForFile(const fs::path& path, std::chrono::seconds limit) {
   return false;
 }
 
+// What the game keeps of a player in its chunk "Zemti4 Profile Data".
+struct ProfileData {
+  bool found = false;
+  float musicVolume = -1;
+  std::string selectedBallSet, selectedShooter;
+  std::vector<std::string> ballSets, shooters;
+};
+
+ProfileData ReadProfileData(const fs::path& file) {
+  const std::string bytes = tesk::testing::ReadWholeFile(file);
+  ProfileData data;
+  const std::string name = "Zemti4 Profile Data";
+  std::size_t at = bytes.find(name);
+  if (at == std::string::npos) return data;
+  at += name.size() + 8;  // version, size
+  auto u32 = [&](std::size_t& p) {
+    std::uint32_t v = 0;
+    if (p + 4 <= bytes.size()) std::memcpy(&v, bytes.data() + p, 4);
+    p += 4;
+    return v;
+  };
+  auto str = [&](std::size_t& p) {
+    const std::uint32_t n = u32(p);
+    std::string s = p + n <= bytes.size() ? bytes.substr(p, n) : std::string();
+    p += n;
+    return s;
+  };
+  for (int table = 0; table < 3; ++table) {
+    const std::uint32_t count = u32(at);
+    for (std::uint32_t i = 0; i < count && at < bytes.size(); ++i) {
+      str(at);
+      ++at;
+    }
+  }
+  ++at;  // detail
+  std::uint32_t bits = u32(at);
+  std::memcpy(&data.musicVolume, &bits, 4);
+  at += 4;  // effects volume
+  data.selectedBallSet = str(at);
+  data.selectedShooter = str(at);
+  for (std::uint32_t n = u32(at), i = 0; i < n && at < bytes.size(); ++i) data.ballSets.push_back(str(at));
+  for (std::uint32_t n = u32(at), i = 0; i < n && at < bytes.size(); ++i) data.shooters.push_back(str(at));
+  data.found = at <= bytes.size();
+  return data;
+}
+
 class ProfilesEndToEnd : public tesk::testing::GameTest {
  protected:
   void SetUp() override {
@@ -120,7 +174,7 @@ TEST_F(ProfilesEndToEnd, AFreshGameAsksForANameAndTheNewPlayerIsListed) {
   ASSERT_TRUE(game.Started());
   ASSERT_TRUE(game.WaitForOutput("Finished starting up", 1, 60s)) << game.Output();
   ASSERT_TRUE(game.FocusWindow()) << game.Output();
-  ASSERT_TRUE(game.WaitForStack({"MainMenu", "InputBox"})) << game.Output();
+  ASSERT_TRUE(game.WaitForStack({"MainMenu", "NewPlayer"})) << game.Output();
 
   const fs::path profiles = folder / "data" / "Hollowmere" / "Zemti - Trail Of The Ember Vale" / "Profiles";
   EXPECT_FALSE(fs::exists(profiles / "Ann Lee.prf"));
@@ -129,6 +183,8 @@ TEST_F(ProfilesEndToEnd, AFreshGameAsksForANameAndTheNewPlayerIsListed) {
   ASSERT_TRUE(WaitForFile(profiles / "Ann Lee.prf", 20s)) << game.Output();
   ASSERT_TRUE(WaitForFile(profiles / "Profiles.dat", 20s)) << game.Output();
   EXPECT_NE(tesk::testing::ReadWholeFile(profiles / "Profiles.dat").find("Ann Lee"), std::string::npos);
+  ASSERT_TRUE(game.WaitForStack({"MainMenu", "NewPlayer", "ThankYouKindred"})) << game.Output();
+  game.Keys("Return");
   EXPECT_TRUE(game.WaitForStack({"MainMenu"})) << game.Output();
 
   // The players' screen: the first row holds the new player, selected (drawn
@@ -149,6 +205,71 @@ TEST_F(ProfilesEndToEnd, AFreshGameAsksForANameAndTheNewPlayerIsListed) {
   ASSERT_TRUE(game.Wait(60s)) << game.Output();
   EXPECT_EQ(game.ExitCode(), 0) << game.Output();
   EXPECT_EQ(game.Output().find("Parse error"), std::string::npos) << game.Output();
+
+  // The player's game data: the free ball set and shooter, owned and in use.
+  const ProfileData data = ReadProfileData(profiles / "Ann Lee.prf");
+  ASSERT_TRUE(data.found);
+  EXPECT_EQ(data.selectedBallSet, "normal");
+  EXPECT_EQ(data.selectedShooter, "normal");
+  EXPECT_EQ(data.ballSets, std::vector<std::string>{"normal"});
+  EXPECT_EQ(data.shooters, std::vector<std::string>{"normal"});
+
+  // The next start: no new-player box, Ann Lee is the one playing.
+  Game again(program, {"-bind", "F5", "ShowScreenStack", "-PlayCinematics", "0"}, folder);
+  ASSERT_TRUE(again.Started());
+  ASSERT_TRUE(again.WaitForOutput("Finished starting up", 1, 60s)) << again.Output();
+  ASSERT_TRUE(again.FocusWindow()) << again.Output();
+  EXPECT_TRUE(again.WaitForStack({"MainMenu"})) << again.Output();
+  EXPECT_EQ(tesk::testing::ReadWholeFile(profiles / "Profiles.dat").rfind("Ann Lee", 0), 0u);
+  again.Keys("alt+F4");
+  ASSERT_TRUE(again.Wait(60s)) << again.Output();
+  EXPECT_EQ(again.ExitCode(), 0) << again.Output();
+}
+
+// The options screen: a click far along the music slider, then "Confirm";
+// the profile keeps the louder music, and a restart reads it back.
+TEST_F(ProfilesEndToEnd, AConfirmedMusicVolumeOutlastsARestart) {
+  const fs::path profiles = folder / "data" / "Hollowmere" / "Zemti - Trail Of The Ember Vale" / "Profiles";
+  {
+    Game game(program,
+              {"-bind", "F5", "ShowScreenStack", "-bind", "F7", "PushDialog Options; event RefreshOptions",
+               "-PlayCinematics", "0"},
+              folder);
+    ASSERT_TRUE(game.Started());
+    ASSERT_TRUE(game.WaitForOutput("Finished starting up", 1, 60s)) << game.Output();
+    ASSERT_TRUE(game.FocusWindow()) << game.Output();
+    ASSERT_TRUE(game.WaitForStack({"MainMenu", "NewPlayer"})) << game.Output();
+    game.Type("Cleo");
+    game.Keys("Return");
+    ASSERT_TRUE(game.WaitForStack({"MainMenu", "NewPlayer", "ThankYouKindred"})) << game.Output();
+    game.Keys("Return");
+    ASSERT_TRUE(game.WaitForStack({"MainMenu"})) << game.Output();
+    game.Keys("F7");
+    ASSERT_TRUE(game.WaitForStack({"MainMenu", "Options"})) << game.Output();
+    std::this_thread::sleep_for(500ms);
+    game.Click(PixelX(615), PixelY(112));  // four fifths along the music slider
+    std::this_thread::sleep_for(300ms);
+    game.Click(PixelX(350), PixelY(432));  // "Confirm"
+    EXPECT_TRUE(game.WaitForStack({"MainMenu"})) << game.Output();
+    game.Keys("alt+F4");
+    ASSERT_TRUE(game.Wait(60s)) << game.Output();
+  }
+  const ProfileData saved = ReadProfileData(profiles / "Cleo.prf");
+  ASSERT_TRUE(saved.found);
+  EXPECT_GT(saved.musicVolume, 0.6f);
+  const float chosen = saved.musicVolume;
+  {
+    Game again(program, {"-bind", "F5", "ShowScreenStack", "-PlayCinematics", "0"}, folder);
+    ASSERT_TRUE(again.Started());
+    ASSERT_TRUE(again.WaitForOutput("Finished starting up", 1, 60s)) << again.Output();
+    ASSERT_TRUE(again.FocusWindow()) << again.Output();
+    EXPECT_TRUE(again.WaitForStack({"MainMenu"})) << again.Output();
+    again.Keys("alt+F4");
+    ASSERT_TRUE(again.Wait(60s)) << again.Output();
+  }
+  const ProfileData reread = ReadProfileData(profiles / "Cleo.prf");
+  ASSERT_TRUE(reread.found);
+  EXPECT_FLOAT_EQ(reread.musicVolume, chosen);
 }
 
 }  // namespace

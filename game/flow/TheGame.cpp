@@ -24,6 +24,7 @@
 #include "game/campaigns/CampaignBase.h"
 #include "game/flow/GameVars.h"
 #include "game/flow/SplashScreenSequence.h"
+#include "game/flow/profile/Zemti4ProfileUIMediator.h"
 #include "game/flow/rewards/RewardCodeManager.h"
 #include "game/playfield/BallSetShop.h"
 #include "game/campaigns/SceneViewportSession.h"
@@ -35,7 +36,6 @@
 #include "game/scenes/SceneAmmoSelection.h"
 #include "game/scenes/SceneLinks.h"
 #include "game/scenes/SceneWithTrains.h"
-#include "engine/ui/ProfileUIMediator.h"
 #include "game/shooter/Shooter.h"
 #include "game/shooter/ShooterServices.h"
 #include "game/shooter/ShooterStore.h"
@@ -115,8 +115,10 @@ void TheGame::Startup() {
   });
   // The profile dialogs are driven by the interface's mediator; it starts
   // when the menus are first shown (TheGame::LoadingMenus_Update).
+  // The profile dialogs and the new-player flow are driven by the game's
+  // mediator.
   if (ProfileSystem* profiles = GetProfileSystem()) {
-    profiles->SetMediator(new ProfileUIMediator(profiles->GetProfileList()));
+    profiles->SetMediator(new Zemti4ProfileUIMediator(profiles->GetProfileList()));
   }
   IsWidescreenChanged();
 
@@ -187,6 +189,12 @@ void TheGame::Preload() {
   log.Log("Loading floating game text font...\n");
   FloatingGameText::LoadFont();
   // The reward codes; "RewardCode" exists once they are read. "RewardCode" exists once they are read.
+  // The random names of new players (the localized texts are read by now).
+  if (ProfileSystem* profiles = GetProfileSystem()) {
+    if (auto* mediator = dynamic_cast<Zemti4ProfileUIMediator*>(profiles->GetMediator()))
+      mediator->RefreshRandomNames();
+  }
+  // The reward codes; "RewardCode" exists once they are read.
   try {
     RewardCodeManager::Get().Load("RewardCodes.txt");
   } catch (const TeskException& error) {

@@ -65,6 +65,11 @@ class RunningProfileOptionsHost : public ProfileOptionsHost {
     UIScreen* screen = ui ? ui->GetCurrentReadyScreen() : nullptr;
     return screen ? screen->GetName() : std::string();
   }
+  std::string GetTopScreenName() const override {
+    GameUI* ui = GetGameUI();
+    UIScreen* screen = ui ? ui->GetTopActiveScreen() : nullptr;
+    return screen ? screen->GetName() : std::string();
+  }
   std::unique_ptr<ProfileConfirmationBox> OpenConfirmationBox(const ConfirmationBoxParams& p) override {
     return std::make_unique<RunningConfirmationBox>(ShowMessageBox(p.text, p.okCommand, p.cancelCommand, p.okText,
                                                                    p.cancelText, p.timeOutCommand, p.counterLabel,

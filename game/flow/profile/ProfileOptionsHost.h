@@ -48,6 +48,8 @@ class ProfileOptionsHost {
   virtual void PopDialogs(unsigned count) = 0;
   // Name of the top screen when it is ready, else empty.
   virtual std::string GetCurrentReadyScreenName() const = 0;
+  // Name of the top screen of the stack, ready or not; empty without one.
+  virtual std::string GetTopScreenName() const = 0;
   virtual std::unique_ptr<ProfileConfirmationBox> OpenConfirmationBox(
       const ConfirmationBoxParams& params) = 0;
 };

@@ -121,7 +121,12 @@ void Zemti4ProfileData::Startup() {
   on("OnViewedArtifactUsageHelp", &Zemti4ProfileData::OnViewedArtifactUsageHelp);
   onPlain("GameRenderWindowChangeResolution", &Zemti4ProfileData::RefreshOptions);
   onPlain("PickWidescreen", &Zemti4ProfileData::PickWidescreen);
-  onPlain("RefreshOptions", &Zemti4ProfileData::RefreshOptions);
+  // The options screen asks for this when it opens: its resolution list is
+  // filled too (the screens may be built after the start-up filled it).
+  m_connections->list.emplace_back(events.RegisterHandler("RefreshOptions", [this](const NamedParams&) {
+    DisplayAvailableResolutions();
+    RefreshOptions();
+  }));
 }
 
 void Zemti4ProfileData::Preload() {

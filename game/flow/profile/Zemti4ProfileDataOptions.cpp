@@ -20,6 +20,7 @@ namespace tesk {
 namespace {
 
 constexpr double kConfirmationSeconds = 15.0;
+constexpr char kResolutionListScreen[] = "Resolutions";
 
 void Fire(const char* name, NamedParams* params = nullptr) { EventSystem::Get().FireEvent(name, params); }
 
@@ -142,6 +143,9 @@ void Zemti4ProfileData::ChangeMusicVolume(const NamedParams& params) {
 }
 
 void Zemti4ProfileData::OnSelectedResolution(const NamedParams& params) {
+  // Only the player's choice in the open list counts: the list also
+  // announces its first row whenever it is filled.
+  if (CompareNoCaseCString(m_host->GetTopScreenName(), kResolutionListScreen) != 0) return;
   m_host->PopDialogs(1);
   std::string text;
   if (params.Get("String", &text) != NamedParams::kFound || text.empty()) return;
@@ -185,6 +189,8 @@ void Zemti4ProfileData::ConfirmOptions() {
   m_widescreen = m_pendingWidescreen = m_host->IsWidescreen();
   LogSystem::Get().LogLevel(kLogLevelTrace, "Selected options: music volume %.2f, sound volume %.2f, high detail %d\n",
                             m_musicVolume, m_soundEffectsVolume, m_highDetail ? 1 : 0);
+  // The player's confirmed choices are kept at once.
+  Fire("SaveProfile");
   if (m_pendingFullscreen == m_fullscreen && m_pendingWidth == m_width && m_pendingHeight == m_height) {
     Fire("OnFinishedWithOptionsScreen");
     return;

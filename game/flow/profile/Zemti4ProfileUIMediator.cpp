@@ -59,7 +59,15 @@ void Zemti4ProfileUIMediator::GotoScreen(const std::string& screen) {
 }
 
 void Zemti4ProfileUIMediator::RunCommand(const std::string& line) {
-  if (CommandSystem* commands = CommandSystem::Get()) commands->ExecuteCommandString(line);
+  CommandSystem* commands = CommandSystem::Get();
+  if (!commands) return;
+  // A build without campaigns has no command to start one yet.
+  const std::string name = line.substr(0, line.find(' '));
+  if (!commands->FindCommand(name)) {
+    LogSystem::Get().Log("No '%s' command in this build: '%s' not run.\n", name.c_str(), line.c_str());
+    return;
+  }
+  commands->ExecuteCommandString(line);
 }
 
 void Zemti4ProfileUIMediator::PopOneDialog() {

@@ -21,6 +21,7 @@ struct FakeHostState {
   bool fullscreen = false, widescreen = false;
   bool refuseModeChange = false;
   std::string readyScreen;
+  std::string topScreen = "Resolutions";
   std::vector<std::string> resolutions = {"800x600", "1024x768", "1280x800"};
   int pops = 0;
   int boxesOpened = 0, boxesClosed = 0, boxesDeleted = 0;
@@ -62,6 +63,7 @@ class FakeHost : public ProfileOptionsHost {
   std::vector<std::string> GetResolutionList() const override { return s->resolutions; }
   void PopDialogs(unsigned count) override { s->pops += static_cast<int>(count); }
   std::string GetCurrentReadyScreenName() const override { return s->readyScreen; }
+  std::string GetTopScreenName() const override { return s->topScreen; }
   std::unique_ptr<ProfileConfirmationBox> OpenConfirmationBox(const ConfirmationBoxParams& params) override {
     ++s->boxesOpened;
     s->lastBox = params;

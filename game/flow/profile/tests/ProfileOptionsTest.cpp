@@ -18,7 +18,7 @@ class OptionsTest : public ProfileDataFixture {
       : screen({"SetSoundEffectsVolumeSlider", "SetMusicVolumeSlider", "PickFullScreen", "PickWindowed",
                 "PickHighDetail", "PickLowDetail", "ShowWideRadioOn", "HideWideRadioOff", "ShowWideRadioOff",
                 "HideWideRadioOn", "UISetResolutionText", "UISetSelectedResolution",
-                "OnFinishedWithOptionsScreen"}) {
+                "OnFinishedWithOptionsScreen", "SaveProfile"}) {
     DetailLevel.value = 1.0f;
     data.ResetToDefaults();
     screen.Clear();
@@ -99,7 +99,16 @@ TEST_F(OptionsTest, ConfirmingVolumesAndDetailOpensNoBox) {
   EXPECT_FLOAT_EQ(DetailLevel.value, 0.0f);
   EXPECT_EQ(host.boxesOpened, 0);
   EXPECT_TRUE(host.modeChanges.empty());
+  EXPECT_EQ(screen.Count("SaveProfile"), 1);
   EXPECT_EQ(screen.Count("OnFinishedWithOptionsScreen"), 1);
+}
+
+// Filling the list announces its first row: not a choice of the player.
+TEST_F(OptionsTest, OnlyAChoiceInTheOpenListCounts) {
+  host.topScreen = "Options";
+  Select("800x600");
+  EXPECT_EQ(data.GetPendingWidth(), 1024u);
+  EXPECT_EQ(host.pops, 0);
 }
 
 TEST_F(OptionsTest, ResolutionTextsThatAreNoSizeAreIgnored) {
