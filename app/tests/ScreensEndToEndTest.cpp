@@ -102,11 +102,14 @@ class ScreensEndToEnd : public tesk::testing::GameTest {
     }
     return false;
   }
-  // A fresh game ends its start-up on the main menu with the create-profile
-  // dialog over it; a player named there leaves the main menu alone.
+  // A fresh game ends its start-up on the main menu with the new-player box
+  // over it; a player named there is thanked, and OK leaves the main menu
+  // alone.
   static bool ReachMainMenu(Game& game) {
-    if (!WaitForStack(game, {"MainMenu", "InputBox"})) return false;
+    if (!WaitForStack(game, {"MainMenu", "NewPlayer"})) return false;
     game.Type("Tester");
+    game.Keys("Return");
+    if (!WaitForStack(game, {"MainMenu", "NewPlayer", "ThankYouKindred"})) return false;
     game.Keys("Return");
     return WaitForStack(game, {"MainMenu"});
   }
