@@ -101,21 +101,7 @@ class PlayfieldPixelTest : public ::testing::Test {
 
   // The mean colour of the 7 x 7 pixels around a point.
   void MeanAround(const Vector2& at, int& red, int& green, int& blue) const {
-    long sum[3] = {0, 0, 0};
-    int n = 0;
-    for (int y = -3; y <= 3; ++y)
-      for (int x = -3; x <= 3; ++x) {
-        const int px = static_cast<int>(at.x) + x, py = static_cast<int>(at.y) + y;
-        if (px < 0 || py < 0 || px >= kW || py >= kH) continue;
-        const std::uint32_t rgb = gltest::RgbAt(m_pixels, kW, px, py);
-        sum[0] += (rgb >> 16) & 255;
-        sum[1] += (rgb >> 8) & 255;
-        sum[2] += rgb & 255;
-        ++n;
-      }
-    red = n ? static_cast<int>(sum[0] / n) : 0;
-    green = n ? static_cast<int>(sum[1] / n) : 0;
-    blue = n ? static_cast<int>(sum[2] / n) : 0;
+    pixeltest::MeanColourAround(m_pixels, kW, kH, at, 3, red, green, blue);
   }
 
   static constexpr int kW = 910, kH = 512;

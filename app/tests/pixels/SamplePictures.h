@@ -2,7 +2,8 @@
 // Support of the pixel tests that draw the sample game's own pictures:
 // whole files read from the build's data folder, and the sample PNG
 // pictures handed to the animation registry as device textures, without the
-// texture registry (the tests draw on an offscreen renderer of their own).
+// texture registry (the tests draw on an offscreen renderer of their own),
+// and the mean colour around a point of a frame read back.
 //
 //   SamplePictures pictures(renderer, binaryDir / "bin" / "data");
 //   anims.SetTextureSource(&pictures);
@@ -20,6 +21,8 @@
 #include <utility>
 #include <vector>
 
+#include "compat/d3d8/tests/GlTestSupport.h"
+#include "engine/core/math/Vector2.h"
 #include "engine/fx/anim/AnimSystem.h"
 #include "platform/dx8/DX8RawTexture.h"
 #include "platform/dx8/DX8Renderer.h"
@@ -31,6 +34,27 @@ inline std::string ReadWholeText(const std::filesystem::path& path) {
   std::ostringstream text;
   text << in.rdbuf();
   return text.str();
+}
+
+// The mean colour of the (2 radius + 1)² pixels of a read-back RGBA frame
+// around a point (pixels outside the frame left out; 0 0 0 when none is in).
+inline void MeanColourAround(const std::vector<std::uint8_t>& rgba, int width, int height, const Vector2& at,
+                             int radius, int& red, int& green, int& blue) {
+  long sum[3] = {0, 0, 0};
+  int n = 0;
+  for (int y = -radius; y <= radius; ++y)
+    for (int x = -radius; x <= radius; ++x) {
+      const int px = static_cast<int>(at.x) + x, py = static_cast<int>(at.y) + y;
+      if (px < 0 || py < 0 || px >= width || py >= height) continue;
+      const std::uint32_t rgb = gltest::RgbAt(rgba, width, px, py);
+      sum[0] += (rgb >> 16) & 255;
+      sum[1] += (rgb >> 8) & 255;
+      sum[2] += rgb & 255;
+      ++n;
+    }
+  red = n ? static_cast<int>(sum[0] / n) : 0;
+  green = n ? static_cast<int>(sum[1] / n) : 0;
+  blue = n ? static_cast<int>(sum[2] / n) : 0;
 }
 
 // The sample pictures (name + ".png" under `root`) as device textures.

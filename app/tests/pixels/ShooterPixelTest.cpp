@@ -102,21 +102,7 @@ class ShooterPixelTest : public ::testing::Test {
 
   // The mean colour of the 5 x 5 pixels around a point.
   void MeanAround(const Vector2& at, int& red, int& green, int& blue) const {
-    long sum[3] = {0, 0, 0};
-    int n = 0;
-    for (int y = -2; y <= 2; ++y)
-      for (int x = -2; x <= 2; ++x) {
-        const int px = static_cast<int>(at.x) + x, py = static_cast<int>(at.y) + y;
-        if (px < 0 || py < 0 || px >= kW || py >= kH) continue;
-        const std::uint32_t rgb = gltest::RgbAt(m_pixels, kW, px, py);
-        sum[0] += (rgb >> 16) & 255;
-        sum[1] += (rgb >> 8) & 255;
-        sum[2] += rgb & 255;
-        ++n;
-      }
-    red = n ? static_cast<int>(sum[0] / n) : 0;
-    green = n ? static_cast<int>(sum[1] / n) : 0;
-    blue = n ? static_cast<int>(sum[2] / n) : 0;
+    pixeltest::MeanColourAround(m_pixels, kW, kH, at, 2, red, green, blue);
   }
   static std::string Describe(const char* what, const Vector2& at, int red, int green, int blue) {
     return std::string(what) + " at (" + std::to_string(at.x) + ", " + std::to_string(at.y) +
