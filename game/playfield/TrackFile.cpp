@@ -209,7 +209,12 @@ void TrackFile::ReadObjIndexList(ParseBuffer& buffer, bool reverse) {
   // The indices stand on the line of the keyword.
   const int line = CountedLine(buffer);
   std::vector<int> indices;
-  while (!buffer.IsAtEnd() && LineOfNextToken(buffer) == line) indices.push_back(buffer.ReadInt() - 1);
+  // One-based in the file; anything below 1 (the lowest int included) is
+  // kept as -1, which the section check refuses as out of range.
+  while (!buffer.IsAtEnd() && LineOfNextToken(buffer) == line) {
+    const int oneBased = buffer.ReadInt();
+    indices.push_back(oneBased < 1 ? -1 : oneBased - 1);
+  }
   if (reverse) std::reverse(indices.begin(), indices.end());
   m_sectionNames.emplace_back();
   m_sectionVertexIndices.push_back(std::move(indices));

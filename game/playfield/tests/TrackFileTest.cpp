@@ -85,6 +85,17 @@ TEST(TrackFile, FacesRunBackwards) {
   EXPECT_EQ(points[0][2].x, 0.0f);
 }
 
+// Line-format indices count from 1; 0, negatives and the lowest int are out
+// of range like any other index (the lowest int once overflowed).
+TEST(TrackFile, LineFormatIndicesBelowOneAreOutOfRange) {
+  for (const char* index : {"0", "-3", "-2147483648"}) {
+    TrackFile file(TeskPath("GameDataPath", "t.obj"),
+                   std::string("v 0 0 0\nv 10 0 0\nl 1 ") + index + "\nl 1 2\n");
+    ASSERT_TRUE(file.IsValid()) << index << ": " << file.GetError();
+    EXPECT_EQ(file.GetSections().size(), 1u) << index;
+  }
+}
+
 TEST(TrackFile, SplitsMergesAndCrowdedJoints) {
   // A ends where B and C start; D and E end where F starts.
   TrackFile file(kTrackPath,
