@@ -10,8 +10,11 @@
 #include "engine/platform/time/Clock.h"
 #include "engine/platform/window/GameRenderWindow.h"
 #include "engine/render/PlatformRenderer.h"
+#include "engine/render/Texture.h"
 #include "engine/ui/GameUI.h"
 #include "engine/ui/UIScreen.h"
+#include "engine/ui/UIServices.h"
+#include "engine/ui/UIWidget.h"
 #include "game/campaigns/CampaignBase.h"
 #include "game/flow/GameVars.h"
 #include "game/flow/TheGame.h"
@@ -27,6 +30,7 @@ void TheGame::RegisterEventHandlers() {
   auto onParams = [&](const char* name, std::function<void(const NamedParams&)> handler) {
     m_connections.push_back(events.RegisterHandler(name, std::move(handler)));
   };
+  onParams("LoadingAnimDraw", [this](const NamedParams& params) { LoadingAnimDraw(params); });
   on("OnAppGainFocus", [this] { OnAppGainFocus(); });
   on("OnAppLoseFocus", [this] { OnAppLoseFocus(); });
   on("OnFinishedWithOptionsScreen", [this] { OnFinishedWithOptionsScreen(); });
@@ -152,6 +156,23 @@ void TheGame::DrawOverTest() {
     renderer->DrawAABB2d(Vector2(100, 100), Vector2(600, 350), Rgba(255, 0, 255, 120), true);
     renderer->DrawAABB2d(Vector2(100, 100), Vector2(600, 350), Rgba::kWhite, false);
   }
+}
+
+void TheGame::SetLoadingAnimation(std::unique_ptr<UIImagePlayback> animation) {
+  m_loadingAnimation = std::move(animation);
+}
+
+void TheGame::LoadingAnimDraw(const NamedParams& params) {
+  if (!m_loadingAnimation) return;
+  Vector2 position;
+  Rgba tint = Rgba::kWhite;
+  params.Get("Position", &position);
+  params.Get("Tint", &tint);
+  Texture* frame = m_loadingAnimation->GetFrame();
+  PlatformRenderer* renderer = GetUIRenderer();
+  if (!frame || !renderer) return;
+  const Vector2 size(static_cast<float>(frame->GetWidth()), static_cast<float>(frame->GetHeight()));
+  renderer->DrawTexturedRectCentered2d(frame, position, size, 0.0f, Vector2(1, 1), tint);
 }
 
 void TheGame::ReloadOtherCampaignData(const NamedParams& params) {

@@ -21,6 +21,7 @@
 #include "engine/render/PlatformRenderer.h"
 #include "engine/render/texture/TextureManager.h"
 #include "engine/ui/GameUI.h"
+#include "engine/ui/UIWidget.h"
 #include "game/campaigns/CampaignBase.h"
 #include "game/flow/GameVars.h"
 #include "game/flow/SplashScreenSequence.h"

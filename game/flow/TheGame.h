@@ -38,6 +38,7 @@ class EffectEmitter;
 class NamedParams;
 class SplashScreenSequence;
 struct InputEvent;
+struct UIImagePlayback;
 
 class TheGame : public SubsystemImplementation {
  public:
@@ -86,6 +87,10 @@ class TheGame : public SubsystemImplementation {
 
   // --- the event handlers (registered by OnLoadingDone) ---------------------------
   void RegisterEventHandlers();
+  // Draws the loading animation's current frame centred on "Position",
+  // tinted with "Tint" (a game draw callback widget's parameters); nothing
+  // without a loading animation.
+  void LoadingAnimDraw(const NamedParams& params);
   void Pause(const NamedParams& params);
   void Unpause();
   void OnAppLoseFocus();
@@ -124,6 +129,8 @@ class TheGame : public SubsystemImplementation {
   Clock* GetGameClock() const { return m_gameClock.get(); }
   SplashScreenSequence* GetSplashScreenSequence() const { return m_splashScreenSequence.get(); }
   PlayTimeReport& GetPlayTime() { return m_playTime; }
+  // The animation "LoadingAnimDraw" draws (none by default); the game keeps it.
+  void SetLoadingAnimation(std::unique_ptr<UIImagePlayback> animation);
   const AABB2d& GetViewRect() const { return m_viewRect; }
 
  private:
@@ -163,6 +170,7 @@ class TheGame : public SubsystemImplementation {
   std::unique_ptr<Clock> m_gameClock;
   std::unique_ptr<SplashScreenSequence> m_splashScreenSequence;
   mutable std::mutex m_loaderMutex;
+  std::unique_ptr<UIImagePlayback> m_loadingAnimation;
   std::unique_ptr<CampaignBase> m_currentCampaign;
   bool m_isPaused = false;
   float m_masterVolumeBeforeFocusLoss = 1.0f;

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "engine/core/NoCaseString.h"
 #include "engine/ui/UIAnimation.h"
 #include "engine/ui/tests/UITestSupport.h"
 
@@ -26,6 +27,20 @@ class AnyPicture : public UIImageLibrary {
   FakeSequence m_sequence{{&m_texture}, true};
 };
 
+// The game's own kinds (registered by the game, above this layer) as the
+// sample screens use them: a plain widget that also reads their keys.
+class GameKindStandIn : public UIWidget {
+ public:
+  const char* GetTypeName() const override { return "GameKind"; }
+  void ParseAttribute(const std::string& key, ParseBuffer& buffer) override {
+    if (CompareNoCase(key, "EventToFireOnDraw") == 0) {
+      buffer.ReadString();
+    } else {
+      UIWidget::ParseAttribute(key, buffer);
+    }
+  }
+};
+
 std::string Read(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   std::ostringstream text;
@@ -40,6 +55,9 @@ class SampleScreens : public UITest {
     SetUIImageLibrary(&pictures);
     const char* source = std::getenv("ZEMTI_SOURCE_DIR");
     data = fs::path(source ? source : ".") / "data";
+    for (const char* kind : {"GameDrawCallback", "PowerupDurationDisplay", "PuzzleAmmoQueue"}) {
+      if (!MakeUIWidget(kind)) RegisterUIWidgetType(kind, [] { return new GameKindStandIn; });
+    }
   }
   AnyPicture pictures;
   fs::path data;
