@@ -4,7 +4,8 @@
 // drives it: Start when it becomes the one played, Update (unless the game
 // is paused) and Draw every frame, OnInput first for every input while it is
 // played, End before it is deleted. A campaign that reports IsFinished sends
-// the game back to the menus.
+// the game back to the menus; one that finished because it could not be
+// played says why in GetFailureText.
 //
 //   game->SetCurrentCampaign(std::make_unique<SingleLevelCampaign>("Vale01", "classic", "medium"));
 
@@ -33,6 +34,10 @@ class CampaignBase {
   // Only for a campaign read from a ".campaign" file, before it starts.
   virtual void Parse(ParseBuffer&) {}
   virtual bool IsFinished() const { return false; }
+  // Why a finished campaign could not be played, as a text for the player
+  // (localized keys expanded); empty when it finished normally. The game
+  // shows it once it is back on the menus.
+  virtual std::string GetFailureText() const { return {}; }
   virtual std::string GetName() const = 0;
 };
 

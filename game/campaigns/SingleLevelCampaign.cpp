@@ -33,7 +33,25 @@ void SingleLevelCampaign::ReleaseLevel() {
 void SingleLevelCampaign::Start() {
   ReleaseLevel();
   m_finished = false;
+  m_failureText.clear();
+  try {
+    BuildLevel();
+  } catch (const std::exception& error) {
+    // A level file (or its scene) whose reader gave up: the level cannot be
+    // played, and the game goes back to the menus.
+    LogSystem::Get().LogColored(Rgba::kRed, "'%s %s %s' is not a valid level: %s\n", m_levelName.c_str(),
+                                m_modeName.c_str(), m_difficultyName.c_str(), error.what());
+    Fail();
+  }
+}
 
+void SingleLevelCampaign::Fail() {
+  ReleaseLevel();
+  m_finished = true;
+  m_failureText = kLevelLoadFailedText;
+}
+
+void SingleLevelCampaign::BuildLevel() {
   if (IsPlainLevelName(m_levelName) && IsPlainLevelName(m_modeName)) {
     m_levelData = LevelData::CreateForMode(TeskPath("GameDataPath", "levels"), m_modeName, m_levelName + ".lvl",
                                            false, "");
@@ -41,8 +59,7 @@ void SingleLevelCampaign::Start() {
   if (!m_levelData || m_levelData->GetName().empty()) {
     LogSystem::Get().LogColored(Rgba::kRed, "'%s %s %s' is not a valid level.\n", m_levelName.c_str(),
                                 m_modeName.c_str(), m_difficultyName.c_str());
-    m_levelData.reset();
-    m_finished = true;
+    Fail();
     return;
   }
 
@@ -51,13 +68,13 @@ void SingleLevelCampaign::Start() {
   if (!scene) {
     LogSystem::Get().LogColored(Rgba::kRed, "The %s mode has no scene to play '%s' yet.\n",
                                 m_levelData->GetModeName(), m_levelName.c_str());
-    m_finished = true;
+    Fail();
     return;
   }
   m_levelSession = MakeCampaignLevelSession(std::move(scene), 1, 1, false, false);
   if (!m_levelSession) {
     LogSystem::Get().LogColored(Rgba::kRed, "No level session can play '%s' yet.\n", m_levelName.c_str());
-    m_finished = true;
+    Fail();
     return;
   }
   LogSystem::Get().Log("Playing the level '%s' (%s, %s).\n", m_levelName.c_str(), m_modeName.c_str(),

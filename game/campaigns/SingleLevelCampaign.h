@@ -4,8 +4,10 @@
 // game mode and a difficulty, with the adventure behaviour. The level is
 // built on the main thread when the campaign starts; "RestartLevel" builds
 // it anew, "NextLevel" finishes the campaign (the game returns to the menus).
-// A level that cannot be read logs "'<level> <mode> <difficulty>' is not a
-// valid level." in red and finishes at once.
+// A level that cannot be read (missing, damaged, or its reader gives up with
+// an error) logs "'<level> <mode> <difficulty>' is not a valid level." in
+// red and finishes at once, with kLevelLoadFailedText as its failure text
+// for the player.
 //
 //   game.SetCurrentCampaign(new SingleLevelCampaign("Vale01", "classic", "medium"));
 
@@ -34,6 +36,9 @@ class SingleLevelCampaign : public CampaignBase {
   bool OnInput(const InputEvent& event) override;
   bool IsFinished() const override { return m_finished; }
   std::string GetName() const override { return "singlelevel"; }
+  std::string GetFailureText() const override { return m_failureText; }
+
+  static constexpr const char* kLevelLoadFailedText = "#LevelLoadFailed";
 
   // "NextLevel": the player moves on.
   void OnNextLevel() { m_finished = true; }
@@ -51,11 +56,14 @@ class SingleLevelCampaign : public CampaignBase {
 
  private:
   void ReleaseLevel();
+  void BuildLevel();
+  void Fail();
 
   std::string m_levelName;
   std::string m_modeName;
   std::string m_difficultyName;
   bool m_finished = false;
+  std::string m_failureText;
   // Destroyed in this order: the session (it owns the scene), then the
   // level data and the behaviour the scene was made from.
   std::unique_ptr<LevelData> m_levelData;

@@ -4,6 +4,8 @@
 
 #include "engine/core/EventSystem.h"
 #include "engine/core/Log.h"
+#include "engine/core/MessageBox.h"
+#include "engine/data/LocalizedString.h"
 #include "engine/core/ThreadRunnable.h"
 #include "engine/core/app/ThreadSystem.h"
 #include "engine/core/console/CommandSystem.h"
@@ -12,6 +14,7 @@
 #include "engine/platform/time/Clock.h"
 #include "engine/render/texture/TextureManager.h"
 #include "engine/ui/GameUI.h"
+#include "engine/ui/UIDialogs.h"
 #include "game/campaigns/CampaignBase.h"
 #include "game/flow/GameVars.h"
 #include "game/flow/SplashScreenSequence.h"
@@ -38,6 +41,9 @@ class MenuLoader : public ThreadRunnable {
     } catch (const std::exception& error) {
       LogSystem::Get().LogColored(Rgba::kRed, "Loading the menus failed: %s\n", error.what());
       succeeded = false;
+    } catch (...) {
+      LogSystem::Get().LogColored(Rgba::kRed, "Loading the menus failed: an unknown error.\n");
+      succeeded = false;
     }
     m_game.SetLoadingDone(succeeded);
   }
@@ -48,6 +54,26 @@ class MenuLoader : public ThreadRunnable {
 
 
 }  // namespace
+
+void TheGame::ReportLoadingError(const std::string& text) {
+  m_pendingLoadingError = text;
+  if (m_gameState.GetCurrentState() == kMenus) ShowLoadingError();
+}
+
+void TheGame::ShowLoadingError() {
+  if (m_pendingLoadingError.empty()) return;
+  const std::string text = std::move(m_pendingLoadingError);
+  m_pendingLoadingError.clear();
+  GameUI* ui = GetGameUI();
+  if (ui && ui->FindScreen("MessageBox")) {
+    // The box pops itself when the player confirms it.
+    std::unique_ptr<UIMessageBox>(tesk::ShowMessageBox(text, "PopDialog", "", "#OK", ""));
+    return;
+  }
+  // No interface to show it in: the system's box.
+  tesk::ShowMessageBox(UnicodeToUtf8(ExpandLocalizedText(text)), TheGame::kTitle, MessageBoxButtons::Ok,
+                       MessageBoxIcon::Error);
+}
 
 void TheGame::BuildMachines() {
   auto& main = m_gameMainState;
@@ -162,6 +188,7 @@ void TheGame::LoadingMenus_Entry() {
 
 void TheGame::LoadingMenus_Update() {
   if (!IsLoaderThreadDone()) return;
+  if (!DidLoaderSucceed()) ReportLoadingError(kMenuLoadFailedText);
   if (TextureManager* textures = TextureManager::Get()) textures->CommitRegisteredTextures();
   // Fired here, on the main thread, where the screens live. The puzzle
   // campaign comes with its own campaign data; until then it stays locked.
@@ -174,6 +201,7 @@ void TheGame::LoadingMenus_Update() {
     if (ProfileSystem* profiles = GetProfileSystem()) profiles->StartProfileUI();
   }
   m_gameState.HandleEvent(kMenusLoaded, this);
+  ShowLoadingError();
   // A campaign chosen before the menus existed (a "Load" on the command
   // line) starts now.
   if (m_currentCampaign) m_gameState.HandleEvent(kStartCampaign, this);
@@ -221,7 +249,9 @@ void TheGame::PlayingCampaign_Exit() {
 void TheGame::EndAndDeleteCampaign() {
   if (!m_currentCampaign) return;
   m_currentCampaign->End();
+  const std::string failure = m_currentCampaign->GetFailureText();
   m_currentCampaign.reset();
+  if (!failure.empty()) ReportLoadingError(failure);
   m_otherCampaignDataStale = true;
 }
 

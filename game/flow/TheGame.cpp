@@ -215,6 +215,11 @@ bool TheGame::IsLoaderThreadDone() const {
   return m_isLoaderThreadDone;
 }
 
+bool TheGame::DidLoaderSucceed() const {
+  std::lock_guard<std::mutex> lock(m_loaderMutex);
+  return m_loaderSucceeded;
+}
+
 void TheGame::ClearLoaderDone() {
   std::lock_guard<std::mutex> lock(m_loaderMutex);
   m_isLoaderThreadDone = false;

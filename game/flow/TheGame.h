@@ -45,6 +45,8 @@ class TheGame : public SubsystemImplementation {
   static constexpr const char* kTitle = "Zemti - Trail Of The Ember Vale";
   static constexpr const char* kCompany = "Hollowmere";
   static constexpr int kBuildNumber = 82;
+  // Shown on the menus when their pictures could not all be loaded.
+  static constexpr const char* kMenuLoadFailedText = "#MenuLoadFailed";
 
   enum MainState { kMainInitial, kStartLoadingAndShowSplash, kWaitingOnLoadingThread, kFadingLoadingScreen,
                    kMainRunning, kNumMainStates };
@@ -84,6 +86,11 @@ class TheGame : public SubsystemImplementation {
   bool IsLoaderThreadDone() const;
   // Main thread, once the start-up loading is done.
   void OnLoadingDone();
+  // Tells the player that something could not be loaded: the text (localized
+  // keys expanded) is shown in a message box on the menus, at once when they
+  // are shown, else when the game next arrives there.
+  void ReportLoadingError(const std::string& text);
+  const std::string& GetPendingLoadingError() const { return m_pendingLoadingError; }
 
   // --- the event handlers (registered by OnLoadingDone) ---------------------------
   void RegisterEventHandlers();
@@ -156,12 +163,14 @@ class TheGame : public SubsystemImplementation {
   void DrawTimingOverlay();
   void DrawCursorPosition();
   void SetLoopingSoundVolumes(float volume);
+  bool DidLoaderSucceed() const;
   void ShowLoadingError();
 
   double m_frameDelta = 0.0;
   bool m_isLoaderThreadDone = false;  // guarded by m_loaderMutex
   bool m_loaderSucceeded = true;      // guarded by m_loaderMutex
   bool m_loadingFailed = false;
+  std::string m_pendingLoadingError;
   bool m_isLoadingFinished = false;
   bool m_pendingQuitToMainMenu = false;
   bool m_profileUIStarted = false;

@@ -3,6 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <stdexcept>
+
+#include "engine/core/TeskException.h"
+
 #include "engine/core/EventSystem.h"
 #include "engine/platform/input/InputEvent.h"
 #include "game/campaigns/CampaignBehavior.h"
@@ -169,6 +174,8 @@ TEST_F(SingleLevelCampaignTest, InvalidLevelsAreReportedAndFinishAtOnce) {
     EXPECT_TRUE(campaign.IsFinished());
     EXPECT_TRUE(InvalidLevelLogged(c.logged));
     EXPECT_EQ(campaign.GetLevelSession(), nullptr);
+    // The game shows the player why it is back on the menus.
+    EXPECT_EQ(campaign.GetFailureText(), SingleLevelCampaign::kLevelLoadFailedText);
     // Nothing to play: input goes on to others, frames do nothing.
     EXPECT_FALSE(campaign.OnInput(key));
     campaign.Update();
@@ -202,9 +209,52 @@ TEST_F(SingleLevelCampaignTest, RestartLevelReplacesTheSessionAndNextLevelFinish
   EXPECT_FALSE(campaign.IsFinished());
   EventSystem::Get().FireEvent("NextLevel");
   EXPECT_TRUE(campaign.IsFinished());
+  EXPECT_EQ(campaign.GetFailureText(), "");  // moving on is no failure
   // A restart after "NextLevel" plays again.
   EventSystem::Get().FireEvent("RestartLevel");
   EXPECT_FALSE(campaign.IsFinished());
+}
+
+// A level whose reader gives up with an error (a damaged file the player
+// chose not to continue past) is a level that cannot be played: no crash.
+class ThrowingCampaign : public SingleLevelCampaign {
+ public:
+  ThrowingCampaign(std::function<void()> thrower)
+      : SingleLevelCampaign("Vale01", "classic", "medium"), m_thrower(std::move(thrower)) {}
+  bool throws = true;
+
+ protected:
+  std::unique_ptr<Scene> MakeScene(LevelData& level, GameCampaignBehavior& behaviour) override {
+    if (throws) m_thrower();
+    return std::make_unique<QuietScene>(&level, &behaviour);
+  }
+
+ private:
+  std::function<void()> m_thrower;
+};
+
+TEST_F(SingleLevelCampaignTest, ALevelWhoseReaderGivesUpFinishesWithAFailureAndARestartMayPlayIt) {
+  const std::function<void()> throwers[] = {
+      [] { throw TeskException("Syntax error occured on line number 3 in file 'Vale01.lvl'", "Syntax Error"); },
+      [] { throw std::runtime_error("out of pictures"); },
+  };
+  for (const auto& thrower : throwers) {
+    log.Mark();
+    ThrowingCampaign campaign(thrower);
+    campaign.Start();
+    EXPECT_TRUE(campaign.IsFinished());
+    EXPECT_EQ(campaign.GetFailureText(), SingleLevelCampaign::kLevelLoadFailedText);
+    EXPECT_EQ(campaign.GetLevelSession(), nullptr);
+    EXPECT_EQ(campaign.GetLevelData(), nullptr);
+    EXPECT_TRUE(InvalidLevelLogged("'Vale01 classic medium' is not a valid level: ")) << log.All();
+    EXPECT_FALSE(campaign.OnInput(key));
+    // Mended on disk: "RestartLevel" plays it, and the failure is forgotten.
+    campaign.throws = false;
+    EventSystem::Get().FireEvent("RestartLevel");
+    EXPECT_FALSE(campaign.IsFinished());
+    EXPECT_EQ(campaign.GetFailureText(), "");
+    EXPECT_NE(campaign.GetLevelSession(), nullptr);
+  }
 }
 
 TEST_F(SingleLevelCampaignTest, WithoutASessionMakerTheLevelCannotBePlayed) {
