@@ -7,6 +7,8 @@
 #include "engine/core/MessageBox.h"
 #include "engine/data/LocalizedString.h"
 #include "engine/core/ThreadRunnable.h"
+#include "engine/core/app/Application.h"
+#include "engine/core/app/SubsystemManager.h"
 #include "engine/core/app/ThreadSystem.h"
 #include "engine/core/console/CommandSystem.h"
 #include "engine/fx/sound/SoundSystem2D.h"
@@ -121,7 +123,20 @@ void TheGame::BuildMachines() {
 
 // --- GameMainState ----------------------------------------------------------------
 
+void TheGame::CheckStartupLoadingFailed() {
+  if (m_loadingFailed || m_isLoadingFinished || !GetSubsystemManager().HasPreloadFailed()) return;
+  // The loading-done flag will never be set. Settings and bindings are
+  // saved as on any quit; the half-read profile is not (see BeginShutdown).
+  m_loadingFailed = true;
+  LogSystem::Get().LogColored(Rgba::kRed, "The start-up loading failed; the game closes.\n");
+  if (Application* application = GetApplication()) {
+    application->SetExitCode(kStartupLoadingFailedExitCode);
+    application->RequestShutdown(true);
+  }
+}
+
 void TheGame::StartLoadingThreadAndShowSplashScreens_Update() {
+  CheckStartupLoadingFailed();
   if (m_splashScreenSequence) {
     m_splashScreenSequence->Update(m_frameDelta);
     m_splashScreenSequence->Draw();
@@ -140,6 +155,8 @@ void TheGame::WaitingOnLoadingThread_Update() {
     m_gameMainState.HandleEvent(kLoadingEnd, this);
   } else if (IsLoaderThreadDone()) {
     OnLoadingDone();
+  } else {
+    CheckStartupLoadingFailed();
   }
 }
 

@@ -45,6 +45,8 @@ class TheGame : public SubsystemImplementation {
   static constexpr const char* kTitle = "Zemti - Trail Of The Ember Vale";
   static constexpr const char* kCompany = "Hollowmere";
   static constexpr int kBuildNumber = 82;
+  // The exit code of a run stopped because its start-up loading failed.
+  static constexpr int kStartupLoadingFailedExitCode = 1;
   // Shown on the menus when their pictures could not all be loaded.
   static constexpr const char* kMenuLoadFailedText = "#MenuLoadFailed";
 
@@ -132,6 +134,7 @@ class TheGame : public SubsystemImplementation {
   const std::string& GetGameStateName(int state) const { return m_gameState.GetStateName(state); }
   bool IsPaused() const { return m_isPaused; }
   bool IsLoadingFinished() const { return m_isLoadingFinished; }
+  // The start-up loading failed and the game asked to close.
   bool HasLoadingFailed() const { return m_loadingFailed; }
   Clock* GetGameClock() const { return m_gameClock.get(); }
   SplashScreenSequence* GetSplashScreenSequence() const { return m_splashScreenSequence.get(); }
@@ -164,6 +167,9 @@ class TheGame : public SubsystemImplementation {
   void DrawCursorPosition();
   void SetLoopingSoundVolumes(float volume);
   bool DidLoaderSucceed() const;
+  // While the start-up loading runs: when it has failed (the engine showed
+  // the error), the game closes in order instead of waiting for it.
+  void CheckStartupLoadingFailed();
   void ShowLoadingError();
 
   double m_frameDelta = 0.0;

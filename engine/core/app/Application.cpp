@@ -73,14 +73,17 @@ Application::~Application() {
 
 int Application::Run(const std::vector<std::string>& commands) {
   m_commandLine = commands;
-  if (Startup()) return MainLoop();
+  if (Startup()) {
+    const int code = MainLoop();
+    return code != 0 ? code : m_exitCode;
+  }
   if (m_subsystemsStarted) {
     // A shutdown asked for while starting (the command line's "Quit", say)
     // is carried out in full: saved variables written, workers joined.
     Shutdown();
-    return 0;
+    return m_exitCode;
   }
-  return m_shutdownRequested ? 0 : 1;
+  return m_shutdownRequested ? m_exitCode : 1;
 }
 
 bool Application::Startup() {

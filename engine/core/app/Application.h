@@ -38,7 +38,7 @@ class Application {
 
   // Keeps the parsed command list (name, arguments, name, arguments, ...),
   // starts and runs. 1 when nothing could be started (CanStart refused),
-  // else 0 once the run has ended.
+  // else the exit code (0 unless set) once the run has ended.
   virtual int Run(const std::vector<std::string>& commands);
 
   virtual void AddPauseReason(PauseReason* reason);
@@ -71,6 +71,10 @@ class Application {
   void OnQuitMessage() { RequestShutdown(true); }
   void QuitCommand(const std::string& arguments);
   bool IsShutdownRequested() const { return m_shutdownRequested; }
+  // The code Run ends with when the main loop ends with 0: 0 unless set (a
+  // run stopped because it could not go on sets a non-zero one).
+  void SetExitCode(int code) { m_exitCode = code; }
+  int GetExitCode() const { return m_exitCode; }
   bool IsStopped() const { return m_stopped; }
 
   void ExecuteCommandLine();
@@ -96,6 +100,7 @@ class Application {
   std::vector<std::string> m_commandLine;
   bool m_stopped = false;
   bool m_shutdownRequested = false;
+  int m_exitCode = 0;
   bool m_hasFocus = true;
   std::string m_name = "_Undefined_";
   std::string m_company = "Hollowmere";

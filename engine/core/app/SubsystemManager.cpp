@@ -5,6 +5,7 @@
 
 #include "engine/core/Assert.h"
 #include "engine/core/Log.h"
+#include "engine/core/MessageBox.h"
 #include "engine/core/TeskException.h"
 #include "engine/core/ThreadRunnable.h"
 #include "engine/core/app/ThreadSystem.h"
@@ -43,39 +44,74 @@ std::vector<SubsystemBaseParent*> Chain(SubsystemBaseParent* subsystem) {
   return chain;
 }
 
+// The failure flag belongs to the manager, which outlives the thread: the
+// application joins every worker before the subsystems are destroyed.
 class SubsystemLoadingThread : public ThreadRunnable {
  public:
-  explicit SubsystemLoadingThread(std::vector<SubsystemBaseParent*> subsystems)
-      : m_subsystems(std::move(subsystems)) {}
+  SubsystemLoadingThread(std::vector<SubsystemBaseParent*> subsystems, std::atomic<bool>& failed)
+      : m_subsystems(std::move(subsystems)), m_failed(failed) {}
   void Run() override {
-    RunSubsystemPreload(m_subsystems, [this] { return IsStopRequested(); });
+    if (RunSubsystemPreload(m_subsystems, [this] { return IsStopRequested(); }) == PreloadResult::kFailed) {
+      m_failed.store(true, std::memory_order_release);
+    }
   }
 
  private:
   std::vector<SubsystemBaseParent*> m_subsystems;
+  std::atomic<bool>& m_failed;
 };
+
+// Inside a catch block: logs the error being handled and shows it.
+void ReportPreloadFailure(const std::string& subsystem) {
+  std::string text;
+  std::string caption = "Unhandled Exception";
+  try {
+    throw;
+  } catch (const TeskException& error) {
+    text = error.GetMessage();
+    if (!error.GetTitle().empty()) caption = error.GetTitle();
+  } catch (const std::exception& error) {
+    text = error.what();
+  } catch (...) {
+    text = "An unknown exception has occurred.";
+  }
+  // The texts are data, never formats.
+  LogSystem::Get().LogColored(Rgba::kRed, "Threaded startup loading failed in subsystem \"%s\": %s\n",
+                              subsystem.c_str(), text.c_str());
+  ShowMessageBox(text + kPreloadFailedNote, caption, MessageBoxButtons::Ok, MessageBoxIcon::Error);
+}
 
 }  // namespace
 
-void RunSubsystemPreload(const std::vector<SubsystemBaseParent*>& subsystems,
-                         const std::function<bool()>& stopRequested) {
+PreloadResult RunSubsystemPreload(const std::vector<SubsystemBaseParent*>& subsystems,
+                                  const std::function<bool()>& stopRequested) {
   auto stop = [&] { return stopRequested && stopRequested(); };
-  for (SubsystemBaseParent* subsystem : subsystems) {
-    if (stop()) return;
-    subsystem->BeginPreload();
+  SubsystemBaseParent* current = nullptr;
+  try {
+    for (SubsystemBaseParent* subsystem : subsystems) {
+      if (stop()) return PreloadResult::kStopped;
+      current = subsystem;
+      subsystem->BeginPreload();
+    }
+    LogSystem::Get().Log("Starting threaded startup loading for all subsystems...\n");
+    for (SubsystemBaseParent* subsystem : subsystems) {
+      if (stop()) return PreloadResult::kStopped;
+      current = subsystem;
+      LogSystem::Get().Log("Starting threaded startup loading for subsystem \"%s\"...\n",
+                           subsystem->GetName().c_str());
+      subsystem->PreloadSubsystem();
+    }
+    LogSystem::Get().Log("Completed threaded startup loading for all subsystems.\n");
+    for (SubsystemBaseParent* subsystem : subsystems) {
+      if (stop()) return PreloadResult::kStopped;
+      current = subsystem;
+      subsystem->FinishPreload();
+    }
+  } catch (...) {
+    ReportPreloadFailure(current ? current->GetName() : std::string());
+    return PreloadResult::kFailed;
   }
-  LogSystem::Get().Log("Starting threaded startup loading for all subsystems...\n");
-  for (SubsystemBaseParent* subsystem : subsystems) {
-    if (stop()) return;
-    LogSystem::Get().Log("Starting threaded startup loading for subsystem \"%s\"...\n",
-                         subsystem->GetName().c_str());
-    subsystem->PreloadSubsystem();
-  }
-  LogSystem::Get().Log("Completed threaded startup loading for all subsystems.\n");
-  for (SubsystemBaseParent* subsystem : subsystems) {
-    if (stop()) return;
-    subsystem->FinishPreload();
-  }
+  return PreloadResult::kCompleted;
 }
 
 SubsystemManager& GetSubsystemManager() {
@@ -187,11 +223,12 @@ void SubsystemManager::StartupAll() {
 
 void SubsystemManager::StartThreadedLoading() {
   for (SubsystemBaseParent* subsystem : m_startList) subsystem->CreatePreloadLock();
+  m_preloadFailed.store(false, std::memory_order_release);
   ThreadSystem* threads = GetThreadSystem();
   if (threads && threads->IsReady()) {
-    threads->StartThread(new SubsystemLoadingThread(m_startList), 2, {}, "SubsystemLoading");
-  } else {
-    RunSubsystemPreload(m_startList);
+    threads->StartThread(new SubsystemLoadingThread(m_startList, m_preloadFailed), 2, {}, "SubsystemLoading");
+  } else if (RunSubsystemPreload(m_startList) == PreloadResult::kFailed) {
+    m_preloadFailed.store(true, std::memory_order_release);
   }
 }
 
@@ -220,6 +257,7 @@ void SubsystemManager::DestroyAll() {
   m_startList.clear();
   m_updateList.clear();
   m_removalQueue.clear();
+  m_preloadFailed.store(false, std::memory_order_release);
 }
 
 SubsystemImplementation* SubsystemManager::FindSubsystemByName(std::string_view name) const {

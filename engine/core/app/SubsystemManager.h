@@ -11,11 +11,18 @@
 //   auto& manager = GetSubsystemManager();
 //   manager.ResolveDependencies();  manager.CreateAll();  manager.StartupAll();
 //   manager.StartThreadedLoading();
-//   while (running) manager.UpdateAll();
+//   while (running) manager.UpdateAll();   // HasPreloadFailed(): see below
 //   manager.ShutdownAll();  manager.DestroyAll();
 //
 // Tests build their own manager and hand it their roots explicitly.
+//
+// A preload step that throws ends the preload: the error is logged and shown
+// in a message box (the exception's title as its caption, or "Unhandled
+// Exception"), the remaining steps do not run, and HasPreloadFailed answers
+// true. Nothing waits for the preload, so whoever waits for it (the game's
+// loading screen) asks HasPreloadFailed and stops the program in order.
 
+#include <atomic>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -48,6 +55,10 @@ class SubsystemManager {
   // Starts the preload thread through the thread subsystem; returns at once.
   // Without a running thread subsystem the preload runs on the calling thread.
   void StartThreadedLoading();
+  // True once a preload step started by StartThreadedLoading has thrown
+  // (any thread may ask); cleared by the next StartThreadedLoading and by
+  // DestroyAll.
+  bool HasPreloadFailed() const { return m_preloadFailed.load(std::memory_order_acquire); }
   void UpdateAll();
   void ShutdownAll();
   void DestroyAll();
@@ -69,15 +80,23 @@ class SubsystemManager {
   std::vector<SubsystemBaseParent*> m_startList;
   std::vector<SubsystemBaseParent*> m_updateList;
   std::vector<SubsystemBaseParent*> m_removalQueue;
+  std::atomic<bool> m_preloadFailed{false};
 };
 
 // The program's manager.
 SubsystemManager& GetSubsystemManager();
 
+enum class PreloadResult { kCompleted, kStopped, kFailed };
+
 // Runs the preload steps of the given subsystems in order: every
 // BeginPreload, then every Preload, then every FinishPreload. Stops early
-// (leaving the rest unloaded) when `stopRequested` answers true.
-void RunSubsystemPreload(const std::vector<SubsystemBaseParent*>& subsystems,
-                         const std::function<bool()>& stopRequested = {});
+// (leaving the rest unloaded) when `stopRequested` answers true (kStopped),
+// or when a step throws (kFailed: the error is logged and shown in a message
+// box first; nothing is thrown on).
+PreloadResult RunSubsystemPreload(const std::vector<SubsystemBaseParent*>& subsystems,
+                                  const std::function<bool()>& stopRequested = {});
+
+// The text after the error in the box of a failed preload.
+inline constexpr const char* kPreloadFailedNote = "\n\nLoading cannot go on, and the program will close.";
 
 }  // namespace tesk

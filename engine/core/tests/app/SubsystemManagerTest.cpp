@@ -4,13 +4,17 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <map>
+#include <mutex>
+#include <stdexcept>
 #include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "engine/core/Log.h"
+#include "engine/core/MessageBox.h"
 #include "engine/core/TeskException.h"
 #include "engine/core/app/Subsystem.h"
 #include "engine/core/app/SubsystemManager.h"
@@ -382,6 +386,92 @@ TEST_F(SubsystemManagerTest, PreloadRunsOnItsOwnThreadAndStopsWhenTheWorkersAreS
   EXPECT_FALSE(graph["After"].IsPreloaded());
   manager.ShutdownAll();
   manager.DestroyAll();
+}
+
+// A subsystem whose preload throws what the test hands it.
+class ThrowingPreload : public FakeImplementation {
+ public:
+  void Preload() override {
+    FakeImplementation::Preload();
+    thrower();
+  }
+  static inline std::function<void()> thrower;
+};
+
+// Records the boxes instead of showing them.
+struct RecordedBoxes {
+  RecordedBoxes()
+      : previous(SetMessageBoxHandler([this](const MessageBoxRequest& request) {
+          std::lock_guard<std::mutex> lock(guard);
+          shown.push_back(request);
+          return MessageBoxResult::Ok;
+        })) {}
+  ~RecordedBoxes() { SetMessageBoxHandler(previous); }
+  std::mutex guard;
+  std::vector<MessageBoxRequest> shown;
+  MessageBoxHandler previous;
+};
+
+// A preload step that throws is shown to the user and ends the preload in
+// order: the process goes on, the later steps do not run, nothing counts as
+// preloaded, and the manager says the preload failed -- in place and on the
+// loading thread alike.
+TEST_F(SubsystemManagerTest, APreloadThatThrowsIsShownAndMarksThePreloadFailed) {
+  struct Case {
+    std::function<void()> thrower;
+    const char* caption;
+    const char* text;
+  } cases[] = {
+      {[] { throw TeskException("Damaged line 3 of 'Flavors.txt' 100%", "Syntax Error"); }, "Syntax Error",
+       "Damaged line 3 of 'Flavors.txt' 100%"},
+      {[] { throw std::runtime_error("disk on fire"); }, "Unhandled Exception", "disk on fire"},
+      {[] { throw 42; }, "Unhandled Exception", "An unknown exception has occurred."},
+  };
+  for (bool onThread : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.text) + (onThread ? " on the thread" : " in place"));
+      RecordedBoxes boxes;
+      ThrowingPreload::thrower = c.thrower;
+      Subsystem<ThrowingPreload> broken("Broken", 4);
+      struct CleanUp {
+        SubsystemManager& manager;
+        ~CleanUp() { manager.DestroyAll(); }
+      } cleanUp{manager};
+      graph.Add("After" + std::to_string(onThread) + c.caption, 4);
+      FakeSubsystem& after = graph["After" + std::to_string(onThread) + c.caption];
+      after.AddDependency(broken);
+      std::vector<SubsystemBaseParent*> roots;
+      if (onThread) roots.push_back(&GetThreadSubsystem());
+      roots.push_back(&after);
+      manager.ResolveDependencies(roots);
+      manager.CreateAll();
+      manager.StartupAll();
+      g_journal.clear();
+      EXPECT_FALSE(manager.HasPreloadFailed());
+      manager.StartThreadedLoading();
+      for (int i = 0; i < 5000 && !manager.HasPreloadFailed(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      }
+      EXPECT_TRUE(manager.HasPreloadFailed());
+      if (onThread) GetThreadSystem()->StopAllThreads();
+      EXPECT_EQ(g_journal, (std::vector<std::string>{"BeginPreload Broken", "BeginPreload " + after.GetName(),
+                                                     "Preload Broken"}));
+      EXPECT_FALSE(broken.IsPreloaded());
+      EXPECT_FALSE(after.IsPreloaded());
+      {
+        std::lock_guard<std::mutex> lock(boxes.guard);
+        ASSERT_EQ(boxes.shown.size(), 1u);
+        EXPECT_EQ(boxes.shown[0].caption, c.caption);
+        EXPECT_EQ(boxes.shown[0].text, std::string(c.text) + kPreloadFailedNote);
+        EXPECT_EQ(boxes.shown[0].buttons, MessageBoxButtons::Ok);
+        EXPECT_EQ(boxes.shown[0].icon, MessageBoxIcon::Error);
+      }
+      manager.ShutdownAll();
+      manager.DestroyAll();
+      EXPECT_FALSE(manager.HasPreloadFailed()) << "forgotten with the subsystems";
+    }
+  }
+  ThrowingPreload::thrower = nullptr;
 }
 
 // --- the subsystem object on its own ------------------------------------------
