@@ -64,6 +64,8 @@ class GameProcess {
   GameProcess& operator=(const GameProcess&) = delete;
 
   bool Started() const { return m_pid > 0; }
+  // True once the program has ended (it is reaped then).
+  bool Ended();
   pid_t Pid() const { return m_pid; }
   // Waits for the end; after `limit` kills the program and answers false.
   bool Wait(std::chrono::seconds limit = std::chrono::seconds(120));
@@ -80,8 +82,6 @@ class GameProcess {
   std::string Output() const { return ReadWholeFile(m_output); }
 
  private:
-  bool Ended();
-
   std::filesystem::path m_output;
   pid_t m_pid = -1;
   int m_status = 0;

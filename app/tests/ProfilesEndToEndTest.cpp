@@ -10,101 +10,20 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "testing/GameProcess.h"
-#include "testing/PrivateDisplay.h"
+#include "testing/DrivenGame.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-using tesk::testing::CountOccurrences;
-using tesk::testing::GameProcess;
-using tesk::testing::RunTool;
-
-class Game : public GameProcess {
- public:
-  Game(const fs::path& program, const std::vector<std::string>& arguments, const fs::path& folder)
-      : GameProcess(program, arguments, Environment(folder), folder / "cwd", folder / "game.txt"),
-        m_folder(folder) {}
-
-  bool FocusWindow() {
-    const std::string found =
-        RunTool({"xdotool", "search", "--sync", "--onlyvisible", "--pid", std::to_string(Pid())}, m_folder);
-    m_window = found.substr(0, found.find('\n'));
-    if (m_window.empty()) return false;
-    RunTool({"xdotool", "windowfocus", "--sync", m_window}, m_folder, 10s);
-    return true;
-  }
-  void Keys(const std::string& keys) { RunTool({"xdotool", "key", "--clearmodifiers", "--delay", "80", keys}, m_folder); }
-  void Type(const std::string& text) { RunTool({"xdotool", "type", "--delay", "120", text}, m_folder); }
-  void Click(int x, int y) {
-    RunTool({"xdotool", "mousemove", "--window", m_window, std::to_string(x), std::to_string(y)}, m_folder);
-    std::this_thread::sleep_for(300ms);
-    RunTool({"xdotool", "click", "1"}, m_folder);
-  }
-  std::vector<std::string> Stack() {
-    const std::size_t before = CountOccurrences(Output(), "CONSOLE: >>>");
-    const std::size_t marker = Output().size();
-    Keys("F5");
-    WaitForOutput("CONSOLE: >>>", before + 1, 10s);
-    std::this_thread::sleep_for(300ms);
-    std::vector<std::string> names;
-    const std::string after = Output().substr(marker);
-    std::regex line(R"(CONSOLE: >>>(\S+))");
-    for (std::sregex_iterator it(after.begin(), after.end(), line), end; it != end; ++it) names.push_back((*it)[1]);
-    return names;
-  }
-  bool WaitForStack(const std::vector<std::string>& expected) {
-    for (int attempt = 0; attempt < 40; ++attempt) {
-      if (Stack() == expected) return true;
-      std::this_thread::sleep_for(500ms);
-    }
-    return false;
-  }
-  // Red, green and blue of a client pixel, read from a screenshot.
-  bool Pixel(int x, int y, int* r, int* g, int* b) {
-    const std::string shot = (m_folder / "shot.png").string();
-    RunTool({"sh", "-c", "xwd -silent -id " + m_window + " | convert xwd:- " + shot}, m_folder);
-    const std::string p = "p{" + std::to_string(x) + "," + std::to_string(y) + "}";
-    const std::string text = RunTool({"convert", shot, "-format",
-                                   "%[fx:int(255*" + p + ".r)] %[fx:int(255*" + p + ".g)] %[fx:int(255*" + p + ".b)]",
-                                   "info:"},
-                                  m_folder);
-    return std::sscanf(text.c_str(), "%d %d %d", r, g, b) == 3;
-  }
-
- private:
-  static std::vector<std::string> Environment(const fs::path& folder) {
-    std::vector<std::string> env = tesk::testing::GameEnvironment(folder, "x11");
-    const fs::path suppressions = folder / "lsan.supp";
-    std::ofstream(suppressions) << "leak:libdbus-1.so\n";
-    std::string lsan = "suppressions=" + suppressions.string();
-    if (const char* old = std::getenv("LSAN_OPTIONS")) lsan = std::string(old) + ":" + lsan;
-    env.push_back("LSAN_OPTIONS=" + lsan);
-    return env;
-  }
-
-  fs::path m_folder;
-  std::string m_window;
-};
-
-bool WaitForFile(const fs::path& path, std::chrono::seconds limit) {
-  for (auto end = std::chrono::steady_clock::now() + limit; std::chrono::steady_clock::now() < end;) {
-    if (fs::exists(path)) return true;
-    std::this_thread::sleep_for(200ms);
-  }
-  return false;
-}
+using Game = tesk::testing::DrivenGame;
+using tesk::testing::WaitForFile;
 
 // What the game keeps of a player in its chunk "Zemti4 Profile Data".
 struct ProfileData {
@@ -152,15 +71,7 @@ ProfileData ReadProfileData(const fs::path& file) {
   return data;
 }
 
-class ProfilesEndToEnd : public tesk::testing::GameTest {
- protected:
-  void SetUp() override {
-    if (RunTool({"xdotool", "version"}, fs::temp_directory_path()).empty()) GTEST_SKIP() << "needs xdotool";
-    if (!display.Use() && !std::getenv("DISPLAY")) GTEST_SKIP() << "needs Xvfb or an X display";
-    GameTest::SetUp();
-  }
-  tesk::testing::PrivateDisplay display;
-};
+class ProfilesEndToEnd : public tesk::testing::DrivenGameTest {};
 
 // Canvas point to client pixel for the 1024 x 768 window (canvas x 113.75
 // to 796.25 at 1.5 pixels per unit).
@@ -169,40 +80,40 @@ int PixelY(float y) { return static_cast<int>(y * 1.5f); }
 
 TEST_F(ProfilesEndToEnd, AFreshGameAsksForANameAndTheNewPlayerIsListed) {
   // The dialog opens over the main menu, where the start-up ends.
-  Game game(program, {"-bind", "F5", "ShowScreenStack", "-bind", "F6", "PushDialog Profiles", "-PlayCinematics", "0"},
-            folder);
+  Game game(program, Game::WithStackKey({"-bind", "F6", "PushDialog Profiles", "-PlayCinematics", "0"}), folder);
   ASSERT_TRUE(game.Started());
-  ASSERT_TRUE(game.WaitForOutput("Finished starting up", 1, 60s)) << game.Output();
-  ASSERT_TRUE(game.FocusWindow()) << game.Output();
-  ASSERT_TRUE(game.WaitForStack({"MainMenu", "NewPlayer"})) << game.Output();
+  ASSERT_TRUE(game.WaitForOutput("Finished starting up", 1, Game::kPatience)) << game.Output();
+  ASSERT_TRUE(game.FindWindow()) << game.Output();
+  ASSERT_TRUE(game.WaitForStack({"MainMenu", "NewPlayer"})) << game.LastStack() << "\n" << game.Output();
 
   const fs::path profiles = folder / "data" / "Hollowmere" / "Zemti - Trail Of The Ember Vale" / "Profiles";
   EXPECT_FALSE(fs::exists(profiles / "Ann Lee.prf"));
   game.Type("Ann Lee");
   game.Keys("Return");
-  ASSERT_TRUE(WaitForFile(profiles / "Ann Lee.prf", 20s)) << game.Output();
-  ASSERT_TRUE(WaitForFile(profiles / "Profiles.dat", 20s)) << game.Output();
+  ASSERT_TRUE(WaitForFile(profiles / "Ann Lee.prf", Game::kPatience)) << game.Output();
+  ASSERT_TRUE(WaitForFile(profiles / "Profiles.dat", Game::kPatience)) << game.Output();
   EXPECT_NE(tesk::testing::ReadWholeFile(profiles / "Profiles.dat").find("Ann Lee"), std::string::npos);
-  ASSERT_TRUE(game.WaitForStack({"MainMenu", "NewPlayer", "ThankYouKindred"})) << game.Output();
+  ASSERT_TRUE(game.WaitForStack({"MainMenu", "NewPlayer", "ThankYouKindred"}))
+      << game.LastStack() << "\n" << game.Output();
   game.Keys("Return");
-  EXPECT_TRUE(game.WaitForStack({"MainMenu"})) << game.Output();
+  EXPECT_TRUE(game.WaitForStack({"MainMenu"})) << game.LastStack() << "\n" << game.Output();
 
   // The players' screen: the first row holds the new player, selected (drawn
   // over the warm selection band); the row below it is empty.
   game.Keys("F6");
-  ASSERT_TRUE(game.WaitForStack({"MainMenu", "Profiles"})) << game.Output();
+  ASSERT_TRUE(game.WaitForStack({"MainMenu", "Profiles"})) << game.LastStack() << "\n" << game.Output();
   std::this_thread::sleep_for(1s);
-  int r = 0, g = 0, b = 0;
-  ASSERT_TRUE(game.Pixel(PixelX(600), PixelY(162), &r, &g, &b));
-  EXPECT_GT(r - b, 95) << r << " " << g << " " << b;
-  int r2 = 0, g2 = 0, b2 = 0;
-  ASSERT_TRUE(game.Pixel(PixelX(600), PixelY(190), &r2, &g2, &b2));
-  EXPECT_LT(r2 - b2, 90) << r2 << " " << g2 << " " << b2;
+  const auto selected = game.Pixel(PixelX(600), PixelY(162));
+  ASSERT_TRUE(selected);
+  EXPECT_GT(selected->r - selected->b, 95) << selected->r << " " << selected->g << " " << selected->b;
+  const auto empty = game.Pixel(PixelX(600), PixelY(190));
+  ASSERT_TRUE(empty);
+  EXPECT_LT(empty->r - empty->b, 90) << empty->r << " " << empty->g << " " << empty->b;
 
   game.Keys("Escape");
-  EXPECT_TRUE(game.WaitForStack({"MainMenu"})) << game.Output();
+  EXPECT_TRUE(game.WaitForStack({"MainMenu"})) << game.LastStack() << "\n" << game.Output();
   game.Keys("alt+F4");
-  ASSERT_TRUE(game.Wait(60s)) << game.Output();
+  ASSERT_TRUE(game.Wait(Game::kPatience)) << game.Output();
   EXPECT_EQ(game.ExitCode(), 0) << game.Output();
   EXPECT_EQ(game.Output().find("Parse error"), std::string::npos) << game.Output();
 
@@ -215,14 +126,14 @@ TEST_F(ProfilesEndToEnd, AFreshGameAsksForANameAndTheNewPlayerIsListed) {
   EXPECT_EQ(data.shooters, std::vector<std::string>{"normal"});
 
   // The next start: no new-player box, Ann Lee is the one playing.
-  Game again(program, {"-bind", "F5", "ShowScreenStack", "-PlayCinematics", "0"}, folder);
+  Game again(program, Game::WithStackKey({"-PlayCinematics", "0"}), folder, "again.txt");
   ASSERT_TRUE(again.Started());
-  ASSERT_TRUE(again.WaitForOutput("Finished starting up", 1, 60s)) << again.Output();
-  ASSERT_TRUE(again.FocusWindow()) << again.Output();
-  EXPECT_TRUE(again.WaitForStack({"MainMenu"})) << again.Output();
+  ASSERT_TRUE(again.WaitForOutput("Finished starting up", 1, Game::kPatience)) << again.Output();
+  ASSERT_TRUE(again.FindWindow()) << again.Output();
+  EXPECT_TRUE(again.WaitForStack({"MainMenu"})) << again.LastStack() << "\n" << again.Output();
   EXPECT_EQ(tesk::testing::ReadWholeFile(profiles / "Profiles.dat").rfind("Ann Lee", 0), 0u);
   again.Keys("alt+F4");
-  ASSERT_TRUE(again.Wait(60s)) << again.Output();
+  ASSERT_TRUE(again.Wait(Game::kPatience)) << again.Output();
   EXPECT_EQ(again.ExitCode(), 0) << again.Output();
 }
 
@@ -232,40 +143,40 @@ TEST_F(ProfilesEndToEnd, AConfirmedMusicVolumeOutlastsARestart) {
   const fs::path profiles = folder / "data" / "Hollowmere" / "Zemti - Trail Of The Ember Vale" / "Profiles";
   {
     Game game(program,
-              {"-bind", "F5", "ShowScreenStack", "-bind", "F7", "PushDialog Options; event RefreshOptions",
-               "-PlayCinematics", "0"},
+              Game::WithStackKey({"-bind", "F7", "PushDialog Options; event RefreshOptions", "-PlayCinematics", "0"}),
               folder);
     ASSERT_TRUE(game.Started());
-    ASSERT_TRUE(game.WaitForOutput("Finished starting up", 1, 60s)) << game.Output();
-    ASSERT_TRUE(game.FocusWindow()) << game.Output();
-    ASSERT_TRUE(game.WaitForStack({"MainMenu", "NewPlayer"})) << game.Output();
+    ASSERT_TRUE(game.WaitForOutput("Finished starting up", 1, Game::kPatience)) << game.Output();
+    ASSERT_TRUE(game.FindWindow()) << game.Output();
+    ASSERT_TRUE(game.WaitForStack({"MainMenu", "NewPlayer"})) << game.LastStack() << "\n" << game.Output();
     game.Type("Cleo");
     game.Keys("Return");
-    ASSERT_TRUE(game.WaitForStack({"MainMenu", "NewPlayer", "ThankYouKindred"})) << game.Output();
+    ASSERT_TRUE(game.WaitForStack({"MainMenu", "NewPlayer", "ThankYouKindred"}))
+      << game.LastStack() << "\n" << game.Output();
     game.Keys("Return");
-    ASSERT_TRUE(game.WaitForStack({"MainMenu"})) << game.Output();
+    ASSERT_TRUE(game.WaitForStack({"MainMenu"})) << game.LastStack() << "\n" << game.Output();
     game.Keys("F7");
-    ASSERT_TRUE(game.WaitForStack({"MainMenu", "Options"})) << game.Output();
+    ASSERT_TRUE(game.WaitForStack({"MainMenu", "Options"})) << game.LastStack() << "\n" << game.Output();
     std::this_thread::sleep_for(500ms);
     game.Click(PixelX(615), PixelY(112));  // four fifths along the music slider
     std::this_thread::sleep_for(300ms);
     game.Click(PixelX(350), PixelY(432));  // "Confirm"
-    EXPECT_TRUE(game.WaitForStack({"MainMenu"})) << game.Output();
+    EXPECT_TRUE(game.WaitForStack({"MainMenu"})) << game.LastStack() << "\n" << game.Output();
     game.Keys("alt+F4");
-    ASSERT_TRUE(game.Wait(60s)) << game.Output();
+    ASSERT_TRUE(game.Wait(Game::kPatience)) << game.Output();
   }
   const ProfileData saved = ReadProfileData(profiles / "Cleo.prf");
   ASSERT_TRUE(saved.found);
   EXPECT_GT(saved.musicVolume, 0.6f);
   const float chosen = saved.musicVolume;
   {
-    Game again(program, {"-bind", "F5", "ShowScreenStack", "-PlayCinematics", "0"}, folder);
+    Game again(program, Game::WithStackKey({"-PlayCinematics", "0"}), folder, "again.txt");
     ASSERT_TRUE(again.Started());
-    ASSERT_TRUE(again.WaitForOutput("Finished starting up", 1, 60s)) << again.Output();
-    ASSERT_TRUE(again.FocusWindow()) << again.Output();
-    EXPECT_TRUE(again.WaitForStack({"MainMenu"})) << again.Output();
+    ASSERT_TRUE(again.WaitForOutput("Finished starting up", 1, Game::kPatience)) << again.Output();
+    ASSERT_TRUE(again.FindWindow()) << again.Output();
+    EXPECT_TRUE(again.WaitForStack({"MainMenu"})) << again.LastStack() << "\n" << again.Output();
     again.Keys("alt+F4");
-    ASSERT_TRUE(again.Wait(60s)) << again.Output();
+    ASSERT_TRUE(again.Wait(Game::kPatience)) << again.Output();
   }
   const ProfileData reread = ReadProfileData(profiles / "Cleo.prf");
   ASSERT_TRUE(reread.found);

@@ -1,0 +1,201 @@
+#include "testing/DrivenGame.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <regex>
+#include <thread>
+
+#ifdef ZEMTI_TESTING_HAVE_X11
+#include <X11/Xlib.h>
+#endif
+
+namespace tesk::testing {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+std::vector<std::string> DisplayGameEnvironment(const fs::path& folder, const std::string& videoDriver) {
+  std::vector<std::string> env = GameEnvironment(folder, videoDriver);
+  const fs::path suppressions = folder / "lsan.supp";
+  std::ofstream(suppressions) << "leak:libdbus-1.so\n";
+  std::string lsan = "suppressions=" + suppressions.string();
+  if (const char* old = std::getenv("LSAN_OPTIONS")) lsan = std::string(old) + ":" + lsan;
+  env.push_back("LSAN_OPTIONS=" + lsan);
+  return env;
+}
+
+bool WaitForFile(const fs::path& path, std::chrono::seconds limit) {
+  for (auto end = std::chrono::steady_clock::now() + limit;;) {
+    if (fs::exists(path)) return true;
+    if (std::chrono::steady_clock::now() > end) return false;
+    std::this_thread::sleep_for(100ms);
+  }
+}
+
+fs::path FindFileBelow(const fs::path& folder, const std::string& name) {
+  std::error_code error;
+  for (fs::recursive_directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+    if (it->path().filename() == name) return it->path();
+  }
+  return {};
+}
+
+DrivenGame::DrivenGame(const fs::path& program, const std::vector<std::string>& arguments, const fs::path& folder,
+                       const std::string& outputName, const std::string& videoDriver)
+    : GameProcess(program, arguments, DisplayGameEnvironment(folder, videoDriver), folder / "cwd",
+                  folder / outputName),
+      m_folder(folder) {}
+
+std::vector<std::string> DrivenGame::WithStackKey(std::vector<std::string> arguments) {
+  arguments.insert(arguments.begin(), {"-bind", kStackKey, "ShowScreenStack; Echo EndOfScreenStack"});
+  return arguments;
+}
+
+std::string DrivenGame::Tool(const std::vector<std::string>& argv, std::chrono::seconds limit) const {
+  return RunTool(argv, m_folder, limit);
+}
+
+bool DrivenGame::FindWindow(std::chrono::seconds limit) {
+  const std::string pid = std::to_string(Pid());
+  for (auto end = std::chrono::steady_clock::now() + limit;;) {
+    const std::string found = Tool({"xdotool", "search", "--onlyvisible", "--pid", pid});
+    const std::string first = found.substr(0, found.find('\n'));
+    if (!first.empty() && first.find_first_not_of("0123456789") == std::string::npos) {
+      m_window = first;
+      break;
+    }
+    if (std::chrono::steady_clock::now() > end || Ended()) return false;
+    std::this_thread::sleep_for(200ms);
+  }
+  Tool({"xdotool", "windowfocus", "--sync", m_window});
+  return true;
+}
+
+void DrivenGame::Keys(const std::string& keys) {
+  Tool({"xdotool", "key", "--clearmodifiers", "--delay", "80", keys});
+}
+
+void DrivenGame::Type(const std::string& text) { Tool({"xdotool", "type", "--delay", "120", text}); }
+
+void DrivenGame::Click(int x, int y) {
+  Tool({"xdotool", "mousemove", "--sync", "--window", m_window, std::to_string(x), std::to_string(y)});
+  std::this_thread::sleep_for(300ms);  // the game sees the motion before the press
+  Tool({"xdotool", "click", "1"});
+}
+
+bool DrivenGame::PressAndWaitFor(const std::string& key, const std::string& text, std::chrono::seconds limit) {
+  const std::size_t before = CountOccurrences(Output(), text);
+  Keys(key);
+  return WaitForOutput(text, before + 1, limit);
+}
+
+std::optional<std::vector<std::string>> DrivenGame::Stack(std::chrono::seconds limit) {
+  const std::size_t before = CountOccurrences(Output(), kStackEnd);
+  Keys(kStackKey);
+  if (!WaitForOutput(kStackEnd, before + 1, limit)) return std::nullopt;
+  // The report is what stands between the previous end marker and this one.
+  const std::string output = Output();
+  std::size_t from = 0;
+  for (std::size_t i = 0; i < before; ++i) from = output.find(kStackEnd, from) + std::string(kStackEnd).size();
+  const std::size_t to = output.find(kStackEnd, from);
+  const std::string report = output.substr(from, to - from);
+  std::vector<std::string> names;
+  static const std::regex line(R"(CONSOLE: >>>(\S+))");
+  for (std::sregex_iterator it(report.begin(), report.end(), line), end; it != end; ++it) names.push_back((*it)[1]);
+  m_lastStack = names;
+  return names;
+}
+
+bool DrivenGame::WaitForStack(const std::vector<std::string>& expected, std::chrono::seconds limit) {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  for (;;) {
+    const auto left = std::chrono::duration_cast<std::chrono::seconds>(end - std::chrono::steady_clock::now());
+    if (left <= 0s) return false;
+    // A report that does not come in time ends the wait: pressing the key
+    // again would only queue a second report behind a slow first one.
+    const std::optional<std::vector<std::string>> stack = Stack(left);
+    if (!stack) return false;
+    if (*stack == expected) {
+      // A screen that has just arrived plays its entrance animation (half a
+      // second in the sample data) and takes no input until it ends.
+      std::this_thread::sleep_for(kSettle);
+      return true;
+    }
+    std::this_thread::sleep_for(300ms);
+  }
+}
+
+std::string DrivenGame::LastStack() const {
+  std::string text = "screen stack:";
+  for (const std::string& name : m_lastStack) text += " " + name;
+  return text;
+}
+
+bool DrivenGame::Screenshot(const fs::path& png) {
+  if (m_window.empty()) return false;
+  std::error_code ignored;
+  fs::remove(png, ignored);
+  Tool({"sh", "-c", "xwd -silent -id \"$0\" | convert xwd:- \"$1\"", m_window, png.string()});
+  return fs::exists(png) && fs::file_size(png, ignored) > 0;
+}
+
+std::optional<Rgb> DrivenGame::Pixel(int x, int y) {
+  const fs::path shot = m_folder / "pixel.png";
+  if (!Screenshot(shot)) return std::nullopt;
+  return PixelOf(shot, x, y);
+}
+
+std::optional<Rgb> DrivenGame::PixelOf(const fs::path& png, int x, int y) const {
+  const std::string p = "p{" + std::to_string(x) + "," + std::to_string(y) + "}";
+  const std::string text = Tool({"convert", png.string(), "-format",
+                                 "%[fx:int(255*" + p + ".r)] %[fx:int(255*" + p + ".g)] %[fx:int(255*" + p + ".b)]",
+                                 "info:"});
+  Rgb rgb;
+  if (std::sscanf(text.c_str(), "%d %d %d", &rgb.r, &rgb.g, &rgb.b) != 3) return std::nullopt;
+  return rgb;
+}
+
+bool DrivenGame::RequestClose() {
+#ifdef ZEMTI_TESTING_HAVE_X11
+  if (m_window.empty()) return false;
+  Display* display = XOpenDisplay(nullptr);
+  if (!display) return false;
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = static_cast<::Window>(std::stoul(m_window));
+  event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+  event.xclient.data.l[1] = CurrentTime;
+  const Status sent = XSendEvent(display, event.xclient.window, False, NoEventMask, &event);
+  XSync(display, False);
+  XCloseDisplay(display);
+  return sent != 0;
+#else
+  return false;
+#endif
+}
+
+std::string DrivenGame::Log() const {
+  const fs::path log = FindFileBelow(m_folder / "data", "application.log");
+  return log.empty() ? std::string() : ReadWholeFile(log);
+}
+
+bool DrivenGame::WaitForLog(const std::string& text, std::size_t count, std::chrono::seconds limit) {
+  for (auto end = std::chrono::steady_clock::now() + limit;;) {
+    if (CountOccurrences(Log(), text) >= count) return true;
+    if (std::chrono::steady_clock::now() > end) return false;
+    std::this_thread::sleep_for(100ms);
+  }
+}
+
+void DrivenGameTest::SetUp() {
+  // A display of its own: other tests' windows never take its keys.
+  if (!display.Use() && !std::getenv("DISPLAY")) GTEST_SKIP() << "needs Xvfb or an X display";
+  GameTest::SetUp();
+  if (program.empty()) return;
+  if (RunTool({"sh", "-c", "command -v xdotool"}, folder).empty()) GTEST_SKIP() << "needs xdotool";
+}
+
+}  // namespace tesk::testing

@@ -1,0 +1,124 @@
+#pragma once
+// The built game on an X display, driven the way a player drives it: its
+// window found and focused, keys and text typed into it, clicks at client
+// points, screenshots read back, the window closed as a window manager's
+// close button does. Everything waits by polling with generous limits (a
+// loaded build machine may take many seconds for a frame) and no key is ever
+// sent twice because an answer is slow.
+//
+//   class MyEndToEnd : public tesk::testing::DrivenGameTest {};
+//   TEST_F(MyEndToEnd, Plays) {
+//     DrivenGame game(program, DrivenGame::WithStackKey({"-PlayCinematics", "0"}), folder);
+//     ASSERT_TRUE(game.WaitForOutput("Finished starting up", 1, DrivenGame::kPatience));
+//     ASSERT_TRUE(game.FindWindow()) << game.Output();
+//     ASSERT_TRUE(game.WaitForStack({"MainMenu", "NewPlayer"})) << game.Output();
+//     game.Keys("alt+F4");
+//     ASSERT_TRUE(game.Wait(DrivenGame::kPatience));
+//   }
+//
+// The screen stack is read through a key bound on the command line to
+// "ShowScreenStack" followed by an end marker (WithStackKey adds the binding).
+
+#include <chrono>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "testing/GameProcess.h"
+#include "testing/PrivateDisplay.h"
+
+namespace tesk::testing {
+
+struct Rgb {
+  int r = 0, g = 0, b = 0;
+};
+
+// GameEnvironment(folder, videoDriver), and under the leak checker a
+// suppression for the desktop-bus library that SDL's X11 video loads (it
+// keeps a buffer to the end of the process).
+std::vector<std::string> DisplayGameEnvironment(const std::filesystem::path& folder,
+                                                const std::string& videoDriver = "x11");
+
+// Polls until `path` exists; false after `limit`.
+bool WaitForFile(const std::filesystem::path& path, std::chrono::seconds limit);
+
+// The first file named `name` below `folder` (the game's user data folder
+// has the company and title folders inside); empty when there is none.
+std::filesystem::path FindFileBelow(const std::filesystem::path& folder, const std::string& name);
+
+class DrivenGame : public GameProcess {
+ public:
+  // How long any one step may take before the test gives up on it.
+  static constexpr std::chrono::seconds kPatience{60};
+  // The key WithStackKey binds, and the line it ends each report with.
+  static constexpr const char* kStackKey = "F5";
+  static constexpr const char* kStackEnd = "CONSOLE: EndOfScreenStack\n";
+  static constexpr std::chrono::milliseconds kSettle{800};
+
+  // Starts `program` with its user data under `folder` (see
+  // DisplayGameEnvironment), both output streams in folder/outputName.
+  DrivenGame(const std::filesystem::path& program, const std::vector<std::string>& arguments,
+             const std::filesystem::path& folder, const std::string& outputName = "game.txt",
+             const std::string& videoDriver = "x11");
+
+  // `arguments` with the stack key's binding in front.
+  static std::vector<std::string> WithStackKey(std::vector<std::string> arguments);
+
+  // Waits until the program shows a window, then focuses it so that it gets
+  // the keys; false when none appeared within `limit`.
+  bool FindWindow(std::chrono::seconds limit = kPatience);
+  const std::string& Window() const { return m_window; }
+
+  // Sends keys in xdotool's names ("Return", "alt+F4", "ctrl+a Escape").
+  void Keys(const std::string& keys);
+  void Type(const std::string& text);
+  // Moves the mouse to a client point of the window, then clicks button 1.
+  void Click(int x, int y);
+
+  // Presses `key` once and waits until `text` stands in the output once more
+  // than before.
+  bool PressAndWaitFor(const std::string& key, const std::string& text, std::chrono::seconds limit = kPatience);
+
+  // Presses the stack key once and waits for the whole report: the screens'
+  // names, bottom first; nothing when no report came within `limit`.
+  std::optional<std::vector<std::string>> Stack(std::chrono::seconds limit = kPatience);
+  // Reads the stack until it is `expected` (screens build and animate over
+  // several frames), then lets the top screen's entrance end (kSettle) so
+  // that it takes the next key; false after `limit`. LastStack() is the
+  // last report.
+  bool WaitForStack(const std::vector<std::string>& expected, std::chrono::seconds limit = kPatience);
+  std::string LastStack() const;
+
+  // A screenshot of the window's client area as PNG; false when it failed.
+  bool Screenshot(const std::filesystem::path& png);
+  // The colour of a client pixel, from a fresh screenshot or from a file.
+  std::optional<Rgb> Pixel(int x, int y);
+  std::optional<Rgb> PixelOf(const std::filesystem::path& png, int x, int y) const;
+
+  // Asks the window to close the way a window manager does (the
+  // WM_DELETE_WINDOW message); false when it could not be sent.
+  bool RequestClose();
+
+  // The game's log file (written with "-Developer 1"), as far as written.
+  std::string Log() const;
+  bool WaitForLog(const std::string& text, std::size_t count = 1, std::chrono::seconds limit = kPatience);
+
+ private:
+  std::string Tool(const std::vector<std::string>& argv, std::chrono::seconds limit = kPatience) const;
+
+  std::filesystem::path m_folder;
+  std::string m_window;
+  std::vector<std::string> m_lastStack;
+};
+
+// A test that drives the game on an X server of its own: skipped without
+// xdotool or Xvfb (or, without Xvfb, a DISPLAY to share).
+class DrivenGameTest : public GameTest {
+ protected:
+  void SetUp() override;
+
+  PrivateDisplay display;
+};
+
+}  // namespace tesk::testing
