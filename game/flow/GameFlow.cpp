@@ -210,7 +210,13 @@ void TheGame::LoadingMenus_Update() {
   // Fired here, on the main thread, where the screens live. The puzzle
   // campaign comes with its own campaign data; until then it stays locked.
   EventSystem::Get().FireEvent("UILockPuzzleCampaign");
-  if (GameUI* ui = GetGameUI()) ui->GotoScreen("MainMenu", "", {}, true);
+  // A campaign chosen before the menus existed (a "Load" on the command
+  // line) starts below and goes to its own screens: the main menu is not
+  // shown under it (its arrival would still be under way when the level's
+  // screens replace the stack, and it would stay beneath them).
+  if (!m_currentCampaign) {
+    if (GameUI* ui = GetGameUI()) ui->GotoScreen("MainMenu", "", {}, true);
+  }
   // The profile dialogs start over the first menu (with no player yet, the
   // create-profile dialog opens).
   if (!m_profileUIStarted) {
@@ -219,8 +225,6 @@ void TheGame::LoadingMenus_Update() {
   }
   m_gameState.HandleEvent(kMenusLoaded, this);
   ShowLoadingError();
-  // A campaign chosen before the menus existed (a "Load" on the command
-  // line) starts now.
   if (m_currentCampaign) m_gameState.HandleEvent(kStartCampaign, this);
 }
 

@@ -1,7 +1,8 @@
 // The built game's flow: quitting at every stage of the start-up (during
 // the splash pictures, the logo and the menus) ends cleanly with the
-// settings saved, and "-Load <level>" plays that level once the menus are
-// loaded.
+// settings saved, closing the window during the splash pictures too (the
+// menus and a level: LevelEndToEndTest.cpp), and "-Load <level>" plays that
+// level once the menus are loaded.
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "testing/DrivenGame.h"
 #include "testing/GameProcess.h"
 
 namespace tesk::testing {
@@ -44,6 +46,24 @@ TEST_F(GameFlowEndToEnd, QuittingAtAnyStageOfTheStartUpEndsCleanlyWithTheSetting
     EXPECT_EQ(game.ExitCode(), 0) << game.Output();
     EXPECT_TRUE(SettingsSaved()) << game.Output();
   }
+}
+
+class GameFlowWindowEndToEnd : public DrivenGameTest {};
+
+TEST_F(GameFlowWindowEndToEnd, ClosingTheWindowDuringTheSplashPicturesEndsCleanlyWithTheSettingsSaved) {
+  DrivenGame game(program, {"-Developer", "1", "-PlayCinematics", "0", "-bind", "F9", "Echo kept"}, folder);
+  ASSERT_TRUE(game.Started());
+  ASSERT_TRUE(game.FindWindow()) << game.Output();
+  ASSERT_TRUE(game.RequestClose());
+  ASSERT_TRUE(game.Wait(DrivenGame::kPatience)) << game.Output();
+  EXPECT_EQ(game.ExitCode(), 0) << game.Output();
+  // The splash pictures show for seconds: the start-up never got further.
+  EXPECT_NE(game.Log().find("NEW: StartLoadingThreadAndShowSplashScreens"), std::string::npos) << game.Log();
+  EXPECT_EQ(game.Log().find("NEW: Main Running"), std::string::npos) << game.Log();
+  EXPECT_FALSE(FindFileBelow(folder / "data", "GameVars.txt").empty());
+  const fs::path binds = FindFileBelow(folder / "data", "Binds.cfg");
+  ASSERT_FALSE(binds.empty());
+  EXPECT_EQ(ReadWholeFile(binds), "bind F9 \"Echo kept\"\n");
 }
 
 TEST_F(GameFlowEndToEnd, LoadPlaysTheLevelOnceTheMenusAreLoaded) {
