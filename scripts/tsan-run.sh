@@ -1,0 +1,80 @@
+#!/usr/bin/env bash
+# Builds the game with ThreadSanitizer (build-tsan/, -DZEMTI_TSAN=ON) and runs
+# it headless through two scenarios, each in a private data folder:
+#   1. start-up to the main menu, then the window is closed (SIGTERM);
+#   2. "-Load Vale01 classic medium" until the level plays, then closed.
+# Fails when a run reports a race (or any other ThreadSanitizer report), does
+# not reach its point, or does not exit with 0. The reports are kept in the
+# run folder printed at the end.
+#
+#   scripts/tsan-run.sh            # build and run both scenarios
+#   TSAN_BUILD_DIR=/tmp/b JOBS=2 scripts/tsan-run.sh
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+build="${TSAN_BUILD_DIR:-$root/build-tsan}"
+jobs="${JOBS:-3}"
+timeout_s="${TSAN_RUN_TIMEOUT:-240}"
+
+export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$(dirname "$root")}" CCACHE_NOHASHDIR=true
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEMTI_TSAN=ON \
+  -DZEMTI_SANITIZE=OFF -DZEMTI_BUILD_BENCH=OFF > /dev/null
+cmake --build "$build" -j "$jobs" --target zemti
+
+runs="$(mktemp -d "${TMPDIR:-/tmp}/zemti-tsan.XXXXXX")"
+failed=0
+pid=""
+cleanup() { if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then kill -KILL "$pid"; fi; }
+trap cleanup EXIT
+
+# scenario <name> <marker file: "out" or "log"> <marker text> <game arguments...>
+scenario() {
+  local name="$1" where="$2" marker="$3"
+  shift 3
+  local dir="$runs/$name"
+  mkdir -p "$dir/data" "$dir/runtime" "$dir/cwd"
+  chmod 700 "$dir/runtime"
+  local watched="$dir/out.txt"
+  [ "$where" = log ] && watched="$dir/data/Hollowmere/Zemti - Trail Of The Ember Vale/Logs/application.log"
+  echo "== $name: zemti $*"
+  (cd "$dir/cwd" && exec env SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ZEMTI_MSGBOX_POLICY=safe \
+    XDG_DATA_HOME="$dir/data" XDG_RUNTIME_DIR="$dir/runtime" \
+    TSAN_OPTIONS="log_path=$dir/tsan halt_on_error=0 second_deadlock_stack=1 suppressions=$root/scripts/tsan-suppressions.txt" \
+    "$build/bin/zemti" "$@") > "$dir/out.txt" 2>&1 &
+  pid=$!
+  local reached=0
+  for ((i = 0; i < timeout_s; i++)); do
+    if [ -f "$watched" ] && grep -qF -- "$marker" "$watched"; then reached=1; break; fi
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 1
+  done
+  if [ "$reached" = 1 ]; then
+    sleep 3  # a few frames past the point
+    kill -TERM "$pid" 2>/dev/null || true
+  else
+    echo "$name: did not reach \"$marker\" within ${timeout_s}s" >&2
+    failed=1
+    kill -TERM "$pid" 2>/dev/null || true
+  fi
+  local status=0
+  wait "$pid" || status=$?
+  pid=""
+  if [ "$status" != 0 ]; then
+    echo "$name: exit status $status (66: ThreadSanitizer reported)" >&2
+    failed=1
+  fi
+  if compgen -G "$dir/tsan.*" > /dev/null; then
+    echo "$name: ThreadSanitizer reports:" >&2
+    grep -h "^SUMMARY" "$dir"/tsan.* | sort | uniq -c >&2
+    failed=1
+  fi
+}
+
+scenario menu log "OLD: LoadingMenus NEW: Menus" -Developer 1 -PlayCinematics 0
+scenario level out "Playing the level 'Vale01'" -PlayCinematics 0 -Load Vale01 classic medium
+
+echo "Runs and reports: $runs"
+if [ "$failed" != 0 ]; then
+  echo "ThreadSanitizer run FAILED" >&2
+  exit 1
+fi
+echo "ThreadSanitizer run clean"
