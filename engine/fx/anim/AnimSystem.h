@@ -16,6 +16,7 @@
 // Names ignore letter case. Every operation takes the registry's re-entrant
 // lock, so loader threads may register and load sequences while the main
 // thread looks them up, plays and updates.
+#include <atomic>
 #include <map>
 #include <memory>
 #include <string>
@@ -89,8 +90,10 @@ class AnimSystem : public SubsystemImplementation {
  private:
   std::map<NoCaseString, SequenceEntry> m_registry;
   std::vector<std::unique_ptr<AnimPlayback>> m_instances;
-  bool m_registering = false;
-  bool m_loaded = false;
+  // Written by the loading thread, read by the main thread's update
+  // before it takes the lock.
+  std::atomic<bool> m_registering{false};
+  std::atomic<bool> m_loaded{false};
   Mutex m_lock;
 };
 

@@ -4,6 +4,7 @@
 #include "engine/fx/anim/CursorAnimations.h"
 
 #include <memory>
+#include <mutex>
 
 #include "engine/fx/anim/AnimPlayback.h"
 #include "engine/fx/anim/AnimSequence.h"
@@ -23,7 +24,12 @@ public:
         if (AnimSystem* anims = GetAnimSystem()) anims->DestroyAnimInstance(m_playback);
     }
     Texture* GetCurrentFrame() const override {
-        if (!m_playback || !m_playback->sequence) return nullptr;
+        if (!m_playback) return nullptr;
+        // The registry advances the playback on the main thread while the
+        // loading thread may ask for the picture (checking a new cursor).
+        std::unique_lock<Mutex> lock;
+        if (AnimSystem* anims = GetAnimSystem()) lock = std::unique_lock<Mutex>(anims->GetLock());
+        if (!m_playback->sequence) return nullptr;
         return m_playback->sequence->GetFrameAtTime(m_playback->time);
     }
 
