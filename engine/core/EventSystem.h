@@ -35,13 +35,31 @@
 // the firer and end that delivery. Firing a name nobody registered does
 // nothing; an event stays known (listed by "EventList") once registered,
 // even after all its handlers have gone.
+//
+// Threads. Screens, widgets and the game's objects live on the main thread;
+// a handler of theirs registers as a main-thread handler:
+//
+//   EventSystem::Get().RegisterMainThreadHandler(
+//       "SetMusicVolumeSlider", boost::bind(&UISlider::OnSetValue, this, boost::placeholders::_1));
+//
+// Once the application has named its main thread (SetMainThread), an event
+// fired on any other thread (a loader) calls the plain handlers at once, on
+// that thread, and posts a copy of the bag for each main-thread handler; the
+// main thread calls them, in firing order, at the start of its next frame
+// (DeliverPostedEvents). Fired on the main thread, or before a main thread is
+// named, every handler runs at once. A posted call whose handler has been
+// disconnected, or whose owner has been destroyed, by then is dropped. Plain
+// handlers must guard what they touch themselves (the "Log" event, for one,
+// fires on the logging thread).
 
 #include <boost/signals2/signal.hpp>
 #include <boost/signals2/trackable.hpp>
 
+#include <deque>
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/core/Mutex.h"
@@ -73,9 +91,32 @@ class EventSystem {
   EventConnection RegisterHandlerWithPriority(const NoCaseString& name, int group,
                                               const EventHandler& handler);
 
+  // Connects a handler that runs on the main thread (see "Threads" above),
+  // in group 0 or the given group.
+  EventConnection RegisterMainThreadHandler(const NoCaseString& name, const EventHandler& handler);
+  EventConnection RegisterMainThreadHandlerWithPriority(const NoCaseString& name, int group,
+                                                        const EventHandler& handler);
+
   // Calls every handler of the event with the bag (or a fresh empty bag),
-  // after storing the event's name under "EventName" in it.
+  // after storing the event's name under "EventName" in it; off the main
+  // thread, main-thread handlers get a posted copy of the bag instead.
   void FireEvent(const NoCaseString& name, NamedParams* params = nullptr);
+
+  // The calling thread becomes the main thread (the application, at
+  // start-up).
+  void SetMainThread();
+  // No main thread: every handler runs on the firing thread again; calls
+  // still posted are dropped (the application, at the end of shutdown).
+  void ClearMainThread();
+  // Whether the calling thread is the main thread, or none is named.
+  bool IsOnMainThread() const;
+  // Main thread, once per frame: calls the posted main-thread handlers in
+  // firing order (also those posted by the handlers themselves, while this
+  // runs); answers how many were called. An exception of a handler reaches
+  // the caller; the calls after it stay posted.
+  int DeliverPostedEvents();
+  // How many calls are waiting for the main thread.
+  std::size_t GetPostedEventCount() const;
 
   // The handler list of that name, created empty when missing.
   EventSignal& GetOrCreateEvent(const NoCaseString& name);
@@ -87,8 +128,19 @@ class EventSystem {
   std::vector<std::string> GetEventNames();
 
  private:
+  struct MainThreadSlot;
+  struct PostedCall {
+    std::shared_ptr<MainThreadSlot> slot;
+    NamedParams params;
+  };
+  void CallOrPost(const std::shared_ptr<MainThreadSlot>& slot, const NamedParams& params);
+
   std::map<NoCaseString, std::unique_ptr<EventSignal>> m_events;
   Mutex m_lock;
+  // Guards m_mainThread, m_posted and each MainThreadSlot's connection.
+  mutable Mutex m_postLock;
+  std::thread::id m_mainThread;  // default: none named
+  std::deque<PostedCall> m_posted;
   CommandHandle m_eventListCommand;
 };
 

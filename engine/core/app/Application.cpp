@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/core/Assert.h"
+#include "engine/core/EventSystem.h"
 #include "engine/core/Log.h"
 #include "engine/core/Mutex.h"
 #include "engine/core/Random.h"
@@ -95,6 +96,9 @@ bool Application::Startup() {
   }
   if (!m_shutdownRequested) {
     if (!CanStart()) return false;
+    // Handlers of screens and game objects run on this thread from now on,
+    // whichever thread fires their events.
+    EventSystem::Get().SetMainThread();
     SubsystemManager& manager = GetSubsystemManager();
     manager.ResolveDependencies();
     m_subsystemsStarted = true;
@@ -130,6 +134,9 @@ void Application::ExecuteCommandLine() {
 
 void Application::RunFrame() {
   if (m_stopped) return;
+  // What loader threads fired towards the main thread's handlers since the
+  // last frame.
+  EventSystem::Get().DeliverPostedEvents();
   GetSubsystemManager().UpdateAll();
   PaceFrame();
   if (m_shutdownRequested) Shutdown();
@@ -156,6 +163,7 @@ void Application::Shutdown() {
   manager.ShutdownAll();
   manager.DestroyAll();
   m_subsystemsStarted = false;
+  EventSystem::Get().ClearMainThread();
   std::vector<void (*)()> cleanups;
   {
     std::lock_guard<std::mutex> lock(ShutdownCleanupLock());

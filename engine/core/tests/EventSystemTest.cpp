@@ -210,6 +210,171 @@ TEST(EventSystem, TheTableStaysWholeWhenThreadsRegisterAndFireAtOnce) {
   EXPECT_EQ(fired.load(), kThreads * kNamesPerThread);
 }
 
+// --- main-thread handlers -----------------------------------------------------
+
+// Where and with what each call of a main-thread handler happened.
+struct ThreadedCall {
+  std::string label;
+  std::thread::id thread;
+  int count = -1;
+};
+
+class ThreadedListener : public boost::signals2::trackable {
+ public:
+  ThreadedListener(std::vector<ThreadedCall>& calls, std::string label) : m_calls(calls), m_label(std::move(label)) {}
+  void OnEvent(const NamedParams& params) {
+    int count = -1;
+    params.Get("Count", &count);
+    m_calls.push_back({m_label, std::this_thread::get_id(), count});
+  }
+
+ private:
+  std::vector<ThreadedCall>& m_calls;
+  std::string m_label;
+};
+
+// Fires `name` on a worker thread with "Count" = each of `counts`, in turn.
+void FireOnWorker(EventSystem& events, const char* name, std::vector<int> counts) {
+  std::thread worker([&] {
+    for (int count : counts) {
+      NamedParams params;
+      params.Set("Count", count);
+      events.FireEvent(name, &params);
+      params.Set("Count", -7);  // the firer's bag is its own again
+    }
+  });
+  worker.join();
+}
+
+TEST(EventSystemMainThread, AWorkerFiringReachesMainThreadHandlersOnlyThroughTheMainThreadInOrder) {
+  EventSystem events;
+  events.SetMainThread();
+  std::vector<ThreadedCall> mainCalls;
+  std::atomic<int> plainCalls{0};
+  std::thread::id plainThread;
+  ThreadedListener screen(mainCalls, "screen");
+  events.RegisterMainThreadHandler("SetSlider",
+                                   boost::bind(&ThreadedListener::OnEvent, &screen, boost::placeholders::_1));
+  events.RegisterHandler("SetSlider", [&](const NamedParams&) {
+    ++plainCalls;
+    plainThread = std::this_thread::get_id();
+  });
+
+  FireOnWorker(events, "SetSlider", {1, 2, 3});
+  // The plain handler ran on the worker, at once; the screen's waits.
+  EXPECT_EQ(plainCalls.load(), 3);
+  EXPECT_NE(plainThread, std::this_thread::get_id());
+  EXPECT_TRUE(mainCalls.empty());
+  EXPECT_EQ(events.GetPostedEventCount(), 3u);
+
+  EXPECT_EQ(events.DeliverPostedEvents(), 3);
+  ASSERT_EQ(mainCalls.size(), 3u);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(mainCalls[i].thread, std::this_thread::get_id());
+    EXPECT_EQ(mainCalls[i].count, i + 1);  // a copy of each bag, in firing order
+  }
+  EXPECT_EQ(events.DeliverPostedEvents(), 0);
+  events.ClearMainThread();
+}
+
+TEST(EventSystemMainThread, OnTheMainThreadOrWithNoneNamedEveryHandlerRunsAtOnceInGroupOrder) {
+  for (bool named : {true, false}) {
+    SCOPED_TRACE(named);
+    EventSystem events;
+    if (named) events.SetMainThread();
+    Calls calls;
+    events.RegisterMainThreadHandlerWithPriority("Tick", 2, Recorder(calls, "main2"));
+    events.RegisterHandlerWithPriority("Tick", 1, Recorder(calls, "plain1"));
+    events.RegisterMainThreadHandler("Tick", Recorder(calls, "main0"));
+
+    events.FireEvent("Tick");
+    EXPECT_EQ(calls, (Calls{"main0", "plain1", "main2"}));
+    EXPECT_EQ(events.GetPostedEventCount(), 0u);
+    if (!named) {
+      // No main thread: a worker calls them itself.
+      calls.clear();
+      std::thread worker([&] { events.FireEvent("Tick"); });
+      worker.join();
+      EXPECT_EQ(calls, (Calls{"main0", "plain1", "main2"}));
+      EXPECT_EQ(events.GetPostedEventCount(), 0u);
+    }
+  }
+}
+
+TEST(EventSystemMainThread, APostedCallIsDroppedWhenItsHandlerWentAwayBeforeDelivery) {
+  struct Case {
+    const char* name;
+    bool destroyOwner;  // else the connection is disconnected
+  };
+  for (const Case& c : {Case{"owner destroyed", true}, Case{"disconnected", false}}) {
+    SCOPED_TRACE(c.name);
+    EventSystem events;
+    events.SetMainThread();
+    std::vector<ThreadedCall> calls;
+    auto gone = std::make_unique<ThreadedListener>(calls, "gone");
+    ThreadedListener stays(calls, "stays");
+    EventConnection goneConnection = events.RegisterMainThreadHandler(
+        "Refresh", boost::bind(&ThreadedListener::OnEvent, gone.get(), boost::placeholders::_1));
+    events.RegisterMainThreadHandler("Refresh",
+                                     boost::bind(&ThreadedListener::OnEvent, &stays, boost::placeholders::_1));
+
+    FireOnWorker(events, "Refresh", {5});
+    EXPECT_EQ(events.GetPostedEventCount(), 2u);
+    if (c.destroyOwner) {
+      gone.reset();
+    } else {
+      goneConnection.disconnect();
+    }
+    EXPECT_EQ(events.DeliverPostedEvents(), 1);
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].label, "stays");
+    EXPECT_EQ(calls[0].count, 5);
+  }
+}
+
+TEST(EventSystemMainThread, ClearingTheMainThreadDropsWhatIsStillPosted) {
+  EventSystem events;
+  events.SetMainThread();
+  Calls calls;
+  events.RegisterMainThreadHandler("Late", Recorder(calls, "late"));
+  FireOnWorker(events, "Late", {1, 2});
+  EXPECT_EQ(events.GetPostedEventCount(), 2u);
+  events.ClearMainThread();
+  EXPECT_EQ(events.GetPostedEventCount(), 0u);
+  EXPECT_EQ(events.DeliverPostedEvents(), 0);
+  EXPECT_TRUE(calls.empty());
+  EXPECT_TRUE(events.IsOnMainThread());
+}
+
+TEST(EventSystemMainThread, WorkersFiringWhileTheMainThreadDeliversLoseNoCallAndTouchNothingOffIt) {
+  EventSystem events;
+  events.SetMainThread();
+  // Plain state, touched only by the main-thread handler: a call on a worker
+  // would be a data race (seen by ThreadSanitizer) and a wrong thread here.
+  int delivered = 0;
+  bool offMainThread = false;
+  const std::thread::id mainThread = std::this_thread::get_id();
+  events.RegisterMainThreadHandler("Progress", [&](const NamedParams&) {
+    ++delivered;
+    offMainThread = offMainThread || std::this_thread::get_id() != mainThread;
+  });
+  constexpr int kWorkers = 3;
+  constexpr int kFirings = 400;
+  std::atomic<int> running{kWorkers};
+  std::vector<std::thread> workers;
+  for (int w = 0; w < kWorkers; ++w) {
+    workers.emplace_back([&] {
+      for (int i = 0; i < kFirings; ++i) events.FireEvent("Progress");
+      --running;
+    });
+  }
+  while (running.load() > 0) events.DeliverPostedEvents();
+  for (std::thread& worker : workers) worker.join();
+  events.DeliverPostedEvents();
+  EXPECT_EQ(delivered, kWorkers * kFirings);
+  EXPECT_FALSE(offMainThread);
+}
+
 TEST(EventSystem, GetReturnsOneSystem) {
   EXPECT_EQ(&EventSystem::Get(), &EventSystem::Get());
 }
