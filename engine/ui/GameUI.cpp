@@ -83,8 +83,8 @@ void GameUI::Startup() {
   m_uiClock = std::make_unique<Clock>(GetUIApplicationClock());
   RegisterCommands();
   using boost::placeholders::_1;
-  EventSystem::Get().RegisterHandler("WidgetExecuteCommand",
-                                     boost::bind(&GameUI::WidgetExecuteCommand, this, _1));
+  EventSystem::Get().RegisterMainThreadHandler("WidgetExecuteCommand",
+                                               boost::bind(&GameUI::WidgetExecuteCommand, this, _1));
 }
 
 void GameUI::Preload() {

@@ -19,23 +19,23 @@ std::string EventLine(const char* name) { return std::string("event ") + name; }
 ProfileUIMediator::ProfileUIMediator(ProfileList* list) : ProfileUIMediatorBase(list) {
   using boost::placeholders::_1;
   EventSystem& events = EventSystem::Get();
-  events.RegisterHandler("CreateNewProfileDialog",
-                         boost::bind(&ProfileUIMediator::ShowCreateNewProfileDialog, this));
-  events.RegisterHandler("CreateNewProfileConfirm",
-                         boost::bind(&ProfileUIMediator::OnCreateNewProfileConfirm, this, _1));
-  events.RegisterHandler("DestroyNewProfileDialog",
-                         boost::bind(&ProfileUIMediator::DestroyNewProfileDialog, this));
-  events.RegisterHandler("DeleteSelectedProfile", boost::bind(&ProfileUIMediator::AskDeleteSelectedProfile, this));
-  events.RegisterHandler("DeleteSelectedProfileConfirm",
-                         boost::bind(&ProfileUIMediator::DeleteSelectedProfileConfirmed, this));
-  events.RegisterHandler("DestroyMessageBoxDialog", boost::bind(&ProfileUIMediator::CloseMessageBox, this));
-  events.RegisterHandler("CreateProfile", boost::bind(&ProfileUIMediator::CreateOrRestoreProfile, this, true));
-  events.RegisterHandler("RestoreProfile", boost::bind(&ProfileUIMediator::CreateOrRestoreProfile, this, false));
-  events.RegisterHandler("CommitSelectedProfile",
-                         boost::bind(&ProfileUIMediator::CommitOrCancelSelectedProfile, this, true));
-  events.RegisterHandler("CancelSelectedProfile",
-                         boost::bind(&ProfileUIMediator::CommitOrCancelSelectedProfile, this, false));
-  events.RegisterHandler("OnSelectedProfile", boost::bind(&ProfileUIMediator::OnSelectedProfile, this, _1));
+  events.RegisterMainThreadHandler("CreateNewProfileDialog",
+                                   boost::bind(&ProfileUIMediator::ShowCreateNewProfileDialog, this));
+  events.RegisterMainThreadHandler("CreateNewProfileConfirm",
+                                   boost::bind(&ProfileUIMediator::OnCreateNewProfileConfirm, this, _1));
+  events.RegisterMainThreadHandler("DestroyNewProfileDialog",
+                                   boost::bind(&ProfileUIMediator::DestroyNewProfileDialog, this));
+  events.RegisterMainThreadHandler("DeleteSelectedProfile", boost::bind(&ProfileUIMediator::AskDeleteSelectedProfile, this));
+  events.RegisterMainThreadHandler("DeleteSelectedProfileConfirm",
+                                   boost::bind(&ProfileUIMediator::DeleteSelectedProfileConfirmed, this));
+  events.RegisterMainThreadHandler("DestroyMessageBoxDialog", boost::bind(&ProfileUIMediator::CloseMessageBox, this));
+  events.RegisterMainThreadHandler("CreateProfile", boost::bind(&ProfileUIMediator::CreateOrRestoreProfile, this, true));
+  events.RegisterMainThreadHandler("RestoreProfile", boost::bind(&ProfileUIMediator::CreateOrRestoreProfile, this, false));
+  events.RegisterMainThreadHandler("CommitSelectedProfile",
+                                   boost::bind(&ProfileUIMediator::CommitOrCancelSelectedProfile, this, true));
+  events.RegisterMainThreadHandler("CancelSelectedProfile",
+                                   boost::bind(&ProfileUIMediator::CommitOrCancelSelectedProfile, this, false));
+  events.RegisterMainThreadHandler("OnSelectedProfile", boost::bind(&ProfileUIMediator::OnSelectedProfile, this, _1));
 }
 
 ProfileUIMediator::~ProfileUIMediator() {

@@ -48,11 +48,11 @@ void UIEffectEmitter::ParseAttribute(const std::string& key, ParseBuffer& buffer
   } else if (Is(key, "StartOn")) {
     if (!m_effectName.empty()) m_emitter->PlayEffect(m_effectName);
   } else if (Is(key, "EventToStartEffectsOn")) {
-    events.RegisterHandler(buffer.ReadString(), boost::bind(&UIEffectEmitter::StartEffects, this, _1));
+    events.RegisterMainThreadHandler(buffer.ReadString(), boost::bind(&UIEffectEmitter::StartEffects, this, _1));
   } else if (Is(key, "EventToStopEffectsOn")) {
-    events.RegisterHandler(buffer.ReadString(), boost::bind(&UIEffectEmitter::StopEffects, this, _1));
+    events.RegisterMainThreadHandler(buffer.ReadString(), boost::bind(&UIEffectEmitter::StopEffects, this, _1));
   } else if (Is(key, "EventToKillEffectsOn")) {
-    events.RegisterHandler(buffer.ReadString(), boost::bind(&UIEffectEmitter::KillEffects, this, _1));
+    events.RegisterMainThreadHandler(buffer.ReadString(), boost::bind(&UIEffectEmitter::KillEffects, this, _1));
   } else {
     UIWidget::ParseAttribute(key, buffer);
   }
@@ -84,11 +84,11 @@ void UIScrollingWidget::ParseAttribute(const std::string& key, ParseBuffer& buff
   EventSystem& events = EventSystem::Get();
   if (Is(key, "eventToScrollOn")) {
     m_scrollEvent = buffer.ReadString();
-    events.RegisterHandler(m_scrollEvent, boost::bind(&UIScrollingWidget::OnScroll, this, _1));
+    events.RegisterMainThreadHandler(m_scrollEvent, boost::bind(&UIScrollingWidget::OnScroll, this, _1));
   } else if (Is(key, "eventToStartAutoScrollOn")) {
-    events.RegisterHandler(buffer.ReadString(), boost::bind(&UIScrollingWidget::StartAutoScroll, this, _1));
+    events.RegisterMainThreadHandler(buffer.ReadString(), boost::bind(&UIScrollingWidget::StartAutoScroll, this, _1));
   } else if (Is(key, "eventToStopAutoScrollOn")) {
-    events.RegisterHandler(buffer.ReadString(), boost::bind(&UIScrollingWidget::StopAutoScroll, this, _1));
+    events.RegisterMainThreadHandler(buffer.ReadString(), boost::bind(&UIScrollingWidget::StopAutoScroll, this, _1));
   } else {
     UIWidget::ParseAttribute(key, buffer);
     m_textVAlign = 0;

@@ -47,13 +47,13 @@ void UIListBox::ParseAttribute(const std::string& key, ParseBuffer& buffer) {
   using boost::placeholders::_1;
   EventSystem& events = EventSystem::Get();
   if (Is(key, "EventToPopulateFrom")) {
-    events.RegisterHandler(buffer.ReadString(), boost::bind(&UIListBox::OnPopulate, this, _1));
+    events.RegisterMainThreadHandler(buffer.ReadString(), boost::bind(&UIListBox::OnPopulate, this, _1));
   } else if (Is(key, "EventToFireOnSelection")) {
     m_eventToFireOnSelection = buffer.ReadString();
   } else if (Is(key, "EventToSetSelectedStringFrom")) {
-    events.RegisterHandler(buffer.ReadString(), boost::bind(&UIListBox::OnSetSelected, this, _1, true));
+    events.RegisterMainThreadHandler(buffer.ReadString(), boost::bind(&UIListBox::OnSetSelected, this, _1, true));
   } else if (Is(key, "EventToSetSelectedStringFromNoCallback")) {
-    events.RegisterHandler(buffer.ReadString(), boost::bind(&UIListBox::OnSetSelected, this, _1, false));
+    events.RegisterMainThreadHandler(buffer.ReadString(), boost::bind(&UIListBox::OnSetSelected, this, _1, false));
   } else if (Is(key, "SliderToUse")) {
     m_sliderToUse = buffer.ReadString();
   } else if (Is(key, "UpButtonToUse")) {
@@ -148,7 +148,7 @@ void UIListBox::LinkControls() {
       const std::string name = GetEventName("OnSliderUpdate");
       slider->SetChangeEvent(name);
       slider->SetFraction(0.0f);
-      events.RegisterHandler(name, boost::bind(&UIListBox::OnSliderUpdate, this, _1));
+      events.RegisterMainThreadHandler(name, boost::bind(&UIListBox::OnSliderUpdate, this, _1));
     }
   }
   const std::pair<const std::string*, UIButton**> buttons[2] = {{&m_upButtonToUse, &m_upButton},
@@ -161,7 +161,7 @@ void UIListBox::LinkControls() {
     *buttons[k].second = button;
     const std::string name = GetEventName(std::string("OnButtonPress") + (k == 0 ? "Up" : "Down"));
     button->AddOnAction(UIOnAction{"Enter", "event " + name});
-    events.RegisterHandler(name, boost::bind(&UIListBox::OnButton, this, _1, k == 0));
+    events.RegisterMainThreadHandler(name, boost::bind(&UIListBox::OnButton, this, _1, k == 0));
   }
 }
 

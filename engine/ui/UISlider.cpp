@@ -151,7 +151,7 @@ void UISlider::ParseAttribute(const std::string& key, ParseBuffer& buffer) {
     m_eventOnChange = buffer.ReadString();
   } else if (Is(key, "setValueEvent")) {
     m_setValueEvent = buffer.ReadString();
-    EventSystem::Get().RegisterHandler(m_setValueEvent, boost::bind(&UISlider::OnSetValue, this, _1));
+    EventSystem::Get().RegisterMainThreadHandler(m_setValueEvent, boost::bind(&UISlider::OnSetValue, this, _1));
   } else if (Is(key, "range")) {
     m_rangeMin = buffer.ReadFloat();
     m_rangeMax = buffer.ReadFloat();

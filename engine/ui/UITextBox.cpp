@@ -24,7 +24,7 @@ bool Is(const std::string& key, const char* name) { return CompareNoCase(key, na
 
 UITextBox::UITextBox() {
   using boost::placeholders::_1;
-  EventSystem::Get().RegisterHandler("commitText", boost::bind(&UITextBox::OnCommitText, this, _1));
+  EventSystem::Get().RegisterMainThreadHandler("commitText", boost::bind(&UITextBox::OnCommitText, this, _1));
 }
 
 void UITextBox::RefreshText() { m_text = WidenAscii(m_contents); }
@@ -73,7 +73,7 @@ void UITextBox::ParseAttribute(const std::string& key, ParseBuffer& buffer) {
   } else if (Is(key, "cursorColor")) {
     m_cursorColor = ReadUIColor(buffer);
   } else if (Is(key, "eventToClearOn")) {
-    EventSystem::Get().RegisterHandler(buffer.ReadString(), boost::bind(&UITextBox::OnClear, this, _1));
+    EventSystem::Get().RegisterMainThreadHandler(buffer.ReadString(), boost::bind(&UITextBox::OnClear, this, _1));
   } else if (Is(key, "TextCommitEvent")) {
     SetCommitEvent(buffer.ReadString());
   } else {

@@ -163,7 +163,7 @@ void UIWidget::BindEvent(const std::string& key, const std::string& eventName) {
   else if (Is(key, "EventToRestartAnim")) handler = &UIWidget::OnRestartAnim;
   if (!handler) return;
   // Trackable: the connection ends with the widget.
-  events.RegisterHandler(eventName, boost::bind(handler, this, _1));
+  events.RegisterMainThreadHandler(eventName, boost::bind(handler, this, _1));
 }
 
 void UIWidget::SetImageFromPath(const std::string& path, bool tile, ParseBuffer& buffer) {

@@ -33,13 +33,13 @@ std::string EventLine(const char* name) { return std::string("event ") + name; }
 Zemti4ProfileUIMediator::Zemti4ProfileUIMediator(ProfileList* list) : ProfileUIMediator(list), m_profileList(list) {
   using boost::placeholders::_1;
   EventSystem& events = EventSystem::Get();
-  events.RegisterHandler("ProfileNameEntered", boost::bind(&Zemti4ProfileUIMediator::ProfileNameEntered, this, _1));
-  events.RegisterHandler("DestroyRandomNameExplanationMessageBox",
-                         boost::bind(&Zemti4ProfileUIMediator::DestroyRandomNameExplanationMessageBox, this));
-  events.RegisterHandler("DestroyThankYouMessageBox",
-                         boost::bind(&Zemti4ProfileUIMediator::DestroyThankYouMessageBox, this));
-  events.RegisterHandler("PlayButtonClicked", boost::bind(&Zemti4ProfileUIMediator::PlayButtonClicked, this));
-  events.RegisterHandler("DifficultySelected", boost::bind(&Zemti4ProfileUIMediator::DifficultySelected, this, _1));
+  events.RegisterMainThreadHandler("ProfileNameEntered", boost::bind(&Zemti4ProfileUIMediator::ProfileNameEntered, this, _1));
+  events.RegisterMainThreadHandler("DestroyRandomNameExplanationMessageBox",
+                                   boost::bind(&Zemti4ProfileUIMediator::DestroyRandomNameExplanationMessageBox, this));
+  events.RegisterMainThreadHandler("DestroyThankYouMessageBox",
+                                   boost::bind(&Zemti4ProfileUIMediator::DestroyThankYouMessageBox, this));
+  events.RegisterMainThreadHandler("PlayButtonClicked", boost::bind(&Zemti4ProfileUIMediator::PlayButtonClicked, this));
+  events.RegisterMainThreadHandler("DifficultySelected", boost::bind(&Zemti4ProfileUIMediator::DifficultySelected, this, _1));
 }
 
 Zemti4ProfileUIMediator::~Zemti4ProfileUIMediator() = default;
