@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Builds the game with ThreadSanitizer (build-tsan/, -DZEMTI_TSAN=ON) and runs
-# it headless through two scenarios, each in a private data folder:
+# it headless through two scenarios, each in a private data folder, with the
+# sound mixed on SDL's audio thread into a file (removed afterwards):
 #   1. start-up to the main menu, then the window is closed (SIGTERM);
-#   2. "-Load Vale01 classic medium" until the level plays, then closed.
+#   2. "-Load Vale01 classic medium" until the level plays, then closed;
+# and first the engine's threading unit tests under the sanitizer.
 # Fails when a run reports a race (or any other ThreadSanitizer report), does
 # not reach its point, or does not exit with 0. The reports are kept in the
 # run folder printed at the end.
@@ -18,7 +20,7 @@ timeout_s="${TSAN_RUN_TIMEOUT:-240}"
 export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$(dirname "$root")}" CCACHE_NOHASHDIR=true
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEMTI_TSAN=ON \
   -DZEMTI_SANITIZE=OFF -DZEMTI_BUILD_BENCH=OFF > /dev/null
-cmake --build "$build" -j "$jobs" --target zemti
+cmake --build "$build" -j "$jobs" --target zemti engine_core_tests
 
 runs="$(mktemp -d "${TMPDIR:-/tmp}/zemti-tsan.XXXXXX")"
 failed=0
@@ -36,7 +38,8 @@ scenario() {
   local watched="$dir/out.txt"
   [ "$where" = log ] && watched="$dir/data/Hollowmere/Zemti - Trail Of The Ember Vale/Logs/application.log"
   echo "== $name: zemti $*"
-  (cd "$dir/cwd" && exec env SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ZEMTI_MSGBOX_POLICY=safe \
+  (cd "$dir/cwd" && exec env SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$dir/audio.raw" \
+    ZEMTI_MSGBOX_POLICY=safe \
     XDG_DATA_HOME="$dir/data" XDG_RUNTIME_DIR="$dir/runtime" \
     TSAN_OPTIONS="log_path=$dir/tsan halt_on_error=0 second_deadlock_stack=1 suppressions=$root/scripts/tsan-suppressions.txt" \
     "$build/bin/zemti" "$@") > "$dir/out.txt" 2>&1 &
@@ -58,6 +61,7 @@ scenario() {
   local status=0
   wait "$pid" || status=$?
   pid=""
+  rm -f "$dir/audio.raw"
   if [ "$status" != 0 ]; then
     echo "$name: exit status $status (66: ThreadSanitizer reported)" >&2
     failed=1
@@ -68,6 +72,17 @@ scenario() {
     failed=1
   fi
 }
+
+# The engine's threading tests (events fired and handled across threads, the
+# log, threads and the thread system) under the sanitizer too.
+echo "== engine_core_tests (threading suites)"
+if ! TSAN_OPTIONS="halt_on_error=1 suppressions=$root/scripts/tsan-suppressions.txt" \
+    "$build/tests/engine_core_tests" --gtest_brief=1 \
+    --gtest_filter='EventSystem*:LogEvents*:LogFixture*:MutexTest*:ThreadTest*:ThreadSystemTest*:SubsystemManagerTest*' \
+    > "$runs/engine_core_tests.txt" 2>&1; then
+  echo "engine_core_tests failed under ThreadSanitizer (see $runs/engine_core_tests.txt)" >&2
+  failed=1
+fi
 
 scenario menu log "OLD: LoadingMenus NEW: Menus" -Developer 1 -PlayCinematics 0
 scenario level out "Playing the level 'Vale01'" -PlayCinematics 0 -Load Vale01 classic medium
