@@ -1,15 +1,16 @@
 #!/usr/bin/env bash
 # Builds the game with ThreadSanitizer (build-tsan/, -DZEMTI_TSAN=ON) and runs
-# it headless through two scenarios, each in a private data folder, with the
+# it headless through three scenarios, each in a private data folder, with the
 # sound mixed on SDL's audio thread into a file (removed afterwards):
 #   1. start-up to the main menu, then the window is closed (SIGTERM);
 #   2. "-Load Vale01 classic medium" until the level plays, then closed;
+#   3. closed while the start-up loading thread runs;
 # and first the engine's threading unit tests under the sanitizer.
 # Fails when a run reports a race (or any other ThreadSanitizer report), does
 # not reach its point, or does not exit with 0. The reports are kept in the
 # run folder printed at the end.
 #
-#   scripts/tsan-run.sh            # build and run both scenarios
+#   scripts/tsan-run.sh            # build and run every scenario
 #   TSAN_BUILD_DIR=/tmp/b JOBS=2 scripts/tsan-run.sh
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -51,7 +52,7 @@ scenario() {
     sleep 1
   done
   if [ "$reached" = 1 ]; then
-    sleep 3  # a few frames past the point
+    sleep "${settle:-3}"  # a few frames past the point
     kill -TERM "$pid" 2>/dev/null || true
   else
     echo "$name: did not reach \"$marker\" within ${timeout_s}s" >&2
@@ -86,6 +87,8 @@ fi
 
 scenario menu log "OLD: LoadingMenus NEW: Menus" -Developer 1 -PlayCinematics 0
 scenario level out "Playing the level 'Vale01'" -PlayCinematics 0 -Load Vale01 classic medium
+# Closed while the loading thread still reads the game's data.
+settle=0 scenario quit-while-loading out "Begin Game Threaded Loading" -PlayCinematics 0
 
 echo "Runs and reports: $runs"
 if [ "$failed" != 0 ]; then
