@@ -13,8 +13,7 @@
 #include <thread>
 #include <vector>
 
-#include "testing/GameProcess.h"
-#include "testing/PrivateDisplay.h"
+#include "testing/DrivenGame.h"
 
 namespace {
 
@@ -68,29 +67,23 @@ struct Screenshot {
     }
 };
 
-class TextAndCursorEndToEnd : public tesk::testing::GameTest {
+class TextAndCursorEndToEnd : public tesk::testing::DrivenGameTest {
 protected:
     void SetUp() override {
-        for (const char* tool : {"xdotool", "xwininfo", "xwd"})
+        for (const char* tool : {"xwininfo", "xwd"})
             if (Shell(std::string("command -v ") + tool).empty()) GTEST_SKIP() << tool << " missing";
-        if (!display.Use()) GTEST_SKIP() << "no Xvfb";
-        GameTest::SetUp();
+        DrivenGameTest::SetUp();
     }
-    tesk::testing::PrivateDisplay display{"1280x1024x24"};
 };
 
 TEST_F(TextAndCursorEndToEnd, FrameRateReadOutAndDrawnArrowFollowingTheMouse) {
-    tesk::testing::GameProcess game(program, {"-ShowFPS", "1", "-SetCursor", "arrow"},
-                                    tesk::testing::GameEnvironment(folder, ""), program.parent_path(),
-                                    folder / "output.txt");
+    using Game = tesk::testing::DrivenGame;
+    // SDL chooses the display's own video driver.
+    Game game(program, {"-ShowFPS", "1", "-SetCursor", "arrow"}, folder, "output.txt", "");
     ASSERT_TRUE(game.Started());
-    std::string window;
-    for (int i = 0; i < 600 && window.empty(); ++i) {
-        window = Shell("xdotool search --pid " + std::to_string(game.Pid()) + " 2>/dev/null | tail -1");
-        if (window.empty()) std::this_thread::sleep_for(50ms);
-    }
-    ASSERT_FALSE(window.empty()) << "no window appeared";
-    ASSERT_TRUE(game.WaitForOutput("Application Startup complete", 1, 60s)) << game.Output();
+    ASSERT_TRUE(game.FindWindow()) << "no window appeared\n" << game.Output();
+    const std::string window = game.Window();
+    ASSERT_TRUE(game.WaitForOutput("Application Startup complete", 1, Game::kPatience)) << game.Output();
     std::this_thread::sleep_for(1s);
 
     const std::string info = Shell("xwininfo -id " + window);
@@ -122,8 +115,8 @@ TEST_F(TextAndCursorEndToEnd, FrameRateReadOutAndDrawnArrowFollowingTheMouse) {
             white += (c >> 16) > 0xA0 && ((c >> 8) & 0xFF) > 0xA0 && (c & 0xFF) > 0xA0;
         }
     EXPECT_GT(white, 10) << "no frame-rate read-out";
-    Shell("xdotool key --window " + window + " alt+F4");
-    EXPECT_TRUE(game.Wait(30s));
+    game.Keys("alt+F4");
+    EXPECT_TRUE(game.Wait(Game::kPatience)) << game.Output();
 }
 
 }  // namespace

@@ -12,8 +12,7 @@
 #include <string>
 #include <thread>
 
-#include "testing/GameProcess.h"
-#include "testing/PrivateDisplay.h"
+#include "testing/DrivenGame.h"
 
 namespace {
 
@@ -49,34 +48,21 @@ Geometry WindowGeometry(const std::string& window) {
     return g;
 }
 
-class WindowEndToEnd : public tesk::testing::GameTest {
+class WindowEndToEnd : public tesk::testing::DrivenGameTest {
 protected:
     void SetUp() override {
-        if (Shell("command -v xdotool").empty() || Shell("command -v xwininfo").empty())
-            GTEST_SKIP() << "xdotool or xwininfo missing";
-        // A display of its own: other tests' windows never take its keys.
-        if (!display.Use()) {
-            const char* shared = std::getenv("DISPLAY");
-            if (!shared || !*shared) GTEST_SKIP() << "no X display";
-        }
-        GameTest::SetUp();
+        if (Shell("command -v xwininfo").empty()) GTEST_SKIP() << "xwininfo missing";
+        DrivenGameTest::SetUp();
     }
-
-    tesk::testing::PrivateDisplay display;
 };
 
 TEST_F(WindowEndToEnd, CentredWindowTogglesFullscreenAndQuitsSavingVariables) {
+    using Game = tesk::testing::DrivenGame;
     // SDL chooses the display's own video driver.
-    tesk::testing::GameProcess game(program, {}, tesk::testing::GameEnvironment(folder, ""),
-                                    program.parent_path(), folder / "output.txt");
+    Game game(program, {}, folder, "output.txt", "");
     ASSERT_TRUE(game.Started());
-
-    std::string window;
-    for (int i = 0; i < 600 && window.empty(); ++i) {
-        window = Shell("xdotool search --pid " + std::to_string(game.Pid()) + " 2>/dev/null | tail -1");
-        if (window.empty()) std::this_thread::sleep_for(50ms);
-    }
-    ASSERT_FALSE(window.empty()) << "no window appeared";
+    ASSERT_TRUE(game.FindWindow()) << "no window appeared\n" << game.Output();
+    const std::string window = game.Window();
     std::this_thread::sleep_for(500ms);
 
     // Titled with the application's name, which also names its user data folder.
@@ -99,22 +85,18 @@ TEST_F(WindowEndToEnd, CentredWindowTogglesFullscreenAndQuitsSavingVariables) {
     // Polls the window's geometry until it passes the test or time runs out.
     auto waitFor = [&](auto done) {
         Geometry g = WindowGeometry(window);
-        for (int i = 0; i < 200 && !done(g); ++i) {
+        for (auto end = std::chrono::steady_clock::now() + Game::kPatience;
+             !done(g) && std::chrono::steady_clock::now() < end;) {
             std::this_thread::sleep_for(50ms);
             g = WindowGeometry(window);
         }
         return g;
     };
-    // A key sent while the window is still being mapped can be lost: sent
-    // again only when nothing changed.
+    // One press each way: the window is mapped and focused, so a slow switch
+    // is only slow (a second press would switch back).
     auto toggle = [&](auto done) {
-        Shell("xdotool key --window " + window + " alt+Return");
-        Geometry g = waitFor(done);
-        if (!done(g)) {
-            Shell("xdotool key --window " + window + " alt+Return");
-            g = waitFor(done);
-        }
-        return g;
+        game.Keys("alt+Return");
+        return waitFor(done);
     };
     const Geometry full = toggle([&](const Geometry& g) { return g.w == screenW && g.x == 0; });
     EXPECT_EQ(full.x, 0);
@@ -126,8 +108,8 @@ TEST_F(WindowEndToEnd, CentredWindowTogglesFullscreenAndQuitsSavingVariables) {
     EXPECT_NE(toggle([](const Geometry& g) { return g.x != 0; }).x, 0) << "back to a framed window";
 
     std::this_thread::sleep_for(1s);
-    Shell("xdotool key --window " + window + " alt+F4");
-    ASSERT_TRUE(game.Wait(30s)) << "the program did not quit";
+    game.Keys("alt+F4");
+    ASSERT_TRUE(game.Wait(Game::kPatience)) << "the program did not quit\n" << game.Output();
     EXPECT_EQ(game.ExitCode(), 0);
     bool saved = false;
     for (const auto& entry : fs::recursive_directory_iterator(folder / "data"))
