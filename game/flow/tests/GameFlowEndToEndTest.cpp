@@ -1,13 +1,15 @@
 // The built game's flow: quitting at every stage of the start-up (during
 // the splash pictures, the logo and the menus) ends cleanly with the
-// settings saved, closing the window during the splash pictures too (the
-// menus and a level: LevelEndToEndTest.cpp), and "-Load <level>" plays that
-// level once the menus are loaded.
+// settings saved, closing the window while the first splash picture shows
+// too (the menus and a level: LevelEndToEndTest.cpp), and "-Load <level>"
+// plays that level once the menus are loaded.
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <optional>
 #include <thread>
 
 #include "testing/DrivenGame.h"
@@ -50,10 +52,20 @@ TEST_F(GameFlowEndToEnd, QuittingAtAnyStageOfTheStartUpEndsCleanlyWithTheSetting
 
 class GameFlowWindowEndToEnd : public DrivenGameTest {};
 
-TEST_F(GameFlowWindowEndToEnd, ClosingTheWindowDuringTheSplashPicturesEndsCleanlyWithTheSettingsSaved) {
+TEST_F(GameFlowWindowEndToEnd, TheSplashPictureShowsAndClosingTheWindowThenEndsCleanlyWithTheSettingsSaved) {
   DrivenGame game(program, {"-Developer", "1", "-PlayCinematics", "0", "-bind", "F9", "Echo kept"}, folder);
   ASSERT_TRUE(game.Started());
   ASSERT_TRUE(game.FindWindow()) << game.Output();
+  // On screen: the first splash picture, its blue disc in the middle.
+  std::optional<Rgb> disc;
+  for (auto end = std::chrono::steady_clock::now() + 5s; std::chrono::steady_clock::now() < end;) {
+    disc = game.Pixel(512, 453);
+    if (disc && disc->b > 150 && disc->b > disc->r + 60) break;
+    std::this_thread::sleep_for(100ms);
+  }
+  ASSERT_TRUE(disc);
+  EXPECT_GT(disc->b, 150) << disc->r << " " << disc->g << " " << disc->b;
+  EXPECT_GT(disc->b, disc->r + 60) << disc->r << " " << disc->g << " " << disc->b;
   ASSERT_TRUE(game.RequestClose());
   ASSERT_TRUE(game.Wait(DrivenGame::kPatience)) << game.Output();
   EXPECT_EQ(game.ExitCode(), 0) << game.Output();
