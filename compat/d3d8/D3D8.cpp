@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "compat/win32/DisplayWatch.h"
 #include "engine/image/DxtDecode.h"
 
 namespace tesk {
@@ -164,7 +165,7 @@ void DestroySharedGl() {
 void MakeCurrent(HWND window) {
     if (!g_gl.context) return;
     auto* sdl = static_cast<SDL_Window*>(GetSdlWindow(window));
-    if (!sdl || sdl == g_gl.current) return;
+    if (!sdl || sdl == g_gl.current || IsWindowGone(window)) return;
     if (SDL_GL_MakeCurrent(sdl, g_gl.context) == 0) g_gl.current = sdl;
 }
 
@@ -624,6 +625,9 @@ HRESULT IDirect3DDevice8::PresentWindow(HWND window, const D3DPRESENT_PARAMETERS
     if (!m_gl) return D3D_OK;
     auto* sdl = static_cast<SDL_Window*>(GetSdlWindow(window));
     if (!sdl) return D3DERR_INVALIDCALL;
+    // A window destroyed from outside the program shows nothing more; the
+    // game is closing it.
+    if (IsWindowGone(window)) return D3D_OK;
     MakeCurrent(window);
     // Presents wait for the display's refresh in a window as in full screen
     // (adaptive where the driver offers it), so that the menus do not spin a

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <deque>
 
+#include "compat/win32/DisplayWatch.h"
 #include "compat/win32/VirtualKeys.h"
 #include "engine/core/UnicodeString.h"
 
@@ -96,10 +97,17 @@ void TranslateTextEvent(const SDL_TextInputEvent& e, HWND window) {
   for (char16_t unit : Utf8ToUnicode(e.text)) Post(window, message, unit, lParam, e.timestamp);
 }
 
+// A window destroyed from outside the program is closed like one the user
+// closes.
+void CloseGoneWindows() {
+  for (HWND window : TakeNewlyGoneWindows()) Post(window, WM_CLOSE, 0, 0, SDL_GetTicks());
+}
+
 void Pump() {
   if (SDL_WasInit(SDL_INIT_EVENTS) == 0) SDL_InitSubSystem(SDL_INIT_EVENTS);
   SDL_Event event;
   while (SDL_PollEvent(&event)) TranslateSdlEvent(&event);
+  CloseGoneWindows();
 }
 
 }  // namespace
@@ -109,6 +117,9 @@ void TranslateSdlEvent(const void* sdlEvent) {
   switch (event.type) {
     case SDL_QUIT:
       Post(nullptr, WM_QUIT, 0, 0, event.quit.timestamp);
+      return;
+    case SDL_SYSWMEVENT:
+      TranslateSystemEvent(&event);
       return;
     case SDL_WINDOWEVENT:
       if (HWND window = FindWindowFromSdlId(event.window.windowID)) {
@@ -189,6 +200,7 @@ bool GetMessage(MSG* msg, HWND /*window*/, UINT /*filterMin*/, UINT /*filterMax*
   while (Queue().empty()) {
     SDL_Event event;
     if (SDL_WaitEventTimeout(&event, 10)) TranslateSdlEvent(&event);
+    CloseGoneWindows();
   }
   *msg = Queue().front();
   Queue().pop_front();

@@ -15,6 +15,7 @@
 //   window moved          -> WM_MOVE, lParam = client origin (signed words)
 //   window resized        -> WM_SIZE (SIZE_*, width | height << 16), then WM_EXITSIZEMOVE
 //   window close          -> WM_CLOSE;  pointer left the window -> WM_MOUSELEAVE
+//   window destroyed from outside the program (DisplayWatch.h) -> WM_CLOSE, once
 //   quit request          -> WM_QUIT
 //   key down / up         -> WM_KEYDOWN / WM_KEYUP, or WM_SYSKEYDOWN / WM_SYSKEYUP while Alt
 //                            is held (and for Alt itself); wParam = virtual key (VirtualKeys.h);

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "compat/win32/DisplayWatch.h"
 #include "compat/win32/Window.h"
 
 namespace tesk {
@@ -104,7 +105,8 @@ bool ServeActivationRequests(const char* windowClass) {
   while (recv(g_activationSocket, buffer, sizeof(buffer), MSG_DONTWAIT) > 0) requested = true;
   if (!requested) return false;
   if (HWND window = FindWindowA(windowClass, nullptr)) {
-    if (auto* sdlWindow = static_cast<SDL_Window*>(GetSdlWindow(window))) SDL_RestoreWindow(sdlWindow);
+    if (auto* sdlWindow = static_cast<SDL_Window*>(GetSdlWindow(window)); sdlWindow && !IsWindowGone(window))
+      SDL_RestoreWindow(sdlWindow);
     ShowWindow(window, SW_SHOW);
     SetForegroundWindow(window);
     SetFocus(window);

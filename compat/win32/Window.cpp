@@ -1,5 +1,7 @@
 #include "compat/win32/Window.h"
 
+#include "compat/win32/DisplayWatch.h"
+
 #include <SDL.h>
 
 #include <algorithm>
@@ -140,9 +142,13 @@ int DisplayOfWindow(HWND w) {
     return best;
 }
 
+// The SDL window to act on: none once the window was destroyed from
+// outside (nothing may touch it then).
+SDL_Window* LiveSdl(HWND w) { return w->sdl && !IsWindowGone(w) ? w->sdl : nullptr; }
+
 // Puts the SDL window where the window record says, windowed or fullscreen.
 void ApplyPlacement(HWND w) {
-    if (!w->sdl) return;
+    if (!LiveSdl(w)) return;
     const RECT c = ClientFromWindow(w->windowRect, w->style);
     const int display = DisplayOfWindow(w);
     const RECT m = display >= 0 ? MonitorRect(display) : RECT{};
@@ -214,6 +220,7 @@ HWND CreateWindowExA(std::uint32_t exStyle, const char* className, const char* t
     // Without any video the window is a record only: every call on it still
     // works, nothing is shown.
     g_windows.push_back(window);
+    if (window->sdl) WatchWindowDisplay(window);
     return window;
 }
 
@@ -221,17 +228,22 @@ void DestroyWindow(HWND window) {
     if (!IsLive(window)) return;
     g_windows.erase(std::find(g_windows.begin(), g_windows.end(), window));
     if (g_focus == window) g_focus = nullptr;
-    if (window->sdl) SDL_DestroyWindow(window->sdl);
+    // A window destroyed from outside is left to SDL as it is: destroying it
+    // would hide it first, and SDL's hiding waits for a notice from the
+    // server that a window that no longer exists never sends.
+    const bool gone = IsWindowGone(window);
+    ForgetWatchedWindow(window);
+    if (window->sdl && !gone) SDL_DestroyWindow(window->sdl);
     delete window;
 }
 
 bool ShowWindow(HWND window, int command) {
     if (!IsLive(window)) return false;
-    if (window->sdl) {
+    if (SDL_Window* sdl = LiveSdl(window)) {
         if (command == SW_HIDE)
-            SDL_HideWindow(window->sdl);
+            SDL_HideWindow(sdl);
         else
-            SDL_ShowWindow(window->sdl);
+            SDL_ShowWindow(sdl);
     }
     return true;
 }
@@ -243,7 +255,7 @@ bool IsWindowVisible(HWND window) {
 
 bool SetForegroundWindow(HWND window) {
     if (!IsLive(window)) return false;
-    if (window->sdl) SDL_RaiseWindow(window->sdl);
+    if (SDL_Window* sdl = LiveSdl(window)) SDL_RaiseWindow(sdl);
     g_focus = window;
     return true;
 }

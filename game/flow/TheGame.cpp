@@ -329,6 +329,10 @@ bool TheGame::OnInputEvent(const InputEvent& event) {
 void TheGame::BeginShutdown() {
   // Every loader thread has been asked to stop and is joined by the thread
   // system's own begin-shutdown step, which follows this one.
+  SaveForExit();
+}
+
+void TheGame::SaveForExit() {
   const int seconds = m_playTime.TakeRemainder();
   if (m_isLoadingFinished) PlayTimer.value = m_playTime.GetPlayTime();
   if (!m_isLoadingFinished) return;

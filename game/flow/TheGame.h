@@ -67,6 +67,8 @@ class TheGame : public SubsystemImplementation {
   // Loading thread, after every subsystem's preload: the loader is done.
   void AfterPreload() override { SetLoadingDone(); }
   void BeginShutdown() override;
+  // Reports the unreported play time and saves the current profile.
+  void SaveForExit() override;
   void Shutdown() override;
   void Update() override;
 

@@ -1,10 +1,12 @@
 #include "platform/win32/Win32Application.h"
 
 #include <chrono>
+#include <cstdlib>
 #include <exception>
 #include <thread>
 
 #include "compat/win32/CrashReport.h"
+#include "compat/win32/DisplayWatch.h"
 #include "compat/win32/Messages.h"
 #include "compat/win32/SdlMessageBox.h"
 #include "compat/win32/SingleInstance.h"
@@ -22,6 +24,15 @@ GameVarStreamableType<int> SleepMSPerFrame("SleepMSPerFrame", 0, false, "(No des
 
 // The game window's class, by which a running copy is found.
 constexpr const char* kGameWindowClass = "Tesk GameEngine Window Class";
+
+// The display went away under the game (the X server ended, or a client
+// cut our connection): nothing can be drawn or shut down through it any
+// more. The game ends as closing its window ends it, with what a shutdown
+// saves saved and exit code 0, without the rest of the shutdown.
+void OnDisplayLost() {
+  if (Application* application = GetApplication()) application->SaveAndExitAtOnce(0);
+  std::_Exit(0);
+}
 
 }  // namespace
 
@@ -49,6 +60,7 @@ int Win32Application::Main(const std::string& commandLine, int /*iconResourceId*
     SetApplicationIcon(nullptr);
     ConnectLogToEvents();
     InstallSdlMessageBoxHandler();
+    SetDisplayLostHandler(&OnDisplayLost);
     return Run(ParseCommandLine(commandLine));
   } catch (...) {
     ReportUnhandledException();

@@ -1,6 +1,8 @@
 #include "engine/core/app/Application.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cctype>
 #include <ctime>
 #include <mutex>
@@ -182,6 +184,19 @@ void Application::RequestShutdown(bool saveGameVars) {
   m_shutdownRequested = true;
   GameVarManagerSubsystem& vars = GetGameVarManagerSubsystem();
   if (vars.DoesExist() && vars.IsImplementationReady()) vars.Get()->SetSaveOnShutdown(saveGameVars);
+}
+
+void Application::SaveAndExitAtOnce(int exitCode) {
+  // Once the shutdown runs, its own steps save (or have saved) all of it.
+  if (!m_stopped && m_subsystemsStarted) {
+    LogSystem::Get().Log("::: Ending at once: saving the settings, bindings and profile\n");
+    RequestShutdown(true);
+    GetSubsystemManager().SaveAllForExit();
+  }
+  LogSystem::Get().Log("::: Ended at once (exit code %d)\n", exitCode);
+  std::fflush(nullptr);
+  // No static destructors or exit handlers: they would reach the display.
+  std::_Exit(exitCode);
 }
 
 void Application::QuitCommand(const std::string& /*arguments*/) {

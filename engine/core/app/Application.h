@@ -69,6 +69,11 @@ class Application {
   // The shutdown happens at the end of the current (or next) frame.
   void RequestShutdown(bool saveGameVars);
   void OnQuitMessage() { RequestShutdown(true); }
+  // Ends the process at once with `exitCode`, after saving what a requested
+  // shutdown would save (RequestShutdown(true), then every subsystem's
+  // SaveForExit). For when the shutdown cannot run: the display went away
+  // under the program. Touches no window, device or display.
+  [[noreturn]] void SaveAndExitAtOnce(int exitCode);
   void QuitCommand(const std::string& arguments);
   bool IsShutdownRequested() const { return m_shutdownRequested; }
   // The code Run ends with when the main loop ends with 0: 0 unless set (a

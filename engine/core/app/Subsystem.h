@@ -48,6 +48,11 @@ class SubsystemImplementation {
   virtual void AfterPreload() {}
   virtual void BeginShutdown() {}
   virtual void Shutdown() = 0;
+  // Writes what the player keeps from the run (settings, bindings, the
+  // profile). The subsystem's own shutdown steps call it; an exit that
+  // cannot run the shutdown (the display connection lost) calls it alone
+  // (SubsystemManager::SaveAllForExit), so it touches no window or device.
+  virtual void SaveForExit() {}
   // Once per frame on the main thread.
   virtual void Update() = 0;
   virtual bool IsSingleton() const { return false; }

@@ -252,6 +252,13 @@ void SubsystemManager::ShutdownAll() {
   for (auto it = m_startList.rbegin(); it != m_startList.rend(); ++it) (*it)->ShutdownSubsystem();
 }
 
+void SubsystemManager::SaveAllForExit() {
+  for (auto it = m_startList.rbegin(); it != m_startList.rend(); ++it) {
+    SubsystemImplementation* implementation = (*it)->GetImplementation();
+    if (implementation && implementation->IsReady()) implementation->SaveForExit();
+  }
+}
+
 void SubsystemManager::DestroyAll() {
   for (auto it = m_startList.rbegin(); it != m_startList.rend(); ++it) (*it)->Destroy();
   m_startList.clear();

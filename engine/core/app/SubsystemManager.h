@@ -62,6 +62,9 @@ class SubsystemManager {
   void UpdateAll();
   void ShutdownAll();
   void DestroyAll();
+  // Only the saving of the shutdown: every ready subsystem's SaveForExit, in
+  // the order ShutdownAll runs their steps (reverse start order).
+  void SaveAllForExit();
 
   // The implementation of the first started subsystem of exactly that name.
   SubsystemImplementation* FindSubsystemByName(std::string_view name) const;

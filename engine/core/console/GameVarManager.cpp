@@ -102,7 +102,9 @@ void GameVarManager::Startup() {
   ApplyCommandLine();
 }
 
-void GameVarManager::BeginShutdown() {
+void GameVarManager::BeginShutdown() { SaveForExit(); }
+
+void GameVarManager::SaveForExit() {
   if (m_saveOnShutdown) SaveGameVars();
 }
 

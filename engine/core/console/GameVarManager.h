@@ -36,6 +36,8 @@ class GameVarManager : public SubsystemImplementation {
   void Startup() override;
   // Writes the saved variables when the save-on-shutdown flag is set.
   void BeginShutdown() override;
+  // Saves the variables when the shutdown is to save them (SetSaveOnShutdown).
+  void SaveForExit() override;
   // Unregisters "GameVarList" and clears the running flag.
   void Shutdown() override;
   void Preload() override {}

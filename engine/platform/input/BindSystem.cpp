@@ -168,7 +168,9 @@ void BindSystem::Startup() {
   }
 }
 
-void BindSystem::Shutdown() {
+void BindSystem::Shutdown() { SaveForExit(); }
+
+void BindSystem::SaveForExit() {
   const std::string path = NativeBindsPath();
   if (!path.empty()) SaveBinds(path);
 }

@@ -63,6 +63,8 @@ class BindSystem : public SubsystemImplementation {
   void Preload() override {}
   // Writes the archived bindings to "Binds.cfg".
   void Shutdown() override;
+  // Writes the bindings file.
+  void SaveForExit() override;
   void Update() override {}
 
   void BuildInputDescriptionTable();

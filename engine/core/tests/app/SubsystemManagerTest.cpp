@@ -36,6 +36,7 @@ class FakeImplementation : public SubsystemImplementation {
   void AfterPreload() override { Note("AfterPreload"); }
   void BeginShutdown() override { Note("BeginShutdown"); }
   void Shutdown() override { Note("Shutdown"); }
+  void SaveForExit() override { Note("SaveForExit"); }
   void Update() override { Note("Update"); }
 
  private:
@@ -290,6 +291,24 @@ TEST_F(SubsystemManagerTest, LifecycleStepsRunInStartOrderAndShutdownInReverse) 
   EXPECT_FALSE(graph["First"].DoesExist());
   EXPECT_TRUE(manager.GetStartList().empty());
   EXPECT_TRUE(manager.GetUpdateList().empty());
+}
+
+// An exit that cannot run the shutdown (the display lost) still saves: each
+// started subsystem's save, in the order the shutdown would run it, and
+// nothing else; a subsystem not started yet has nothing to save.
+TEST_F(SubsystemManagerTest, SaveAllForExitSavesStartedSubsystemsInShutdownOrderOnly) {
+  graph.Add("First", 1);
+  graph.Add("Second", 9);
+  graph.Depends("Second", {"First"});
+  manager.ResolveDependencies({&graph["Second"]});
+  manager.CreateAll();
+  manager.SaveAllForExit();
+  EXPECT_TRUE(g_journal.empty()) << "created but not started";
+  manager.StartupAll();
+  g_journal.clear();
+  manager.SaveAllForExit();
+  EXPECT_EQ(g_journal, (std::vector<std::string>{"SaveForExit Second", "SaveForExit First"}));
+  EXPECT_TRUE(graph["First"].IsReady()) << "saving shuts nothing down";
 }
 
 TEST_F(SubsystemManagerTest, FindSubsystemByNameMatchesExactlyAmongStartedOnes) {

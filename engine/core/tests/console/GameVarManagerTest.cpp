@@ -314,15 +314,23 @@ TEST_F(GameVarManagerTest, CommentMarkersAndIncludesSurviveOnlyInsideQuotes) {
   EXPECT_EQ(include.value, "#include \"x.cfg\"");
 }
 
+// The shutdown's step and the save alone (an exit without the shutdown)
+// write alike.
 TEST_F(GameVarManagerTest, ShutdownWritesTheSavedFileOnlyWhenAskedTo) {
   GameVarBool flag("TestSavedAtShutdown", true, true);
-  const fs::path file = folder / "GameVars.txt";
-  GameVarManager::SetSavedVariablesFile(file, "UserDataPath:/GameVars.txt");
-  vars->BeginShutdown();
-  EXPECT_FALSE(fs::exists(file));
-  vars->SetSaveOnShutdown(true);
-  vars->BeginShutdown();
-  EXPECT_NE(ReadWholeFile(file).find("TestSavedAtShutdown true\n"), std::string::npos);
+  for (const bool alone : {false, true}) {
+    SCOPED_TRACE(alone ? "SaveForExit" : "BeginShutdown");
+    const fs::path file = folder / (alone ? "alone" : "shutdown") / "GameVars.txt";
+    fs::create_directories(file.parent_path());
+    GameVarManager::SetSavedVariablesFile(file, "UserDataPath:/GameVars.txt");
+    auto step = [&] { alone ? vars->SaveForExit() : vars->BeginShutdown(); };
+    vars->SetSaveOnShutdown(false);
+    step();
+    EXPECT_FALSE(fs::exists(file));
+    vars->SetSaveOnShutdown(true);
+    step();
+    EXPECT_NE(ReadWholeFile(file).find("TestSavedAtShutdown true\n"), std::string::npos);
+  }
 }
 
 TEST_F(GameVarManagerTest, CommandLineSetsVariablesAndMarksThem) {
