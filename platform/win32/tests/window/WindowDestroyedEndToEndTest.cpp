@@ -11,18 +11,16 @@
 #include <filesystem>
 #include <ostream>
 #include <string>
-#include <thread>
 #include <vector>
 
-#include "testing/GameProcess.h"
-#include "testing/PrivateDisplay.h"
+#include "testing/DrivenGame.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-using tesk::testing::CountOccurrences;
-using tesk::testing::GameProcess;
+using tesk::testing::DrivenGame;
+using tesk::testing::FindFileBelow;
 using tesk::testing::RunTool;
 
 enum class Stage { Splash, MainMenu, Level };
@@ -34,76 +32,31 @@ struct Case {
 };
 void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
 
-class WindowDestroyedEndToEnd : public tesk::testing::GameTest, public ::testing::WithParamInterface<Case> {
-protected:
-    void SetUp() override {
-        if (RunTool({"xdotool", "version"}, fs::temp_directory_path()).empty()) GTEST_SKIP() << "needs xdotool";
-        if (!display.Use()) GTEST_SKIP() << "needs Xvfb";
-        GameTest::SetUp();
-    }
-
-    // The game's visible window, polled for (the start-up may be slow).
-    std::string WaitForWindow(const GameProcess& game) {
-        for (int attempt = 0; attempt < 120; ++attempt) {
-            const std::string found =
-                RunTool({"xdotool", "search", "--onlyvisible", "--pid", std::to_string(game.Pid())}, folder);
-            const std::string window = found.substr(0, found.find('\n'));
-            if (!window.empty() && window.find_first_not_of("0123456789") == std::string::npos) return window;
-            std::this_thread::sleep_for(500ms);
-        }
-        return {};
-    }
-
-    // Asks for the screen stack (F5) until the main menu is on it; each
-    // question waits for its answer before the next is asked.
-    bool WaitForMainMenu(GameProcess& game, const std::string& window) {
-        RunTool({"xdotool", "windowfocus", "--sync", window}, folder, 10s);
-        for (int attempt = 0; attempt < 60; ++attempt) {
-            const std::size_t answers = CountOccurrences(game.Output(), "CONSOLE: >>>");
-            RunTool({"xdotool", "key", "--clearmodifiers", "F5"}, folder);
-            game.WaitForOutput("CONSOLE: >>>", answers + 1, 10s);
-            if (game.Output().find("CONSOLE: >>>MainMenu") != std::string::npos) return true;
-            std::this_thread::sleep_for(1s);
-        }
-        return false;
-    }
-
-    fs::path SavedFile(const std::string& name) const {
-        std::error_code error;
-        for (const auto& entry : fs::recursive_directory_iterator(folder / "data", error))
-            if (entry.path().filename() == name) return entry.path();
-        return {};
-    }
-
-    tesk::testing::PrivateDisplay display;
-};
+class WindowDestroyedEndToEnd : public tesk::testing::DrivenGameTest, public ::testing::WithParamInterface<Case> {};
 
 TEST_P(WindowDestroyedEndToEnd, EndsLikeClosingTheWindowWithSettingsAndBindingsSaved) {
     const Case& c = GetParam();
-    std::vector<std::string> arguments = {"-PlayCinematics", "0", "-bind", "F5", "ShowScreenStack"};
+    std::vector<std::string> arguments = {"-PlayCinematics", "0"};
     if (c.stage == Stage::Level) arguments.insert(arguments.end(), {"-Load", "Vale01", "classic", "hard"});
-    GameProcess game(program, arguments, tesk::testing::GameEnvironment(folder, "x11"), folder / "cwd",
-                     folder / "output.txt");
+    DrivenGame game(program, DrivenGame::WithStackKey(arguments), folder);
     ASSERT_TRUE(game.Started());
-    const std::string window = WaitForWindow(game);
-    ASSERT_FALSE(window.empty()) << "no window appeared\n" << game.Output();
+    ASSERT_TRUE(game.FindWindow()) << "no window appeared\n" << game.Output();
     switch (c.stage) {
         case Stage::Splash:
             break;
         case Stage::MainMenu:
-            ASSERT_TRUE(game.WaitForOutput("Loading done after", 1, 120s)) << game.Output();
-            ASSERT_TRUE(WaitForMainMenu(game, window)) << game.Output();
+            ASSERT_TRUE(game.WaitForStack({"MainMenu", "NewPlayer"}, 120s)) << game.LastStack() << game.Output();
             break;
         case Stage::Level:
             ASSERT_TRUE(game.WaitForOutput("Playing the level 'Vale01'", 1, 120s)) << game.Output();
             break;
     }
 
-    RunTool({"xdotool", c.xdotoolCommand, window}, folder);
+    RunTool({"xdotool", c.xdotoolCommand, game.Window()}, folder);
     ASSERT_TRUE(game.Wait(60s)) << "the game went on without its window\n" << game.Output();
     EXPECT_EQ(game.ExitCode(), 0) << game.Output();
-    EXPECT_FALSE(SavedFile("GameVars.txt").empty()) << game.Output();
-    const fs::path binds = SavedFile("Binds.cfg");
+    EXPECT_FALSE(FindFileBelow(folder / "data", "GameVars.txt").empty()) << game.Output();
+    const fs::path binds = FindFileBelow(folder / "data", "Binds.cfg");
     ASSERT_FALSE(binds.empty()) << game.Output();
     EXPECT_NE(tesk::testing::ReadWholeFile(binds).find("ShowScreenStack"), std::string::npos);
 }
