@@ -70,6 +70,8 @@ void GameRenderWindow::Startup() {
         m_inputHandlerAdded = true;
     }
     m_connections.push_back(new boost::signals2::scoped_connection(EventSystem::Get().RegisterHandler(
+        "OnAppLoseFocus", [this](const NamedParams&) { m_altDownByEvents = false; })));
+    m_connections.push_back(new boost::signals2::scoped_connection(EventSystem::Get().RegisterHandler(
         "IncreaseSafeRegionZoomParam", [this](const NamedParams& p) { IncreaseSafeRegionZoomParam(p); })));
     m_connections.push_back(new boost::signals2::scoped_connection(EventSystem::Get().RegisterHandler(
         "DecreaseSafeRegionZoomParam", [this](const NamedParams& p) { DecreaseSafeRegionZoomParam(p); })));
@@ -140,11 +142,16 @@ void GameRenderWindow::ToggleFullscreen() {
 }
 
 bool GameRenderWindow::OnInput(const InputEvent& event) {
+    if (event.code == kInputCodeAlt) {
+        if (event.type == INPUT_EVENT_PRESSED) m_altDownByEvents = true;
+        if (event.type == INPUT_EVENT_RELEASED) m_altDownByEvents = false;
+        return false;
+    }
     if (event.code != kInputCodeEnter || event.type != INPUT_EVENT_PRESSED) return false;
     const PlatformInputSystem* input = FindReadyInputSystem();
     if (!input) return false;
     const InputChannelPtr& alt = input->GetChannel(kInputCodeAlt, -1);
-    if (!alt || alt->currentValue == 0) return false;
+    if (!m_altDownByEvents && (!alt || alt->currentValue == 0)) return false;
     ToggleFullscreen();
     return true;
 }

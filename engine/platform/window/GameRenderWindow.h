@@ -133,6 +133,12 @@ private:
     std::optional<RenderWindowProfileSettings> m_pendingSettings;
     std::vector<boost::signals2::scoped_connection*> m_connections;
     bool m_inputHandlerAdded = false;
+    // Alt as the handler's own events left it: the keyboard's channel holds
+    // the state after the whole frame's key messages, so a quick Alt+Enter
+    // pumped within one frame shows Alt already up when Enter is dispatched.
+    // Cleared when the application loses the focus (the release then goes to
+    // another window).
+    bool m_altDownByEvents = false;
 };
 
 class GameRenderWindowSubsystem : public SubsystemBase<GameRenderWindow> {

@@ -249,6 +249,24 @@ TEST_F(WindowEvents, AltEnterTogglesFullscreenThroughTheInputHandler) {
     keyboard.SetChannelValue(109, 1);
     EXPECT_TRUE(input->DispatchEvent(InputEvent{INPUT_EVENT_PRESSED, 41, keyboard.GetDeviceId()}));
     EXPECT_FALSE(w.IsFullscreen());
+
+    // A quick Alt+Enter whose four key messages came within one frame: the
+    // channel already says Alt is up when the events are dispatched, in order.
+    keyboard.SetChannelValue(109, 0);
+    const int id = keyboard.GetDeviceId();
+    EXPECT_FALSE(input->DispatchEvent(InputEvent{INPUT_EVENT_PRESSED, 109, id}));
+    EXPECT_TRUE(input->DispatchEvent(InputEvent{INPUT_EVENT_PRESSED, 41, id}));
+    EXPECT_FALSE(input->DispatchEvent(InputEvent{INPUT_EVENT_RELEASED, 41, id}));
+    EXPECT_FALSE(input->DispatchEvent(InputEvent{INPUT_EVENT_RELEASED, 109, id}));
+    EXPECT_TRUE(w.IsFullscreen());
+    EXPECT_FALSE(input->DispatchEvent(InputEvent{INPUT_EVENT_PRESSED, 41, id})) << "Alt was released";
+
+    // Alt pressed, then the focus went (Alt+Tab): its release never comes,
+    // and a later Enter is only an Enter.
+    EXPECT_FALSE(input->DispatchEvent(InputEvent{INPUT_EVENT_PRESSED, 109, id}));
+    EventSystem::Get().FireEvent("OnAppLoseFocus");
+    EXPECT_FALSE(input->DispatchEvent(InputEvent{INPUT_EVENT_PRESSED, 41, id}));
+    EXPECT_TRUE(w.IsFullscreen());
     w.Shutdown();
     input->Shutdown();
     inputSubsystem.DeleteImplementation();
