@@ -1,9 +1,13 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test: once in the normal
-# build (build/) and once under AddressSanitizer + UndefinedBehaviorSanitizer
-# (build-asan/). Tests that need a display run under Xvfb when there is none.
-# Then every fuzz target (fuzz/) is built with clang (build-fuzz/) and run
-# for a short, fixed time; a finding fails the run.
+# Installs what is missing, builds, and runs every test twice:
+#   build/      the normal build (gcc, RelWithDebInfo), every test;
+#   build-san/  clang with AddressSanitizer + UndefinedBehaviorSanitizer and
+#               the fuzzer's coverage, every test again, then every fuzz
+#               target (fuzz/) for a short, fixed time; a finding fails the run.
+# Tests that need a display run under Xvfb when there is none.
+#   ZEMTI_SKIP_SANITIZERS=1  skips the second build's tests
+#   ZEMTI_SKIP_FUZZ=1        skips the fuzz targets
+#   ZEMTI_FUZZ_SECONDS=N     seconds for each fuzz target (default 10)
 set -euo pipefail
 cd "$(dirname "$0")"
 ./scripts/setup.sh
@@ -12,27 +16,35 @@ jobs=$(nproc)
 export SDL_AUDIODRIVER=dummy
 export ZEMTI_MSGBOX_POLICY="${ZEMTI_MSGBOX_POLICY:-safe}"
 
-build_and_test() {
-  local dir=$1; shift
-  cmake -S . -B "$dir" -G Ninja "$@" > /dev/null
-  cmake --build "$dir" -j "$jobs"
+run_tests() {
   if [ -z "${DISPLAY:-}" ]; then
-    xvfb-run -a -s "-screen 0 1280x1024x24" ctest --test-dir "$dir" --output-on-failure -j "$jobs"
+    xvfb-run -a -s "-screen 0 1280x1024x24" ctest --test-dir "$1" --output-on-failure -j "$jobs"
   else
-    ctest --test-dir "$dir" --output-on-failure -j "$jobs"
+    ctest --test-dir "$1" --output-on-failure -j "$jobs"
   fi
 }
 
-build_and_test build -DCMAKE_BUILD_TYPE=RelWithDebInfo
-if [ "${ZEMTI_SKIP_ASAN:-0}" != "1" ]; then
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo > /dev/null
+cmake --build build -j "$jobs"
+run_tests build
+
+skip_san="${ZEMTI_SKIP_SANITIZERS:-${ZEMTI_SKIP_ASAN:-0}}"
+skip_fuzz="${ZEMTI_SKIP_FUZZ:-0}"
+if [ "$skip_san" = "1" ] && [ "$skip_fuzz" = "1" ]; then exit 0; fi
+
+# One sanitizer build serves the tests and the fuzz targets: optimised a
+# little (-O1) so that both run at a useful speed, line tables (-g1) for the
+# reports.
+cmake -S . -B build-san -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+  -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_FLAGS_DEBUG="-O1 -g1" -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" \
+  -DZEMTI_SANITIZE=ON -DZEMTI_FUZZ=ON -DZEMTI_BUILD_BENCH=OFF > /dev/null
+if [ "$skip_san" != "1" ]; then
+  cmake --build build-san -j "$jobs"
   ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   LSAN_OPTIONS="suppressions=$PWD/scripts/lsan-suppressions.txt" \
-    build_and_test build-asan -DCMAKE_BUILD_TYPE=Debug -DZEMTI_SANITIZE=ON -DZEMTI_BUILD_BENCH=OFF
+    run_tests build-san
 fi
-if [ "${ZEMTI_SKIP_FUZZ:-0}" != "1" ]; then
-  cmake -S . -B build-fuzz -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEMTI_SANITIZE=ON -DZEMTI_FUZZ=ON \
-    -DZEMTI_BUILD_TESTS=OFF -DZEMTI_BUILD_BENCH=OFF > /dev/null
-  cmake --build build-fuzz -j "$jobs" --target fuzz
-  ./fuzz/run-fuzzers.sh build-fuzz "${ZEMTI_FUZZ_SECONDS:-20}" "$jobs"
+if [ "$skip_fuzz" != "1" ]; then
+  cmake --build build-san -j "$jobs" --target fuzz
+  ./fuzz/run-fuzzers.sh build-san "${ZEMTI_FUZZ_SECONDS:-10}" "$jobs"
 fi

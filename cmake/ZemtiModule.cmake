@@ -14,13 +14,19 @@
 # include file that runs after discovery.) Tests named "...EndToEnd..." start
 # the game and may drive its window on the shared display with synthetic
 # keys, so they never run at the same time as each other.
+#
+# Test programs' own sources build without optimisation: they are compiled
+# far more often than they run for long, and the code they test keeps the
+# build's flags. Mesa's software renderer draws with one thread in tests
+# (LP_NUM_THREADS=1): several tests run at once, each drawing on its own.
 function(zemti_discover_tests target)
   cmake_parse_arguments(T "" "" "ENV" ${ARGN})
+  target_compile_options(${target} PRIVATE -O0)
   gtest_discover_tests(${target}
     DISCOVERY_MODE PRE_TEST
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
     TEST_LIST ${target}_TESTS)
-  set(env SDL_AUDIODRIVER=dummy ZEMTI_SOURCE_DIR=${PROJECT_SOURCE_DIR} ZEMTI_BINARY_DIR=${CMAKE_BINARY_DIR} ${T_ENV})
+  set(env SDL_AUDIODRIVER=dummy LP_NUM_THREADS=1 ZEMTI_SOURCE_DIR=${PROJECT_SOURCE_DIR} ZEMTI_BINARY_DIR=${CMAKE_BINARY_DIR} ${T_ENV})
   set(envfile ${CMAKE_CURRENT_BINARY_DIR}/${target}_environment.cmake)
   file(WRITE ${envfile}
     "if(${target}_TESTS)\n"

@@ -81,6 +81,14 @@ GameProcess::GameProcess(const fs::path& program, const std::vector<std::string>
     if (!overridden) env.push_back(entry);
   }
   std::vector<std::string> argv = {program.string()};
+  // Under Xvfb and the offscreen driver there is no refresh to wait for and
+  // the game's loop would run free, taking whole cores from the tests
+  // beside it: the game sleeps a little every frame unless the test says
+  // how long itself.
+  const bool isGame = program.filename() == "zemti";
+  bool sleepGiven = false;
+  for (const std::string& a : arguments) sleepGiven |= a == "-SleepMSPerFrame";
+  if (isGame && !sleepGiven) argv.insert(argv.end(), {"-SleepMSPerFrame", "10"});
   argv.insert(argv.end(), arguments.begin(), arguments.end());
   std::vector<char*> argp, envp;
   for (std::string& a : argv) argp.push_back(a.data());

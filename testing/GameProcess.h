@@ -53,7 +53,10 @@ std::vector<std::string> GameEnvironment(const std::filesystem::path& folder,
 // One started program. Its environment is this process's with `overrides`
 // applied ("NAME=value" replaces NAME, a bare "NAME" removes it); a program
 // named without a folder is looked up in PATH. A program still running when
-// the object goes is killed.
+// the object goes is killed. The game itself ("zemti") is given
+// "-SleepMSPerFrame 10" first unless the arguments name that variable, so that
+// where no display refresh paces it, it does not take whole cores from the
+// tests running beside it.
 class GameProcess {
  public:
   GameProcess(const std::filesystem::path& program, const std::vector<std::string>& arguments,

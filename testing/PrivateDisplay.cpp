@@ -7,7 +7,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -55,7 +57,65 @@ PrivateDisplay::PrivateDisplay(const std::string& screen) {
   m_name = ":" + number;
 }
 
+namespace {
+
+// True once a window manager has announced itself on the display's root
+// window (_NET_SUPPORTING_WM_CHECK).
+bool WindowManagerRuns(const std::string& display) {
+  const std::string command = "DISPLAY=" + display + " xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null";
+  std::string out;
+  if (FILE* p = ::popen(command.c_str(), "r")) {
+    char buffer[256];
+    while (std::fgets(buffer, sizeof buffer, p)) out += buffer;
+    ::pclose(p);
+  }
+  return out.find("window id") != std::string::npos;
+}
+
+}  // namespace
+
+bool PrivateDisplay::StartWindowManager() {
+  if (m_name.empty()) return false;
+  if (m_windowManager > 0) return true;
+  std::vector<std::string> env;
+  for (char** e = environ; *e; ++e)
+    if (std::strncmp(*e, "DISPLAY=", 8) != 0) env.emplace_back(*e);
+  env.push_back("DISPLAY=" + m_name);
+  std::vector<char*> envp;
+  for (auto& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  std::vector<std::string> args = {"openbox", "--sm-disable"};
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  pid_t pid = -1;
+  const int rc = ::posix_spawnp(&pid, "openbox", &actions, nullptr, argv.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  if (rc != 0) return false;
+  m_windowManager = pid;
+  for (int i = 0; i < 400; ++i) {
+    if (WindowManagerRuns(m_name)) return true;
+    int status = 0;
+    if (::waitpid(pid, &status, WNOHANG) == pid) {
+      m_windowManager = -1;
+      return false;
+    }
+    ::usleep(50 * 1000);
+  }
+  return false;
+}
+
 PrivateDisplay::~PrivateDisplay() {
+  if (m_windowManager > 0) {
+    ::kill(m_windowManager, SIGTERM);
+    int status = 0;
+    ::waitpid(m_windowManager, &status, 0);
+  }
   if (m_pid <= 0) return;
   ::kill(m_pid, SIGTERM);
   int status = 0;

@@ -28,8 +28,15 @@ class PrivateDisplay {
   // Points this process's DISPLAY at the server; false when there is none.
   bool Use() const;
 
+  // Starts a window manager (openbox) on the server and waits until it
+  // manages windows, so that the game's window gets a frame, fullscreen
+  // states and WM_DELETE_WINDOW the way a desktop gives them. False when
+  // there is no server or no openbox; the window manager ends with the server.
+  bool StartWindowManager();
+
  private:
   pid_t m_pid = -1;
+  pid_t m_windowManager = -1;
   std::string m_name;
 };
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "testing/GameProcess.h"
+#include "testing/Sanitizers.h"
 
 namespace {
 
@@ -135,7 +136,7 @@ TEST_F(EndToEndTest, SecondCopyExitsWithOneWhileTheFirstRuns) {
 }
 
 TEST_F(EndToEndTest, CrashLeavesOneReportAndDiesByTheSignal) {
-#if defined(__SANITIZE_ADDRESS__)
+#if ZEMTI_ADDRESS_SANITIZER
   GTEST_SKIP() << "the sanitizers report the fault themselves and exit";
 #endif
   GameProcess run = Start({"-Crash"}, "out.txt");

@@ -11,6 +11,7 @@
 #include "engine/core/TeskException.h"
 #include "engine/image/ImageCodecs.h"
 #include "engine/image/tests/ImageTestSupport.h"
+#include "testing/Sanitizers.h"
 
 namespace {
 std::atomic<bool> g_track{false};
@@ -23,15 +24,8 @@ void NoteAllocation(std::size_t size) {
 }
 }  // namespace
 
-#if defined(__SANITIZE_ADDRESS__)
-#define ZEMTI_IMAGE_TEST_UNDER_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define ZEMTI_IMAGE_TEST_UNDER_ASAN 1
-#endif
-#endif
 
-#if defined(ZEMTI_IMAGE_TEST_UNDER_ASAN)
+#if ZEMTI_ADDRESS_SANITIZER
 // The sanitizer owns operator new and malloc; its hooks see both (the
 // libraries' own allocations included).
 extern "C" int __sanitizer_install_malloc_and_free_hooks(

@@ -7,6 +7,7 @@
 #include "engine/core/ParseBuffer.h"
 #include "engine/core/console/GameVar.h"
 #include "engine/core/tests/console/ConsoleTestSupport.h"
+#include "testing/Sanitizers.h"
 
 namespace tesk::testing {
 namespace {
@@ -299,7 +300,7 @@ TEST_F(CommandSystemTest, BuiltInThrowCommandsThrow) {
 
 TEST_F(CommandSystemTest, CrashCommandRaisesAnAccessFault) {
   ::testing::FLAGS_gtest_death_test_style = "threadsafe";
-#if defined(__SANITIZE_ADDRESS__)
+#if ZEMTI_ADDRESS_SANITIZER
   // The address sanitizer takes the fault and reports it before exiting.
   EXPECT_EXIT(commands->Execute("Crash", ""), ::testing::ExitedWithCode(1),
               "SEGV on unknown address 0x000000000000");

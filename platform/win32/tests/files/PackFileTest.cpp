@@ -14,6 +14,7 @@
 #include "engine/files/TeskFile.h"
 #include "engine/files/commonFileIOHelpers.h"
 #include "platform/win32/tests/files/FileTestSupport.h"
+#include "testing/Sanitizers.h"
 
 // The largest single allocation made while tracking is on, to show that a
 // damaged index never makes the reader allocate what it claims.
@@ -29,15 +30,8 @@ void NoteAllocation(std::size_t size) {
 }
 }  // namespace
 
-#if defined(__SANITIZE_ADDRESS__)
-#define ZEMTI_PACK_TEST_UNDER_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define ZEMTI_PACK_TEST_UNDER_ASAN 1
-#endif
-#endif
 
-#if defined(ZEMTI_PACK_TEST_UNDER_ASAN)
+#if ZEMTI_ADDRESS_SANITIZER
 // The address sanitizer owns operator new and delete (and checks that they
 // pair up), so the allocations are watched through its allocation hooks.
 extern "C" int __sanitizer_install_malloc_and_free_hooks(

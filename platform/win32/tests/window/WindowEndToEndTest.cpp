@@ -1,10 +1,12 @@
 // The game window of the built program driven from outside on an X display
-// (an Xvfb server of the test's own): a centred 1024 x 768 window titled with the
-// application's name, Alt+Enter to fullscreen and back, Alt+F4 to quit with
-// the console variables saved. Skipped without a display, xdotool or
-// xwininfo.
+// (an Xvfb server of the test's own, with a window manager as on a desktop):
+// a centred 1024 x 768 window titled with the application's name, Alt+Enter
+// to fullscreen and back, closed through the window manager (Alt+F4) with the
+// console variables saved. Skipped without a display, xdotool, xwininfo or
+// the window manager.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -32,6 +34,7 @@ std::string Shell(const std::string& command) {
 
 struct Geometry {
     int x = -1, y = -1, w = -1, h = -1;
+    int frameX = 0, frameY = 0;   // the client area's offset inside the window manager's frame
 };
 
 Geometry WindowGeometry(const std::string& window) {
@@ -45,7 +48,15 @@ Geometry WindowGeometry(const std::string& window) {
     g.y = field("Absolute upper-left Y:");
     g.w = field("Width:");
     g.h = field("Height:");
+    g.frameX = std::max(0, field("Relative upper-left X:"));
+    g.frameY = std::max(0, field("Relative upper-left Y:"));
     return g;
+}
+
+// True while the window manager shows the window fullscreen.
+bool ShownFullscreen(const std::string& window) {
+    return Shell("xprop -id " + window + " _NET_WM_STATE 2>/dev/null").find("_NET_WM_STATE_FULLSCREEN") !=
+           std::string::npos;
 }
 
 class WindowEndToEnd : public tesk::testing::DrivenGameTest {
@@ -53,6 +64,8 @@ protected:
     void SetUp() override {
         if (Shell("command -v xwininfo").empty()) GTEST_SKIP() << "xwininfo missing";
         DrivenGameTest::SetUp();
+        if (IsSkipped()) return;
+        if (!display.StartWindowManager()) GTEST_SKIP() << "no window manager (openbox) on the test's display";
     }
 };
 
@@ -79,8 +92,10 @@ TEST_F(WindowEndToEnd, CentredWindowTogglesFullscreenAndQuitsSavingVariables) {
     const Geometry windowed = WindowGeometry(window);
     EXPECT_EQ(windowed.w, 1024);
     EXPECT_EQ(windowed.h, 768);
-    EXPECT_EQ(windowed.x, (screenW - 1024) / 2);
-    EXPECT_EQ(windowed.y, (screenH - 768) / 2);
+    // Centred: the frame the window manager put around it starts there.
+    EXPECT_EQ(windowed.x - windowed.frameX, (screenW - 1024) / 2);
+    EXPECT_EQ(windowed.y - windowed.frameY, (screenH - 768) / 2);
+    EXPECT_FALSE(ShownFullscreen(window));
 
     // Polls the window's geometry until it passes the test or time runs out.
     auto waitFor = [&](auto done) {
@@ -98,17 +113,23 @@ TEST_F(WindowEndToEnd, CentredWindowTogglesFullscreenAndQuitsSavingVariables) {
         game.Keys("alt+Return");
         return waitFor(done);
     };
-    const Geometry full = toggle([&](const Geometry& g) { return g.w == screenW && g.x == 0; });
+    const Geometry full =
+        toggle([&](const Geometry& g) { return g.w == screenW && g.x == 0 && ShownFullscreen(window); });
     EXPECT_EQ(full.x, 0);
     EXPECT_EQ(full.y, 0);
     EXPECT_EQ(full.w, screenW);
     EXPECT_EQ(full.h, screenH);
+    EXPECT_TRUE(ShownFullscreen(window));
 
-    std::this_thread::sleep_for(1s);   // the switched window settles before the next key
-    EXPECT_NE(toggle([](const Geometry& g) { return g.x != 0; }).x, 0) << "back to a framed window";
+    // Back in a frame. (The window keeps the size of the fullscreen mode,
+    // the nearest the display offers, as the game's window does everywhere.)
+    toggle([&](const Geometry&) { return !ShownFullscreen(window); });
+    EXPECT_FALSE(ShownFullscreen(window)) << "back to a framed window";
 
-    std::this_thread::sleep_for(1s);
-    game.Keys("alt+F4");
+    // Closed as a desktop closes it: the window manager's own Alt+F4 on the
+    // active window sends it WM_DELETE_WINDOW.
+    Shell("xdotool windowactivate --sync " + window + " 2>/dev/null");
+    Shell("xdotool key alt+F4");
     ASSERT_TRUE(game.Wait(Game::kPatience)) << "the program did not quit\n" << game.Output();
     EXPECT_EQ(game.ExitCode(), 0);
     bool saved = false;
