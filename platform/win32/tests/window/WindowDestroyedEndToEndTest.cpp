@@ -43,6 +43,9 @@ TEST_P(WindowDestroyedEndToEnd, EndsLikeClosingTheWindowWithSettingsAndBindingsS
     ASSERT_TRUE(game.FindWindow()) << "no window appeared\n" << game.Output();
     switch (c.stage) {
         case Stage::Splash:
+            // Once the command line has run (its binding is there to save);
+            // the splash pictures show until the loading ends.
+            ASSERT_TRUE(game.WaitForOutput("Finished starting up", 1, 120s)) << game.Output();
             break;
         case Stage::MainMenu:
             ASSERT_TRUE(game.WaitForStack({"MainMenu", "NewPlayer"}, 120s)) << game.LastStack() << game.Output();
