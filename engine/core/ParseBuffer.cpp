@@ -5,9 +5,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <istream>
-#include <iterator>
 
 #include "engine/core/Assert.h"
+#include "engine/core/StreamRead.h"
 
 namespace tesk {
 
@@ -89,8 +89,7 @@ ParseBuffer::ParseBuffer(std::istream& stream, std::string name, int errorMode)
     return;
   }
   m_streamBase = static_cast<long long>(stream.tellg());
-  std::string rest((std::istreambuf_iterator<char>(stream)), std::istreambuf_iterator<char>());
-  Install(std::move(rest));
+  Install(ReadRest(*stream.rdbuf()));
 }
 
 ParseBuffer::ParseBuffer(std::string name, int errorMode)

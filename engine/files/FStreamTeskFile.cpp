@@ -2,9 +2,9 @@
 
 #include <sys/stat.h>
 
-#include <iterator>
 
 #include "engine/core/Assert.h"
+#include "engine/core/StreamRead.h"
 #include "engine/files/commonFileIOHelpers.h"
 
 namespace tesk {
@@ -31,7 +31,7 @@ FStreamTeskFile::FStreamTeskFile(const TeskPath& path, const std::string& osName
   if (textRead) {
     std::ifstream in(osName, std::ios_base::in | std::ios_base::binary);
     if (!in.is_open()) return;
-    std::string raw((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string raw = ReadRest(*in.rdbuf());
     if (in.bad()) return;
     CollapseCrLf(raw);
     m_size = raw.size();

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <fstream>
-#include <iterator>
 #include <limits>
 #include <sstream>
 
 #include "engine/core/SafeWrite.h"
+#include "engine/core/StreamRead.h"
 #include "engine/files/PackFile.h"
 #include "engine/files/commonFileIOHelpers.h"
 
@@ -30,7 +30,7 @@ bool PackWriter::AddFolder(const std::filesystem::path& folder, std::string* err
   std::sort(found.begin(), found.end());
   for (const auto& path : found) {
     std::ifstream in(path, std::ios::binary);
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string bytes = ReadRest(*in.rdbuf());
     if (!in.good() && !in.eof()) {
       if (error) *error = path.string() + ": could not be read";
       return false;
