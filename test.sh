@@ -16,11 +16,13 @@ jobs=$(nproc)
 export SDL_AUDIODRIVER=dummy
 export ZEMTI_MSGBOX_POLICY="${ZEMTI_MSGBOX_POLICY:-safe}"
 
+# Twice as many tests as cores at once: the end-to-end tests mostly wait
+# (for the splash's seconds, for their X servers) rather than compute.
 run_tests() {
   if [ -z "${DISPLAY:-}" ]; then
-    xvfb-run -a -s "-screen 0 1280x1024x24" ctest --test-dir "$1" --output-on-failure -j "$jobs"
+    xvfb-run -a -s "-screen 0 1280x1024x24" ctest --test-dir "$1" --output-on-failure -j $((jobs * 2))
   else
-    ctest --test-dir "$1" --output-on-failure -j "$jobs"
+    ctest --test-dir "$1" --output-on-failure -j $((jobs * 2))
   fi
 }
 

@@ -12,13 +12,15 @@
 # ZEMTI_BINARY_DIR set, plus the given variables. (gtest_discover_tests'
 # PROPERTIES cannot carry a list, so the environment is set by a CTest
 # include file that runs after discovery.) Tests named "...EndToEnd..." start
-# the game and may drive its window on the shared display with synthetic
-# keys, so they never run at the same time as each other.
+# the game and may drive its window with synthetic keys: each on an X server
+# of its own where Xvfb is installed; without it, on the one shared display,
+# and then never at the same time as each other.
 #
 # Test programs' own sources build without optimisation: they are compiled
 # far more often than they run for long, and the code they test keeps the
 # build's flags. Mesa's software renderer draws with one thread in tests
 # (LP_NUM_THREADS=1): several tests run at once, each drawing on its own.
+find_program(ZEMTI_XVFB Xvfb)
 function(zemti_discover_tests target)
   cmake_parse_arguments(T "" "" "ENV" ${ARGN})
   target_compile_options(${target} PRIVATE -O0)
@@ -28,14 +30,19 @@ function(zemti_discover_tests target)
     TEST_LIST ${target}_TESTS)
   set(env SDL_AUDIODRIVER=dummy LP_NUM_THREADS=1 ZEMTI_SOURCE_DIR=${PROJECT_SOURCE_DIR} ZEMTI_BINARY_DIR=${CMAKE_BINARY_DIR} ${T_ENV})
   set(envfile ${CMAKE_CURRENT_BINARY_DIR}/${target}_environment.cmake)
+  set(lock "")
+  if(NOT ZEMTI_XVFB)
+    set(lock
+      "  foreach(t \${${target}_TESTS})\n"
+      "    if(t MATCHES \"EndToEnd\")\n"
+      "      set_tests_properties(\${t} PROPERTIES RESOURCE_LOCK game_display)\n"
+      "    endif()\n"
+      "  endforeach()\n")
+  endif()
   file(WRITE ${envfile}
     "if(${target}_TESTS)\n"
     "  set_tests_properties(\${${target}_TESTS} PROPERTIES ENVIRONMENT \"${env}\")\n"
-    "  foreach(t \${${target}_TESTS})\n"
-    "    if(t MATCHES \"EndToEnd\")\n"
-    "      set_tests_properties(\${t} PROPERTIES RESOURCE_LOCK game_display)\n"
-    "    endif()\n"
-    "  endforeach()\n"
+    ${lock}
     "endif()\n")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${envfile})
 endfunction()
