@@ -6,6 +6,7 @@
 
 #include <csignal>
 #include <cmath>
+#include <chrono>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -21,10 +22,13 @@ using tesk::testing::GameProcess;
 
 class SoundEndToEnd : public tesk::testing::GameTest {
  protected:
-  // Runs the game until `until` is in its output and a moment more, then
-  // ends it the way the desktop does (SIGTERM), and answers the samples the
-  // disk driver wrote (32-bit floats).
-  std::vector<float> RunAndListen(const std::string& until, const std::string& name) {
+  // Runs the game until `until` is in its output and then a moment more, or,
+  // with `loudSamples`, until that many loud samples were written (a loaded
+  // machine may take seconds to start the music); then ends it the way the
+  // desktop does (SIGTERM) and answers the samples the disk driver wrote
+  // (32-bit floats).
+  std::vector<float> RunAndListen(const std::string& until, const std::string& name,
+                                  std::size_t loudSamples = 0) {
     std::vector<std::string> environment = tesk::testing::GameEnvironment(folder);
     const fs::path output = folder / (name + ".raw");
     for (std::string& variable : environment) {
@@ -33,10 +37,20 @@ class SoundEndToEnd : public tesk::testing::GameTest {
     environment.push_back("SDL_DISKAUDIOFILE=" + output.string());
     GameProcess game(program, {"-PlayCinematics", "0"}, environment, folder / "cwd", folder / (name + ".txt"));
     EXPECT_TRUE(game.WaitForOutput(until)) << game.Output();
-    std::this_thread::sleep_for(1500ms);
+    if (loudSamples == 0) {
+      std::this_thread::sleep_for(1500ms);
+    } else {
+      for (auto end = std::chrono::steady_clock::now() + 60s;
+           Loud(Samples(output)) <= loudSamples && std::chrono::steady_clock::now() < end;)
+        std::this_thread::sleep_for(200ms);
+    }
     game.Signal(SIGTERM);
     EXPECT_TRUE(game.Wait()) << game.Output();
-    const std::string bytes = tesk::testing::ReadWholeFile(output);
+    return Samples(output);
+  }
+
+  static std::vector<float> Samples(const fs::path& file) {
+    const std::string bytes = tesk::testing::ReadWholeFile(file);
     std::vector<float> samples(bytes.size() / sizeof(float));
     if (!samples.empty()) std::memcpy(samples.data(), bytes.data(), samples.size() * sizeof(float));
     return samples;
@@ -53,8 +67,8 @@ TEST_F(SoundEndToEnd, TheSplashIsSilentAndTheMenuMusicIsHeard) {
   const std::vector<float> splash = RunAndListen("Completed threaded startup loading for all subsystems.", "splash");
   ASSERT_FALSE(splash.empty()) << "the disk driver wrote nothing";
   EXPECT_EQ(Loud(splash), 0u);
-  const std::vector<float> menus = RunAndListen("Loading done after", "menus");
   // A second of music at 44.1 kHz, stereo, is far more than this.
+  const std::vector<float> menus = RunAndListen("Loading done after", "menus", 4000);
   EXPECT_GT(Loud(menus), 4000u);
 }
 
