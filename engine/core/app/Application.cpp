@@ -1,9 +1,9 @@
 #include "engine/core/app/Application.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
-#include <cctype>
 #include <ctime>
 #include <mutex>
 #include <vector>
