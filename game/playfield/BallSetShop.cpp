@@ -12,6 +12,7 @@
 #include "engine/data/LocalizedString.h"
 #include "game/playfield/GamePieceFlavor.h"
 #include "game/playfield/GamePieceFlavorParser.h"
+#include "game/playfield/ShopEvents.h"
 
 namespace tesk {
 
@@ -24,25 +25,6 @@ BallSetAccount* g_account = nullptr;
 
 void Fire(const char* name) { EventSystem::Get().FireEvent(name); }
 
-void FireText(const char* name, const std::string& text) {
-  NamedParams params;
-  params.Set("Text", text);
-  EventSystem::Get().FireEvent(name, &params);
-}
-
-void FireLocalizedText(const char* name, const UnicodeString& text) {
-  LocalizedString localized;
-  static_cast<UnicodeString&>(localized) = text;
-  NamedParams params;
-  params.Set("Text", localized);
-  EventSystem::Get().FireEvent(name, &params);
-}
-
-std::string ParamsOf(const NamedParams& params) {
-  std::string name;
-  params.Get("Params", &name);
-  return name;
-}
 }  // namespace
 
 bool BallSetAccount::OwnsBallSet(const std::string& name) const {
@@ -64,7 +46,7 @@ void LocalBallSetAccount::AddBallSet(const std::string& name) {
 }
 
 void LocalBallSetAccount::DisplayAnkhCoinCount() {
-  FireText("UIDisplayAnkhCoinCount", std::to_string(m_coins));
+  FireShopText("UIDisplayAnkhCoinCount", std::to_string(m_coins));
 }
 
 void LocalBallSetAccount::OnAddToAnkhCoins(const NamedParams& params) {
@@ -73,7 +55,7 @@ void LocalBallSetAccount::OnAddToAnkhCoins(const NamedParams& params) {
 }
 
 void LocalBallSetAccount::OnChangeBallSet(const NamedParams& params) {
-  const std::string name = ParamsOf(params);
+  const std::string name = ShopCommandItem(params);
   if (GetBallSetRegistry().FindSet(name)) m_selected = ToLower(name);
 }
 
@@ -95,7 +77,7 @@ BallSetShop::BallSetShop() {
   events.RegisterHandler("ChangeBallSet", boost::bind(&BallSetShop::OnChangeBallSet, this, _1));
 }
 
-void BallSetShop::OnSelectBallSetForPurchase(const NamedParams& params) { ShowSet(ParamsOf(params)); }
+void BallSetShop::OnSelectBallSetForPurchase(const NamedParams& params) { ShowSet(ShopCommandItem(params)); }
 
 void BallSetShop::ShowSet(const std::string& name) {
   BallSetRegistry& registry = GetBallSetRegistry();
@@ -104,12 +86,12 @@ void BallSetShop::ShowSet(const std::string& name) {
     LogSystem::Get().LogColored(kWarningColor, "Requested an unknown set name '%s'\n", name.c_str());
     return;
   }
-  FireText("UIDisplayItemName", set->displayName);
-  FireText("UIDisplayItemDescription", set->description);
+  FireShopText("UIDisplayItemName", set->displayName);
+  FireShopText("UIDisplayItemDescription", set->description);
   BallSetAccount& account = GetBallSetAccount();
   if (!account.OwnsBallSet(set->name)) {
-    FireLocalizedText("UIDisplayItemPointRequirement", FormatLocalizedInt(set->pointsRequired, "%d"));
-    FireLocalizedText("UIDisplayItemCost", FormatLocalizedInt(set->cost, "%d"));
+    FireShopLocalizedText("UIDisplayItemPointRequirement", FormatLocalizedInt(set->pointsRequired, "%d"));
+    FireShopLocalizedText("UIDisplayItemCost", FormatLocalizedInt(set->cost, "%d"));
     Fire("DisableUseItemButton");
     const int points = account.GetPointTotal();
     const int coins = account.GetAnkhCoinCount();
@@ -117,8 +99,8 @@ void BallSetShop::ShowSet(const std::string& name) {
                                                               : "DisablePurchaseItemButton");
     Fire(points < set->pointsRequired ? "UISetItemIsLocked" : "UISetItemIsUnlocked");
   } else {
-    FireText("UIDisplayItemPointRequirement", " ");
-    FireText("UIDisplayItemCost", " ");
+    FireShopText("UIDisplayItemPointRequirement", " ");
+    FireShopText("UIDisplayItemCost", " ");
     Fire("DisablePurchaseItemButton");
     Fire("EnableUseItemButton");
     Fire(CompareNoCase(account.GetSelectedBallSet(), set->name) == 0 ? "UISetItemIsInUse" : "UISetItemIsOwned");
@@ -168,7 +150,7 @@ void BallSetShop::OnUseSelectedBallSet(const NamedParams&) {
 }
 
 void BallSetShop::OnChangeBallSet(const NamedParams& params) {
-  const std::string name = ParamsOf(params);
+  const std::string name = ShopCommandItem(params);
   if (!GetBallSetRegistry().SetCurrentSets(name)) {
     LogSystem::Get().LogColored(kWarningColor, "Tried to set the ball set to use an unknown set name '%s'\n",
                                 name.c_str());

@@ -11,6 +11,7 @@
 #include "engine/core/engineCommon.h"
 #include "engine/data/LocalizedString.h"
 #include "game/playfield/BallSetShop.h"
+#include "game/playfield/ShopEvents.h"
 #include "game/shooter/ShooterDataParser.h"
 
 namespace tesk {
@@ -25,26 +26,6 @@ const char* const kDefaultShooter = "normal";
 ShooterAccount* g_account = nullptr;
 
 void Fire(const char* name) { EventSystem::Get().FireEvent(name); }
-
-void FireText(const char* name, const std::string& text) {
-  NamedParams params;
-  params.Set("Text", text);
-  EventSystem::Get().FireEvent(name, &params);
-}
-
-void FireLocalizedText(const char* name, const UnicodeString& text) {
-  LocalizedString localized;
-  static_cast<UnicodeString&>(localized) = text;
-  NamedParams params;
-  params.Set("Text", localized);
-  EventSystem::Get().FireEvent(name, &params);
-}
-
-std::string ParamsOf(const NamedParams& params) {
-  std::string name;
-  params.Get("Params", &name);
-  return name;
-}
 
 // The skin used when the file gave none: the sample's plain shooter.
 ShooterDescription BuiltInShooter() {
@@ -87,7 +68,7 @@ int LocalShooterAccount::GetAnkhCoinCount() const { return GetBallSetAccount().G
 void LocalShooterAccount::DisplayAnkhCoinCount() { GetBallSetAccount().DisplayAnkhCoinCount(); }
 
 void LocalShooterAccount::OnChangeShooter(const NamedParams& params) {
-  const std::string name = ToLower(ParamsOf(params));
+  const std::string name = ToLower(ShopCommandItem(params));
   if (name.empty()) return;
   m_selected = name;
   AddShooter(name);
@@ -176,7 +157,7 @@ void ShooterStore::RegisterShopHandlers() {
   events.RegisterHandler("UseSelectedShooter", boost::bind(&ShooterStore::OnUseSelectedShooter, this, _1));
 }
 
-void ShooterStore::OnSelectShooterForPurchase(const NamedParams& params) { ShowShooter(ParamsOf(params)); }
+void ShooterStore::OnSelectShooterForPurchase(const NamedParams& params) { ShowShooter(ShopCommandItem(params)); }
 
 void ShooterStore::ShowShooter(const std::string& requested) {
   const std::string name = ToLower(requested);
@@ -185,20 +166,20 @@ void ShooterStore::ShowShooter(const std::string& requested) {
     LogSystem::Get().LogColored(kWarningColor, "Cannot find shooter named %s\n", requested.c_str());
     return;
   }
-  FireText("UIDisplayItemName", def->displayName);
-  FireText("UIDisplayItemDescription", def->description);
+  FireShopText("UIDisplayItemName", def->displayName);
+  FireShopText("UIDisplayItemDescription", def->description);
   ShooterAccount& account = GetShooterAccount();
   if (!account.OwnsShooter(name)) {
-    FireLocalizedText("UIDisplayItemPointRequirement", FormatLocalizedInt(def->pointsRequired, "%d"));
-    FireLocalizedText("UIDisplayItemCost", FormatLocalizedInt(def->cost, "%d"));
+    FireShopLocalizedText("UIDisplayItemPointRequirement", FormatLocalizedInt(def->pointsRequired, "%d"));
+    FireShopLocalizedText("UIDisplayItemCost", FormatLocalizedInt(def->cost, "%d"));
     Fire("DisableUseItemButton");
     const int points = account.GetPointTotal();
     Fire(points >= def->pointsRequired && account.GetAnkhCoinCount() >= def->cost ? "EnablePurchaseItemButton"
                                                                                    : "DisablePurchaseItemButton");
     Fire(points < def->pointsRequired ? "UISetItemIsLocked" : "UISetItemIsUnlocked");
   } else {
-    FireText("UIDisplayItemPointRequirement", " ");
-    FireText("UIDisplayItemCost", " ");
+    FireShopText("UIDisplayItemPointRequirement", " ");
+    FireShopText("UIDisplayItemCost", " ");
     Fire("DisablePurchaseItemButton");
     Fire("EnableUseItemButton");
     Fire(CompareNoCase(account.GetSelectedShooter(), name) == 0 ? "UISetItemIsInUse" : "UISetItemIsOwned");
