@@ -14,6 +14,7 @@
 #include "game/playfield/ScriptedPlaceable.h"
 #include "game/scenes/Scene.h"
 #include "game/scenes/SceneGameVars.h"
+#include "game/scenes/tests/HeldAmmoShooter.h"
 #include "game/scenes/tests/SceneTestSupport.h"
 
 namespace tesk::scenetests {
@@ -83,30 +84,12 @@ class FakeShot : public SceneShot {
   Kind m_kind;
 };
 
-class FakeShooter : public SceneShooter {
+class FakeShooter : public HeldAmmoShooter {
  public:
   explicit FakeShooter(Vector2 position) : m_position(position) {}
-  bool NeedsAmmo() const override { return held.size() < 2; }
-  bool Reload(std::unique_ptr<SceneShot> shot) override {
-    held.push_back(std::move(shot));
-    return true;
-  }
-  SceneShot* GetPrimaryAmmo() const override { return held.empty() ? nullptr : held[0].get(); }
-  SceneShot* GetSecondaryAmmo() const override { return held.size() < 2 ? nullptr : held[1].get(); }
-  void DiscardPrimaryAmmo() override {
-    if (!held.empty()) held.erase(held.begin());
-  }
-  void DiscardSecondaryAmmo() override {
-    if (held.size() > 1) held.erase(held.begin() + 1);
-  }
-  void ReplacePrimaryAmmo(std::unique_ptr<SceneShot> shot) override {
-    if (held.empty()) held.push_back(nullptr);
-    held[0] = std::move(shot);
-  }
   Vector2 GetPosition() const override { return m_position; }
   AABB2d GetCatchBounds() const override { return AABB2d(m_position, m_position); }
   float GetSpeedFactor() const override { return speed; }
-  std::vector<std::unique_ptr<SceneShot>> held;
   float speed = 1.0f;
 
  private:

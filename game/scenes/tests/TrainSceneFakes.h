@@ -23,6 +23,7 @@
 #include "game/playfield/TrackFile.h"
 #include "game/scenes/SceneLinks.h"
 #include "game/scenes/SceneTrainLinks.h"
+#include "game/scenes/tests/HeldAmmoShooter.h"
 
 namespace tesk::scenetests {
 
@@ -177,26 +178,9 @@ class FakeTrain : public SceneTrain {
   SceneTrainPiece piece;
 };
 
-class FakeShooter : public SceneShooter {
+class FakeShooter : public HeldAmmoShooter {
  public:
   explicit FakeShooter(Vector2 position) : position(position) {}
-  bool NeedsAmmo() const override { return held.size() < 2; }
-  bool Reload(std::unique_ptr<SceneShot> shot) override {
-    held.push_back(std::move(shot));
-    return true;
-  }
-  SceneShot* GetPrimaryAmmo() const override { return held.empty() ? nullptr : held[0].get(); }
-  SceneShot* GetSecondaryAmmo() const override { return held.size() < 2 ? nullptr : held[1].get(); }
-  void DiscardPrimaryAmmo() override {
-    if (!held.empty()) held.erase(held.begin());
-  }
-  void DiscardSecondaryAmmo() override {
-    if (held.size() > 1) held.erase(held.begin() + 1);
-  }
-  void ReplacePrimaryAmmo(std::unique_ptr<SceneShot> shot) override {
-    if (held.empty()) held.push_back(nullptr);
-    held[0] = std::move(shot);
-  }
   Vector2 GetPosition() const override { return position; }
   AABB2d GetCatchBounds() const override {
     return AABB2d(position - Vector2(48, 24), position + Vector2(48, 24));
@@ -209,7 +193,6 @@ class FakeShooter : public SceneShooter {
     return shot;
   }
   Vector2 position;
-  std::vector<std::unique_ptr<SceneShot>> held;
 };
 
 inline std::string ReadBuiltData(const std::string& relative) {
