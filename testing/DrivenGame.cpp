@@ -1,10 +1,13 @@
 #include "testing/DrivenGame.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <regex>
 #include <thread>
+
+#include "testing/WindowCapture.h"
 
 #ifdef ZEMTI_TESTING_HAVE_X11
 #include <X11/Xlib.h>
@@ -45,10 +48,15 @@ DrivenGame::DrivenGame(const fs::path& program, const std::vector<std::string>& 
                        const std::string& outputName, const std::string& videoDriver)
     : GameProcess(program, arguments, DisplayGameEnvironment(folder, videoDriver), folder / "cwd",
                   folder / outputName),
-      m_folder(folder) {}
+      m_folder(folder) {
+  const std::vector<std::string> bound = WithStackKey({});
+  m_stackKeyBound = std::search(arguments.begin(), arguments.end(), bound.begin(), bound.end()) != arguments.end();
+}
 
 std::vector<std::string> DrivenGame::WithStackKey(std::vector<std::string> arguments) {
-  arguments.insert(arguments.begin(), {"-bind", kStackKey, "ShowScreenStack; Echo EndOfScreenStack"});
+  arguments.insert(arguments.begin(), {"-bind", kStackKey,
+                                       "ShowScreenStack; Echo EndOfScreenStack; "
+                                       "EchoWhenScreenReady ScreenTakesInput; EchoAfterPresent FramePresented"});
   return arguments;
 }
 
@@ -68,20 +76,46 @@ bool DrivenGame::FindWindow(std::chrono::seconds limit) {
     if (std::chrono::steady_clock::now() > end || Ended()) return false;
     std::this_thread::sleep_for(200ms);
   }
-  Tool({"xdotool", "windowfocus", "--sync", m_window});
+  Focus();
   return true;
 }
 
+void DrivenGame::Focus() {
+  if (m_window.empty()) return;
+#ifdef ZEMTI_TESTING_HAVE_X11
+  if (Display* display = XOpenDisplay(nullptr)) {
+    ::Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(display, &focus, &revert);
+    XCloseDisplay(display);
+    if (std::to_string(focus) == m_window) return;
+  }
+#endif
+  // Waits until the window is mapped, then until it has the focus.
+  Tool({"xdotool", "windowfocus", "--sync", m_window});
+}
+
 void DrivenGame::Keys(const std::string& keys) {
+  Focus();
   Tool({"xdotool", "key", "--clearmodifiers", "--delay", "80", keys});
 }
 
-void DrivenGame::Type(const std::string& text) { Tool({"xdotool", "type", "--delay", "120", text}); }
+void DrivenGame::Type(const std::string& text) {
+  Focus();
+  Tool({"xdotool", "type", "--delay", "120", text});
+}
 
 void DrivenGame::Click(int x, int y) {
+  Focus();
   Tool({"xdotool", "mousemove", "--sync", "--window", m_window, std::to_string(x), std::to_string(y)});
-  std::this_thread::sleep_for(300ms);  // the game sees the motion before the press
+  // The stack key's answer comes after the game has taken the motion that
+  // went before it, so the press lands where the game sees the pointer.
+  if (m_stackKeyBound) Stack();
   Tool({"xdotool", "click", "1"});
+}
+
+bool DrivenGame::WaitForAnswers(const char* line, std::chrono::seconds limit) {
+  return WaitForOutput(line, CountOccurrences(Output(), kStackEnd), limit);
 }
 
 bool DrivenGame::PressAndWaitFor(const std::string& key, const std::string& text, std::chrono::seconds limit) {
@@ -118,11 +152,17 @@ bool DrivenGame::WaitForStack(const std::vector<std::string>& expected, std::chr
     if (!stack) return false;
     if (*stack == expected) {
       // A screen that has just arrived plays its entrance animation (half a
-      // second in the sample data) and takes no input until it ends.
-      std::this_thread::sleep_for(kSettle);
-      return true;
+      // second in the sample data) and takes no input until it ends; the
+      // game says when it does. Should the stack move on meanwhile, the
+      // answer comes for whatever screen is then on top: read it again.
+      const auto rest = std::chrono::duration_cast<std::chrono::seconds>(end - std::chrono::steady_clock::now());
+      if (!WaitForAnswers(kScreenReady, std::max(rest, 1s))) return false;
+      const std::optional<std::vector<std::string>> settled = Stack(std::max(rest, 1s));
+      if (settled && *settled == expected) return true;
+      continue;
     }
-    std::this_thread::sleep_for(300ms);
+    // Asks again once the game has drawn what it did after the last report.
+    WaitForAnswers(kFramePresented, left);
   }
 }
 
@@ -136,8 +176,10 @@ bool DrivenGame::Screenshot(const fs::path& png) {
   if (m_window.empty()) return false;
   std::error_code ignored;
   fs::remove(png, ignored);
-  Tool({"sh", "-c", "xwd -silent -id \"$0\" | convert xwd:- \"$1\"", m_window, png.string()});
-  return fs::exists(png) && fs::file_size(png, ignored) > 0;
+  // A frame the game presented after this call: what the test waited for is
+  // on the window.
+  if (m_stackKeyBound && (!Stack() || !WaitForAnswers(kFramePresented, kPatience))) return false;
+  return CaptureWindow(std::stoul(m_window), png);
 }
 
 std::optional<Rgb> DrivenGame::Pixel(int x, int y) {
@@ -147,13 +189,12 @@ std::optional<Rgb> DrivenGame::Pixel(int x, int y) {
 }
 
 std::optional<Rgb> DrivenGame::PixelOf(const fs::path& png, int x, int y) const {
-  const std::string p = "p{" + std::to_string(x) + "," + std::to_string(y) + "}";
-  const std::string text = Tool({"convert", png.string(), "-format",
-                                 "%[fx:int(255*" + p + ".r)] %[fx:int(255*" + p + ".g)] %[fx:int(255*" + p + ".b)]",
-                                 "info:"});
-  Rgb rgb;
-  if (std::sscanf(text.c_str(), "%d %d %d", &rgb.r, &rgb.g, &rgb.b) != 3) return std::nullopt;
-  return rgb;
+  const ImageData picture = ReadPicture(png);
+  if (picture.IsEmpty() || x < 0 || y < 0 || x >= picture.GetWidth() || y >= picture.GetHeight()) {
+    return std::nullopt;
+  }
+  const Rgba c = picture.GetPixelColor(x, y);
+  return Rgb{c.r, c.g, c.b};
 }
 
 bool DrivenGame::RequestClose() {

@@ -18,6 +18,10 @@
 //
 // The screen stack is read through a key bound on the command line to
 // "ShowScreenStack" followed by an end marker (WithStackKey adds the binding).
+// The same key asks the game to say when its top screen takes input and when
+// the next frame has been presented, so that a test waits for the game's own
+// word, never for a guessed time: WaitForStack returns once the screen takes
+// keys, and Screenshot pictures a frame drawn after the call.
 
 #include <chrono>
 #include <filesystem>
@@ -54,6 +58,11 @@ class DrivenGame : public GameProcess {
   // The key WithStackKey binds, and the line it ends each report with.
   static constexpr const char* kStackKey = "F5";
   static constexpr const char* kStackEnd = "CONSOLE: EndOfScreenStack\n";
+  // What the game says, for each press of the stack key, once its top
+  // screen takes input, and once the next frame has been presented.
+  static constexpr const char* kScreenReady = "CONSOLE: ScreenTakesInput\n";
+  static constexpr const char* kFramePresented = "CONSOLE: FramePresented\n";
+  // Kept for older callers; nothing waits a fixed time any more.
   static constexpr std::chrono::milliseconds kSettle{800};
 
   // Starts `program` with its user data under `folder` (see
@@ -66,14 +75,16 @@ class DrivenGame : public GameProcess {
   static std::vector<std::string> WithStackKey(std::vector<std::string> arguments);
 
   // Waits until the program shows a window, then focuses it so that it gets
-  // the keys; false when none appeared within `limit`.
+  // the keys; false when none appeared within `limit`. Keys, Type and Click
+  // focus it again first when it lost the focus.
   bool FindWindow(std::chrono::seconds limit = kPatience);
   const std::string& Window() const { return m_window; }
 
   // Sends keys in xdotool's names ("Return", "alt+F4", "ctrl+a Escape").
   void Keys(const std::string& keys);
   void Type(const std::string& text);
-  // Moves the mouse to a client point of the window, then clicks button 1.
+  // Moves the mouse to a client point of the window, then clicks button 1
+  // (with the stack key bound, once the game has seen the motion).
   void Click(int x, int y);
 
   // Presses `key` once and waits until `text` stands in the output once more
@@ -84,15 +95,18 @@ class DrivenGame : public GameProcess {
   // names, bottom first; nothing when no report came within `limit`.
   std::optional<std::vector<std::string>> Stack(std::chrono::seconds limit = kPatience);
   // Reads the stack until it is `expected` (screens build and animate over
-  // several frames), then lets the top screen's entrance end (kSettle) so
-  // that it takes the next key; false after `limit`. LastStack() is the
-  // last report.
+  // several frames), then waits until the game says that the top screen
+  // takes input (its entrance has played), so that it gets the next key;
+  // false after `limit`. LastStack() is the last report.
   bool WaitForStack(const std::vector<std::string>& expected, std::chrono::seconds limit = kPatience);
   std::string LastStack() const;
 
-  // A screenshot of the window's client area as PNG; false when it failed.
+  // A screenshot of the window's client area as PNG, taken in this process
+  // (see WindowCapture.h); false when it failed. With the stack key bound it
+  // shows a frame that the game presented after the call.
   bool Screenshot(const std::filesystem::path& png);
-  // The colour of a client pixel, from a fresh screenshot or from a file.
+  // The colour of a client pixel, from a fresh screenshot or from a file
+  // (read by the engine's PNG codec).
   std::optional<Rgb> Pixel(int x, int y);
   std::optional<Rgb> PixelOf(const std::filesystem::path& png, int x, int y) const;
 
@@ -106,10 +120,16 @@ class DrivenGame : public GameProcess {
 
  private:
   std::string Tool(const std::vector<std::string>& argv, std::chrono::seconds limit = kPatience) const;
+  // Gives the window the input focus again when it lost it.
+  void Focus();
+  // Waits until the game has answered every stack-key press so far with
+  // `line` (kScreenReady or kFramePresented).
+  bool WaitForAnswers(const char* line, std::chrono::seconds limit);
 
   std::filesystem::path m_folder;
   std::string m_window;
   std::vector<std::string> m_lastStack;
+  bool m_stackKeyBound = false;
 };
 
 // A test that drives the game on an X server of its own: skipped without

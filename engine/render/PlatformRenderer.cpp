@@ -17,6 +17,7 @@
 #include "engine/platform/time/Clock.h"
 #include "engine/platform/time/PlatformTimeSystem.h"
 #include "engine/platform/window/GameRenderWindow.h"
+#include "engine/render/PresentNotices.h"
 #include "engine/render/RendererGameVars.h"
 #include "engine/render/RendererSubsystem.h"
 #include "engine/render/Texture.h"
@@ -107,8 +108,10 @@ void PlatformRenderer::EndRenderFrame() {
     if (m_currentContext && m_currentContext == m_defaultContext) DrawFrameOverlays();
     DrawRenderStats();
     bool presented = true;
+    const bool windowFrame = IsDeviceReady() && m_currentContext && m_currentContext == m_defaultContext;
     if (IsDeviceReady() && m_currentContext) presented = m_currentContext->EndFrame();
     HandlePresentResult(presented);
+    if (windowFrame && presented) PrintPresentNotices();
 }
 
 void PlatformRenderer::DrawFrameOverlays() {

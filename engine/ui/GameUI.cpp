@@ -408,6 +408,7 @@ void GameUI::Update() {
     screen->UpdateWidgetsAndHover(topReady && screen == top, cursor);
   }
   if (GetCurrentReadyScreen()) UpdateEditDrag();
+  PrintReadyNotices();
 }
 
 void GameUI::Draw() {

@@ -63,6 +63,13 @@ bool GameUI::DeferUntilBuilt(const std::string& name, const std::string& argumen
   return true;
 }
 
+void GameUI::PrintReadyNotices() {
+  if (m_readyNotices.empty() || !m_screensBuilt || !GetCurrentReadyScreen()) return;
+  std::vector<std::string> notices;
+  notices.swap(m_readyNotices);
+  for (const std::string& notice : notices) LogSystem::Get().Log("%s\n", notice.c_str());
+}
+
 void GameUI::RunDeferredCommands() {
   if (m_deferredCommands.empty()) return;
   std::vector<std::pair<std::string, std::string>> commands;
@@ -136,6 +143,13 @@ void GameUI::RegisterCommands() {
         }
       },
       "Prints the screen stack to the console.");
+  add(m_echoWhenScreenReady, "EchoWhenScreenReady",
+      [this](const std::string& arguments) {
+        m_readyNotices.push_back(arguments);
+        PrintReadyNotices();
+      },
+      "Prints a message once the stack is at rest and its top screen takes input; usage is: "
+      "EchoWhenScreenReady <message>");
   auto setAnim = [this](const std::string& arguments, bool in) {
     const auto [screenName, animation] = SplitTwoWords(arguments);
     UIScreen* screen = FindScreen(screenName);

@@ -140,14 +140,17 @@ TEST_F(TextBoxes, TypingStopsAtTheLimitAndBackDeletes) {
   for (char c : std::string("abcdefghij")) box->OnInput(Char(c));
   EXPECT_EQ(box->GetContents(), "abcdefgh");
   EXPECT_EQ(UnicodeToUtf8(box->GetText()), "abcdefgh");
-  EXPECT_FALSE(box->OnInput(Char('\x7f')) && box->GetContents().size() > 8);
   EXPECT_TRUE(box->OnInput(InputEvent{INPUT_EVENT_REPEAT, INPUT_KEY_BACK, 0}));
   EXPECT_TRUE(box->OnInput(Pressed(INPUT_KEY_BACK)));
   EXPECT_EQ(box->GetContents(), "abcdef");
   EXPECT_TRUE(box->OnInput(Char(' ')));
   EXPECT_TRUE(box->OnInput(Pressed(INPUT_KEY_SPACE))) << "the blank arrives as a character";
   EXPECT_EQ(box->GetContents(), "abcdef ");
+  // Control characters are refused while there is room: DEL just above the
+  // printable range, tab below it.
+  EXPECT_FALSE(box->OnInput(Char('\x7f')));
   EXPECT_FALSE(box->OnInput(Char('\t')));
+  EXPECT_EQ(box->GetContents(), "abcdef ");
   EXPECT_FALSE(box->OnInput(InputEvent{INPUT_EVENT_CHARACTER, 0xE9, 0})) << "only printable ASCII";
   box->SetContents("");
   EXPECT_FALSE(box->OnInput(Pressed(INPUT_KEY_BACK))) << "Back on an empty box goes to the base";
