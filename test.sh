@@ -11,6 +11,9 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 ./scripts/setup.sh
+# Every program the tests and this script run (scripts/test-programs.txt):
+# one missing stops the run here, named, before anything is built.
+./scripts/check-programs.sh
 
 jobs=$(nproc)
 export SDL_AUDIODRIVER=dummy

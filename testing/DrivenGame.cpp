@@ -56,7 +56,7 @@ DrivenGame::DrivenGame(const fs::path& program, const std::vector<std::string>& 
 std::vector<std::string> DrivenGame::WithStackKey(std::vector<std::string> arguments) {
   arguments.insert(arguments.begin(), {"-bind", kStackKey,
                                        "ShowScreenStack; Echo EndOfScreenStack; "
-                                       "EchoWhenScreenReady ScreenTakesInput; EchoAfterPresent FramePresented"});
+                                       "EchoWhenUIAtRest ScreensAtRest; EchoAfterPresent FramePresented"});
   return arguments;
 }
 
@@ -105,12 +105,17 @@ void DrivenGame::Type(const std::string& text) {
   Tool({"xdotool", "type", "--delay", "120", text});
 }
 
-void DrivenGame::Click(int x, int y) {
+void DrivenGame::MoveMouse(int x, int y) {
   Focus();
   Tool({"xdotool", "mousemove", "--sync", "--window", m_window, std::to_string(x), std::to_string(y)});
   // The stack key's answer comes after the game has taken the motion that
-  // went before it, so the press lands where the game sees the pointer.
+  // went before it.
   if (m_stackKeyBound) Stack();
+}
+
+void DrivenGame::Click(int x, int y) {
+  // The press lands where the game sees the pointer.
+  MoveMouse(x, y);
   Tool({"xdotool", "click", "1"});
 }
 
@@ -151,12 +156,12 @@ bool DrivenGame::WaitForStack(const std::vector<std::string>& expected, std::chr
     const std::optional<std::vector<std::string>> stack = Stack(left);
     if (!stack) return false;
     if (*stack == expected) {
-      // A screen that has just arrived plays its entrance animation (half a
-      // second in the sample data) and takes no input until it ends; the
-      // game says when it does. Should the stack move on meanwhile, the
-      // answer comes for whatever screen is then on top: read it again.
+      // A screen that has just arrived plays its entrance animation and
+      // takes no input until its hand-off; the game says when every
+      // animation has played. Should the stack move on meanwhile, the
+      // answer comes for whatever stack is then shown: read it again.
       const auto rest = std::chrono::duration_cast<std::chrono::seconds>(end - std::chrono::steady_clock::now());
-      if (!WaitForAnswers(kScreenReady, std::max(rest, 1s))) return false;
+      if (!WaitForAnswers(kScreensAtRest, std::max(rest, 1s))) return false;
       const std::optional<std::vector<std::string>> settled = Stack(std::max(rest, 1s));
       if (settled && *settled == expected) return true;
       continue;

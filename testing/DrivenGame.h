@@ -18,7 +18,7 @@
 //
 // The screen stack is read through a key bound on the command line to
 // "ShowScreenStack" followed by an end marker (WithStackKey adds the binding).
-// The same key asks the game to say when its top screen takes input and when
+// The same key asks the game to say when its screens are at rest and when
 // the next frame has been presented, so that a test waits for the game's own
 // word, never for a guessed time: WaitForStack returns once the screen takes
 // keys, and Screenshot pictures a frame drawn after the call.
@@ -58,9 +58,10 @@ class DrivenGame : public GameProcess {
   // The key WithStackKey binds, and the line it ends each report with.
   static constexpr const char* kStackKey = "F5";
   static constexpr const char* kStackEnd = "CONSOLE: EndOfScreenStack\n";
-  // What the game says, for each press of the stack key, once its top
-  // screen takes input, and once the next frame has been presented.
-  static constexpr const char* kScreenReady = "CONSOLE: ScreenTakesInput\n";
+  // What the game says, for each press of the stack key, once its screens
+  // are at rest (none moving in or out, the top one taking input), and once
+  // the next frame has been presented.
+  static constexpr const char* kScreensAtRest = "CONSOLE: ScreensAtRest\n";
   static constexpr const char* kFramePresented = "CONSOLE: FramePresented\n";
   // Kept for older callers; nothing waits a fixed time any more.
   static constexpr std::chrono::milliseconds kSettle{800};
@@ -95,9 +96,10 @@ class DrivenGame : public GameProcess {
   // names, bottom first; nothing when no report came within `limit`.
   std::optional<std::vector<std::string>> Stack(std::chrono::seconds limit = kPatience);
   // Reads the stack until it is `expected` (screens build and animate over
-  // several frames), then waits until the game says that the top screen
-  // takes input (its entrance has played), so that it gets the next key;
-  // false after `limit`. LastStack() is the last report.
+  // several frames), then waits until the game says that its screens are at
+  // rest (the entrances have played, the top screen takes input), so that
+  // it gets the next key and a screenshot shows the finished screen; false
+  // after `limit`. LastStack() is the last report.
   bool WaitForStack(const std::vector<std::string>& expected, std::chrono::seconds limit = kPatience);
   std::string LastStack() const;
 
@@ -118,12 +120,16 @@ class DrivenGame : public GameProcess {
   std::string Log() const;
   bool WaitForLog(const std::string& text, std::size_t count = 1, std::chrono::seconds limit = kPatience);
 
+  // Moves the mouse to a client point of the window; with the stack key
+  // bound, returns once the game has taken the motion.
+  void MoveMouse(int x, int y);
+
  private:
   std::string Tool(const std::vector<std::string>& argv, std::chrono::seconds limit = kPatience) const;
   // Gives the window the input focus again when it lost it.
   void Focus();
   // Waits until the game has answered every stack-key press so far with
-  // `line` (kScreenReady or kFramePresented).
+  // `line` (kScreensAtRest or kFramePresented).
   bool WaitForAnswers(const char* line, std::chrono::seconds limit);
 
   std::filesystem::path m_folder;

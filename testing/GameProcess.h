@@ -91,7 +91,7 @@ class GameProcess {
   bool m_done = false;
 };
 
-// Runs a tool (xdotool, xwd, ...) in `folder` to its end, at most `limit`;
+// Runs a tool (xdotool, xprop, ...) in `folder` to its end, at most `limit`;
 // both its output streams ("" when it could not start).
 std::string RunTool(const std::vector<std::string>& argv, const std::filesystem::path& folder,
                     std::chrono::seconds limit = std::chrono::seconds(20));

@@ -13,7 +13,6 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "testing/DrivenGame.h"
@@ -102,7 +101,6 @@ TEST_F(ProfilesEndToEnd, AFreshGameAsksForANameAndTheNewPlayerIsListed) {
   // over the warm selection band); the row below it is empty.
   game.Keys("F6");
   ASSERT_TRUE(game.WaitForStack({"MainMenu", "Profiles"})) << game.LastStack() << "\n" << game.Output();
-  std::this_thread::sleep_for(1s);
   const auto selected = game.Pixel(PixelX(600), PixelY(162));
   ASSERT_TRUE(selected);
   EXPECT_GT(selected->r - selected->b, 95) << selected->r << " " << selected->g << " " << selected->b;
@@ -157,9 +155,7 @@ TEST_F(ProfilesEndToEnd, AConfirmedMusicVolumeOutlastsARestart) {
     ASSERT_TRUE(game.WaitForStack({"MainMenu"})) << game.LastStack() << "\n" << game.Output();
     game.Keys("F7");
     ASSERT_TRUE(game.WaitForStack({"MainMenu", "Options"})) << game.LastStack() << "\n" << game.Output();
-    std::this_thread::sleep_for(500ms);
     game.Click(PixelX(615), PixelY(112));  // four fifths along the music slider
-    std::this_thread::sleep_for(300ms);
     game.Click(PixelX(350), PixelY(432));  // "Confirm"
     EXPECT_TRUE(game.WaitForStack({"MainMenu"})) << game.LastStack() << "\n" << game.Output();
     game.Keys("alt+F4");

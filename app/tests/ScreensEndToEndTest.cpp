@@ -6,16 +6,13 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "testing/DrivenGame.h"
 
 namespace {
 
-using namespace std::chrono_literals;
 using Game = tesk::testing::DrivenGame;
 
 class ScreensEndToEnd : public tesk::testing::DrivenGameTest {
@@ -45,7 +42,6 @@ TEST_F(ScreensEndToEnd, TheMainMenuIsDrawnNavigatedAndClicked) {
   ASSERT_TRUE(game.WaitForOutput("Finished starting up", 1, Game::kPatience)) << game.Output();
   ASSERT_TRUE(game.FindWindow()) << game.Output();
   ASSERT_TRUE(ReachMainMenu(game)) << game.Output();
-  std::this_thread::sleep_for(2s);  // the entrance animation
 
   // The Play button: a warm sandstone face, not the black of an empty frame.
   const auto play = game.Pixel(PixelX(370), PixelY(170));
@@ -59,7 +55,6 @@ TEST_F(ScreensEndToEnd, TheMainMenuIsDrawnNavigatedAndClicked) {
   EXPECT_TRUE(game.WaitForStack({"MainMenu", "Notice"})) << game.LastStack() << "\n" << game.Output();
   game.Keys("Escape");
   EXPECT_TRUE(game.WaitForStack({"MainMenu"})) << game.LastStack() << "\n" << game.Output();
-  std::this_thread::sleep_for(500ms);
   // Tab twice (to Players, to Quit), Up once (back to Players): the players' screen.
   game.Keys("Tab");
   game.Keys("Tab");
@@ -68,7 +63,6 @@ TEST_F(ScreensEndToEnd, TheMainMenuIsDrawnNavigatedAndClicked) {
   EXPECT_TRUE(game.WaitForStack({"MainMenu", "Profiles"})) << game.LastStack() << "\n" << game.Output();
   game.Keys("Escape");
   EXPECT_TRUE(game.WaitForStack({"MainMenu"})) << game.LastStack() << "\n" << game.Output();
-  std::this_thread::sleep_for(500ms);
 
   // A click on Quit runs "Quit".
   game.Click(PixelX(455), PixelY(374));

@@ -22,6 +22,9 @@ using tesk::testing::GameProcess;
 
 class SoundEndToEnd : public tesk::testing::GameTest {
  protected:
+  // Samples of a quarter of a second: 44.1 kHz, stereo.
+  static constexpr std::size_t kQuarterSecond = 44100 / 2;
+
   // Runs the game until `until` is in its output and then a moment more, or,
   // with `loudSamples`, until that many loud samples were written (a loaded
   // machine may take seconds to start the music); then ends it the way the
@@ -37,12 +40,16 @@ class SoundEndToEnd : public tesk::testing::GameTest {
     environment.push_back("SDL_DISKAUDIOFILE=" + output.string());
     GameProcess game(program, {"-PlayCinematics", "0"}, environment, folder / "cwd", folder / (name + ".txt"));
     EXPECT_TRUE(game.WaitForOutput(until)) << game.Output();
+    const auto end = std::chrono::steady_clock::now() + 60s;
     if (loudSamples == 0) {
-      std::this_thread::sleep_for(1500ms);
+      // A quarter of a second more of what a player hears, as the driver
+      // writes it.
+      const std::size_t enough = Samples(output).size() + kQuarterSecond;
+      while (Samples(output).size() < enough && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(20ms);
     } else {
-      for (auto end = std::chrono::steady_clock::now() + 60s;
-           Loud(Samples(output)) <= loudSamples && std::chrono::steady_clock::now() < end;)
-        std::this_thread::sleep_for(200ms);
+      while (Loud(Samples(output)) <= loudSamples && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(20ms);
     }
     game.Signal(SIGTERM);
     EXPECT_TRUE(game.Wait()) << game.Output();

@@ -408,7 +408,7 @@ void GameUI::Update() {
     screen->UpdateWidgetsAndHover(topReady && screen == top, cursor);
   }
   if (GetCurrentReadyScreen()) UpdateEditDrag();
-  PrintReadyNotices();
+  PrintRestNotices();
 }
 
 void GameUI::Draw() {

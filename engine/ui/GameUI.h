@@ -178,8 +178,9 @@ class GameUI : public SubsystemImplementation, public boost::signals2::trackable
   // Runs the command now when the screens are built, else queues it.
   bool DeferUntilBuilt(const std::string& name, const std::string& arguments);
   void RunDeferredCommands();
-  // Prints the "EchoWhenScreenReady" messages once the top screen takes input.
-  void PrintReadyNotices();
+  // Prints the "EchoWhenUIAtRest" messages once no screen moves and the top
+  // screen takes input.
+  void PrintRestNotices();
   void EventCommand(const std::string& arguments);
 
   std::map<NoCaseString, std::unique_ptr<UIScreen>> m_screens;
@@ -202,8 +203,8 @@ class GameUI : public SubsystemImplementation, public boost::signals2::trackable
   std::atomic<bool> m_screensBuilt{false};
   std::vector<std::pair<std::string, std::string>> m_deferredCommands;
   std::function<void()> m_screensBuiltCallback;
-  // "EchoWhenScreenReady" messages waiting for a screen that takes input.
-  std::vector<std::string> m_readyNotices;
+  // "EchoWhenUIAtRest" messages waiting for the stack to come to rest.
+  std::vector<std::string> m_restNotices;
   bool m_editMode = false;
   int m_editOperation = kEditNone;
   bool m_gridSnap = true;
@@ -213,7 +214,7 @@ class GameUI : public SubsystemImplementation, public boost::signals2::trackable
 
   CommandHandle m_selectWidget, m_pushDialog, m_popDialog, m_gotoScreen, m_gotoScreenNoOuts, m_playUIAnim,
       m_newWidgetNameCommand, m_showScreenStack, m_setScreenInAnim, m_setScreenOutAnim, m_event,
-      m_saveScreenStack, m_transitionToSaved, m_clearBelow, m_echoWhenScreenReady;
+      m_saveScreenStack, m_transitionToSaved, m_clearBelow, m_echoWhenAtRest;
 };
 
 // "DebugUI": the screen stack's state drawn over the game.

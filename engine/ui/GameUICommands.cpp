@@ -63,10 +63,13 @@ bool GameUI::DeferUntilBuilt(const std::string& name, const std::string& argumen
   return true;
 }
 
-void GameUI::PrintReadyNotices() {
-  if (m_readyNotices.empty() || !m_screensBuilt || !GetCurrentReadyScreen()) return;
+void GameUI::PrintRestNotices() {
+  if (m_restNotices.empty() || !m_screensBuilt || !GetCurrentReadyScreen() || !m_ghostPool.empty()) return;
+  for (UIScreen* screen : m_activeStack) {
+    if (!screen->IsAnimationFinished()) return;
+  }
   std::vector<std::string> notices;
-  notices.swap(m_readyNotices);
+  notices.swap(m_restNotices);
   for (const std::string& notice : notices) LogSystem::Get().Log("%s\n", notice.c_str());
 }
 
@@ -143,13 +146,13 @@ void GameUI::RegisterCommands() {
         }
       },
       "Prints the screen stack to the console.");
-  add(m_echoWhenScreenReady, "EchoWhenScreenReady",
+  add(m_echoWhenAtRest, "EchoWhenUIAtRest",
       [this](const std::string& arguments) {
-        m_readyNotices.push_back(arguments);
-        PrintReadyNotices();
+        m_restNotices.push_back(arguments);
+        PrintRestNotices();
       },
-      "Prints a message once the stack is at rest and its top screen takes input; usage is: "
-      "EchoWhenScreenReady <message>");
+      "Prints a message once the screen stack is at rest (no screen moving in or out, every animation played, "
+      "the top screen taking input); usage is: EchoWhenUIAtRest <message>");
   auto setAnim = [this](const std::string& arguments, bool in) {
     const auto [screenName, animation] = SplitTwoWords(arguments);
     UIScreen* screen = FindScreen(screenName);

@@ -33,16 +33,25 @@ class GameFlowEndToEnd : public GameTest {
 };
 
 TEST_F(GameFlowEndToEnd, QuittingAtAnyStageOfTheStartUpEndsCleanlyWithTheSettingsSaved) {
-  // After the window opens: at once (splash pictures), after the first
-  // picture, and after the menus were reached.
-  for (auto delay : {0ms, 2500ms, 12000ms}) {
-    SCOPED_TRACE(delay.count());
+  // After the window opens: at once (splash pictures), once the pictures
+  // gave way to the logo and loading bar, and once the menus were reached,
+  // each stage read from the start-up machine's lines in the log.
+  for (const char* stage : {"", "NEW: WaitingOnLoadingThread", "NEW: Main Running"}) {
+    SCOPED_TRACE(stage);
     fs::remove_all(folder / "data");
-    GameProcess game(program, {"-PlayCinematics", "0"}, GameEnvironment(folder), folder / "cwd",
-                     folder / ("quit" + std::to_string(delay.count()) + ".txt"));
+    const std::string name = std::string("quit") + (*stage ? stage + 5 : "AtOnce");
+    GameProcess game(program, {"-Developer", "1", "-PlayCinematics", "0"}, GameEnvironment(folder), folder / "cwd",
+                     folder / (name + ".txt"));
     ASSERT_TRUE(game.Started());
     ASSERT_TRUE(game.WaitForOutput("Finished starting up", 1, 60s)) << game.Output();
-    std::this_thread::sleep_for(delay);
+    std::string log;
+    for (auto end = std::chrono::steady_clock::now() + 120s; *stage && log.find(stage) == std::string::npos;) {
+      ASSERT_LT(std::chrono::steady_clock::now(), end) << log;
+      ASSERT_FALSE(game.Ended()) << game.Output();
+      std::this_thread::sleep_for(20ms);
+      const fs::path file = FindFileBelow(folder / "data", "application.log");
+      log = file.empty() ? std::string() : ReadWholeFile(file);
+    }
     game.Signal(SIGTERM);
     ASSERT_TRUE(game.Wait(60s)) << game.Output();
     EXPECT_EQ(game.ExitCode(), 0) << game.Output();
@@ -56,12 +65,15 @@ TEST_F(GameFlowWindowEndToEnd, TheSplashPictureShowsAndClosingTheWindowThenEndsC
   DrivenGame game(program, {"-Developer", "1", "-PlayCinematics", "0", "-bind", "F9", "Echo kept"}, folder);
   ASSERT_TRUE(game.Started());
   ASSERT_TRUE(game.FindWindow()) << game.Output();
-  // On screen: the first splash picture, its blue disc in the middle.
+  // On screen: the first splash picture, its blue disc in the middle. The
+  // window may show a frame or two before the picture; the picture shows
+  // until the start-up machine moves on to the logo.
   std::optional<Rgb> disc;
-  for (auto end = std::chrono::steady_clock::now() + 5s; std::chrono::steady_clock::now() < end;) {
+  for (auto end = std::chrono::steady_clock::now() + DrivenGame::kPatience; std::chrono::steady_clock::now() < end;) {
     disc = game.Pixel(512, 453);
     if (disc && disc->b > 150 && disc->b > disc->r + 60) break;
-    std::this_thread::sleep_for(100ms);
+    if (game.Log().find("NEW: WaitingOnLoadingThread") != std::string::npos) break;
+    std::this_thread::sleep_for(20ms);
   }
   ASSERT_TRUE(disc);
   EXPECT_GT(disc->b, 150) << disc->r << " " << disc->g << " " << disc->b;

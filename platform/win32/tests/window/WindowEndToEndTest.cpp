@@ -76,13 +76,19 @@ TEST_F(WindowEndToEnd, CentredWindowTogglesFullscreenAndQuitsSavingVariables) {
     ASSERT_TRUE(game.Started());
     ASSERT_TRUE(game.FindWindow()) << "no window appeared\n" << game.Output();
     const std::string window = game.Window();
-    std::this_thread::sleep_for(500ms);
 
-    // Titled with the application's name, which also names its user data folder.
+    // Titled with the application's name, which also names its user data
+    // folder (made while the game starts).
     const std::string title = Shell("xdotool getwindowname " + window);
     std::string appFolder;
-    for (const auto& company : fs::directory_iterator(folder / "data"))
-        for (const auto& app : fs::directory_iterator(company.path())) appFolder = app.path().filename().string();
+    for (auto end = std::chrono::steady_clock::now() + Game::kPatience;
+         appFolder.empty() && std::chrono::steady_clock::now() < end;) {
+        std::error_code error;
+        for (const auto& company : fs::directory_iterator(folder / "data", error))
+            for (const auto& app : fs::directory_iterator(company.path(), error))
+                appFolder = app.path().filename().string();
+        if (appFolder.empty()) std::this_thread::sleep_for(20ms);
+    }
     EXPECT_FALSE(title.empty());
     EXPECT_EQ(title, appFolder);
 
@@ -127,9 +133,8 @@ TEST_F(WindowEndToEnd, CentredWindowTogglesFullscreenAndQuitsSavingVariables) {
     EXPECT_FALSE(ShownFullscreen(window)) << "back to a framed window";
 
     // Closed as a desktop closes it: the window manager's own Alt+F4 on the
-    // active window sends it WM_DELETE_WINDOW.
-    Shell("xdotool windowactivate --sync " + window + " 2>/dev/null");
-    Shell("xdotool key alt+F4");
+    // focused window sends it WM_DELETE_WINDOW.
+    game.Keys("alt+F4");
     ASSERT_TRUE(game.Wait(Game::kPatience)) << "the program did not quit\n" << game.Output();
     EXPECT_EQ(game.ExitCode(), 0);
     bool saved = false;
