@@ -4,11 +4,14 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "engine/core/Log.h"
+#include "engine/core/MessageBox.h"
+#include "engine/core/TeskException.h"
 #include "engine/core/ThreadRunnable.h"
 #include "engine/core/app/Application.h"
 #include "engine/core/app/SubsystemManager.h"
@@ -210,6 +213,145 @@ TEST(ApplicationTest, ShutdownCleanupsRunAfterTheSubsystemsNewestFirstAndOnce) {
   EXPECT_EQ(app.Run({}), 0);
   EXPECT_EQ(g_cleanupOrder, (std::vector<std::string>{"second", "first"}));
   EXPECT_TRUE(Contains(LogLinesSince(first), "::: Shutdown : Application (finished)"));
+}
+
+// --- a data-file error the user declined ---------------------------------
+
+// Answers every Yes/No box with `answer` and every other box with Ok,
+// keeping what was asked.
+class AnsweredBoxes {
+ public:
+  explicit AnsweredBoxes(MessageBoxResult answer) {
+    m_previous = SetMessageBoxHandler([this, answer](const MessageBoxRequest& request) {
+      std::lock_guard<std::mutex> lock(m_lock);
+      m_boxes.push_back(request);
+      return request.buttons == MessageBoxButtons::YesNo ? answer : MessageBoxResult::Ok;
+    });
+  }
+  ~AnsweredBoxes() { SetMessageBoxHandler(m_previous); }
+  std::vector<MessageBoxRequest> Boxes() const {
+    std::lock_guard<std::mutex> lock(m_lock);
+    return m_boxes;
+  }
+
+ private:
+  mutable std::mutex m_lock;
+  std::vector<MessageBoxRequest> m_boxes;
+  MessageBoxHandler m_previous;
+};
+
+constexpr const char* kDataError = "Syntax error on line 3 of buffer \"GameDataPath:/UIStyles.txt\"";
+
+// Reads a broken data file in its update: the error is reported on the
+// spot, as the data-file readers report theirs, and thrown on when declined.
+class BrokenDataReader : public SubsystemImplementation {
+ public:
+  void Startup() override {}
+  void Preload() override {}
+  void Update() override {
+    ++updates;
+    TeskException(kDataError, "Syntax Error").Report();
+  }
+  void Shutdown() override { shutDown = true; }
+  static inline int updates = 0;
+  static inline bool shutDown = false;
+};
+
+// A loader thread whose file is broken the same way.
+class BrokenLoader : public ThreadRunnable {
+ public:
+  void Run() override { TeskException(kDataError, "Syntax Error").Report(); }
+};
+
+class DeclinedErrorTest : public ::testing::Test {
+ protected:
+  void TearDown() override {
+    GetSubsystemManager().ShutdownAll();
+    GetSubsystemManager().DestroyAll();
+  }
+  void Start(std::vector<SubsystemBaseParent*> subsystems) {
+    SubsystemManager& manager = GetSubsystemManager();
+    manager.ResolveDependencies(subsystems);
+    manager.CreateAll();
+    manager.StartupAll();
+  }
+  static bool ToldThatTheGameCloses(const std::vector<MessageBoxRequest>& boxes) {
+    return boxes.size() == 2 && boxes[0].buttons == MessageBoxButtons::YesNo &&
+           boxes[1].buttons == MessageBoxButtons::Ok && boxes[1].text.find(kDataError) == 0 &&
+           boxes[1].text.find("the program will close") != std::string::npos;
+  }
+};
+
+TEST_F(DeclinedErrorTest, DeclinedInAFrameTheRunStopsInOrderWithExitCodeOne) {
+  AnsweredBoxes boxes(MessageBoxResult::No);
+  TestApplication app;
+  BrokenDataReader::updates = 0;
+  BrokenDataReader::shutDown = false;
+  Subsystem<BrokenDataReader> reader("Broken Reader", 4);
+  Start({&GetThreadSubsystem(), &reader});
+  const int first = LogSystem::Get().GetLastConsoleLine() + 1;
+  app.RunFrame();
+  EXPECT_TRUE(app.IsStopped()) << "the shutdown runs at the end of that frame";
+  EXPECT_TRUE(BrokenDataReader::shutDown);
+  EXPECT_EQ(BrokenDataReader::updates, 1);
+  EXPECT_EQ(app.GetExitCode(), Application::kDeclinedErrorExitCode);
+  EXPECT_EQ(app.GetExitCode(), 1);
+  EXPECT_TRUE(ToldThatTheGameCloses(boxes.Boxes())) << boxes.Boxes().size();
+  const std::vector<std::string> lines = LogLinesSince(first);
+  EXPECT_TRUE(Contains(lines, "The game cannot go on after the error above; it closes."));
+  EXPECT_TRUE(Contains(lines, "::: Shutdown : Application (finished)"));
+}
+
+TEST_F(DeclinedErrorTest, DeclinedOnALoaderThreadTheNextFrameStopsTheRunInOrder) {
+  AnsweredBoxes boxes(MessageBoxResult::No);
+  TestApplication app;
+  Start({&GetThreadSubsystem()});
+  ASSERT_TRUE(GetThreadSystem()->StartThread(new BrokenLoader, 2, {}, "MenuLoader"));
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!app.IsStoppingAfterError() && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  ASSERT_TRUE(app.IsStoppingAfterError());
+  EXPECT_FALSE(app.IsStopped());
+  app.RunFrame();
+  EXPECT_TRUE(app.IsStopped());
+  EXPECT_EQ(app.GetExitCode(), 1);
+  EXPECT_TRUE(ToldThatTheGameCloses(boxes.Boxes())) << boxes.Boxes().size();
+}
+
+// An error that reaches the frame unreported is reported there; "Yes" lets it
+// go on to the top as before, "No" stops the run.
+TEST_F(DeclinedErrorTest, AnErrorReportedFirstAtTheTopStopsOnlyWhenDeclined) {
+  class Thrower : public SubsystemImplementation {
+   public:
+    void Startup() override {}
+    void Preload() override {}
+    void Update() override { throw TeskException(kDataError, "Exception"); }
+    void Shutdown() override {}
+  };
+  {
+    AnsweredBoxes boxes(MessageBoxResult::Yes);
+    TestApplication app;
+    Subsystem<Thrower> thrower("Thrower", 4);
+    Start({&thrower});
+    EXPECT_THROW(app.RunFrame(), TeskException);
+    EXPECT_FALSE(app.IsStopped());
+    EXPECT_FALSE(app.IsStoppingAfterError());
+    EXPECT_EQ(app.GetExitCode(), 0);
+    EXPECT_EQ(boxes.Boxes().size(), 1u);
+    GetSubsystemManager().ShutdownAll();
+    GetSubsystemManager().DestroyAll();
+  }
+  {
+    AnsweredBoxes boxes(MessageBoxResult::No);
+    TestApplication app;
+    Subsystem<Thrower> thrower("Thrower", 4);
+    Start({&thrower});
+    app.RunFrame();
+    EXPECT_TRUE(app.IsStopped());
+    EXPECT_EQ(app.GetExitCode(), 1);
+    EXPECT_TRUE(ToldThatTheGameCloses(boxes.Boxes())) << boxes.Boxes().size();
+  }
 }
 
 }  // namespace

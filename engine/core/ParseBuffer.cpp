@@ -1,5 +1,6 @@
 #include "engine/core/ParseBuffer.h"
 
+#include <algorithm>
 #include <charconv>
 #include <climits>
 #include <cstdlib>
@@ -118,6 +119,8 @@ void ParseBuffer::Install(std::string text) {
   m_pos = 0;
   m_hasText = true;
   m_hitEnd = false;
+  m_lineMark = 0;
+  m_lineOfMark = 1;
 }
 
 bool ParseBuffer::IsValid() const { return m_hasText && !m_hitEnd; }
@@ -207,14 +210,26 @@ int ParseBuffer::FindText(const std::string& text) {
 int ParseBuffer::GetLineNumber() {
   SkipWhiteSpace();
   if (AtEnd()) return -1;
-  int line = 1;
-  const char* p = m_text.data();
-  const char* stop = p + m_pos;
-  while ((p = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(stop - p))))) {
-    ++line;
+  return GetLineAt(static_cast<int>(m_pos));
+}
+
+int ParseBuffer::GetLineAt(int offset) {
+  std::size_t target = offset < 0 ? 0 : static_cast<std::size_t>(offset);
+  if (target > m_text.size()) target = m_text.size();
+  // Only the line breaks between the last offset asked about and this one
+  // are counted, forwards or backwards.
+  const std::size_t from = std::min(target, m_lineMark);
+  const std::size_t to = std::max(target, m_lineMark);
+  int breaks = 0;
+  const char* p = m_text.data() + from;
+  const char* stop = m_text.data() + to;
+  while (p < stop && (p = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(stop - p))))) {
+    ++breaks;
     ++p;
   }
-  return line;
+  m_lineOfMark += target >= m_lineMark ? breaks : -breaks;
+  m_lineMark = target;
+  return m_lineOfMark;
 }
 
 int ParseBuffer::ReadInt() {

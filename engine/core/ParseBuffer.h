@@ -110,6 +110,10 @@ class ParseBuffer {
   int FindText(const std::string& text);
   // 1-based line of the next non-blank byte; -1 at the end.
   int GetLineNumber();
+  // 1-based line of the byte at offset (clamped to the text). Line breaks
+  // are counted on from the offset asked about last, so a reader that asks
+  // as it goes, a line at a time, pays for each line break once.
+  int GetLineAt(int offset);
 
   int ReadInt();
   double ReadNumber();
@@ -178,6 +182,9 @@ class ParseBuffer {
   bool m_hitEnd = false;
   std::istream* m_stream = nullptr;  // borrowed
   long long m_streamBase = -1;
+  // The line of m_lineMark, the offset whose line was asked about last.
+  std::size_t m_lineMark = 0;
+  int m_lineOfMark = 1;
 };
 
 }  // namespace tesk

@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include "engine/core/DeclinedError.h"
 #include "engine/core/Log.h"
 #include "engine/core/MessageBox.h"
 
@@ -43,11 +44,20 @@ void TeskException::Report() const {
       try {
         std::rethrow_exception(current);
       } catch (const TeskException& handled) {
-        if (&handled == this) throw;
+        if (&handled == this) {
+          RememberHandledErrorAsDeclined();
+          throw;
+        }
       } catch (...) {
       }
     }
-    Rethrow();
+    try {
+      Rethrow();
+    } catch (const TeskException&) {
+      // The copy in flight is the one remembered.
+      RememberHandledErrorAsDeclined();
+      throw;
+    }
   }
   std::function<void()> hook;
   {

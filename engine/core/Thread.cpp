@@ -13,8 +13,10 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
+#include "engine/core/DeclinedError.h"
 #include "engine/core/TeskException.h"
 #include "engine/core/ThreadRunnable.h"
+#include "engine/core/app/Application.h"
 
 namespace tesk {
 
@@ -97,10 +99,18 @@ void ThreadEntry(std::shared_ptr<Thread::Shared> shared) {
   SeedRandomFromTime();
 
   // An exception that escapes is reported and thrown on: it ends the process
-  // (the crash handler then writes its report).
+  // (the crash handler then writes its report). One the user declined to go
+  // on after (a data file's error answered "No") stops the run in order
+  // instead, on the main thread; this thread ends.
   try {
     shared->runnable->Run();
     if (shared->completion) shared->completion();
+    shared->runnable->SetFinished();
+  } catch (const TeskException& error) {
+    if (!IsDeclinedAtTop(error)) throw;
+    Application* application = GetApplication();
+    if (!application) throw;
+    application->StopAfterDeclinedError(error.GetMessage());
     shared->runnable->SetFinished();
   } catch (...) {
     ReportUnhandledException();

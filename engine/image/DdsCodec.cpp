@@ -11,6 +11,20 @@ namespace tesk {
 
 namespace {
 
+// Bytes a pixel of the uncompressed types a format code selects.
+std::uint32_t StoredBytesPerPixel(ImageDataType type) {
+    switch (type) {
+        case IMAGE_DATA_GRAY:
+        case IMAGE_DATA_GRAY_TILED: return 1;
+        case IMAGE_DATA_GRAY_ALPHA:
+        case IMAGE_DATA_GRAY_ALPHA_TILED: return 2;
+        case IMAGE_DATA_RGB: return 3;
+        case IMAGE_DATA_RGBA:
+        case IMAGE_DATA_RGBA_TILED: return 4;
+        default: return 1;
+    }
+}
+
 std::uint32_t Read32(const std::uint8_t* p) {
     return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
            (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
@@ -165,15 +179,30 @@ bool ImageDataLoadSaveDDS::Decode(const std::uint8_t* data, std::size_t size, co
         least = std::size_t{BlockBytes(type)} * ((h.width + 3u) / 4u) * ((h.height + 3u) / 4u);
         bytes = (h.flags & (kDDSFlagPitch | kDDSFlagLinearSize)) ? h.pitchOrLinearSize : rest;
     } else {
-        least = static_cast<std::size_t>(h.width) * h.height;
+        // Every row holds its pixels at the type's size: grey 1 byte, grey
+        // and alpha 2, RGBA 4 (tiled or not).
+        least = static_cast<std::size_t>(h.width) * h.height * StoredBytesPerPixel(type);
         bytes = static_cast<std::size_t>(h.pitchOrLinearSize) * h.height;
+    }
+    if (!IsBlockCompressed(type)) {
+        TESK_ASSERT(bytes >= least, "ImageDataLoadSaveDDS",
+                    "DDS file '%s' gives rows of %u bytes, too short for %u pixels of %u bytes each.", n,
+                    h.pitchOrLinearSize, h.width, StoredBytesPerPixel(type));
     }
     TESK_ASSERT(bytes >= least && bytes <= rest && bytes <= kMaxImageDataBytes, "ImageDataLoadSaveDDS",
                 "DDS file '%s' is shorter than its picture (%zu bytes needed, %zu found).", n,
                 bytes > least ? bytes : least, rest);
     ImageData decoded;
-    std::uint8_t* pixels = decoded.Allocate(bytes, type, w, ht);
-    std::memcpy(pixels, body, bytes);
+    const std::size_t row = static_cast<std::size_t>(w) * BytesPerPixelOf(type);
+    if (row != 0 && bytes > row * ht) {
+        // Plain rows padded beyond their pixels: the picture keeps the
+        // pixels, row after row, as every reader of it expects.
+        std::uint8_t* pixels = decoded.Allocate(row * ht, type, w, ht);
+        for (std::size_t y = 0; y < ht; ++y) std::memcpy(pixels + y * row, body + y * h.pitchOrLinearSize, row);
+    } else {
+        std::uint8_t* pixels = decoded.Allocate(bytes, type, w, ht);
+        std::memcpy(pixels, body, bytes);
+    }
     image = std::move(decoded);
     return true;
 }

@@ -258,9 +258,7 @@ double UIAnimation::ReadDuration(ParseBuffer& buffer) {
 void UIAnimation::ParseParameters(ParseBuffer& buffer, UIAnimCommand& command, const char* keyword, bool init) {
   // The rest of the command's own line (blanks skipped, never a line
   // break, so that a command without parameters leaves the next line alone).
-  const std::string& all = buffer.GetText();
-  const std::size_t here = std::min(all.size(), static_cast<std::size_t>(buffer.GetPosition()));
-  const int line = 1 + static_cast<int>(std::count(all.begin(), all.begin() + static_cast<long>(here), '\n'));
+  const int line = buffer.GetLineAt(buffer.GetPosition());
   const std::string text = buffer.ReadUntilAny("}\n", true);
   ParseBuffer list(text, buffer.GetName(), ParseBuffer::kThrowSyntaxErrors);
   m_listLine = line;

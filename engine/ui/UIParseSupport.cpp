@@ -12,10 +12,9 @@ int GetUIParseLine(ParseBuffer& buffer) {
   // Counted up to the next significant byte without moving the reader.
   const int saved = buffer.GetPosition();
   buffer.SkipWhiteSpace();
-  const std::string& text = buffer.GetText();
-  const std::size_t pos = std::min(text.size(), static_cast<std::size_t>(buffer.GetPosition()));
+  const int line = buffer.GetLineAt(buffer.GetPosition());
   buffer.SetPosition(saved);
-  return 1 + static_cast<int>(std::count(text.begin(), text.begin() + static_cast<long>(pos), '\n'));
+  return line;
 }
 
 void FailUIParse(ParseBuffer& buffer, const char* unit, const std::string& message) {

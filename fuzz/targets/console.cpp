@@ -4,12 +4,15 @@
 // console line. Later sections ("=== name") are files of the game data
 // folder, which lines may run with "exec" (scripts expand their includes).
 // Aliases, "Conditional", scripts and console variables of every kind are
-// all reachable; "Crash" is not.
+// all reachable; "Crash" is not. The first line is also taken as program
+// arguments (split at tabs, the byte 0x1E standing for a line break), joined
+// into a command line and read back: every argument must survive.
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "engine/core/TeskException.h"
 #include "engine/core/app/Application.h"
 #include "engine/core/console/CommandSystem.h"
 #include "engine/core/console/GameVar.h"
@@ -21,6 +24,38 @@ using namespace tesk;
 using tesk::fuzz::Absorb;
 
 namespace {
+
+// "-Echo" and the pieces of `line` as program arguments: joined and read
+// back, they must give "Echo" and the pieces joined by single spaces.
+void CheckArgumentsSurviveTheCommandLine(const std::string& line) {
+  std::vector<std::string> arguments = {"-Echo"};
+  std::string expected;
+  std::size_t start = 0;
+  while (start <= line.size()) {
+    std::size_t end = line.find('\t', start);
+    if (end == std::string::npos) end = line.size();
+    std::string piece = line.substr(start, end - start);
+    start = end + 1;
+    for (char& c : piece) {
+      if (c == '\x1E') c = '\n';
+    }
+    // Empty arguments vanish, and one beginning with a hyphen is a command.
+    if (piece.empty() || piece[0] == '-' || piece.find('\0') != std::string::npos) continue;
+    if (!expected.empty()) expected += ' ';
+    expected += piece;
+    arguments.push_back(std::move(piece));
+  }
+  const std::string joined = JoinCommandLine(arguments);
+  std::vector<std::string> parsed;
+  try {
+    parsed = ParseCommandLine(joined);
+  } catch (const TeskException& error) {
+    fuzz::Fail("joined arguments refused: %s\n%s", joined.c_str(), error.GetMessage().c_str());
+  }
+  if (parsed != std::vector<std::string>{"Echo", expected}) {
+    fuzz::Fail("arguments changed on the way through the command line: %s", joined.c_str());
+  }
+}
 
 // Variables the lines may read and set (their names are in the dictionary).
 struct Variables {
@@ -82,6 +117,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (end == std::string::npos) end = lines.size();
     const std::string line = lines.substr(start, end - start);
     if (first) {
+      CheckArgumentsSurviveTheCommandLine(line);
       Absorb([&] {
         const std::vector<std::string> commandLine = ParseCommandLine(line);
         for (std::size_t i = 0; i < commandLine.size(); i += 2) {

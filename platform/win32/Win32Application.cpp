@@ -12,6 +12,7 @@
 #include "compat/win32/SingleInstance.h"
 #include "engine/core/Log.h"
 #include "engine/core/LogEvents.h"
+#include "engine/core/DeclinedError.h"
 #include "engine/core/TeskException.h"
 #include "engine/core/console/GameVar.h"
 #include "engine/core/engineCommon.h"
@@ -62,6 +63,11 @@ int Win32Application::Main(const std::string& commandLine, int /*iconResourceId*
     InstallSdlMessageBoxHandler();
     SetDisplayLostHandler(&OnDisplayLost);
     return Run(ParseCommandLine(commandLine));
+  } catch (const TeskException& error) {
+    // The user declined to go on after it: the program ends in order.
+    // After "Yes" it goes on out, as any error that reaches the top.
+    if (!IsDeclinedAtTop(error)) throw;
+    EndAtOnceAfterDeclinedError(error.GetMessage());
   } catch (...) {
     ReportUnhandledException();
     throw;

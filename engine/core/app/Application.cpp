@@ -11,8 +11,11 @@
 #include "engine/core/Assert.h"
 #include "engine/core/EventSystem.h"
 #include "engine/core/Log.h"
+#include "engine/core/MessageBox.h"
 #include "engine/core/Mutex.h"
 #include "engine/core/Random.h"
+#include "engine/core/DeclinedError.h"
+#include "engine/core/TeskException.h"
 #include "engine/core/app/SubsystemManager.h"
 #include "engine/core/app/ThreadSystem.h"
 #include "engine/core/console/ConsoleSubsystems.h"
@@ -20,6 +23,9 @@
 namespace tesk {
 
 namespace {
+
+// The text after the error in the box that tells the program closes.
+constexpr const char* kDeclinedErrorNote = "\n\nThe game cannot go on, and the program will close.";
 
 Application* g_application = nullptr;
 void* g_applicationIcon = nullptr;
@@ -136,12 +142,43 @@ void Application::ExecuteCommandLine() {
 
 void Application::RunFrame() {
   if (m_stopped) return;
-  // What loader threads fired towards the main thread's handlers since the
-  // last frame.
-  EventSystem::Get().DeliverPostedEvents();
-  GetSubsystemManager().UpdateAll();
+  if (!IsStoppingAfterError()) {
+    try {
+      // What loader threads fired towards the main thread's handlers since
+      // the last frame.
+      EventSystem::Get().DeliverPostedEvents();
+      GetSubsystemManager().UpdateAll();
+    } catch (const TeskException& error) {
+      // Declined: the run stops in order below. After "Yes" it goes on to
+      // the top, as any error that reaches it.
+      if (!IsDeclinedAtTop(error)) throw;
+      StopAfterDeclinedError(error.GetMessage());
+    }
+  }
+  int recorded = 2;
+  if (m_stopAfterError.compare_exchange_strong(recorded, 3, std::memory_order_acq_rel)) {
+    ShowMessageBox(m_stopErrorText + kDeclinedErrorNote, "Error", MessageBoxButtons::Ok, MessageBoxIcon::Error);
+    SetExitCode(kDeclinedErrorExitCode);
+    RequestShutdown(true);
+  }
   PaceFrame();
   if (m_shutdownRequested) Shutdown();
+}
+
+void Application::EndAtOnceAfterDeclinedError(const std::string& message) {
+  StopAfterDeclinedError(message);
+  if (m_stopAfterError.exchange(3, std::memory_order_acq_rel) != 3) {
+    ShowMessageBox(m_stopErrorText + kDeclinedErrorNote, "Error", MessageBoxButtons::Ok, MessageBoxIcon::Error);
+  }
+  SaveAndExitAtOnce(kDeclinedErrorExitCode);
+}
+
+void Application::StopAfterDeclinedError(const std::string& message) {
+  int none = 0;
+  if (!m_stopAfterError.compare_exchange_strong(none, 1, std::memory_order_acq_rel)) return;
+  m_stopErrorText = message;
+  m_stopAfterError.store(2, std::memory_order_release);
+  LogSystem::Get().LogColored(Rgba::kRed, "The game cannot go on after the error above; it closes.\n");
 }
 
 void Application::Shutdown() {

@@ -14,6 +14,7 @@
 // version text, build number), the has-focus flag and a list of pause
 // reasons that the renderer and the sound system consult.
 
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -74,6 +75,20 @@ class Application {
   // SaveForExit). For when the shutdown cannot run: the display went away
   // under the program. Touches no window, device or display.
   [[noreturn]] void SaveAndExitAtOnce(int exitCode);
+  // A TeskException whose report the user declined ("No") reached the top
+  // of the program or of a thread: the run stops in order, as a failed
+  // start-up loading does. The error is logged at once; at the start of the
+  // next frame, on the main thread, it is shown again saying that the
+  // program closes, and the shutdown runs as a quit's does (settings,
+  // bindings and player saved), Run ending with exit code 1. Any thread may
+  // call it; the first error is the one shown.
+  void StopAfterDeclinedError(const std::string& message);
+  // The same for an error that left the main loop itself (start-up, or a
+  // message handler outside the frame): shown, then SaveAndExitAtOnce with
+  // exit code 1.
+  [[noreturn]] void EndAtOnceAfterDeclinedError(const std::string& message);
+  bool IsStoppingAfterError() const { return m_stopAfterError.load(std::memory_order_acquire) != 0; }
+  static constexpr int kDeclinedErrorExitCode = 1;
   void QuitCommand(const std::string& arguments);
   bool IsShutdownRequested() const { return m_shutdownRequested; }
   // The code Run ends with when the main loop ends with 0: 0 unless set (a
@@ -116,6 +131,10 @@ class Application {
   std::vector<PauseReason*> m_pauseReasons;
   // Whether the subsystems were started (and so need shutting down).
   bool m_subsystemsStarted = false;
+  // StopAfterDeclinedError: 0 none, 1 being recorded, 2 recorded (the text
+  // is complete), 3 shown and the shutdown requested.
+  std::atomic<int> m_stopAfterError{0};
+  std::string m_stopErrorText;
 
   static inline bool s_isInitialized = false;
 };
@@ -124,13 +143,15 @@ class Application {
 Application* GetApplication();
 
 // Splits a command line into (name, arguments) pairs: every command begins
-// with "-" and runs to the next hyphen outside double quotes. A malformed
-// line fails an assertion.
+// with "-" and runs to the next hyphen outside double quotes. "//" and "/*"
+// start comments outside double quotes; inside them they are text, as are
+// line breaks. A malformed line fails an assertion.
 std::vector<std::string> ParseCommandLine(const std::string& commandLine);
-// Joins program arguments back into one command line for ParseCommandLine:
-// an argument with white space, double quotes or an inner hyphen (or an
-// empty one) is put in double quotes, with \" for a quote and \\ for a
-// backslash inside.
+// Joins program arguments back into one command line for ParseCommandLine,
+// so that every argument comes back as it was: one with white space (line
+// breaks too), double quotes, a comment marker ("//", "/*") or an inner
+// hyphen (or an empty one) is put in double quotes, with \" for a quote
+// and \\ for a backslash inside.
 std::string JoinCommandLine(const std::vector<std::string>& arguments);
 
 // The window icon handle kept for the render window.

@@ -14,14 +14,28 @@ namespace tesk {
 namespace {
 
 // "//" starts a line comment and "/*" a block comment (closed by "*/");
-// line breaks inside comments are kept so that line numbers stay. Double
-// quotes are not recognised here, as in every tokenized text.
+// line breaks inside comments are kept so that line numbers stay. Inside a
+// double-quoted argument they are plain text: the program's arguments are
+// joined into quoted ones (JoinCommandLine), and every argument must come
+// back as it was given.
 std::string StripComments(const std::string& text) {
   std::string out;
   out.reserve(text.size());
   std::size_t i = 0;
   while (i < text.size()) {
     char c = text[i];
+    if (c == '"') {
+      // Up to and including the closing quote; a backslash takes the byte
+      // after it along, so an escaped quote does not close the argument.
+      out += c;
+      ++i;
+      while (i < text.size() && text[i] != '"') {
+        if (text[i] == '\\' && i + 1 < text.size()) out += text[i++];
+        out += text[i++];
+      }
+      if (i < text.size()) out += text[i++];
+      continue;
+    }
     if (c != '/' || i + 1 >= text.size() || (text[i + 1] != '/' && text[i + 1] != '*')) {
       out += c;
       ++i;
@@ -126,6 +140,7 @@ class CommandLineReader {
 
   // At an opening double quote: the content up to the closing one, where a
   // backslash before a double quote or a backslash yields that character.
+  // Line breaks are part of the content: a program argument may hold them.
   std::string ReadQuotedString() {
     ++m_pos;
     std::string content;
@@ -136,7 +151,6 @@ class CommandLineReader {
         ++m_pos;
         return content;
       }
-      if (c == '\n' || c == '\r') SyntaxError("Illegal EOL found inside quoted string.");
       ++m_pos;
       if (c == '\\' && !AtEnd() && (Peek() == '"' || Peek() == '\\')) {
         content += Peek();
@@ -152,15 +166,17 @@ class CommandLineReader {
   std::size_t m_pos = 0;
 };
 
-// White space, a double quote or an empty argument always need quotes; a
-// hyphen inside an argument that is not itself a command ("-name") would
-// start the next command, so it needs them too.
+// White space (line breaks too), a double quote, a comment marker ("//",
+// "/*") or an empty argument always need quotes; a hyphen inside an
+// argument that is not itself a command ("-name") would start the next
+// command, so it needs them too.
 bool NeedsQuotes(const std::string& argument) {
   if (argument.empty()) return true;
   bool innerHyphen = false;
   for (std::size_t i = 0; i < argument.size(); ++i) {
     char c = argument[i];
     if (IsBlank(c) || c == '"') return true;
+    if (c == '/' && i + 1 < argument.size() && (argument[i + 1] == '/' || argument[i + 1] == '*')) return true;
     if (c == '-' && i > 0) innerHyphen = true;
   }
   return innerHyphen && argument[0] != '-';

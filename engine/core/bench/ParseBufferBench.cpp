@@ -124,4 +124,29 @@ void BM_StripCommentsAndTokenizeDataFile(benchmark::State& state) {
 }
 BENCHMARK(BM_StripCommentsAndTokenizeDataFile)->Unit(benchmark::kMillisecond);
 
+// A script read line by line with each line's number, as the console runs
+// "GameVars.txt", "Binds.cfg" and "exec" scripts: commands each after a
+// hundred empty lines (10,000 of them: 1 MB). Goal: time growing with the
+// length of the text, not with its square.
+void BM_ScriptLinesWithTheirNumbers(benchmark::State& state) {
+  const int commands = static_cast<int>(state.range(0));
+  std::string text;
+  for (int i = 0; i < commands; ++i) {
+    text.append(100, '\n');
+    text += "SleepMSPerFrame " + std::to_string(i % 10) + "\n";
+  }
+  for (auto _ : state) {
+    tesk::ParseBuffer buffer(text, "GameVars.txt");
+    long long sum = 0;
+    while (buffer.PeekChar() != '\0') {
+      sum += buffer.GetLineNumber();
+      sum += static_cast<long long>(buffer.ReadLine().size());
+    }
+    benchmark::DoNotOptimize(sum);
+  }
+  state.SetComplexityN(commands);
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
+}
+BENCHMARK(BM_ScriptLinesWithTheirNumbers)->Arg(1250)->Arg(2500)->Arg(5000)->Arg(10000)->Unit(benchmark::kMillisecond)->Complexity();
+
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <functional>
 #include <sstream>
 #include <string>
@@ -241,6 +243,42 @@ TEST(ParseBuffer, LinesAndSearching) {
   EXPECT_EQ(search.FindText("next"), 13);
   EXPECT_EQ(Rest(search), "next");
   EXPECT_EQ(search.FindText("next!"), -1);
+}
+
+// Line numbers are counted on from the last position asked about; whatever
+// order the positions come in, each answer is the line the byte stands on.
+TEST(ParseBuffer, LineNumbersFollowTheReaderForwardsBackwardsAndAfterANewText) {
+  const std::string text = "one\n\n\ntwo three\n\nfour\nfive";
+  auto lineOf = [&text](int offset) {
+    return 1 + static_cast<int>(std::count(text.begin(), text.begin() + offset, '\n'));
+  };
+  ParseBuffer buffer(text, "lines");
+  const int size = static_cast<int>(text.size());
+  // Forwards, backwards, jumps both ways, the very ends and beyond them.
+  const int offsets[] = {0, 3, 4, 6, 9, 10, 27, 5, 0, 26, 14, 15, 2, -7, size, size + 40, 1};
+  for (int offset : offsets) {
+    const int clamped = std::clamp(offset, 0, size);
+    EXPECT_EQ(buffer.GetLineAt(offset), lineOf(clamped)) << "offset " << offset;
+  }
+  // GetLineNumber keeps its meaning: the next non-blank byte's line.
+  buffer.SetPosition(3);
+  EXPECT_EQ(buffer.GetLineNumber(), 4);
+  buffer.SetPosition(0);
+  EXPECT_EQ(buffer.GetLineNumber(), 1);
+  buffer.SetPosition(19);
+  EXPECT_EQ(buffer.GetLineNumber(), 6);
+  // A new text (and a text rewritten by comment removal) starts counting
+  // again from its own start.
+  buffer.SetText("x\ny");
+  EXPECT_EQ(buffer.GetLineAt(3), 2);
+  buffer.SetText("\n\n\n\nz");
+  EXPECT_EQ(buffer.GetLineNumber(), 5);
+  ParseBuffer commented("/* a\nb */ c // d\n\ne", "commented");
+  EXPECT_EQ(commented.GetLineAt(15), 2);  // counted up to "d" before the text changes
+  commented.StripComments();
+  EXPECT_EQ(commented.GetLineNumber(), 2);
+  EXPECT_EQ(commented.ReadToken(), "c");
+  EXPECT_EQ(commented.GetLineNumber(), 4);
 }
 
 TEST(ParseBuffer, SkipBlockCountsBracesOnlyWhereAnItemBegins) {

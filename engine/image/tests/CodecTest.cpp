@@ -401,6 +401,66 @@ TEST(DdsCodec, RefusesBrokenHeadersAndShortData) {
     EXPECT_TRUE(Mentions(Decode("dds", longer), "shorter than its picture"));
 }
 
+// Files whose four-character field holds the format code of an uncompressed
+// type: the rows the pitch gives must hold every pixel at that type's size
+// (grey 1 byte, grey and alpha 2, RGBA 4).
+TEST(DdsCodec, UncompressedFormatCodesNeedRowsAsWideAsTheirPixels) {
+    const struct {
+        std::uint32_t code;
+        std::uint32_t w, h, pitch;
+        ImageDataType type;  // IMAGE_DATA_INVALID: refused
+    } cases[] = {
+        {0x0800004A, 4, 4, 4, IMAGE_DATA_INVALID},  // grey and alpha counted at one byte a pixel
+        {0x0800004A, 4, 4, 7, IMAGE_DATA_INVALID},
+        {0x0800004A, 4, 4, 8, IMAGE_DATA_GRAY_ALPHA},
+        {0x0800014A, 2, 2, 2, IMAGE_DATA_INVALID},
+        {0x0800014A, 2, 2, 4, IMAGE_DATA_GRAY_ALPHA_TILED},
+        {0x1A200086, 2, 2, 4, IMAGE_DATA_INVALID},
+        {0x1A200086, 2, 2, 8, IMAGE_DATA_RGBA},
+        {0x1A200186, 3, 1, 11, IMAGE_DATA_INVALID},
+        {0x1A200186, 3, 1, 12, IMAGE_DATA_RGBA_TILED},
+        {0x28000002, 4, 1, 3, IMAGE_DATA_INVALID},
+        {0x28000002, 4, 1, 4, IMAGE_DATA_GRAY},
+        {0x28000102, 4, 2, 4, IMAGE_DATA_GRAY_TILED},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << std::hex << c.code << std::dec << " " << c.w << "x" << c.h << " pitch "
+                                        << c.pitch);
+        DDSHeader header;
+        header.SetWidth(c.w);
+        header.SetHeight(c.h);
+        header.SetFourCC(c.code);
+        header.SetPitch(c.pitch);
+        Bytes file;
+        WriteDDSHeader(file, header);
+        // Enough bytes behind the header for whatever the pitch says.
+        file.insert(file.end(), std::size_t{c.pitch} * c.h + 64, 0x7E);
+        Result r = Decode("dds", file);
+        if (c.type == IMAGE_DATA_INVALID) {
+            EXPECT_FALSE(r.ok);
+            EXPECT_TRUE(Mentions(r, "too short for")) << r.error;
+            continue;
+        }
+        ASSERT_TRUE(r.ok) << r.error;
+        EXPECT_EQ(r.image.GetDataType(), c.type);
+        EXPECT_EQ(r.image.GetByteCount(), std::size_t{c.pitch} * c.h);
+    }
+    // Rows padded beyond their pixels keep only the pixels.
+    DDSHeader header;
+    header.SetWidth(3);
+    header.SetHeight(2);
+    header.SetFourCC(0x0800004A);
+    header.SetPitch(8);
+    Bytes padded;
+    WriteDDSHeader(padded, header);
+    const Bytes rows = {1, 2, 3, 4, 5, 6, 0, 0, 7, 8, 9, 10, 11, 12, 0, 0};
+    padded.insert(padded.end(), rows.begin(), rows.end());
+    Result r = Decode("dds", padded);
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_EQ(r.image.GetPixels(), (Bytes{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}));
+    EXPECT_EQ(r.image.GetPixelColor(0, 1), Rgba(7, 7, 7, 8));
+}
+
 TEST(DdsCodec, WritesBlockPicturesOnly) {
     ImageDataLoadSaveDDS codec;
     Bytes bytes;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <system_error>
 
@@ -112,6 +113,9 @@ void ProfileList::Load() {
   if (lines.empty()) return;
 
   bool damaged = false;
+  // The names kept so far, for the duplicate check (a long list must not
+  // be searched from the start for every name).
+  std::set<NoCaseString> listed;
   for (std::size_t i = 1; i < lines.size(); ++i) {
     if (CollapseProfileNameSpaces(lines[i]).empty()) continue;
     std::string name, problem;
@@ -121,7 +125,8 @@ void ProfileList::Load() {
       damaged = true;
       continue;
     }
-    if (!Contains(name)) m_names.emplace_back(std::move(name));
+    NoCaseString key(std::move(name));
+    if (listed.insert(key).second) m_names.push_back(std::move(key));
   }
 
   const std::string first = CollapseProfileNameSpaces(lines[0]);

@@ -28,6 +28,19 @@ void Warn(const char* format, const std::string& a, const std::string& b) {
     LogSystem::Get().LogColored(Rgba::kYellow, format, a.c_str(), b.c_str());
 }
 
+// A glyph's pixel pair; a number beyond float range is refused where it
+// stands, as a malformed number is.
+Vector2 ReadPixels(ParseBuffer& file, const char* property) {
+    const int at = file.GetPosition();
+    const Vector2 value = file.ReadVector2();
+    if (!std::isfinite(value.x) || !std::isfinite(value.y)) {
+        file.SetPosition(at);
+        file.ThrowSyntaxError(std::string("The numbers of \"") + property +
+                              "\" are beyond the range of numbers a font can hold.");
+    }
+    return value;
+}
+
 }  // namespace
 
 Font::Font(const FontKey& key) : m_key(key) {
@@ -50,6 +63,7 @@ void Font::ParseFontDef(const std::string& fileName) {
     file.ExpectWord("Font");
     file.ExpectChar('{');
     while (file.PeekChar() != '}') {
+        const int blockStart = file.GetPosition();
         file.ExpectWord("FontChar");
         file.ExpectChar('"');
         const UnicodeChar character = file.ReadUtf8Char();
@@ -63,11 +77,11 @@ void Font::ParseFontDef(const std::string& fileName) {
             if (CompareNoCase(word, "FontPage") == 0) {
                 page = file.ReadInt();
             } else if (CompareNoCase(word, "Position") == 0) {
-                position = file.ReadVector2();
+                position = ReadPixels(file, "Position");
             } else if (CompareNoCase(word, "Size") == 0) {
-                pixelSize = file.ReadVector2();
+                pixelSize = ReadPixels(file, "Size");
             } else if (CompareNoCase(word, "ACWidths") == 0) {
-                acWidths = file.ReadVector2();
+                acWidths = ReadPixels(file, "ACWidths");
             } else {
                 // Not a property: fails with the line it stands on.
                 file.SetPosition(file.GetPosition() - static_cast<int>(word.size()));
@@ -107,6 +121,14 @@ void Font::ParseFontDef(const std::string& fileName) {
             glyph.size = Vector2(pixelSize.x / h, 1.0f);
             glyph.a = acWidths.x / h;
             glyph.c = acWidths.y / h;
+            // A tiny height can still blow a width up beyond float range.
+            if (!std::isfinite(glyph.size.x) || !std::isfinite(glyph.a) || !std::isfinite(glyph.c) ||
+                !std::isfinite(glyph.Advance())) {
+                file.SetPosition(blockStart);
+                file.ThrowSyntaxError("Character '" + shown +
+                                      "' is too wide for its height (its width or spacing, divided by "
+                                      "its height, is beyond the range of numbers).");
+            }
         }
         m_glyphs[character] = glyph;
     }

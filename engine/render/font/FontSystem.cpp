@@ -29,6 +29,7 @@ void FontSystem::Shutdown() {
     m_currentFont = nullptr;
     for (auto& [key, font] : m_fonts) delete font;
     m_fonts.clear();
+    m_failedFonts.clear();
 }
 
 Font* FontSystem::GetEngineFont() const {
@@ -64,10 +65,14 @@ Font* FontSystem::GetFont(const FontKey& key) {
     ScopedLock lock(m_lock);
     auto it = m_fonts.find(key);
     if (it != m_fonts.end()) return it->second;
-    try {
-        return LoadFont(key);
-    } catch (const TeskException& e) {
-        e.Report();
+    if (!m_failedFonts.count(key)) {
+        try {
+            return LoadFont(key);
+        } catch (const TeskException& e) {
+            // Reported once: remembered before the report, which may throw on.
+            m_failedFonts.insert(key);
+            e.Report();
+        }
     }
     if (m_currentFont) return m_currentFont;
     return m_engineFont;

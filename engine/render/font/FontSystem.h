@@ -8,12 +8,15 @@
 //   Vector2 size = GetFontSystem()->GetTextSize(u"Score", font, 24.0f);
 //
 // A font file with a syntax error is reported (the data-file report, which
-// may ask whether to go on) and the caller gets the current font; the key
-// stays unloaded, so the next GetFont tries again.
+// may ask whether to go on) and the caller gets the current font. The key
+// is remembered as failed: later GetFonts give the current font at once,
+// without reading or reporting the files again, until the fonts are
+// reloaded (the font system shut down and started again).
 //
 // The registry is locked: fonts may be asked for on loader threads (the
 // start-up preload, menu loading) while the main thread draws.
 #include <map>
+#include <set>
 
 #include "engine/core/Mutex.h"
 #include "engine/core/app/Subsystem.h"
@@ -51,6 +54,7 @@ public:
 
 private:
     std::map<FontKey, Font*> m_fonts;
+    std::set<FontKey> m_failedFonts;
     Font* m_engineFont = nullptr;
     Font* m_currentFont = nullptr;
     mutable Mutex m_lock;

@@ -191,5 +191,36 @@ TEST_F(Animations, BadCommandsAreReportedAndTheRestOfTheScriptStays) {
   EXPECT_TRUE(log.Contains("unknown UI animation attribute \"twirl\" in animation \"A\""));
 }
 
+// A long animation whose timed commands stand after runs of empty lines:
+// every command is read, and the bad ones cite the lines they stand on
+// (counted as the reading goes, never again from the start).
+TEST_F(Animations, TimedCommandsAfterLongRunsOfEmptyLinesCiteTheirOwnLines) {
+  std::string script = "animation A {\n";
+  int line = 5;  // the screen's own lines come first
+  std::vector<int> badLines;
+  for (int i = 0; i < 300; ++i) {
+    script.append(40, '\n');
+    line += 40;
+    if (i % 100 == 99) {
+      script += " at 0 ms moveWidget W from sideways 0 0 to relative 1 1 over 10 ms\n";
+      badLines.push_back(line);
+    } else if (i % 100 == 50) {
+      script += " at 0 ms colorWidget W from 0 0 0 to 9 9 9 over 1 ms wobble = 3\n";
+      badLines.push_back(line);
+    } else {
+      script += " at " + std::to_string(i) + " ms colorWidget W from 0 0 0 to 9 9 9 over 1 ms\n";
+    }
+    ++line;
+  }
+  script += "}";
+  UIScreen* s = Make(script);
+  UIAnimation* a = s->FindAnimation("A");
+  ASSERT_TRUE(a);
+  EXPECT_EQ(a->GetTimedCommandCount(), 300u - 3u);
+  for (int bad : badLines) {
+    EXPECT_TRUE(log.Contains("line " + std::to_string(bad) + ")")) << bad << "\n" << log.All();
+  }
+}
+
 }  // namespace
 }  // namespace tesk::uitests

@@ -32,6 +32,11 @@ TEST(ParseCommandLineTest, SplitsIntoNameAndArgumentPairs) {
       {"-SleepMSPerFrame 5 -Echo hi -Quit", {"SleepMSPerFrame", "5", "Echo", "hi", "Quit", ""}},
       {"-Echo hi // the rest is a comment -Quit", {"Echo", "hi"}},
       {"-Echo a /* skipped */ b", {"Echo", "a b"}},
+      // Inside quotes comment markers are text, and line breaks are kept.
+      {"-Echo \"a //b\" -Quit", {"Echo", "a //b", "Quit", ""}},
+      {"-Echo \"/* x\" c */ d", {"Echo", "/* x c */ d"}},
+      {"-Echo \"q\\\" //in\" //out", {"Echo", "q\" //in"}},
+      {"-Echo \"one\ntwo\r\n\"", {"Echo", "one\ntwo\r\n"}},
   };
   for (const Case& c : cases) EXPECT_EQ(ParseCommandLine(c.line), c.expected) << c.line;
 }
@@ -82,6 +87,14 @@ TEST(JoinCommandLineTest, ArgumentsSurviveTheRoundTrip) {
       // still needs the quotes.
       {{"-set-x", "1"}, "-set-x 1", {"set-x", "1"}},
       {{"-Echo", "-a-b c"}, "-Echo \"-a-b c\"", {"Echo", "-a-b c"}},
+      // Comment markers and line breaks inside an argument.
+      {{"-Echo", "a //b"}, "-Echo \"a //b\"", {"Echo", "a //b"}},
+      {{"-Echo", "//b"}, "-Echo \"//b\"", {"Echo", "//b"}},
+      {{"-Echo", "a/*b", "-Quit"}, "-Echo \"a/*b\" -Quit", {"Echo", "a/*b", "Quit", ""}},
+      {{"-Echo", "x*/y/"}, "-Echo x*/y/", {"Echo", "x*/y/"}},
+      {{"-Echo", "line\nbreak"}, "-Echo \"line\nbreak\"", {"Echo", "line\nbreak"}},
+      {{"-Echo", "cr\r"}, "-Echo \"cr\r\"", {"Echo", "cr\r"}},
+      {{"-Echo", "\"//\\", "-Quit"}, "-Echo \"\\\"//\\\\\" -Quit", {"Echo", "\"//\\", "Quit", ""}},
       {{}, "", {}},
   };
   for (const Case& c : cases) {

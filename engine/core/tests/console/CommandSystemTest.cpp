@@ -379,6 +379,35 @@ TEST_F(CommandSystemTest, ScriptRunsEveryLineAndSkipsABadOne) {
             "with ThrowStd command");
 }
 
+// A saved-variables file of many commands, each after a hundred empty
+// lines: the lines skipped are cited where they stand.
+TEST_F(CommandSystemTest, ScriptErrorsCiteTheirLinesAfterLongRunsOfEmptyLines) {
+  std::string text;
+  std::vector<int> badLines;
+  int line = 1;
+  for (int command = 0; command < 2000; ++command) {
+    text.append(100, '\n');
+    line += 100;
+    if (command % 500 == 499) {
+      text += "ThrowTesk\n";
+      badLines.push_back(line);
+    } else {
+      text += "Rec " + std::to_string(command) + "\n";
+    }
+    ++line;
+  }
+  ParseBuffer script(text, "GameVars.txt");
+  commands->ExecuteLinesOfBuffer(script, "UserDataPath:/GameVars.txt");
+  EXPECT_EQ(calls.size(), 2000u - badLines.size());
+  EXPECT_EQ(calls.back(), "Rec:1998");
+  const Calls errors = log.Errors();
+  ASSERT_EQ(errors.size(), badLines.size());
+  for (std::size_t i = 0; i < badLines.size(); ++i) {
+    EXPECT_EQ(errors[i].rfind("ERROR: UserDataPath:/GameVars.txt(" + std::to_string(badLines[i]) + "): ", 0), 0u)
+        << errors[i];
+  }
+}
+
 TEST_F(CommandSystemTest, BadSavedLineNeverStopsTheRest) {
   GameVarStreamableType<Vector2> zoom("TestScriptZoom", Vector2(1, 1), true);
   GameVarBool flag("TestScriptFlag", false, true);

@@ -97,6 +97,27 @@ TEST_F(ProfileListFile, ReadingCleansNamesAndDropsRepeatsAndBadLines) {
   EXPECT_TRUE(log.Contains("ProfileDataPath:/Profiles.dat line 8")) << log.All();
 }
 
+// A list near the size limit (about 200,000 short names, each again in
+// another case further on): every name once, in the order first read, the
+// later spellings dropped, and the selection spelled as listed.
+TEST_F(ProfileListFile, ALongListKeepsEachNameOnceInItsFirstSpelling) {
+  const int count = 100000;
+  std::string text = "P99999\n";
+  for (int i = 0; i < count; ++i) text += "P" + std::to_string(i) + "\n";
+  for (int i = 0; i < count; i += 7) text += "p" + std::to_string(i) + "\n";
+  text += "Last\n";
+  ASSERT_LT(text.size(), 1u << 20);
+  Open(text);
+  const std::vector<NoCaseString>& names = list->GetNames();
+  ASSERT_EQ(names.size(), static_cast<std::size_t>(count) + 1);
+  EXPECT_EQ(names.front().str(), "P0");
+  EXPECT_EQ(names[54321].str(), "P54321");
+  EXPECT_EQ(names.back().str(), "Last");
+  EXPECT_EQ(list->GetSelectedProfileName(), "P99999");
+  EXPECT_TRUE(list->Contains("p70"));
+  EXPECT_FALSE(list->Contains("P100000"));
+}
+
 TEST_F(ProfileListFile, NoSelectionIsWrittenAndReadBackAsNone) {
   struct Case {
     const char* file;

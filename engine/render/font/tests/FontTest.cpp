@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "engine/core/DeclinedError.h"
 #include "engine/core/TeskException.h"
 #include "engine/render/font/Font.h"
 #include "engine/render/font/tests/FontTestSupport.h"
@@ -107,7 +108,7 @@ TEST_F(FontFileTest, MissingFilesGiveAFontWithoutGlyphs) {
 TEST_F(FontFileTest, MalformedFilesThrowNamingFileAndLine) {
     const struct {
         const char* name;
-        const char* text;
+        std::string text;
         const char* expected;
     } cases[] = {
         {"unknown property", "Font {\n FontChar \"a\" {\n Colour (1, 2)\n }\n}", "Valid FontChar property name"},
@@ -117,7 +118,20 @@ TEST_F(FontFileTest, MalformedFilesThrowNamingFileAndLine) {
         {"unquoted character", "Font { FontChar a { } }", ""},
         {"bad number", "Font { FontChar \"a\" { FontPage x } }", "integer"},
         {"empty file", "", "Font"},
+        // Numbers beyond float range, and a height so small that the width
+        // in line heights is: refused, never infinite advances.
+        {"position beyond range", "Font { FontChar \"a\" { FontPage 0 Position (1" + std::string(39, '0') +
+             ", 0) Size (4, 4) } }", "\"Position\" are beyond the range"},
+        {"size beyond range", "Font { FontChar \"a\" { FontPage 0 Size (4, -9" + std::string(45, '9') + ") } }",
+         "\"Size\" are beyond the range"},
+        {"spacing beyond range", "Font { FontChar \"a\" { ACWidths (0, 1" + std::string(40, '0') + ") } }",
+         "\"ACWidths\" are beyond the range"},
+        {"height too small", "Font { FontChar \"a\" { FontPage 0 Size (300000, 0." + std::string(40, '0') + "1) } }",
+         "too wide for its height"},
+        {"spacing too wide", "Font { FontChar \"a\" { FontPage 0 Size (1, 0." + std::string(37, '0') +
+             "1) ACWidths (0, 3" + std::string(37, '0') + ") } }", "too wide for its height"},
     };
+    Page("Bad_Common0", 64, 64);
     for (const auto& c : cases) {
         FontFile("Bad_Common", c.text);
         try {
@@ -129,11 +143,26 @@ TEST_F(FontFileTest, MalformedFilesThrowNamingFileAndLine) {
             EXPECT_NE(e.GetMessage().find(c.expected), std::string::npos) << c.name << ": " << e.GetMessage();
         }
     }
-    FontFile("Bad_Common", "Font {\n FontChar \"a\" {\n Colour (1, 2)\n }\n}");
-    try {
-        Font font(FontKey("Bad"));
-    } catch (const TeskException& e) {
-        EXPECT_NE(e.GetMessage().find("line 3 "), std::string::npos) << e.GetMessage();
+    // Each refusal cites the line of what it refuses: the property, the
+    // number beyond range, the glyph too wide for its height.
+    const struct {
+        const char* text;
+        const char* line;
+    } lines[] = {
+        {"Font {\n FontChar \"a\" {\n Colour (1, 2)\n }\n}", "line 3 "},
+        {"Font {\n FontChar \"a\" {\n FontPage 0\n Position\n (99999999999999999999999999999999999999999, 0)\n}\n}",
+         "line 5 "},
+        {"Font {\n\n FontChar \"a\" {\n FontPage 0 Size (1, 0.00000000000000000000000000000000000000001)\n}\n}",
+         "line 3 "},
+    };
+    for (const auto& c : lines) {
+        FontFile("Bad_Common", c.text);
+        try {
+            Font font(FontKey("Bad"));
+            ADD_FAILURE() << "no error: " << c.text;
+        } catch (const TeskException& e) {
+            EXPECT_NE(e.GetMessage().find(c.line), std::string::npos) << e.GetMessage();
+        }
     }
 }
 
@@ -218,16 +247,42 @@ TEST_F(FontSystemTest, FontsLoadOnceAndKeysIgnoreCase) {
     EXPECT_FLOAT_EQ(fonts->GetWrappedTextHeight(u"aaaa", 1.1f, nullptr, 1.0f), 1.0f);
 }
 
-TEST_F(FontSystemTest, AFontWithASyntaxErrorGivesTheCurrentFontAndIsTriedAgain) {
+// A font that failed is reported once: later requests get the current font
+// without reading or reporting it again, until the fonts are reloaded.
+TEST_F(FontSystemTest, AFontWithASyntaxErrorIsReportedOnceUntilTheFontsAreReloaded) {
     ScopedMessageBoxPolicy policy("yes");
+    testing::LogCapture log;
+    {
+        RunningFontSystem fonts;
+        FontFile("Broken_Common", "Font { FontChar \"a\" { Wrong 1 } }");
+        for (int i = 0; i < 5; ++i) EXPECT_EQ(fonts->GetFont(FontKey("Broken")), fonts->GetEngineFont());
+        EXPECT_EQ(CountContaining(log.Errors(), "Broken_Common.fontdef"), 1u) << log.All();
+        FontFile("Broken_Common", "Font { FontChar \"a\" { FontPage 0 Size (10, 10) } }");
+        Page("Broken_Common0", 16, 16);
+        asked.clear();
+        EXPECT_EQ(fonts->GetFont(FontKey("BROKEN")), fonts->GetEngineFont());
+        EXPECT_TRUE(asked.empty()) << "the failed font was read again";
+    }
+    // Reloaded: the mended file is read.
     RunningFontSystem fonts;
-    FontFile("Broken_Common", "Font { FontChar \"a\" { Wrong 1 } }");
-    EXPECT_EQ(fonts->GetFont(FontKey("Broken")), fonts->GetEngineFont());
-    FontFile("Broken_Common", "Font { FontChar \"a\" { FontPage 0 Size (10, 10) } }");
-    Page("Broken_Common0", 16, 16);
     Font* mended = fonts->GetFont(FontKey("Broken"));
     EXPECT_NE(mended, fonts->GetEngineFont());
     EXPECT_TRUE(mended->HasGlyph(u'a'));
+}
+
+// Declined: the error goes on to the caller, marked as declined, so that the
+// program stops in order where it arrives.
+TEST_F(FontSystemTest, AFontErrorDeclinedGoesOnToTheCallerMarkedDeclined) {
+    RunningFontSystem fonts;
+    ScopedMessageBoxPolicy policy("no");
+    FontFile("Cut_Common", "Font { FontChar \"a\" { FontPage 0 Size (10, 1");
+    try {
+        fonts->GetFont(FontKey("Cut"));
+        FAIL() << "a declined font error must reach the caller";
+    } catch (const TeskException& e) {
+        EXPECT_TRUE(IsHandledErrorDeclined());
+        EXPECT_NE(e.GetMessage().find("Cut_Common.fontdef"), std::string::npos) << e.GetMessage();
+    }
 }
 
 TEST(FontSystemWithoutEngineFont, AskingForItIsFatal) {
