@@ -190,6 +190,17 @@ bool DrivenGame::WaitForLog(const std::string& text, std::size_t count, std::chr
   }
 }
 
+void DrivenGame::MoveMouse(int x, int y) {
+  Tool({"xdotool", "mousemove", "--sync", "--window", m_window, std::to_string(x), std::to_string(y)});
+}
+
+void DrivenGame::MoveMouseBy(int dx, int dy) {
+  // "--" so that a negative offset is not taken for an option.
+  Tool({"xdotool", "mousemove_relative", "--sync", "--", std::to_string(dx), std::to_string(dy)});
+}
+
+void DrivenGame::ClickButton(int button) { Tool({"xdotool", "click", std::to_string(button)}); }
+
 void DrivenGameTest::SetUp() {
   // A display of its own: other tests' windows never take its keys.
   if (!display.Use() && !std::getenv("DISPLAY")) GTEST_SKIP() << "needs Xvfb or an X display";
