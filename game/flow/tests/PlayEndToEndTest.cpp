@@ -3,7 +3,7 @@
 // (where it stands is read from screenshots); after a pause and after a lost
 // level the pointer clicks where it is; a level won by a seeded scripted
 // player ends on its end-of-level screen, which leads on; "Play again" after
-// a loss rolls a new train in.
+// a loss rolls a new train in; the intro's button answers a click.
 //
 // Window pixels of the 1024 x 768 window used below: the level's "OK" at
 // (512, 512); "Resume" (512, 325); "Play again" and "Next level" (512, 408);
@@ -197,6 +197,20 @@ TEST_F(PlayEndToEnd, PlayAgainAfterALossRollsANewTrainIn) {
   std::printf("A train rolled in %.1f s after \"Play again\".\n", seconds);
   ASSERT_TRUE(game.WaitForStack(kPlaying)) << game.LastStack();
   EXPECT_EQ(CountOccurrences(game.Log(), kLeavesTheLevel), 0u) << "the level was played again in place";
+  ASSERT_TRUE(game.RequestClose());
+  ASSERT_TRUE(game.Wait(Game::kPatience)) << game.Output();
+}
+
+// On the first start the intro comes first; a click on its "Continue"
+// (window pixel (512, 633)) goes on to the menu, where the new player is
+// asked for their name.
+TEST_F(PlayEndToEnd, AClickOnTheIntrosContinueGoesOnToTheMenu) {
+  Game game(program, Game::WithStackKey({"-Developer", "1"}), folder);
+  ASSERT_TRUE(game.WaitForOutput("Finished starting up", 1, Game::kPatience)) << game.Output();
+  ASSERT_TRUE(game.FindWindow()) << game.Output();
+  ASSERT_TRUE(game.WaitForStack({"IntroCinematic"})) << game.LastStack();
+  game.Click(512, 633);
+  ASSERT_TRUE(game.WaitForStack({"MainMenu", "NewPlayer"})) << game.LastStack();
   ASSERT_TRUE(game.RequestClose());
   ASSERT_TRUE(game.Wait(Game::kPatience)) << game.Output();
 }
