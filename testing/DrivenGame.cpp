@@ -236,6 +236,13 @@ bool DrivenGame::WaitForLog(const std::string& text, std::size_t count, std::chr
   }
 }
 
+void DrivenGame::MoveMouseBy(int dx, int dy) {
+  // "--" so that a negative offset is not taken for an option.
+  Tool({"xdotool", "mousemove_relative", "--sync", "--", std::to_string(dx), std::to_string(dy)});
+}
+
+void DrivenGame::ClickButton(int button) { Tool({"xdotool", "click", std::to_string(button)}); }
+
 void DrivenGameTest::SetUp() {
   // A display of its own: other tests' windows never take its keys.
   if (!display.Use() && !std::getenv("DISPLAY")) GTEST_SKIP() << "needs Xvfb or an X display";

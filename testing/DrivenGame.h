@@ -120,9 +120,14 @@ class DrivenGame : public GameProcess {
   std::string Log() const;
   bool WaitForLog(const std::string& text, std::size_t count = 1, std::chrono::seconds limit = kPatience);
 
-  // Moves the mouse to a client point of the window; with the stack key
-  // bound, returns once the game has taken the motion.
+  // The mouse as a player moves it: to a client point of the window (an
+  // absolute move; with the stack key bound, returns once the game has taken
+  // the motion), or by an offset from where it is (a relative move, as a
+  // mouse's own motion); button 1 (left) or 3 (right) pressed and released
+  // where the pointer is.
   void MoveMouse(int x, int y);
+  void MoveMouseBy(int dx, int dy);
+  void ClickButton(int button = 1);
 
  private:
   std::string Tool(const std::vector<std::string>& argv, std::chrono::seconds limit = kPatience) const;

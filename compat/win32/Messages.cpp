@@ -1,6 +1,7 @@
 #include "compat/win32/Messages.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
 
 #include <algorithm>
 #include <cmath>
@@ -243,13 +244,52 @@ void PostQuitMessage(int exitCode) {
 
 bool TrackMouseEvent(HWND /*window*/) { return true; }
 
+namespace {
+
+// Our window: the one under the pointer, else the one with the keys, else
+// the first one made.
+SDL_Window* OurWindow() {
+  if (SDL_Window* focus = SDL_GetMouseFocus()) return focus;
+  if (SDL_Window* focus = SDL_GetKeyboardFocus()) return focus;
+  return SDL_GetWindowFromID(1);
+}
+
+// The pointer relative to the window's client area, asked of the X server
+// itself: SDL's own pointer state follows the motion events, which arrive
+// only after the server has moved the pointer, so right after a warp (ours,
+// or one of a tool that drives the desktop) it still names the old place.
+bool QueryX11Pointer(SDL_Window* window, int& x, int& y) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11 || !info.info.x11.display) {
+    return false;
+  }
+  ::Window root = 0, child = 0;
+  int rootX = 0, rootY = 0, windowX = 0, windowY = 0;
+  unsigned int mask = 0;
+  if (!XQueryPointer(info.info.x11.display, info.info.x11.window, &root, &child, &rootX, &rootY, &windowX, &windowY,
+                     &mask)) {
+    return false;  // the pointer is on another screen
+  }
+  x = windowX;
+  y = windowY;
+  return true;
+}
+
+}  // namespace
+
 bool GetCursorPos(POINT* point) {
   if (!point || SDL_WasInit(SDL_INIT_VIDEO) == 0) return false;
   int x = 0, y = 0;
-  // Over one of our windows, SDL's pointer state follows every motion event
-  // the window receives; its global query may keep an old position after
-  // the pointer was warped (as tools that drive the desktop do).
-  if (SDL_Window* focus = SDL_GetMouseFocus()) {
+  SDL_Window* window = OurWindow();
+  if (window && QueryX11Pointer(window, x, y)) {
+    int wx = 0, wy = 0;
+    SDL_GetWindowPosition(window, &wx, &wy);
+    x += wx;
+    y += wy;
+  } else if (SDL_Window* focus = SDL_GetMouseFocus()) {
+    // Without X: over one of our windows, SDL's pointer state follows every
+    // motion event the window receives.
     int wx = 0, wy = 0;
     SDL_GetMouseState(&x, &y);
     SDL_GetWindowPosition(focus, &wx, &wy);

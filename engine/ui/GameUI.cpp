@@ -63,6 +63,11 @@ GameUI::GameUI() {
   m_machine.AddTransition(kPopping, kEventPushing, kPushing);
   m_machine.AddTransition(kTransitioning, kEventPushing, kPushing);
   m_machine.AddTransition(kIdle, kEventPopping, kPopping);
+  // A change of screens asked for while a screen arrives, or while a cover
+  // is under way, takes over at once: its pops and its cover are never lost.
+  m_machine.AddTransition(kPushing, kEventTransition, kTransitioning, &GameUI::ShowTransitionScreen);
+  m_machine.AddTransition(kPushing, kEventPopping, kPopping);
+  m_machine.AddTransition(kTransitioning, kEventPopping, kPopping);
   m_machine.AddTransition(kPopping, kEventIdle, kIdle);
   m_machine.AddTransition(kPushing, kEventIdle, kIdle);
   m_machine.AddTransition(kTransitioning, kEventIdle, kIdle);
@@ -191,7 +196,10 @@ void GameUI::PushDialog(const std::string& name, std::function<void()> callback)
 }
 
 void GameUI::PushDialogScreen(UIScreen* screen, std::function<void()> callback) {
-  if (!screen || m_transitionScreen) return;
+  // A push while a change of screens is under cover waits in the push list
+  // behind the change's target (dropping it would lose a screen someone
+  // relies on, such as the pause's).
+  if (!screen) return;
   m_pushList.push_back(screen);
   screen->ClearCurrentAnimation();
   screen->SetPushedCallback(std::move(callback));
@@ -241,6 +249,14 @@ void GameUI::PopDialogs(unsigned count) {
   if (!m_stackEverUsed || m_activeStack.empty()) return;
   count = static_cast<unsigned>(std::min<std::size_t>(count, m_activeStack.size()));
   if (count == 0) return;
+  if (m_transitionScreen) {
+    // A change of screens under cover is under way: the screens shown go at
+    // once (the cover drops them anyway) and the change goes on to its target.
+    CancelTopScreenAnimations(count);
+    m_activeStack.resize(m_activeStack.size() - count);
+    m_popsPending = std::min(m_popsPending, static_cast<int>(m_activeStack.size()));
+    return;
+  }
   m_popsPending = static_cast<int>(count);
   m_pushList.clear();
   CancelTopScreenAnimations(count);
@@ -260,12 +276,19 @@ void GameUI::GotoScreenWithTransition(UIScreen* target, UIScreen* transition, st
   if (!target) return;
   LogSystem::Get().LogLevel(kLogLevelTrace, "GameUI: going to screen '%s' with transition screen '%s'",
                             target->GetName().c_str(), transition ? transition->GetName().c_str() : "NULL");
-  m_popsPending = popAll ? static_cast<int>(m_activeStack.size()) : 0;
+  if (popAll) {
+    m_popsPending = static_cast<int>(m_activeStack.size());
+  } else if (m_machine.GetCurrentState() != kPopping) {
+    m_popsPending = 0;
+  }  // else the pops under way go on, and the target comes on what they leave
   m_pushList.clear();
   m_pushList.push_back(target);
-  m_transitionScreen = transition;
+  // The same cover already coming in goes on as it is.
+  const bool coverRunning = transition && transition == m_transitionScreen &&
+                            m_machine.GetCurrentState() == kTransitioning && transition->m_visible;
+  ReplaceTransitionScreen(transition);
   if (transition) {
-    transition->m_visible = false;
+    if (!coverRunning) transition->m_visible = false;
     transition->SetPushedCallback(callback);
   }
   CancelTopScreenAnimations(static_cast<std::size_t>(m_popsPending));
@@ -278,8 +301,22 @@ void GameUI::GotoScreenWithTransition(UIScreen* target, UIScreen* transition, st
     Fire(kEventPushing);
   } else if (!IsTopScreenReady()) {
     Fire(kEventPushing);
+  } else if (m_machine.GetCurrentState() == kTransitioning) {
+    // A covered change was under way and this one has no cover: it is done.
+    Fire(kEventIdle);
   }
   if (!transition && callback) callback();
+}
+
+void GameUI::ReplaceTransitionScreen(UIScreen* transition) {
+  UIScreen* old = m_transitionScreen;
+  m_transitionScreen = transition;
+  if (!old || old == transition || !old->m_visible) return;
+  // A cover that was shown and is no longer wanted leaves as a popped screen does.
+  old->PlayOutAnimation();
+  if (old->GetCurrentAnimation() && std::find(m_ghostPool.begin(), m_ghostPool.end(), old) == m_ghostPool.end()) {
+    m_ghostPool.push_back(old);
+  }
 }
 
 void GameUI::ShowTransitionScreen() {
@@ -319,7 +356,7 @@ void GameUI::RestoreSavedScreenStack() {
 void GameUI::TransitionToSavedScreenStack(UIScreen* transition) {
   m_pushList.clear();
   m_popsPending = 0;
-  m_transitionScreen = transition;
+  ReplaceTransitionScreen(transition);
   if (transition) {
     m_restoringSavedStack = true;
     transition->m_visible = false;
@@ -327,6 +364,8 @@ void GameUI::TransitionToSavedScreenStack(UIScreen* transition) {
     Fire(kEventTransition);
   } else {
     RestoreSavedScreenStack();
+    // Nothing left to wait for, whatever was under way.
+    Fire(kEventIdle);
   }
 }
 
@@ -347,7 +386,7 @@ void GameUI::PlayUIAnim(const std::string& screenName, const std::string& animat
 // --- state updates ---------------------------------------------------------------------------------
 
 void GameUI::Popping_Update() {
-  if (IsTopScreenReady()) {
+  if (m_popsPending > 0 && IsTopScreenReady()) {
     PopTopScreen();
     if (m_popsPending > 0) {
       PopScreens();
@@ -368,10 +407,13 @@ void GameUI::Popping_Update() {
 void GameUI::Pushing_Update() {
   if (!IsTopScreenReady()) return;
   if (UIScreen* top = GetTopActiveScreen()) top->RunPushedCallback();
-  if (!PushNextScreen()) Fire(kEventIdle);
+  if (PushNextScreen()) return;
+  Fire(m_transitionScreen ? kEventTransition : kEventIdle);
 }
 
 void GameUI::Transitioning_Update() {
+  // A cover that is not shown is not updated and would never arrive.
+  if (m_transitionScreen && !m_transitionScreen->m_visible) m_transitionScreen->Show();
   if (m_transitionScreen && !m_transitionScreen->IsReady()) return;
   FinishTransition();
   if (m_restoringSavedStack && !m_savedStack.empty()) {

@@ -162,6 +162,9 @@ class GameUI : public SubsystemImplementation, public boost::signals2::trackable
   void PopTopScreen();
   void PopScreens();
   void ShowTransitionScreen();
+  // Makes `transition` the cover; a different cover that was shown leaves
+  // with its out-animation.
+  void ReplaceTransitionScreen(UIScreen* transition);
   void FinishTransition();
   void RestoreSavedScreenStack();
   void Popping_Update();

@@ -12,6 +12,8 @@
 #include "engine/core/console/CommandSystem.h"
 #include "engine/data/LocalizedString.h"
 #include "engine/fx/sound/SoundSystem2D.h"
+#include "engine/platform/cursor/CursorSubsystem.h"
+#include "engine/platform/cursor/PlatformCursorSystem.h"
 #include "engine/platform/profile/ProfileSystem.h"
 #include "engine/platform/time/Clock.h"
 #include "engine/render/texture/TextureManager.h"
@@ -234,6 +236,8 @@ void TheGame::Menus_Entry() {
     sound->PlaySound("MenuMusic");
   }
   m_gameClock->SetPaused(true);
+  // A level hides the pointer while it is played; the menus need it again.
+  if (PlatformCursorSystem* cursors = GetCursorSystem()) cursors->SetCursorVisible(true);
   // Saved campaigns come with the statistics; none to continue yet.
   EventSystem::Get().FireEvent("UIDisableContinueGameButton");
 }

@@ -9,6 +9,8 @@
 #include "engine/core/engineCommon.h"
 #include "engine/fx/effects/EffectEmitter.h"
 #include "engine/fx/sound/SoundSystem2D.h"
+#include "engine/platform/cursor/CursorSubsystem.h"
+#include "engine/platform/cursor/PlatformCursorSystem.h"
 #include "engine/platform/input/BindSystem.h"
 #include "engine/platform/input/InputCodes.h"
 #include "engine/platform/input/InputEvent.h"
@@ -30,6 +32,7 @@
 #include "game/playfield/BallSetShop.h"
 #include "game/campaigns/SceneViewportSession.h"
 #include "game/playfield/FloatingGameText.h"
+#include "game/scenes/EndOfLevelScreen.h"
 #include "game/scenes/LevelMapMaker.h"
 #include "game/scenes/LevelMushrooms.h"
 #include "game/scenes/LevelTrainMaker.h"
@@ -110,6 +113,7 @@ void TheGame::Startup() {
   InstallSceneAmmoStrategies();
   InstallLevelMushrooms();
   InstallSceneViewportSession();
+  InstallEndOfLevelScreen();
   // The warning heartbeat quickens as a train nears the end.
   SetSceneSoundFrequencySetter([](const std::string& name, float scale) {
     if (SoundSystem2D* sounds = GetSoundSystem()) sounds->SetSoundFrequencyScale(name, scale);
@@ -227,6 +231,7 @@ void TheGame::ClearLoaderDone() {
 }
 
 void TheGame::OnLoadingDone() {
+  if (PlatformCursorSystem* cursors = GetCursorSystem()) cursors->SetCursorVisible(true);
   // The loader decoded the pictures; the device takes them here, on the
   // main thread.
   if (TextureManager* textures = TextureManager::Get()) textures->CommitRegisteredTextures();

@@ -84,7 +84,6 @@ ShooterControllerHuman::ShooterControllerHuman() {
 void ShooterControllerHuman::BindChannels() {
   const ShooterServices& services = GetShooterServices();
   m_pointer = services.FindChannel(INPUT_MOUSE_X, m_device);
-  m_lastPointer = m_pointer ? m_pointer->currentValue : 0;
   m_stick.channel = services.FindChannel(INPUT_PAD_LEFT_STICK_X, m_device);
   m_leftTrigger.channel = services.FindChannel(INPUT_PAD_LEFT_TRIGGER, m_device);
   m_rightTrigger.channel = services.FindChannel(INPUT_PAD_RIGHT_TRIGGER, m_device);
@@ -112,19 +111,14 @@ bool ShooterControllerHuman::OnInputEvent(const InputEvent& event) {
 
 void ShooterControllerHuman::Update(double dt) {
   if (m_shooter) {
-    if (m_pointer) {
-      // The movement since the last frame (the channel's own previous value
-      // is the one before its last change, which would repeat a move while
-      // the mouse rests).
-      const int now = m_pointer->currentValue;
-      m_shooter->Move(now - m_lastPointer);
-      m_lastPointer = now;
-    }
+    // The pointer's movement since the last poll. The mouse writes its
+    // channel at every poll, from where the pointer was left (which is not
+    // always the last value read: a hidden pointer near an edge is put back
+    // at the window centre).
+    if (m_pointer) m_shooter->Move(m_pointer->currentValue - m_pointer->previousValue);
     m_shooter->Move(Truncate(static_cast<float>(GamepadVelocity) * m_stick.GetValue() * dt));
     m_shooter->Move(Truncate(static_cast<float>(GamepadTriggerSpeedModifier) *
                              (m_rightTrigger.GetValue() + m_leftTrigger.GetValue()) * dt));
-  } else if (m_pointer) {
-    m_lastPointer = m_pointer->currentValue;
   }
   for (Rumble& rumble : m_rumbles) rumble.secondsLeft -= dt;
   std::erase_if(m_rumbles, [](const Rumble& rumble) { return rumble.secondsLeft <= 0.0; });

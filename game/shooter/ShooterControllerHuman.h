@@ -64,7 +64,6 @@ class ShooterControllerHuman : public ShooterController, public boost::signals2:
   void WriteMotors();
 
   InputChannelPtr m_pointer;
-  int m_lastPointer = 0;
   Axis m_stick;
   Axis m_leftTrigger;
   Axis m_rightTrigger;

@@ -1,6 +1,10 @@
 // The screen stack on a hand-driven clock: pushes, pops and transitions with
 // their animations, the saved stack, rebuilding, input and the commands.
 
+#include <algorithm>
+#include <functional>
+#include <random>
+
 #include "engine/core/EventSystem.h"
 #include "engine/platform/input/InputCodes.h"
 #include "engine/ui/UIAnimation.h"
@@ -49,6 +53,10 @@ class ScreenStack : public UITest {
   }
   std::function<void()> Note(const std::string& what) {
     return [this, what] { notes.push_back(what); };
+  }
+  bool OnStack(const std::string& name) {
+    const auto& stack = ui->GetActiveStack();
+    return std::find(stack.begin(), stack.end(), Screen(name)) != stack.end();
   }
   std::vector<std::string> notes;
 };
@@ -169,12 +177,160 @@ TEST_F(ScreenStack, GotoWithoutOutsAndWithoutCoverPushesOnTop) {
   EXPECT_EQ(StackNames(), std::vector<std::string>{"Third"}) << "the cover drops what was shown";
 }
 
-TEST_F(ScreenStack, APushDuringATransitionIsDropped) {
+TEST_F(ScreenStack, APushDuringATransitionArrivesAfterItsTarget) {
   ui->GotoScreen("Plain", "Cover", {}, true);
   ui->PushDialog("Other");
   Step(0.2);
   Step(0.2);
-  EXPECT_EQ(StackNames(), std::vector<std::string>{"Plain"});
+  EXPECT_EQ(StackNames(), (std::vector<std::string>{"Plain", "Other"}));
+  EXPECT_EQ(ui->GetState(), GameUI::kIdle);
+}
+
+// Changes of screens asked for while another is under way: each must end
+// idle, without a cover, with the last screen asked for on top.
+TEST_F(ScreenStack, AChangeAskedForDuringAnotherNeverSticks) {
+  struct Case {
+    const char* name;
+    std::function<void(GameUI&, const std::function<void(double)>& step)> run;
+    std::vector<std::string> stack;
+  };
+  const Case cases[] = {
+      {"a second covered change while the cover comes in",
+       [](GameUI& ui, const std::function<void(double)>& step) {
+         ui.GotoScreen("Third", "Cover", {}, true);
+         step(0.02);
+         ui.GotoScreen("Other", "Cover", {}, true);
+       },
+       {"Other"}},
+      {"a covered change while a dialog arrives",
+       [](GameUI& ui, const std::function<void(double)>&) {
+         ui.PushDialog("Second");
+         ui.GotoScreen("Other", "Cover", {}, false);
+       },
+       {"Other"}},
+      {"a pop while the cover comes in",
+       [](GameUI& ui, const std::function<void(double)>& step) {
+         ui.GotoScreen("Other", "Cover", {}, false);
+         step(0.02);
+         ui.PopDialogs(1);
+       },
+       {"Other"}},
+      {"a change that pops all while a dialog arrives",
+       [](GameUI& ui, const std::function<void(double)>&) {
+         ui.PushDialog("Animated");
+         ui.GotoScreen("Other", "", {}, true);
+       },
+       {"Other"}},
+      {"another cover while one comes in",
+       [](GameUI& ui, const std::function<void(double)>& step) {
+         ui.GotoScreen("Third", "Cover", {}, true);
+         step(0.02);
+         ui.GotoScreen("Other", "Animated", {}, true);
+       },
+       {"Other"}},
+  };
+  for (const Case& c : cases) {
+    ui->GotoScreen("Plain", "", {}, true);
+    Step(0.5);
+    ASSERT_EQ(StackNames(), std::vector<std::string>{"Plain"});
+    c.run(*ui, [this](double seconds) { Step(seconds); });
+    for (int frame = 0; frame < 40; ++frame) Step(0.02);
+    EXPECT_EQ(ui->GetState(), GameUI::kIdle) << c.name;
+    EXPECT_EQ(ui->GetTransitionScreen(), nullptr) << c.name;
+    EXPECT_EQ(StackNames(), c.stack) << c.name;
+    EXPECT_EQ(ui->GetGhostCount(), 0u) << c.name;
+    ui->PushDialog("Third");
+    EXPECT_EQ(StackNames().back(), "Third") << c.name << ": later pushes still arrive";
+  }
+}
+
+// Random sequences of pushes, pops, changes of screen with and without a
+// cover, and the focus lost and regained as the game pauses on it (a lost
+// focus pushes "Paused" once; resuming pops it). After each operation the
+// stack is left to settle: it must be idle, without a cover, with the last
+// screen asked for on top, and a paused game shows its pause screen.
+TEST_F(ScreenStack, RandomSequencesAlwaysSettle) {
+  Build(std::string(kScreens) + R"(
+screen Paused { animation In { at 0 ms colorScreen from 0 0 0 0 to 255 255 255 over 60 ms } }
+)");
+  const std::vector<std::string> names = {"Plain", "Other", "Third", "Animated", "Second", "OutOnly", "Quick"};
+  const std::vector<std::string> covers = {"", "Cover", "Animated"};
+  for (unsigned seed = 1; seed <= 300; ++seed) {
+    std::mt19937 random(seed);
+    auto pick = [&random](std::size_t n) { return static_cast<std::size_t>(random() % n); };
+    ui->GotoScreen("Plain", "", {}, true);
+    for (int k = 0; k < 20; ++k) Step(0.05);
+    bool paused = false;
+    std::string expectedTop = "Plain";
+    std::string log;
+    for (int op = 0; op < 60; ++op) {
+      // A burst of operations, a few frames apart, then time to settle.
+      const int burst = 1 + static_cast<int>(pick(3));
+      for (int b = 0; b < burst; ++b) {
+        switch (pick(6)) {
+          case 0: {
+            const std::string& name = names[pick(names.size())];
+            log += " push " + name;
+            ui->PushDialog(name);
+            expectedTop = name;
+            break;
+          }
+          case 1:
+            log += " pop";
+            ui->PopDialogs(1);
+            paused = false;  // the game's pause is ended by resuming only
+            expectedTop.clear();  // whatever lay below
+            break;
+          case 2:
+          case 3: {
+            const std::string& name = names[pick(names.size())];
+            const std::string& cover = covers[pick(covers.size())];
+            const bool popAll = pick(2) == 0;
+            log += " goto " + name + "/" + cover + (popAll ? "/all" : "");
+            ui->GotoScreen(name, cover, {}, popAll);
+            expectedTop = name;
+            // The pause screen goes with the rest; one still arriving or
+            // leaving is replaced by the new target. Only a plain goto of a
+            // settled stack leaves it.
+            if (popAll || !cover.empty() || !OnStack("Paused") || ui->GetState() != GameUI::kIdle) {
+              paused = false;
+            }
+            break;
+          }
+          case 4:
+            log += " focus-lost";
+            if (!paused) {
+              paused = true;
+              ui->PushDialog("Paused");
+              expectedTop = "Paused";
+            }
+            break;
+          default:
+            log += " resume";
+            if (paused && ui->GetTopActiveScreen() == Screen("Paused")) {
+              paused = false;
+              ui->PopDialogs(1);
+              expectedTop.clear();
+            }
+            break;
+        }
+        Step(0.001 + 0.03 * static_cast<double>(pick(4)));
+      }
+      for (int frame = 0; frame < 60; ++frame) Step(0.02);
+      const std::string where = "seed " + std::to_string(seed) + ":" + log;
+      ASSERT_EQ(ui->GetState(), GameUI::kIdle) << where;
+      ASSERT_EQ(ui->GetTransitionScreen(), nullptr) << where;
+      ASSERT_EQ(ui->GetPushListSize(), 0u) << where;
+      if (!expectedTop.empty()) {
+        ASSERT_NE(ui->GetTopActiveScreen(), nullptr) << where;
+        ASSERT_EQ(ui->GetTopActiveScreen()->GetName(), expectedTop) << where;
+      }
+      if (paused) {
+        ASSERT_TRUE(OnStack("Paused")) << where << ": paused without its screen";
+      }
+      if (ui->GetTopActiveScreen()) expectedTop = ui->GetTopActiveScreen()->GetName();
+    }
+  }
 }
 
 TEST_F(ScreenStack, TheSavedStackComesBackByNameEvenAfterARebuild) {

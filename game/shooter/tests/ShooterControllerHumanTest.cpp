@@ -84,21 +84,27 @@ TEST_F(ShooterControllerHumanTest, ButtonsFireAndSwapOnPressAndRepeatNeverOnRele
   EXPECT_EQ(sink.shots[0]->GetFlavor()->GetName(), "blue");
 }
 
-TEST_F(ShooterControllerHumanTest, MouseMovesByItsMotionSinceTheLastFrame) {
-  mouseX->currentValue = 0;
-  controller = std::make_unique<ShooterControllerHuman>();
-  controller->Attach(shooter.get(), &sink);
-  mouseX->previousValue = 0;
-  mouseX->currentValue = 30;
-  controller->Update(1.0 / 60);
-  EXPECT_FLOAT_EQ(X(), 485);
-  // The mouse rests: no further move, though the channel still remembers
-  // the value before its last change.
-  controller->Update(1.0 / 60);
-  EXPECT_FLOAT_EQ(X(), 485);
-  mouseX->currentValue = 10;
-  controller->Update(1.0 / 60);
-  EXPECT_FLOAT_EQ(X(), 465);
+// The mouse writes its channel at every poll: the value where the pointer
+// was left, then where it is now; the shooter moves by the difference.
+TEST_F(ShooterControllerHumanTest, MouseMovesByTheChannelsChangeAtEachPoll) {
+  struct Poll {
+    int from, to;
+    float x;
+  } polls[] = {
+      {500, 530, 485},  // 30 to the right
+      {530, 530, 485},  // resting
+      {530, 510, 465},
+      // The pointer came near an edge and was put back at the centre: the
+      // next poll counts from the centre, not from the last value read.
+      {512, 532, 485},
+      {532, 532, 485},
+  };
+  for (const Poll& poll : polls) {
+    mouseX->previousValue = poll.from;
+    mouseX->currentValue = poll.to;
+    controller->Update(1.0 / 60);
+    EXPECT_FLOAT_EQ(X(), poll.x) << poll.from << " -> " << poll.to;
+  }
 }
 
 TEST_F(ShooterControllerHumanTest, StickHasADeadZoneAndMovesAtGamepadVelocity) {

@@ -28,6 +28,7 @@ Win32Mouse::~Win32Mouse() {
 
 void Win32Mouse::Poll() {
   if (!m_active) {
+    m_recentred = false;
     SetChannelValue(INPUT_MOUSE_X, 0);
     SetChannelValue(INPUT_MOUSE_Y, 0);
     return;
@@ -42,16 +43,34 @@ void Win32Mouse::Poll() {
     x = cx->currentValue;
     y = cy->currentValue;
   }
-  if (!m_host->IsCursorVisible()) {
+  const bool hidden = !m_host->IsCursorVisible();
+  if (hidden && m_recentred) {
+    // The last poll put the pointer back at the centre: this poll's
+    // movement counts from there.
+    SetChannelValue(INPUT_MOUSE_X, m_recentre[0]);
+    SetChannelValue(INPUT_MOUSE_Y, m_recentre[1]);
+  }
+  m_recentred = false;
+  SetChannelValue(INPUT_MOUSE_X, x);
+  SetChannelValue(INPUT_MOUSE_Y, y);
+  if (hidden && NearEdge(x, y)) {
     int centreX = static_cast<int>(m_host->GetClientWidth() / 2);
     int centreY = static_cast<int>(m_host->GetClientHeight() / 2);
-    SetChannelValue(INPUT_MOUSE_X, centreX);
-    SetChannelValue(INPUT_MOUSE_Y, centreY);
+    m_recentre[0] = centreX;
+    m_recentre[1] = centreY;
+    m_recentred = true;
     m_host->ClientToScreen(centreX, centreY);
     m_host->SetCursorPos(centreX, centreY);
   }
-  SetChannelValue(INPUT_MOUSE_X, x);
-  SetChannelValue(INPUT_MOUSE_Y, y);
+}
+
+bool Win32Mouse::NearEdge(int x, int y) {
+  const int width = static_cast<int>(m_host->GetClientWidth());
+  const int height = static_cast<int>(m_host->GetClientHeight());
+  const int marginX = width / kRecentreFraction;
+  const int marginY = height / kRecentreFraction;
+  if (width <= 0 || height <= 0) return false;  // no window to keep it in
+  return x < marginX || x >= width - marginX || y < marginY || y >= height - marginY;
 }
 
 std::vector<InputEvent> Win32Mouse::GetChangedInputs() {

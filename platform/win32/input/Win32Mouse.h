@@ -1,9 +1,13 @@
 #pragma once
 // Win32Mouse: the mouse device. Button and wheel messages of the game window
 // become channels and events; the pointer position (channels 1 and 2, window
-// client pixels) is read once per poll. While the pointer is hidden the
-// system cursor is pulled back to the window centre at every poll, so the
-// change of channels 1 and 2 is unlimited relative movement. Writing
+// client pixels) is read once per poll, and the change of channels 1 and 2
+// is the movement since the last poll. While the pointer is hidden it stays
+// where the player moves it (so a pointer placed anywhere, by a tablet, a
+// remote desktop or a tool, is followed as it goes), and once it comes within
+// an eighth of the client size of an edge it is put back at the window
+// centre, the next poll counting its movement from there: the movement stays
+// unlimited and the pointer never leaves the window. Writing
 // channel 1 or 2 (PlatformInputSystem::SetInputValue, screen pixels, X then
 // Y) moves the system cursor. While inactive (no focus) the position reads
 // 0, 0.
@@ -66,11 +70,19 @@ class Win32Mouse : public InputDevice {
 
  private:
   void Button(int code, bool down);
+  // Within the margin where a hidden pointer is put back at the centre.
+  bool NearEdge(int x, int y);
+
+  // A hidden pointer closer to an edge than the client size divided by this
+  // is put back at the centre.
+  static constexpr int kRecentreFraction = 8;
 
   std::unique_ptr<MouseHost> m_host;
   bool m_active = false;
   std::vector<InputEvent> m_pending;
   int m_wheelRemainder = 0;  // part of a notch not yet turned into an event
+  bool m_recentred = false;  // the last poll put the pointer at m_recentre (client pixels)
+  int m_recentre[2] = {0, 0};
 };
 
 }  // namespace tesk

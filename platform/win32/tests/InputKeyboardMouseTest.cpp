@@ -357,31 +357,50 @@ TEST_F(KeyboardMouseFromSdl, PointerPositionIsReadInClientPixels) {
   EXPECT_TRUE(screen.moves.empty());  // a visible pointer is never moved
 }
 
-TEST_F(KeyboardMouseFromSdl, HiddenPointerIsPulledBackToTheWindowCentre) {
-  screen.visible = false;
-  // Centre of an 801 x 601 client area: (400, 300), at screen (500, 350).
+// A hidden pointer (a level hides it) is followed wherever it is placed, and
+// put back at the centre only near an edge, the next movement counting from
+// there. Client area 801 x 601 at screen (100, 50): centre (400, 300), edge
+// margins of 100 and 75 pixels.
+TEST_F(KeyboardMouseFromSdl, HiddenPointerIsFollowedAndPutBackAtTheCentreNearAnEdge) {
+  const InputChannelPtr& x = mouse.GetChannel(INPUT_MOUSE_X);
+  const InputChannelPtr& y = mouse.GetChannel(INPUT_MOUSE_Y);
   screen.cursorX = 500;
   screen.cursorY = 350;
   mouse.Poll();
-  const InputChannelPtr& x = mouse.GetChannel(INPUT_MOUSE_X);
-  const InputChannelPtr& y = mouse.GetChannel(INPUT_MOUSE_Y);
-  EXPECT_EQ(x->currentValue, 400);
-  EXPECT_EQ(y->currentValue, 300);
-  EXPECT_EQ(x->currentValue - x->previousValue, 0);  // not moved: no movement
-  EXPECT_EQ(y->currentValue - y->previousValue, 0);
-  EXPECT_EQ(screen.moves.back(), std::make_pair(500, 350));
-
-  // Moved by (+7, -4) since: the delta is the movement, then the cursor goes
-  // back to the centre, so the same movement again reads the same delta.
-  for (int round = 0; round < 2; ++round) {
-    screen.cursorX += 7;
-    screen.cursorY -= 4;
+  screen.visible = false;
+  struct Step {
+    int toX, toY;        // client point the pointer is moved to before the poll
+    int dx, dy;          // movement read
+    bool putBack;        // the pointer is at the centre afterwards
+  } steps[] = {
+      {400, 300, 0, 0, false},      // resting: no movement, the pointer stays
+      {170, 300, -230, 0, false},   // placed in the left third
+      {630, 320, 460, 20, false},   // placed in the right third: followed all the way
+      {630, 320, 0, 0, false},
+      {795, 320, 165, 0, true},     // near the right edge: back to the centre
+      {420, 300, 20, 0, false},     // counted from the centre
+      {420, 20, 0, -280, true},     // near the top edge
+      {380, 310, -20, 10, false},   // counted from the centre again
+  };
+  for (const Step& step : steps) {
+    screen.cursorX = 100 + step.toX;
+    screen.cursorY = 50 + step.toY;
     mouse.Poll();
-    EXPECT_EQ(x->currentValue - x->previousValue, 7);
-    EXPECT_EQ(y->currentValue - y->previousValue, -4);
-    EXPECT_EQ(screen.cursorX, 500);
-    EXPECT_EQ(screen.cursorY, 350);
+    EXPECT_EQ(x->currentValue, step.toX);
+    EXPECT_EQ(x->currentValue - x->previousValue, step.dx) << step.toX << "," << step.toY;
+    EXPECT_EQ(y->currentValue - y->previousValue, step.dy) << step.toX << "," << step.toY;
+    if (step.putBack) {
+      EXPECT_EQ(std::make_pair(screen.cursorX, screen.cursorY), std::make_pair(500, 350));
+    } else {
+      EXPECT_EQ(std::make_pair(screen.cursorX, screen.cursorY), std::make_pair(100 + step.toX, 50 + step.toY));
+    }
   }
+  // Shown again, a pointer near the edge stays where it is.
+  screen.visible = true;
+  screen.cursorX = 105;
+  screen.cursorY = 55;
+  mouse.Poll();
+  EXPECT_EQ(std::make_pair(screen.cursorX, screen.cursorY), std::make_pair(105, 55));
 }
 
 TEST_F(KeyboardMouseFromSdl, InactiveMouseReadsZeroAndWritesMoveTheCursor) {
