@@ -2,8 +2,8 @@
 // plays once, its "Continue" leads to the new-player box, a difficulty
 // chosen with the mouse still lets Enter create the player, a second player
 // made in the players' list is the only one made, and the next start goes
-// straight to the main menu. The screen stack is read back through a key
-// bound to "ShowScreenStack".
+// straight to the main menu; nothing on the way prints an error. The screen
+// stack is read back through a key bound to "ShowScreenStack".
 
 #include <gtest/gtest.h>
 
@@ -75,6 +75,10 @@ TEST_F(NewPlayerEndToEnd, TheIntroPlaysOnceAndEachNamedPlayerIsTheOnlyOneMade) {
     game.Keys("alt+F4");
     ASSERT_TRUE(game.Wait(Game::kPatience)) << game.Output();
     EXPECT_EQ(game.ExitCode(), 0) << game.Output();
+    // Nothing on the terminal a player would take for a fault.
+    for (const char* alarming : {"rror", "not part of this program"}) {
+      EXPECT_EQ(game.Output().find(alarming), std::string::npos) << alarming << "\n" << game.Output();
+    }
   }
   EXPECT_NE(tesk::testing::ReadWholeFile(user / "GameVars.txt").find("PlayCinematics false"), std::string::npos)
       << tesk::testing::ReadWholeFile(user / "GameVars.txt");
