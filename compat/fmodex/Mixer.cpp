@@ -174,6 +174,7 @@ void Mixer::Mix(float* out, unsigned frames) {
     }
     if (ended) StopVoice(voice);
   }
+  limiter.Process(out, frames);
 }
 
 FMOD_RESULT LoadSoundData(const std::string& path, std::uint64_t offset, std::uint64_t length,

@@ -26,6 +26,7 @@
 
 #include "compat/fmodex/AudioDecoder.h"
 #include "compat/fmodex/FmodEx.h"
+#include "compat/fmodex/MasterLimiter.h"
 
 namespace FMOD::detail {
 
@@ -126,8 +127,11 @@ struct Mixer {
   float GroupGain(const GroupData* group, bool* paused) const;
   bool IsBelow(const GroupData* group, const GroupData* ancestor) const;
 
-  // Adds `frames` stereo frames into out (which the caller cleared).
+  // Adds `frames` stereo frames into out (which the caller cleared), then
+  // passes the sum through the master limiter.
   void Mix(float* out, unsigned frames);
+  // The master stage: keeps the sum of the voices from clipping.
+  MasterLimiter limiter{FMOD_OUTPUT_RATE};
 };
 
 // Reads the next frame of the voice's source into frame[0..1]; false at the

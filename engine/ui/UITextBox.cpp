@@ -13,7 +13,9 @@
 #include "engine/platform/input/InputCodes.h"
 #include "engine/platform/time/Clock.h"
 #include "engine/render/PlatformRenderer.h"
+#include "engine/ui/GameUI.h"
 #include "engine/ui/UIParseSupport.h"
+#include "engine/ui/UIScreen.h"
 #include "engine/ui/UIServices.h"
 
 namespace tesk {
@@ -39,6 +41,13 @@ void UITextBox::CommitText() {
   NamedParams params;
   params.Set("TextBoxContents", m_contents);
   EventSystem::Get().FireEvent(m_commitEvent, &params);
+}
+
+void UITextBox::OnCommitText(const NamedParams&) {
+  GameUI* ui = GetGameUI();
+  const UIScreen* screen = GetScreen();
+  if (ui && screen && ui->FindScreen(screen->GetName()) == screen && !ui->IsScreenActive(screen)) return;
+  CommitText();
 }
 
 bool UITextBox::OnInput(const InputEvent& event) {

@@ -4,6 +4,10 @@
 // "Back" deletes the last one, and a blinking bar follows the text. Asked to
 // commit (its own CommitText, or the event "commitText" that every text box
 // listens to) it fires its commit event with the text as "TextBoxContents".
+// The event commits only the boxes of screens that are shown (or about to
+// be): a box of a screen that is loaded but not open keeps quiet, so that
+// committing one dialog's box does not also commit a closed dialog's empty
+// one. A box outside any screen stack answers it always.
 //
 //   widget TextBox InputText { mins 300 230 size 310 36 style "Field"
 //                              maxlength 16 eventToClearOn UIClearInputBoxTextBox
@@ -38,7 +42,7 @@ class UITextBox : public UIWidget {
   void SetContents(const std::string& text);
   const std::string& GetCommitEvent() const { return m_commitEvent; }
   void OnClear(const NamedParams&) { SetContents(""); }
-  void OnCommitText(const NamedParams&) { CommitText(); }
+  void OnCommitText(const NamedParams&);
 
   int m_maxLength = 8;
   Rgba m_cursorColor{255, 255, 255, 255};

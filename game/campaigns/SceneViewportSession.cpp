@@ -59,10 +59,11 @@ std::unique_ptr<CampaignLevelSession> MakeSceneViewportSession(std::unique_ptr<S
 }
 
 void InstallSceneViewportSession() {
-  // Every campaign plays its levels as stage 1, level 1; only the adventure
+  // Every campaign plays its levels as the first level of the first stage
+  // (indexes count from 0, so the top bar reads "1 - 1"); only the adventure
   // campaign's last level completes its campaign (it passes that itself).
   GetCampaignLevelSessionMaker() = [](std::unique_ptr<Scene> scene, int, int, bool, bool) {
-    return MakeSceneViewportSession(std::move(scene), 1, 1, false);
+    return MakeSceneViewportSession(std::move(scene), 0, 0, false);
   };
 }
 

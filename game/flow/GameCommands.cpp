@@ -140,8 +140,14 @@ void TheGame::RegisterCommands() {
     if (onlyWhenReady && !IsReady()) return;
     std::string name = args;
     while (!name.empty() && (name.front() == '/' || name.front() == '\\')) name.erase(0, 1);
-    // Campaign files come with their reader; none can be read yet.
-    LogSystem::Get().LogColored(Rgba::kRed, "Error: Could not load campaign '%s'.\n", args.c_str());
+    // Campaign files come with their reader; none can be read yet. Until
+    // then the new player's adventure asks for one on every first start:
+    // the failure is shown to developers and only logged otherwise.
+    if (Developer) {
+      LogSystem::Get().LogColored(Rgba::kRed, "Error: Could not load campaign '%s'.\n", args.c_str());
+    } else {
+      LogSystem::Get().LogLevel(kLogLevelTrace, "Error: Could not load campaign '%s'.\n", args.c_str());
+    }
   };
 
   add("TestEffect", "DEBUG - Play a test effect at the mouse cursor location.  Usage is: TestEffect <effectName>",

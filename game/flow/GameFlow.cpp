@@ -221,9 +221,14 @@ void TheGame::LoadingMenus_Update() {
   }
   // The profile dialogs start over the first menu (with no player yet, the
   // create-profile dialog opens).
+  // Without a player the dialogs ask for the intro as well; here, after the
+  // intro state has been left, that request cannot be met any more, and
+  // keeping it would play the intro again on the next start.
   if (!m_profileUIStarted) {
     m_profileUIStarted = true;
+    const bool playCinematics = PlayCinematics;
     if (ProfileSystem* profiles = GetProfileSystem()) profiles->StartProfileUI();
+    PlayCinematics = playCinematics;
   }
   m_gameState.HandleEvent(kMenusLoaded, this);
   ShowLoadingError();

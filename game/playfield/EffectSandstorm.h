@@ -17,11 +17,15 @@ class EffectSandstorm : public GameObject {
   EffectSandstorm(double seconds, const Vector2& fieldMin, const Vector2& fieldMax);
 
   void Update(double step) override;
-  bool IsFinished() const override { return m_remaining <= 0.0; }
+  // Frame steps summed in doubles leave a rounding rest (120 steps of 1/60 s
+  // leave 2e-15 s of a 2 s storm); a rest far below any frame counts as none.
+  bool IsFinished() const override { return m_remaining <= kRoundingRest; }
   bool IsIdle() const override { return true; }
   double GetRemaining() const { return m_remaining; }
 
  private:
+  static constexpr double kRoundingRest = 1e-9;
+
   double m_remaining;
   Vector2 m_min;
   Vector2 m_max;

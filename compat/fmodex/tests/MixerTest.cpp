@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -311,6 +312,40 @@ TEST_F(OfflineMixer, The33rdStartTakesTheOldestVoice) {
   EXPECT_EQ(newest->isPlaying(&flag), FMOD_OK);
   m_system->getChannelsPlaying(&playing);
   EXPECT_EQ(playing, 32);
+}
+
+// Every voice at full volume on a loud looping tone, all in step: the sum
+// is many times full scale, and still no sample leaves the mixer clipped.
+// Once the loud voices end, a quiet sound plays at its own level again.
+TEST_F(OfflineMixer, ThirtyTwoVoicesAtFullVolumeNeverClipAndTheLevelComesBack) {
+  const std::string loud =
+      Write("loud.ogg", fmodtest::EncodeOgg(fmodtest::Sine(kRate / 4, 2, kRate, 441.0, 0.9f), 2, kRate));
+  FMOD::Sound* sound = Load(loud, FMOD_CREATECOMPRESSEDSAMPLE | FMOD_LOOP_NORMAL);
+  m_master->setVolume(1.0f);
+  for (int i = 0; i < 32; ++i) Play(sound, 1.0f);
+  float peak = 0.0f;
+  int over = 0;
+  for (int block = 0; block < 2 * kRate / 1024; ++block) {
+    for (float v : Render(1024)) {
+      peak = std::max(peak, std::fabs(v));
+      over += std::fabs(v) > 1.0f ? 1 : 0;
+    }
+  }
+  EXPECT_LE(peak, 1.0f);
+  EXPECT_EQ(over, 0);
+  EXPECT_GT(peak, 0.9f) << "the mix is limited, not silenced";
+
+  m_master->stop();
+  Render(kRate);  // a second of silence
+  FMOD::Sound* tone = Load(m_tone);
+  Play(tone);
+  const std::vector<float> after = Render(2048);
+  m_master->stop();
+  Render(kRate);
+  Play(tone);
+  const std::vector<float> reference = Render(2048);
+  ASSERT_GT(Energy(reference), 1.0);
+  for (std::size_t i = 0; i < after.size(); ++i) ASSERT_NEAR(after[i], reference[i], 1e-3f) << "sample " << i;
 }
 
 TEST_F(OfflineMixer, EveryTruncationOfASmallFileIsRefusedOrPlaysWithoutHarm) {

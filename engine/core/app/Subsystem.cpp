@@ -66,8 +66,10 @@ void SubsystemBaseParent::BindNamedLinks() {
       if (SubsystemBaseParent* found = FindObjectByName(name)) {
         into.push_back(found);
       } else if (required) {
-        LogSystem::Get().Log(
-            "Subsystem '%s' names '%s', which is not part of this program; ignored.\n",
+        // A note for developers (the log file), not for the player's terminal:
+        // the named subsystem belongs to another build of the program.
+        LogSystem::Get().LogLevel(
+            kLogLevelTrace, "Subsystem '%s' names '%s', which is not part of this program; ignored.\n",
             m_name.c_str(), name.c_str());
       }
     }

@@ -56,7 +56,8 @@ class Dialogs : public UITest {
     styles.StripComments();
     ParseWidgetStyles(styles);
     ui->BuildScreensFromTexts({{"UIScreens/Dialogs.txt", Read(data / "UIScreens/Dialogs.txt")},
-                               {"UIScreens/Profiles.txt", Read(data / "UIScreens/Profiles.txt")}});
+                               {"UIScreens/Profiles.txt", Read(data / "UIScreens/Profiles.txt")},
+                               {"UIScreens/NewPlayer.txt", Read(data / "UIScreens/NewPlayer.txt")}});
     ui->SetScreensBuilt();
   }
   // Lets screens arrive or leave (their animations are short).
@@ -285,6 +286,37 @@ TEST_F(Mediator, WithNoPlayerTheCreateDialogOpensWithoutCancel) {
   EXPECT_FALSE(Input("Cancel")->m_hidden);
   Fire("event DestroyNewProfileDialog");
   EXPECT_TRUE(StackNames().empty());
+}
+
+// Committing one dialog's text box commits no box of a closed screen: the
+// players' "New" dialog does not also send the empty name of the sample
+// new-player box (which would make a second, randomly named player), and
+// Enter in the new-player box does not commit a closed create dialog.
+TEST_F(Mediator, CommittingOneBoxLeavesTheBoxesOfClosedScreensAlone) {
+  ASSERT_TRUE(list->CreateProfile("Kim"));
+  std::vector<std::string> entered;
+  connections.push_back(EventSystem::Get().RegisterHandler("ProfileNameEntered", [&](const NamedParams& params) {
+    std::string text = "(none)";
+    params.Get("TextBoxContents", &text);
+    entered.push_back(text);
+  }));
+  Fire("event CreateNewProfileDialog");
+  Type("Cara");
+  Press(INPUT_KEY_RETURN);
+  Settle();
+  EXPECT_TRUE(entered.empty()) << entered.front();
+  EXPECT_EQ(Names(), (std::vector<std::string>{"Kim", "Cara"}));
+  EXPECT_EQ(list->GetSelectedProfileName(), "Cara");
+
+  // The create dialog is closed now but keeps its commit event.
+  Fire("PushDialog NewPlayer");
+  ASSERT_EQ(StackNames(), std::vector<std::string>{"NewPlayer"});
+  Type("Dov");
+  Press(INPUT_KEY_RETURN);
+  Settle();
+  EXPECT_EQ(entered, std::vector<std::string>{"Dov"});
+  EXPECT_EQ(StackNames(), std::vector<std::string>{"NewPlayer"}) << "no error box of the closed dialog";
+  EXPECT_EQ(Names(), (std::vector<std::string>{"Kim", "Cara"}));
 }
 
 TEST_F(Mediator, RefusedNamesKeepTheDialogOpenWithTheirErrorText) {

@@ -12,6 +12,7 @@
 #include "engine/platform/input/InputEvent.h"
 #include "game/campaigns/CampaignBehavior.h"
 #include "game/campaigns/CampaignLevelSession.h"
+#include "game/campaigns/SceneViewportSession.h"
 #include "game/campaigns/SingleLevelCampaign.h"
 #include "game/scenes/LevelData.h"
 #include "game/scenes/Scene.h"
@@ -152,6 +153,25 @@ TEST_F(SingleLevelCampaignTest, StartsTheLevelWithTheAdventureBehaviourInAnyMode
     EXPECT_TRUE(campaign.OnInput(key));
   }
   EXPECT_EQ(sessions.alive, 0);
+}
+
+// The top bar names the level played as the first of its stage ("1 - 1"),
+// not as the second level of the second stage.
+TEST_F(SingleLevelCampaignTest, ThePlayedLevelIsShownAsTheFirstOfTheFirstStage) {
+  std::vector<std::string> shown;
+  EventConnection listener =
+      EventSystem::Get().RegisterHandler("UIDisplayCurrentStageAndLevel", [&](const NamedParams& params) {
+        std::string text;
+        params.Get("Text", &text);
+        shown.push_back(text);
+      });
+  InstallSceneViewportSession();
+  TestCampaign campaign("Vale01", "classic", "medium");
+  campaign.Start();
+  ASSERT_NE(campaign.GetLevelSession(), nullptr);
+  ASSERT_FALSE(shown.empty());
+  EXPECT_EQ(shown.back(), "1 - 1");
+  listener.disconnect();
 }
 
 TEST_F(SingleLevelCampaignTest, InvalidLevelsAreReportedAndFinishAtOnce) {

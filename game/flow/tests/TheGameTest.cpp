@@ -394,7 +394,13 @@ TEST_F(TheGameTest, CommandMessagesAndToggles) {
   EXPECT_EQ(ArePowerupsEnabled(), before);
   EXPECT_TRUE(log.Contains("Powerups disabled"));
   EXPECT_TRUE(log.Contains("Powerups enabled"));
+  // A campaign that cannot be loaded is an error shown to developers; a
+  // player's console stays quiet (the new player's adventure asks for one).
   commands->ExecuteCommandString("LoadCampaign nothere");
+  EXPECT_FALSE(log.Contains("Could not load campaign"));
+  Developer = true;
+  commands->ExecuteCommandString("LoadCampaign nothere");
+  Developer = false;
   EXPECT_TRUE(log.Contains("Error: Could not load campaign 'nothere'."));
 }
 

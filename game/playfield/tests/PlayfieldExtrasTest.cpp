@@ -85,6 +85,27 @@ TEST(EffectSandstorm, DestroysTheFieldEveryFrameForItsTime) {
   EXPECT_EQ(effect, "cloudstorm_ball_burst");
 }
 
+// Steps that do not sum exactly in binary must not add a frame to the storm.
+TEST(EffectSandstorm, LastsItsWholeFramesAtCommonRates) {
+  struct Case {
+    double seconds;
+    int framesPerSecond;
+    int frames;
+  };
+  for (const Case& c : {Case{2.0, 60, 120}, Case{2.0, 30, 60}, Case{2.0, 144, 288}, Case{2.0, 100, 200},
+                        Case{1.0, 60, 60}, Case{3.0, 75, 225}}) {
+    EventRecorder events({"DestroyBallsInRect"});
+    EffectSandstorm storm(c.seconds, Vector2(0.0f, 0.0f), Vector2(910.0f, 512.0f));
+    int frames = 0;
+    while (!storm.IsFinished() && frames < 10000) {
+      storm.Update(1.0 / c.framesPerSecond);
+      ++frames;
+    }
+    EXPECT_EQ(frames, c.frames) << c.seconds << " s at " << c.framesPerSecond << " Hz";
+    EXPECT_EQ(events.Seen().size(), static_cast<std::size_t>(c.frames)) << c.seconds << " s at " << c.framesPerSecond << " Hz";
+  }
+}
+
 TEST(GameObjectSurvivalText, FadesItsAlphaOnly) {
   GameObjectSurvivalText text(u"3", Vector2(455.0f, 256.0f), Rgba(255, 200, 0, 255), 0.75, 96.0f);
   text.Update(0.375);

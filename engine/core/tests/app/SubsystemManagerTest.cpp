@@ -265,7 +265,9 @@ TEST_F(SubsystemManagerTest, NamedDeclarationsBindToSubsystemObjectsAndUnknownNa
   for (int line = first; line <= last; ++line) {
     logged |= LogSystem::Get().GetConsoleLineText(line).find("'NotBuilt-7f3'") != std::string::npos;
   }
-  EXPECT_TRUE(logged);
+  // A name of another build of the program is a note for the log file, not
+  // a line on the player's console.
+  EXPECT_FALSE(logged);
   manager.DestroyAll();  // before the local objects go
 }
 

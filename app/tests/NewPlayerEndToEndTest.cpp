@@ -1,0 +1,97 @@
+// The first start of the game under X, as a new player meets it: the intro
+// plays once, its "Continue" leads to the new-player box, a difficulty
+// chosen with the mouse still lets Enter create the player, a second player
+// made in the players' list is the only one made, and the next start goes
+// straight to the main menu; nothing on the way prints an error. The screen
+// stack is read back through a key bound to "ShowScreenStack".
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "testing/DrivenGame.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using Game = tesk::testing::DrivenGame;
+
+// Canvas point to client pixel for the 1024 x 768 window (canvas x 113.75
+// to 796.25 at 1.5 pixels per unit).
+int PixelX(float x) { return static_cast<int>((x - 113.75f) * 1.5f); }
+int PixelY(float y) { return static_cast<int>(y * 1.5f); }
+
+std::set<std::string> PlayerFiles(const fs::path& profiles) {
+  std::set<std::string> names;
+  std::error_code error;
+  for (const auto& entry : fs::directory_iterator(profiles, error)) {
+    if (entry.path().extension() == ".prf") names.insert(entry.path().filename().string());
+  }
+  return names;
+}
+
+class NewPlayerEndToEnd : public tesk::testing::DrivenGameTest {};
+
+TEST_F(NewPlayerEndToEnd, TheIntroPlaysOnceAndEachNamedPlayerIsTheOnlyOneMade) {
+  const fs::path user = folder / "data" / "Hollowmere" / "Zemti - Trail Of The Ember Vale";
+  {
+    Game game(program, Game::WithStackKey({"-bind", "F6", "PushDialog Profiles"}), folder);
+    ASSERT_TRUE(game.Started());
+    ASSERT_TRUE(game.WaitForOutput("Finished starting up", 1, Game::kPatience)) << game.Output();
+    ASSERT_TRUE(game.FindWindow()) << game.Output();
+    ASSERT_TRUE(game.WaitForStack({"IntroCinematic"})) << game.LastStack() << "\n" << game.Output();
+    game.Keys("Return");  // "Continue"
+    ASSERT_TRUE(game.WaitForStack({"MainMenu", "NewPlayer"})) << game.LastStack() << "\n" << game.Output();
+
+    // A difficulty button takes the click; Enter then still creates the player.
+    game.Type("Ann");
+    game.Click(PixelX(515), PixelY(298));  // "Medium"
+    std::this_thread::sleep_for(Game::kSettle);
+    game.Keys("Return");
+    ASSERT_TRUE(game.WaitForStack({"MainMenu", "NewPlayer", "ThankYouKindred"}))
+        << game.LastStack() << "\n" << game.Output();
+    game.Keys("Return");
+    ASSERT_TRUE(game.WaitForStack({"MainMenu"})) << game.LastStack() << "\n" << game.Output();
+    EXPECT_EQ(PlayerFiles(user / "Profiles"), std::set<std::string>{"Ann.prf"});
+
+    // The players' list: "New", a name and Enter make that one player.
+    game.Keys("F6");
+    ASSERT_TRUE(game.WaitForStack({"MainMenu", "Profiles"})) << game.LastStack() << "\n" << game.Output();
+    game.Click(PixelX(275), PixelY(350));  // "New"
+    ASSERT_TRUE(game.WaitForStack({"MainMenu", "Profiles", "InputBox"})) << game.LastStack() << "\n" << game.Output();
+    game.Type("Cara");
+    game.Keys("Return");
+    EXPECT_TRUE(game.WaitForStack({"MainMenu", "Profiles"})) << game.LastStack() << "\n" << game.Output();
+    EXPECT_EQ(PlayerFiles(user / "Profiles"), (std::set<std::string>{"Ann.prf", "Cara.prf"}));
+    EXPECT_EQ(tesk::testing::ReadWholeFile(user / "Profiles" / "Profiles.dat").rfind("Cara\n", 0), 0u)
+        << "the typed player is the current one";
+
+    game.Keys("alt+F4");
+    ASSERT_TRUE(game.Wait(Game::kPatience)) << game.Output();
+    EXPECT_EQ(game.ExitCode(), 0) << game.Output();
+    // Nothing on the terminal a player would take for a fault.
+    for (const char* alarming : {"rror", "not part of this program"}) {
+      EXPECT_EQ(game.Output().find(alarming), std::string::npos) << alarming << "\n" << game.Output();
+    }
+  }
+  EXPECT_NE(tesk::testing::ReadWholeFile(user / "GameVars.txt").find("PlayCinematics false"), std::string::npos)
+      << tesk::testing::ReadWholeFile(user / "GameVars.txt");
+
+  // The next start shows the main menu, not the intro.
+  Game again(program, Game::WithStackKey({}), folder, "again.txt");
+  ASSERT_TRUE(again.Started());
+  ASSERT_TRUE(again.WaitForOutput("Finished starting up", 1, Game::kPatience)) << again.Output();
+  ASSERT_TRUE(again.FindWindow()) << again.Output();
+  EXPECT_TRUE(again.WaitForStack({"MainMenu"})) << again.LastStack() << "\n" << again.Output();
+  again.Keys("alt+F4");
+  ASSERT_TRUE(again.Wait(Game::kPatience)) << again.Output();
+  EXPECT_EQ(again.ExitCode(), 0) << again.Output();
+}
+
+}  // namespace
