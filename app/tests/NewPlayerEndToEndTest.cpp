@@ -2,8 +2,9 @@
 // plays once, its "Continue" leads to the new-player box, a difficulty
 // chosen with the mouse still lets Enter create the player, a second player
 // made in the players' list is the only one made, and the next start goes
-// straight to the main menu; nothing on the way prints an error. The screen
-// stack is read back through a key bound to "ShowScreenStack".
+// straight to the main menu; nothing on the way prints an error. The options
+// and their resolution chooser are left with the keys. The screen stack is
+// read back through a key bound to "ShowScreenStack".
 
 #include <gtest/gtest.h>
 
@@ -92,6 +93,47 @@ TEST_F(NewPlayerEndToEnd, TheIntroPlaysOnceAndEachNamedPlayerIsTheOnlyOneMade) {
   again.Keys("alt+F4");
   ASSERT_TRUE(again.Wait(Game::kPatience)) << again.Output();
   EXPECT_EQ(again.ExitCode(), 0) << again.Output();
+}
+
+// The options and the resolution chooser are left with the keys alone:
+// Escape leaves the options as "Cancel" does; in the chooser Escape keeps the
+// mode there was and Enter takes the chosen one, each back to the options.
+TEST_F(NewPlayerEndToEnd, TheOptionsAndTheResolutionChooserAreLeftWithTheKeys) {
+  Game game(program,
+            Game::WithStackKey({"-PlayCinematics", "0", "-bind", "F7", "PushDialog Options; event RefreshOptions",
+                                "-bind", "F8", "PushDialog Resolutions"}),
+            folder);
+  ASSERT_TRUE(game.Started());
+  ASSERT_TRUE(game.WaitForOutput("Finished starting up", 1, Game::kPatience)) << game.Output();
+  ASSERT_TRUE(game.FindWindow()) << game.Output();
+  ASSERT_TRUE(game.WaitForStack({"MainMenu", "NewPlayer"})) << game.LastStack() << "\n" << game.Output();
+  game.Type("Dov");
+  game.Keys("Return");
+  ASSERT_TRUE(game.WaitForStack({"MainMenu", "NewPlayer", "ThankYouKindred"}))
+      << game.LastStack() << "\n" << game.Output();
+  game.Keys("Return");
+  ASSERT_TRUE(game.WaitForStack({"MainMenu"})) << game.LastStack() << "\n" << game.Output();
+
+  game.Keys("F7");
+  ASSERT_TRUE(game.WaitForStack({"MainMenu", "Options"})) << game.LastStack() << "\n" << game.Output();
+  game.Keys("Escape");
+  EXPECT_TRUE(game.WaitForStack({"MainMenu"})) << game.LastStack() << "\n" << game.Output();
+
+  game.Keys("F7");
+  ASSERT_TRUE(game.WaitForStack({"MainMenu", "Options"})) << game.LastStack() << "\n" << game.Output();
+  game.Keys("F8");
+  ASSERT_TRUE(game.WaitForStack({"MainMenu", "Options", "Resolutions"})) << game.LastStack() << "\n" << game.Output();
+  game.Keys("Escape");
+  EXPECT_TRUE(game.WaitForStack({"MainMenu", "Options"})) << game.LastStack() << "\n" << game.Output();
+  game.Keys("F8");
+  ASSERT_TRUE(game.WaitForStack({"MainMenu", "Options", "Resolutions"})) << game.LastStack() << "\n" << game.Output();
+  game.Keys("Down");
+  game.Keys("Return");
+  EXPECT_TRUE(game.WaitForStack({"MainMenu", "Options"})) << game.LastStack() << "\n" << game.Output();
+
+  game.Keys("alt+F4");
+  ASSERT_TRUE(game.Wait(Game::kPatience)) << game.Output();
+  EXPECT_EQ(game.ExitCode(), 0) << game.Output();
 }
 
 }  // namespace

@@ -200,6 +200,7 @@ int UIListBox::FindRowAt(const Vector2& point) const {
 }
 
 bool UIListBox::OnInput(const InputEvent& event) {
+  if (OnKey(event)) return true;
   if (m_entries.empty() || event.code != INPUT_MOUSE_BUTTON_LEFT) return false;
   if (event.type == INPUT_EVENT_PRESSED) m_mouseDown = true;
   if (event.type != INPUT_EVENT_RELEASED) return false;
@@ -210,6 +211,28 @@ bool UIListBox::OnInput(const InputEvent& event) {
     FireSelection();
   }
   return false;
+}
+
+// The keys, while the box has the input: Up and Down move the selected row
+// (scrolling it into view) without announcing it; Enter announces it as a
+// click on it does, and is left to the screen as well, so that the box's own
+// "enter" action runs after it.
+bool UIListBox::OnKey(const InputEvent& event) {
+  if (event.type != INPUT_EVENT_PRESSED && event.type != INPUT_EVENT_REPEAT) return false;
+  if (event.code == INPUT_KEY_RETURN) {
+    if (event.type == INPUT_EVENT_PRESSED && !m_entries.empty()) FireSelection();
+    return false;
+  }
+  if (event.code != INPUT_KEY_UP && event.code != INPUT_KEY_DOWN) return false;
+  if (m_entries.empty()) return true;
+  const int last = GetCount() - 1;
+  m_selectedIndex = std::clamp(m_selectedIndex + (event.code == INPUT_KEY_UP ? -1 : 1), 0, last);
+  if (m_selectedIndex < m_firstVisible) m_firstVisible = m_selectedIndex;
+  if (m_selectedIndex >= m_firstVisible + m_visibleRows) {
+    m_firstVisible = std::clamp(m_selectedIndex - m_visibleRows + 1, 0, GetLargestFirstRow());
+  }
+  UpdateSliderPosition();
+  return true;
 }
 
 void UIListBox::Draw(UIWidgetState) {

@@ -3,7 +3,8 @@
 // entry is a key and a display text; the box is filled by a named event
 // carrying a "StringPairList" (or SetEntries), reports the selected key
 // through another event, and scrolls by a slider and an up and a down
-// button of its screen that it links by name. Clicking a row selects it.
+// button of its screen that it links by name. Clicking a row selects it;
+// with the keyboard, Up and Down move the selection and Enter announces it.
 //
 //   widget ListBox Players { mins 300 120 size 300 144 style "List"
 //                            EventToPopulateFrom UIDisplayAvailableProfiles
@@ -73,6 +74,7 @@ class UIListBox : public UIWidget {
   std::string m_downButtonToUse;
 
  private:
+  bool OnKey(const InputEvent& event);
   int GetCount() const { return static_cast<int>(m_entries.size()); }
   int GetLargestFirstRow() const;
   float GetRowHeight() const { return GetTextSize() + 8.0f; }

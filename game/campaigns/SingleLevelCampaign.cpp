@@ -5,6 +5,7 @@
 #include "engine/ui/GameUI.h"
 #include "game/campaigns/CampaignBehavior.h"
 #include "game/campaigns/CampaignLevelSession.h"
+#include "game/campaigns/LevelTextureLoading.h"
 #include "game/scenes/LevelData.h"
 #include "game/scenes/Scene.h"
 
@@ -34,6 +35,7 @@ void SingleLevelCampaign::Start() {
   ReleaseLevel();
   m_finished = false;
   m_failureText.clear();
+  LevelTextureLoading textures;
   try {
     BuildLevel();
   } catch (const std::exception& error) {
@@ -43,6 +45,7 @@ void SingleLevelCampaign::Start() {
                                 m_modeName.c_str(), m_difficultyName.c_str(), error.what());
     Fail();
   }
+  textures.Commit();
 }
 
 void SingleLevelCampaign::Fail() {

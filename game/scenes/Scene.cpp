@@ -14,6 +14,7 @@
 #include "engine/platform/input/PlatformInputSystem.h"
 #include "game/playfield/PlayfieldFlags.h"
 #include "game/playfield/PlayfieldServices.h"
+#include "game/playfield/TrainBall.h"
 #include "game/playfield/render/RenderQueue.h"
 #include "game/scenes/GameCampaignBehavior.h"
 #include "game/scenes/LevelData.h"
@@ -187,6 +188,9 @@ void Scene::Load(LevelData& levelData) {
   m_effects = std::make_unique<EffectEmitter>();
   m_adoptedEffects = std::make_unique<EffectEmitter>();
   GetPlayfieldServices().GetTexture(kSpeedShotAimer);
+  // The balls' shadow: the balls and shots come while the level plays, their
+  // texture is the level's from its loading on.
+  GetPlayfieldServices().GetTexture(TrainBall::kShadowTexture);
   if (GetSceneLinks().makeMap) m_map = GetSceneLinks().makeMap(levelData, m_collideables, s_isTwoPlayerGame);
   m_levelData = &levelData;
   if (m_shooter1) m_shooter1->SetVisible(true);

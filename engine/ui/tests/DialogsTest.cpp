@@ -424,6 +424,30 @@ TEST_F(Mediator, CommittingSelectsThePickedPlayerAndCancellingDoesNot) {
   }
 }
 
+// The players' list with the keyboard: Up and Down move the chosen row
+// (without playing as it yet, and not past either end), Enter plays as it.
+TEST_F(Mediator, ThePlayersListIsChosenFromWithTheArrowKeysAndEnter) {
+  for (const char* name : {"Ann", "Bo", "Cy", "Dee", "Eve", "Fay", "Gus"}) ASSERT_TRUE(list->CreateProfile(name));
+  mediator->OnShow();
+  ui->PushDialog("Profiles");
+  Settle();
+  Run("SelectWidget Players");
+  ASSERT_EQ(Players()->GetSelectedString(), "Gus");
+  Press(INPUT_KEY_UP);
+  Press(INPUT_KEY_UP);
+  EXPECT_EQ(Players()->GetSelectedString(), "Eve");
+  for (int k = 0; k < 10; ++k) Press(INPUT_KEY_UP);
+  EXPECT_EQ(Players()->GetSelectedString(), "Ann") << "the first row stops the way up";
+  Press(INPUT_KEY_DOWN);
+  EXPECT_EQ(Players()->GetSelectedString(), "Bo");
+  EXPECT_EQ(list->GetSelectedProfileName(), "Gus");
+  EXPECT_EQ(StackNames(), std::vector<std::string>{"Profiles"}) << "the arrows stay in the list";
+  Press(INPUT_KEY_RETURN);
+  Settle();
+  EXPECT_EQ(list->GetSelectedProfileName(), "Bo");
+  EXPECT_TRUE(StackNames().empty());
+}
+
 TEST_F(Mediator, DestroyingTheMediatorClosesItsDialogs) {
   mediator->OnShow();
   Settle();

@@ -103,6 +103,65 @@ TEST_F(SampleScreens, StylesAndScreensReadCleanly) {
   }
 }
 
+// A "Pill" button draws its round ends (the style's left and right pieces,
+// at their size in pixels as canvas units) outside its box. On every sample
+// screen, no two pill buttons, ends included, overlap, and no small mark
+// beside one (a label named "...Mark") is covered by one.
+TEST_F(SampleScreens, PillButtonsWithTheirEndsOverlapNeitherEachOtherNorTheMarks) {
+  float end = 16.0f;  // the generated "gfx/ui/pill_left" is 16 pixels wide
+  if (const char* built = std::getenv("ZEMTI_BINARY_DIR")) {
+    std::ifstream png(fs::path(built) / "bin/data/gfx/ui/pill_left.png", std::ios::binary);
+    unsigned char header[24] = {};
+    if (png.read(reinterpret_cast<char*>(header), sizeof header)) {
+      end = static_cast<float>(header[16] << 24 | header[17] << 16 | header[18] << 8 | header[19]);
+    }
+  }
+  ParseBuffer styles(Read(data / "UIStyles.txt"), "UIStyles.txt");
+  styles.StripComments();
+  ParseWidgetStyles(styles);
+  std::vector<std::pair<std::string, std::string>> files;
+  for (const auto& entry : fs::directory_iterator(data / "UIScreens")) {
+    files.emplace_back("UIScreens/" + entry.path().filename().string(), Read(entry.path()));
+  }
+  ui->BuildScreensFromTexts(files);
+  struct Box {
+    std::string name;
+    float x0, y0, x1, y1;
+  };
+  auto overlap = [](const Box& a, const Box& b) { return a.x0 < b.x1 && b.x0 < a.x1 && a.y0 < b.y1 && b.y0 < a.y1; };
+  int pills = 0;
+  for (const auto& [path, text] : files) {
+    ParseBuffer names(text, path);
+    names.StripComments();
+    for (std::string word = names.ReadToken(); !word.empty(); word = names.ReadToken()) {
+      if (word != "screen") continue;
+      UIScreen* screen = Screen(names.ReadToken());
+      if (!screen) continue;
+      std::vector<Box> ends, marks;
+      for (const auto& widget : screen->GetWidgets()) {
+        const Vector2 at = widget->m_definedPosition;
+        const std::string& name = widget->GetName();
+        const WidgetStyleInstance* style = widget->GetStyle();
+        if (style && style->GetWidgetStyle() && style->GetWidgetStyle()->GetName() == "Pill") {
+          ends.push_back({name, at.x - end, at.y, at.x + widget->m_size.x + end, at.y + widget->m_size.y});
+        } else if (name.size() > 4 && name.compare(name.size() - 4, 4, "Mark") == 0) {
+          marks.push_back({name, at.x, at.y, at.x + widget->m_size.x, at.y + widget->m_size.y});
+        }
+      }
+      pills += static_cast<int>(ends.size());
+      for (std::size_t i = 0; i < ends.size(); ++i) {
+        for (std::size_t k = i + 1; k < ends.size(); ++k) {
+          EXPECT_FALSE(overlap(ends[i], ends[k])) << screen->GetName() << ": " << ends[i].name << ", " << ends[k].name;
+        }
+        for (const Box& mark : marks) {
+          EXPECT_FALSE(overlap(ends[i], mark)) << screen->GetName() << ": " << ends[i].name << " covers " << mark.name;
+        }
+      }
+    }
+  }
+  EXPECT_GT(pills, 10);
+}
+
 }  // namespace
 }  // namespace tesk::uitests
 
