@@ -11,6 +11,7 @@
 using FMOD::detail::ChannelHandle;
 using FMOD::detail::GroupData;
 using FMOD::detail::Mixer;
+using FMOD::detail::SharedSamples;
 using FMOD::detail::SoundData;
 using FMOD::detail::Voice;
 
@@ -59,9 +60,9 @@ void LoaderMain(Mixer* mixer) {
     int channels = 0;
     int rate = 0;
     std::uint64_t frames = 0;
-    std::vector<float> samples;
-    const FMOD_RESULT result =
-        FMOD::detail::LoadSoundData(path, offset, length, stream, &channels, &rate, &frames, &samples);
+    SharedSamples samples;
+    const FMOD_RESULT result = FMOD::detail::LoadSoundData(path, offset, length, stream, mixer->sampleCache,
+                                                           &channels, &rate, &frames, &samples);
     guard.lock();
     sound->error = result;
     if (result == FMOD_OK) {
@@ -221,9 +222,9 @@ FMOD_RESULT System::createSound(const char* name, FMOD_MODE mode, FMOD_CREATESOU
   int channels = 0;
   int rate = 0;
   std::uint64_t frames = 0;
-  std::vector<float> samples;
-  const FMOD_RESULT result = detail::LoadSoundData(data->path, data->offset, data->length,
-                                                   data->stream, &channels, &rate, &frames, &samples);
+  detail::SharedSamples samples;
+  const FMOD_RESULT result = detail::LoadSoundData(data->path, data->offset, data->length, data->stream,
+                                                   mixer.sampleCache, &channels, &rate, &frames, &samples);
   if (result != FMOD_OK) return result;
   std::lock_guard<std::mutex> guard(mixer.lock);
   data->channels = channels;

@@ -178,8 +178,17 @@ void Mixer::Mix(float* out, unsigned frames) {
 }
 
 FMOD_RESULT LoadSoundData(const std::string& path, std::uint64_t offset, std::uint64_t length,
-                          bool stream, int* channels, int* rate, std::uint64_t* frames,
-                          std::vector<float>* samples) {
+                          bool stream, SampleCache& cache, int* channels, int* rate, std::uint64_t* frames,
+                          SharedSamples* samples) {
+  if (!stream) {
+    if (SharedSamples shared = cache.Find(path, offset, length)) {
+      *channels = shared->channels;
+      *rate = shared->rate;
+      *frames = shared->frames;
+      *samples = std::move(shared);
+      return FMOD_OK;
+    }
+  }
   FMOD_RESULT result = FMOD_OK;
   std::unique_ptr<AudioDecoder> decoder = OpenAudioDecoder(path, offset, length, &result);
   if (!decoder) return result;
@@ -193,18 +202,30 @@ FMOD_RESULT LoadSoundData(const std::string& path, std::uint64_t offset, std::ui
     *frames = decoder->LengthFrames();
     return FMOD_OK;
   }
+  // Decoding stops as soon as the sound outgrows the longest one allowed or
+  // the room left under the total.
+  const std::uint64_t limit = std::min(kMaxDecodedFloats, cache.Room());
+  DecodedSamples decoded;
+  decoded.channels = *channels;
+  decoded.rate = *rate;
   std::vector<float> block(static_cast<std::size_t>(4096) * *channels);
-  samples->clear();
   for (;;) {
     const long got = decoder->Read(block.data(), 4096);
     if (got < 0) break;  // keep what decoded before the damage
     if (got == 0) break;
     const std::size_t values = static_cast<std::size_t>(got) * *channels;
-    if (samples->size() + values > kMaxDecodedFloats) return FMOD_ERR_MEMORY;
-    samples->insert(samples->end(), block.begin(), block.begin() + static_cast<long>(values));
+    if (decoded.samples.size() + values > limit) return FMOD_ERR_MEMORY;
+    decoded.samples.insert(decoded.samples.end(), block.begin(), block.begin() + static_cast<long>(values));
   }
-  if (samples->empty()) return FMOD_ERR_FILE_BAD;
-  *frames = samples->size() / static_cast<std::size_t>(*channels);
+  if (decoded.samples.empty()) return FMOD_ERR_FILE_BAD;
+  decoded.samples.shrink_to_fit();
+  decoded.frames = decoded.samples.size() / static_cast<std::size_t>(*channels);
+  SharedSamples kept = cache.Keep(path, offset, length, std::move(decoded));
+  if (!kept) return FMOD_ERR_MEMORY;
+  *channels = kept->channels;
+  *rate = kept->rate;
+  *frames = kept->frames;
+  *samples = std::move(kept);
   return FMOD_OK;
 }
 

@@ -27,6 +27,7 @@
 #include "compat/fmodex/AudioDecoder.h"
 #include "compat/fmodex/FmodEx.h"
 #include "compat/fmodex/MasterLimiter.h"
+#include "compat/fmodex/SampleCache.h"
 
 namespace FMOD::detail {
 
@@ -53,7 +54,7 @@ struct SoundData : public Sound {
   int channels = 0;
   int rate = 0;
   std::uint64_t frames = 0;
-  std::vector<float> samples;  // decoded sounds: frames x channels
+  SharedSamples samples;  // decoded sounds: frames x channels, shared
 };
 
 struct GroupData : public ChannelGroup {
@@ -102,6 +103,9 @@ struct Mixer {
   std::unique_ptr<GroupData> master;
   std::vector<std::unique_ptr<GroupData>> groups;
   std::vector<SoundData*> sounds;  // owned until released
+  // Decoded samples shared between sounds of one file, under a total cap
+  // (guarded by its own lock, not the mixer's).
+  SampleCache sampleCache;
   std::uint64_t serial = 0;
   bool initialised = false;
   FMOD_OUTPUTTYPE output = FMOD_OUTPUTTYPE_AUTODETECT;
@@ -139,9 +143,11 @@ struct Mixer {
 bool FetchFrame(Voice& voice, float* frame);
 
 // Decodes (or, for a stream, checks) the sound's file; fills channels, rate,
-// frames, samples. Runs without the mixer's lock.
+// frames, samples. Samples some other sound of the same file range holds
+// are shared, not decoded again; samples that would take the cache's total
+// past its cap are refused (FMOD_ERR_MEMORY). Runs without the mixer's lock.
 FMOD_RESULT LoadSoundData(const std::string& path, std::uint64_t offset, std::uint64_t length,
-                          bool stream, int* channels, int* rate, std::uint64_t* frames,
-                          std::vector<float>* samples);
+                          bool stream, SampleCache& cache, int* channels, int* rate, std::uint64_t* frames,
+                          SharedSamples* samples);
 
 }  // namespace FMOD::detail

@@ -193,12 +193,26 @@ void ReadDataValue(ParseBuffer& buffer, FloatInterval& value) {
   value = WithThrowingReader(buffer, false, [](ParseBuffer& b) { return b.ReadFloatInterval(); });
 }
 
+std::string DataListTooLongMessage() {
+  return "The list holds more than " + std::to_string(kMaxDataListLength) + " entries, more than a data file may list.";
+}
+
 void ReadDataValue(ParseBuffer& buffer, std::vector<std::string>& value) {
   WithThrowingReader(buffer, false, [](ParseBuffer& b) { return b.ExpectChar('{'); });
+  bool tooLong = false;
   for (char next = buffer.PeekChar(); next != '}' && next != '\0'; next = buffer.PeekChar()) {
-    value.push_back(WithThrowingReader(buffer, true, [](ParseBuffer& b) { return b.ReadString(); }));
+    std::string entry = WithThrowingReader(buffer, true, [](ParseBuffer& b) { return b.ReadString(); });
+    if (value.size() < kMaxDataListLength) {
+      value.push_back(std::move(entry));
+    } else if (buffer.GetErrorMode() == ParseBuffer::kThrowSyntaxErrors) {
+      // The file is refused anyway: no need to read the rest.
+      throw SyntaxErrorException(DataListTooLongMessage());
+    } else {
+      tooLong = true;
+    }
   }
   WithThrowingReader(buffer, false, [](ParseBuffer& b) { return b.ExpectChar('}'); });
+  if (tooLong) throw SyntaxErrorException(DataListTooLongMessage());
 }
 
 namespace {

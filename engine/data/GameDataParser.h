@@ -50,8 +50,15 @@ void ReadDataValue(ParseBuffer& buffer, std::string& value);
 void ReadDataValue(ParseBuffer& buffer, Vector2& value);
 void ReadDataValue(ParseBuffer& buffer, Rgba& value);
 void ReadDataValue(ParseBuffer& buffer, FloatInterval& value);
-// "{", texts, "}": appended to the list.
+// The most entries a braced list of a data file may hold.
+constexpr std::size_t kMaxDataListLength = 4096;
+// "{", texts, "}": appended to the list. A list longer than
+// kMaxDataListLength is a syntax error: a buffer that throws its errors
+// throws at the first entry too many; one that reports them keeps the first
+// entries, reads past the rest and then throws.
 void ReadDataValue(ParseBuffer& buffer, std::vector<std::string>& value);
+// The error a list longer than kMaxDataListLength raises.
+std::string DataListTooLongMessage();
 
 class Texture;
 // A texture's name without extension, relative to "GameDataPath"; the

@@ -601,7 +601,7 @@ void GameUI::FinishBuild(const std::vector<std::string>& stackNames) {
 void GameUI::WidgetExecuteCommand(const NamedParams& params) {
   std::string line;
   params.Get("CommandString", &line);
-  if (CommandSystem* commands = CommandSystem::Get()) commands->ExecuteCommandString(line);
+  if (CommandSystem* commands = CommandSystem::Get()) commands->ExecuteTriggeredCommandString(line, "Widget action");
 }
 
 }  // namespace tesk

@@ -31,7 +31,7 @@ AABB2d GetAnimationViewRect() {
 }
 
 void RunConsoleLine(const std::string& line) {
-  if (CommandSystem* commands = CommandSystem::Get()) commands->ExecuteCommandString(line);
+  if (CommandSystem* commands = CommandSystem::Get()) commands->ExecuteTriggeredCommandString(line, "Screen animation command");
 }
 
 int ShapeByName(const std::string& name, bool* known) {

@@ -43,7 +43,7 @@ void UITimer::Update() {
            ExpandLocalizedText(" #seconds");
   if (left > 0.0) return;
   if (!m_timeOutCommand.empty()) {
-    if (CommandSystem* commands = CommandSystem::Get()) commands->ExecuteCommandString(m_timeOutCommand);
+    if (CommandSystem* commands = CommandSystem::Get()) commands->ExecuteTriggeredCommandString(m_timeOutCommand, "Time-out command");
   }
   if (m_repeat) {
     m_elapsed = 0.0;

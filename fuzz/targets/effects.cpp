@@ -7,7 +7,9 @@
 // frames "gfx/dot0001.png" ... and "anims/walk0001.png" ... always exist).
 // Every sequence read is played and advanced; every effect read is played
 // on an emitter that moves, is updated for a while and drawn. Effects keep
-// what they promise: nothing reaches past its input or grows without bound.
+// what they promise: nothing reaches past its input or grows without bound
+// (one effect tree stays within its live particles and emitters, and
+// gives them all back when it ends).
 
 #include <cstdint>
 #include <string>
@@ -18,6 +20,7 @@
 #include "engine/fx/anim/AnimPlayback.h"
 #include "engine/fx/anim/AnimSystem.h"
 #include "engine/fx/anim/tests/FxTestSupport.h"
+#include "engine/fx/effects/EffectBudget.h"
 #include "engine/fx/effects/EffectDefinition.h"
 #include "engine/fx/effects/EffectEmitter.h"
 #include "engine/fx/effects/EffectSystem.h"
@@ -104,6 +107,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (step == 8) emitter.SetPosition(Vector2(300.0f, 200.0f));
         emitter.RotateBy(0.1);
         emitter.Update(step == 12 ? 1.5 : 0.05);
+        if (EffectLease::GameCount(EffectLease::kParticle) > EffectLease::kMaxParticlesPerTree ||
+            EffectLease::GameCount(EffectLease::kEmitter) > EffectLease::kMaxEmittersPerTree) {
+          fuzz::Fail("one effect tree holds %zu particles and %zu sub-effect emitters",
+                     EffectLease::GameCount(EffectLease::kParticle), EffectLease::GameCount(EffectLease::kEmitter));
+        }
         if (step % 6 == 5) {
           emitter.Draw();
           renderer.ClearCalls();
@@ -113,6 +121,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       emitter.Update(0.05);
       emitter.KillAllEffects();
     });
+    if (EffectLease::GameCount(EffectLease::kParticle) != 0 || EffectLease::GameCount(EffectLease::kEmitter) != 0) {
+      fuzz::Fail("particles or emitters still counted after their effects ended");
+    }
   }
   renderer.ClearCalls();
   return 0;

@@ -7,6 +7,7 @@
 #include "engine/core/Random.h"
 #include "engine/core/StringHelpers.h"
 #include "engine/core/TeskException.h"
+#include "engine/data/GameDataParser.h"
 #include "game/scenes/BattleLevelData.h"
 #include "game/scenes/ClassicLevelData.h"
 
@@ -36,15 +37,25 @@ std::vector<std::string> ReadBracedTexts(ParseBuffer& buffer) {
   buffer.PeekChar();
   const int opened = buffer.GetLineNumber();
   buffer.ExpectChar('{');
+  bool tooLong = false;
   for (char next = buffer.PeekChar(); next != '}'; next = buffer.PeekChar()) {
     if (next == '\0') {
       // At the end the reader has no line to name: name where the list began.
       throw SyntaxErrorException("Couldn't find expected '}' character of the list opened on line " +
                                  std::to_string(opened) + ".");
     }
-    texts.push_back(buffer.ReadString());
+    std::string text = buffer.ReadString();
+    if (texts.size() < kMaxDataListLength) {
+      texts.push_back(std::move(text));
+    } else if (buffer.GetErrorMode() == ParseBuffer::kThrowSyntaxErrors) {
+      // The file is refused anyway: no need to read the rest.
+      throw SyntaxErrorException(DataListTooLongMessage());
+    } else {
+      tooLong = true;
+    }
   }
   buffer.ExpectChar('}');
+  if (tooLong) throw SyntaxErrorException(DataListTooLongMessage());
   return texts;
 }
 

@@ -93,7 +93,9 @@ class LevelData {
 
 // Texts between braces: "{", texts, "}". A text that ends before the
 // closing brace is a syntax error (naming the missing "}"), so a cut-off
-// file never reads on without end.
+// file never reads on without end. A list longer than kMaxDataListLength
+// is a syntax error too (in a buffer that reports its errors, raised once
+// the list has been read past).
 std::vector<std::string> ReadBracedTexts(ParseBuffer& buffer);
 
 // The relative name without its extension ("levels/Classic/a.lvl" ->

@@ -26,9 +26,31 @@ void ReadFlavorsByDifficulty(ParseBuffer& buffer, FlavorsByDifficulty& flavors,
     std::vector<std::string> names = ReadBracedTexts(b);
     if (names.empty()) return;
     std::vector<std::string>& list = flavors[difficulty];
+    // Blocks of one difficulty add up; together they are one list.
+    if (list.size() + names.size() > kMaxDataListLength) throw SyntaxErrorException(DataListTooLongMessage());
     list.insert(list.end(), names.begin(), names.end());
   });
   block.ParseBlock();
+}
+
+// The most balls a train may start with: more than the longest track
+// holds, ball against ball.
+constexpr unsigned int kMaxSpheresInATrain = 10000;
+// The most trains a level may send; the difficulty's extra trains are
+// added to it.
+constexpr unsigned int kMaxTrainsToSpawn = 100000;
+
+// A check for a count key: above `limit` it is refused, named with the
+// limit, and the key's value is set back to `limit`.
+std::function<void(const unsigned int&)> AtMost(unsigned int& variable, unsigned int limit,
+                                                const char* what) {
+  return [&variable, limit, what](const unsigned int& value) {
+    if (value <= limit) return;
+    const std::string read = std::to_string(value);
+    variable = limit;
+    throw GameDataParser::ValidationError(read + " is too many: at most " + std::to_string(limit) + " " + what +
+                                          ".");
+  };
 }
 
 // The keys a classic, centipede and battle Level block share.
@@ -37,9 +59,11 @@ void BindCommonLevelKeys(GameDataParser& block, Entry& entry, const std::string&
   block.AddBlockHandler("AllowableGamePieceFlavors", [&entry, &fileName](ParseBuffer& b) {
     ReadFlavorsByDifficulty(b, entry.GamePieceFlavorsByDifficulty, fileName);
   });
-  block.AddOptionalKey("NumSpheresToSpawnWith", entry.spawn.NumSpheresToSpawnWith);
+  block.AddOptionalKey("NumSpheresToSpawnWith", entry.spawn.NumSpheresToSpawnWith,
+                       AtMost(entry.spawn.NumSpheresToSpawnWith, kMaxSpheresInATrain, "balls in one train, more than the longest track holds"));
   block.AddOptionalKey("ColorSpawnStreak", entry.spawn.ColorSpawnStreak);
-  block.AddOptionalKey("NumTrainsToSpawn", entry.NumTrainsToSpawn);
+  block.AddOptionalKey("NumTrainsToSpawn", entry.NumTrainsToSpawn,
+                       AtMost(entry.NumTrainsToSpawn, kMaxTrainsToSpawn, "trains in one level"));
   block.AddOptionalKey("MinSecondsBeforeNextTrainCanSpawn",
                        entry.MinSecondsBeforeNextTrainCanSpawn);
   block.AddOptionalKey("AllowableTreasureFlavors", entry.AllowableTreasureFlavors);
@@ -53,7 +77,8 @@ void BindLevelKeys(GameDataParser& block, ClassicProgressionData& entry,
 void BindLevelKeys(GameDataParser& block, BattleProgressionData& entry,
                    const std::string& fileName) {
   BindCommonLevelKeys(block, entry, fileName);
-  block.AddOptionalKey("MaximumForceBalls", entry.MaximumForceBalls);
+  block.AddOptionalKey("MaximumForceBalls", entry.MaximumForceBalls,
+                       AtMost(entry.MaximumForceBalls, kMaxSpheresInATrain, "force balls in one level"));
   block.AddOptionalKey("InitialSpawnVelocity", entry.InitialSpawnVelocity);
   block.AddOptionalKey("ReplacementSpawnVelocity", entry.ReplacementSpawnVelocity);
   block.AddOptionalKey("NumberOfMatchesBeforeForceBallCanSpawn",

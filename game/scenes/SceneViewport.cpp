@@ -46,7 +46,7 @@ bool SessionScreens::IsCurrentReadyScreen(const std::string& name) const {
 }
 
 void SessionScreens::ExecuteCommand(const std::string& line) {
-  if (GetCommandSubsystem().IsReady()) GetCommandSubsystem().Get()->ExecuteCommandString(line);
+  if (GetCommandSubsystem().IsReady()) GetCommandSubsystem().Get()->ExecuteTriggeredCommandString(line, "Screen command");
 }
 
 SessionLinks& GetSessionLinks() {

@@ -232,6 +232,12 @@ bool CommandSystem::ExecuteNested(const std::string& line, const std::string& wh
   return true;
 }
 
+void CommandSystem::ExecuteTriggeredCommandString(const std::string& line, const std::string& what) {
+  TopLevelLine topLevel(*this);
+  if (!TakeNestedCommand()) return;
+  ExecuteNested(line, what);
+}
+
 // --- script files ----------------------------------------------------------
 
 void CommandSystem::ExecuteLinesOfBuffer(ParseBuffer& buffer, const std::string& where) {

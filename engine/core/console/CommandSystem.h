@@ -58,6 +58,13 @@ class CommandSystem : public SubsystemImplementation {
   static int GetGeneration();
 
   void ExecuteCommandString(const std::string& line);
+  // Runs a line that a screen, a binding or an effect's event starts (a
+  // widget's action, a key's bound line): one nested level, counted against
+  // the nesting limit and the command budget of the line that is running,
+  // so that an action whose event starts that action again ends with one
+  // red line. Outside any line it starts a budget of its own. `what` names
+  // it in the error line.
+  void ExecuteTriggeredCommandString(const std::string& line, const std::string& what);
   void ExecuteParsedCommand(const std::string& command);
   void Execute(const std::string& name, const std::string& arguments);
   // Sets the variable from a non-empty argument text, then logs Describe().

@@ -129,6 +129,7 @@ AnimPlayback* AnimSystem::CreateAnimInstance(const std::string& name, Clock* clo
 AnimPlayback* AnimSystem::NewAnimInstance(AnimSequence* sequence, Clock* clock) {
   ScopedLock lock(m_lock);
   m_instances.push_back(std::make_unique<AnimPlayback>(sequence, clock));
+  m_instanceIndex[m_instances.back().get()] = m_instances.size() - 1;
   return m_instances.back().get();
 }
 
@@ -136,10 +137,19 @@ void AnimSystem::DestroyAnimInstance(AnimPlayback*& playback) {
   if (!playback) return;
   ScopedLock lock(m_lock);
   // Only a playback still listed is deleted: after Shutdown the list is
-  // empty and the caller's pointer is merely forgotten.
-  auto it = std::find_if(m_instances.begin(), m_instances.end(),
-                         [&](const std::unique_ptr<AnimPlayback>& p) { return p.get() == playback; });
-  if (it != m_instances.end()) m_instances.erase(it);
+  // empty and the caller's pointer is merely forgotten (it is never read).
+  // The last playback takes the freed place, so that releasing any number
+  // of them is linear.
+  auto found = m_instanceIndex.find(playback);
+  if (found != m_instanceIndex.end()) {
+    const std::size_t index = found->second;
+    m_instanceIndex.erase(found);
+    if (index + 1 != m_instances.size()) {
+      m_instances[index] = std::move(m_instances.back());
+      m_instanceIndex[m_instances[index].get()] = index;
+    }
+    m_instances.pop_back();
+  }
   playback = nullptr;
 }
 
@@ -233,6 +243,7 @@ void AnimSystem::Update() {
 void AnimSystem::Shutdown() {
   ScopedLock lock(m_lock);
   m_instances.clear();
+  m_instanceIndex.clear();
   m_registry.clear();
 }
 

@@ -20,6 +20,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/Mutex.h"
@@ -90,6 +91,8 @@ class AnimSystem : public SubsystemImplementation {
  private:
   std::map<NoCaseString, SequenceEntry> m_registry;
   std::vector<std::unique_ptr<AnimPlayback>> m_instances;
+  // Where each playback stands in m_instances.
+  std::unordered_map<const AnimPlayback*, std::size_t> m_instanceIndex;
   // Written by the loading thread, read by the main thread's update
   // before it takes the lock.
   std::atomic<bool> m_registering{false};

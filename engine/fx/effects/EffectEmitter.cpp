@@ -14,7 +14,8 @@
 
 namespace tesk {
 
-EffectEmitter::EffectEmitter(const Vector2& position, double rotation) : m_position(position), m_rotation(rotation) {
+EffectEmitter::EffectEmitter(const Vector2& position, double rotation)
+    : m_position(position), m_rotation(rotation), m_tree(std::make_shared<EffectTree>()) {
   if (EffectSystem* system = GetEffectSystem()) system->RegisterEmitter(this);
 }
 
@@ -30,10 +31,24 @@ void EffectEmitter::PlayEffect(const std::string& name, const NamedParams* varia
     LogSystem::Get().LogColored(Rgba(255, 0, 0, 255), "Unknown effect definition '%s'\n", name.c_str());
     return;
   }
+  if (GetEffectCount() >= kMaxEffects) {
+    if (!m_refusalReported) {
+      m_refusalReported = true;
+      LogSystem::Get().LogColored(Rgba(255, 0, 0, 255),
+                                  "Effect '%s' not played: the emitter plays %zu effects already.\n", name.c_str(),
+                                  kMaxEffects);
+    }
+    return;
+  }
   LogSystem::Get().LogLevel(kLogLevelTrace, "Playing effect \"%s\"\n", name.c_str());
   auto instance = std::make_unique<EffectInstance>(this, definition, variables);
   TESK_ASSERT(instance, "EffectEmitter", "%s", "");
   (m_updating ? m_pending : m_effects).push_back(std::move(instance));
+}
+
+void EffectEmitter::JoinTree(std::shared_ptr<EffectTree> tree, EffectLease lease) {
+  m_tree = std::move(tree);
+  m_lease = std::move(lease);
 }
 
 void EffectEmitter::Update(double dt) {

@@ -15,12 +15,19 @@
 // (a killed effect is not updated again; a new one is first updated by the
 // next update). Emitters register with the effect system while they exist;
 // all other use belongs to one thread at a time.
+//
+// An emitter holds at most kMaxEffects effects; its tree (the emitters its
+// effects' particles play sub-effects on) counts live particles and
+// sub-effect emitters against the limits of EffectBudget.h, so that no
+// effect file, nor an effect started again by its own signal event, can
+// multiply without bound.
 #include <cstddef>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/core/math/Vector2.h"
+#include "engine/fx/effects/EffectBudget.h"
 
 namespace tesk {
 
@@ -31,6 +38,8 @@ class EffectEmitter {
  public:
   // Deepest nesting of sub-effects (particles that play effects).
   static constexpr int kMaxNestingDepth = 8;
+  // Most effects one emitter plays at once; more are refused (logged once).
+  static constexpr std::size_t kMaxEffects = 64;
 
   explicit EffectEmitter(const Vector2& position = Vector2(), double rotation = 0.0);
   ~EffectEmitter();
@@ -38,7 +47,8 @@ class EffectEmitter {
   EffectEmitter& operator=(const EffectEmitter&) = delete;
 
   // Plays the effect of that name (case ignored); variables (may be null)
-  // are read during the call only. An unknown name is logged.
+  // are read during the call only. An unknown name is logged; an emitter
+  // that plays kMaxEffects already refuses it.
   void PlayEffect(const std::string& name, const NamedParams* variables = nullptr);
   void Update(double dt);
   // Draws the effects, then restores the usual alpha blending.
@@ -78,6 +88,11 @@ class EffectEmitter {
   bool IsPaused() const { return m_paused; }
   int GetNestingDepth() const { return m_nestingDepth; }
   void SetNestingDepth(int depth) { m_nestingDepth = depth; }
+  // The counts of the tree this emitter belongs to.
+  const std::shared_ptr<EffectTree>& GetTree() const { return m_tree; }
+  // Makes this emitter a sub-effect emitter of that tree, counted by the
+  // lease it holds from then on.
+  void JoinTree(std::shared_ptr<EffectTree> tree, EffectLease lease);
 
  private:
   void NotifyMoved(const Vector2& oldPosition, const Vector2& newPosition);
@@ -93,6 +108,9 @@ class EffectEmitter {
   double m_rateMultiplier = 1.0;
   bool m_paused = false;
   int m_nestingDepth = 0;
+  std::shared_ptr<EffectTree> m_tree;
+  EffectLease m_lease;
+  bool m_refusalReported = false;
   // While Update walks m_effects: effects played or adopted meanwhile wait
   // in m_pending, killed ones in m_killed until the walk ends.
   bool m_updating = false;

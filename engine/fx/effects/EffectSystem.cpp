@@ -88,16 +88,17 @@ const EffectDefinition* EffectSystem::FindEffectDefinition(const std::string& na
 void EffectSystem::RegisterEmitter(EffectEmitter* emitter) {
   if (m_lock) {
     ScopedLock lock(*m_lock);
-    m_emitters.push_back(emitter);
+    m_emitterPlaces[emitter] = m_emitters.insert(m_emitters.end(), emitter);
   } else {
-    m_emitters.push_back(emitter);
+    m_emitterPlaces[emitter] = m_emitters.insert(m_emitters.end(), emitter);
   }
 }
 
 void EffectSystem::UnregisterEmitter(EffectEmitter* emitter) {
   auto remove = [&] {
-    if (auto it = std::find(m_emitters.begin(), m_emitters.end(), emitter); it != m_emitters.end()) {
-      m_emitters.erase(it);
+    if (auto it = m_emitterPlaces.find(emitter); it != m_emitterPlaces.end()) {
+      m_emitters.erase(it->second);
+      m_emitterPlaces.erase(it);
     }
   };
   if (m_lock) {

@@ -13,6 +13,7 @@
 // the emitter list is guarded by the system's lock, so emitters may come and
 // go on any thread.
 #include <list>
+#include <unordered_map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -67,6 +68,9 @@ class EffectSystem : public SubsystemImplementation {
   std::string m_filePattern = "(?i:.+\\.effect)";
   std::vector<std::unique_ptr<EffectDefinition>> m_definitions;
   std::list<EffectEmitter*> m_emitters;
+  // Where each emitter stands in m_emitters, so that an emitter leaves in
+  // constant time however many there are.
+  std::unordered_map<const EffectEmitter*, std::list<EffectEmitter*>::iterator> m_emitterPlaces;
   std::unique_ptr<Mutex> m_lock;
   CommandHandle m_reloadCommand;
 };

@@ -7,6 +7,7 @@
 
 #include "engine/core/math/Rgba.h"
 #include "engine/core/math/Vector2.h"
+#include "engine/fx/effects/EffectBudget.h"
 
 namespace tesk {
 
@@ -44,6 +45,8 @@ class Particle {
   AnimSequence* sequence = nullptr;
   ParticleEffectInstance* owner = nullptr;
   std::unique_ptr<EffectEmitter> subEffect;
+  // This particle's place in its effect tree's and the game's counts.
+  EffectLease lease;
 };
 
 // (x cos a - y sin a, y cos a + x sin a), in 32-bit floats.

@@ -17,7 +17,9 @@ namespace tesk {
 
 ParticleEffectInstance::ParticleEffectInstance(EffectEmitter* emitter, const ParticleEffectDefinition* definition,
                                                const NamedParams* variables)
-    : m_emitter(emitter), m_definition(definition) {
+    : m_emitter(emitter),
+      m_definition(definition),
+      m_tree(emitter ? emitter->GetTree() : std::make_shared<EffectTree>()) {
   if (emitter) {
     initialRotation = emitter->GetRotation();
     initialPosition = emitter->GetPosition();
@@ -162,12 +164,16 @@ void ParticleEffectInstance::SpawnParticle(EffectEmitter* emitter, const SpawnPa
   const double emitterRotation = emitter ? emitter->GetRotation() : initialRotation;
   const Vector2 emitterPosition = emitter ? emitter->GetPosition() : initialPosition;
   const double r = def.spawnFromInitialEmissionPoint ? initialRotation : emitterRotation;
+  const char* effectName = def.GetOwner() ? def.GetOwner()->GetName().c_str() : def.GetName().c_str();
   for (int i = 0; i < number; ++i) {
+    EffectLease lease = EffectLease::Take(m_tree, EffectLease::kParticle, effectName);
+    if (!lease) break;
     const float direction = DrawFromInterval(event.direction) + static_cast<float>(r);
     const float speed = DrawFromInterval(event.speed);
     auto particle = std::make_unique<Particle>();
     Particle& p = *particle;
     p.owner = this;
+    p.lease = std::move(lease);
     p.lifespan = DrawFromInterval(def.particleLifespan);
     if (def.spawnFromInitialEmissionPoint) {
       p.rotation = DrawFromInterval(event.orientation) + static_cast<float>(r);
@@ -189,8 +195,13 @@ void ParticleEffectInstance::SpawnParticle(EffectEmitter* emitter, const SpawnPa
       switch (type->kind) {
         case kParticleTypeSubEffect: {
           const int depth = (emitter ? emitter->GetNestingDepth() : 0) + 1;
+          EffectLease emitterLease;
           if (depth <= EffectEmitter::kMaxNestingDepth) {
+            emitterLease = EffectLease::Take(m_tree, EffectLease::kEmitter, effectName);
+          }
+          if (emitterLease) {
             p.subEffect = std::make_unique<EffectEmitter>(p.position, p.rotation);
+            p.subEffect->JoinTree(m_tree, std::move(emitterLease));
             p.subEffect->SetNestingDepth(depth);
             p.subEffect->PlayEffect(type->name, nullptr);
           }

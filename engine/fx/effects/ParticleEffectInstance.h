@@ -12,6 +12,7 @@
 
 #include "engine/core/UnicodeString.h"
 #include "engine/core/math/Rgba.h"
+#include "engine/fx/effects/EffectBudget.h"
 #include "engine/fx/effects/EffectComponentInstance.h"
 #include "engine/fx/effects/Particle.h"
 #include "engine/fx/effects/ParticleTimeline.h"
@@ -88,6 +89,9 @@ class ParticleEffectInstance : public EffectComponentInstance {
   std::vector<TimedDynamics> m_dynamics;
   std::vector<TimedSignal> m_signals;
   std::vector<RgbKey> m_rgbKeys;
+  // The tree whose counts this instance's particles take part in: its
+  // first emitter's, kept when the effect is handed on.
+  std::shared_ptr<EffectTree> m_tree;
   bool m_advancing = false;
 };
 

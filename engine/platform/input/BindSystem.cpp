@@ -275,7 +275,7 @@ bool BindSystem::OnInputEvent(const InputEvent& event) {
     // A bound line comes from the user's file: a bad one is reported, and
     // the frame goes on.
     try {
-      commands->ExecuteCommandString(command);
+      commands->ExecuteTriggeredCommandString(command, "Binding of " + GetInputName(event.code));
     } catch (const TeskException& e) {
       LogSystem::Get().LogColored(Rgba::kRed, "ERROR: binding of %s: %s\n",
                                   GetInputName(event.code).c_str(), e.GetMessage().c_str());

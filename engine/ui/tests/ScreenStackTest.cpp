@@ -440,3 +440,34 @@ TEST_F(ScreenStack, ShowScreenStackListsBottomFirst) {
 
 }  // namespace
 }  // namespace tesk::uitests
+
+namespace tesk::uitests {
+namespace {
+
+// A widget whose action fires the event it runs its action on: the
+// actions nest like aliases and stop at the nesting limit with one red
+// line, whether the event comes from a console line or from the game.
+TEST_F(ScreenStack, AWidgetActionThatFiresItsOwnEventStopsAtTheNestingLimit) {
+  for (const char* action : {"Event FxLoop enter", "Event FxLoop enter; Event FxLoop enter; Rec never"}) {
+    SCOPED_TRACE(action);
+    Build(std::string("screen Loop { widget Button L { size 10 10 EventToExecuteActionOn FxLoop "
+                      "onaction enter \"") + action + "\" } }");
+    ui->GotoScreen("Loop", "", {}, true);
+    log.Mark();
+    calls.clear();
+    Run("Event FxLoop enter; Rec after");
+    NamedParams params;
+    params.Set("Params", std::string("enter"));
+    EventSystem::Get().FireEvent("FxLoop", &params);
+    EXPECT_EQ(calls, std::vector<std::string>{"Rec:after"});
+    const std::vector<std::string> errors = log.Errors();
+    ASSERT_EQ(errors.size(), 2u);
+    for (const std::string& error : errors) {
+      EXPECT_NE(error.find("Widget action not executed: commands nest more than 32 deep"), std::string::npos)
+          << error;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace tesk::uitests

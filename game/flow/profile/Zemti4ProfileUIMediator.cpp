@@ -67,7 +67,7 @@ void Zemti4ProfileUIMediator::RunCommand(const std::string& line) {
     LogSystem::Get().Log("No '%s' command in this build: '%s' not run.\n", name.c_str(), line.c_str());
     return;
   }
-  commands->ExecuteCommandString(line);
+  commands->ExecuteTriggeredCommandString(line, "Players' screen command");
 }
 
 void Zemti4ProfileUIMediator::PopOneDialog() {

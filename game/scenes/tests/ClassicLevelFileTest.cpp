@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/data/GameDataParser.h"
 #include "game/scenes/BattleLevelData.h"
 #include "game/scenes/ClassicLevelData.h"
 #include "game/scenes/tests/SceneTestSupport.h"
@@ -117,6 +118,15 @@ TEST_F(ClassicFileTest, BrokenFilesAreReportedWithFileLineAndKey) {
       {"level block cut off", "Centipede", "Progression { Level 1 { NumTrainsToSpawn 2",
        {"'levels/Centipede/t.lvl'"}},
       {"level number missing", "Classic", "Progression { Level { } }", {"integer"}},
+      // Counts beyond what a track holds are refused before anything is built.
+      {"ten million balls", "Classic", "Progression {\n Level 1 {\n  NumSpheresToSpawnWith 10000000\n }\n}",
+       {"line number", "'levels/Classic/t.lvl'", "NumSpheresToSpawnWith", "at most 10000 balls"}},
+      {"one ball too many", "Centipede", "Progression { Level 1 { NumSpheresToSpawnWith 10001 } }",
+       {"NumSpheresToSpawnWith", "at most 10000 balls"}},
+      {"all the trains 32 bits count", "Classic", "Progression { Level 1 { NumTrainsToSpawn 4294967295 } }",
+       {"NumTrainsToSpawn", "at most 100000 trains"}},
+      {"force balls past a track", "Battle", "Progression { Level 1 { MaximumForceBalls 1000000 } }",
+       {"MaximumForceBalls", "at most 10000 force balls"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -130,6 +140,53 @@ TEST_F(ClassicFileTest, BrokenFilesAreReportedWithFileLineAndKey) {
       EXPECT_NE(all.find(piece), std::string::npos) << piece << " in\n" << all;
     }
   }
+}
+
+TEST_F(ClassicFileTest, CountsUpToTheirLimitsAreKept) {
+  auto level = Classic("Progression { Level 1 { NumSpheresToSpawnWith 10000 NumTrainsToSpawn 100000 } }");
+  ASSERT_NE(level, nullptr);
+  EXPECT_EQ(level->GetProgressionData().at(1).spawn.NumSpheresToSpawnWith, 10000u);
+  EXPECT_EQ(level->GetProgressionData().at(1).NumTrainsToSpawn, 100000u);
+}
+
+// Lists longer than a data file may hold, whole or made of included files
+// and repeated blocks: the file is refused, naming the file and the line,
+// once the list has been read past and without keeping its entries.
+TEST_F(ClassicFileTest, ListsLongerThanTheLimitAreRefusedWithFileAndLine) {
+  std::string names;
+  for (int i = 0; i < 2000; ++i) names += "Red ";
+  Put("levels/Classic/f.inc", names + "\n");
+  const std::string includes = "#include \"f.inc\"\n#include \"f.inc\"\n#include \"f.inc\"\n";
+  struct Case {
+    const char* what;
+    std::string text;
+  } cases[] = {
+      {"flavours from included files",
+       "Progression { Level 1 {\n AllowableGamePieceFlavors { BaseDifficulty Easy {\n" + includes + "} } } }"},
+      {"flavour blocks of one difficulty adding up",
+       "Progression { Level 1 {\n AllowableGamePieceFlavors {\n BaseDifficulty Easy { " + names + names +
+           " }\n BaseDifficulty Easy { " + names + " } } } }"},
+      {"music", "MapPath maps/vale\nLevelMusic {\n" + includes + "}"},
+      {"spawn order", "StartingTrackSectionSpawnOrder {\n" + includes + "}"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    log.Mark();
+    EXPECT_EQ(Read("Classic", c.text), nullptr);
+    std::string all;
+    for (const std::string& line : log.Errors()) all += line + "\n";
+    EXPECT_NE(all.find("'levels/Classic/t.lvl'"), std::string::npos) << all;
+    EXPECT_NE(all.find("line number"), std::string::npos) << all;
+    EXPECT_NE(all.find("more than 4096 entries"), std::string::npos) << all;
+  }
+  // A list of exactly the limit is read whole.
+  std::string full;
+  for (std::size_t i = 0; i < kMaxDataListLength; ++i) full += "Red ";
+  auto level = Classic("Progression { Level 1 { AllowableGamePieceFlavors { BaseDifficulty Easy { " + full +
+                       "} } } }\nStartingTrackSectionSpawnOrder { " + full + "}");
+  ASSERT_NE(level, nullptr);
+  EXPECT_EQ(level->GetProgressionData().at(1).GamePieceFlavorsByDifficulty.at(0).size(), kMaxDataListLength);
+  EXPECT_EQ(level->GetStartingTrackSectionSpawnOrder().size(), kMaxDataListLength);
 }
 
 TEST_F(ClassicFileTest, AccessorsFollowTheProgressionLevel) {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -275,6 +277,69 @@ TEST_F(CommandSystemTest, AliasFanOutStopsAfterItsBudgetOfNestedCommands) {
   calls.clear();
   commands->ExecuteCommandString("a29; Rec after");
   EXPECT_EQ(calls, (Calls{"Rec:x", "Rec:x", "Rec:x", "Rec:x", "Rec:after"}));
+}
+
+// A line that a screen or a binding starts from inside a running command
+// (an "Event" whose handler runs a widget's action, which fires the event
+// again) counts as a nested level: the loop ends with one red line instead
+// of overflowing the stack, and fan-out stops at the line's budget.
+TEST_F(CommandSystemTest, LinesStartedByScreensAndBindingsCountAgainstTheLimits) {
+  // "Fire n" runs the action with n + 1 for "%", or "Rec leaf" from the
+  // depth `leafAt` on.
+  std::string action;
+  int leafAt = 1000;
+  int fired = 0;
+  CommandHandle fire;
+  RegisterConsoleCommand(
+      fire, "Fire",
+      [&](const std::string& arguments) {
+        ++fired;
+        const int depth = std::atoi(arguments.c_str());
+        std::string line = depth >= leafAt ? "Rec leaf" : action;
+        const std::string next = std::to_string(depth + 1);
+        for (std::size_t at = line.find('%'); at != std::string::npos; at = line.find('%', at + next.size())) {
+          line.replace(at, 1, next);
+        }
+        commands->ExecuteTriggeredCommandString(line, "Widget action");
+      },
+      nullptr, "fires the fake event", "");
+  struct Case {
+    const char* what;
+    const char* action;
+    int leafAt;
+    const char* error;
+  } cases[] = {
+      {"an action that fires its own event", "Fire %; Rec once", 1000,
+       "Widget action not executed: commands nest more than 32 deep"},
+      // Twenty levels, each firing twice: a million actions.
+      {"an action that fires its own event twice", "Fire %; Fire %", 20, "nested commands"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    action = c.action;
+    leafAt = c.leafAt;
+    fired = 0;
+    calls.clear();
+    log.Mark();
+    // Started from a frame (no line running), then from a console line.
+    commands->ExecuteTriggeredCommandString("Fire 0", "Widget action");
+    EXPECT_LE(fired, CommandSystem::kMaxNestedCommands + 1);
+    commands->ExecuteCommandString("Fire 0; Rec after");
+    EXPECT_LE(fired, 2 * (CommandSystem::kMaxNestedCommands + 1));
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "Rec:once"), 0);
+    const Calls errors = log.Errors();
+    ASSERT_EQ(errors.size(), 2u);
+    for (const std::string& error : errors) EXPECT_NE(error.find(c.error), std::string::npos) << error;
+  }
+  // A line within the limits runs whole, and the next one afresh.
+  action = "Rec from action";
+  leafAt = 1000;
+  calls.clear();
+  log.Mark();
+  commands->ExecuteTriggeredCommandString("Rec a; Fire 0", "Binding of F1");
+  commands->ExecuteCommandString("Fire 0");
+  EXPECT_EQ(calls, (Calls{"Rec:a", "Rec:from action", "Rec:from action"}));
+  EXPECT_TRUE(log.Errors().empty());
 }
 
 TEST_F(CommandSystemTest, NestingCountRecoversAfterAnException) {

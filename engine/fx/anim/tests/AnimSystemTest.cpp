@@ -163,6 +163,43 @@ TEST_F(AnimSystemTest, PlaybacksAreHandedOutAdvancedAndGivenBack) {
   EXPECT_EQ(anims.CreateAnimInstance("unknown", nullptr), nullptr);
 }
 
+// Playbacks given back in any order leave the others listed and playing.
+TEST_F(AnimSystemTest, PlaybacksGivenBackInAnyOrderLeaveTheOthersPlaying) {
+  files.Add("AnimDefs.txt", R"(Sequence { name "Walk" fileName anims/walk isLooping true })");
+  anims.LoadAnimDefs();
+  Clock clock;
+  clock.Update(0.1);
+  std::vector<AnimPlayback*> playbacks;
+  for (int i = 0; i < 8; ++i) playbacks.push_back(anims.CreateAnimInstance("walk", &clock));
+  // The first, the last, one in the middle, then the rest from the front.
+  for (int index : {0, 7, 3}) {
+    anims.DestroyAnimInstance(playbacks[index]);
+    EXPECT_EQ(playbacks[index], nullptr);
+  }
+  EXPECT_EQ(anims.GetInstanceCount(), 5u);
+  for (AnimPlayback* playback : playbacks) {
+    if (playback) playback->time = 0.0;
+  }
+  anims.Update();
+  for (AnimPlayback* playback : playbacks) {
+    if (playback) {
+      EXPECT_NEAR(playback->time, clock.GetLastStep(), 1e-12);
+    }
+  }
+  for (AnimPlayback*& playback : playbacks) anims.DestroyAnimInstance(playback);
+  EXPECT_EQ(anims.GetInstanceCount(), 0u);
+  // Giving one back twice deletes nothing the second time.
+  AnimPlayback* playback = anims.CreateAnimInstance("walk", &clock);
+  AnimPlayback* copy = playback;
+  anims.DestroyAnimInstance(playback);
+  AnimPlayback* other = anims.CreateAnimInstance("walk", &clock);
+  if (copy != other) {
+    anims.DestroyAnimInstance(copy);
+    EXPECT_EQ(anims.GetInstanceCount(), 1u);
+  }
+  anims.DestroyAnimInstance(other);
+}
+
 TEST_F(AnimSystemTest, GivingBackAPlaybackAfterShutdownDeletesNothingTwice) {
   files.Add("AnimDefs.txt", R"(Sequence { name "Walk" fileName anims/walk })");
   anims.LoadAnimDefs();

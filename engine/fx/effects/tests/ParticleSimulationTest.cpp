@@ -3,6 +3,7 @@
 // rules, including handlers that change the emitter during its update.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <thread>
@@ -10,6 +11,7 @@
 #include "engine/core/EventSystem.h"
 #include "engine/core/Random.h"
 #include "engine/core/console/GameVar.h"
+#include "engine/fx/effects/EffectBudget.h"
 #include "engine/fx/effects/EffectInstance.h"
 #include "engine/fx/effects/ParticleEffectDefinition.h"
 #include "engine/fx/effects/ParticleEffectInstance.h"
@@ -313,6 +315,92 @@ TEST_F(ParticleSimulationTest, NestedSubEffectsAreBounded) {
     ++depth;
   }
   EXPECT_EQ(depth, EffectEmitter::kMaxNestingDepth + 1);
+}
+
+// Effect files whose counts multiply through nesting or repetition: an
+// effect tree and the game never hold more than their limits, and give back
+// everything when the effects end.
+TEST_F(ParticleSimulationTest, LiveParticlesAndEmittersAreBoundedPerTreeAndPerGame) {
+  // 10,000 particles each playing an effect of 10,000 particles.
+  world.Add("outer", OneComponent("SubEffect \"inner\" 1 ParticleLifespan 100 "
+                                  "EmitterEvents { SpawnParticles { count 10000 } }"));
+  world.Add("inner", OneComponent("Texture \"gfx/dot\" 1 ParticleLifespan 100 "
+                                  "EmitterEvents { SpawnParticles { count 10000 } }"));
+  // A new cycle of 10,000 long-lived particles every 0.01 s.
+  world.Add("flood", OneComponent("Texture \"gfx/dot\" 1 RepeatTime 0.01 ParticleLifespan 1000 "
+                                  "EmitterEvents { SpawnParticles { count 10000 } }"));
+  auto treeCount = [](const EffectEmitter& emitter) {
+    std::size_t count = emitter.CountParticles();
+    for (const auto& particle : Running(emitter).GetParticles()) {
+      if (particle->subEffect) count += particle->subEffect->CountParticles();
+    }
+    return count;
+  };
+  {
+    LogCapture log;
+    EffectEmitter nested;
+    nested.PlayEffect("outer");
+    for (int i = 0; i < 5; ++i) nested.Update(0.016);
+    EXPECT_EQ(treeCount(nested), EffectLease::kMaxParticlesPerTree);
+    EXPECT_EQ(EffectLease::GameCount(EffectLease::kEmitter), EffectLease::kMaxEmittersPerTree);
+    EXPECT_EQ(log.Errors().size(), 2u);  // once for the particles, once for the emitters
+  }
+  EXPECT_EQ(EffectLease::GameCount(EffectLease::kParticle), 0u);
+  EXPECT_EQ(EffectLease::GameCount(EffectLease::kEmitter), 0u);
+  {
+    LogCapture log;
+    std::vector<std::unique_ptr<EffectEmitter>> emitters;
+    for (int i = 0; i < 4; ++i) {
+      emitters.push_back(std::make_unique<EffectEmitter>());
+      emitters.back()->PlayEffect("flood");
+    }
+    for (int frame = 0; frame < 60; ++frame) {
+      for (auto& emitter : emitters) emitter->Update(0.016);
+    }
+    std::size_t all = 0;
+    for (auto& emitter : emitters) {
+      EXPECT_LE(emitter->CountParticles(), EffectLease::kMaxParticlesPerTree);
+      all += emitter->CountParticles();
+    }
+    EXPECT_EQ(all, EffectLease::kMaxParticlesPerGame);
+    EXPECT_EQ(EffectLease::GameCount(EffectLease::kParticle), all);
+    // An effect handed to another emitter gives back what it took.
+    emitters[1]->AdoptEffects(*emitters[0]);
+    emitters[0].reset();
+    emitters[1]->KillAllEffects();
+    EXPECT_EQ(EffectLease::GameCount(EffectLease::kParticle), EffectLease::kMaxParticlesPerTree);
+    // Room again: the emitter that got nothing now fills its tree.
+    for (int frame = 0; frame < 3; ++frame) emitters[3]->Update(0.016);
+    EXPECT_EQ(emitters[3]->CountParticles() + emitters[2]->CountParticles(),
+              2 * EffectLease::kMaxParticlesPerTree);
+  }
+  EXPECT_EQ(EffectLease::GameCount(EffectLease::kParticle), 0u);
+}
+
+// An effect whose signal event makes its emitter play it again doubles
+// every frame; the emitter holds at most its limit of effects.
+TEST_F(ParticleSimulationTest, AnEffectStartedAgainByItsOwnSignalDoesNotMultiplyWithoutBound) {
+  world.Add("embers", OneComponent("Texture \"gfx/dot\" 1 ParticleLifespan 0.5 "
+                                   "EmitterEvents { SpawnParticles { count 2 } "
+                                   "SignalEvents { delay 0, event \"FxTestArrived\" delay 0, event \"FxTestArrived\" } }"));
+  EffectEmitter emitter;
+  int fired = 0;
+  EventConnection again = EventSystem::Get().RegisterHandler("FxTestArrived", [&](const NamedParams&) {
+    ++fired;
+    emitter.PlayEffect("embers");
+  });
+  LogCapture log;
+  emitter.PlayEffect("embers");
+  std::size_t most = 0;
+  for (int frame = 0; frame < 40; ++frame) {
+    emitter.Update(0.016);
+    most = std::max(most, emitter.GetEffectCount());
+  }
+  EXPECT_EQ(most, EffectEmitter::kMaxEffects);
+  EXPECT_LE(fired, 2 * 40 * static_cast<int>(EffectEmitter::kMaxEffects));
+  EXPECT_EQ(log.Errors(), std::vector<std::string>{
+                              "Effect 'embers' not played: the emitter plays 64 effects already."});
+  again.disconnect();
 }
 
 TEST_F(ParticleSimulationTest, SubEffectsStayOrFollowTheirParticle) {

@@ -385,6 +385,39 @@ TEST(GameDataParserTest, ValueErrorsInAReportingBufferAreReportedNotAsserted) {
   EXPECT_TRUE(log.Contains("Illegal EOL found inside quoted string."));
 }
 
+// A list longer than a data file may hold: a file that throws its errors
+// is refused at the first entry too many, naming the file, the line and the
+// key; one that reports them keeps the first entries and reads on after
+// the list.
+TEST(GameDataParserTest, ListsLongerThanTheLimitAreReportedWithFileAndLine) {
+  std::string text = "list {\n";
+  for (int i = 0; i < 5000; ++i) text += "Red\n";
+  text += "}\ncount 4\n";
+  {
+    ScopedMessageBoxPolicy policy("no");
+    Parsed p = ParseText(text);
+    EXPECT_EQ(p.failureType, "syntax");
+    EXPECT_NE(p.failure.find("line number 409"), std::string::npos) << p.failure;
+    EXPECT_NE(p.failure.find("in file 'test.txt' on key 'list'"), std::string::npos) << p.failure;
+    EXPECT_NE(p.failure.find("more than 4096 entries"), std::string::npos) << p.failure;
+  }
+  {
+    ScopedMessageBoxPolicy policy("yes");
+    ParseBuffer buffer(text, "m0.txt", ParseBuffer::kReportSyntaxErrors);
+    std::vector<std::string> list;
+    int count = 0;
+    GameDataParser parser(buffer);
+    parser.AddOptionalKey("list", list);
+    parser.AddOptionalKey("count", count);
+    LogCapture log;
+    EXPECT_NO_THROW(parser.Parse());
+    EXPECT_EQ(list.size(), kMaxDataListLength);
+    EXPECT_EQ(count, 4);
+    EXPECT_TRUE(log.Contains("more than 4096 entries")) << log.All();
+    EXPECT_TRUE(log.Contains("'m0.txt'")) << log.All();
+  }
+}
+
 TEST(GameDataParserTest, BlockParserLeavesTheBufferAfterItsBrace) {
   ParseBuffer buffer("{ inner 3 } rest", "b.txt", ParseBuffer::kThrowSyntaxErrors);
   int inner = 0;
