@@ -4,6 +4,10 @@
 #include <epoxy/gl.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <thread>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -234,6 +238,41 @@ bool HasS3tc() {
     return epoxy_has_gl_extension("GL_EXT_texture_compression_s3tc");
 }
 
+// How each uncompressed layout is handed to GL (and read back): internal
+// format, pixel format, component type.
+struct UploadFormat {
+    GLint internal;
+    GLenum format;
+    GLenum type;
+};
+UploadFormat UploadFormatOf(D3DFORMAT f) {
+    switch (f) {
+        case D3DFMT_R8G8B8: return {GL_RGB8, GL_BGR, GL_UNSIGNED_BYTE};
+        case D3DFMT_R5G6B5: return {GL_RGB8, GL_RGB, GL_UNSIGNED_SHORT_5_6_5};
+        case D3DFMT_X1R5G5B5: return {GL_RGB8, GL_BGRA, GL_UNSIGNED_SHORT_1_5_5_5_REV};
+        case D3DFMT_L8: return {GL_R8, GL_RED, GL_UNSIGNED_BYTE};
+        case D3DFMT_A8L8: return {GL_RG8, GL_RG, GL_UNSIGNED_BYTE};
+        default: return {GL_RGBA8, GL_BGRA, GL_UNSIGNED_BYTE};
+    }
+}
+
+// Adds the main thread's time in a scope to a counter (none: not counting).
+class CountingScope {
+public:
+    explicit CountingScope(double* seconds) : m_seconds(seconds) {
+        if (m_seconds) m_start = std::chrono::steady_clock::now();
+    }
+    ~CountingScope() {
+        if (m_seconds) *m_seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - m_start).count();
+    }
+    CountingScope(const CountingScope&) = delete;
+    CountingScope& operator=(const CountingScope&) = delete;
+
+private:
+    double* m_seconds;
+    std::chrono::steady_clock::time_point m_start;
+};
+
 bool IsCompressed(D3DFORMAT f) { return f == D3DFMT_DXT1 || f == D3DFMT_DXT3 || f == D3DFMT_DXT5; }
 
 std::uint32_t BytesPerPixel(D3DFORMAT f) {
@@ -276,6 +315,84 @@ std::vector<HMONITOR> EnumerateAdapters() {
     return monitors;
 }
 
+// ---------------------------------------------------------------- pacing
+
+int g_freeRunning = -1;   // -1: not decided yet (the environment decides)
+
+// The refresh period of the display the window is on (60 Hz when it does not say).
+std::chrono::nanoseconds RefreshPeriod(SDL_Window* window) {
+    SDL_DisplayMode mode{};
+    int hz = 0;
+    const int display = SDL_GetWindowDisplayIndex(window);
+    if ((SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) && SDL_GetWindowDisplayMode(window, &mode) == 0)
+        hz = mode.refresh_rate;
+    if (hz <= 0 && display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0) hz = mode.refresh_rate;
+    if (hz <= 0) hz = 60;
+    return std::chrono::nanoseconds(1000000000LL / hz);
+}
+
+// Called after each present: when it came back before the refresh period
+// since the last one was over (nothing waited for the display), sleeps out
+// the rest. A present that did wait, or a frame slower than the period,
+// sleeps nothing and starts the next period from now.
+void PaceAfterPresent(SDL_Window* window) {
+    using Clock = std::chrono::steady_clock;
+    static Clock::time_point s_periodStart;
+    static bool s_started = false;
+    if (IsFreeRunning()) {
+        s_started = false;
+        return;
+    }
+    const Clock::time_point now = Clock::now();
+    const auto period = RefreshPeriod(window);
+    const Clock::time_point due = s_periodStart + period;
+    // A present that waited returns about a period after the last; a small
+    // early margin is the display's, not a present that skipped the wait.
+    if (s_started && now + std::chrono::milliseconds(1) < due) {
+        std::this_thread::sleep_until(due);
+        s_periodStart = due;
+    } else {
+        s_periodStart = now;
+    }
+    s_started = true;
+}
+
+// ---------------------------------------------------------------- counting
+
+// The area of a triangle (screen pixels) inside a rectangle.
+double ClippedTriangleArea(const float (&tri)[3][2], float x0, float y0, float x1, float y1) {
+    float poly[16][2], next[16][2];
+    int n = 3;
+    for (int i = 0; i < 3; ++i) poly[i][0] = tri[i][0], poly[i][1] = tri[i][1];
+    // Sutherland-Hodgman against the four edges: inside when side * (p[axis] - edge) >= 0.
+    const struct { int axis; float edge; float side; } edges[4] = {{0, x0, 1}, {0, x1, -1}, {1, y0, 1}, {1, y1, -1}};
+    for (const auto& e : edges) {
+        int m = 0;
+        for (int i = 0; i < n && m < 15; ++i) {
+            const float* a = poly[i];
+            const float* b = poly[(i + 1) % n];
+            const float da = e.side * (a[e.axis] - e.edge), db = e.side * (b[e.axis] - e.edge);
+            if (da >= 0) next[m][0] = a[0], next[m][1] = a[1], ++m;
+            if ((da >= 0) != (db >= 0)) {
+                const float t = da / (da - db);
+                next[m][0] = a[0] + t * (b[0] - a[0]);
+                next[m][1] = a[1] + t * (b[1] - a[1]);
+                ++m;
+            }
+        }
+        n = m;
+        if (n < 3) return 0.0;
+        for (int i = 0; i < n; ++i) poly[i][0] = next[i][0], poly[i][1] = next[i][1];
+    }
+    double twice = 0;
+    for (int i = 0; i < n; ++i) {
+        const float* a = poly[i];
+        const float* b = poly[(i + 1) % n];
+        twice += static_cast<double>(a[0]) * b[1] - static_cast<double>(b[0]) * a[1];
+    }
+    return std::abs(twice) * 0.5;
+}
+
 }  // namespace
 
 struct IDirect3DDevice8::State {
@@ -297,6 +414,9 @@ struct IDirect3DDevice8::State {
     std::vector<IDirect3DTexture8*> textures;   // live textures made by the device
     LossForTesting loss = LossForTesting::None;
     std::uint64_t scenes = 0, presents = 0;
+    bool counting = false;
+    DeviceCounts counts;
+    std::uint32_t lastBoundTexture = 0;   // the GL texture of the last draw, counted as it changes
 };
 
 std::uint32_t D3DObject::Release() {
@@ -404,7 +524,8 @@ IDirect3DTexture8::IDirect3DTexture8(IDirect3DDevice8* device, std::uint32_t w, 
     } else {
         m_pitch = static_cast<std::int32_t>(w * BytesPerPixel(format));
     }
-    m_bits.assign(static_cast<std::size_t>(m_pitch) * rows, 0);
+    (void)rows;
+    m_bits.assign(LevelBytes(), 0);
     if (m_device->m_gl) {
         glGenTextures(1, &m_glName);
         glBindTexture(GL_TEXTURE_2D, m_glName);
@@ -423,7 +544,8 @@ IDirect3DTexture8::IDirect3DTexture8(IDirect3DDevice8* device, std::uint32_t w, 
             if (format == D3DFMT_DXT1) swizzle[3] = GL_ALPHA;
         }
         glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, swizzle);
-        UnlockRect(0);   // defines level 0 (zeroed) so the texture is complete
+        Upload();   // defines level 0 (zeroed) so the texture is complete
+        if (!KeepsMemoryCopy()) std::vector<std::uint8_t>().swap(m_bits);
     }
 }
 
@@ -451,19 +573,51 @@ HRESULT IDirect3DTexture8::GetLevelDesc(std::uint32_t level, D3DSURFACE_DESC* de
     return D3D_OK;
 }
 
-HRESULT IDirect3DTexture8::LockRect(std::uint32_t level, D3DLOCKED_RECT* locked, const void*, std::uint32_t) {
+std::size_t IDirect3DTexture8::LevelBytes() const {
+    const std::size_t rows = IsCompressed(m_format) ? std::max(1u, (m_height + 3) / 4) : m_height;
+    return static_cast<std::size_t>(m_pitch) * rows;
+}
+
+bool IDirect3DTexture8::KeepsMemoryCopy() const {
+    // Without a device texture the memory copy is the only one; block
+    // pictures may have been decoded on the way, so they cannot be read back.
+    return !m_glName || !m_device || IsCompressed(m_format);
+}
+
+HRESULT IDirect3DTexture8::LockRect(std::uint32_t level, D3DLOCKED_RECT* locked, const void*, std::uint32_t flags) {
     if (!locked || level != 0 || m_locked) return D3DERR_INVALIDCALL;
+    if (m_bits.empty()) {
+        m_bits.assign(LevelBytes(), 0);
+        if (m_filled && m_glName && m_device) {
+            m_device->Flush();
+            glBindTexture(GL_TEXTURE_2D, m_glName);
+            const UploadFormat u = UploadFormatOf(m_format);
+            glGetTexImage(GL_TEXTURE_2D, 0, u.format, u.type, m_bits.data());
+        }
+    }
     locked->pBits = m_bits.data();
     locked->Pitch = m_pitch;
     m_locked = true;
+    m_readOnlyLock = (flags & D3DLOCK_READONLY) != 0;
     return D3D_OK;
 }
 
 HRESULT IDirect3DTexture8::UnlockRect(std::uint32_t level) {
     if (level != 0) return D3DERR_INVALIDCALL;
+    if (!m_locked) return D3D_OK;
     m_locked = false;
-    if (!m_glName || !m_device) return D3D_OK;
+    if (!m_readOnlyLock && m_glName && m_device) {
+        Upload();
+        m_filled = true;
+    }
+    m_readOnlyLock = false;
+    if (!KeepsMemoryCopy()) std::vector<std::uint8_t>().swap(m_bits);
+    return D3D_OK;
+}
+
+void IDirect3DTexture8::Upload() {
     m_device->Flush();   // draws made before the change keep the old picture
+    CountingScope timing(m_device->m_state->counting ? &m_device->m_state->counts.driverSeconds : nullptr);
     glBindTexture(GL_TEXTURE_2D, m_glName);
     const auto w = static_cast<GLsizei>(m_width), h = static_cast<GLsizei>(m_height);
     switch (m_format) {
@@ -474,14 +628,7 @@ HRESULT IDirect3DTexture8::UnlockRect(std::uint32_t level) {
         case D3DFMT_X1R5G5B5:
         case D3DFMT_L8:
         case D3DFMT_A8L8: {
-            // How each uncompressed layout is handed to GL: internal format, pixel format, component type.
-            struct Upload { GLint internal; GLenum format; GLenum type; };
-            const Upload u = m_format == D3DFMT_R8G8B8   ? Upload{GL_RGB8, GL_BGR, GL_UNSIGNED_BYTE}
-                           : m_format == D3DFMT_R5G6B5   ? Upload{GL_RGB8, GL_RGB, GL_UNSIGNED_SHORT_5_6_5}
-                           : m_format == D3DFMT_X1R5G5B5 ? Upload{GL_RGB8, GL_BGRA, GL_UNSIGNED_SHORT_1_5_5_5_REV}
-                           : m_format == D3DFMT_L8       ? Upload{GL_R8, GL_RED, GL_UNSIGNED_BYTE}
-                           : m_format == D3DFMT_A8L8     ? Upload{GL_RG8, GL_RG, GL_UNSIGNED_BYTE}
-                                                         : Upload{GL_RGBA8, GL_BGRA, GL_UNSIGNED_BYTE};
+            const UploadFormat u = UploadFormatOf(m_format);
             glTexImage2D(GL_TEXTURE_2D, 0, u.internal, w, h, 0, u.format, u.type, m_bits.data());
             break;
         }
@@ -504,10 +651,9 @@ HRESULT IDirect3DTexture8::UnlockRect(std::uint32_t level) {
                                    m_bits.data());
             break;
         }
-        default: return D3DERR_INVALIDCALL;
+        default: return;
     }
     if (m_levels > 1) glGenerateMipmap(GL_TEXTURE_2D);
-    return D3D_OK;
 }
 
 HRESULT IDirect3DTexture8::GetSurfaceLevel(std::uint32_t level, IDirect3DSurface8** surface) {
@@ -632,12 +778,23 @@ HRESULT IDirect3DDevice8::PresentWindow(HWND window, const D3DPRESENT_PARAMETERS
     // Presents wait for the display's refresh in a window as in full screen
     // (adaptive where the driver offers it), so that the menus do not spin a
     // core; with no refresh to wait for (Xvfb, offscreen) the loop runs free.
+    // Where the driver does not wait, the pacing after the swap holds the
+    // frames to the display's rate.
     (void)params;
-    if (g_gl.swapInterval != 1) {
-        if (SDL_GL_SetSwapInterval(-1) != 0) SDL_GL_SetSwapInterval(1);
-        g_gl.swapInterval = 1;
+    {
+        CountingScope timing(m_state->counting ? &m_state->counts.driverSeconds : nullptr);
+        if (g_gl.swapInterval != 1) {
+            if (SDL_GL_SetSwapInterval(-1) != 0) SDL_GL_SetSwapInterval(1);
+            g_gl.swapInterval = 1;
+        }
+        // The frame's drawing is handed to the driver here: a swap of an
+        // offscreen surface does not, and the driver would keep every
+        // frame's commands and buffers, unbounded.
+        glFlush();
+        SDL_GL_SwapWindow(sdl);
+        if (m_state->counting) ++m_state->counts.frames;
     }
-    SDL_GL_SwapWindow(sdl);
+    PaceAfterPresent(sdl);
     return D3D_OK;
 }
 
@@ -712,6 +869,7 @@ HRESULT IDirect3DDevice8::Clear(std::uint32_t count, const D3DRECT* rects, std::
     Flush();
     if (!m_gl) return D3D_OK;
     State& s = *m_state;
+    CountingScope timing(s.counting ? &s.counts.driverSeconds : nullptr);
     MakeCurrent(s.target);
     RefreshTargetSize();
     GLbitfield mask = 0;
@@ -867,6 +1025,7 @@ HRESULT IDirect3DDevice8::DrawPrimitiveUP(D3DPRIMITIVETYPE type, std::uint32_t p
     if (s.fvf & D3DFVF_TEX1) { uvAt = offset; offset += 8; }
     if (stride < offset) return D3DERR_INVALIDCALL;
     if (!m_gl) return D3D_OK;
+    CountingScope timing(s.counting ? &s.counts.gatherSeconds : nullptr);
     if (s.batch != cls) {
         Flush();
         s.batch = cls;
@@ -915,7 +1074,53 @@ HRESULT IDirect3DDevice8::DrawPrimitiveUP(D3DPRIMITIVETYPE type, std::uint32_t p
             for (std::uint32_t i = 0; i < count; ++i) idx.push_back(base + i);
             break;
     }
+    if (s.counting) CountPrimitive(base);
     return D3D_OK;
+}
+
+void IDirect3DDevice8::CountPrimitive(std::size_t firstVertex) {
+    State& s = *m_state;
+    ++s.counts.primitives;
+    const D3DMATRIX m = Multiply(s.view, s.projection);
+    const auto& v = s.viewport;
+    auto toScreen = [&](const GlVertex& p, float (&out)[2]) {
+        float w = p.x * m.m[0][3] + p.y * m.m[1][3] + p.z * m.m[2][3] + m.m[3][3];
+        if (w == 0.0f) w = 1.0f;
+        const float x = (p.x * m.m[0][0] + p.y * m.m[1][0] + p.z * m.m[2][0] + m.m[3][0]) / w;
+        const float y = (p.x * m.m[0][1] + p.y * m.m[1][1] + p.z * m.m[2][1] + m.m[3][1]) / w;
+        out[0] = static_cast<float>(v.X) + (x + 1.0f) * 0.5f * static_cast<float>(v.Width);
+        out[1] = static_cast<float>(v.Y) + (1.0f - y) * 0.5f * static_cast<float>(v.Height);
+    };
+    const float x0 = static_cast<float>(v.X), y0 = static_cast<float>(v.Y);
+    const float x1 = x0 + static_cast<float>(v.Width), y1 = y0 + static_cast<float>(v.Height);
+    double pixels = 0;
+    if (s.batch == kTriangles) {
+        // The indices added for this draw follow those of the draws before it.
+        std::size_t first = s.indices.size();
+        while (first >= 3 && s.indices[first - 3] >= firstVertex) first -= 3;
+        for (std::size_t i = first; i + 2 < s.indices.size(); i += 3) {
+            float tri[3][2];
+            for (int k = 0; k < 3; ++k) toScreen(s.vertices[s.indices[i + k]], tri[k]);
+            pixels += ClippedTriangleArea(tri, x0, y0, x1, y1);
+        }
+    } else if (s.batch == kPoints) {
+        for (std::size_t i = firstVertex; i < s.vertices.size(); ++i)
+            pixels += static_cast<double>(std::max(s.vertices[i].size, 1.0f)) * std::max(s.vertices[i].size, 1.0f);
+    } else {
+        std::size_t first = s.indices.size();
+        while (first >= 2 && s.indices[first - 2] >= firstVertex) first -= 2;
+        for (std::size_t i = first; i + 1 < s.indices.size(); i += 2) {
+            float a[2], b[2];
+            toScreen(s.vertices[s.indices[i]], a);
+            toScreen(s.vertices[s.indices[i + 1]], b);
+            pixels += std::max(std::abs(b[0] - a[0]), std::abs(b[1] - a[1]));
+        }
+    }
+    s.counts.pixelsDrawn += pixels;
+    const std::uint32_t* rs = s.renderStates;
+    const bool blended = rs[D3DRS_ALPHABLENDENABLE] &&
+                         !(rs[D3DRS_SRCBLEND] == D3DBLEND_ONE && rs[D3DRS_DESTBLEND] == D3DBLEND_ZERO);
+    if (blended) s.counts.pixelsBlended += pixels;
 }
 
 void IDirect3DDevice8::Flush() {
@@ -926,6 +1131,7 @@ void IDirect3DDevice8::Flush() {
         s.batch = kNone;
         return;
     }
+    CountingScope timing(s.counting ? &s.counts.driverSeconds : nullptr);
     MakeCurrent(s.target);
     glUseProgram(g_gl.program);
     glBindVertexArray(g_gl.vao);
@@ -995,6 +1201,14 @@ void IDirect3DDevice8::Flush() {
     const GLenum mode = s.batch == kTriangles ? GL_TRIANGLES : s.batch == kLines ? GL_LINES : GL_POINTS;
     glDrawElements(mode, static_cast<GLsizei>(s.indices.size()), GL_UNSIGNED_INT, nullptr);
     ++m_batches;
+    if (s.counting) {
+        ++s.counts.drawCalls;
+        const std::uint32_t bound = textured ? s.texture->GetGlName() : 0;
+        if (bound != s.lastBoundTexture) {
+            if (bound) ++s.counts.textureBinds;
+            s.lastBoundTexture = bound;
+        }
+    }
     s.vertices.clear();
     s.indices.clear();
     s.batch = kNone;
@@ -1036,5 +1250,26 @@ bool IDirect3DDevice8::ReadRenderTarget(int x, int y, int width, int height, std
 }
 
 void SetS3tcForTesting(int available) { g_s3tcOverride = available; }
+
+void SetFreeRunning(bool freeRunning) { g_freeRunning = freeRunning ? 1 : 0; }
+
+bool IsFreeRunning() {
+    if (g_freeRunning < 0) {
+        const char* value = std::getenv("ZEMTI_FREE_RUNNING");
+        g_freeRunning = value && *value && std::strcmp(value, "0") != 0 ? 1 : 0;
+    }
+    return g_freeRunning == 1;
+}
+
+void IDirect3DDevice8::SetCounting(bool on) {
+    Flush();
+    m_state->counting = on;
+    m_state->counts = DeviceCounts{};
+    m_state->lastBoundTexture = 0;
+}
+
+bool IDirect3DDevice8::IsCounting() const { return m_state->counting; }
+
+const DeviceCounts& IDirect3DDevice8::GetCounts() const { return m_state->counts; }
 
 }  // namespace tesk

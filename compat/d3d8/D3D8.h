@@ -18,6 +18,17 @@
 // Draws are gathered and sent to GL in batches while no state that affects
 // them changes; order and states are kept. Any read-back, present or state
 // change flushes first.
+//
+// Presents are paced: when one returns sooner than the display's refresh
+// period (the driver does not wait for the refresh: Xvfb, the offscreen
+// driver, drivers that ignore the swap interval), the rest of the period is
+// slept out, so that no more frames are drawn than the display shows (60 Hz
+// when the display does not say). SetFreeRunning(true), or the environment
+// variable ZEMTI_FREE_RUNNING=1, turns the pacing off for tests and
+// benchmarks.
+//
+// A texture keeps no copy of its pixels once they are on the device; a lock
+// reads them back.
 #include <cstdint>
 #include <vector>
 
@@ -55,6 +66,28 @@ public:
 // textures (they are decoded on the CPU), 1 as if it had them, -1 asks the
 // driver again.
 void SetS3tcForTesting(int available);
+
+// Presents sleep out the rest of the display's refresh period unless free
+// running is asked for (here, or by ZEMTI_FREE_RUNNING=1 in the environment).
+void SetFreeRunning(bool freeRunning);
+bool IsFreeRunning();
+
+// What a device was asked to draw, counted while counting is on
+// (IDirect3DDevice8::SetCounting). Pixels are the areas of the primitives
+// inside the viewport, before any test: "blended" ones were drawn with a
+// blend that reads the target. Times are the main thread's: gathering is our
+// own work on the draws and states, the driver's is spent in GL (draws,
+// clears, uploads, presents), the pacing sleep left out.
+struct DeviceCounts {
+    std::uint64_t frames = 0;         // presents
+    std::uint64_t drawCalls = 0;      // GL draws (batches)
+    std::uint64_t primitives = 0;     // draws asked of the device (DrawPrimitiveUP)
+    std::uint64_t textureBinds = 0;   // GL texture changes between draws
+    double pixelsDrawn = 0;
+    double pixelsBlended = 0;
+    double gatherSeconds = 0;
+    double driverSeconds = 0;
+};
 
 // Null when the SDK version is not the one the engine was built for.
 IDirect3D8* Direct3DCreate8(unsigned sdkVersion);
@@ -95,12 +128,15 @@ class IDirect3DTexture8 : public D3DObject {
 public:
     std::uint32_t GetLevelCount() const { return m_levels; }
     HRESULT GetLevelDesc(std::uint32_t level, D3DSURFACE_DESC* desc) const;
+    // Level 0 in memory while locked: the device's picture read back (zeros
+    // for a texture never filled). D3DLOCK_READONLY: the unlock sends
+    // nothing back.
     HRESULT LockRect(std::uint32_t level, D3DLOCKED_RECT* locked, const void* rect, std::uint32_t flags);
-    HRESULT UnlockRect(std::uint32_t level);   // uploads level 0
+    HRESULT UnlockRect(std::uint32_t level);   // uploads level 0, then frees the memory copy
     HRESULT GetSurfaceLevel(std::uint32_t level, IDirect3DSurface8** surface);
-    // Level 0 as kept in memory (the managed copy).
-    std::uint8_t* Bits() { return m_bits.data(); }
     std::int32_t Pitch() const { return m_pitch; }
+    // Bytes of level 0 kept in memory (0 while the device holds the only copy).
+    std::size_t GetMemoryCopyBytes() const { return m_bits.capacity(); }
     ~IDirect3DTexture8() override;
 
     // Builds the lower levels from level 0.
@@ -110,15 +146,20 @@ public:
 private:
     friend class IDirect3DDevice8;
     void Orphan();   // the device is gone
+    std::size_t LevelBytes() const;
+    bool KeepsMemoryCopy() const;   // block pictures the driver cannot read back
+    void Upload();
     IDirect3DTexture8(IDirect3DDevice8* device, std::uint32_t w, std::uint32_t h, std::uint32_t levels,
                       D3DFORMAT format);
     IDirect3DDevice8* m_device;
     std::uint32_t m_width, m_height, m_levels;
     D3DFORMAT m_format;
     std::int32_t m_pitch = 0;
-    std::vector<std::uint8_t> m_bits;
+    std::vector<std::uint8_t> m_bits;   // level 0 while locked (always for KeepsMemoryCopy)
     std::uint32_t m_glName = 0;
     bool m_locked = false;
+    bool m_readOnlyLock = false;
+    bool m_filled = false;   // the device holds more than the zeros it was made with
 };
 
 class IDirect3DDevice8 : public D3DObject {
@@ -161,6 +202,11 @@ public:
     std::uint32_t GetAdapter() const { return m_adapter; }
     // Number of GL draw calls issued since creation (batches).
     std::uint64_t GetBatchCount() const { return m_batches; }
+    // Counting of what is drawn (DeviceCounts); off by default. Turning it
+    // on starts from zero.
+    void SetCounting(bool on);
+    bool IsCounting() const;
+    const DeviceCounts& GetCounts() const;
     // Sends pending draws to GL.
     void Flush();
 
@@ -185,6 +231,7 @@ private:
     HRESULT PresentWindow(HWND window, const D3DPRESENT_PARAMETERS& params);
     void RefreshTargetSize();
     void ApplyViewport();
+    void CountPrimitive(std::size_t firstVertex);   // the draw just gathered
 
     IDirect3D8* m_d3d;
     std::uint32_t m_adapter;

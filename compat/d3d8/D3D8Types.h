@@ -144,6 +144,8 @@ enum D3DSWAPEFFECT : std::uint32_t { D3DSWAPEFFECT_DISCARD = 1 };
 enum D3DPOOL : std::uint32_t { D3DPOOL_DEFAULT = 0, D3DPOOL_MANAGED = 1 };
 enum D3DBACKBUFFER_TYPE : std::uint32_t { D3DBACKBUFFER_TYPE_MONO = 0 };
 constexpr std::uint32_t D3DPRESENT_INTERVAL_DEFAULT = 0, D3DPRESENT_INTERVAL_ONE = 1;
+// LockRect: the caller only reads; the unlock sends nothing to the device.
+constexpr std::uint32_t D3DLOCK_READONLY = 0x10;
 
 struct D3DMATRIX {
     float m[4][4];

@@ -164,14 +164,19 @@ HRESULT D3DXLoadSurfaceFromMemory(IDirect3DSurface8* destination, const D3DXRECT
         dst.right > whole.right || dst.bottom > whole.bottom)
         return D3DERR_INVALIDCALL;
     const auto* src = static_cast<const std::uint8_t*>(source);
-    std::uint8_t* bits = texture->Bits();
-    const std::int32_t pitch = texture->Pitch();
+    const std::uint32_t blockBytes = srcFormat == D3DFMT_DXT1 ? 8 : 16;
     if (IsBlockFormat(srcFormat)) {
-        const std::uint32_t blockBytes = srcFormat == D3DFMT_DXT1 ? 8 : 16;
         auto aligned = [](int v, int edge) { return v % 4 == 0 || v == edge; };
         if (!aligned(srcRect->left, 1 << 30) || !aligned(srcRect->top, 1 << 30) || !aligned(dst.left, whole.right) ||
             !aligned(dst.top, whole.bottom) || !aligned(dst.right, whole.right) || !aligned(dst.bottom, whole.bottom))
             return D3DERR_INVALIDCALL;
+    }
+    // The surface's memory is the texture's level 0: locked, written and sent on.
+    D3DLOCKED_RECT locked;
+    if (FAILED(texture->LockRect(0, &locked, nullptr, 0))) return D3DERR_INVALIDCALL;
+    auto* bits = static_cast<std::uint8_t*>(locked.pBits);
+    const std::int32_t pitch = locked.Pitch;
+    if (IsBlockFormat(srcFormat)) {
         const int blocksWide = (w + 3) / 4, blocksHigh = (h + 3) / 4;
         for (int by = 0; by < blocksHigh; ++by)
             std::memcpy(bits + static_cast<std::size_t>(dst.top / 4 + by) * pitch + (dst.left / 4) * blockBytes,
@@ -184,9 +189,7 @@ HRESULT D3DXLoadSurfaceFromMemory(IDirect3DSurface8* destination, const D3DXRECT
                         src + static_cast<std::size_t>(srcRect->top + y) * srcPitch + srcRect->left * bpp,
                         static_cast<std::size_t>(w) * bpp);
     }
-    // The surface's memory is the texture's managed copy: send it on.
-    D3DLOCKED_RECT locked;
-    if (SUCCEEDED(texture->LockRect(0, &locked, nullptr, 0))) texture->UnlockRect(0);
+    texture->UnlockRect(0);
     return D3D_OK;
 }
 

@@ -117,6 +117,11 @@ bool Texture::FindImageFile(ImageData& image, const TeskPath& name, TeskPath& fo
     return false;
 }
 
+AlphaCoverage Texture::GetAlphaCoverage() const {
+    std::lock_guard<std::recursive_mutex> hold(m_lock);
+    return m_alphaCoverage;
+}
+
 bool Texture::LoadImageData() {
     std::lock_guard<std::recursive_mutex> hold(m_lock);
     return LoadImageDataLocked();
@@ -170,6 +175,11 @@ void Texture::SetSizeFromImageLocked(ImageData* image) {
     m_width = image->GetWidth();
     m_height = image->GetHeight();
     m_memorySize = static_cast<std::int32_t>(image->GetByteCount());
+    // Only large pictures are worth drawing by parts.
+    m_alphaCoverage = AlphaCoverage();
+    if (image->GetDataType() == IMAGE_DATA_RGBA && m_width * m_height >= kCoverageMinimumPixels &&
+        image->GetByteCount() >= static_cast<std::size_t>(m_width) * m_height * 4)
+        m_alphaCoverage = AlphaCoverage::FromRgba(image->GetPixels().data(), m_width, m_height, kCoverageCellSize);
     OnImageDataLoaded(image);
 }
 

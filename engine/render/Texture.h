@@ -25,6 +25,7 @@
 
 #include "engine/core/math/Vector2.h"
 #include "engine/files/TeskPath.h"
+#include "engine/render/texture/AlphaCoverage.h"
 #include "engine/render/texture/TextureParams.h"
 
 namespace tesk {
@@ -88,6 +89,12 @@ public:
     const TextureParams& GetParams() const { return m_params; }
     std::uint32_t GetChannelMask() const { return m_channelMask; }
     bool HasImageData() const;
+    // Which cells of a large picture with alpha are see-through, found when
+    // its pixels were read; not known (IsKnown false) for small pictures,
+    // pictures without alpha and block pictures.
+    AlphaCoverage GetAlphaCoverage() const;
+    static constexpr int kCoverageCellSize = 32;
+    static constexpr int kCoverageMinimumPixels = 256 * 256;
     // True once the device refused this texture; cleared by Release.
     bool HasFailedOnDevice() const { return m_failedOnDevice; }
 
@@ -127,6 +134,7 @@ private:
     bool m_registered = false;
     std::unique_ptr<ImageData> m_colourImage;
     std::unique_ptr<ImageData> m_alphaImage;
+    AlphaCoverage m_alphaCoverage;
 };
 
 }  // namespace tesk

@@ -29,7 +29,10 @@ SceneViewport& GetSceneViewport() {
 namespace {
 
 // Draws one layer of the map's picture: the picture fills the viewport's
-// height; in the BackgroundBalls pass it replaces what is below it.
+// height; in the BackgroundBalls pass it replaces what is below it. The
+// layers over the balls are mostly see-through: of those only the parts of
+// the picture that are not wholly transparent are drawn (what they leave
+// out would blend to what is there already).
 class SceneBkgRenderCommand : public RenderQueue::RenderCommand {
  public:
   SceneBkgRenderCommand(Texture* texture, SceneRenderPass pass, const Rgba& colour, const Vector2& offset)
@@ -46,16 +49,39 @@ class SceneBkgRenderCommand : public RenderQueue::RenderCommand {
     renderer->PushViewMatrix();
     const Vector2 shift = m_offset + viewport.origin;
     renderer->TranslateView(Vector3(shift.x, shift.y, 0.0f));
-    if (m_pass == BackgroundBalls) renderer->SetBlendFactors(BLEND_ONE, BLEND_ZERO);
-    renderer->DrawTexturedRectFull2d(m_texture, Vector2(0.0f, 0.0f), size, 0.0f, Vector2(1.0f, 1.0f),
-                                     Rgba(255, 255, 255, 255));
-    if (m_pass == BackgroundBalls) renderer->SetBlendFactors(BLEND_SRC_ALPHA, BLEND_INV_SRC_ALPHA);
+    if (m_pass == BackgroundBalls) {
+      renderer->SetBlendFactors(BLEND_ONE, BLEND_ZERO);
+      renderer->DrawTexturedRectFull2d(m_texture, Vector2(0.0f, 0.0f), size, 0.0f, Vector2(1.0f, 1.0f),
+                                       Rgba(255, 255, 255, 255));
+      renderer->SetBlendFactors(BLEND_SRC_ALPHA, BLEND_INV_SRC_ALPHA);
+    } else {
+      DrawVisibleParts(*renderer, scale);
+    }
     renderer->PopViewMatrix();
   }
   SceneRenderPass GetPass() const override { return m_pass; }
   float GetDepth() const override { return -std::numeric_limits<float>::max(); }
 
  private:
+  void DrawVisibleParts(PlatformRenderer& renderer, float scale) {
+    const Rgba white(255, 255, 255, 255);
+    const AlphaCoverage coverage = m_texture->GetAlphaCoverage();
+    const Vector2 pictureSize = m_texture->GetSize();
+    if (!coverage.IsKnown() || !(pictureSize.x > 0.0f)) {
+      renderer.DrawTexturedRectFull2d(m_texture, Vector2(0.0f, 0.0f), pictureSize * scale, 0.0f,
+                                      Vector2(1.0f, 1.0f), white);
+      return;
+    }
+    for (const AlphaCoverage::Span& span : coverage.VisibleSpans()) {
+      const Vector2 from(static_cast<float>(span.x0), static_cast<float>(span.y0));
+      const Vector2 to(static_cast<float>(span.x1), static_cast<float>(span.y1));
+      renderer.DrawTexturedRect2d(m_texture, from * scale, to * scale,
+                                  Vector2(from.x / pictureSize.x, from.y / pictureSize.y),
+                                  Vector2(to.x / pictureSize.x, to.y / pictureSize.y), 0.0f, Vector2(1.0f, 1.0f),
+                                  white);
+    }
+  }
+
   Texture* m_texture;
   SceneRenderPass m_pass;
   Rgba m_colour;

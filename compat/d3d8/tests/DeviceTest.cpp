@@ -2,6 +2,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
@@ -237,9 +238,13 @@ TEST_F(DeviceTest, LoadingASurfaceRectangleCopiesOnlyThatRectangle) {
     const std::uint8_t source[2 * 3] = {1, 2, 3, 4, 5, 6};   // 3 wide, 2 high
     const D3DXRECT from{1, 0, 3, 2}, to{2, 1, 4, 3};
     ASSERT_EQ(D3DXLoadSurfaceFromMemory(surface, &to, source, D3DFMT_L8, 3, &from, D3DX_FILTER_NONE), D3D_OK);
-    const std::uint8_t* bits = texture->Bits();
-    const std::vector<std::uint8_t> level(bits, bits + 16);
-    EXPECT_EQ(level, (std::vector<std::uint8_t>{0, 0, 0, 0, 0, 0, 2, 3, 0, 0, 5, 6, 0, 0, 0, 0}));
+    EXPECT_EQ(texture->GetMemoryCopyBytes(), 0u) << "the device holds the only copy";
+    EXPECT_EQ(gltest::TextureLevel(texture), (std::vector<std::uint8_t>{0, 0, 0, 0, 0, 0, 2, 3, 0, 0, 5, 6, 0, 0, 0, 0}));
+    // A second rectangle lands beside the first: what the device holds is read back before it is written.
+    const std::uint8_t more[1] = {9};
+    const D3DXRECT one{0, 0, 1, 1}, corner{0, 0, 1, 1};
+    ASSERT_EQ(D3DXLoadSurfaceFromMemory(surface, &corner, more, D3DFMT_L8, 1, &one, D3DX_FILTER_NONE), D3D_OK);
+    EXPECT_EQ(gltest::TextureLevel(texture), (std::vector<std::uint8_t>{9, 0, 0, 0, 0, 0, 2, 3, 0, 0, 5, 6, 0, 0, 0, 0}));
     const D3DXRECT tooWide{0, 0, 3, 2};
     EXPECT_EQ(D3DXLoadSurfaceFromMemory(surface, &to, source, D3DFMT_L8, 3, &tooWide, D3DX_FILTER_NONE),
               D3DERR_INVALIDCALL);
@@ -247,6 +252,49 @@ TEST_F(DeviceTest, LoadingASurfaceRectangleCopiesOnlyThatRectangle) {
               D3DERR_INVALIDCALL);
     surface->Release();
     texture->Release();
+}
+
+TEST_F(DeviceTest, CountsDrawCallsBindsAndThePixelsDrawnAndBlendedInsideTheViewport) {
+    m_device->SetCounting(true);
+    Box(2, 2, 12, 12, D3DCOLOR_ARGB(128, 255, 0, 0));                  // blended: 100 pixels
+    // Canvas units sit half a pixel right of and below pixel edges here: of
+    // this box 4.5 x 8.5 pixels lie inside the 64 x 48 viewport.
+    Box(60, 40, 80, 60, D3DCOLOR_ARGB(255, 0, 255, 0));
+    m_device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_ONE);
+    m_device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_ZERO);          // replaces: drawn, not blended
+    Box(2, 20, 22, 25, D3DCOLOR_ARGB(255, 0, 0, 255));
+    IDirect3DTexture8* texture = nullptr;
+    ASSERT_EQ(m_device->CreateTexture(2, 2, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture), D3D_OK);
+    m_device->SetTexture(0, texture);
+    const TexturedVertex v[4] = {{30, 10, 0, 0xFFFFFFFFu, 0, 0, 0}, {34, 10, 0, 0xFFFFFFFFu, 0, 1, 0},
+                                 {34, 14, 0, 0xFFFFFFFFu, 0, 1, 1}, {30, 14, 0, 0xFFFFFFFFu, 0, 0, 1}};
+    m_device->SetVertexShader(D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFVF_SPECULAR | D3DFVF_TEX1);
+    ASSERT_EQ(m_device->DrawPrimitiveUP(D3DPT_TRIANGLEFAN, 2, v, sizeof(TexturedVertex)), D3D_OK);
+    m_device->Flush();
+    const DeviceCounts& counts = m_device->GetCounts();
+    EXPECT_EQ(counts.primitives, 4u);
+    EXPECT_EQ(counts.drawCalls, 3u) << "the two blended boxes share one batch";
+    EXPECT_EQ(counts.textureBinds, 1u);
+    EXPECT_NEAR(counts.pixelsDrawn, 100 + 4.5 * 8.5 + 100 + 16, 0.01);
+    EXPECT_NEAR(counts.pixelsBlended, 100 + 4.5 * 8.5, 0.01);
+    m_device->SetCounting(false);
+    EXPECT_EQ(m_device->GetCounts().drawCalls, 0u) << "counting starts again from zero";
+    m_device->SetTexture(0, nullptr);
+    texture->Release();
+}
+
+TEST_F(DeviceTest, PresentsAreHeldToTheRefreshRateWhereNothingWaitsUnlessFreeRunning) {
+    // The offscreen driver has no refresh to wait for: 60 Hz holds, so seven
+    // presents span at least six periods.
+    SetFreeRunning(false);
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < 7; ++i) ASSERT_EQ(m_device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+    const auto paced = std::chrono::steady_clock::now() - start;
+    EXPECT_GE(paced, std::chrono::milliseconds(6 * 1000 / 60 - 2));
+    SetFreeRunning(true);
+    EXPECT_TRUE(IsFreeRunning());
+    SetFreeRunning(false);
+    EXPECT_FALSE(IsFreeRunning());
 }
 
 TEST(D3DXMaths, RowVectorTransformsComposeLeftToRight) {

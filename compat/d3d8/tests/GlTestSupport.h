@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "compat/d3d8/D3D8.h"
 #include "compat/win32/Window.h"
 
 namespace tesk::gltest {
@@ -47,6 +48,20 @@ inline HWND CreatePlainWindow(const char* className, int x, int y, int w, int h)
 inline std::uint32_t RgbAt(const std::vector<std::uint8_t>& rgba, int width, int x, int y) {
     const std::uint8_t* p = &rgba[(static_cast<std::size_t>(y) * width + x) * 4];
     return (std::uint32_t(p[0]) << 16) | (std::uint32_t(p[1]) << 8) | p[2];
+}
+
+// Level 0 of a texture as the device holds it (read back through a
+// read-only lock), `Pitch()` bytes a row; empty when it cannot be locked.
+inline std::vector<std::uint8_t> TextureLevel(IDirect3DTexture8* texture) {
+    D3DLOCKED_RECT locked;
+    D3DSURFACE_DESC desc;
+    if (!texture || FAILED(texture->GetLevelDesc(0, &desc)) ||
+        FAILED(texture->LockRect(0, &locked, nullptr, D3DLOCK_READONLY)))
+        return {};
+    const auto* bits = static_cast<const std::uint8_t*>(locked.pBits);
+    std::vector<std::uint8_t> level(bits, bits + static_cast<std::size_t>(locked.Pitch) * desc.Height);
+    texture->UnlockRect(0);
+    return level;
 }
 
 }  // namespace tesk::gltest

@@ -129,7 +129,9 @@ TEST_F(TexturePixel, UploadPadsThePictureToTheDeviceSize) {
         ASSERT_EQ(t->GetHardwareHeight(), 64u);
         IDirect3DTexture8* hw = t->GetD3DTexture(0);
         ASSERT_NE(hw, nullptr);
-        const std::uint8_t* bits = hw->Bits();
+        const std::vector<std::uint8_t> level = gltest::TextureLevel(hw);
+        ASSERT_FALSE(level.empty());
+        const std::uint8_t* bits = level.data();
         const int pitch = hw->Pitch();
         ASSERT_EQ(pitch, 128 * 4);
         auto texel = [&](int x, int y) {
@@ -159,11 +161,15 @@ TEST_F(TexturePixel, ByteOrderAndMemoryUse) {
 
     DX8Texture* r1 = Get("gfx/red");
     ASSERT_TRUE(r1->Load());
-    const std::uint8_t* p = r1->GetD3DTexture(0)->Bits();
+    const std::vector<std::uint8_t> redLevel = gltest::TextureLevel(r1->GetD3DTexture(0));
+    ASSERT_GE(redLevel.size(), 4u);
+    const std::uint8_t* p = redLevel.data();
     EXPECT_EQ((std::vector<int>{p[0], p[1], p[2], p[3]}), (std::vector<int>{0, 0, 255, 128}));
     DX8Texture* ga = Get("gfx/ga");
     ASSERT_TRUE(ga->Load());
-    const std::uint8_t* q = ga->GetD3DTexture(0)->Bits();
+    const std::vector<std::uint8_t> grayLevel = gltest::TextureLevel(ga->GetD3DTexture(0));
+    ASSERT_GE(grayLevel.size(), 2u);
+    const std::uint8_t* q = grayLevel.data();
     EXPECT_EQ((std::vector<int>{q[0], q[1]}), (std::vector<int>{200, 10}));
 
     TextureParams mips;

@@ -1,0 +1,241 @@
+#pragma once
+// InProcessGame: the whole program started inside a benchmark or test
+// process, headless (SDL's offscreen video on the real OpenGL device, no
+// sound, message boxes answered safely), with private data folders, and
+// driven one frame at a time: console commands, keys and the mouse as SDL
+// events, the screen stack read back. One per process (the application is
+// a singleton). Frames run free: presents are not paced.
+//
+//   InProcessGame game;
+//   if (!game.Started()) return;
+//   game.Execute("Load", "Vale01 classic medium");
+//   game.RunUntil([&] { return game.StackIs({"Playing", "Classic_Hud", "HowToPlayClassic"}); }, 20000);
+//   game.PressKey(SDLK_RETURN);
+//   IDirect3DDevice8* device = game.Device();
+#include <SDL.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#include "compat/d3d8/D3D8.h"
+#include "engine/core/app/SubsystemManager.h"
+#include "engine/core/console/CommandSystem.h"
+#include "engine/core/console/ConsoleSubsystems.h"
+#include "engine/render/PlatformRenderer.h"
+#include "compat/win32/Messages.h"
+#include "engine/ui/GameUI.h"
+#include "engine/ui/UIScreen.h"
+#include "game/flow/TheGame.h"
+#include "platform/dx8/DX8Renderer.h"
+#include "platform/win32/Win32Application.h"
+
+namespace tesk {
+
+class InProcessGame {
+ public:
+  InProcessGame() {
+    char pattern[] = "/tmp/zemti-inprocess-XXXXXX";
+    if (!mkdtemp(pattern)) return;
+    m_folder = pattern;
+    setenv("XDG_DATA_HOME", m_folder.c_str(), 1);
+    setenv("XDG_RUNTIME_DIR", m_folder.c_str(), 1);
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    setenv("ZEMTI_MSGBOX_POLICY", "safe", 0);
+    SetFreeRunning(true);
+    // The game's data lies beside the built program (build/bin/data).
+    std::error_code error;
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+    const char* binary = std::getenv("ZEMTI_BINARY_DIR");
+    for (const std::filesystem::path& bin :
+         {binary ? std::filesystem::path(binary) / "bin" : std::filesystem::path(),
+          self.parent_path().parent_path() / "bin"}) {
+      if (!bin.empty() && std::filesystem::exists(bin / "data", error)) {
+        std::filesystem::current_path(bin, error);
+        break;
+      }
+    }
+    (void)GetTheGameSubsystem().DoesExist();
+    Win32Application& app = Win32Application::Get();
+    if (!app.Startup()) return;
+    m_started = true;
+    Execute("PlayCinematics", "0");   // no intro
+    // The start-up loading, then the first screens.
+    RunUntil([] {
+      for (auto* subsystem : GetSubsystemManager().GetStartList())
+        if (!subsystem->IsPreloaded()) return false;
+      return true;
+    }, 100000, true);
+  }
+
+  ~InProcessGame() {
+    if (m_started) {
+      Win32Application& app = Win32Application::Get();
+      app.RequestShutdown(false);
+      app.RunFrame();
+    }
+    std::error_code error;
+    if (!m_folder.empty()) std::filesystem::remove_all(m_folder, error);
+  }
+
+  InProcessGame(const InProcessGame&) = delete;
+  InProcessGame& operator=(const InProcessGame&) = delete;
+
+  bool Started() const { return m_started; }
+
+  void Frame() { Win32Application::Get().RunFrame(); }
+
+  // Runs frames (sleeping 1 ms between them when asked, so that loader
+  // threads get on) until the condition holds; false when it did not within
+  // the frames given.
+  bool RunUntil(const std::function<bool()>& condition, int maxFrames, bool sleep = true) {
+    for (int i = 0; i < maxFrames; ++i) {
+      if (condition()) return true;
+      PumpAndFrame();
+      if (sleep) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return condition();
+  }
+
+  // One frame as the main loop runs it: the window's messages first.
+  void PumpAndFrame() {
+    MSG msg;
+    while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      if (msg.message == WM_QUIT) continue;
+      TranslateMessage(&msg);
+      DispatchMessage(&msg);
+    }
+    Frame();
+  }
+
+  void Execute(const std::string& name, const std::string& arguments) {
+    if (GetCommandSubsystem().IsReady()) GetCommandSubsystem().Get()->Execute(name, arguments);
+  }
+
+  std::vector<std::string> Stack() const {
+    std::vector<std::string> names;
+    if (GameUI* ui = GetGameUI())
+      for (const UIScreen* screen : ui->GetActiveStack()) names.push_back(screen->GetName());
+    return names;
+  }
+  bool StackIs(const std::vector<std::string>& names) const { return Stack() == names; }
+
+  SDL_Window* Window() const {
+    for (Uint32 id = 1; id < 16; ++id)
+      if (SDL_Window* window = SDL_GetWindowFromID(id)) return window;
+    return nullptr;
+  }
+
+  void PressKey(SDL_Keycode key) {
+    SDL_Window* window = Window();
+    for (Uint32 type : {static_cast<Uint32>(SDL_KEYDOWN), static_cast<Uint32>(SDL_KEYUP)}) {
+      SDL_Event event{};
+      event.key.type = type;
+      event.key.windowID = window ? SDL_GetWindowID(window) : 0;
+      event.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+      event.key.keysym.sym = key;
+      event.key.keysym.scancode = SDL_GetScancodeFromKey(key);
+      SDL_PushEvent(&event);
+    }
+  }
+
+  void TypeText(const std::string& text) {
+    SDL_Window* window = Window();
+    SDL_Event event{};
+    event.text.type = SDL_TEXTINPUT;
+    event.text.windowID = window ? SDL_GetWindowID(window) : 0;
+    std::snprintf(event.text.text, sizeof event.text.text, "%s", text.c_str());
+    SDL_PushEvent(&event);
+  }
+
+  void MoveMouse(int x, int y) {
+    SDL_Window* window = Window();
+    SDL_Event event{};
+    event.motion.type = SDL_MOUSEMOTION;
+    event.motion.windowID = window ? SDL_GetWindowID(window) : 0;
+    event.motion.x = x;
+    event.motion.y = y;
+    SDL_PushEvent(&event);
+  }
+
+  void Click(int x, int y) {
+    MoveMouse(x, y);
+    SDL_Window* window = Window();
+    for (Uint32 type : {static_cast<Uint32>(SDL_MOUSEBUTTONDOWN), static_cast<Uint32>(SDL_MOUSEBUTTONUP)}) {
+      SDL_Event event{};
+      event.button.type = type;
+      event.button.windowID = window ? SDL_GetWindowID(window) : 0;
+      event.button.button = SDL_BUTTON_LEFT;
+      event.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+      event.button.clicks = 1;
+      event.button.x = x;
+      event.button.y = y;
+      SDL_PushEvent(&event);
+    }
+  }
+
+  // The graphics device the game draws with; null before it exists.
+  IDirect3DDevice8* Device() const {
+    auto* renderer = dynamic_cast<DX8Renderer*>(GetRenderer());
+    return renderer ? renderer->GetD3DDevice() : nullptr;
+  }
+
+  // The main menu with a player named (a fresh game asks for a name over
+  // it, then thanks the player).
+  bool ReachMainMenu() {
+    const auto onMainMenu = [&] {
+      const auto stack = Stack();
+      return !stack.empty() && stack.front() == "MainMenu";
+    };
+    if (!RunUntil(onMainMenu, kPatienceFrames)) return false;
+    if (RunUntil([&] { return StackIs({"MainMenu", "NewPlayer"}) || StackIs({"MainMenu"}); }, kPatienceFrames) &&
+        StackIs({"MainMenu", "NewPlayer"})) {
+      for (int i = 0; i < 10; ++i) PumpAndFrame();
+      TypeText("Bench");
+      PumpAndFrame();
+      PressKey(SDLK_RETURN);
+      if (!RunUntil([&] { return StackIs({"MainMenu", "NewPlayer", "ThankYouKindred"}); }, kPatienceFrames))
+        return false;
+      for (int i = 0; i < 10; ++i) PumpAndFrame();
+      PressKey(SDLK_RETURN);
+    }
+    return RunUntil([&] { return StackIs({"MainMenu"}); }, kPatienceFrames);
+  }
+
+  // The sample classic level loaded from the main menu, its how-to-play
+  // box over it, as "Play" starts it.
+  bool LoadSampleLevel() {
+    if (!ReachMainMenu()) return false;
+    // The menu's entrance ends first: a screen still animating is left on
+    // the stack under the level.
+    for (int i = 0; i < 120; ++i) {
+      PumpAndFrame();
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    Execute("Load", "Vale01 classic medium");
+    return RunUntil([&] { return StackIs({"Playing", "Classic_Hud", "HowToPlayClassic"}); }, kPatienceFrames);
+  }
+
+  // The level in play: the how-to-play box closed with Return.
+  bool StartPlaying() {
+    PressKey(SDLK_RETURN);
+    return RunUntil([&] { return StackIs({"Playing", "Classic_Hud"}); }, kPatienceFrames);
+  }
+
+  // Frames (with their 1 ms sleeps) given to anything awaited: long enough
+  // for a machine ten times slower than a busy one.
+  static constexpr int kPatienceFrames = 60000;
+
+ private:
+  std::filesystem::path m_folder;
+  bool m_started = false;
+};
+
+}  // namespace tesk
