@@ -10,6 +10,7 @@
 #include "compat/win32/Messages.h"
 #include "compat/win32/SdlMessageBox.h"
 #include "compat/win32/SingleInstance.h"
+#include "compat/win32/Window.h"
 #include "engine/core/Log.h"
 #include "engine/core/LogEvents.h"
 #include "engine/core/TeskException.h"
@@ -61,7 +62,12 @@ int Win32Application::Main(const std::string& commandLine, int /*iconResourceId*
     ConnectLogToEvents();
     InstallSdlMessageBoxHandler();
     SetDisplayLostHandler(&OnDisplayLost);
-    return Run(ParseCommandLine(commandLine));
+    const int code = Run(ParseCommandLine(commandLine));
+    // The windows are gone with the subsystems: the GL driver and SDL's
+    // video end here, before the process exits, so that none of the
+    // driver's threads still runs while the exit handlers do.
+    ShutdownVideo();
+    return code;
   } catch (...) {
     ReportUnhandledException();
     throw;
