@@ -3,6 +3,8 @@
 #include "compat/win32/DisplayWatch.h"
 
 #include <SDL.h>
+#include <dlfcn.h>
+#include <link.h>
 
 #include <algorithm>
 #include <array>
@@ -240,10 +242,30 @@ void DestroyWindow(HWND window) {
     delete window;
 }
 
+namespace {
+
+// Keeps every shared library loaded now in memory for good: unloading the
+// GL library closes the driver's display and joins its threads, but its
+// code stays where it was, so what the driver keeps to the end of the process
+// is still named by its library (the leak checker's suppressions name them).
+void PinLoadedLibraries() {
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, std::size_t, void*) {
+            if (info->dlpi_name && info->dlpi_name[0] == '/') {
+                dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+            }
+            return 0;
+        },
+        nullptr);
+}
+
+}  // namespace
+
 bool ShutdownVideo() {
     // A window left to SDL would be hidden by SDL's own shutdown, waiting
     // for the same notice that never comes: the video then stays up.
     if (!g_windows.empty() || g_windowLeftToSdl) return false;
+    PinLoadedLibraries();
     if (g_glLoaded) {
         SDL_GL_UnloadLibrary();
         g_glLoaded = false;
