@@ -67,7 +67,7 @@ std::uint16_t RegisterClassExA(const WNDCLASSEXA* windowClass);
 HWND CreateWindowExA(std::uint32_t exStyle, const char* className, const char* title, std::uint32_t style,
                      int x, int y, int w, int h);
 void DestroyWindow(HWND window);
-// The end of the program's video, in order: once no window is left, the GL
+// The end of a program's video, in order: once no window is left, the GL
 // library is unloaded (the driver closes its display and joins its threads)
 // and SDL's video quits, so that no driver thread still runs when the
 // process exits. False, changing nothing, while a window exists. A window

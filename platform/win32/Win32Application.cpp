@@ -10,7 +10,6 @@
 #include "compat/win32/Messages.h"
 #include "compat/win32/SdlMessageBox.h"
 #include "compat/win32/SingleInstance.h"
-#include "compat/win32/Window.h"
 #include "engine/core/Log.h"
 #include "engine/core/LogEvents.h"
 #include "engine/core/TeskException.h"
@@ -62,12 +61,7 @@ int Win32Application::Main(const std::string& commandLine, int /*iconResourceId*
     ConnectLogToEvents();
     InstallSdlMessageBoxHandler();
     SetDisplayLostHandler(&OnDisplayLost);
-    const int code = Run(ParseCommandLine(commandLine));
-    // The windows are gone with the subsystems: the GL driver and SDL's
-    // video end here, before the process exits, so that none of the
-    // driver's threads still runs while the exit handlers do.
-    ShutdownVideo();
-    return code;
+    return Run(ParseCommandLine(commandLine));
   } catch (...) {
     ReportUnhandledException();
     throw;
