@@ -3,6 +3,8 @@
 #include "compat/win32/DisplayWatch.h"
 
 #include <SDL.h>
+#include <dlfcn.h>
+#include <link.h>
 
 #include <algorithm>
 #include <array>
@@ -46,6 +48,9 @@ HWND g_focus = nullptr;
 
 const FakeMonitor* g_fake = nullptr;
 int g_fakeCount = 0;
+
+bool g_glLoaded = false;
+bool g_windowLeftToSdl = false;
 
 bool VideoAvailable() {
     if (g_fake) return true;
@@ -199,10 +204,9 @@ HWND CreateWindowExA(std::uint32_t exStyle, const char* className, const char* t
     window->exStyle = exStyle;
     window->windowRect = RECT{x, y, x + w, y + h};
     if (VideoAvailable() && SDL_WasInit(SDL_INIT_VIDEO)) {
-        // The GL library stays loaded for the life of the process, also
-        // while no window exists (the driver is loaded once).
-        static bool glLoaded = false;
-        if (!glLoaded) glLoaded = SDL_GL_LoadLibrary(nullptr) == 0;
+        // The GL library stays loaded while no window exists (the driver is
+        // loaded once), up to ShutdownVideo.
+        if (!g_glLoaded) g_glLoaded = SDL_GL_LoadLibrary(nullptr) == 0;
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
@@ -234,7 +238,40 @@ void DestroyWindow(HWND window) {
     const bool gone = IsWindowGone(window);
     ForgetWatchedWindow(window);
     if (window->sdl && !gone) SDL_DestroyWindow(window->sdl);
+    if (window->sdl && gone) g_windowLeftToSdl = true;
     delete window;
+}
+
+namespace {
+
+// Keeps every shared library loaded now in memory for good: unloading the
+// GL library closes the driver's display and joins its threads, but its
+// code stays where it was, so what the driver keeps to the end of the process
+// is still named by its library (the leak checker's suppressions name them).
+void PinLoadedLibraries() {
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, std::size_t, void*) {
+            if (info->dlpi_name && info->dlpi_name[0] == '/') {
+                dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+            }
+            return 0;
+        },
+        nullptr);
+}
+
+}  // namespace
+
+bool ShutdownVideo() {
+    // A window left to SDL would be hidden by SDL's own shutdown, waiting
+    // for the same notice that never comes: the video then stays up.
+    if (!g_windows.empty() || g_windowLeftToSdl) return false;
+    PinLoadedLibraries();
+    if (g_glLoaded) {
+        SDL_GL_UnloadLibrary();
+        g_glLoaded = false;
+    }
+    if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return true;
 }
 
 bool ShowWindow(HWND window, int command) {

@@ -67,6 +67,12 @@ std::uint16_t RegisterClassExA(const WNDCLASSEXA* windowClass);
 HWND CreateWindowExA(std::uint32_t exStyle, const char* className, const char* title, std::uint32_t style,
                      int x, int y, int w, int h);
 void DestroyWindow(HWND window);
+// The end of a program's video, in order: once no window is left, the GL
+// library is unloaded (the driver closes its display and joins its threads)
+// and SDL's video quits, so that no driver thread still runs when the
+// process exits. False, changing nothing, while a window exists. A window
+// created afterwards starts the video again.
+bool ShutdownVideo();
 bool ShowWindow(HWND window, int command);
 bool SetForegroundWindow(HWND window);
 HWND SetFocus(HWND window);

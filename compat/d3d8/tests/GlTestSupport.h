@@ -9,7 +9,9 @@
 //   EXPECT_EQ(gltest::RgbAt(rgba, 64, 10, 5), 0xFF0000u);
 //
 // SDL video stays up once started: the GL driver is loaded once per test
-// program.
+// program, and ends, in order, after the program's last test (ShutdownVideo),
+// so that none of its threads still runs when the leak checker looks at the
+// exiting process.
 
 #include <SDL.h>
 #include <stdlib.h>
@@ -18,10 +20,22 @@
 #include <cstdint>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "compat/d3d8/D3D8.h"
 #include "compat/win32/Window.h"
 
 namespace tesk::gltest {
+
+// Ends the video after the last test of the program (windows the tests
+// left open are destroyed by then or keep it up: see ShutdownVideo).
+class VideoShutdownEnvironment : public ::testing::Environment {
+public:
+    void TearDown() override { ShutdownVideo(); }
+};
+
+inline ::testing::Environment* const g_videoShutdown =
+    ::testing::AddGlobalTestEnvironment(new VideoShutdownEnvironment);
 
 // Starts SDL's video, on the offscreen driver unless SDL_VIDEODRIVER names
 // another; false (with SDL_GetError) when it cannot.

@@ -3,6 +3,7 @@
 // contexts and the frame overlays.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -10,7 +11,9 @@
 #include "engine/core/NamedParams.h"
 #include "engine/core/TeskException.h"
 #include "engine/core/app/Application.h"
+#include "engine/render/PresentNotices.h"
 #include "engine/render/RecordingRenderer.h"
+#include "testing/LogCapture.h"
 
 namespace tesk {
 namespace {
@@ -211,6 +214,32 @@ TEST_F(FrameTest, PauseScreenFiresOnEveryPausedFrameAndUnpauseOnce) {
     }
     EXPECT_FALSE(r.IsPaused());
     EXPECT_EQ(events, (std::vector<std::string>{"pause", "pause", "pause", "unpause"}));
+}
+
+// "EchoAfterPresent": a message comes once the game window's frame has been
+// presented, never before, never for another window's frame, and only once.
+TEST_F(FrameTest, PresentNoticesComeAfterTheWindowsFrameIsPresented) {
+    RenderContext* main = r.AddRenderContext(nullptr, false);
+    RenderContext* tools = r.AddRenderContext(nullptr, false);
+    r.SetDefaultRenderContext(main);
+    tesk::testing::LogCapture log;
+    auto shown = [&] {
+        const std::vector<std::string> texts = log.Texts();
+        return std::count(texts.begin(), texts.end(), "FrameShown");
+    };
+    QueuePresentNotice("FrameShown");
+    r.SetCurrentRenderContext(tools);
+    r.BeginRenderFrame();
+    r.EndRenderFrame();
+    EXPECT_EQ(shown(), 0) << "another window's frame";
+    r.SetCurrentRenderContext(main);
+    r.BeginRenderFrame();
+    EXPECT_EQ(shown(), 0) << "the frame is still being drawn";
+    r.EndRenderFrame();
+    EXPECT_EQ(shown(), 1);
+    r.BeginRenderFrame();
+    r.EndRenderFrame();
+    EXPECT_EQ(shown(), 1) << "each message once";
 }
 
 // A context whose additional swap chain could not be made: no surfaces.

@@ -438,6 +438,38 @@ TEST_F(ScreenStack, ShowScreenStackListsBottomFirst) {
   EXPECT_TRUE(log.Has(">>>Other", Rgba::kYellow));
 }
 
+// "EchoWhenUIAtRest" answers once nothing moves: the top screen past its
+// hand-off is not enough while its animation or a leaving screen still
+// plays; at rest it answers at once, and each message comes once.
+TEST_F(ScreenStack, AtRestMessagesWaitForEveryAnimationToEnd) {
+  auto said = [&] {
+    int n = 0;
+    for (const std::string& text : log.Texts()) n += text == "Still";
+    return n;
+  };
+  ui->GotoScreen("Plain", "", {}, true);
+  Run("EchoWhenUIAtRest Still");
+  EXPECT_EQ(said(), 1) << "at rest already";
+  ui->PushDialog("Quick");
+  Run("EchoWhenUIAtRest Still");
+  Step(0.03);  // past Quick's early hand-off: it takes input, but still plays
+  EXPECT_EQ(ui->GetCurrentReadyScreen(), Screen("Quick"));
+  EXPECT_EQ(said(), 1);
+  Step(0.1);
+  EXPECT_EQ(said(), 2);
+  ui->PopDialogs(1);
+  ui->PushDialog("Animated");
+  Step(0.2);
+  ui->PopDialogs(1);
+  Run("EchoWhenUIAtRest Still");
+  Step(0.01);
+  EXPECT_EQ(said(), 2) << "a screen on its way out";
+  Step(0.3);
+  EXPECT_EQ(said(), 3);
+  Step(0.1);
+  EXPECT_EQ(said(), 3) << "each message once";
+}
+
 }  // namespace
 }  // namespace tesk::uitests
 
