@@ -5,7 +5,8 @@
 // clear, swaps when only the other ball has a target, and fires. The level
 // is won within a bounded number of frames, the session reaches its won
 // state with the end-of-level screen on top, and that screen's "NextLevel"
-// ends the single level.
+// ends the single level. All along, the heads-up score shows the points
+// scored.
 
 #include <gtest/gtest.h>
 
@@ -22,6 +23,8 @@
 #include "engine/core/EventSystem.h"
 #include "engine/core/NamedParams.h"
 #include "engine/core/Random.h"
+#include "engine/core/StringHelpers.h"
+#include "engine/data/LocalizedString.h"
 #include "engine/fx/anim/AnimSystem.h"
 #include "engine/render/RecordingRenderer.h"
 #include "engine/render/texture/TextureManager.h"
@@ -31,6 +34,7 @@
 #include "game/playfield/Train.h"
 #include "game/playfield/TrainPiece.h"
 #include "game/scenes/EndOfLevelScreen.h"
+#include "game/scenes/LevelScore.h"
 #include "game/scenes/LevelMapMaker.h"
 #include "game/scenes/LevelTrainMaker.h"
 #include "game/scenes/Scene.h"
@@ -240,6 +244,22 @@ TEST_F(ScriptedWin, AnAimingPlayerWinsValeAndGoesOnFromTheEndOfLevelScreen) {
   ASSERT_NE(scene->GetMap(), nullptr);
   auto* shooter = dynamic_cast<Shooter*>(scene->GetShooter1());
   ASSERT_NE(shooter, nullptr);
+  // What the heads-up score shows, against the points scored.
+  LevelScoreCount levelScore;
+  std::string hud;
+  int scored = 0;
+  EventSystem& system = EventSystem::Get();
+  boost::signals2::scoped_connection hudListener =
+      system.RegisterHandler("UIDisplayScore", [&](const NamedParams& params) {
+        LocalizedString text;
+        if (params.Get("Text", &text) == NamedParams::kFound) hud = NarrowString(text);
+      });
+  boost::signals2::scoped_connection scoreListener =
+      system.RegisterHandler("AddToLevelScore", [&](const NamedParams& params) {
+        int score = 0;
+        params.Get("Score", &score);
+        scored += score;
+      });
   SceneSink sink(*scene);
   AimingPlayer player(*scene);
   player.Attach(shooter, &sink);
@@ -257,6 +277,12 @@ TEST_F(ScriptedWin, AnAimingPlayerWinsValeAndGoesOnFromTheEndOfLevelScreen) {
   // Won by play: the trains held balls, and the shots made runs vanish.
   EXPECT_GT(events.Count("OnChainReactionMatch"), 5);
   EXPECT_GT(player.shots, 20);
+  EXPECT_GT(scored, 0);
+  // Its digits (the thousands delimiter is a localized text).
+  const std::string delimiter = "#ThousandDelimiter";
+  for (std::size_t at; (at = hud.find(delimiter)) != std::string::npos;) hud.erase(at, delimiter.size());
+  std::erase(hud, ',');
+  EXPECT_EQ(hud, std::to_string(scored)) << "the heads-up score";
   std::printf("Won after %d frames (%.0f s), %d shots, %d swaps, %d runs.\n", frame, frame * kStep, player.shots,
               player.swaps, events.Count("OnChainReactionMatch"));
 
