@@ -33,6 +33,7 @@
 #include "game/campaigns/SceneViewportSession.h"
 #include "game/playfield/FloatingGameText.h"
 #include "game/scenes/EndOfLevelScreen.h"
+#include "game/scenes/LevelScore.h"
 #include "game/scenes/LevelMapMaker.h"
 #include "game/scenes/LevelMushrooms.h"
 #include "game/scenes/LevelTrainMaker.h"
@@ -114,6 +115,7 @@ void TheGame::Startup() {
   InstallLevelMushrooms();
   InstallSceneViewportSession();
   InstallEndOfLevelScreen();
+  m_levelScore = std::make_unique<LevelScoreCount>();
   // The warning heartbeat quickens as a train nears the end.
   SetSceneSoundFrequencySetter([](const std::string& name, float scale) {
     if (SoundSystem2D* sounds = GetSoundSystem()) sounds->SetSoundFrequencyScale(name, scale);
@@ -357,6 +359,7 @@ void TheGame::Shutdown() {
   if (m_currentCampaign) m_currentCampaign->End();
   m_currentCampaign.reset();
   m_debugEffectEmitter.reset();
+  m_levelScore.reset();
   m_splashScreenSequence.reset();
   SetCampaignGameClock(nullptr);
 }

@@ -35,6 +35,7 @@ namespace tesk {
 class CampaignBase;
 class Clock;
 class EffectEmitter;
+class LevelScoreCount;
 class NamedParams;
 class SplashScreenSequence;
 struct InputEvent;
@@ -183,6 +184,8 @@ class TheGame : public SubsystemImplementation {
   bool m_pendingQuitToMainMenu = false;
   bool m_profileUIStarted = false;
   std::unique_ptr<EffectEmitter> m_debugEffectEmitter;
+  // The heads-up display's level score, until the statistics count it.
+  std::unique_ptr<LevelScoreCount> m_levelScore;
   std::string m_debugEffectName = "fireball_explode";
   std::unique_ptr<Clock> m_gameClock;
   std::unique_ptr<SplashScreenSequence> m_splashScreenSequence;

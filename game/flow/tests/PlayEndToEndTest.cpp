@@ -145,11 +145,13 @@ TEST_F(PlayEndToEnd, TheShooterFollowsTheMouseAndThePointerWorksAfterAPauseAndAL
   ASSERT_TRUE(game.Wait(Game::kPatience)) << game.Output();
 }
 
-// A scripted player with its own seed: it aims at random places of the
-// field and fires, and clears the trains with the developer's F3
-// ("DestroyTrains") as they come, until the level is won. The won level
-// shows its end-of-level screen, whose "Next level" ends the single level
-// for the menus.
+// A scripted player with its own seed: it fires at random places of the
+// field and shortens the play by clearing the trains with the developer's
+// F3 ("DestroyTrains") as they come, until the level is won. That a level
+// is won by aiming alone is shown in-process by the campaigns' scripted
+// player (ScriptedWin); here the running game's won level shows its
+// end-of-level screen, whose "Next level" ends the single level for the
+// menus.
 TEST_F(PlayEndToEnd, AScriptedPlayerWinsAndGoesOnFromTheEndOfLevelScreen) {
   Game game(program, Arguments("easy"), folder);
   ASSERT_TRUE(StartPlaying(game)) << game.LastStack() << "\n" << game.Output();

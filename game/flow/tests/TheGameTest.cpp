@@ -18,6 +18,7 @@
 #include "game/flow/SplashScreenSequence.h"
 #include "game/flow/TheGame.h"
 #include "game/playfield/Players.h"
+#include "game/scenes/StatsLink.h"
 
 namespace tesk {
 namespace {
@@ -292,6 +293,20 @@ TEST_F(TheGameTest, PauseHoldsTheGameClockOnceAndUnpauseReleasesIt) {
   game->Unpause();
   EXPECT_TRUE(game->OnInputEvent(press));
   EXPECT_EQ(campaigns.calls, std::vector<std::string>{"a:input"});
+}
+
+// The heads-up score reads the level score; from start-up to shut-down the
+// game counts it from the points scored.
+TEST_F(TheGameTest, TheGameCountsTheLevelScoreTheHudShows) {
+  Make();
+  game->Startup();
+  NamedParams points;
+  points.Set("Score", 120);
+  EventSystem::Get().FireEvent("AddToLevelScore", &points);
+  EventSystem::Get().FireEvent("AddToLevelScore", &points);
+  EXPECT_EQ(StatsLink::GetCampaignScore("adventure"), 240);
+  game->Shutdown();
+  EXPECT_EQ(StatsLink::GetCampaignScore("adventure"), 0);
 }
 
 TEST_F(TheGameTest, LosingTheFocusPausesAPlayedCampaignOnlyOutsideDeveloperMode) {

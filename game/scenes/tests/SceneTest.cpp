@@ -11,6 +11,7 @@
 #include "game/playfield/PlayfieldFlags.h"
 #include "game/scenes/ClassicLevelData.h"
 #include "game/scenes/GameCampaignBehavior.h"
+#include "game/scenes/LevelScore.h"
 #include "game/playfield/ScriptedPlaceable.h"
 #include "game/scenes/Scene.h"
 #include "game/scenes/SceneGameVars.h"
@@ -336,6 +337,51 @@ TEST_F(SceneTest, AddScoreAppliesDifficultyComboAndReflectorsAsInTheWorkedExampl
   // Points far past the 32-bit range stay at its end.
   scene->AddScore(2000000000, 1000, 0, Vector2(), Rgba::kWhite, false, 5, PLAYER_2);
   EXPECT_EQ(Scene::s_playerPoints[1], 2147483647);
+}
+
+// The heads-up score is the level score: with the game's count of it, the
+// points of this level, from 0 again when a level starts, completes or is
+// skipped (the second player's points are not the first player's score).
+TEST_F(SceneTest, TheHudScoreShowsThePointsOfTheLevelBeingPlayed) {
+  EventLog events;
+  events.Listen("UIDisplayScore");
+  auto count = std::make_unique<LevelScoreCount>();
+  auto shown = [&] {
+    LocalizedString text;
+    if (events.events.empty() || events.events.back().second.Get("Text", &text) != NamedParams::kFound) {
+      return std::string("none");
+    }
+    return Narrow(text);
+  };
+  struct Step {
+    // "score": the first player scores; "second": the second player;
+    // "points": "AddToLevelScore" alone (GivePoints); else an event's name.
+    const char* what;
+    int points;
+    const char* hud;  // what the next refresh shows (Medium: points x 1.5)
+  } steps[] = {
+      {"score", 100, "150"},  {"score", 1000, "1,650"}, {"second", 400, "1,650"},
+      {"points", 50, "1,700"}, {"NewLevel", 0, "0"},     {"score", 20, "30"},
+      {"LevelComplete", 0, "0"}, {"score", 20, "30"},    {"SkipLevel", 0, "0"},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    const std::string what = step.what;
+    if (what == "score" || what == "second") {
+      scene->AddScore(step.points, 1, 0, Vector2(), Rgba::kWhite, false, 0, what == "score" ? PLAYER_1 : PLAYER_2);
+    } else if (what == "points") {
+      NamedParams params;
+      params.Set("Score", step.points);
+      EventSystem::Get().FireEvent("AddToLevelScore", &params);
+    } else {
+      EventSystem::Get().FireEvent(step.what);
+    }
+    scene->UpdateScoreDisplay();
+    EXPECT_EQ(shown(), step.hud);
+  }
+  count.reset();
+  scene->AddScore(100, 1, 0, Vector2(), Rgba::kWhite, false, 0, PLAYER_1);
+  EXPECT_EQ(shown(), "0") << "without the count the statistics' stand-in answers 0";
 }
 
 TEST_F(SceneTest, AddToPointsReadsItsParametersOrTheFirstWordOfParams) {

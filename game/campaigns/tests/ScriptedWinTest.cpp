@@ -1,0 +1,303 @@
+// A seeded scripted player wins the sample classic level "Vale01" by aiming:
+// the single-level campaign plays it in the real level session with the
+// real map, trains, shooter and ammunition chooser; the player slides the
+// shooter under a train ball of its loaded ball's colour whose way up is
+// clear, swaps when only the other ball has a target, and fires. The level
+// is won within a bounded number of frames, the session reaches its won
+// state with the end-of-level screen on top, and that screen's "NextLevel"
+// ends the single level. All along, the heads-up score shows the points
+// scored.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <set>
+#include <sstream>
+
+#include "engine/core/EventSystem.h"
+#include "engine/core/NamedParams.h"
+#include "engine/core/Random.h"
+#include "engine/core/StringHelpers.h"
+#include "engine/data/LocalizedString.h"
+#include "engine/fx/anim/AnimSystem.h"
+#include "engine/render/RecordingRenderer.h"
+#include "engine/render/texture/TextureManager.h"
+#include "game/campaigns/CampaignLevelSession.h"
+#include "game/campaigns/SingleLevelCampaign.h"
+#include "game/playfield/BallSetShop.h"
+#include "game/playfield/Train.h"
+#include "game/playfield/TrainPiece.h"
+#include "game/scenes/EndOfLevelScreen.h"
+#include "game/scenes/LevelScore.h"
+#include "game/scenes/LevelMapMaker.h"
+#include "game/scenes/LevelTrainMaker.h"
+#include "game/scenes/Scene.h"
+#include "game/scenes/SceneAmmoSelection.h"
+#include "game/scenes/SceneLinks.h"
+#include "game/scenes/SceneViewport.h"
+#include "game/scenes/SceneWithTrains.h"
+#include "game/scenes/tests/SceneTestSupport.h"
+#include "game/scenes/tests/TrainSceneFakes.h"
+#include "game/shooter/Shooter.h"
+#include "game/shooter/ShooterAmmo.h"
+#include "game/shooter/ShooterController.h"
+#include "game/shooter/ShooterServices.h"
+
+namespace tesk::scenetests {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadBytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+// The screens as a stack of names; every screen the session may ask for exists.
+class StackScreens : public SessionScreens {
+ public:
+  void PushDialog(const std::string& name) override { stack.push_back(name); }
+  void PopDialogs(unsigned count) override {
+    while (count-- > 0 && !stack.empty()) stack.pop_back();
+  }
+  void GotoScreen(const std::string& name) override { stack = {name}; }
+  bool HasScreen(const std::string&) const override { return true; }
+  bool IsCurrentReadyScreen(const std::string& name) const override {
+    return !stack.empty() && stack.back() == name;
+  }
+  void ExecuteCommand(const std::string&) override {}
+  std::vector<std::string> stack;
+};
+
+// Shots go to the scene's projectiles.
+class SceneSink : public ShotSink {
+ public:
+  explicit SceneSink(Scene& scene) : m_scene(scene) {}
+  void AddProjectile(std::unique_ptr<SceneShot> shot) override { m_scene.AddProjectile(std::move(shot)); }
+
+ private:
+  Scene& m_scene;
+};
+
+// The level session as the game's, its state in view: the real SceneViewport
+// on the campaign's frame steps.
+class ViewedSession : public CampaignLevelSession {
+ public:
+  explicit ViewedSession(std::unique_ptr<Scene> scene) : viewport(scene.release(), 0, 0, false) {}
+  Scene* GetScene() override { return viewport.GetScene(); }
+  void AdvanceToNextLevel() override { viewport.Start(); }
+  void Update(double seconds) override {
+    now += seconds;
+    viewport.Update(now, seconds);
+  }
+  void Draw() override {}
+  bool OnInput(const InputEvent&) override { return false; }
+  SceneViewport viewport;
+  double now = 0.0;
+};
+
+// The scripted player: aims by sliding the shooter under a ball of the
+// loaded colour that a shot straight up reaches first, and fires once it
+// stands there and nothing of its own is in flight.
+class AimingPlayer : public ShooterController {
+ public:
+  // Pixels the shooter slides in a frame at most, as a hand on the mouse.
+  static constexpr float kSlide = 12.0f;
+  // How near the target's x the shooter must stand to fire.
+  static constexpr float kAimed = 3.0f;
+
+  explicit AimingPlayer(SceneWithTrains& scene) : m_trains(scene) {}
+
+  void Update(double) override {
+    if (!m_shooter || !m_shooter->GetPrimaryShooterAmmo()) return;
+    std::optional<float> target = TargetFor(m_shooter->GetPrimaryShooterAmmo());
+    if (!target && m_shooter->GetSecondaryShooterAmmo() && TargetFor(m_shooter->GetSecondaryShooterAmmo())) {
+      m_shooter->Swap();
+      ++swaps;
+      return;
+    }
+    if (!target) return;
+    const float dx = *target - m_shooter->GetPosition().x;
+    if (std::fabs(dx) > kAimed) {
+      m_shooter->Move(static_cast<int>(std::lround(std::clamp(dx, -kSlide, kSlide))));
+      return;
+    }
+    if (!m_trains.GetProjectiles().empty()) return;
+    m_shooter->Fire(*m_scene);
+    ++shots;
+  }
+
+  int shots = 0;
+  int swaps = 0;
+
+ private:
+  // The x of the ball of the shot's colour nearest the shooter's x whose
+  // column below it holds no other ball.
+  std::optional<float> TargetFor(const ShooterAmmo* ammo) const {
+    const GamePieceFlavor* flavor = ammo ? ammo->GetFlavor() : nullptr;
+    if (!flavor) return std::nullopt;
+    // Balls still off the field (rolling in) cannot be hit.
+    const AABB2d field = GetShooterServices().GetPlayfieldRect();
+    std::vector<const TrainPiece*> pieces;
+    for (const auto& sceneTrain : m_trains.GetTrains()) {
+      if (Train* train = GetTrainOf(*sceneTrain)) {
+        for (const TrainPiece* piece : train->GetPieces()) {
+          if (piece && field.Contains(piece->GetPosition())) pieces.push_back(piece);
+        }
+      }
+    }
+    const float x = m_shooter->GetPosition().x;
+    std::optional<float> best;
+    for (const TrainPiece* piece : pieces) {
+      if (piece->IsPusher() || !(piece->GetFlavor() == *flavor)) continue;
+      const Vector2 at = piece->GetPosition();
+      bool clear = true;
+      for (const TrainPiece* other : pieces) {
+        const Vector2 o = other->GetPosition();
+        if (other != piece && o.y > at.y && std::fabs(o.x - at.x) < piece->GetSize() + other->GetSize()) {
+          clear = false;
+          break;
+        }
+      }
+      if (clear && (!best || std::fabs(at.x - x) < std::fabs(*best - x))) best = at.x;
+    }
+    return best;
+  }
+
+  SceneWithTrains& m_trains;
+};
+
+class ScriptedWin : public DataTest {
+ protected:
+  ScriptedWin() {
+    const char* binary = std::getenv("ZEMTI_BINARY_DIR");
+    data = fs::path(binary ? binary : ".") / "bin" / "data";
+    // The level, its map, the ball, pusher and shooter pictures and their
+    // animation sequences, as the built game has them.
+    for (const char* folder : {"maps/vale", "levels/Classic", "anims", "gfx"}) {
+      if (!fs::is_directory(data / folder)) continue;
+      for (const auto& entry : fs::recursive_directory_iterator(data / folder)) {
+        if (entry.is_regular_file()) Put(fs::relative(entry.path(), data).generic_string(), ReadBytes(entry.path()));
+      }
+    }
+    PutFromSourceData("DifficultyGameVariables.txt");
+    PutFromSourceData("GamePieceFlavors.txt");
+    Put("AnimDefs.txt", ReadBytes(data / "AnimDefs.txt"));
+    anims.LoadAnimDefs();
+    LoadGamePieceFlavors("GamePieceFlavors.txt");
+    InstallLevelMapMaker();
+    InstallLevelTrainMaker();
+    InstallSceneAmmoStrategies();
+    GetCampaignLevelSessionMaker() = [this](std::unique_ptr<Scene> scene, int, int, bool, bool) {
+      auto made = std::make_unique<ViewedSession>(std::move(scene));
+      viewed = made.get();
+      return made;
+    };
+    InstallEndOfLevelScreen();
+    GetSceneLinks().makeShooter = [](int placement, Players player) -> std::unique_ptr<SceneShooter> {
+      return std::make_unique<Shooter>(placement, player);
+    };
+    GetShooterServices().isCursorShown = [] { return false; };
+    profile.SetSeenHowToPlay("Classic");
+    profile.SetViewedReflectorHelp();
+    GetSessionLinks().screens = &screens;
+    GetSessionLinks().profile = &profile;
+    SeedRandom(29);
+  }
+  ~ScriptedWin() override {
+    GetSceneLinks() = SceneLinks();
+    GetSceneTrainLinks() = SceneTrainLinks();
+    GetSessionLinks() = SessionLinks();
+    GetCampaignLevelSessionMaker() = nullptr;
+    GetShooterServices().isCursorShown = nullptr;
+    textures.Shutdown();
+  }
+
+  fs::path data;
+  RecordingRenderer renderer;
+  TextureManager textures{&renderer};
+  AnimSystem anims;
+  StackScreens screens;
+  SessionProfile profile;
+  ViewedSession* viewed = nullptr;
+};
+
+TEST_F(ScriptedWin, AnAimingPlayerWinsValeAndGoesOnFromTheEndOfLevelScreen) {
+  if (!fs::exists(data / "maps" / "vale" / "path.trk")) GTEST_SKIP() << "the sample data is not built";
+  EventRecorder events({"OnGameWon", "OnGameLostBegin", "LevelComplete", "OnChainReactionMatch"});
+  SingleLevelCampaign campaign("Vale01", "classic", "easy");
+  campaign.Start();
+  ASSERT_FALSE(campaign.IsFinished());
+  ASSERT_NE(campaign.GetLevelSession(), nullptr);
+  ASSERT_EQ(campaign.GetLevelSession(), viewed);
+  ViewedSession* session = viewed;
+  auto* scene = dynamic_cast<SceneWithTrains*>(session->GetScene());
+  ASSERT_NE(scene, nullptr);
+  ASSERT_NE(scene->GetMap(), nullptr);
+  auto* shooter = dynamic_cast<Shooter*>(scene->GetShooter1());
+  ASSERT_NE(shooter, nullptr);
+  // What the heads-up score shows, against the points scored.
+  LevelScoreCount levelScore;
+  std::string hud;
+  int scored = 0;
+  EventSystem& system = EventSystem::Get();
+  boost::signals2::scoped_connection hudListener =
+      system.RegisterHandler("UIDisplayScore", [&](const NamedParams& params) {
+        LocalizedString text;
+        if (params.Get("Text", &text) == NamedParams::kFound) hud = NarrowString(text);
+      });
+  boost::signals2::scoped_connection scoreListener =
+      system.RegisterHandler("AddToLevelScore", [&](const NamedParams& params) {
+        int score = 0;
+        params.Get("Score", &score);
+        scored += score;
+      });
+  SceneSink sink(*scene);
+  AimingPlayer player(*scene);
+  player.Attach(shooter, &sink);
+
+  // Ten minutes of play at 60 frames a second at most.
+  constexpr double kStep = 1.0 / 60.0;
+  int frame = 0;
+  for (; frame < 36000 && events.Count("OnGameWon") == 0 && events.Count("OnGameLostBegin") == 0; ++frame) {
+    if (session->viewport.GetState() == SceneViewport::kPlaying) player.Update(kStep);
+    session->Update(kStep);
+  }
+  ASSERT_EQ(events.Count("OnGameLostBegin"), 0) << "lost after " << frame << " frames, " << player.shots
+                                                << " shots";
+  ASSERT_EQ(events.Count("OnGameWon"), 1) << player.shots << " shots";
+  // Won by play: the trains held balls, and the shots made runs vanish.
+  EXPECT_GT(events.Count("OnChainReactionMatch"), 5);
+  EXPECT_GT(player.shots, 20);
+  EXPECT_GT(scored, 0);
+  // Its digits (the thousands delimiter is a localized text).
+  const std::string delimiter = "#ThousandDelimiter";
+  for (std::size_t at; (at = hud.find(delimiter)) != std::string::npos;) hud.erase(at, delimiter.size());
+  std::erase(hud, ',');
+  EXPECT_EQ(hud, std::to_string(scored)) << "the heads-up score";
+  std::printf("Won after %d frames (%.0f s), %d shots, %d swaps, %d runs.\n", frame, frame * kStep, player.shots,
+              player.swaps, events.Count("OnChainReactionMatch"));
+
+  // The won state with its end screen on top; the level is complete.
+  for (int i = 0; i < 10; ++i) session->Update(kStep);
+  EXPECT_EQ(session->viewport.GetState(), SceneViewport::kWon);
+  EXPECT_EQ(events.Count("LevelComplete"), 1);
+  ASSERT_FALSE(screens.stack.empty());
+  EXPECT_EQ(screens.stack.back(), "EndOfLevelAdventureClassic");
+
+  // Its "Next level" button: the single level ends, for the menus.
+  EventSystem::Get().FireEvent("NextLevel");
+  EXPECT_TRUE(campaign.IsFinished());
+  EXPECT_EQ(campaign.GetFailureText(), "");
+}
+
+}  // namespace
+}  // namespace tesk::scenetests

@@ -1,0 +1,36 @@
+#pragma once
+// LevelScoreCount: the level score the heads-up display shows, counted here
+// while the statistics do not exist yet: the sum of the "Score" of every
+// "AddToLevelScore" of the level being played, from 0 again at "NewLevel",
+// "LevelComplete" and "SkipLevel". While it lives it is StatsLink's answer
+// for the campaign score (no campaign keeps a total of its own yet), so
+// the scene's "UIDisplayScore" shows the points scored. The game keeps one
+// from start-up to shut-down; the statistics replace it when they come.
+//
+//   auto count = std::make_unique<LevelScoreCount>();   // answers at once
+//   int shown = StatsLink::GetCampaignScore("adventure");
+//
+// Main thread only.
+
+#include <vector>
+
+#include "engine/core/EventSystem.h"
+
+namespace tesk {
+
+class LevelScoreCount {
+ public:
+  LevelScoreCount();
+  // Gives StatsLink its default answers back.
+  ~LevelScoreCount();
+  LevelScoreCount(const LevelScoreCount&) = delete;
+  LevelScoreCount& operator=(const LevelScoreCount&) = delete;
+
+  int Get() const { return m_score; }
+
+ private:
+  int m_score = 0;
+  std::vector<EventConnection> m_connections;
+};
+
+}  // namespace tesk
