@@ -243,6 +243,15 @@ void DrivenGame::MoveMouseBy(int dx, int dy) {
 
 void DrivenGame::ClickButton(int button) { Tool({"xdotool", "click", std::to_string(button)}); }
 
+bool DrivenGame::NameTheFirstPlayer(const std::string& name) {
+  if (!WaitForStack({"MainMenu", "NewPlayer"})) return false;
+  Type(name);
+  Keys("Return");
+  if (!WaitForStack({"MainMenu", "NewPlayer", "ThankYouKindred"})) return false;
+  Keys("Return");
+  return WaitForStack({"MainMenu"});
+}
+
 void DrivenGameTest::SetUp() {
   // A display of its own: other tests' windows never take its keys.
   if (!display.Use() && !std::getenv("DISPLAY")) GTEST_SKIP() << "needs Xvfb or an X display";

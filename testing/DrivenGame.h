@@ -129,6 +129,11 @@ class DrivenGame : public GameProcess {
   void MoveMouseBy(int dx, int dy);
   void ClickButton(int button = 1);
 
+  // A fresh game asks for a player's name over the main menu: types `name`
+  // with Enter, then takes the thank-you box's Enter; true once the main
+  // menu is alone on the stack and at rest.
+  bool NameTheFirstPlayer(const std::string& name);
+
  private:
   std::string Tool(const std::vector<std::string>& argv, std::chrono::seconds limit = kPatience) const;
   // Gives the window the input focus again when it lost it.

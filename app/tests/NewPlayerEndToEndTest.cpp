@@ -53,7 +53,7 @@ TEST_F(NewPlayerEndToEnd, TheIntroPlaysOnceAndEachNamedPlayerIsTheOnlyOneMade) {
     // A difficulty button takes the click; Enter then still creates the player.
     game.Type("Ann");
     game.Click(PixelX(515), PixelY(298));  // "Medium"
-    std::this_thread::sleep_for(Game::kSettle);
+    ASSERT_TRUE(game.Stack()) << game.Output();  // answered once the click has been taken
     game.Keys("Return");
     ASSERT_TRUE(game.WaitForStack({"MainMenu", "NewPlayer", "ThankYouKindred"}))
         << game.LastStack() << "\n" << game.Output();
@@ -106,13 +106,7 @@ TEST_F(NewPlayerEndToEnd, TheOptionsAndTheResolutionChooserAreLeftWithTheKeys) {
   ASSERT_TRUE(game.Started());
   ASSERT_TRUE(game.WaitForOutput("Finished starting up", 1, Game::kPatience)) << game.Output();
   ASSERT_TRUE(game.FindWindow()) << game.Output();
-  ASSERT_TRUE(game.WaitForStack({"MainMenu", "NewPlayer"})) << game.LastStack() << "\n" << game.Output();
-  game.Type("Dov");
-  game.Keys("Return");
-  ASSERT_TRUE(game.WaitForStack({"MainMenu", "NewPlayer", "ThankYouKindred"}))
-      << game.LastStack() << "\n" << game.Output();
-  game.Keys("Return");
-  ASSERT_TRUE(game.WaitForStack({"MainMenu"})) << game.LastStack() << "\n" << game.Output();
+  ASSERT_TRUE(game.NameTheFirstPlayer("Dov")) << game.LastStack() << "\n" << game.Output();
 
   game.Keys("F7");
   ASSERT_TRUE(game.WaitForStack({"MainMenu", "Options"})) << game.LastStack() << "\n" << game.Output();

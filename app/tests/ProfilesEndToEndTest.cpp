@@ -146,13 +146,7 @@ TEST_F(ProfilesEndToEnd, AConfirmedMusicVolumeOutlastsARestart) {
     ASSERT_TRUE(game.Started());
     ASSERT_TRUE(game.WaitForOutput("Finished starting up", 1, Game::kPatience)) << game.Output();
     ASSERT_TRUE(game.FindWindow()) << game.Output();
-    ASSERT_TRUE(game.WaitForStack({"MainMenu", "NewPlayer"})) << game.LastStack() << "\n" << game.Output();
-    game.Type("Cleo");
-    game.Keys("Return");
-    ASSERT_TRUE(game.WaitForStack({"MainMenu", "NewPlayer", "ThankYouKindred"}))
-      << game.LastStack() << "\n" << game.Output();
-    game.Keys("Return");
-    ASSERT_TRUE(game.WaitForStack({"MainMenu"})) << game.LastStack() << "\n" << game.Output();
+    ASSERT_TRUE(game.NameTheFirstPlayer("Cleo")) << game.LastStack() << "\n" << game.Output();
     game.Keys("F7");
     ASSERT_TRUE(game.WaitForStack({"MainMenu", "Options"})) << game.LastStack() << "\n" << game.Output();
     game.Click(PixelX(615), PixelY(112));  // four fifths along the music slider

@@ -20,14 +20,7 @@ class ScreensEndToEnd : public tesk::testing::DrivenGameTest {
   // A fresh game ends its start-up on the main menu with the new-player box
   // over it; a player named there is thanked, and OK leaves the main menu
   // alone.
-  static bool ReachMainMenu(Game& game) {
-    if (!game.WaitForStack({"MainMenu", "NewPlayer"})) return false;
-    game.Type("Tester");
-    game.Keys("Return");
-    if (!game.WaitForStack({"MainMenu", "NewPlayer", "ThankYouKindred"})) return false;
-    game.Keys("Return");
-    return game.WaitForStack({"MainMenu"});
-  }
+  static bool ReachMainMenu(Game& game) { return game.NameTheFirstPlayer("Tester"); }
 };
 
 // Canvas point to client pixel for the 1024 x 768 window, which shows the

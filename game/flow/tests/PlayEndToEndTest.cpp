@@ -192,7 +192,8 @@ TEST_F(PlayEndToEnd, PlayAgainAfterALossRollsANewTrainIn) {
   for (auto end = clicked + Game::kPatience;;) {
     balls = BallPoints(game);
     if (balls && *balls > 10) break;
-    ASSERT_LT(std::chrono::steady_clock::now(), end) << "no train; ball points " << balls.value_or(-1);
+    ASSERT_LT(std::chrono::steady_clock::now(), end)
+        << "no train; ball points " << balls.value_or(-1) << "\n" << game.Output();
     std::this_thread::sleep_for(200ms);
   }
   const auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - clicked).count();
