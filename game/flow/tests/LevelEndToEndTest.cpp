@@ -39,14 +39,7 @@ class LevelEndToEnd : public DrivenGameTest {
   }
 
   // A fresh game asks for a player's name over the main menu.
-  static bool NameAPlayer(Game& game) {
-    if (!game.WaitForStack({"MainMenu", "NewPlayer"})) return false;
-    game.Type("Tess");
-    game.Keys("Return");
-    if (!game.WaitForStack({"MainMenu", "NewPlayer", "ThankYouKindred"})) return false;
-    game.Keys("Return");
-    return game.WaitForStack({"MainMenu"});
-  }
+  static bool NameAPlayer(Game& game) { return game.NameTheFirstPlayer("Tess"); }
 
   // The level's picture fills the window: no black at a few points of it.
   static void ExpectTheLevelDrawn(Game& game, const fs::path& shot) {
