@@ -30,6 +30,9 @@ struct Win32Window {
     std::uint32_t exStyle = 0;
     RECT windowRect;
     bool fullscreen = false;
+    // The window manager's frame (left and top) last seen around the
+    // window before it went fullscreen.
+    int frameLeft = 0, frameTop = 0;
 };
 
 namespace {
@@ -169,18 +172,38 @@ void ApplyPlacement(HWND w) {
             want.refresh_rate = static_cast<int>(it->second.dmDisplayFrequency);
             if (SDL_GetClosestDisplayMode(display, &want, &mode)) SDL_SetWindowDisplayMode(w->sdl, &mode);
         }
+        if (!w->fullscreen) {
+            int top = 0, left = 0;
+            if (SDL_GetWindowBordersSize(w->sdl, &top, &left, nullptr, nullptr) == 0) {
+                w->frameLeft = left;
+                w->frameTop = top;
+            }
+        }
         SDL_SetWindowPosition(w->sdl, m.left, m.top);
         SDL_SetWindowSize(w->sdl, c.right - c.left, c.bottom - c.top);
         if (SDL_SetWindowFullscreen(w->sdl, SDL_WINDOW_FULLSCREEN) == 0) w->fullscreen = true;
         return;
     }
+    bool leftFullscreen = false;
     if (w->fullscreen) {
         SDL_SetWindowFullscreen(w->sdl, 0);
         w->fullscreen = false;
+        leftFullscreen = true;
     }
     SDL_SetWindowBordered(w->sdl, HasFrame(w->style) ? SDL_TRUE : SDL_FALSE);
     SDL_SetWindowSize(w->sdl, std::max(1, c.right - c.left), std::max(1, c.bottom - c.top));
-    SDL_SetWindowPosition(w->sdl, c.left, c.top);
+    // Just out of fullscreen the frame is not known again yet, and the
+    // window manager would put its frame where the client area belongs:
+    // the frame seen before stands in for it.
+    int x = c.left, y = c.top;
+    if (leftFullscreen && HasFrame(w->style)) {
+        int top = 0, left = 0;
+        if (SDL_GetWindowBordersSize(w->sdl, &top, &left, nullptr, nullptr) != 0 || (top == 0 && left == 0)) {
+            x -= w->frameLeft;
+            y -= w->frameTop;
+        }
+    }
+    SDL_SetWindowPosition(w->sdl, x, y);
 }
 
 }  // namespace

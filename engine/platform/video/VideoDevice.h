@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/math/IntVector2.h"
 #include "engine/platform/video/VideoMode.h"
 
 namespace tesk {
@@ -34,6 +35,8 @@ public:
     unsigned SetCurrentMode(unsigned index, bool force);
     // Distinct "WxH" sizes of at least the minimum, ascending by width, then height.
     std::vector<std::string> GetResolutionList(unsigned minWidth, unsigned minHeight) const;
+    // The sizes of at least the minimum, in mode order (repeats kept).
+    std::vector<IntVector2> GetResolutionSizes(unsigned minWidth, unsigned minHeight) const;
 
     unsigned GetCurrentModeIndex() const { return m_currentMode; }
     // The current mode; a device without modes answers a mode of pixel aspect 1.
@@ -45,5 +48,8 @@ protected:
     std::vector<std::unique_ptr<VideoMode>> m_modes;
     unsigned m_currentMode = 0;
 };
+
+// Sizes written as "WxH", each once, ascending by width, then height.
+std::vector<std::string> ResolutionTexts(std::vector<IntVector2> sizes);
 
 }  // namespace tesk

@@ -84,16 +84,26 @@ unsigned VideoDevice::SetCurrentMode(unsigned index, bool force) {
     return m_currentMode;
 }
 
-std::vector<std::string> VideoDevice::GetResolutionList(unsigned minWidth, unsigned minHeight) const {
-    std::vector<std::pair<unsigned, unsigned>> sizes;
+std::vector<IntVector2> VideoDevice::GetResolutionSizes(unsigned minWidth, unsigned minHeight) const {
+    std::vector<IntVector2> sizes;
     for (const auto& m : m_modes) {
-        const auto w = static_cast<unsigned>(m->m_width), h = static_cast<unsigned>(m->m_height);
-        if (w < minWidth || h < minHeight) continue;
-        if (std::find(sizes.begin(), sizes.end(), std::make_pair(w, h)) == sizes.end()) sizes.emplace_back(w, h);
+        if (m->m_width < 0 || m->m_height < 0) continue;
+        if (static_cast<unsigned>(m->m_width) < minWidth || static_cast<unsigned>(m->m_height) < minHeight) continue;
+        sizes.emplace_back(m->m_width, m->m_height);
     }
-    std::sort(sizes.begin(), sizes.end());   // the pairs are distinct
+    return sizes;
+}
+
+std::vector<std::string> VideoDevice::GetResolutionList(unsigned minWidth, unsigned minHeight) const {
+    return ResolutionTexts(GetResolutionSizes(minWidth, minHeight));
+}
+
+std::vector<std::string> ResolutionTexts(std::vector<IntVector2> sizes) {
+    const auto less = [](const IntVector2& a, const IntVector2& b) { return a.x != b.x ? a.x < b.x : a.y < b.y; };
+    std::sort(sizes.begin(), sizes.end(), less);
+    sizes.erase(std::unique(sizes.begin(), sizes.end()), sizes.end());
     std::vector<std::string> out;
-    for (const auto& [w, h] : sizes) out.push_back(std::to_string(w) + "x" + std::to_string(h));
+    for (const IntVector2& s : sizes) out.push_back(std::to_string(s.x) + "x" + std::to_string(s.y));
     return out;
 }
 

@@ -135,7 +135,8 @@ void GameRenderWindow::RequestProfileChunk() {
 }
 
 void GameRenderWindow::ToggleFullscreen() {
-    ChangeMode(GetWidth(), GetHeight(), !IsFullscreen());
+    const IntVector2 size = GetWindowedSize();
+    ChangeMode(static_cast<unsigned>(size.x), static_cast<unsigned>(size.y), !IsFullscreen());
     NamedParams params;
     params.Set("IsFullscreen", IsFullscreen());
     EventSystem::Get().FireEvent("GameRenderWindowChangeFullscreen", &params);
@@ -295,8 +296,11 @@ bool GameRenderWindow::IsWideLayout() const {
 
 RenderWindowProfileSettings GameRenderWindow::GetProfileSettings() const {
     RenderWindowProfileSettings s;
-    s.width = GetWidth();
-    s.height = GetHeight();
+    // Fullscreen is kept as the flag; the size is the window's own, so the
+    // next start opens the window as it was.
+    const IntVector2 size = GetWindowedSize();
+    s.width = static_cast<unsigned>(size.x);
+    s.height = static_cast<unsigned>(size.y);
     s.fullscreen = IsFullscreen();
     s.aspectClass = m_aspectClass;
     s.widescreenAspect = m_widescreenAspect;

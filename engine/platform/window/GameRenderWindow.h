@@ -58,6 +58,10 @@ public:
     virtual unsigned GetWidth() const = 0;
     virtual unsigned GetHeight() const = 0;
     IntVector2 GetSize() const;
+    // The size the window has when it is not fullscreen: its client size in
+    // a window, the size it comes back at while fullscreen (never the
+    // display mode's size). Saved in the profile; Alt+Enter returns to it.
+    virtual IntVector2 GetWindowedSize() const { return GetSize(); }
     virtual float GetPixelAspect() const;
     virtual bool IsFullscreen() const = 0;
     virtual void ScreenToClient(int x, int y, int& outX, int& outY) const = 0;

@@ -73,9 +73,20 @@ bool Win32GameRenderWindow::IsActive() const { return m_hWnd && GetActiveWindow(
 
 void Win32GameRenderWindow::Hide() { ShowWindow(m_hWnd, SW_HIDE); }
 
+IntVector2 Win32GameRenderWindow::GetWindowedSize() const { return m_isFullscreen ? m_windowedSize : GetSize(); }
+
 std::vector<std::string> Win32GameRenderWindow::GetResolutionList() const {
     const PlatformVideoSystem* video = GetVideoSystem();
-    return video ? video->GetResolutionList(m_deviceIndex, 800, 600) : std::vector<std::string>();
+    const VideoDevice* device = video ? video->GetDevice(m_deviceIndex) : nullptr;
+    std::vector<IntVector2> sizes;
+    if (device) sizes = device->GetResolutionSizes(800, 600);
+    if (!m_hWnd) return ResolutionTexts(std::move(sizes));
+    const IntVector2 window = GetWindowedSize();
+    const IntVector2 standard(static_cast<int>(RenderWidth.GetDefault()), static_cast<int>(RenderHeight.GetDefault()));
+    for (const IntVector2& size : {window, standard})
+        if (size.x >= 800 && size.y >= 600 && size.x <= m_monitorWidth && size.y <= m_monitorHeight)
+            sizes.push_back(size);
+    return ResolutionTexts(std::move(sizes));
 }
 
 RECT Win32GameRenderWindow::GetMonitorRect() const {
@@ -165,6 +176,9 @@ void Win32GameRenderWindow::ComputeWindowRect(unsigned width, unsigned height) {
     if (Developer.value && TeskVideoSystemWindowPos.value.x != -1 && !m_isFullscreen) {
         x = TeskVideoSystemWindowPos.value.x;
         y = TeskVideoSystemWindowPos.value.y;
+    } else if (m_restoringPlace && m_hasWindowedPlace && !m_isFullscreen) {
+        x = m_windowedPlace.x;
+        y = m_windowedPlace.y;
     }
     m_clientRect = RECT{x, y, x + w, y + h};
     m_windowRect = m_clientRect;
@@ -206,7 +220,14 @@ void Win32GameRenderWindow::ChangeMode(unsigned width, unsigned height, bool ful
     if (width == GetWidth() && height == GetHeight() && fullscreen == IsFullscreen()) return;
     PlatformVideoSystem* video = GetVideoSystem();
     VideoDevice* device = video ? video->GetDevice(m_deviceIndex) : nullptr;
+    const bool leavingFullscreen = !fullscreen && IsFullscreen();
     if (fullscreen) {
+        // The window's own size and place, to come back to.
+        if (!IsFullscreen()) {
+            m_windowedPlace = POINT{m_clientRect.left, m_clientRect.top};
+            m_hasWindowedPlace = m_hWnd != nullptr;
+        }
+        m_windowedSize = IntVector2(static_cast<int>(width), static_cast<int>(height));
         if (device && !device->GetModes().empty()) {
             device->SetCurrentMode(device->FindMode(static_cast<int>(width), static_cast<int>(height), 32, 75), false);
             const VideoMode& mode = device->GetCurrentMode();
@@ -218,7 +239,9 @@ void Win32GameRenderWindow::ChangeMode(unsigned width, unsigned height, bool ful
         video->RestoreAllDesktopModes();
     }
     m_isFullscreen = fullscreen;
+    m_restoringPlace = leavingFullscreen;
     AdjustForMode(width, height);
+    m_restoringPlace = false;
     if (RendererServices* renderer = GetRendererServices())
         renderer->ChangeDisplayMode(static_cast<int>(width), static_cast<int>(height), fullscreen);
 }

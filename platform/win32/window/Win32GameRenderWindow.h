@@ -18,13 +18,20 @@ public:
     unsigned GetHeight() const override;
     float GetPixelAspect() const override;
     bool IsFullscreen() const override { return m_isFullscreen; }
+    IntVector2 GetWindowedSize() const override;
     void ScreenToClient(int x, int y, int& outX, int& outY) const override;
     void ClientToScreen(int x, int y, int& outX, int& outY) const override;
     void OnWindowMoved(int x, int y) override;
     void OnExitSizeMove() override;
     void BringToFront() override;
     WindowHandle GetWindowHandle() const override { return m_hWnd; }
+    // Going fullscreen remembers the size asked for and the window's place;
+    // coming back to a window restores that place (kept on the monitor).
     void ChangeMode(unsigned width, unsigned height, bool fullscreen) override;
+    // The display modes of the window's device of at least 800 x 600, and
+    // the window's own size and the default window size where they fit on
+    // the monitor, so that a display offering only larger modes still lets
+    // the window keep its size.
     std::vector<std::string> GetResolutionList() const override;
     bool IsActive() const override;
     void CreateRenderWindow() override;
@@ -62,6 +69,13 @@ private:
     RECT m_windowRect;
     int m_monitorWidth = 0, m_monitorHeight = 0;
     bool m_isFullscreen = false;
+    // While fullscreen: the size the window comes back at and the client
+    // origin it had before.
+    IntVector2 m_windowedSize;
+    POINT m_windowedPlace;
+    bool m_hasWindowedPlace = false;
+    // Set while a switch back to a window computes its rectangle.
+    bool m_restoringPlace = false;
 };
 
 }  // namespace tesk

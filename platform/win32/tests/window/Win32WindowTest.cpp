@@ -182,6 +182,70 @@ TEST_F(WindowTest, AMonitorWithoutUsableModesKeepsItsDesktopMode) {
     DestroyWindow(w.GetWindowHandle());
 }
 
+// Alt+Enter twice on a display whose only mode is larger than the window:
+// the window comes back at its own size and place (pulled onto the monitor
+// when it stood partly off it), and fullscreen never changes the size kept
+// in the profile.
+TEST_F(WindowTest, FullscreenAndBackRestoresTheWindowsSizeAndPlace) {
+    UseMonitors({{"DISPLAY1", RECT{0, 0, 1280, 1024}, 0, 0, kFiveFourModes, 3, 0}});
+    const struct {
+        POINT movedTo, expected;
+    } cases[] = {{{100, 80}, {100, 80}},
+                 {{-600, 900}, {kFrameBorder, 1024 - 768 - kFrameBorder}}};
+    for (const auto& c : cases) {
+        renderer.modes.clear();
+        Win32GameRenderWindow w;
+        w.CreateRenderingWindow(1024, 768);
+        w.OnWindowMoved(c.movedTo.x, c.movedTo.y);
+        w.ToggleFullscreen();
+        EXPECT_TRUE(w.IsFullscreen());
+        EXPECT_EQ(w.GetSize(), IntVector2(1280, 1024));
+        EXPECT_EQ(w.GetWindowedSize(), IntVector2(1024, 768));
+        EXPECT_EQ(w.GetProfileSettings().width, 1024u);
+        EXPECT_EQ(w.GetProfileSettings().height, 768u);
+        EXPECT_TRUE(w.GetProfileSettings().fullscreen);
+        w.ToggleFullscreen();
+        EXPECT_FALSE(w.IsFullscreen());
+        EXPECT_EQ(w.GetSize(), IntVector2(1024, 768));
+        EXPECT_EQ(w.GetClientRectangle().left, c.expected.x) << c.movedTo.x;
+        EXPECT_EQ(w.GetClientRectangle().top, c.expected.y) << c.movedTo.y;
+        EXPECT_EQ(renderer.modes, (std::vector<std::string>{"1280x1024 fullscreen", "1024x768 windowed"}));
+        EXPECT_EQ(w.GetProfileSettings().width, 1024u);
+        DestroyWindow(w.GetWindowHandle());
+    }
+}
+
+TEST_F(WindowTest, TheResolutionListKeepsTheWindowsOwnSizeWhereItFits) {
+    const DEVMODEA small[] = {M(800, 600)};
+    const struct {
+        RECT monitor;
+        const DEVMODEA* modes;
+        int count;
+        unsigned width, height;
+        std::vector<std::string> expected;
+    } cases[] = {
+        // Only a 5:4 mode: the window's size and the standard size stay choosable.
+        {RECT{0, 0, 1280, 1024}, kFiveFourModes, 3, 1024, 768, {"1024x768", "1280x1024"}},
+        {RECT{0, 0, 1280, 1024}, kFiveFourModes, 3, 900, 700, {"900x700", "1024x768", "1280x1024"}},
+        // Listed once beside the display's own modes.
+        {RECT{0, 0, 1920, 1080}, kWideModes, 6, 1024, 768, {"1024x768", "1280x720", "1920x1080"}},
+        // A size larger than the monitor is not offered.
+        {RECT{0, 0, 800, 600}, small, 1, 800, 600, {"800x600"}},
+    };
+    for (const auto& c : cases) {
+        UseMonitors({{"DISPLAY1", c.monitor, 0, 0, c.modes, c.count, 0}});
+        Win32GameRenderWindow w;
+        w.CreateRenderingWindow(c.width, c.height);
+        EXPECT_EQ(w.GetResolutionList(), c.expected) << c.width << "x" << c.height;
+        // Fullscreen, the list still holds the window's own size.
+        w.ChangeMode(c.width, c.height, true);
+        EXPECT_EQ(w.GetResolutionList(), c.expected) << c.width << "x" << c.height << " fullscreen";
+        w.ChangeMode(c.width, c.height, false);
+        DestroyWindow(w.GetWindowHandle());
+        GetVideoSubsystem().DeleteImplementation();
+    }
+}
+
 TEST_F(WindowTest, AModeTheDisplayRefusesKeepsTheCurrentMode) {
     UseMonitors({{"DISPLAY1", RECT{0, 0, 1920, 1080}, 0, 0, kWideModes, 6, kWideDesktop}});
     auto* device = static_cast<Win32VideoDevice*>(GetVideoSystem()->GetDevice(0));

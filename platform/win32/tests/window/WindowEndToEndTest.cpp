@@ -1,8 +1,9 @@
 // The game window of the built program driven from outside on an X display
 // (an Xvfb server of the test's own, with a window manager as on a desktop):
 // a centred 1024 x 768 window titled with the application's name, Alt+Enter
-// to fullscreen and back, closed through the window manager (Alt+F4) with the
-// console variables saved. Skipped without a display, xdotool, xwininfo or
+// to fullscreen and back to the window's size and place, closed through the window manager (Alt+F4) with the
+// console variables saved; a player who quits in fullscreen finds the window
+// at its own size again after the next start. Skipped without a display, xdotool, xwininfo or
 // the window manager.
 #include <gtest/gtest.h>
 
@@ -127,10 +128,20 @@ TEST_F(WindowEndToEnd, CentredWindowTogglesFullscreenAndQuitsSavingVariables) {
     EXPECT_EQ(full.h, screenH);
     EXPECT_TRUE(ShownFullscreen(window));
 
-    // Back in a frame. (The window keeps the size of the fullscreen mode,
-    // the nearest the display offers, as the game's window does everywhere.)
-    toggle([&](const Geometry&) { return !ShownFullscreen(window); });
+    // Back in a frame at the window's own size and place, on the screen,
+    // although the display offers no 1024 x 768 mode.
+    const Geometry back = toggle([&](const Geometry& g) {
+        return !ShownFullscreen(window) && g.w == 1024 && g.h == 768 && g.x == windowed.x && g.y == windowed.y;
+    });
     EXPECT_FALSE(ShownFullscreen(window)) << "back to a framed window";
+    EXPECT_EQ(back.w, 1024);
+    EXPECT_EQ(back.h, 768);
+    EXPECT_EQ(back.x, windowed.x);
+    EXPECT_EQ(back.y, windowed.y);
+    EXPECT_GE(back.x - back.frameX, 0);
+    EXPECT_GE(back.y - back.frameY, 0);
+    EXPECT_LE(back.x + back.w, screenW);
+    EXPECT_LE(back.y + back.h, screenH);
 
     // Closed as a desktop closes it: the window manager's own Alt+F4 on the
     // focused window sends it WM_DELETE_WINDOW.
@@ -141,6 +152,50 @@ TEST_F(WindowEndToEnd, CentredWindowTogglesFullscreenAndQuitsSavingVariables) {
     for (const auto& entry : fs::recursive_directory_iterator(folder / "data"))
         if (entry.path().filename() == "GameVars.txt") saved = true;
     EXPECT_TRUE(saved) << "GameVars.txt written at shutdown";
+
+}
+
+TEST_F(WindowEndToEnd, QuittingInFullscreenKeepsTheWindowsOwnSizeForTheNextStart) {
+    using Game = tesk::testing::DrivenGame;
+    {
+        // A player, so that the window's settings are saved with it.
+        Game game(program, Game::WithStackKey({}), folder);
+        ASSERT_TRUE(game.Started());
+        ASSERT_TRUE(game.FindWindow()) << game.Output();
+        ASSERT_TRUE(game.WaitForStack({"IntroCinematic"})) << game.LastStack() << "\n" << game.Output();
+        game.Keys("Return");
+        ASSERT_TRUE(game.WaitForStack({"MainMenu", "NewPlayer"})) << game.LastStack() << "\n" << game.Output();
+        game.Type("Ann");
+        game.Keys("Return");
+        ASSERT_TRUE(game.WaitForStack({"MainMenu", "NewPlayer", "ThankYouKindred"}))
+            << game.LastStack() << "\n" << game.Output();
+        game.Keys("Return");
+        ASSERT_TRUE(game.WaitForStack({"MainMenu"})) << game.LastStack() << "\n" << game.Output();
+        // Fullscreen in the display's only mode, 1280 x 1024; quit from there.
+        game.Keys("alt+Return");
+        const std::string window = game.Window();
+        for (auto end = std::chrono::steady_clock::now() + Game::kPatience;
+             !ShownFullscreen(window) && std::chrono::steady_clock::now() < end;)
+            std::this_thread::sleep_for(50ms);
+        ASSERT_TRUE(ShownFullscreen(window));
+        ASSERT_TRUE(game.RequestClose());
+        ASSERT_TRUE(game.Wait(Game::kPatience)) << "the program did not quit\n" << game.Output();
+        EXPECT_EQ(game.ExitCode(), 0);
+    }
+    // Started in a window (the command line wins over the player's
+    // fullscreen flag), it has the size the player's settings keep.
+    Game again(program, {"-RenderFullscreen", "0"}, folder, "again.txt");
+    ASSERT_TRUE(again.Started());
+    ASSERT_TRUE(again.WaitForOutput("Finished starting up", 1, Game::kPatience)) << again.Output();
+    ASSERT_TRUE(again.FindWindow()) << again.Output();
+    const Geometry g = WindowGeometry(again.Window());
+    EXPECT_FALSE(ShownFullscreen(again.Window()));
+    EXPECT_EQ(g.w, 1024);
+    EXPECT_EQ(g.h, 768);
+    EXPECT_GE(g.x - g.frameX, 0);
+    EXPECT_GE(g.y - g.frameY, 0);
+    again.Keys("alt+F4");
+    ASSERT_TRUE(again.Wait(Game::kPatience)) << again.Output();
 }
 
 }  // namespace
