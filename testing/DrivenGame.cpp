@@ -181,6 +181,7 @@ bool DrivenGame::Screenshot(const fs::path& png) {
   if (m_window.empty()) return false;
   std::error_code ignored;
   fs::remove(png, ignored);
+  if (m_decoded.file == png) m_decoded = DecodedPicture{};
   // A frame the game presented after this call: what the test waited for is
   // on the window.
   if (m_stackKeyBound && (!Stack() || !WaitForAnswers(kFramePresented, kPatience))) return false;
@@ -193,8 +194,22 @@ std::optional<Rgb> DrivenGame::Pixel(int x, int y) {
   return PixelOf(shot, x, y);
 }
 
+const ImageData& DrivenGame::Decoded(const fs::path& png) const {
+  std::error_code error;
+  const fs::file_time_type written = fs::last_write_time(png, error);
+  const std::uintmax_t size = error ? 0 : fs::file_size(png, error);
+  if (error) {
+    m_decoded = DecodedPicture{};
+    return m_decoded.picture;
+  }
+  if (m_decoded.file != png || m_decoded.written != written || m_decoded.size != size) {
+    m_decoded = DecodedPicture{png, written, size, ReadPicture(png)};
+  }
+  return m_decoded.picture;
+}
+
 std::optional<Rgb> DrivenGame::PixelOf(const fs::path& png, int x, int y) const {
-  const ImageData picture = ReadPicture(png);
+  const ImageData& picture = Decoded(png);
   if (picture.IsEmpty() || x < 0 || y < 0 || x >= picture.GetWidth() || y >= picture.GetHeight()) {
     return std::nullopt;
   }

@@ -24,11 +24,13 @@
 // keys, and Screenshot pictures a frame drawn after the call.
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "engine/image/ImageData.h"
 #include "testing/GameProcess.h"
 #include "testing/PrivateDisplay.h"
 
@@ -108,7 +110,10 @@ class DrivenGame : public GameProcess {
   // shows a frame that the game presented after the call.
   bool Screenshot(const std::filesystem::path& png);
   // The colour of a client pixel, from a fresh screenshot or from a file
-  // (read by the engine's PNG codec).
+  // (read by the engine's PNG codec). The last file read is kept decoded
+  // until it changes, so that a test can look at many pixels of one
+  // screenshot without decoding it again for each (which, on a loaded
+  // machine, takes long enough for the game to play on unseen).
   std::optional<Rgb> Pixel(int x, int y);
   std::optional<Rgb> PixelOf(const std::filesystem::path& png, int x, int y) const;
 
@@ -142,7 +147,17 @@ class DrivenGame : public GameProcess {
   // `line` (kScreensAtRest or kFramePresented).
   bool WaitForAnswers(const char* line, std::chrono::seconds limit);
 
+  // The picture PixelOf read last, and the file it came from as it was then.
+  struct DecodedPicture {
+    std::filesystem::path file;
+    std::filesystem::file_time_type written{};
+    std::uintmax_t size = 0;
+    ImageData picture;
+  };
+  const ImageData& Decoded(const std::filesystem::path& png) const;
+
   std::filesystem::path m_folder;
+  mutable DecodedPicture m_decoded;
   std::string m_window;
   std::vector<std::string> m_lastStack;
   bool m_stackKeyBound = false;

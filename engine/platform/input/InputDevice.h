@@ -11,6 +11,7 @@
 //     ...
 //   };
 
+#include <cstddef>
 #include <map>
 #include <vector>
 
@@ -35,6 +36,14 @@ class InputDevice {
   // The application gained / lost the focus.
   virtual void Activate() = 0;
   virtual void Deactivate() = 0;
+  // Around the offering of the events of the last GetChangedInputs: before
+  // the `index`th of them is offered, and once all of them were. A device
+  // whose channels were read at the poll, after the events arose, puts the
+  // state an event arose in into its channels for the event (a mouse: the
+  // pointer where a button went down, not where it has moved on to since)
+  // and the polled state back afterwards.
+  virtual void BeginEvent(std::size_t /*index*/) {}
+  virtual void EndEvents() {}
 
   // Enters a channel (all values 0) unless the device has one for the code.
   // Code 0 fails an assertion.

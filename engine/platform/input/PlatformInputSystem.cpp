@@ -36,11 +36,18 @@ void PlatformInputSystem::Shutdown() { PlatformShutdown(); }
 void PlatformInputSystem::Update() {
   for (auto& device : m_devices) device->Poll();
   m_frameEvents.clear();
+  // Each event's device and its place among that device's events.
+  std::vector<std::pair<InputDevice*, std::size_t>> sources;
   for (auto& device : m_devices) {
     std::vector<InputEvent> events = device->GetChangedInputs();
+    for (std::size_t i = 0; i < events.size(); ++i) sources.emplace_back(device.get(), i);
     m_frameEvents.insert(m_frameEvents.end(), events.begin(), events.end());
   }
-  for (const InputEvent& event : m_frameEvents) DispatchEvent(event);
+  for (std::size_t k = 0; k < m_frameEvents.size(); ++k) {
+    sources[k].first->BeginEvent(sources[k].second);
+    DispatchEvent(m_frameEvents[k]);
+  }
+  for (auto& device : m_devices) device->EndEvents();
   PostUpdate();
 }
 

@@ -76,22 +76,61 @@ bool Win32Mouse::NearEdge(int x, int y) {
 std::vector<InputEvent> Win32Mouse::GetChangedInputs() {
   std::vector<InputEvent> out;
   out.swap(m_pending);
+  m_offeredWhere.clear();
+  m_offeredWhere.swap(m_pendingWhere);
+  m_offeredWhere.resize(out.size());
   return out;
 }
 
-void Win32Mouse::Button(int code, bool down) {
+void Win32Mouse::PutPointer(int x, int y) {
+  const InputChannelPtr& cx = GetChannel(INPUT_MOUSE_X);
+  const InputChannelPtr& cy = GetChannel(INPUT_MOUSE_Y);
+  if (!cx || !cy) return;
+  if (!m_pointerMoved) {
+    m_polled[0] = cx->currentValue;
+    m_polled[1] = cx->previousValue;
+    m_polled[2] = cy->currentValue;
+    m_polled[3] = cy->previousValue;
+    m_pointerMoved = true;
+  }
+  cx->currentValue = x;
+  cy->currentValue = y;
+}
+
+void Win32Mouse::BeginEvent(std::size_t index) {
+  // Inactive, the position reads 0, 0 whatever the messages say.
+  if (!m_active || index >= m_offeredWhere.size() || !m_offeredWhere[index].known) return;
+  PutPointer(m_offeredWhere[index].x, m_offeredWhere[index].y);
+}
+
+void Win32Mouse::EndEvents() {
+  m_offeredWhere.clear();
+  if (!m_pointerMoved) return;
+  m_pointerMoved = false;
+  const InputChannelPtr& cx = GetChannel(INPUT_MOUSE_X);
+  const InputChannelPtr& cy = GetChannel(INPUT_MOUSE_Y);
+  if (!cx || !cy) return;
+  cx->currentValue = m_polled[0];
+  cx->previousValue = m_polled[1];
+  cy->currentValue = m_polled[2];
+  cy->previousValue = m_polled[3];
+}
+
+void Win32Mouse::Button(int code, bool down, LPARAM where) {
   SetChannelValue(code, down ? 1 : 0);
   m_pending.push_back({down ? INPUT_EVENT_PRESSED : INPUT_EVENT_RELEASED, code, GetDeviceId()});
+  m_pendingWhere.resize(m_pending.size() - 1);
+  m_pendingWhere.push_back(Where{true, GET_X_LPARAM(where), GET_Y_LPARAM(where)});
 }
 
 bool Win32Mouse::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
-    case WM_LBUTTONDOWN: Button(INPUT_MOUSE_BUTTON_LEFT, true); return true;
-    case WM_LBUTTONUP: Button(INPUT_MOUSE_BUTTON_LEFT, false); return true;
-    case WM_RBUTTONDOWN: Button(INPUT_MOUSE_BUTTON_RIGHT, true); return true;
-    case WM_RBUTTONUP: Button(INPUT_MOUSE_BUTTON_RIGHT, false); return true;
-    case WM_MBUTTONDOWN: Button(INPUT_MOUSE_BUTTON_MIDDLE, true); return true;
-    case WM_MBUTTONUP: Button(INPUT_MOUSE_BUTTON_MIDDLE, false); return true;
+    case WM_LBUTTONDOWN: Button(INPUT_MOUSE_BUTTON_LEFT, true, lParam); return true;
+    case WM_LBUTTONUP: Button(INPUT_MOUSE_BUTTON_LEFT, false, lParam); return true;
+    case WM_RBUTTONDOWN: Button(INPUT_MOUSE_BUTTON_RIGHT, true, lParam); return true;
+    case WM_RBUTTONUP: Button(INPUT_MOUSE_BUTTON_RIGHT, false, lParam); return true;
+    case WM_MBUTTONDOWN: Button(INPUT_MOUSE_BUTTON_MIDDLE, true, lParam); return true;
+    case WM_MBUTTONUP: Button(INPUT_MOUSE_BUTTON_MIDDLE, false, lParam); return true;
     case WM_MOUSEWHEEL: {
       const int delta = static_cast<std::int16_t>((static_cast<std::uint64_t>(wParam) >> 16) & 0xFFFF);
       // A turn the other way starts afresh: a part notch left over from the
@@ -106,6 +145,7 @@ bool Win32Mouse::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         SetChannelValue(INPUT_MOUSE_Z, notches);
         m_pending.push_back(
             {notches < 0 ? INPUT_EVENT_PRESSED : INPUT_EVENT_RELEASED, INPUT_MOUSE_WHEEL, GetDeviceId()});
+        m_pendingWhere.resize(m_pending.size());
       }
       return true;
     }

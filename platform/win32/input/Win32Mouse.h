@@ -12,6 +12,10 @@
 // Y) moves the system cursor. While inactive (no focus) the position reads
 // 0, 0.
 //
+// A button's event carries the client point of its message: while the event
+// is offered, channels 1 and 2 hold that point, so that a click counts where
+// it happened even when the pointer moved on before the frame polled it.
+//
 // Wheel turns come in 1/120 notches; a turn of less than a notch is kept and
 // added to the next turn the same way (a turn the other way drops it), and
 // an event is queued only once whole notches have built up (pressed:
@@ -57,6 +61,12 @@ class Win32Mouse : public InputDevice {
 
   void Poll() override;
   std::vector<InputEvent> GetChangedInputs() override;
+  // While a button event is offered, channels 1 and 2 hold the client point
+  // where the button went down or up (the pointer may have moved on before
+  // the poll; several events may arrive in one frame); afterwards the polled
+  // position again.
+  void BeginEvent(std::size_t index) override;
+  void EndEvents() override;
   void Activate() override { m_active = true; }
   void Deactivate() override { m_active = false; }
   bool IsActive() const { return m_active; }
@@ -69,7 +79,9 @@ class Win32Mouse : public InputDevice {
   static void SetCursorVisibleQuery(std::function<bool()> query);
 
  private:
-  void Button(int code, bool down);
+  // A button message, with the client point it happened at.
+  void Button(int code, bool down, LPARAM where);
+  void PutPointer(int x, int y);
   // Within the margin where a hidden pointer is put back at the centre.
   bool NearEdge(int x, int y);
 
@@ -80,6 +92,17 @@ class Win32Mouse : public InputDevice {
   std::unique_ptr<MouseHost> m_host;
   bool m_active = false;
   std::vector<InputEvent> m_pending;
+  // For each pending event (and, once handed out, each event being
+  // offered): the client point it happened at, when it has one.
+  struct Where {
+    bool known = false;
+    int x = 0, y = 0;
+  };
+  std::vector<Where> m_pendingWhere;
+  std::vector<Where> m_offeredWhere;
+  // The polled pointer, put back after the events (current, previous).
+  bool m_pointerMoved = false;
+  int m_polled[4] = {0, 0, 0, 0};
   int m_wheelRemainder = 0;  // part of a notch not yet turned into an event
   bool m_recentred = false;  // the last poll put the pointer at m_recentre (client pixels)
   int m_recentre[2] = {0, 0};

@@ -118,11 +118,13 @@ class KeyboardMouseFromSdl : public ::testing::Test {
     Feed(e);
   }
 
-  void Button(Uint8 button, bool down) {
+  void Button(Uint8 button, bool down, int x = 0, int y = 0) {
     SDL_Event e{};
     e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
     e.button.windowID = WindowId();
     e.button.button = button;
+    e.button.x = x;
+    e.button.y = y;
     e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
     Feed(e);
   }
@@ -355,6 +357,37 @@ TEST_F(KeyboardMouseFromSdl, PointerPositionIsReadInClientPixels) {
   mouse.Poll();  // not moved: no movement
   EXPECT_EQ(x->currentValue - x->previousValue, 0);
   EXPECT_TRUE(screen.moves.empty());  // a visible pointer is never moved
+}
+
+// A click counts where it happened: the pointer went down at (40, 60) and
+// up at (45, 60) and had moved on to (300, 200) by the poll of the frame
+// that takes both; while each event is offered, the position channels hold
+// its point, and afterwards the polled position and movement again.
+TEST_F(KeyboardMouseFromSdl, AButtonEventHoldsThePointWhereItHappenedWhileItIsOffered) {
+  screen.cursorX = 130;
+  screen.cursorY = 80;
+  mouse.Poll();
+  Button(SDL_BUTTON_LEFT, true, 40, 60);
+  Button(SDL_BUTTON_LEFT, false, 45, 60);
+  screen.cursorX = 400;
+  screen.cursorY = 250;
+  mouse.Poll();
+  const std::vector<InputEvent> events = mouse.GetChangedInputs();
+  ASSERT_EQ(events.size(), 2u);
+  mouse.BeginEvent(0);
+  EXPECT_EQ(Value(mouse, INPUT_MOUSE_X), 40);
+  EXPECT_EQ(Value(mouse, INPUT_MOUSE_Y), 60);
+  mouse.BeginEvent(1);
+  EXPECT_EQ(Value(mouse, INPUT_MOUSE_X), 45);
+  EXPECT_EQ(Value(mouse, INPUT_MOUSE_Y), 60);
+  mouse.EndEvents();
+  const InputChannelPtr& x = mouse.GetChannel(INPUT_MOUSE_X);
+  const InputChannelPtr& y = mouse.GetChannel(INPUT_MOUSE_Y);
+  EXPECT_EQ(x->currentValue, 300);
+  EXPECT_EQ(y->currentValue, 200);
+  EXPECT_EQ(x->currentValue - x->previousValue, 270);
+  EXPECT_EQ(y->currentValue - y->previousValue, 170);
+  EXPECT_TRUE(screen.moves.empty());  // nothing moved the system cursor
 }
 
 // A hidden pointer (a level hides it) is followed wherever it is placed, and
