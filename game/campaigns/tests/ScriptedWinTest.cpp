@@ -15,10 +15,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <optional>
 #include <set>
-#include <sstream>
 
 #include "engine/core/EventSystem.h"
 #include "engine/core/NamedParams.h"
@@ -48,18 +46,12 @@
 #include "game/shooter/ShooterAmmo.h"
 #include "game/shooter/ShooterController.h"
 #include "game/shooter/ShooterServices.h"
+#include "testing/GameProcess.h"
 
 namespace tesk::scenetests {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string ReadBytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
 
 // The screens as a stack of names; every screen the session may ask for exists.
 class StackScreens : public SessionScreens {
@@ -185,12 +177,12 @@ class ScriptedWin : public DataTest {
     for (const char* folder : {"maps/vale", "levels/Classic", "anims", "gfx"}) {
       if (!fs::is_directory(data / folder)) continue;
       for (const auto& entry : fs::recursive_directory_iterator(data / folder)) {
-        if (entry.is_regular_file()) Put(fs::relative(entry.path(), data).generic_string(), ReadBytes(entry.path()));
+        if (entry.is_regular_file()) Put(fs::relative(entry.path(), data).generic_string(), ::tesk::testing::ReadWholeFile(entry.path()));
       }
     }
     PutFromSourceData("DifficultyGameVariables.txt");
     PutFromSourceData("GamePieceFlavors.txt");
-    Put("AnimDefs.txt", ReadBytes(data / "AnimDefs.txt"));
+    Put("AnimDefs.txt", ::tesk::testing::ReadWholeFile(data / "AnimDefs.txt"));
     anims.LoadAnimDefs();
     LoadGamePieceFlavors("GamePieceFlavors.txt");
     InstallLevelMapMaker();
