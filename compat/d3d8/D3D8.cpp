@@ -772,8 +772,13 @@ HRESULT IDirect3DDevice8::PresentWindow(HWND window, const D3DPRESENT_PARAMETERS
     auto* sdl = static_cast<SDL_Window*>(GetSdlWindow(window));
     if (!sdl) return D3DERR_INVALIDCALL;
     // A window destroyed from outside the program shows nothing more; the
-    // game is closing it.
-    if (IsWindowGone(window)) return D3D_OK;
+    // game is closing it. What was drawn for it is still handed to the
+    // driver, which would otherwise pile up every frame's commands until the
+    // close comes round.
+    if (IsWindowGone(window)) {
+        glFlush();
+        return D3D_OK;
+    }
     MakeCurrent(window);
     // Presents wait for the display's refresh in a window as in full screen
     // (adaptive where the driver offers it), so that the menus do not spin a
