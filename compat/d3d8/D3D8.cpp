@@ -872,7 +872,7 @@ HRESULT IDirect3DDevice8::Clear(std::uint32_t count, const D3DRECT* rects, std::
     if ((flags & D3DCLEAR_ZBUFFER) && !(m_state->targetHasDepth && m_params.EnableAutoDepthStencil))
         return D3DERR_INVALIDCALL;
     Flush();
-    if (!m_gl) return D3D_OK;
+    if (!m_gl || IsWindowGone(m_state->target)) return D3D_OK;
     State& s = *m_state;
     CountingScope timing(s.counting ? &s.counts.driverSeconds : nullptr);
     MakeCurrent(s.target);
@@ -1130,7 +1130,9 @@ void IDirect3DDevice8::CountPrimitive(std::size_t firstVertex) {
 
 void IDirect3DDevice8::Flush() {
     State& s = *m_state;
-    if (s.vertices.empty() || !m_gl) {
+    // A window destroyed from outside is not drawn into: its frames until
+    // the close comes round are dropped.
+    if (s.vertices.empty() || !m_gl || IsWindowGone(s.target)) {
         s.vertices.clear();
         s.indices.clear();
         s.batch = kNone;
