@@ -110,9 +110,9 @@ void LogSystem::WriteToFile(const std::string& text) {
     bool failed = false;
     {
       ScopedLock lock(m_fileLock);
+      // Other threads logging meanwhile wait here for the file, so none of
+      // their lines is lost while it opens.
       if (!m_fileOpen && !m_givenUp) {
-        // Raised before the attempt so anything logged meanwhile stops at once.
-        m_givenUp = true;
         m_file = std::fopen(target->path.c_str(), "we");
         m_fileOpen = m_file != nullptr;
         m_givenUp = !m_fileOpen;

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <future>
 #include <mutex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -298,10 +299,17 @@ TEST_F(LogFixture, HookMayLogAgainAndOtherThreadsLogMeanwhile) {
     });
   }
   for (auto& th : threads) th.join();
+  // Every thread's every line reached the file, also those logged while
+  // another thread was opening it.
   std::istringstream in(FileText());
-  int fileLines = 0;
-  for (std::string line; std::getline(in, line);) ++fileLines;
-  EXPECT_GE(fileLines, 800);
+  std::set<std::string> fileLines;
+  for (std::string line; std::getline(in, line);) fileLines.insert(line);
+  for (int t = 0; t < 4; ++t) {
+    for (int i = 0; i < 200; ++i) {
+      const std::string line = "t" + std::to_string(t) + " " + std::to_string(i);
+      EXPECT_EQ(fileLines.count(line), 1u) << line << " is missing from the file";
+    }
+  }
   EXPECT_GE(log.GetLastConsoleLine(), 800);
 }
 
