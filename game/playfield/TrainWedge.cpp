@@ -19,7 +19,7 @@ float Sign(float x) { return x > 0.0f ? 1.0f : (x < 0.0f ? -1.0f : 0.0f); }
 }  // namespace
 
 TrainWedge::TrainWedge(const std::string& animationName) {
-  SetAnimation(animationName);
+  SetAnimationByName(animationName);
   m_mass = WedgeMass.Get();
 }
 

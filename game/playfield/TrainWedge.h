@@ -56,12 +56,18 @@ class TrainWedge : public TrackMover {
 
   // Whether it stands on a section flagged Danger (false off the track).
   bool IsInDangerSection() const;
-  void SetAnimationByName(const std::string& name) { SetAnimation(name); }
+  void SetAnimationByName(const std::string& name) {
+    m_animationName = name;
+    SetAnimation(name);
+  }
+  // The animation last asked for (whether or not the registry had it).
+  const std::string& GetAnimationName() const { return m_animationName; }
 
   float GetPushForce() const { return m_pushForce; }
   double GetPushTimer() const { return m_pushTimer; }
 
  private:
+  std::string m_animationName;
   float m_pushForce = 0.0f;
   double m_pushTimer = 0.0;
   float m_size = 1.0f;

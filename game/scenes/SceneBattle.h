@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "engine/core/StateMachine.h"
+#include "engine/core/console/GameVar.h"
 #include "game/scenes/BattleLevelData.h"
 #include "game/scenes/BattleSpawnParams.h"
 #include "game/scenes/SceneClassicBase.h"
@@ -32,6 +33,15 @@
 namespace tesk {
 
 class TrainWedge;
+
+// The battle's tuning: matches per force ball and the most force balls (set
+// from the level when a battle is built), replacement trains on or off, and
+// the registered first and replacement velocities.
+extern GameVarStreamableType<int> NumberOfMatchesBeforeForceBallIsSpawned;
+extern GameVarStreamableType<int> MaximumNumberOfForceBalls;
+extern GameVarBool DisableReplacementTrains;
+extern GameVarStreamableType<float> InitialTrainSpawnVelocity;
+extern GameVarStreamableType<float> ReplacementTrainSpawnVelocity;
 
 class SceneBattle : public SceneClassicBase {
  public:
