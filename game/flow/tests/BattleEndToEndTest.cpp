@@ -1,0 +1,108 @@
+// The sample battle played in the built game under a window manager:
+// `-Load Vale01 battle medium` shows the battle's how-to-play screen over
+// the level (both shooters drawn, the computer's at the top); a click on its
+// "OK" starts play, the tracers run, the treasure holder appears on the
+// middle run of the track and the two sides' trains roll in on the runs
+// above and below it. What is seen is read from screenshots.
+//
+// Window pixels of the 1024 x 768 window: the canvas fills the width
+// (1.125 pixels a unit) and stands 96 pixels down; the how-to-play "OK" at
+// (512, 512); the holder's run (canvas y 260 to 275) at y 390 to 410.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "testing/DrivenGame.h"
+
+namespace tesk::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using Game = DrivenGame;
+
+const std::vector<std::string> kHowToPlay = {"Playing", "Battle_Hud", "HowToPlayBattle"};
+const std::vector<std::string> kPlaying = {"Playing", "Battle_Hud"};
+
+bool IsGold(const Rgb& p) { return p.r > 150 && p.g > 110 && p.b < 90 && p.r > p.b + 90 && p.r - p.g < 80; }
+bool IsBall(const Rgb& p) {
+  const bool red = p.r > 170 && p.g < 90 && p.b < 90;
+  const bool blue = p.b > 170 && p.r < 100;
+  const bool green = p.g > 140 && p.r < 100 && p.b < 100;
+  return red || blue || green;
+}
+
+class BattleEndToEnd : public DrivenGameTest {
+ protected:
+  void SetUp() override {
+    DrivenGameTest::SetUp();
+    if (IsSkipped() || program.empty()) return;
+    if (!display.StartWindowManager()) GTEST_SKIP() << "needs openbox";
+  }
+  // How many points of a grid over a band of the window match `test`.
+  std::optional<int> Count(Game& game, const fs::path& shot, int y0, int y1, bool (*test)(const Rgb&)) {
+    int count = 0;
+    for (int y = y0; y < y1; y += 4) {
+      for (int x = 8; x < 1020; x += 4) {
+        const std::optional<Rgb> p = game.PixelOf(shot, x, y);
+        if (!p) return std::nullopt;
+        if (test(*p)) ++count;
+      }
+    }
+    return count;
+  }
+};
+
+TEST_F(BattleEndToEnd, TheHolderStandsBetweenTheTwoSidesTrains) {
+  Game game(program,
+            Game::WithStackKey({"-Developer", "1", "-PlayCinematics", "0", "-Load", "Vale01", "battle", "medium"}),
+            folder);
+  ASSERT_TRUE(game.WaitForOutput("Finished starting up", 1, Game::kPatience)) << game.Output();
+  ASSERT_TRUE(game.FindWindow()) << game.Output();
+  ASSERT_TRUE(game.WaitForStack(kHowToPlay)) << game.LastStack() << "\n" << game.Output();
+
+  // The intro: the how-to-play parchment in the middle, the computer's
+  // shooter above it at the top of the canvas.
+  const fs::path intro = folder / "intro.png";
+  ASSERT_TRUE(game.Screenshot(intro));
+  const std::optional<Rgb> parchment = game.PixelOf(intro, 300, 300);
+  ASSERT_TRUE(parchment);
+  EXPECT_GT(parchment->r, 200) << "the how-to-play frame";
+  EXPECT_GT(parchment->g, 170);
+  const std::optional<int> topShooter = Count(game, intro, 100, 180, [](const Rgb& p) {
+    return p.r < 70 && p.g < 60 && p.b < 60;  // its dark barrel
+  });
+  ASSERT_TRUE(topShooter);
+  EXPECT_GT(*topShooter, 5) << "the computer's shooter at the top";
+
+  game.Click(512, 512);
+  ASSERT_TRUE(game.WaitForStack(kPlaying)) << game.LastStack();
+
+  // Once the tracers have run: the holder on the middle run, the
+  // computer's train on the top run and the player's on the bottom run.
+  const fs::path field = folder / "field.png";
+  std::optional<int> holder, top, bottom;
+  for (auto end = std::chrono::steady_clock::now() + Game::kPatience;;) {
+    ASSERT_TRUE(game.Screenshot(field));
+    holder = Count(game, field, 380, 420, IsGold);
+    top = Count(game, field, 215, 265, IsBall);
+    bottom = Count(game, field, 525, 575, IsBall);
+    ASSERT_TRUE(holder && top && bottom);
+    if (*holder > 3 && *top > 10 && *bottom > 10) break;
+    ASSERT_LT(std::chrono::steady_clock::now(), end)
+        << "holder " << *holder << ", top " << *top << ", bottom " << *bottom << "\n" << game.Output();
+    std::this_thread::sleep_for(200ms);
+  }
+  EXPECT_EQ(game.Log().find("missing texture"), std::string::npos);
+  game.Keys("alt+F4");
+  EXPECT_TRUE(game.Wait(Game::kPatience));
+}
+
+}  // namespace
+}  // namespace tesk::testing
