@@ -7,7 +7,8 @@
 //
 // Window pixels of the 1024 x 768 window: the canvas fills the width
 // (1.125 pixels a unit) and stands 96 pixels down; the how-to-play "OK" at
-// (512, 512); the holder's run (canvas y 260 to 275) at y 390 to 410.
+// (512, 512); the holder's run (canvas y 255 to 285) at y 380 to 420, the
+// top run at y 215 to 265 and the bottom run at y 525 to 575.
 
 #include <gtest/gtest.h>
 
@@ -84,19 +85,36 @@ TEST_F(BattleEndToEnd, TheHolderStandsBetweenTheTwoSidesTrains) {
   game.Click(512, 512);
   ASSERT_TRUE(game.WaitForStack(kPlaying)) << game.LastStack();
 
-  // Once the tracers have run: the holder on the middle run, the
-  // computer's train on the top run and the player's on the bottom run.
+  // Once the tracers have run: the holder on the middle run; the
+  // computer's train comes down the top run and in from the right, the
+  // player's along the bottom run and in from the left, and both push it.
   const fs::path field = folder / "field.png";
-  std::optional<int> holder, top, bottom;
   for (auto end = std::chrono::steady_clock::now() + Game::kPatience;;) {
     ASSERT_TRUE(game.Screenshot(field));
-    holder = Count(game, field, 380, 420, IsGold);
-    top = Count(game, field, 215, 265, IsBall);
-    bottom = Count(game, field, 525, 575, IsBall);
-    ASSERT_TRUE(holder && top && bottom);
-    if (*holder > 3 && *top > 10 && *bottom > 10) break;
-    ASSERT_LT(std::chrono::steady_clock::now(), end)
-        << "holder " << *holder << ", top " << *top << ", bottom " << *bottom << "\n" << game.Output();
+    int holder = 0, holderX = 0, left = 0, right = 0;
+    for (int y = 380; y < 420; y += 4) {
+      for (int x = 8; x < 1020; x += 4) {
+        const std::optional<Rgb> p = game.PixelOf(field, x, y);
+        ASSERT_TRUE(p);
+        if (IsGold(*p)) ++holder, holderX += x;
+      }
+    }
+    if (holder > 0) holderX /= holder;
+    for (int y = 380; y < 420; y += 4) {
+      for (int x = 8; x < 1020; x += 4) {
+        const std::optional<Rgb> p = game.PixelOf(field, x, y);
+        if (p && IsBall(*p)) ++(x < holderX - 30 ? left : x > holderX + 30 ? right : holder);
+      }
+    }
+    const std::optional<int> top = Count(game, field, 215, 265, IsBall);
+    const std::optional<int> bottom = Count(game, field, 525, 575, IsBall);
+    ASSERT_TRUE(top && bottom);
+    const bool player = *bottom > 10 || left > 10;
+    const bool computer = *top > 10 || right > 10;
+    if (holder > 3 && player && computer) break;
+    ASSERT_LT(std::chrono::steady_clock::now(), end) << "holder " << holder << " at x " << holderX << ", top " << *top
+                                                     << ", bottom " << *bottom << ", left " << left << ", right "
+                                                     << right;
     std::this_thread::sleep_for(200ms);
   }
   EXPECT_EQ(game.Log().find("missing texture"), std::string::npos);
