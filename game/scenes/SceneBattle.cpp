@@ -164,6 +164,10 @@ void SceneBattle::Load(LevelData& levelData) {
   if (Track* track = GetTrack()) {
     track->SetFixedSpeed(55.0f, true);
     if (m_level) track->BuildStartingSectionOrder(m_level->GetStartingTrackSectionSpawnOrder());
+    if (!FindHolderSection()) {
+      LogSystem::Get().LogColored(Rgba::kRed, "Battle map %s has no starting section: it cannot hold a battle.\n",
+                                  GetMapName().c_str());
+    }
   }
   OnPlayedMap();
 }
@@ -239,15 +243,17 @@ void SceneBattle::UpdateStarting() {
   if (!GetActiveTracer() && !IsTracerPending()) SendFlowEvent(kStartPlaying);
 }
 
+TrackSection* SceneBattle::FindHolderSection() const {
+  const Track* track = GetTrack();
+  if (!track) return nullptr;
+  const auto& starts =
+      track->GetStartingSectionOrder().empty() ? track->GetHeadSections() : track->GetStartingSectionOrder();
+  return starts.empty() ? nullptr : starts.front();
+}
+
 void SceneBattle::OnSpawnTreasureHolder(const NamedParams& params) {
-  Track* track = GetTrack();
   const std::string animation = ParamOr(params, "AnimationName", std::string());
-  TrackSection* first = nullptr;
-  if (track) {
-    const auto& starts = track->GetStartingSectionOrder().empty() ? track->GetHeadSections()
-                                                                  : track->GetStartingSectionOrder();
-    if (!starts.empty()) first = starts.front();
-  }
+  TrackSection* first = FindHolderSection();
   if (!first) {
     LogSystem::Get().LogColored(Rgba::kRed, "Battle map %s has no starting section: no treasure holder placed.\n",
                                 GetMapName().c_str());

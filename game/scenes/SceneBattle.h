@@ -32,6 +32,7 @@
 
 namespace tesk {
 
+class TrackSection;
 class TrainWedge;
 
 // The battle's tuning: matches per force ball and the most force balls (set
@@ -118,6 +119,8 @@ class SceneBattle : public SceneClassicBase {
 
  private:
   bool UsesProgression() const;
+  // The first starting section of the track (null when it has none).
+  TrackSection* FindHolderSection() const;
   int LevelNumSpheres() const;
   float LevelInitialVelocity() const;
   float LevelReplacementVelocity() const;

@@ -185,9 +185,11 @@ TEST_F(BattleSceneTest, AMapWithoutAStartingSectionGetsNoHolder) {
       "Sections { \"A\" { 0 1 }  \"B\" { 1 2 }  \"C\" { 2 0 } }\n");
   ASSERT_TRUE(ring);
   battle->SetTrack(ring.get());
+  battle->Load(*level);
+  EXPECT_TRUE(log.Contains("has no starting section: it cannot hold a battle")) << log.All();
   battle->OnSpawnTreasureHolder(NamedParams());
   EXPECT_TRUE(battle->GetHolders().empty());
-  EXPECT_TRUE(log.Contains("has no starting section")) << log.All();
+  EXPECT_TRUE(log.Contains("has no starting section: no treasure holder placed")) << log.All();
   battle->SetTrack(track.get());
 }
 
@@ -478,6 +480,36 @@ TEST_F(WedgeTest, ARealTrainRunningIntoTheWedgeIsPushedOutAndSharesItsMomentum) 
   ASSERT_TRUE(train.GetLeadContact(lead, reach));
   const float gap = lead.DistanceTo(wedge.GetTrackPosition());
   EXPECT_GE(gap, 24.0f + reach - 20.0f) << "the lead stays out of the wedge (within a frame's step)";
+}
+
+// A train set to break up is crushed every frame; its balls leave coins
+// through the coin maker, and nothing when none is installed.
+TEST_F(WedgeTest, ABreakingTrainIsCrushedIntoCoins) {
+  class BreakingTrain : public FakeTrain {
+   public:
+    BreakingTrain() : FakeTrain("breaking", 5) {}
+    bool IsBreakingUp() const override { return true; }
+    void CrushBalls(const std::function<void(const Vector2&, Players)>& spawnCoin) override {
+      ++crushes;
+      for (int i = 0; i < 3; ++i) spawnCoin(Vector2(10.0f * i, 0), PLAYER_1);
+    }
+    int crushes = 0;
+  };
+  auto owned = std::make_unique<BreakingTrain>();
+  BreakingTrain* train = owned.get();
+  scene.AddTrain(std::move(owned));
+  Frame(0.1);
+  EXPECT_EQ(train->crushes, 1);
+  EXPECT_EQ(scene.GetPendingCollideableCount(), 0u) << "no coin maker, no coins";
+  int coins = 0;
+  GetSceneLinks().makeAnkhCoin = [&](const Vector2&, Players) -> std::unique_ptr<GameObjectCollideable> {
+    ++coins;
+    return std::make_unique<GameObjectCollideable>();
+  };
+  Frame(0.1);
+  EXPECT_EQ(train->crushes, 2);
+  EXPECT_EQ(coins, 3);
+  GetSceneLinks().makeAnkhCoin = nullptr;
 }
 
 }  // namespace
