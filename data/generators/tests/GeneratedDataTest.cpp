@@ -153,7 +153,9 @@ TEST(GeneratedData, EveryTrackStaysInsideWhatA5To4WindowShows) {
         const fs::path file = entry.path() / "path.trk";
         if (!fs::exists(file)) continue;
         ++tracks;
-        for (const auto& [name, points] : TrackSections(file)) {
+        for (const auto& section : TrackSections(file)) {
+            const std::string& name = section.first;
+            const std::vector<std::pair<float, float>>& points = section.second;
             std::size_t first = 0, last = points.size();
             if (!points.empty() && offCanvas(points.front()))
                 while (first < last && !inside(points[first])) ++first;
