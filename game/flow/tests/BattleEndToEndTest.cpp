@@ -5,10 +5,12 @@
 // middle run of the track and the two sides' trains roll in on the runs
 // above and below it. What is seen is read from screenshots.
 //
-// Window pixels of the 1024 x 768 window: the canvas fills the width
-// (1.125 pixels a unit) and stands 96 pixels down; the how-to-play "OK" at
-// (512, 512); the holder's run (canvas y 255 to 285) at y 380 to 420, the
-// top run at y 215 to 265 and the bottom run at y 525 to 575.
+// Window pixels of the 1024 x 768 window: the canvas fills the height (1.5
+// pixels a unit, its sides cropped); the how-to-play "OK" at (512, 512).
+// The bands looked at (with room for a title bar above the picture): the
+// holder's run (canvas y 255 to 285) at y 380 to 440, the top run (canvas
+// y 110 to 140) at y 160 to 250 and the bottom run (canvas y 385 to 415) at
+// y 575 to 640.
 
 #include <gtest/gtest.h>
 
@@ -92,7 +94,7 @@ TEST_F(BattleEndToEnd, TheHolderStandsBetweenTheTwoSidesTrains) {
   for (auto end = std::chrono::steady_clock::now() + Game::kPatience;;) {
     ASSERT_TRUE(game.Screenshot(field));
     int holder = 0, holderX = 0, left = 0, right = 0;
-    for (int y = 380; y < 420; y += 4) {
+    for (int y = 380; y < 440; y += 4) {
       for (int x = 8; x < 1020; x += 4) {
         const std::optional<Rgb> p = game.PixelOf(field, x, y);
         ASSERT_TRUE(p);
@@ -100,14 +102,14 @@ TEST_F(BattleEndToEnd, TheHolderStandsBetweenTheTwoSidesTrains) {
       }
     }
     if (holder > 0) holderX /= holder;
-    for (int y = 380; y < 420; y += 4) {
+    for (int y = 380; y < 440; y += 4) {
       for (int x = 8; x < 1020; x += 4) {
         const std::optional<Rgb> p = game.PixelOf(field, x, y);
         if (p && IsBall(*p)) ++(x < holderX - 30 ? left : x > holderX + 30 ? right : holder);
       }
     }
-    const std::optional<int> top = Count(game, field, 215, 265, IsBall);
-    const std::optional<int> bottom = Count(game, field, 525, 575, IsBall);
+    const std::optional<int> top = Count(game, field, 160, 250, IsBall);
+    const std::optional<int> bottom = Count(game, field, 575, 640, IsBall);
     ASSERT_TRUE(top && bottom);
     const bool player = *bottom > 10 || left > 10;
     const bool computer = *top > 10 || right > 10;

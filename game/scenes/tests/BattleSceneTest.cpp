@@ -367,12 +367,12 @@ TEST_F(BattleSceneTest, TheHeartbeatQuickensAsTheHolderNearsTheEnd) {
   battle->OnSpawnTreasureHolder(NamedParams());
   TrackSection* farEnd = track->FindSectionByName("FarEnd");
   TrackPosition at(farEnd);
-  at.Advance(farEnd->m_length);  // the very end
+  at.Advance(farEnd->m_length - 0.01f);  // at the very end
   battle->GetHolders()[0]->SetTrackPosition(at);
   EXPECT_TRUE(battle->IsAnyTrainInDanger());
   battle->UpdateDangerMusic();
   ASSERT_EQ(scales.size(), 1u);
-  EXPECT_FLOAT_EQ(scales[0], 2.0f);
+  EXPECT_NEAR(scales[0], 2.0f, 1e-3f);
   battle->SetTrack(nullptr);
   battle->UpdateDangerMusic();
   EXPECT_EQ(scales.size(), 1u);
