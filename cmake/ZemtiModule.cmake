@@ -18,8 +18,12 @@
 #
 # Test programs' own sources build without optimisation: they are compiled
 # far more often than they run for long, and the code they test keeps the
-# build's flags. Mesa's software renderer draws with one thread in tests
-# (LP_NUM_THREADS=1): several tests run at once, each drawing on its own.
+# build's flags. Mesa's software renderer draws on the drawing thread itself
+# in tests (LP_NUM_THREADS=0) and keeps no shader cache on disk
+# (MESA_SHADER_CACHE_DISABLE): several tests run at once, each drawing on
+# its own, and a program that ends while the driver is still up (a game
+# closed by its window) has no driver thread left running for the leak
+# checker to stop at exit, where a busy machine made its tracer crash.
 find_program(ZEMTI_XVFB Xvfb)
 function(zemti_discover_tests target)
   cmake_parse_arguments(T "" "" "ENV" ${ARGN})
@@ -28,7 +32,7 @@ function(zemti_discover_tests target)
     DISCOVERY_MODE PRE_TEST
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
     TEST_LIST ${target}_TESTS)
-  set(env SDL_AUDIODRIVER=dummy LP_NUM_THREADS=1 ZEMTI_SOURCE_DIR=${PROJECT_SOURCE_DIR} ZEMTI_BINARY_DIR=${CMAKE_BINARY_DIR} ${T_ENV})
+  set(env SDL_AUDIODRIVER=dummy LP_NUM_THREADS=0 MESA_SHADER_CACHE_DISABLE=true ZEMTI_SOURCE_DIR=${PROJECT_SOURCE_DIR} ZEMTI_BINARY_DIR=${CMAKE_BINARY_DIR} ${T_ENV})
   set(envfile ${CMAKE_CURRENT_BINARY_DIR}/${target}_environment.cmake)
   set(lock "")
   if(NOT ZEMTI_XVFB)
