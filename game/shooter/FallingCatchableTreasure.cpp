@@ -14,7 +14,6 @@
 #include "engine/fx/anim/AnimSystem.h"
 #include "engine/render/PlatformRenderer.h"
 #include "engine/render/Texture.h"
-#include "game/playfield/CampaignDataManager.h"
 #include "game/playfield/ObjectRenderer.h"
 #include "game/shooter/ShooterServices.h"
 #include "game/shooter/Treasures.h"
@@ -86,7 +85,7 @@ void FallingCatchableWithAnim::Draw() {
 
 void FallingCatchableWithAnim::SetValueText(int base) {
   UnicodeString text = FormatLocalizedInt(TreasureCatchValue(base), "%d");
-  if (CampaignDataManager::HasCowOfHathor()) {
+  if (PlayerHasCowOfHathor()) {
     const int multiplier = static_cast<int>(std::max(1.0f, TreasureMultiplier.value));
     text += u"\n";
     text += FormatLocalizedInt(multiplier, "%d");

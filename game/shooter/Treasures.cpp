@@ -11,7 +11,6 @@
 #include "engine/core/TeskException.h"
 #include "engine/data/GameDataParser.h"
 #include "engine/files/TeskPath.h"
-#include "game/playfield/CampaignDataManager.h"
 #include "game/shooter/FallingCatchableTreasure.h"
 #include "game/shooter/ShooterServices.h"
 
@@ -54,9 +53,23 @@ std::string Lowered(std::string text) {
 
 }  // namespace
 
+namespace {
+std::function<bool()>& CowOfHathorAnswer() {
+  static std::function<bool()> answer;
+  return answer;
+}
+}  // namespace
+
+bool PlayerHasCowOfHathor() {
+  const std::function<bool()>& answer = CowOfHathorAnswer();
+  return answer && answer();
+}
+
+void SetCowOfHathorAnswer(std::function<bool()> answer) { CowOfHathorAnswer() = std::move(answer); }
+
 int TreasureCatchValue(int base) {
   float multiplier = 1.0f;
-  if (CampaignDataManager::HasCowOfHathor()) multiplier = std::max(1.0f, TreasureMultiplier.value);
+  if (PlayerHasCowOfHathor()) multiplier = std::max(1.0f, TreasureMultiplier.value);
   const double shown = static_cast<double>(base) * static_cast<double>(multiplier);
   // Truncated toward zero, within the range of the points.
   return static_cast<int>(std::clamp(shown, -2147483648.0, 2147483647.0));

@@ -21,6 +21,7 @@
 // A flavour is never removed, so catchables keep pointers to it.
 
 #include <deque>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -86,6 +87,11 @@ class Treasures {
 };
 
 Treasures& GetTreasures();
+
+// Whether the player owns the artifact "CowOfHathor": the campaign data's
+// answer once it is installed (tests install their own), no until then.
+bool PlayerHasCowOfHathor();
+void SetCowOfHathorAnswer(std::function<bool()> answer);
 
 // The value a catch shows and pays: the base value times TreasureMultiplier
 // (at least 1) while the player owns the Cow of Hathor, truncated.

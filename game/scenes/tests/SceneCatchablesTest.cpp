@@ -9,7 +9,6 @@
 #include "engine/core/NamedParams.h"
 #include "engine/core/Random.h"
 #include "game/playfield/BallSetShop.h"
-#include "game/playfield/CampaignDataManager.h"
 #include "game/playfield/PlayfieldFlags.h"
 #include "game/scenes/ClassicLevelData.h"
 #include "game/scenes/GameCampaignBehavior.h"
@@ -78,7 +77,7 @@ class SceneCatchablesTest : public DataTest {
     GetShooterServices() = ShooterServices();
     GetTreasures().Clear();
     GetLocalBallSetAccount().SetAnkhCoinCount(0);
-    CampaignDataManager::hasCowOfHathor = nullptr;
+    SetCowOfHathorAnswer(nullptr);
     s_isTwoPlayerGame = 0;
   }
   // A coin at the position, as the scenes' maker makes it, falling straight down.
@@ -139,7 +138,7 @@ TEST_F(SceneCatchablesTest, AMissedCoinPostsMissCatchableOnceAsItLeaves) {
 
 TEST_F(SceneCatchablesTest, WithTheCowOfHathorTheScenePaysWhatTheTextShows) {
   auto paid = [&](bool cow, const char* event, int points) {
-    CampaignDataManager::hasCowOfHathor = [cow] { return cow; };
+    SetCowOfHathorAnswer([cow] { return cow; });
     Scene::s_playerPoints[0] = 0;
     NamedParams params;
     params.Set("Points", points);

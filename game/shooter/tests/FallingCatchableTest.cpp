@@ -14,7 +14,6 @@
 #include "engine/data/LocalizedString.h"
 #include "engine/fx/anim/AnimSystem.h"
 #include "engine/fx/anim/tests/FxTestSupport.h"
-#include "game/playfield/CampaignDataManager.h"
 #include "game/playfield/PlayfieldFlags.h"
 #include "game/shooter/FallingCatchable.h"
 #include "game/shooter/FallingCatchableTreasure.h"
@@ -103,14 +102,14 @@ class FallingCatchableTest : public ::testing::Test {
     GetShooterServices().playfieldRect = [this] { return field; };
     GetTreasures().Clear();
     GetTreasures().LoadText(kFlavors, "TreasureFlavors.txt");
-    CampaignDataManager::hasCowOfHathor = nullptr;
+    SetCowOfHathorAnswer(nullptr);
     s_isTwoPlayerGame = 0;
     SeedRandom(7);
   }
   ~FallingCatchableTest() override {
     GetShooterServices() = ShooterServices();
     GetTreasures().Clear();
-    CampaignDataManager::hasCowOfHathor = nullptr;
+    SetCowOfHathorAnswer(nullptr);
     TreasureMultiplier.value = 2.0f;
     s_isTwoPlayerGame = 0;
   }
@@ -284,7 +283,7 @@ TEST_F(FallingCatchableTest, TheCowOfHathorMultipliesWhatTheTextShowsNotTheEvent
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
-    CampaignDataManager::hasCowOfHathor = [&] { return c.cow; };
+    SetCowOfHathorAnswer([&] { return c.cow; });
     TreasureMultiplier.value = c.multiplier;
     EventLog events({"OnCatchTreasure"});
     auto ruby = GetTreasures().SpawnTreasureByName(Vector2(200, 100), "ruby", PLAYER_1);
