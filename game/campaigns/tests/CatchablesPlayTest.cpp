@@ -196,9 +196,16 @@ TEST_F(CatchablesPlay, AFiveBallMatchReleasesACoinTheShooterCatchesAndALeftCoinI
   int frame = 0;
   for (; frame < 36000 && events.Count("OnCatchAnkhCoin") == 0 && !Over(events); ++frame) Frame();
   ASSERT_EQ(events.Count("OnCatchAnkhCoin"), 1) << "no coin caught in " << frame << " frames; runs: " << runs.size();
-  // The play field the scene, shooter and coin used is the stored one, wider than the canvas.
-  EXPECT_LT(GetSceneLinks().GetPlayfieldRect().mins.x, 0.0f);
-  EXPECT_GT(GetSceneLinks().GetPlayfieldRect().maxs.x, 910.0f);
+  // The play field the scene, shooter and coin used is the stored one,
+  // wider than the canvas.
+  // Without a window the session shows the whole canvas: the rectangle it
+  // stores is that view, the same on every frame (it does not grow from the
+  // one stored before).
+  const AABB2d view = ComputePlayfieldView(AABB2d(0, 0, 910, 512));
+  EXPECT_EQ(GetSceneLinks().GetPlayfieldRect().mins, view.mins);
+  EXPECT_EQ(GetSceneLinks().GetPlayfieldRect().maxs, view.maxs);
+  EXPECT_LT(view.mins.x, 0.0f);
+  EXPECT_GT(view.maxs.x, 910.0f);
 
   // The caught coin: released by a match of five or more, then caught.
   std::vector<std::string> play(events.events.begin() + static_cast<std::ptrdiff_t>(before), events.events.end());
