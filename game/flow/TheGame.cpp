@@ -38,12 +38,15 @@
 #include "game/scenes/LevelMushrooms.h"
 #include "game/scenes/LevelTrainMaker.h"
 #include "game/scenes/Scene.h"
+#include "game/scenes/SceneCatchables.h"
+#include "game/scenes/SceneViewport.h"
 #include "game/scenes/SceneAmmoSelection.h"
 #include "game/scenes/SceneLinks.h"
 #include "game/scenes/SceneWithTrains.h"
 #include "game/shooter/Shooter.h"
 #include "game/shooter/ShooterServices.h"
 #include "game/shooter/ShooterStore.h"
+#include "game/shooter/Treasures.h"
 
 namespace tesk {
 
@@ -98,6 +101,9 @@ TheGame::TheGame() : m_gameClock(std::make_unique<Clock>()), m_viewRect(0, 0, 91
 TheGame::~TheGame() {
   for (EventConnection& connection : m_connections) connection.disconnect();
   SetCampaignGameClock(nullptr);
+  GetSessionLinks().storePlayfieldRect = nullptr;
+  GetSessionLinks().gameClock = nullptr;
+  GetSceneLinks().playfieldRect = nullptr;
 }
 
 void TheGame::Startup() {
@@ -115,6 +121,11 @@ void TheGame::Startup() {
   InstallLevelMushrooms();
   InstallSceneViewportSession();
   InstallEndOfLevelScreen();
+  // Coins and treasures; the play field the level session stores.
+  InstallSceneCatchables();
+  GetSessionLinks().storePlayfieldRect = [this](const AABB2d& rect) { SetPlayfieldRect(rect); };
+  GetSessionLinks().gameClock = [this] { return m_gameClock.get(); };
+  GetSceneLinks().playfieldRect = [this] { return m_playfieldRect; };
   m_levelScore = std::make_unique<LevelScoreCount>();
   // The warning heartbeat quickens as a train nears the end.
   SetSceneSoundFrequencySetter([](const std::string& name, float scale) {
@@ -193,6 +204,8 @@ void TheGame::Preload() {
   GetSceneLinks().makeShooter = [](int placement, Players player) -> std::unique_ptr<SceneShooter> {
     return std::make_unique<Shooter>(placement, player);
   };
+  log.Log("Loading treasure flavors...\n");
+  GetTreasures().Load("TreasureFlavors.txt");
   log.Log("Loading floating game text font...\n");
   FloatingGameText::LoadFont();
   // The reward codes; "RewardCode" exists once they are read. "RewardCode" exists once they are read.

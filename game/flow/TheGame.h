@@ -145,6 +145,10 @@ class TheGame : public SubsystemImplementation {
   // The animation "LoadingAnimDraw" draws (none by default); the game keeps it.
   void SetLoadingAnimation(std::unique_ptr<UIImagePlayback> animation);
   const AABB2d& GetViewRect() const { return m_viewRect; }
+  // The play field the level session last stored (the canvas until then):
+  // scenes, shooters and catchables take their edges from it.
+  const AABB2d& GetPlayfieldRect() const { return m_playfieldRect; }
+  void SetPlayfieldRect(const AABB2d& rect) { m_playfieldRect = rect; }
 
  private:
   // GameMainState callbacks.
@@ -200,6 +204,7 @@ class TheGame : public SubsystemImplementation {
   StateMachine<TheGame, kNumMainStates, kNumMainEvents> m_gameMainState{kMainInitial, "GameMainState"};
   StateMachine<TheGame, kNumGameStates, kNumGameEvents> m_gameState{kGameInitial, "GameState"};
   AABB2d m_viewRect;
+  AABB2d m_playfieldRect{0, 0, 910, 512};
   std::vector<EventConnection> m_connections;
   std::vector<std::unique_ptr<CommandHandle>> m_commands;
   double m_timers[5] = {0, 0, 0, 0, 0};  // UI draw, debug effects, state update, game update, game draw (s)

@@ -10,6 +10,7 @@
 #include "engine/core/NoCaseString.h"
 #include "engine/core/engineCommon.h"
 #include "engine/data/LocalizedString.h"
+#include "game/playfield/Players.h"
 #include "game/playfield/GamePieceFlavor.h"
 #include "game/playfield/GamePieceFlavorParser.h"
 #include "game/playfield/ShopEvents.h"
@@ -39,6 +40,8 @@ LocalBallSetAccount::LocalBallSetAccount()
   EventSystem& events = EventSystem::Get();
   events.RegisterHandler("AddToAnkhCoins", boost::bind(&LocalBallSetAccount::OnAddToAnkhCoins, this, _1));
   events.RegisterHandler("ChangeBallSet", boost::bind(&LocalBallSetAccount::OnChangeBallSet, this, _1));
+  // Until the statistics keep the coins caught, the first player's count here.
+  events.RegisterHandler("OnCatchAnkhCoin", boost::bind(&LocalBallSetAccount::OnCatchAnkhCoin, this, _1));
 }
 
 void LocalBallSetAccount::AddBallSet(const std::string& name) {
@@ -52,6 +55,12 @@ void LocalBallSetAccount::DisplayAnkhCoinCount() {
 void LocalBallSetAccount::OnAddToAnkhCoins(const NamedParams& params) {
   int coins = 0;
   if (params.Get("AnkhCoins", &coins) == NamedParams::kFound) m_coins += coins;
+}
+
+void LocalBallSetAccount::OnCatchAnkhCoin(const NamedParams& params) {
+  Players player = PLAYER_NONE;
+  params.Get("Player", &player);
+  if (player == PLAYER_1) ++m_coins;
 }
 
 void LocalBallSetAccount::OnChangeBallSet(const NamedParams& params) {

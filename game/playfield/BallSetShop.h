@@ -47,7 +47,8 @@ class BallSetAccount {
 };
 
 // The stand-in account: owns the free set "normal" and has it in use, adds
-// the "AnkhCoins" of every "AddToAnkhCoins" event to its coins, and records
+// the "AnkhCoins" of every "AddToAnkhCoins" event and one for every coin the
+// first player catches ("OnCatchAnkhCoin") to its coins, and records
 // the set of every "ChangeBallSet" as the one in use.
 class LocalBallSetAccount : public BallSetAccount, public boost::signals2::trackable {
  public:
@@ -64,6 +65,8 @@ class LocalBallSetAccount : public BallSetAccount, public boost::signals2::track
 
   void OnAddToAnkhCoins(const NamedParams& params);
   void OnChangeBallSet(const NamedParams& params);
+  // A coin the first player caught.
+  void OnCatchAnkhCoin(const NamedParams& params);
 
  private:
   std::vector<std::string> m_owned;
@@ -87,6 +90,8 @@ class BallSetShop : public boost::signals2::trackable {
   void OnPurchaseSelectedBallSet(const NamedParams& params);
   void OnUseSelectedBallSet(const NamedParams& params);
   void OnChangeBallSet(const NamedParams& params);
+  // A coin the first player caught.
+  void OnCatchAnkhCoin(const NamedParams& params);
 
  private:
   void ShowSet(const std::string& name);

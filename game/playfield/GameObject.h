@@ -44,6 +44,8 @@ class GameObject : public boost::signals2::trackable {
   virtual void Update(double step) {}
   // The owner removes and deletes a finished object at its next step.
   virtual bool IsFinished() const { return false; }
+  // Called once by the owner just before it deletes a finished object.
+  virtual void BeforeRemoval() {}
   // Whether the object lets the level (or a stage) end now.
   virtual bool IsIdle() const { return true; }
   // Whose object it is; PLAYER_NONE (the start) for either player.

@@ -122,10 +122,16 @@ T ParamOr(const NamedParams& params, const char* name, T fallback) {
   return value;
 }
 
-// Deletes the finished objects of a list, keeping the order of the rest.
+// Deletes the finished objects of a list, keeping the order of the rest;
+// each hears of it just before it goes.
 template <class T>
 void EraseFinished(std::vector<std::unique_ptr<T>>& list) {
-  std::erase_if(list, [](const std::unique_ptr<T>& object) { return !object || object->IsFinished(); });
+  std::erase_if(list, [](const std::unique_ptr<T>& object) {
+    if (!object) return true;
+    if (!object->IsFinished()) return false;
+    object->BeforeRemoval();
+    return true;
+  });
 }
 
 }  // namespace
@@ -244,7 +250,10 @@ void Scene::UpdateCollisions(double step) {
         collideable.TestCollisionWithRect(m_shooter1->GetCatchBounds(), step) < 1.0f) {
       collideable.OnCaughtByPlayer(PLAYER_1);
     }
-    if (s_isTwoPlayerGame == 1 && (owner == PLAYER_2 || owner == PLAYER_NONE) && m_shooter2 &&
+    // A catch by the first shooter made the object its player's: no second
+    // catch in the same frame.
+    const Players now = collideable.GetPlayer();
+    if (s_isTwoPlayerGame == 1 && (now == PLAYER_2 || now == PLAYER_NONE) && m_shooter2 &&
         collideable.TestCollisionWithRect(m_shooter2->GetCatchBounds(), step) < 1.0f) {
       collideable.OnCaughtByPlayer(PLAYER_2);
     }

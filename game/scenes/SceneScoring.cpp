@@ -15,6 +15,7 @@
 #include "game/scenes/Scene.h"
 #include "game/scenes/SceneGameVars.h"
 #include "game/scenes/StatsLink.h"
+#include "game/shooter/Treasures.h"
 
 namespace tesk {
 namespace {
@@ -84,13 +85,15 @@ void Scene::UpdateScoreDisplay() {
   EventSystem::Get().FireEvent("UIDisplayScore", &params);
 }
 
+// A catch pays what its text showed (the Cow of Hathor's multiplier included).
 void Scene::OnCatchTreasure(const NamedParams& params) {
-  AddScore(ParamOr(params, "Points", 0), 1, 0, ParamOr(params, "Position", Vector2()), Rgba::kWhite,
+  AddScore(TreasureCatchValue(ParamOr(params, "Points", 0)), 1, 0, ParamOr(params, "Position", Vector2()), Rgba::kWhite,
            false, 0, ParamOr(params, "Player", PLAYER_1));
 }
 
 void Scene::OnCatchAnkhCoin(const NamedParams& params) {
-  const int points = GetSceneLinks().ankhCoinPointValue ? GetSceneLinks().ankhCoinPointValue() : 0;
+  const int points =
+      TreasureCatchValue(GetSceneLinks().ankhCoinPointValue ? GetSceneLinks().ankhCoinPointValue() : 0);
   AddScore(points, 1, 0, ParamOr(params, "Position", Vector2()), Rgba::kWhite, false, 0,
            ParamOr(params, "Player", PLAYER_1));
 }

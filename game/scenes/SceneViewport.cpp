@@ -160,7 +160,9 @@ SessionProfile& SceneViewport::Profile() const {
 
 AABB2d SceneViewport::ApplyPlayfieldView(bool store) {
   GameRenderWindow* window = GetRenderWindow();
-  const AABB2d visible = window ? window->GetVisibleRect() : GetSceneLinks().GetPlayfieldRect();
+  // Without a window the whole canvas is visible (the stored play field
+  // would grow by the margins on every frame).
+  const AABB2d visible = window ? window->GetVisibleRect() : AABB2d(0.0f, 0.0f, 910.0f, 512.0f);
   const AABB2d view = ComputePlayfieldView(visible);
   if (PlatformRenderer* renderer = GetRenderer()) {
     renderer->PushViewMatrix();

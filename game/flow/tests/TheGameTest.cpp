@@ -18,6 +18,8 @@
 #include "game/flow/SplashScreenSequence.h"
 #include "game/flow/TheGame.h"
 #include "game/playfield/Players.h"
+#include "game/scenes/SceneLinks.h"
+#include "game/scenes/SceneViewport.h"
 #include "game/scenes/StatsLink.h"
 
 namespace tesk {
@@ -307,6 +309,29 @@ TEST_F(TheGameTest, TheGameCountsTheLevelScoreTheHudShows) {
   EXPECT_EQ(StatsLink::GetCampaignScore("adventure"), 240);
   game->Shutdown();
   EXPECT_EQ(StatsLink::GetCampaignScore("adventure"), 0);
+}
+
+// From start-up the game keeps the play field the level session stores and
+// answers it to the scenes (the shooters ask the scenes' links), parents the session's clock to its
+// own, and makes the scenes' coins and treasures.
+TEST_F(TheGameTest, TheGameKeepsTheStoredPlayFieldAndMakesCoins) {
+  Make();
+  game->Startup();
+  const AABB2d wide(-44.0f, -25.0f, 954.0f, 537.0f);
+  ASSERT_TRUE(GetSessionLinks().storePlayfieldRect);
+  GetSessionLinks().storePlayfieldRect(wide);
+  EXPECT_EQ(game->GetPlayfieldRect().mins, wide.mins);
+  EXPECT_EQ(GetSceneLinks().GetPlayfieldRect().maxs, wide.maxs);
+  ASSERT_TRUE(GetSessionLinks().gameClock);
+  EXPECT_EQ(GetSessionLinks().gameClock(), game->GetGameClock());
+  EXPECT_TRUE(GetSceneLinks().makeAnkhCoin && GetSceneLinks().spawnRandomTreasure &&
+              GetSceneLinks().spawnTreasureByName && GetSceneLinks().ankhCoinPointValue);
+  EXPECT_EQ(GetSceneLinks().ankhCoinPointValue(), 250);
+  game->Shutdown();
+  game.reset();
+  // Gone with the game: the canvas again.
+  EXPECT_FALSE(GetSessionLinks().storePlayfieldRect);
+  EXPECT_EQ(GetSceneLinks().GetPlayfieldRect().maxs, Vector2(910, 512));
 }
 
 TEST_F(TheGameTest, LosingTheFocusPausesAPlayedCampaignOnlyOutsideDeveloperMode) {

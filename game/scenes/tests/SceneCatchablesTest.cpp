@@ -1,0 +1,169 @@
+// Coins and treasures in a scene: the makers installed as the game installs
+// them, the scene's catch pass over real coins (one catch a frame, by the
+// first shooter first), a missed coin's one "MissCatchable", the points a
+// catch pays with the Cow of Hathor, and the coins counted for the shop.
+
+#include <gtest/gtest.h>
+
+#include "engine/core/EventSystem.h"
+#include "engine/core/NamedParams.h"
+#include "engine/core/Random.h"
+#include "game/playfield/BallSetShop.h"
+#include "game/playfield/PlayfieldFlags.h"
+#include "game/scenes/ClassicLevelData.h"
+#include "game/scenes/GameCampaignBehavior.h"
+#include "game/scenes/Scene.h"
+#include "game/scenes/SceneCatchables.h"
+#include "game/scenes/tests/HeldAmmoShooter.h"
+#include "game/scenes/tests/SceneTestSupport.h"
+#include "game/scenes/tests/TrainSceneFakes.h"
+#include "game/shooter/FallingCatchable.h"
+#include "game/shooter/ShooterServices.h"
+#include "game/shooter/Treasures.h"
+
+namespace tesk::scenetests {
+namespace {
+
+// A shooter whose catch area is a 100 x 40 box around its position.
+class CatchingShooter : public HeldAmmoShooter {
+ public:
+  explicit CatchingShooter(Vector2 position) : m_position(position) {}
+  Vector2 GetPosition() const override { return m_position; }
+  AABB2d GetCatchBounds() const override {
+    return AABB2d(m_position - Vector2(50, 20), m_position + Vector2(50, 20));
+  }
+
+ private:
+  Vector2 m_position;
+};
+
+class CatchScene : public Scene {
+ public:
+  using Scene::Scene;
+  void StartGame() override {}
+  const char* GetModeName() const override { return "Classic"; }
+  std::string GetHudScreenName() const override { return "HUD"; }
+  std::string GetLevelIntroScreenName() const override { return "Intro"; }
+  void Update(double, double) override {}
+  void EnqueueDraw(RenderQueue&) override {}
+  void UpdateVisuals() override {}
+};
+
+class SceneCatchablesTest : public DataTest {
+ protected:
+  SceneCatchablesTest() {
+    Put("levels/Classic/t.lvl", "Progression { Level 1 { AllowableTreasureFlavors { Ruby } } }");
+    level = std::make_unique<ClassicLevelData>(TeskPath("GameDataPath", "levels/Classic/t.lvl"), true);
+    behaviour = std::make_unique<GameCampaignBehavior>("Freeplay");
+    behaviour->SetDifficulty("Medium");
+    GetSceneLinks() = SceneLinks();
+    InstallSceneCatchables();
+    // Both shooters stand in the middle of the field, one catch area over the other.
+    GetSceneLinks().makeShooter = [](int, Players) {
+      return std::make_unique<CatchingShooter>(Vector2(455, 400));
+    };
+    GetShooterServices().playfieldRect = [] { return AABB2d(0, 0, 910, 512); };
+    GetTreasures().Clear();
+    GetTreasures().LoadText("Flavor Ruby { TreasureAnim none Points 100 }", "TreasureFlavors.txt");
+    GetLocalBallSetAccount().SetAnkhCoinCount(0);
+    SeedRandom(3);
+    scene = std::make_unique<CatchScene>(level.get(), behaviour.get());
+    scene->Load(*level);
+    Scene::s_playerPoints[0] = Scene::s_playerPoints[1] = 0;
+  }
+  ~SceneCatchablesTest() override {
+    scene.reset();
+    GetSceneLinks() = SceneLinks();
+    GetShooterServices() = ShooterServices();
+    GetTreasures().Clear();
+    GetLocalBallSetAccount().SetAnkhCoinCount(0);
+    SetCowOfHathorAnswer(nullptr);
+    s_isTwoPlayerGame = 0;
+  }
+  // A coin at the position, as the scenes' maker makes it, falling straight down.
+  FallingCatchable* AddCoin(Vector2 at, Players player) {
+    auto made = GetSceneLinks().makeAnkhCoin(at, player);
+    auto* coin = dynamic_cast<FallingCatchable*>(made.get());
+    scene->AddCollideable(std::move(made));
+    return coin;
+  }
+
+  std::unique_ptr<ClassicLevelData> level;
+  std::unique_ptr<GameCampaignBehavior> behaviour;
+  std::unique_ptr<CatchScene> scene;
+};
+
+TEST_F(SceneCatchablesTest, ACoinInBothCatchAreasIsCaughtOnceByTheFirstShooter) {
+  s_isTwoPlayerGame = 1;
+  EventRecorder events({"OnCatchAnkhCoin", "CatchableCaught", "DisplayFloatingText"});
+  FallingCatchable* coin = AddCoin(Vector2(455, 400), PLAYER_NONE);
+  ASSERT_NE(coin, nullptr);
+  scene->Tick(0.0, 0.0);  // joins the list, caught in its first catch pass
+  EXPECT_EQ(events.Count("OnCatchAnkhCoin"), 1);
+  EXPECT_EQ(events.Count("CatchableCaught"), 1);
+  EXPECT_EQ(events.Count("DisplayFloatingText"), 1);
+  EXPECT_EQ(coin->GetPlayer(), PLAYER_1);
+  // The first player's coin is counted for the shop; the scene paid its points.
+  EXPECT_EQ(GetLocalBallSetAccount().GetAnkhCoinCount(), 1);
+  EXPECT_GT(Scene::s_playerPoints[0], 0);
+  EXPECT_EQ(Scene::s_playerPoints[1], 0);
+  scene->Tick(0.0, 0.016);
+  EXPECT_TRUE(scene->GetCollideables().empty());
+  EXPECT_EQ(events.Count("OnCatchAnkhCoin"), 1);
+}
+
+TEST_F(SceneCatchablesTest, TheSecondPlayersCoinIsNotCountedForTheShop) {
+  s_isTwoPlayerGame = 1;
+  AddCoin(Vector2(455, 400), PLAYER_2);
+  scene->Tick(0.0, 0.0);
+  EXPECT_EQ(GetLocalBallSetAccount().GetAnkhCoinCount(), 0);
+  EXPECT_GT(Scene::s_playerPoints[1], 0);
+}
+
+TEST_F(SceneCatchablesTest, AMissedCoinPostsMissCatchableOnceAsItLeaves) {
+  EventRecorder events({"MissCatchable", "CatchableCaught"});
+  // Far from the catch area, it falls off the bottom.
+  AddCoin(Vector2(60, 480), PLAYER_1);
+  int frames = 0;
+  scene->Tick(0.0, 0.0);
+  for (double now = 0.0; frames < 600 && !scene->GetCollideables().empty(); ++frames, now += 1.0 / 60) {
+    scene->Tick(now, now + 1.0 / 60);
+  }
+  ASSERT_TRUE(scene->GetCollideables().empty()) << "still falling after " << frames << " frames";
+  EXPECT_EQ(events.Count("MissCatchable"), 1);
+  EXPECT_EQ(events.Count("CatchableCaught"), 0);
+  for (int i = 0; i < 5; ++i) scene->Tick(0.0, 0.016);
+  EXPECT_EQ(events.Count("MissCatchable"), 1);
+}
+
+TEST_F(SceneCatchablesTest, WithTheCowOfHathorTheScenePaysWhatTheTextShows) {
+  auto paid = [&](bool cow, const char* event, int points) {
+    SetCowOfHathorAnswer([cow] { return cow; });
+    Scene::s_playerPoints[0] = 0;
+    NamedParams params;
+    params.Set("Points", points);
+    params.Set("Player", PLAYER_1);
+    EventSystem::Get().FireEvent(event, &params);
+    return Scene::s_playerPoints[0];
+  };
+  TreasureMultiplier.value = 2.0f;
+  EXPECT_EQ(paid(true, "OnCatchTreasure", 100), 2 * paid(false, "OnCatchTreasure", 100));
+  EXPECT_EQ(paid(true, "OnCatchAnkhCoin", 0), 2 * paid(false, "OnCatchAnkhCoin", 0));
+  TreasureMultiplier.value = 0.5f;
+  EXPECT_EQ(paid(true, "OnCatchTreasure", 100), paid(false, "OnCatchTreasure", 100));
+  TreasureMultiplier.value = 2.0f;
+}
+
+TEST_F(SceneCatchablesTest, SpawnTreasureReleasesTheLevelsTreasures) {
+  EventRecorder events({"CatchableSpawned"});
+  NamedParams params;
+  params.Set("Position", Vector2(300, 200));
+  params.Set("Player", PLAYER_1);
+  EventSystem::Get().FireEvent("SpawnTreasure", &params);
+  scene->Tick(0.0, 0.0);
+  EXPECT_EQ(scene->GetCollideables().size(), 3u);
+  EXPECT_EQ(events.Count("CatchableSpawned"), 3);
+}
+
+}  // namespace
+}  // namespace tesk::scenetests
