@@ -1,6 +1,7 @@
 #include "game/playfield/GamePieceFlavor.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include "engine/core/Log.h"
 #include "engine/core/NoCaseString.h"
@@ -8,6 +9,11 @@
 #include "engine/core/engineCommon.h"
 
 namespace tesk {
+
+std::uint64_t NextFlavorDefSerial() {
+  static std::atomic<std::uint64_t> next{0};
+  return next.fetch_add(1, std::memory_order_relaxed);
+}
 
 namespace {
 

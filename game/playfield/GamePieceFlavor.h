@@ -15,6 +15,8 @@
 // its look when the player changes sets. Names are kept lower-cased; lookups
 // lower-case the asked name. Main thread only, except the start-up read.
 
+#include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -26,6 +28,9 @@
 namespace tesk {
 
 // One flavour as one ball set draws it.
+// The next number in the order definitions are made in, over the whole run.
+std::uint64_t NextFlavorDefSerial();
+
 struct GamePieceFlavorDef {
   std::string name;  // lower-cased
   bool wild = false;
@@ -33,6 +38,10 @@ struct GamePieceFlavorDef {
   Rgba tint = Rgba(255, 255, 255, 255);
   // Roll animation names by variant; the file fills variant 0.
   std::map<int, std::string> rollAnims;
+  // When the definition was made: handles are ordered by it, so a table
+  // keyed by flavour reads in the same order in every run (addresses differ
+  // from run to run, and with them any order taken from them).
+  std::uint64_t serial = NextFlavorDefSerial();
 };
 
 // A purchasable look for all balls.
@@ -124,8 +133,13 @@ class GamePieceFlavor {
 
   bool operator==(const GamePieceFlavor& other) const { return m_def == other.m_def; }
   bool operator!=(const GamePieceFlavor& other) const { return m_def != other.m_def; }
-  // By definition identity, so flavours can key maps.
-  bool operator<(const GamePieceFlavor& other) const { return std::less<const void*>()(m_def, other.m_def); }
+  // By definition identity, so flavours can key maps: definitions in the
+  // order they were made (no flavour first), the same in every run.
+  bool operator<(const GamePieceFlavor& other) const {
+    const std::uint64_t mine = m_def ? m_def->serial + 1 : 0, theirs = other.m_def ? other.m_def->serial + 1 : 0;
+    if (mine != theirs) return mine < theirs;
+    return std::less<const void*>()(m_def, other.m_def);  // a copied definition
+  }
 
  private:
   const GamePieceFlavorDef* m_def = nullptr;

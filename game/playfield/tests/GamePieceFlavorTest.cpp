@@ -2,6 +2,10 @@
 // the ball-set file and its errors.
 #include <gtest/gtest.h>
 
+#include <map>
+#include <new>
+#include <string>
+
 #include "engine/core/Random.h"
 #include "engine/core/TeskException.h"
 #include "game/playfield/GamePieceFlavor.h"
@@ -48,6 +52,27 @@ TEST_F(FlavorTest, HandlesAnswerTheirDefinitionAndEmptyOnesTheDefaults) {
   EXPECT_EQ(none.GetTint(), Rgba(255, 255, 255, 255));
   EXPECT_EQ(none.GetBallRollAnimName(0), "");
   EXPECT_FALSE(Flavor("green").IsSet());
+}
+
+// A table keyed by flavour reads in the order the definitions were made,
+// whatever their addresses: here the later ones lie lower in memory, as a
+// different run's heap may place them. An order taken from the addresses
+// made a seeded level play differently from one run to the next.
+TEST(FlavorOrder, HandlesOrderByWhenTheirDefinitionsWereMadeNotByAddress) {
+  alignas(GamePieceFlavorDef) unsigned char place[3][sizeof(GamePieceFlavorDef)];
+  GamePieceFlavorDef* made[3];
+  for (int i = 0; i < 3; ++i) {
+    made[i] = new (place[2 - i]) GamePieceFlavorDef();
+    made[i]->name = std::string(1, static_cast<char>('a' + i));
+  }
+  ASSERT_LT(static_cast<void*>(made[2]), static_cast<void*>(made[0]));
+  std::map<GamePieceFlavor, int> table;
+  for (int i : {2, 0, 1}) table[GamePieceFlavor(made[i])] = i;
+  table[GamePieceFlavor()] = -1;
+  std::string order;
+  for (const auto& [flavor, count] : table) order += flavor.IsSet() ? flavor.GetName() : "-";
+  EXPECT_EQ(order, "-abc");
+  for (GamePieceFlavorDef* def : made) def->~GamePieceFlavorDef();
 }
 
 TEST_F(FlavorTest, EachPlayerLooksUpInItsOwnSet) {
