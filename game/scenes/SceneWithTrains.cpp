@@ -9,6 +9,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/console/InternalCommand.h"
 #include "game/playfield/GamePieceFlavor.h"
+#include "game/playfield/ScriptedPlaceable.h"
 #include "game/playfield/Track.h"
 #include "game/playfield/TrackReflector.h"
 #include "game/playfield/TrackSwitch.h"
@@ -208,10 +209,20 @@ void SceneWithTrains::CheckDangerZone() {
 
 void SceneWithTrains::UpdateDangerMusic() {
   if (!UsesDangerZone()) return;
+  // The map's pyramid tips glow while a train's lead is in the danger zone.
+  std::vector<Pyramid*> pyramids;
+  for (const auto& object : GetCollideables()) {
+    if (auto* pyramid = dynamic_cast<Pyramid*>(object.get())) {
+      pyramid->ClearActiveFlag();
+      pyramids.push_back(pyramid);
+    }
+  }
   constexpr float kFar = std::numeric_limits<float>::max();
   float shortest = kFar;
   for (const auto& train : m_trains) {
-    if (train && train->IsLeadPieceInDanger()) shortest = std::min(shortest, train->GetLeadDistanceToEnd());
+    if (!train || !train->IsLeadPieceInDanger()) continue;
+    shortest = std::min(shortest, train->GetLeadDistanceToEnd());
+    for (Pyramid* pyramid : pyramids) pyramid->SetActiveFlag();
   }
   if (!(shortest < kFar) || shortest < 0.0f) return;
   // A track without a danger distance gives no pitch (no division by 0).
