@@ -39,6 +39,8 @@
 #include "game/scenes/LevelTrainMaker.h"
 #include "game/scenes/Scene.h"
 #include "game/scenes/SceneAmmoSelection.h"
+#include "game/scenes/SceneTargetingIndicator.h"
+#include "game/flow/profile/Zemti4SessionProfile.h"
 #include "game/scenes/SceneLinks.h"
 #include "game/scenes/SceneWithTrains.h"
 #include "game/shooter/Shooter.h"
@@ -112,8 +114,10 @@ void TheGame::Startup() {
   // Their trains, and the level session the campaigns play levels in.
   InstallLevelTrainMaker();
   InstallSceneAmmoStrategies();
+  InstallSceneTargetingIndicator();
   InstallLevelMushrooms();
   InstallSceneViewportSession();
+  InstallZemti4SessionProfile();
   InstallEndOfLevelScreen();
   m_levelScore = std::make_unique<LevelScoreCount>();
   // The warning heartbeat quickens as a train nears the end.

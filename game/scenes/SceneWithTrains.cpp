@@ -107,7 +107,8 @@ void SceneWithTrains::Load(LevelData& levelData) {
   Scene::Load(levelData);
   SceneTrainLinks& links = GetSceneTrainLinks();
   if (GetMap()) m_track = GetMap()->GetTrack();
-  m_targeting = links.makeTargeting ? links.makeTargeting() : std::make_unique<SceneTargeting>();
+  m_targeting = links.makeTargeting ? links.makeTargeting(GetShooter1()) : nullptr;
+  if (!m_targeting) m_targeting = std::make_unique<SceneTargeting>();
 }
 
 bool SceneWithTrains::HasReflectors() const {
@@ -266,7 +267,10 @@ void SceneWithTrains::EnqueueDraw(RenderQueue& queue) {
 }
 
 void SceneWithTrains::UpdateVisuals() {
-  if (m_targeting) m_targeting->Update(0.0);
+  if (m_targeting) {
+    m_targeting->Update(0.0);
+    m_targeting->Draw();
+  }
   if (ShowPlayerMarkers) {
     for (auto& train : m_trains) {
       if (train) train->DrawDebug();
