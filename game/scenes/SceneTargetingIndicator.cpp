@@ -8,11 +8,6 @@ namespace tesk {
 
 namespace {
 
-// The reticle's pictures are drawn for a ball of this size; a trace that
-// ends on a smaller thing (a size of 1: a shootable object, a reflector
-// that does not bounce the shot) shows them at their own size.
-constexpr float kReticleArtSize = 16.0f;
-
 class ShooterTargeting : public SceneTargeting {
  public:
   explicit ShooterTargeting(Shooter* shooter) : m_indicator(shooter) {}
@@ -29,9 +24,11 @@ class ShooterTargeting : public SceneTargeting {
     SceneTargeting::SetOrigin(origin);
     m_indicator.SetOrigin(origin);
   }
+  // The size is the struck piece's depth scale (1 for anything else): the
+  // reticle shrinks with the balls far up the track.
   void SetReticleSize(float size) override {
     SceneTargeting::SetReticleSize(size);
-    m_indicator.SetScale(size > 1.0f ? size / kReticleArtSize : 1.0f);
+    m_indicator.SetScale(size);
   }
   void SetTraceLength(float angle) override {
     SceneTargeting::SetTraceLength(angle);

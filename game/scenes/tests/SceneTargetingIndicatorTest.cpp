@@ -70,14 +70,14 @@ TEST_F(SceneTargetingIndicatorTest, TheReticleStandsOnTheTrainInTheHeldBallsColo
   EXPECT_TRUE(Visuals().empty()) << "nothing ahead of the shot";
   auto train = std::make_unique<FakeTrain>("t");
   train->hitLineY = 200.0f;
-  train->piece.size = 16.0f;
+  train->piece.size = 0.75f;  // the struck ball's depth scale
   scene->AddTrain(std::move(train));
   std::vector<std::string> drawn = Visuals();
   ASSERT_EQ(drawn.size(), 1u);
   const Vector2 origin = scene->GetTargetingIndicator()->GetOrigin();
   EXPECT_GT(origin.x, 0.0f);
-  EXPECT_LT(origin.y, 200.0f);
-  EXPECT_NE(drawn[0].find("scale (1,1) (200,30,30,255)"), std::string::npos) << drawn[0];
+  EXPECT_NEAR(origin.y, 200.0f, 24.0f) << "where the shot meets the train";
+  EXPECT_NE(drawn[0].find("scale (0.75,0.75) (200,30,30,255)"), std::string::npos) << drawn[0];
   // The next ball shows beside it in its own colour.
   shooter->Reload(Ball("blue"));
   drawn = Visuals();
