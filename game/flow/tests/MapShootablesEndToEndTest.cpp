@@ -2,9 +2,8 @@
 // (pictures read back from the window): the aim reticle stands on the train
 // in the held ball's colour, a chest fades in at a spawn point with its
 // glitter, and sparks rise from the pyramid tip once a train is in the
-// danger zone. A
-// player who has seen the how-to-play screen does not get it on the next
-// start.
+// danger zone. A player who has seen the how-to-play screen does not get it
+// on the next start.
 //
 // Window pixels of the 1024 x 768 window: canvas point (x, y) shows at
 // (54 + 1.0251 x, 122 + 1.0251 y) (the play field grown by 25 above and
