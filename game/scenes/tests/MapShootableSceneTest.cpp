@@ -70,8 +70,10 @@ class MapShootableSceneTest : public DataTest {
         }
       }
     }
+    // The hand-written files from the source tree (a build of the tests
+    // alone has not copied them).
     for (const char* name : {"levels/Classic/Vale01.lvl", "levels/Classic/Progression.inc",
-                             "DifficultyGameVariables.txt"}) {
+                             "DifficultyGameVariables.txt", "maps/vale/MapInfo.txt", "maps/vale/Placeables.txt"}) {
       PutFromSourceData(name);
     }
     InstallLevelMapMaker();
