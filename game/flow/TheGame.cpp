@@ -41,6 +41,8 @@
 #include "game/scenes/SceneCatchables.h"
 #include "game/scenes/SceneViewport.h"
 #include "game/scenes/SceneAmmoSelection.h"
+#include "game/scenes/SceneTargetingIndicator.h"
+#include "game/flow/profile/Zemti4SessionProfile.h"
 #include "game/scenes/SceneLinks.h"
 #include "game/scenes/SceneWithTrains.h"
 #include "game/shooter/Shooter.h"
@@ -118,8 +120,10 @@ void TheGame::Startup() {
   // Their trains, and the level session the campaigns play levels in.
   InstallLevelTrainMaker();
   InstallSceneAmmoStrategies();
+  InstallSceneTargetingIndicator();
   InstallLevelMushrooms();
   InstallSceneViewportSession();
+  InstallZemti4SessionProfile();
   InstallEndOfLevelScreen();
   // Coins and treasures; the play field the level session stores.
   InstallSceneCatchables();

@@ -226,7 +226,8 @@ GamePieceFlavor Train::GetLongestRunFlavor(int count) const {
   int length = 0;
   for (int i = start; i >= 0; i = IndexInFront(i)) {
     const TrainPiece* piece = At(i);
-    if (!piece) continue;
+    // A pusher inside a merged train is no colour to shoot.
+    if (!piece || piece->IsPusher()) continue;
     MatchRun run(self, i, true, false);
     const int len = run.IsMatch() ? 0 : run.count;
     if (len > 0 && len >= length) {

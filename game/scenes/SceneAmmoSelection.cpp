@@ -24,6 +24,17 @@ class TrainView : public AmmoTrain {
   }
   bool IsLeadPieceInDanger() const override { return m_train.IsLeadPieceInDanger(); }
   float GetLeadDistanceToEnd() const override { return m_train.GetLeadDistanceToEnd(); }
+  GamePieceFlavor FindDangerChainReactionFlavor(int count) const override {
+    return m_train.GetLongestRunFlavor(count);
+  }
+  // Only ball colours: the pushers (a merged train has one in its middle)
+  // weigh under no flavour and are left out.
+  FlavorCountTable FindChainReactionFlavors() const override {
+    FlavorCountTable weights;
+    m_train.GetFlavorWeightsByPosition(weights);
+    std::erase_if(weights, [](const auto& entry) { return !entry.first.IsSet(); });
+    return weights;
+  }
 
  private:
   const Train& m_train;

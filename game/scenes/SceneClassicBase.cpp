@@ -7,13 +7,43 @@
 
 #include "engine/core/EventSystem.h"
 #include "engine/core/Random.h"
+#include "engine/fx/anim/AnimSystem.h"
 #include "game/playfield/GamePieceFlavor.h"
+#include "game/playfield/MapShootable.h"
 #include "game/playfield/PlayfieldFlags.h"
+#include "game/scenes/CampaignDataManager.h"
+#include "game/scenes/GameCampaignBehavior.h"
 #include "game/scenes/LevelData.h"
+#include "game/shooter/ShooterAmmo.h"
 
 namespace tesk {
 
+GameVarBool ShouldSpawnArtifact("ShouldSpawnArtifact", false, false,
+                                "Indicates whether an artifact should be spawned in this level.");
+GameVarStreamableType<float> MinTimeBeforeSpawningAnotherMapShootable("MinTimeBeforeSpawningAnotherMapShootable",
+                                                                      20.0f, true, "(No description)");
+GameVarStreamableType<float> MaxTimeBeforeSpawningAnotherMapShootable("MaxTimeBeforeSpawningAnotherMapShootable",
+                                                                      25.0f, true, "(No description)");
+GameVarStreamableType<int> GoldenScarabPointValue("GoldenScarabPointValue", 500, false);
+GameVarStreamableType<int> ArtifactPointValue("ArtifactPointValue", 500, false);
+GameVarStreamableType<int> NumCanopicJarAnims("NumCanopicJarAnims", 4, true, "(No description)");
+GameVarStreamableType<int> CanopicJarPointValue("CanopicJarPointValue", 1000, true, "(No description)");
+
 namespace {
+
+const char* const kScarabAnim = "golden_scarab_01_idle";
+const char* const kChestAnim = "TreasureChest";
+
+// A placeable definition drawn from the named animation (none when the
+// animations are not loaded: the object then has no picture).
+PlaceableDefinition MapShootableDefinition(const char* anim, const Vector2& position) {
+  PlaceableDefinition definition;
+  definition.name = anim;
+  AnimSystem* anims = GetAnimSystem();
+  definition.anim = anims ? anims->CreateAnimInstance(anim, nullptr) : nullptr;
+  definition.position = position;
+  return definition;
+}
 
 template <class T>
 T ParamOr(const NamedParams& params, const char* name, T fallback) {
@@ -58,12 +88,23 @@ SceneClassicBase::SceneClassicBase(LevelData* levelData, GameCampaignBehavior* b
   events.RegisterHandler("OnChainReactionMatch",
                          boost::bind(&SceneClassicBase::OnChainReactionMatch, this, _1));
   events.RegisterHandler("OnShotNoMatch", boost::bind(&SceneClassicBase::OnShotNoMatch, this, _1));
+  events.RegisterHandler("OnShotGoldenScarab", boost::bind(&SceneClassicBase::OnShotGoldenScarab, this, _1));
+  events.RegisterHandler("OnShotArtifact", boost::bind(&SceneClassicBase::OnShotArtifact, this, _1));
   events.RegisterHandlerWithPriority("BeginEndOfStage", 1,
                                      boost::bind(&SceneClassicBase::OnBeginEndOfStage, this, _1));
+  RollMapShootableCountdown();
 }
 
 SceneClassicBase::~SceneClassicBase() {
   if (m_ammoStrategyOwned) SetAmmoStrategy(nullptr);
+}
+
+void SceneClassicBase::Load(LevelData& levelData) {
+  SceneWithTrains::Load(levelData);
+  if (GetBehaviour() && GetBehaviour()->AllowsGoldenScarabs()) {
+    // Built and dropped at once: its pictures are in memory before play.
+    GoldenScarab preload(MapShootableDefinition(kScarabAnim, Vector2()));
+  }
 }
 
 void SceneClassicBase::StartGame() { SendFlowEvent(kStartGame); }
@@ -71,6 +112,7 @@ void SceneClassicBase::StartGame() { SendFlowEvent(kStartGame); }
 void SceneClassicBase::Update(double previous, double now) {
   m_lastStep = now - previous;
   SceneWithTrains::Update(previous, now);
+  if (HasStarted()) m_secondsUntilMapShootable -= m_lastStep;
   m_flow.Update(this);
   OnAllTrainsOffStart();
 }
@@ -132,6 +174,7 @@ void SceneClassicBase::Playing_Update() {
   DropUnusableAmmo(1);
   RefillAmmo(false, 1);
   UpdateTrainSpawning(m_lastStep);
+  UpdateMapShootables();
 }
 
 void SceneClassicBase::Losing_Update() {
@@ -248,6 +291,78 @@ void SceneClassicBase::RollMatchReward(int balls, const Vector2& position, Playe
   const int limit = MatchRewardLimit(balls);
   if (limit < 0) return;
   if (Random() % 1000 <= limit) SpawnMatchReward(position, player);
+}
+
+// --- map shootables ------------------------------------------------------------------
+
+void SceneClassicBase::RollMapShootableCountdown() {
+  const float low = MinTimeBeforeSpawningAnotherMapShootable.value;
+  const float high = MaxTimeBeforeSpawningAnotherMapShootable.value;
+  m_secondsUntilMapShootable = low + (static_cast<float>(Random()) / 32767.0f) * (high - low);
+}
+
+void SceneClassicBase::UpdateMapShootables() {
+  if (!GetMap() || GetMap()->GetSpawnPoints().empty()) return;
+  if (m_secondsUntilMapShootable > 0.0) return;
+  const GameCampaignBehavior* behaviour = GetBehaviour();
+  const bool scarabs = behaviour && behaviour->AllowsGoldenScarabs();
+  const bool allowed = (behaviour && behaviour->AllowsMapShootables()) || scarabs || ShouldSpawnArtifact;
+  if (!allowed) return;
+  if (ShouldSpawnArtifact && !m_artifactShot) {
+    SpawnMapShootable(true);
+  } else if (scarabs && CampaignDataManager::HasScarab()) {
+    SpawnMapShootable(false);
+  }
+}
+
+Vector2 SceneClassicBase::ChooseSpawnPoint() const {
+  const std::vector<Vector2>& points = GetMap()->GetSpawnPoints();
+  std::vector<Vector2> aboveTrains;
+  for (const Vector2& point : points) {
+    DummyProjectile probe(point, Vector2(0.0f, 800.0f), 16.0f);
+    float step = 1.0f;
+    const SceneTrainPiece* piece = nullptr;
+    if (FindTrainHit(piece, probe, step, PLAYER_NONE)) aboveTrains.push_back(point);
+  }
+  if (!aboveTrains.empty()) return aboveTrains[static_cast<std::size_t>(Random()) % aboveTrains.size()];
+  return points[static_cast<std::size_t>(Random()) % points.size()];
+}
+
+void SceneClassicBase::SpawnMapShootable(bool chest) {
+  const PlaceableDefinition definition = MapShootableDefinition(chest ? kChestAnim : kScarabAnim, ChooseSpawnPoint());
+  if (chest) {
+    AddCollideable(std::make_unique<ShootableArtifact>(definition));
+  } else {
+    AddCollideable(std::make_unique<GoldenScarab>(definition));
+  }
+  RollMapShootableCountdown();
+}
+
+void SceneClassicBase::ReleaseScarabCoins(const Vector2& position, Players player) {
+  const int coins = GetBehaviour() ? GetBehaviour()->GetDifficulty().GetGoldenScarabNumCoins()
+                                   : GameDifficulty().GetGoldenScarabNumCoins();
+  if (!GetSceneLinks().makeAnkhCoin) return;
+  for (int i = 0; i < coins; ++i) AddCollideable(GetSceneLinks().makeAnkhCoin(position, player));
+}
+
+void SceneClassicBase::OnShotGoldenScarab(const NamedParams& params) {
+  const Vector2 position = ParamOr(params, "Position", Vector2());
+  const Players player = ParamOr(params, "Player", PLAYER_NONE);
+  AddScore(GoldenScarabPointValue.value, 1, 0, position, Rgba(255, 255, 0, 255), true, 0, player);
+  if (player == PLAYER_1 || player == PLAYER_NONE) PlaySceneSound("NEF_WELLDONE");
+  ReleaseScarabCoins(position, player);
+}
+
+void SceneClassicBase::OnShotArtifact(const NamedParams& params) {
+  const Vector2 position = ParamOr(params, "Position", Vector2());
+  const Players player = ParamOr(params, "Player", PLAYER_NONE);
+  AddScore(ArtifactPointValue.value, 1, 0, position, Rgba(255, 255, 0, 255), true, 0, player);
+  if (player == PLAYER_1 || player == PLAYER_NONE) {
+    PlaySceneSound("NEF_EXCELLENT");
+    m_artifactShot = true;
+  }
+  AddLocalizedFloatingText(position + Vector2(0.0f, -32.0f), "#ArtifactShot", Rgba(255, 180, 0, 255));
+  ReleaseScarabCoins(position, player);
 }
 
 int SceneClassicBase::CountTreasureSteps(float remaining) {

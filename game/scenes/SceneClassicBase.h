@@ -6,7 +6,10 @@
 // the mode's minimum interval or when the track is empty); consecutive
 // matches drive the chain indicators, the match sounds and a powerup on
 // every third match; long matches may drop a reward; a cleared train
-// releases treasures by how far it had still to go:
+// releases treasures by how far it had still to go; after a random
+// interval a golden scarab or a treasure chest appears at one of the map's
+// spawn points (one above a train when there is one) and pays points and
+// coins when shot:
 //
 //   class SceneClassic : public SceneClassicBase { ... the slots below ... };
 //   scene->StartPlaying();       // StartGame: Idle -> Starting
@@ -21,9 +24,20 @@
 #include <vector>
 
 #include "engine/core/StateMachine.h"
+#include "engine/core/console/GameVar.h"
 #include "game/scenes/SceneWithTrains.h"
 
 namespace tesk {
+
+class MapShootable;
+
+// Map shootables: whether this level places treasure chests (the
+// adventure's level loader sets it), and the interval between two.
+extern GameVarBool ShouldSpawnArtifact;
+extern GameVarStreamableType<float> MinTimeBeforeSpawningAnotherMapShootable;
+extern GameVarStreamableType<float> MaxTimeBeforeSpawningAnotherMapShootable;
+extern GameVarStreamableType<int> GoldenScarabPointValue;
+extern GameVarStreamableType<int> ArtifactPointValue;
 
 class SceneClassicBase : public SceneWithTrains {
  public:
@@ -42,6 +56,9 @@ class SceneClassicBase : public SceneWithTrains {
   SceneClassicBase(LevelData* levelData, GameCampaignBehavior* behaviour);
   ~SceneClassicBase() override;
 
+  // The train scene's load, then the golden scarab's art is loaded once
+  // (when the campaign allows scarabs).
+  void Load(LevelData& levelData) override;
   void StartGame() override;
   void Update(double previous, double now) override;
   void UpdateVisuals() override;
@@ -74,6 +91,17 @@ class SceneClassicBase : public SceneWithTrains {
   // The reward limit of a match of n balls out of 1000 (-1: none).
   static int MatchRewardLimit(int balls);
 
+  // --- map shootables ------------------------------------------------------------
+  double GetSecondsUntilMapShootable() const { return m_secondsUntilMapShootable; }
+  void SetSecondsUntilMapShootable(double seconds) { m_secondsUntilMapShootable = seconds; }
+  bool WasArtifactShot() const { return m_artifactShot; }
+  // The spawn point a new map shootable takes: one whose straight drop of
+  // a second would touch a train, at random among those; else any.
+  Vector2 ChooseSpawnPoint() const;
+  // Places a treasure chest or a golden scarab when it is time and allowed
+  // (the end of each Playing frame).
+  void UpdateMapShootables();
+
  protected:
   double GetFrameStep() const { return m_lastStep; }
   void RollMatchReward(int balls, const Vector2& position, Players player);
@@ -95,12 +123,19 @@ class SceneClassicBase : public SceneWithTrains {
   void OnShotNoMatch(const NamedParams& params);
   void OnBeginEndOfStage(const NamedParams& params);
   void DiscardShotsInFlight();
+  void RollMapShootableCountdown();
+  void SpawnMapShootable(bool chest);
+  void ReleaseScarabCoins(const Vector2& position, Players player);
+  void OnShotGoldenScarab(const NamedParams& params);
+  void OnShotArtifact(const NamedParams& params);
 
   double m_secondsSinceSpawn;
   bool m_spheresRollPlaying = false;
   int m_matches1 = 0;
   int m_matches2 = 0;
   double m_lastStep = 0.0;
+  double m_secondsUntilMapShootable = 0.0;
+  bool m_artifactShot = false;
   std::unique_ptr<SceneAmmoStrategy> m_ammoStrategyOwned;
   StateMachine<SceneClassicBase, 8, 8> m_flow;
 };

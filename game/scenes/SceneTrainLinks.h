@@ -27,6 +27,7 @@ class GamePieceFlavor;
 class Scene;
 class SceneAmmoStrategy;
 class RenderQueue;
+class SceneShooter;
 class SceneShot;
 class Track;
 class TrackPosition;
@@ -132,6 +133,8 @@ class SceneTargeting {
   virtual void SetTraceLength(float angle) { m_angle = angle; }
   virtual void Update(double step) {}
   virtual void CheckAmmoChanged(double step) {}
+  // Immediate drawing, once a frame after the play field.
+  virtual void Draw() {}
   const Vector2& GetOrigin() const { return m_origin; }
   float GetReticleSize() const { return m_reticleSize; }
   float GetAngle() const { return m_angle; }
@@ -173,7 +176,9 @@ struct SceneTrainLinks {
   std::function<std::unique_ptr<SceneTrain>(Track* track, const TrainSpawnSettings& settings, Players player,
                                             int facing, int count)>
       makeBattleTrain;
-  std::function<std::unique_ptr<SceneTargeting>()> makeTargeting;
+  // The aim indicator of the first player's shooter (null when the scene
+  // has none).
+  std::function<std::unique_ptr<SceneTargeting>(SceneShooter* shooter)> makeTargeting;
   // The classic family's ammunition chooser (ClassicShooterAmmoSelectionStrategy).
   std::function<std::unique_ptr<SceneAmmoStrategy>(Scene& scene)> makeClassicAmmoStrategy;
   // The battle's ammunition chooser (BattleAmmoSelectionStrategy).

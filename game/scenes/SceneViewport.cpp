@@ -137,9 +137,6 @@ SceneViewport::SceneViewport(Scene* scene, int stageIndex, int levelIndex, bool 
                          boost::bind(&SceneViewport::OnInstructionScreenComplete, this, _1));
   events.RegisterHandler("OnPuzzleHelpOK", boost::bind(&SceneViewport::OnPuzzleHelpOK, this, _1));
   events.RegisterHandlerWithPriority("BeginEndOfStage", 1, boost::bind(&SceneViewport::OnCanopicJarAward, this, _1));
-  // The stand-in profile keeps the flag the reflector introduction sets
-  // (the game's profile handles the event itself).
-  events.RegisterHandler("OnViewedReflectorHelp", boost::bind(&SceneViewport::OnViewedReflectorHelp, this, _1));
   ShowStageAndLevel();
 }
 
@@ -153,9 +150,14 @@ SessionScreens& SceneViewport::Screens() const {
   return GetSessionLinks().screens ? *GetSessionLinks().screens : fallback;
 }
 
-SessionProfile& SceneViewport::Profile() const {
-  static SessionProfile fallback;
-  return GetSessionLinks().profile ? *GetSessionLinks().profile : fallback;
+bool SceneViewport::HasSeenHowToPlay() const {
+  const SessionProfile* profile = GetSessionLinks().profile;
+  return profile && profile->HasSeenHowToPlay(m_scene->GetModeName());
+}
+
+bool SceneViewport::HasViewedReflectorHelp() const {
+  const SessionProfile* profile = GetSessionLinks().profile;
+  return profile && profile->HasViewedReflectorHelp();
 }
 
 AABB2d SceneViewport::ApplyPlayfieldView(bool store) {
@@ -260,9 +262,9 @@ void SceneViewport::Intro_Update() {
 void SceneViewport::Querying_Update() {
   // Puzzle levels add their wild-ball and colour-replacer introductions
   // with the puzzle mode.
-  if (!Profile().HasSeenHowToPlay(m_scene->GetModeName())) {
+  if (!HasSeenHowToPlay()) {
     SendEvent(kDisplayHowToPlay);
-  } else if (m_scene->HasReflectors() && !Profile().HasViewedReflectorHelp()) {
+  } else if (m_scene->HasReflectors() && !HasViewedReflectorHelp()) {
     SendEvent(kIntroduceReflector);
   } else {
     SendEvent(kStartPlaying);
@@ -317,12 +319,8 @@ void SceneViewport::OnLevelComplete(const NamedParams& params) {
 
 void SceneViewport::OnInstructionScreenComplete(const NamedParams&) {
   Screens().PopDialogs(1);
-  Profile().SetSeenHowToPlay(m_scene->GetModeName());
+  if (SessionProfile* profile = GetSessionLinks().profile) profile->SetSeenHowToPlay(m_scene->GetModeName());
   SendEvent(kQueryHowToPlay);
-}
-
-void SceneViewport::OnViewedReflectorHelp(const NamedParams&) {
-  if (!GetSessionLinks().profile) Profile().SetViewedReflectorHelp();
 }
 
 void SceneViewport::OnPuzzleHelpOK(const NamedParams&) {

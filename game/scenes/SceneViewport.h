@@ -114,7 +114,9 @@ class SceneViewport : public boost::signals2::trackable {
 
  private:
   SessionScreens& Screens() const;
-  SessionProfile& Profile() const;
+  // What the player's profile has seen (nothing without a profile).
+  bool HasSeenHowToPlay() const;
+  bool HasViewedReflectorHelp() const;
   void ShowStageAndLevel();
   AABB2d ApplyPlayfieldView(bool store);
   void PopPlayfieldView();
@@ -133,7 +135,6 @@ class SceneViewport : public boost::signals2::trackable {
   void OnLevelComplete(const NamedParams& params);
   void OnInstructionScreenComplete(const NamedParams& params);
   void OnPuzzleHelpOK(const NamedParams& params);
-  void OnViewedReflectorHelp(const NamedParams& params);
   void OnCanopicJarAward(const NamedParams& params);
 
   std::unique_ptr<Scene> m_scene;

@@ -9,6 +9,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/console/InternalCommand.h"
 #include "game/playfield/GamePieceFlavor.h"
+#include "game/playfield/ScriptedPlaceable.h"
 #include "game/playfield/Track.h"
 #include "game/playfield/TrackReflector.h"
 #include "game/playfield/TrackSwitch.h"
@@ -116,7 +117,8 @@ void SceneWithTrains::Load(LevelData& levelData) {
   Scene::Load(levelData);
   SceneTrainLinks& links = GetSceneTrainLinks();
   if (GetMap()) m_track = GetMap()->GetTrack();
-  m_targeting = links.makeTargeting ? links.makeTargeting() : std::make_unique<SceneTargeting>();
+  m_targeting = links.makeTargeting ? links.makeTargeting(GetShooter1()) : nullptr;
+  if (!m_targeting) m_targeting = std::make_unique<SceneTargeting>();
 }
 
 bool SceneWithTrains::HasReflectors() const {
@@ -250,10 +252,20 @@ void SceneWithTrains::CheckDangerZone() {
 
 void SceneWithTrains::UpdateDangerMusic() {
   if (!UsesDangerZone()) return;
+  // The map's pyramid tips glow while a train's lead is in the danger zone.
+  std::vector<Pyramid*> pyramids;
+  for (const auto& object : GetCollideables()) {
+    if (auto* pyramid = dynamic_cast<Pyramid*>(object.get())) {
+      pyramid->ClearActiveFlag();
+      pyramids.push_back(pyramid);
+    }
+  }
   constexpr float kFar = std::numeric_limits<float>::max();
   float shortest = kFar;
   for (const auto& train : m_trains) {
-    if (train && train->IsLeadPieceInDanger()) shortest = std::min(shortest, train->GetLeadDistanceToEnd());
+    if (!train || !train->IsLeadPieceInDanger()) continue;
+    shortest = std::min(shortest, train->GetLeadDistanceToEnd());
+    for (Pyramid* pyramid : pyramids) pyramid->SetActiveFlag();
   }
   if (!(shortest < kFar) || shortest < 0.0f) return;
   // A track without a danger distance gives no pitch (no division by 0).
@@ -298,7 +310,10 @@ void SceneWithTrains::EnqueueDraw(RenderQueue& queue) {
 }
 
 void SceneWithTrains::UpdateVisuals() {
-  if (m_targeting) m_targeting->Update(0.0);
+  if (m_targeting) {
+    m_targeting->Update(0.0);
+    m_targeting->Draw();
+  }
   if (ShowPlayerMarkers) {
     for (auto& train : m_trains) {
       if (train) train->DrawDebug();

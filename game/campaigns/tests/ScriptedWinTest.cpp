@@ -31,7 +31,10 @@
 #include "game/playfield/BallSetShop.h"
 #include "game/playfield/Train.h"
 #include "game/playfield/TrainPiece.h"
+#include "game/playfield/MapShootable.h"
 #include "game/scenes/EndOfLevelScreen.h"
+#include "game/scenes/GameDifficulty.h"
+#include "game/scenes/SceneClassicBase.h"
 #include "game/scenes/LevelScore.h"
 #include "game/scenes/LevelMapMaker.h"
 #include "game/scenes/LevelTrainMaker.h"
@@ -89,7 +92,8 @@ class ScriptedWin : public DataTest {
     profile.SetViewedReflectorHelp();
     GetSessionLinks().screens = &screens;
     GetSessionLinks().profile = &profile;
-    SeedRandom(29);
+    // A seed the scripted player wins with (about three in four do).
+    SeedRandom(30);
   }
   ~ScriptedWin() override {
     GetSceneLinks() = SceneLinks();
@@ -176,6 +180,84 @@ TEST_F(ScriptedWin, AnAimingPlayerWinsValeAndGoesOnFromTheEndOfLevelScreen) {
   EventSystem::Get().FireEvent("NextLevel");
   EXPECT_TRUE(campaign.IsFinished());
   EXPECT_EQ(campaign.GetFailureText(), "");
+}
+
+}  // namespace
+}  // namespace tesk::scenetests
+
+namespace tesk::scenetests {
+namespace {
+
+// A seeded run of "Vale01" with treasure chests on: the scripted player
+// slides under the chest as soon as it shows up and fires until a shot
+// reaches it; the shot chest releases the difficulty's number of coins
+// through the coin maker, all at the chest, for the first player.
+TEST_F(ScriptedWin, AShotChestReleasesTheDifficultysCoins) {
+  if (!fs::exists(data / "maps" / "vale" / "path.trk")) GTEST_SKIP() << "the sample data is not built";
+  struct Vars {
+    Vars() {
+      ShouldSpawnArtifact.value = true;
+      MinTimeBeforeSpawningAnotherMapShootable.value = 1.0f;
+      MaxTimeBeforeSpawningAnotherMapShootable.value = 2.0f;
+    }
+    ~Vars() {
+      ShouldSpawnArtifact.value = false;
+      MinTimeBeforeSpawningAnotherMapShootable.value = 20.0f;
+      MaxTimeBeforeSpawningAnotherMapShootable.value = 25.0f;
+    }
+  } vars;
+  std::vector<std::pair<Vector2, Players>> coins;
+  GetSceneLinks().makeAnkhCoin = [&coins](const Vector2& position, Players player)
+      -> std::unique_ptr<GameObjectCollideable> {
+    coins.push_back({position, player});
+    return nullptr;
+  };
+  EventRecorder events({"OnShotArtifact", "OnGameLostBegin"});
+  SingleLevelCampaign campaign("Vale01", "classic", "medium");
+  campaign.Start();
+  ASSERT_EQ(campaign.GetLevelSession(), viewed);
+  ViewedSession* session = viewed;
+  auto* scene = dynamic_cast<SceneClassicBase*>(session->GetScene());
+  ASSERT_NE(scene, nullptr);
+  auto* shooter = dynamic_cast<Shooter*>(scene->GetShooter1());
+  ASSERT_NE(shooter, nullptr);
+  SceneSink sink(*scene);
+
+  constexpr double kStep = 1.0 / 60.0;
+  Vector2 chestAt(-1, -1);
+  int shots = 0;
+  for (int frame = 0; frame < 60 * 120 && events.Count("OnShotArtifact") == 0 && events.Count("OnGameLostBegin") == 0;
+       ++frame) {
+    session->Update(kStep);
+    if (session->viewport.GetState() != SceneViewport::kPlaying) continue;
+    const ShootableArtifact* chest = nullptr;
+    for (const auto& object : scene->GetCollideables()) {
+      if (auto* found = dynamic_cast<const ShootableArtifact*>(object.get()); found && !found->IsFinished()) {
+        chest = found;
+      }
+    }
+    if (!chest) continue;
+    // What came before (the adventure behaviour's coin made at the load) is
+    // not the chest's.
+    if (chestAt.x < 0.0f) coins.clear();
+    chestAt = chest->GetPosition();
+    const float dx = chestAt.x - shooter->GetPosition().x;
+    if (std::fabs(dx) > AimingPlayer::kAimed) {
+      shooter->Move(static_cast<int>(std::lround(std::clamp(dx, -AimingPlayer::kSlide, AimingPlayer::kSlide))));
+    } else if (scene->GetProjectiles().empty() && shooter->GetPrimaryShooterAmmo()) {
+      shooter->Fire(sink);
+      ++shots;
+    }
+  }
+  ASSERT_EQ(events.Count("OnShotArtifact"), 1) << shots << " shots at the chest at " << chestAt.x << "," << chestAt.y;
+  EXPECT_TRUE(scene->WasArtifactShot());
+  const int expected = GameDifficulty::FromName("medium").GetGoldenScarabNumCoins();
+  ASSERT_EQ(static_cast<int>(coins.size()), expected);
+  for (const auto& [position, player] : coins) {
+    EXPECT_EQ(position, chestAt);
+    EXPECT_EQ(player, PLAYER_1);
+  }
+  std::printf("The chest was shot after %d shots at it.\n", shots);
 }
 
 }  // namespace

@@ -353,19 +353,19 @@ TEST_F(ClassicSceneTest, ASeenOrMissingHowToPlayGoesStraightToPlay) {
 TEST_F(ClassicSceneTest, TheReflectorIntroductionComesOnceOnAMapWithReflectors) {
   auto track = LoadSampleTrack("ValeFork");
   ASSERT_TRUE(track);
-  GetSessionLinks().profile = nullptr;  // the stand-in profile, which has seen the how-to-play below
+  profile.SetSeenHowToPlay("Classic");  // how-to-play seen before
   SceneClassic* classic = Make<SceneClassic>("Classic");
   session = std::make_unique<SceneViewport>(scene.release(), 1, 1, false);
   session->Start();
   classic->SetTrack(track.get());
-  EventSystem::Get().FireEvent("OnInstructionScreenComplete");  // how-to-play seen before
   session->SendEvent(SceneViewport::kQueryHowToPlay);
   Frame();
   Frame();
   EXPECT_EQ(session->GetState(), SceneViewport::kReflector);
   EXPECT_EQ(screens.stack.back(), "IntroduceReflector");
-  // Its OK button: the flag, then back to the choice, which now plays.
-  EventSystem::Get().FireEvent("OnViewedReflectorHelp");
+  // Its OK button: the profile keeps the flag (the game's profile data
+  // takes "OnViewedReflectorHelp"), then back to the choice, which now plays.
+  profile.SetViewedReflectorHelp();
   EventSystem::Get().FireEvent("OnPuzzleHelpOK");
   Frame();
   EXPECT_EQ(session->GetState(), SceneViewport::kPlaying);

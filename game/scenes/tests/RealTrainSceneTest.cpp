@@ -9,6 +9,9 @@
 #include "game/scenes/SceneAmmoSelection.h"
 #include "game/scenes/SceneWithTrains.h"
 #include "game/scenes/tests/TrainSceneFakes.h"
+#include "game/shooter/ShooterGameVars.h"
+
+#include <set>
 
 namespace tesk::scenetests {
 namespace {
@@ -95,6 +98,85 @@ TEST_F(RealTrainSceneTest, TheClassicChooserLoadsColoursOfTheRealTrains) {
   EXPECT_TRUE(strategy->AcceptsFlavor(&red, PLAYER_1, 1));
   const GamePieceFlavor green = GamePieceFlavor::FromName("green", PLAYER_1);
   EXPECT_FALSE(strategy->AcceptsFlavor(&green, PLAYER_1, 1));
+}
+
+}  // namespace
+}  // namespace tesk::scenetests
+
+namespace tesk::scenetests {
+namespace {
+
+// A real train whose lead stands in the danger zone: the classic chooser
+// picks from the train's own runs (the longest unmatched run nearest the
+// lead), and a pusher in a merged train's middle never gives a ball
+// without a colour.
+class DangerAmmoTest : public ::testing::Test, public traintest::TrainFixture {
+ protected:
+  DangerAmmoTest() {
+    std::string data = "StartSpeed A 100\nEndSpeed C 100\nDanger C\n";
+    dangerTrack = tracktest::MakeTrack(traintest::kLongLine, &data);
+    scene.SetTrack(dangerTrack.get());
+    InstallSceneAmmoStrategies();
+    strategy = GetSceneTrainLinks().makeClassicAmmoStrategy(scene);
+    GetSceneTrainLinks().makeClassicAmmoStrategy = nullptr;
+  }
+  ~DangerAmmoTest() override {
+    PercentChanceDangerAmmoSelectionPicksChainReaction.value = oldChance;
+  }
+  void Add(const std::vector<std::string>& names) {
+    auto build = std::make_unique<traintest::ListStrategy>(names, dangerTrack->FindSectionByName("C"), 500.0f, 1);
+    scene.AddTrain(MakeSceneTrain(std::move(build), dangerTrack.get(), PLAYER_1, 1, 25));
+    ASSERT_TRUE(scene.GetTrains().back()->IsLeadPieceInDanger());
+  }
+  // The colours of `draws` balls chosen with `held` in hand.
+  std::set<std::string> Draw(const std::string& held, int draws = 40) {
+    const GamePieceFlavor flavor = GamePieceFlavor::FromName(held, PLAYER_1);
+    std::set<std::string> colours;
+    for (int i = 0; i < draws; ++i) {
+      auto ball = strategy->NextAmmo(&flavor, PLAYER_1, 1);
+      if (!ball || !ball->GetFlavor() || !ball->GetFlavor()->IsSet()) {
+        colours.insert("<none>");
+      } else {
+        colours.insert(ball->GetFlavor()->GetName());
+      }
+    }
+    return colours;
+  }
+
+  float oldChance = PercentChanceDangerAmmoSelectionPicksChainReaction.value;
+  std::unique_ptr<Track> dangerTrack;
+  PlainTrainScene scene;
+  std::unique_ptr<SceneAmmoStrategy> strategy;
+};
+
+TEST_F(DangerAmmoTest, TheDangerPickCompletesTheLongestRunNearestTheLead) {
+  PercentChanceDangerAmmoSelectionPicksChainReaction.value = 2.0f;  // always
+  SeedRandom(11);
+  struct Case {
+    std::vector<std::string> train;  // tail to lead
+    std::string held;
+    std::set<std::string> chosen;
+  };
+  const Case cases[] = {
+      {{"P", "blue", "red", "red", "green"}, "blue", {"red"}},
+      {{"P", "green", "green", "blue", "red", "red"}, "blue", {"red"}},  // ties go to the lead
+      {{"P", "red", "red", "P", "blue", "green"}, "blue", {"red"}},      // a merged train's middle pusher
+      {{"P", "red", "blue", "P", "green", "yellow"}, "purple", {"yellow"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.train));
+    scene.DeleteAllTrains();
+    Add(c.train);
+    EXPECT_EQ(Draw(c.held), c.chosen);
+  }
+}
+
+TEST_F(DangerAmmoTest, TheWeightedPickGivesOnlyColoursOfTheTrain) {
+  PercentChanceDangerAmmoSelectionPicksChainReaction.value = 0.0f;  // never the run pick
+  SeedRandom(12);
+  Add({"P", "red", "blue", "P", "green", "yellow"});
+  const std::set<std::string> colours = Draw("purple", 200);
+  EXPECT_EQ(colours, (std::set<std::string>{"red", "blue", "green", "yellow"}));
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "game/playfield/ScriptedPlaceable.h"
+
 #include <cmath>
 
 #include "game/playfield/TrackReflector.h"
@@ -299,6 +301,37 @@ TEST_F(TrainSceneTest, DangerIsAnnouncedOnTheFirstFrameAndTheHeartbeatFollowsThe
   train.inDanger = false;
   Frame();
   EXPECT_EQ(events.Count("OnDangerZoneClear"), 1);
+  scene.reset();
+}
+
+TEST_F(TrainSceneTest, PyramidTipsGlowWhileATrainIsInDanger) {
+  std::vector<Pyramid*> pyramids;
+  for (int i = 0; i < 2; ++i) {
+    PlaceableDefinition definition;
+    definition.name = "pyramid_tip";
+    auto pyramid = std::make_unique<Pyramid>(definition, std::vector<CollisionDisc>{}, "");
+    pyramids.push_back(pyramid.get());
+    scene->AddCollideable(std::move(pyramid));
+  }
+  FakeTrain& calm = AddTrain("calm");
+  FakeTrain& near = AddTrain("near");
+  auto lit = [&] {
+    std::vector<bool> flags;
+    for (Pyramid* p : pyramids) flags.push_back(p->IsActive());
+    return flags;
+  };
+  Frame();
+  EXPECT_EQ(lit(), (std::vector<bool>{false, false}));
+  near.inDanger = true;
+  Frame();
+  EXPECT_EQ(lit(), (std::vector<bool>{true, true}));
+  calm.inDanger = true;
+  near.inDanger = false;
+  Frame();
+  EXPECT_EQ(lit(), (std::vector<bool>{true, true})) << "any train in danger";
+  calm.inDanger = false;
+  Frame();
+  EXPECT_EQ(lit(), (std::vector<bool>{false, false})) << "cleared again once the zone is clear";
   scene.reset();
 }
 

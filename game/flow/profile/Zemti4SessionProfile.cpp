@@ -1,0 +1,35 @@
+#include "game/flow/profile/Zemti4SessionProfile.h"
+
+#include <utility>
+
+#include "engine/core/EventSystem.h"
+#include "game/flow/profile/Zemti4ProfileData.h"
+
+namespace tesk {
+
+Zemti4SessionProfile::Zemti4SessionProfile(std::function<Zemti4ProfileData*()> data) : m_data(std::move(data)) {}
+
+Zemti4ProfileData* Zemti4SessionProfile::Data() const { return m_data ? m_data() : GetZemti4ProfileData(); }
+
+bool Zemti4SessionProfile::HasSeenHowToPlay(const std::string& mode) const {
+  const Zemti4ProfileData* data = Data();
+  return data && data->HasSeenHowToPlay(mode);
+}
+
+void Zemti4SessionProfile::SetSeenHowToPlay(const std::string& mode) {
+  if (Zemti4ProfileData* data = Data()) data->SetSeenHowToPlay(mode);
+}
+
+bool Zemti4SessionProfile::HasViewedReflectorHelp() const {
+  const Zemti4ProfileData* data = Data();
+  return data && data->HasViewedReflectorHelp();
+}
+
+void Zemti4SessionProfile::SetViewedReflectorHelp() { EventSystem::Get().FireEvent("OnViewedReflectorHelp"); }
+
+void InstallZemti4SessionProfile() {
+  static Zemti4SessionProfile profile;
+  GetSessionLinks().profile = &profile;
+}
+
+}  // namespace tesk
