@@ -55,8 +55,11 @@ std::filesystem::path FindFileBelow(const std::filesystem::path& folder, const s
 
 class DrivenGame : public GameProcess {
  public:
-  // How long any one step may take before the test gives up on it.
-  static constexpr std::chrono::seconds kPatience{60};
+  // How long any one step may take before the test gives up on it: only a
+  // test that is already failing waits this long. A level's start under the
+  // sanitizers, with every core busy and twice as many tests as cores, has
+  // taken over a minute.
+  static constexpr std::chrono::seconds kPatience{240};
   // The key WithStackKey binds, and the line it ends each report with.
   static constexpr const char* kStackKey = "F5";
   static constexpr const char* kStackEnd = "CONSOLE: EndOfScreenStack\n";

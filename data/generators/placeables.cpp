@@ -5,6 +5,9 @@
 //   pyramid_tip_glow*            the pyramid tip's warning glow
 //   jar_full, jar_broken         the centipede map's mushroom (a clay jar)
 //   jar_grow*, jar_break*        the jar rising from the sand and shattering
+//   holder_default, holder_player1, holder_player2, holder_neutral (1-4)
+//                                the battle's treasure holder: a golden
+//                                scarab whose gem glows in the leader's colour
 // The animations are named in data/anims/placeables.animset; the maps'
 // "Placeables.txt" files place them.
 #include <cmath>
@@ -101,6 +104,21 @@ Canvas Jar(float height, float cracks, float spread) {
   return c;
 }
 
+// The treasure holder: a golden shell with a gem; `glow` 0..1 pulses the gem.
+Canvas Holder(const Colour& gem, float glow) {
+  Canvas c(56, 56);
+  const Colour gold = Colour::Bytes(214, 168, 60), dark = Colour::Bytes(120, 84, 24);
+  for (float y : {18.0f, 28.0f, 38.0f}) {
+    c.Polyline({{8, y - 4}, {28, y}, {48, y - 4}}, 3.0f, dark);
+  }
+  c.ShadedDisc(Point{28, 30}, 19.0f, gold, 0.5f);
+  c.Polyline({{28, 12}, {28, 48}}, 2.0f, dark);
+  c.ShadedDisc(Point{28, 12}, 8.0f, gold.Scaled(0.85f), 0.4f);
+  c.Disc(Point{28, 30}, 7.0f + 2.0f * glow, gem.WithAlpha(0.45f));
+  c.ShadedDisc(Point{28, 30}, 6.0f, gem, 0.7f);
+  return c;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -116,5 +134,15 @@ int main(int argc, char** argv) {
     out.Png(dir + "jar_broken", Jar(0.45f, 1.0f, 1.0f));
     for (int i = 1; i <= 6; ++i) out.Png(Frame(dir + "jar_grow", i), Jar(i / 6.0f, 0.0f, 0.0f));
     for (int i = 1; i <= 6; ++i) out.Png(Frame(dir + "jar_break", i), Jar(1.0f - 0.09f * i, i / 6.0f, i / 6.0f));
+    const struct {
+      const char* name;
+      Colour gem;
+    } holders[] = {{"holder_default", Colour::Bytes(90, 160, 220)},
+                   {"holder_player1", Colour::Bytes(60, 210, 80)},
+                   {"holder_player2", Colour::Bytes(220, 50, 40)},
+                   {"holder_neutral", Colour::Bytes(240, 210, 50)}};
+    for (const auto& h : holders) {
+      for (int i = 1; i <= 4; ++i) out.Png(Frame(dir + h.name, i), Holder(h.gem, 0.5f + 0.5f * std::sin(i * kPi / 2.0f)));
+    }
   });
 }

@@ -246,6 +246,7 @@ std::vector<Cue> EffectCues() {
   }
   cues.push_back(Burst("effects/CollapseScarab", 900, 0.5, 160));
   cues.push_back(Burst("effects/CollapseBonusScarab", 1400, 0.7, 240));
+  cues.push_back(Burst("effects/SpawnForceBall", 450, 0.35, 110));
   cues.push_back(Burst("effects/CollapseFireball", 600, 0.8, 90));
   cues.push_back(Burst("effects/CollapseColorReplacer", 5000, 0.4, 1300));
   cues.push_back(Burst("effects/CollapseColorCloud", 2000, 0.6, 520));

@@ -197,22 +197,27 @@ std::string DataListTooLongMessage() {
   return "The list holds more than " + std::to_string(kMaxDataListLength) + " entries, more than a data file may list.";
 }
 
+bool KeepDataListEntry(const ParseBuffer& buffer, std::size_t held, bool& tooLong) {
+  if (held < kMaxDataListLength) return true;
+  // The file is refused anyway: where errors throw, no need to read the rest.
+  if (buffer.GetErrorMode() == ParseBuffer::kThrowSyntaxErrors) throw SyntaxErrorException(DataListTooLongMessage());
+  tooLong = true;
+  return false;
+}
+
+void ThrowIfDataListTooLong(bool tooLong) {
+  if (tooLong) throw SyntaxErrorException(DataListTooLongMessage());
+}
+
 void ReadDataValue(ParseBuffer& buffer, std::vector<std::string>& value) {
   WithThrowingReader(buffer, false, [](ParseBuffer& b) { return b.ExpectChar('{'); });
   bool tooLong = false;
   for (char next = buffer.PeekChar(); next != '}' && next != '\0'; next = buffer.PeekChar()) {
     std::string entry = WithThrowingReader(buffer, true, [](ParseBuffer& b) { return b.ReadString(); });
-    if (value.size() < kMaxDataListLength) {
-      value.push_back(std::move(entry));
-    } else if (buffer.GetErrorMode() == ParseBuffer::kThrowSyntaxErrors) {
-      // The file is refused anyway: no need to read the rest.
-      throw SyntaxErrorException(DataListTooLongMessage());
-    } else {
-      tooLong = true;
-    }
+    if (KeepDataListEntry(buffer, value.size(), tooLong)) value.push_back(std::move(entry));
   }
   WithThrowingReader(buffer, false, [](ParseBuffer& b) { return b.ExpectChar('}'); });
-  if (tooLong) throw SyntaxErrorException(DataListTooLongMessage());
+  ThrowIfDataListTooLong(tooLong);
 }
 
 namespace {

@@ -59,6 +59,12 @@ constexpr std::size_t kMaxDataListLength = 4096;
 void ReadDataValue(ParseBuffer& buffer, std::vector<std::string>& value);
 // The error a list longer than kMaxDataListLength raises.
 std::string DataListTooLongMessage();
+// For readers of braced lists: whether a list holding `held` entries keeps
+// the next one. One too many throws at once from a buffer that throws its
+// errors; from one that reports them, `tooLong` is set and the reader reads
+// past the rest, then calls ThrowIfDataListTooLong after the closing brace.
+bool KeepDataListEntry(const ParseBuffer& buffer, std::size_t held, bool& tooLong);
+void ThrowIfDataListTooLong(bool tooLong);
 
 class Texture;
 // A texture's name without extension, relative to "GameDataPath"; the

@@ -1,6 +1,7 @@
 #include "game/scenes/BattleLevelData.h"
 
 #include "game/scenes/LevelFileParsers.h"
+#include "game/scenes/SceneBattle.h"
 
 namespace tesk {
 
@@ -35,9 +36,8 @@ std::vector<std::string> BattleLevelData::GetAllowableTreasureFlavors() const {
   return entry ? entry->AllowableTreasureFlavors : std::vector<std::string>();
 }
 
-Scene* BattleLevelData::CreateScene(GameCampaignBehavior&) {
-  // The battle scene comes with the battle mode.
-  return nullptr;
+Scene* BattleLevelData::CreateScene(GameCampaignBehavior& behaviour) {
+  return new SceneBattle(this, &behaviour, m_thiefBattle, m_thiefName);
 }
 
 int BattleLevelData::GetNumTrainsToSpawn() const {

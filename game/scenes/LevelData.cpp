@@ -45,17 +45,10 @@ std::vector<std::string> ReadBracedTexts(ParseBuffer& buffer) {
                                  std::to_string(opened) + ".");
     }
     std::string text = buffer.ReadString();
-    if (texts.size() < kMaxDataListLength) {
-      texts.push_back(std::move(text));
-    } else if (buffer.GetErrorMode() == ParseBuffer::kThrowSyntaxErrors) {
-      // The file is refused anyway: no need to read the rest.
-      throw SyntaxErrorException(DataListTooLongMessage());
-    } else {
-      tooLong = true;
-    }
+    if (KeepDataListEntry(buffer, texts.size(), tooLong)) texts.push_back(std::move(text));
   }
   buffer.ExpectChar('}');
-  if (tooLong) throw SyntaxErrorException(DataListTooLongMessage());
+  ThrowIfDataListTooLong(tooLong);
   return texts;
 }
 

@@ -5,7 +5,9 @@
 #include "game/playfield/Train.h"
 #include "game/playfield/TrainBuildingStrategies.h"
 #include "game/playfield/TrainPiece.h"
+#include "game/playfield/TrainSegment.h"
 #include "game/playfield/TrainShot.h"
+#include "game/playfield/TrainWedge.h"
 #include "game/scenes/ClassicLevelData.h"
 #include "game/scenes/SceneLinks.h"
 
@@ -82,11 +84,57 @@ class TrainOnScene : public SceneTrain {
   void EnqueueDrawPieces(RenderQueue& queue) override { m_train->EnqueueDrawPieces(queue, Vector2(0, 0)); }
   void DrawDebug() override { m_train->DrawDebug(); }
 
+  bool GetLeadContact(TrackPosition& position, float& reach) const override {
+    const TrainPiece* lead = m_train->GetLeadPiece();
+    if (!lead) return false;
+    position = lead->GetTrackPosition();
+    reach = Train::RadiusOf(*lead);
+    return true;
+  }
+  void PushLeadSegmentBack(float distance) override { m_train->PushLeadSegmentBack(distance); }
+  void PushWedge(TrainWedge& wedge) override {
+    TrainSegment lead(*m_train, m_train->LeadIndex());
+    if (!lead.IsEmpty()) wedge.PushSegment(lead);
+  }
+  bool IsBreakingUp() const override { return m_breakingUp; }
+  void CrushBalls(const std::function<void(const Vector2&, Players)>& spawnCoin) override {
+    m_train->CrushBalls(spawnCoin);
+  }
+  int CountForceBalls() const override { return m_train->CountForceBalls(); }
+  bool HasOrdinaryBall() const override {
+    for (const TrainPiece* piece : m_train->GetPieces()) {
+      if (piece && !piece->IsPusher() && !piece->IsForceBall()) return true;
+    }
+    return false;
+  }
+  void SetForceBallEffectsActive(bool active) override { m_train->SetForceBallEffectsActive(active); }
+  bool InsertForceBall(Players player, float ahead) override {
+    TrainPiece* lead = m_train->GetLeadPiece();
+    if (!lead) return false;
+    TrackPosition at = lead->GetTrackPosition();
+    at.Advance(ahead);
+    // A plain shot record: nothing is left to free once the ball is in.
+    TrainShot shot;
+    shot.position = at.GetPoint2D();
+    shot.player = player;
+    shot.flavor = GamePieceFlavor::FromName("ForceBall", player);
+    shot.reflectorsHit = 0;
+    shot.matchCheck = 0;
+    return m_train->InsertShotBall(shot, lead) != nullptr;
+  }
+  void SetAllPieceVelocities(float velocity) override { m_train->SetAllPieceVelocities(velocity); }
+  void ClearBehaviourFlags() override {
+    m_train->SetCanLoseAtEnd(false);
+    m_train->SetControlledSpeed(false);
+  }
+  void SetBreakingUp(bool on) { m_breakingUp = on; }
+
  private:
   std::unique_ptr<TrainBuildingStrategy> m_strategy;
   std::unique_ptr<Train> m_train;
   TrainPiece* m_hit = nullptr;
   SceneTrainPiece m_piece;
+  bool m_breakingUp = false;
 };
 
 }  // namespace
@@ -109,6 +157,13 @@ void InstallLevelTrainMaker() {
         static_cast<int>(settings.NumSpheresToSpawnWith), settings.ColorSpawnStreak, settings.GamePieceFlavors);
     strategy->SetFinal(finalTrain);
     return MakeSceneTrain(std::move(strategy), track, PLAYER_1, 1, 25);
+  };
+  GetSceneTrainLinks().makeBattleTrain = [](Track* track, const TrainSpawnSettings& settings, Players player,
+                                            int facing, int count) -> std::unique_ptr<SceneTrain> {
+    if (!track) return nullptr;
+    auto strategy =
+        std::make_unique<BattleTrainBuildingStrategy>(settings.ColorSpawnStreak, settings.GamePieceFlavors, facing);
+    return MakeSceneTrain(std::move(strategy), track, player, facing, count);
   };
 }
 

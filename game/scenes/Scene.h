@@ -58,6 +58,8 @@ class Scene : public boost::signals2::trackable, public ShotSink {
   virtual void EnqueueDraw(RenderQueue& queue) = 0;
   virtual void UpdateVisuals() = 0;
   virtual void GetAimTarget(Vector2& target) const {}
+  // Whether this is a battle against the computer's shooter.
+  virtual bool IsBattle() const { return false; }
 
   // --- lifetime and frames ---------------------------------------------------
   // Play begins: the time count, "SpawnReflectors", the input handler, the

@@ -67,11 +67,20 @@ class ClassicOnScene : private ContextHolder, public ClassicShooterAmmoSelection
       : ContextHolder{SceneContext(scene)}, ClassicShooterAmmoSelectionStrategy(context) {}
 };
 
+class BattleOnScene : private ContextHolder, public BattleAmmoSelectionStrategy {
+ public:
+  explicit BattleOnScene(Scene& scene)
+      : ContextHolder{SceneContext(scene)}, BattleAmmoSelectionStrategy(context) {}
+};
+
 }  // namespace
 
 void InstallSceneAmmoStrategies() {
   GetSceneTrainLinks().makeClassicAmmoStrategy = [](Scene& scene) -> std::unique_ptr<SceneAmmoStrategy> {
     return std::make_unique<ClassicOnScene>(scene);
+  };
+  GetSceneTrainLinks().makeBattleAmmoStrategy = [](Scene& scene) -> std::unique_ptr<SceneAmmoStrategy> {
+    return std::make_unique<BattleOnScene>(scene);
   };
 }
 

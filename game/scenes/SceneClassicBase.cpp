@@ -221,7 +221,7 @@ void SceneClassicBase::OnChainReactionMatch(const NamedParams& params) {
       third = true;
       break;
   }
-  if (third && !IsFinalMatch(balls) && GetSceneTrainLinks().spawnPowerupForFlavor) {
+  if (third && !IsFinalMatch(balls) && IsPowerupSpawningOn() && GetSceneTrainLinks().spawnPowerupForFlavor) {
     AddCollideable(GetSceneTrainLinks().spawnPowerupForFlavor(*this, flavor, position,
                                                               IsAnyTrainInDanger(), player));
   }

@@ -30,6 +30,7 @@ class RenderQueue;
 class SceneShot;
 class Track;
 class TrackPosition;
+class TrainWedge;
 struct TrainSpawnSettings;
 
 // A piece of a train as the scenes see it.
@@ -83,6 +84,29 @@ class SceneTrain {
   virtual void SetHighlights(bool on, double seconds) {}
   virtual void EnqueueDrawPieces(RenderQueue& queue) {}
   virtual void DrawDebug() {}
+
+  // --- the battle's holder and force balls; a train without a lead (or a
+  // stand-in) takes no part ----------------------------------------------------
+  // The lead's place and its reach along the track (units); false without a lead.
+  virtual bool GetLeadContact(TrackPosition& position, float& reach) const { return false; }
+  // Pushes the lead segment back by a signed track distance.
+  virtual void PushLeadSegmentBack(float distance) {}
+  // The lead segment and the wedge share momentum (TrainWedge::PushSegment).
+  virtual void PushWedge(TrainWedge& wedge) {}
+  // Set when the train is to break up; each frame then crushes its balls.
+  virtual bool IsBreakingUp() const { return false; }
+  // Destroys every ball; some leave a coin through `spawnCoin`.
+  virtual void CrushBalls(const std::function<void(const Vector2&, Players)>& spawnCoin) {}
+  virtual int CountForceBalls() const { return 0; }
+  // Whether some piece is neither a pusher nor a force ball.
+  virtual bool HasOrdinaryBall() const { return GetNumPieces() > 1; }
+  virtual void SetForceBallEffectsActive(bool active) {}
+  // Inserts a force ball of the player beside the lead piece, made at the
+  // lead's place advanced by `ahead`; false without a lead.
+  virtual bool InsertForceBall(Players player, float ahead) { return false; }
+  virtual void SetAllPieceVelocities(float velocity) {}
+  // Clears the behaviour flags set at creation (the loss flag among them).
+  virtual void ClearBehaviourFlags() {}
 };
 
 // The aim indicator of the first player's shooter (TargetingIndicator).
@@ -144,9 +168,16 @@ struct SceneTrainLinks {
   std::function<std::unique_ptr<SceneTrain>(Track* track, const TrainSpawnSettings& settings,
                                             bool finalTrain)>
       makeTrain;
+  // A battle train of `count` balls for a side: facing -1 enters at the far
+  // end of the track, +1 at the next starting section.
+  std::function<std::unique_ptr<SceneTrain>(Track* track, const TrainSpawnSettings& settings, Players player,
+                                            int facing, int count)>
+      makeBattleTrain;
   std::function<std::unique_ptr<SceneTargeting>()> makeTargeting;
   // The classic family's ammunition chooser (ClassicShooterAmmoSelectionStrategy).
   std::function<std::unique_ptr<SceneAmmoStrategy>(Scene& scene)> makeClassicAmmoStrategy;
+  // The battle's ammunition chooser (BattleAmmoSelectionStrategy).
+  std::function<std::unique_ptr<SceneAmmoStrategy>(Scene& scene)> makeBattleAmmoStrategy;
   // A falling powerup for a matched flavour (Powerups::SpawnPowerupForFlavor), or null.
   std::function<std::unique_ptr<GameObjectCollideable>(Scene& scene, const GamePieceFlavor& flavor,
                                                        const Vector2& position, bool danger,
@@ -158,5 +189,10 @@ struct SceneTrainLinks {
 };
 
 SceneTrainLinks& GetSceneTrainLinks();
+
+// The powerups' spawning flag: while it is off, matches spawn no powerup.
+// The battle scene switches it off for its lifetime.
+bool IsPowerupSpawningOn();
+void SetPowerupSpawningOn(bool on);
 
 }  // namespace tesk

@@ -13,7 +13,9 @@
 #include "game/playfield/TrackReflector.h"
 #include "game/playfield/TrackSwitch.h"
 #include "game/playfield/TrackTracer.h"
+#include "game/playfield/TrainWedge.h"
 #include "game/scenes/SceneGameVars.h"
+#include "game/scenes/SceneLinks.h"
 #include "game/scenes/StatsLink.h"
 
 namespace tesk {
@@ -67,6 +69,13 @@ SceneTrainLinks& GetSceneTrainLinks() {
   return links;
 }
 
+namespace {
+bool g_powerupSpawningOn = true;
+}
+
+bool IsPowerupSpawningOn() { return g_powerupSpawningOn; }
+void SetPowerupSpawningOn(bool on) { g_powerupSpawningOn = on; }
+
 SceneWithTrains::SceneWithTrains(LevelData* levelData, GameCampaignBehavior* behaviour)
     : Scene(levelData, behaviour) {
   SubscribeTrainEvents();
@@ -83,6 +92,7 @@ SceneWithTrains::~SceneWithTrains() {
   m_targeting.reset();
   StopSpheresRoll();
   StopSceneSound("WarningHeartbeat");
+  m_wedges.clear();
 }
 
 void SceneWithTrains::SubscribeTrainEvents() {
@@ -121,9 +131,21 @@ void SceneWithTrains::Update(double previous, double now) {
   const double step = now - previous;
   SpawnPendingTrackTracer();
   MoveProjectiles(step);
+  const SceneLinks& links = GetSceneLinks();
   for (auto& train : m_trains) {
-    if (train) train->Update(static_cast<float>(step));
+    if (!train) continue;
+    train->Update(static_cast<float>(step));
+    if (!train->IsBreakingUp()) continue;
+    // Without a coin maker the balls go and nothing is left behind.
+    train->CrushBalls([this, &links](const Vector2& position, Players player) {
+      if (links.makeAnkhCoin) AddCollideable(links.makeAnkhCoin(position, player));
+    });
   }
+  // Every wedge moves once per train: not at all while no train runs.
+  for (std::size_t i = 0; i < m_trains.size(); ++i) {
+    for (TrainWedge* wedge : m_wedges) wedge->MoveBy(step);
+  }
+  for (TrainWedge* wedge : m_wedges) wedge->Update(step);
   if (m_track) {
     for (TrackReflector* reflector : m_track->GetReflectors()) reflector->Update(static_cast<float>(step));
     for (TrackSwitch* trackSwitch : m_track->GetSwitches()) trackSwitch->Update(static_cast<float>(step));
@@ -137,6 +159,7 @@ void SceneWithTrains::Update(double previous, double now) {
     g_destroyAllTrains = false;
   }
   RemoveClearedTrains();
+  UpdateWedgeContacts();
   MergeTouchingTrains();
   CheckDangerZone();
   UpdateDangerMusic();
@@ -169,6 +192,25 @@ void SceneWithTrains::RemoveClearedTrains() {
     entry.reset();
   }
   std::erase(m_trains, nullptr);
+}
+
+void SceneWithTrains::UpdateWedgeContacts() {
+  for (auto& train : m_trains) {
+    if (!train) continue;
+    for (TrainWedge* wedge : m_wedges) {
+      TrackPosition lead;
+      float leadReach = 0.0f;
+      if (!train->GetLeadContact(lead, leadReach)) break;
+      const float facing = static_cast<float>(train->GetFacing());
+      const float reach = wedge->GetSize() * wedge->GetDrawScale() + leadReach;
+      const float distance = lead.DistanceTo(wedge->GetTrackPosition(), train->GetFacing() < 0);
+      if (distance == TrackPosition::kNotConnected) continue;
+      const float gap = distance * facing;
+      if (reach < gap) continue;
+      train->PushLeadSegmentBack(-facing * (reach - gap));
+      train->PushWedge(*wedge);
+    }
+  }
 }
 
 void SceneWithTrains::MergeTouchingTrains() {
@@ -252,6 +294,7 @@ void SceneWithTrains::EnqueueDraw(RenderQueue& queue) {
   for (auto& train : m_trains) {
     if (train) train->EnqueueDrawPieces(queue);
   }
+  for (TrainWedge* wedge : m_wedges) wedge->EnqueueDraw(queue);
 }
 
 void SceneWithTrains::UpdateVisuals() {

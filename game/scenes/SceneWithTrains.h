@@ -5,7 +5,8 @@
 // state. Once a frame it moves the shots (they bounce off reflectors and
 // insert into trains, SceneProjectiles.cpp), updates the trains, removes
 // cleared ones, merges trains that touch, raises "OnDangerZoneOccupied" /
-// "OnDangerZoneClear" and drives the warning heartbeat:
+// "OnDangerZoneClear" and drives the warning heartbeat; the battle's
+// wedges ride between the trains, pushed back and forth by their leads:
 //
 //   class SceneClassicBase : public SceneWithTrains { ... };
 //   scene->Load(level);            // takes the track, makes the aim indicator
@@ -26,6 +27,7 @@ namespace tesk {
 class Track;
 class TrackReflector;
 class TrackTracer;
+class TrainWedge;
 
 // Plays, stops and re-pitches named sounds of the scenes (through the
 // sound system's "PlaySound" / "StopSound" events; the pitch through the
@@ -63,6 +65,13 @@ class SceneWithTrains : public Scene {
   // --- trains --------------------------------------------------------------------
   void AddTrain(std::unique_ptr<SceneTrain> train);
   const std::vector<std::unique_ptr<SceneTrain>>& GetTrains() const { return m_trains; }
+  // The battle's wedges: the scene moves, pushes and draws them; the mode
+  // that adds one owns it and takes it out before deleting it.
+  void AddWedge(TrainWedge* wedge) {
+    if (wedge) m_wedges.push_back(wedge);
+  }
+  void ClearWedges() { m_wedges.clear(); }
+  const std::vector<TrainWedge*>& GetWedges() const { return m_wedges; }
   void DeleteAllTrains() { m_trains.clear(); }
   Track* GetTrack() const { return m_track; }
   // Tests and tools give a track without a map.
@@ -98,6 +107,7 @@ class SceneWithTrains : public Scene {
   // objects and is the active tracer until it reports itself finished.
   void StartTrackTracer(const std::string& effectName, bool backward);
   void RemoveClearedTrains();
+  void UpdateWedgeContacts();
   void MergeTouchingTrains();
   void CheckDangerZone();
   void UpdateForceBallHighlight();
@@ -116,6 +126,7 @@ class SceneWithTrains : public Scene {
 
   Track* m_track = nullptr;
   std::vector<std::unique_ptr<SceneTrain>> m_trains;
+  std::vector<TrainWedge*> m_wedges;
   TrackTracer* m_activeTracer = nullptr;
   std::string m_tracerName = "tracer";
   bool m_tracerPending = false;

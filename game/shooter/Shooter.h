@@ -65,7 +65,7 @@ class Shooter : public SceneShooter, public boost::signals2::trackable {
   void Move(int dx);
   void Update(double dt);
   void UpdateShooterHeight();
-  void ExplodeGoldenScarab();
+  void ExplodeGoldenScarab() override;
 
   ShooterAmmo* GetPrimaryShooterAmmo() const;
   ShooterAmmo* GetSecondaryShooterAmmo() const;

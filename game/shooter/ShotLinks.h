@@ -73,6 +73,8 @@ class SceneShooter {
   virtual float GetSpeedFactor() const { return 1.0f; }
   virtual void Draw() {}
   virtual void DrawCollisionBox() {}
+  // Blows the shooter up at the end of a lost battle.
+  virtual void ExplodeGoldenScarab() {}
 };
 
 // The mode's chooser of the next shot (ShooterAmmoSelectionStrategy).

@@ -100,8 +100,8 @@ TEST(MapPixelTest, TheSampleClassicMapDrawsItsLayersAndPlaceables) {
     map.Draw(queue);
     for (const auto& object : objects) object->EnqueueDraw(queue);
     // One under the bridge's deck, one on the track below the bridge.
-    queue.Add(std::make_unique<RedSquare>(Vector2(790, 262)));
-    queue.Add(std::make_unique<RedSquare>(Vector2(786, 330)));
+    queue.Add(std::make_unique<RedSquare>(Vector2(706, 262)));
+    queue.Add(std::make_unique<RedSquare>(Vector2(702, 330)));
     queue.DrawAndClear(map.HasReflections());
     std::vector<std::uint8_t> pixels;
     ASSERT_TRUE(renderer->GetD3DDevice()->ReadRenderTarget(0, 0, kW, kH, pixels));
@@ -111,9 +111,9 @@ TEST(MapPixelTest, TheSampleClassicMapDrawsItsLayersAndPlaceables) {
     EXPECT_TRUE(Near(at(20, 5), 60, 48, 96, 40)) << std::hex << at(20, 5);
     EXPECT_TRUE(Near(at(300, 470), 190, 140, 90, 45)) << std::hex << at(300, 470);
     // The deck covers the square under it; the track beside it shows its square.
-    EXPECT_FALSE(IsRed(at(790, 262))) << std::hex << at(790, 262);
-    EXPECT_TRUE(Near(at(790, 262), 124, 78, 44, 40)) << std::hex << at(790, 262);
-    EXPECT_TRUE(IsRed(at(786, 330))) << std::hex << at(786, 330);
+    EXPECT_FALSE(IsRed(at(706, 262))) << std::hex << at(706, 262);
+    EXPECT_TRUE(Near(at(706, 262), 124, 78, 44, 40)) << std::hex << at(706, 262);
+    EXPECT_TRUE(IsRed(at(702, 330))) << std::hex << at(702, 330);
     // The torch post stands at (872, 70), 24 x 64: its dark wood at its foot.
     EXPECT_TRUE(Near(at(873, 95), 96, 62, 36, 40)) << std::hex << at(873, 95);
     // The river strip across the bottom is water-coloured (blue over green).

@@ -5,10 +5,12 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -100,6 +102,84 @@ TEST(GeneratedData, TheDataFolderStaysUnderFortyMegabytes) {
     for (const auto& entry : fs::recursive_directory_iterator(data))
         if (entry.is_regular_file()) total += entry.file_size();
     EXPECT_LT(total, std::uintmax_t{40} << 20);
+}
+
+// The sections of a built "path.trk": each a list of points in canvas
+// units, y down.
+std::map<std::string, std::vector<std::pair<float, float>>> TrackSections(const fs::path& file) {
+    std::istringstream in(tesk::testing::ReadWholeFile(file));
+    std::vector<std::pair<float, float>> verts;
+    std::map<std::string, std::vector<std::pair<float, float>>> sections;
+    bool inSections = false;
+    for (std::string line; std::getline(in, line);) {
+        std::istringstream words(line);
+        std::string first;
+        words >> first;
+        if (first == "Vert") {
+            float x = 0, y = 0;
+            words >> x >> y;
+            verts.emplace_back(x, -y);
+        } else if (first == "Sections") {
+            inSections = true;
+        } else if (inSections && first.size() > 2 && first.front() == '"') {
+            std::string brace;
+            words >> brace;
+            auto& points = sections[first.substr(1, first.size() - 2)];
+            for (std::size_t index = 0; words >> index;) points.push_back(verts.at(index));
+        } else if (first == "}" && inSections) {
+            inSections = false;
+        }
+    }
+    return sections;
+}
+
+// A window narrower than the canvas crops its sides; a 5:4 one shows x 135
+// to 775. Trains may roll in from beyond the canvas, but every track lies
+// inside what a 5:4 window shows, with a ball's radius to spare, except
+// where a section begins or ends off the canvas: that way in or out may
+// cross a cropped strip, on the canvas for no longer than twice the strip's
+// width (straight across it, not along it).
+TEST(GeneratedData, EveryTrackStaysInsideWhatA5To4WindowShows) {
+    const fs::path maps = BinaryDir() / "bin" / "data" / "maps";
+    if (!fs::exists(maps)) GTEST_SKIP() << "no built data folder";
+    constexpr float kRadius = 12.0f;
+    constexpr float kLeft = (910.0f - 512.0f * 1.25f) * 0.5f + kRadius, kRight = 910.0f - kLeft;
+    auto inside = [&](const std::pair<float, float>& p) { return p.first >= kLeft && p.first <= kRight; };
+    auto offCanvas = [](const std::pair<float, float>& p) {
+        return p.first < 0.0f || p.first > 910.0f || p.second < 0.0f || p.second > 512.0f;
+    };
+    int tracks = 0;
+    for (const auto& entry : fs::directory_iterator(maps)) {
+        const fs::path file = entry.path() / "path.trk";
+        if (!fs::exists(file)) continue;
+        ++tracks;
+        for (const auto& section : TrackSections(file)) {
+            const std::string& name = section.first;
+            const std::vector<std::pair<float, float>>& points = section.second;
+            std::size_t first = 0, last = points.size();
+            if (!points.empty() && offCanvas(points.front()))
+                while (first < last && !inside(points[first])) ++first;
+            if (!points.empty() && offCanvas(points.back()))
+                while (last > first && !inside(points[last - 1])) --last;
+            // How far the ways in and out run on the canvas outside the part shown.
+            auto lengthOnCanvas = [&](std::size_t from, std::size_t to) {
+                float length = 0.0f;
+                for (std::size_t i = from; i + 1 < to; ++i) {
+                    if (offCanvas(points[i]) || offCanvas(points[i + 1])) continue;
+                    length += std::hypot(points[i + 1].first - points[i].first, points[i + 1].second - points[i].second);
+                }
+                return length;
+            };
+            EXPECT_LE(lengthOnCanvas(0, first + 1), 2.0f * kLeft) << entry.path().filename() << " " << name << " way in";
+            EXPECT_LE(lengthOnCanvas(last == 0 ? 0 : last - 1, points.size()), 2.0f * kLeft)
+                << entry.path().filename() << " " << name << " way out";
+            for (std::size_t i = first; i < last; ++i) {
+                EXPECT_TRUE(inside(points[i])) << entry.path().filename() << " " << name << " point " << i << " at x "
+                                               << points[i].first;
+            }
+        }
+    }
+    EXPECT_GE(tracks, 3);
 }
 
 TEST(GeneratedData, TheSamplePicturesReadBackInTheirFormats) {

@@ -5,7 +5,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "engine/core/NoCaseString.h"
 #include "engine/ui/UIAnimation.h"
@@ -103,70 +106,126 @@ TEST_F(SampleScreens, StylesAndScreensReadCleanly) {
   }
 }
 
-// A "Pill" button draws its round ends (the style's left and right pieces,
-// at their size in pixels as canvas units) outside its box. On every sample
-// screen, no two pill buttons, ends included, overlap, and no small mark
-// beside one (a label named "...Mark") is covered by one.
-TEST_F(SampleScreens, PillButtonsWithTheirEndsOverlapNeitherEachOtherNorTheMarks) {
-  float end = 16.0f;  // the generated "gfx/ui/pill_left" is 16 pixels wide
-  if (const char* built = std::getenv("ZEMTI_BINARY_DIR")) {
-    std::ifstream png(fs::path(built) / "bin/data/gfx/ui/pill_left.png", std::ios::binary);
-    unsigned char header[24] = {};
-    if (png.read(reinterpret_cast<char*>(header), sizeof header)) {
-      end = static_cast<float>(header[16] << 24 | header[17] << 16 | header[18] << 8 | header[19]);
-    }
-  }
-  ParseBuffer styles(Read(data / "UIStyles.txt"), "UIStyles.txt");
-  styles.StripComments();
-  ParseWidgetStyles(styles);
-  std::vector<std::pair<std::string, std::string>> files;
-  for (const auto& entry : fs::directory_iterator(data / "UIScreens")) {
-    files.emplace_back("UIScreens/" + entry.path().filename().string(), Read(entry.path()));
-  }
-  ui->BuildScreensFromTexts(files);
+// The widgets of every sample screen, each with the box it draws in: a
+// "Pill" button draws its round ends (the style's left and right pieces, at
+// their size in pixels as canvas units) outside its own box.
+class SampleScreenBoxes : public SampleScreens {
+ protected:
   struct Box {
     std::string name;
     float x0, y0, x1, y1;
+    bool pill;
+    bool moved = false;  // a copy where an animation takes the widget
   };
-  auto overlap = [](const Box& a, const Box& b) { return a.x0 < b.x1 && b.x0 < a.x1 && a.y0 < b.y1 && b.y0 < a.y1; };
-  int pills = 0;
-  for (const auto& [path, text] : files) {
-    ParseBuffer names(text, path);
-    names.StripComments();
-    for (std::string word = names.ReadToken(); !word.empty(); word = names.ReadToken()) {
-      if (word != "screen") continue;
-      UIScreen* screen = Screen(names.ReadToken());
-      if (!screen) continue;
-      std::vector<Box> ends, marks;
-      for (const auto& widget : screen->GetWidgets()) {
-        const Vector2 at = widget->m_definedPosition;
-        const std::string& name = widget->GetName();
-        const WidgetStyleInstance* style = widget->GetStyle();
-        if (style && style->GetWidgetStyle() && style->GetWidgetStyle()->GetName() == "Pill") {
-          ends.push_back({name, at.x - end, at.y, at.x + widget->m_size.x + end, at.y + widget->m_size.y});
-        } else if (name.size() > 4 && name.compare(name.size() - 4, 4, "Mark") == 0) {
-          marks.push_back({name, at.x, at.y, at.x + widget->m_size.x, at.y + widget->m_size.y});
+  struct ScreenBoxes {
+    std::string file, screen;
+    std::vector<Box> boxes;
+  };
+
+  std::vector<ScreenBoxes> ReadScreens() {
+    float end = 16.0f;  // the generated "gfx/ui/pill_left" is 16 pixels wide
+    if (const char* built = std::getenv("ZEMTI_BINARY_DIR")) {
+      std::ifstream png(fs::path(built) / "bin/data/gfx/ui/pill_left.png", std::ios::binary);
+      unsigned char header[24] = {};
+      if (png.read(reinterpret_cast<char*>(header), sizeof header)) {
+        end = static_cast<float>(header[16] << 24 | header[17] << 16 | header[18] << 8 | header[19]);
+      }
+    }
+    ParseBuffer styles(Read(data / "UIStyles.txt"), "UIStyles.txt");
+    styles.StripComments();
+    ParseWidgetStyles(styles);
+    std::vector<std::pair<std::string, std::string>> files;
+    for (const auto& entry : fs::directory_iterator(data / "UIScreens")) {
+      files.emplace_back("UIScreens/" + entry.path().filename().string(), Read(entry.path()));
+    }
+    ui->BuildScreensFromTexts(files);
+    std::vector<ScreenBoxes> result;
+    for (const auto& [path, text] : files) {
+      ParseBuffer names(text, path);
+      names.StripComments();
+      for (std::string word = names.ReadToken(); !word.empty(); word = names.ReadToken()) {
+        if (word != "screen") continue;
+        UIScreen* screen = Screen(names.ReadToken());
+        if (!screen) continue;
+        ScreenBoxes entry{path, screen->GetName(), {}};
+        for (const auto& widget : screen->GetWidgets()) {
+          const Vector2 at = widget->m_definedPosition;
+          const WidgetStyleInstance* style = widget->GetStyle();
+          const bool pill = style && style->GetWidgetStyle() && style->GetWidgetStyle()->GetName() == "Pill";
+          const float ends = pill ? end : 0.0f;
+          entry.boxes.push_back({widget->GetName(), at.x - ends, at.y, at.x + widget->m_size.x + ends,
+                                 at.y + widget->m_size.y, pill});
+        }
+        result.push_back(std::move(entry));
+      }
+      // Where an animation moves a widget to a place of its own, the widget
+      // is drawn there too.
+      static const std::regex move(R"((?:moveWidget|teleportWidget) (\w+) .*?to absolute (-?[\d.]+) (-?[\d.]+))");
+      for (std::sregex_iterator it(text.begin(), text.end(), move), done; it != done; ++it) {
+        for (ScreenBoxes& screen : result) {
+          if (screen.file != path) continue;
+          for (std::size_t i = 0, n = screen.boxes.size(); i < n; ++i) {
+            Box box = screen.boxes[i];
+            if (box.name != (*it)[1].str()) continue;
+            const float ends = box.pill ? end : 0.0f;
+            const float dx = std::stof((*it)[2].str()) - ends - box.x0, dy = std::stof((*it)[3].str()) - box.y0;
+            box = {box.name + " (moved)", box.x0 + dx, box.y0 + dy, box.x1 + dx, box.y1 + dy, box.pill, true};
+            screen.boxes.push_back(box);
+          }
         }
       }
-      pills += static_cast<int>(ends.size());
-      for (std::size_t i = 0; i < ends.size(); ++i) {
-        for (std::size_t k = i + 1; k < ends.size(); ++k) {
-          EXPECT_FALSE(overlap(ends[i], ends[k])) << screen->GetName() << ": " << ends[i].name << ", " << ends[k].name;
-        }
-        for (const Box& mark : marks) {
-          EXPECT_FALSE(overlap(ends[i], mark)) << screen->GetName() << ": " << ends[i].name << " covers " << mark.name;
-        }
+    }
+    return result;
+  }
+};
+
+// On every sample screen, no two pill buttons, ends included, overlap, and
+// no small mark beside one (a label named "...Mark") is covered by one.
+TEST_F(SampleScreenBoxes, PillButtonsWithTheirEndsOverlapNeitherEachOtherNorTheMarks) {
+  auto overlap = [](const Box& a, const Box& b) { return a.x0 < b.x1 && b.x0 < a.x1 && a.y0 < b.y1 && b.y0 < a.y1; };
+  int pills = 0;
+  for (const ScreenBoxes& screen : ReadScreens()) {
+    std::vector<Box> ends, marks;
+    for (const Box& box : screen.boxes) {
+      if (box.moved) continue;
+      if (box.pill) {
+        ends.push_back(box);
+      } else if (box.name.size() > 4 && box.name.compare(box.name.size() - 4, 4, "Mark") == 0) {
+        marks.push_back(box);
+      }
+    }
+    pills += static_cast<int>(ends.size());
+    for (std::size_t i = 0; i < ends.size(); ++i) {
+      for (std::size_t k = i + 1; k < ends.size(); ++k) {
+        EXPECT_FALSE(overlap(ends[i], ends[k])) << screen.screen << ": " << ends[i].name << ", " << ends[k].name;
+      }
+      for (const Box& mark : marks) {
+        EXPECT_FALSE(overlap(ends[i], mark)) << screen.screen << ": " << ends[i].name << " covers " << mark.name;
       }
     }
   }
   EXPECT_GT(pills, 10);
 }
 
-}  // namespace
-}  // namespace tesk::uitests
-
-namespace tesk::uitests {
-namespace {
+// A window narrower than the canvas shows its full height and crops the
+// sides; the narrowest common one, 5:4, shows 512 x 1.25 = 640 units across,
+// from x = 135 to 775. Every button and text of the player's screens, pill
+// ends included, lies within that, so none is cut at 5:4 or 4:3. Left out:
+// pieces as wide as most of the canvas (backdrops, covers, frames that may
+// run past the sides), invisible stand-ins of a unit or less, and the
+// developers' test screens.
+TEST_F(SampleScreenBoxes, ButtonsAndTextsLieInsideWhatA5To4WindowShows) {
+  constexpr float kLeft = (910.0f - 512.0f * 1.25f) * 0.5f, kRight = kLeft + 512.0f * 1.25f;
+  for (const ScreenBoxes& screen : ReadScreens()) {
+    if (screen.file == "UIScreens/DeveloperTests.txt") continue;
+    for (const Box& box : screen.boxes) {
+      const float width = box.x1 - box.x0;
+      if (width >= 600.0f || (width <= 1.0f && box.y1 - box.y0 <= 1.0f)) continue;
+      EXPECT_GE(box.x0, kLeft) << screen.screen << ": " << box.name << " runs off the left edge";
+      EXPECT_LE(box.x1, kRight) << screen.screen << ": " << box.name << " runs off the right edge";
+    }
+  }
+}
 
 // Cut short anywhere, the sample files are read to an error or to their end:
 // never a crash or a reader that runs on.

@@ -1,0 +1,225 @@
+// A seeded scripted player wins the sample battle "Vale01" in the real level
+// session with the real map, trains, shooters and holder, while the
+// computer's shooter holds its fire: every shot of the player completes a
+// run of its own trains (it is sent at a ball beside one of its colour),
+// so matches send the player replacement trains and earn force balls, the
+// player's side takes the lead and pushes the treasure holder off the start
+// of the track. The won events come in order: "OnGameWonBegin",
+// "TallyBattleModeStats", "OnGameWon".
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+
+#include "engine/core/EventSystem.h"
+#include "engine/core/Random.h"
+#include "engine/fx/anim/AnimSystem.h"
+#include "engine/render/RecordingRenderer.h"
+#include "engine/render/texture/TextureManager.h"
+#include "game/campaigns/CampaignLevelSession.h"
+#include "game/campaigns/SingleLevelCampaign.h"
+#include "game/playfield/BallSetShop.h"
+#include "game/playfield/Train.h"
+#include "game/playfield/TrainPiece.h"
+#include "game/playfield/TrainWedge.h"
+#include "game/scenes/EndOfLevelScreen.h"
+#include "game/scenes/LevelMapMaker.h"
+#include "game/scenes/LevelTrainMaker.h"
+#include "game/scenes/SceneAmmoSelection.h"
+#include "game/scenes/SceneBattle.h"
+#include "game/scenes/SceneViewport.h"
+#include "game/scenes/tests/SceneTestSupport.h"
+#include "game/scenes/tests/TrainSceneFakes.h"
+#include "game/shooter/Shooter.h"
+#include "game/shooter/ShooterServices.h"
+#include "testing/GameProcess.h"
+
+namespace tesk::scenetests {
+namespace {
+
+namespace fs = std::filesystem;
+
+class StackScreens : public SessionScreens {
+ public:
+  void PushDialog(const std::string& name) override { stack.push_back(name); }
+  void PopDialogs(unsigned count) override {
+    while (count-- > 0 && !stack.empty()) stack.pop_back();
+  }
+  void GotoScreen(const std::string& name) override { stack = {name}; }
+  bool HasScreen(const std::string&) const override { return true; }
+  bool IsCurrentReadyScreen(const std::string& name) const override {
+    return !stack.empty() && stack.back() == name;
+  }
+  void ExecuteCommand(const std::string&) override {}
+  std::vector<std::string> stack;
+};
+
+class ViewedSession : public CampaignLevelSession {
+ public:
+  explicit ViewedSession(std::unique_ptr<Scene> scene) : viewport(scene.release(), 0, 0, false) {}
+  Scene* GetScene() override { return viewport.GetScene(); }
+  void AdvanceToNextLevel() override { viewport.Start(); }
+  void Update(double seconds) override {
+    now += seconds;
+    viewport.Update(now, seconds);
+  }
+  void Draw() override {}
+  bool OnInput(const InputEvent&) override { return false; }
+  SceneViewport viewport;
+  double now = 0.0;
+};
+
+// A ball shot of the first player.
+class PlayerShot : public FlyingShot {
+ public:
+  PlayerShot(Vector2 position, Vector2 velocity, const GamePieceFlavor& flavor)
+      : FlyingShot(position, velocity, 14.0f, PLAYER_1), m_flavor(flavor) {}
+  const GamePieceFlavor* GetFlavor() const override { return &m_flavor; }
+  bool IsFinished() const override {
+    const Vector2 p = GetPosition();
+    return p.x < -200 || p.x > 1200 || p.y < -200 || p.y > 800;
+  }
+
+ private:
+  GamePieceFlavor m_flavor;
+};
+
+// Sends a ball of a colour at a ball of the player's trains that has one of
+// its colour beside it, from a little way off the track: the run of three
+// is made as it rolls in. One shot at a time.
+class RunMaker {
+ public:
+  explicit RunMaker(SceneWithTrains& scene) : m_scene(scene) {}
+
+  void Update() {
+    if (!m_scene.GetProjectiles().empty()) return;
+    for (const auto& entry : m_scene.GetTrains()) {
+      Train* train = entry ? GetTrainOf(*entry) : nullptr;
+      if (!train || train->GetFacing() > 0) continue;
+      const auto& pieces = train->GetPieces();
+      for (std::size_t i = 0; i + 1 < pieces.size(); ++i) {
+        const TrainPiece* a = pieces[i];
+        const TrainPiece* b = pieces[i + 1];
+        if (!a || !b || a->IsPusher() || b->IsPusher() || a->IsForceBall() || b->IsForceBall()) continue;
+        if (!(a->GetFlavor() == b->GetFlavor()) || !a->IsJoined() || !a->IsInserted() || !b->IsInserted()) continue;
+        if (!OnField(a->GetPosition())) continue;
+        const Vector2 along = a->GetTrackPosition().GetDirection();
+        const Vector2 side(-along.y, along.x);
+        const Vector2 from = a->GetPosition() + side * 40.0f;
+        m_scene.AddProjectile(std::make_unique<PlayerShot>(from, side * -900.0f, a->GetFlavor()));
+        ++shots;
+        return;
+      }
+    }
+  }
+  int shots = 0;
+
+ private:
+  static bool OnField(const Vector2& p) { return p.x > 20 && p.x < 890 && p.y > 20 && p.y < 490; }
+  SceneWithTrains& m_scene;
+};
+
+class ScriptedBattle : public DataTest {
+ protected:
+  ScriptedBattle() {
+    const char* binary = std::getenv("ZEMTI_BINARY_DIR");
+    data = fs::path(binary ? binary : ".") / "bin" / "data";
+    for (const char* folder : {"maps/ValeBattle", "levels/Battle", "anims", "gfx"}) {
+      if (!fs::is_directory(data / folder)) continue;
+      for (const auto& entry : fs::recursive_directory_iterator(data / folder)) {
+        if (entry.is_regular_file()) {
+          Put(fs::relative(entry.path(), data).generic_string(), ::tesk::testing::ReadWholeFile(entry.path()));
+        }
+      }
+    }
+    PutFromSourceData("DifficultyGameVariables.txt");
+    PutFromSourceData("GamePieceFlavors.txt");
+    Put("AnimDefs.txt", ::tesk::testing::ReadWholeFile(data / "AnimDefs.txt"));
+    anims.LoadAnimDefs();
+    LoadGamePieceFlavors("GamePieceFlavors.txt");
+    InstallLevelMapMaker();
+    InstallLevelTrainMaker();
+    InstallSceneAmmoStrategies();
+    GetCampaignLevelSessionMaker() = [this](std::unique_ptr<Scene> scene, int, int, bool, bool) {
+      auto made = std::make_unique<ViewedSession>(std::move(scene));
+      viewed = made.get();
+      return made;
+    };
+    InstallEndOfLevelScreen();
+    GetSceneLinks().makeShooter = [](int placement, Players player) -> std::unique_ptr<SceneShooter> {
+      return std::make_unique<Shooter>(placement, player);
+    };
+    GetShooterServices().isCursorShown = [] { return false; };
+    profile.SetSeenHowToPlay("Battle");
+    profile.SetViewedReflectorHelp();
+    GetSessionLinks().screens = &screens;
+    GetSessionLinks().profile = &profile;
+    SeedRandom(36);
+  }
+  ~ScriptedBattle() override {
+    GetSceneLinks() = SceneLinks();
+    GetSceneTrainLinks() = SceneTrainLinks();
+    GetSessionLinks() = SessionLinks();
+    GetCampaignLevelSessionMaker() = nullptr;
+    GetShooterServices().isCursorShown = nullptr;
+    textures.Shutdown();
+  }
+
+  fs::path data;
+  RecordingRenderer renderer;
+  TextureManager textures{&renderer};
+  AnimSystem anims;
+  StackScreens screens;
+  SessionProfile profile;
+  ViewedSession* viewed = nullptr;
+};
+
+TEST_F(ScriptedBattle, RunsOfThePlayersOwnTrainsPushTheHolderOffTheStart) {
+  if (!fs::exists(data / "maps" / "ValeBattle" / "path.trk")) GTEST_SKIP() << "the sample data is not built";
+  EventRecorder events({"OnGameWonBegin", "TallyBattleModeStats", "OnGameWon", "OnGameLostBegin",
+                        "OnChainReactionMatch", "TrainDestroyed"});
+  SingleLevelCampaign campaign("Vale01", "battle", "medium");
+  campaign.Start();
+  ASSERT_FALSE(campaign.IsFinished()) << campaign.GetFailureText();
+  ViewedSession* session = viewed;
+  ASSERT_NE(session, nullptr);
+  auto* battle = dynamic_cast<SceneBattle*>(session->GetScene());
+  ASSERT_NE(battle, nullptr);
+  ASSERT_NE(battle->GetMap(), nullptr);
+  RunMaker player(*battle);
+
+  constexpr double kStep = 1.0 / 60.0;
+  int frame = 0;
+  std::optional<float> holderStart;
+  float nearestStart = 1e9f;
+  for (; frame < 36000 && events.Count("OnGameWon") == 0 && events.Count("OnGameLostBegin") == 0; ++frame) {
+    if (session->viewport.GetState() == SceneViewport::kPlaying) player.Update();
+    session->Update(kStep);
+    if (!battle->GetHolders().empty()) {
+      const float d = battle->GetHolders()[0]->GetTrackPosition().GetDistanceFromStart();
+      if (!holderStart) holderStart = d;
+      nearestStart = std::min(nearestStart, d);
+    }
+  }
+  std::printf("%s after %d frames (%.0f s): %d shots, %d runs, force balls %d to %d.\n",
+              events.Count("OnGameWon") ? "Won" : "Not won", frame, frame * kStep, player.shots,
+              events.Count("OnChainReactionMatch"), battle->GetPlayerForceBalls(), battle->GetOpponentForceBalls());
+  ASSERT_TRUE(holderStart);
+  EXPECT_LT(nearestStart, *holderStart - 100.0f) << "the holder left its place toward the start";
+  ASSERT_EQ(events.Count("OnGameLostBegin"), 0);
+  ASSERT_EQ(events.Count("OnGameWon"), 1);
+  EXPECT_GT(battle->GetPlayerForceBalls(), 0);
+  const std::size_t begin = events.IndexOf("OnGameWonBegin");
+  const std::size_t tally = events.IndexOf("TallyBattleModeStats");
+  const std::size_t won = events.IndexOf("OnGameWon");
+  EXPECT_LT(begin, tally);
+  EXPECT_LT(tally, won);
+  EXPECT_LT(won, events.events.size());
+}
+
+}  // namespace
+}  // namespace tesk::scenetests
