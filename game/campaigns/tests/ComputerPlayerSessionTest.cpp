@@ -1,13 +1,14 @@
 // The level session's computer player on the sample level "Vale01" played
 // through the single-level campaign with the game's own session, map,
 // trains, shooters and ammunition choice (seeded, on a manual clock): in
-// the classic mode it leaves the top shooter alone, even holding balls;
-// once the two-shooter flag is on, as the battle scene sets it, the
-// session's computer player slides it toward its colour and fires into the
-// scene. The top shooter is handed balls by the test all along.
+// the classic mode it leaves the top shooter alone, even holding balls (the
+// test hands it some); once the two-shooter flag is on, as the battle scene
+// sets it, it slides the top shooter toward its colour and fires into the
+// scene; in the sample battle it plays on its own ("AIOff" holds its fire).
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 
@@ -59,7 +60,7 @@ class ComputerPlayerSession : public DataTest {
   ComputerPlayerSession() {
     const char* binary = std::getenv("ZEMTI_BINARY_DIR");
     data = fs::path(binary ? binary : ".") / "bin" / "data";
-    for (const char* folder : {"maps/vale", "levels/Classic", "anims", "gfx"}) {
+    for (const char* folder : {"maps/vale", "levels/Classic", "maps/ValeBattle", "levels/Battle", "anims", "gfx"}) {
       if (!fs::is_directory(data / folder)) continue;
       for (const auto& entry : fs::recursive_directory_iterator(data / folder)) {
         if (entry.is_regular_file()) {
@@ -83,6 +84,7 @@ class ComputerPlayerSession : public DataTest {
     };
     GetShooterServices().isCursorShown = [] { return false; };
     profile.SetSeenHowToPlay("Classic");
+    profile.SetSeenHowToPlay("Battle");
     profile.SetViewedReflectorHelp();
     GetSessionLinks().screens = &screens;
     GetSessionLinks().profile = &profile;
@@ -91,6 +93,7 @@ class ComputerPlayerSession : public DataTest {
   ~ComputerPlayerSession() override {
     s_isTwoPlayerGame = 0;
     AIMinProbability = 10.0f;
+    AIOff = false;
     GetSceneLinks() = SceneLinks();
     GetSceneTrainLinks() = SceneTrainLinks();
     GetSessionLinks() = SessionLinks();
@@ -195,6 +198,43 @@ TEST_F(ComputerPlayerSession, WithTheTwoShooterFlagOnItSlidesTheTopShooterAndFir
   EXPECT_TRUE(moved) << "it aimed before it fired";
   for (const auto& shot : scene->GetProjectiles()) shotInScene = shotInScene || shot->GetPlayer() == PLAYER_2;
   EXPECT_TRUE(shotInScene) << "the shot flies in the scene";
+}
+
+TEST_F(ComputerPlayerSession, InTheSampleBattleTheComputerSlidesItsShooterAndFiresUnlessAIOff) {
+  if (!fs::exists(data / "maps" / "ValeBattle" / "path.trk")) GTEST_SKIP() << "the sample data is not built";
+  for (const bool off : {false, true}) {
+    SCOPED_TRACE(off ? "AIOff 1" : "AIOff 0");
+    AIOff = off;
+    SeedRandom(36);
+    ShotCounter shots;
+    SingleLevelCampaign campaign("Vale01", "battle", "medium");
+    campaign.Start();
+    ASSERT_FALSE(campaign.IsFinished()) << campaign.GetFailureText();
+    CampaignLevelSession* session = campaign.GetLevelSession();
+    ASSERT_NE(session, nullptr);
+    auto* scene = dynamic_cast<SceneWithTrains*>(session->GetScene());
+    ASSERT_NE(scene, nullptr);
+    auto* top = dynamic_cast<Shooter*>(scene->GetShooter2());
+    ASSERT_NE(top, nullptr);
+    const float startX = top->GetPosition().x;
+    float lowest = startX;
+    float highest = startX;
+    // Up to a minute of play with no shot of the player's.
+    constexpr double kStep = 1.0 / 60.0;
+    for (int frame = 0; frame < 3600 && shots.byPlayer[1] < 3; ++frame) {
+      session->Update(kStep);
+      lowest = std::min(lowest, top->GetPosition().x);
+      highest = std::max(highest, top->GetPosition().x);
+    }
+    EXPECT_EQ(s_isTwoPlayerGame, 1);
+    EXPECT_GT(highest - lowest, 20.0f) << "the computer's shooter slides";
+    EXPECT_EQ(shots.byPlayer[0], 0);
+    if (off) {
+      EXPECT_EQ(shots.byPlayer[1], 0);
+    } else {
+      EXPECT_EQ(shots.byPlayer[1], 3) << "the computer fires";
+    }
+  }
 }
 
 }  // namespace
