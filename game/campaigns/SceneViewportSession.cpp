@@ -1,8 +1,10 @@
 #include "game/campaigns/SceneViewportSession.h"
 
 #include "game/scenes/Scene.h"
+#include "game/scenes/SceneComputerPlayer.h"
 #include "game/scenes/SceneViewport.h"
 #include "game/shooter/Shooter.h"
+#include "game/shooter/ShooterControllerAI.h"
 #include "game/shooter/ShooterControllerHuman.h"
 
 namespace tesk {
@@ -29,9 +31,14 @@ class SceneViewportSession : public CampaignLevelSession {
     if (auto* shooter = dynamic_cast<Shooter*>(m_viewport.GetScene()->GetShooter1())) {
       m_human.Attach(shooter, &m_sink);
     }
+    // The top shooter's computer player; it stays idle outside battle.
+    AttachToScene(m_ai, m_viewport.GetScene());
   }
   void Update(double seconds) override {
-    if (Playing()) m_human.Update(seconds);
+    if (Playing()) {
+      m_human.Update(seconds);
+      m_ai.Update(seconds);
+    }
     m_now += seconds;
     m_viewport.Update(m_now, seconds);
   }
@@ -47,6 +54,7 @@ class SceneViewportSession : public CampaignLevelSession {
   SceneViewport m_viewport;
   SceneShotSink m_sink;
   ShooterControllerHuman m_human;
+  ShooterControllerAI m_ai;
   double m_now = 0.0;
 };
 

@@ -22,6 +22,13 @@ GameVarStreamableType<float> ShooterTiltRateOfDecay("ShooterTiltRateOfDecay", 2.
 GameVarStreamableType<float> GamepadVelocity("GamepadVelocity", 700.0f, false, "");
 GameVarStreamableType<float> GamepadTriggerSpeedModifier("GamepadTriggerSpeedModifier", 2000.0f, false, "");
 
+GameVarStreamableType<float> AIMinProbability("AIMinProbability", 10.0f, true,
+                                              "The mininum probability that the AI will shoot each frame.");
+GameVarStreamableType<float> AIVelocityModifier("AIVelocityModifier", 1.0f, true,
+                                                "Higher values mean AI shooter travels faster.");
+GameVarStreamableType<float> AIMinDelay("AIMinDelay", 2.1f, true, "Sets the shooting delay for AI in seconds.");
+GameVarBool AIOff("AIOff", false, true, "Stops the AI from shooting if true.");
+
 GameVarStreamableType<float> PercentChanceDangerAmmoSelectionPicksChainReaction(
     "PercentChanceDangerAmmoSelectionPicksChainReaction", 0.75f, true, kNoDescription);
 GameVarStreamableType<int> NumBallsToPerformDangerChainReactionPickOn("NumBallsToPerformDangerChainReactionPickOn",

@@ -1,8 +1,8 @@
 #pragma once
 // The shooter's console variables: placement, refill delay, the skin's
-// motions, the pad's speeds and the classic strategy's danger tuning. Each
-// exists from program start with its default; the saved ones are written
-// to the user's "GameVars.txt".
+// motions, the pad's speeds, the computer controller's pace and patience
+// and the classic strategy's danger tuning. Each exists from program start
+// with its default; the saved ones are written to the user's "GameVars.txt".
 
 #include "engine/core/console/GameVar.h"
 
@@ -22,6 +22,12 @@ extern GameVarStreamableType<float> ShooterTiltRateOfDecay;
 // Human controller.
 extern GameVarStreamableType<float> GamepadVelocity;
 extern GameVarStreamableType<float> GamepadTriggerSpeedModifier;
+// Computer controller (its weight per matching ball and special-ammunition
+// modifier are the playfield's, read by the trains' shot evaluation).
+extern GameVarStreamableType<float> AIMinProbability;
+extern GameVarStreamableType<float> AIVelocityModifier;
+extern GameVarStreamableType<float> AIMinDelay;
+extern GameVarBool AIOff;
 // Ammunition selection.
 extern GameVarStreamableType<float> PercentChanceDangerAmmoSelectionPicksChainReaction;
 extern GameVarStreamableType<int> NumBallsToPerformDangerChainReactionPickOn;
