@@ -142,6 +142,9 @@ class SceneTest : public DataTest {
     Put("locale/strings/English.txt",
         "#ThousandDelimiter \",\"\n#xCombo \"x Combo\"\n#xReflectBonus \"x Reflect Bonus\"\n"
         "#Ach_First \"First steps\"\n");
+    // The strings are this test's own: a table another test of the program
+    // loaded without them is read again from here.
+    DeleteLocalizedStringTable();
     Put("levels/Classic/t.lvl",
         "Progression { Level 1 { AllowableTreasureFlavors { Ruby Topaz } } }");
     level = std::make_unique<ClassicLevelData>(TeskPath("GameDataPath", "levels/Classic/t.lvl"), true);
@@ -178,6 +181,7 @@ class SceneTest : public DataTest {
     GetSceneLinks() = SceneLinks();
     s_isTwoPlayerGame = 0;
     g_journal = nullptr;
+    DeleteLocalizedStringTable();
   }
   FakeShooter& Shooter(int n) {
     return static_cast<FakeShooter&>(n == 1 ? *scene->GetShooter1() : *scene->GetShooter2());
