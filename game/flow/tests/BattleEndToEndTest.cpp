@@ -6,9 +6,7 @@
 // above and below it. The computer's shooter then slides along the top and
 // fires down at its colours while the player never fires, until its side
 // pushes the holder past the end and the game-over box shows. What is seen
-// is read from screenshots. A force ball is earned after three matches (the
-// level's count, without the medium difficulty's extra one, set on the
-// command line), so that the computer's side leads soon.
+// is read from screenshots.
 //
 // Window pixels of the 1024 x 768 window: the canvas fills the height (1.5
 // pixels a unit, its sides cropped); the how-to-play "OK" at (512, 512).
@@ -114,9 +112,7 @@ class BattleEndToEnd : public DrivenGameTest {
 
 TEST_F(BattleEndToEnd, TheHolderStandsBetweenTheTwoSidesTrains) {
   Game game(program,
-            Game::WithStackKey({"-Developer", "1", "-PlayCinematics", "0",
-                                "-MediumNumberOfMatchesBeforeForceBallIsSpawnedIncrement", "0", "-Load", "Vale01",
-                                "battle", "medium"}),
+            Game::WithStackKey({"-Developer", "1", "-PlayCinematics", "0", "-Load", "Vale01", "battle", "medium"}),
             folder);
   ASSERT_TRUE(game.WaitForOutput("Finished starting up", 1, Game::kPatience)) << game.Output();
   ASSERT_TRUE(game.FindWindow()) << game.Output();
