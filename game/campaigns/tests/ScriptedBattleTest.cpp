@@ -6,6 +6,12 @@
 // player's side takes the lead and pushes the treasure holder off the start
 // of the track. The won events come in order: "OnGameWonBegin",
 // "TallyBattleModeStats", "OnGameWon".
+// The other way round, the computer plays its shooter as in the game (its
+// controller attached when play starts, updated each playing frame) while
+// the player never fires: its runs earn it replacement trains and force
+// balls, its side pushes the holder past the end and the level is lost
+// ("OnGameLostBegin", "OnGameLostEnd" with the "#BattleLevelFail" game-over
+// box, "LevelOver").
 
 #include <gtest/gtest.h>
 
@@ -23,6 +29,7 @@
 #include "game/campaigns/CampaignLevelSession.h"
 #include "game/campaigns/SingleLevelCampaign.h"
 #include "game/playfield/BallSetShop.h"
+#include "game/playfield/PlayfieldGameVars.h"
 #include "game/playfield/Train.h"
 #include "game/playfield/TrainPiece.h"
 #include "game/playfield/TrainWedge.h"
@@ -31,10 +38,13 @@
 #include "game/scenes/LevelTrainMaker.h"
 #include "game/scenes/SceneAmmoSelection.h"
 #include "game/scenes/SceneBattle.h"
+#include "game/scenes/SceneComputerPlayer.h"
 #include "game/scenes/SceneViewport.h"
 #include "game/scenes/tests/SceneTestSupport.h"
 #include "game/scenes/tests/TrainSceneFakes.h"
 #include "game/shooter/Shooter.h"
+#include "game/shooter/ShooterControllerAI.h"
+#include "game/shooter/ShooterGameVars.h"
 #include "game/shooter/ShooterServices.h"
 #include "testing/GameProcess.h"
 
@@ -60,17 +70,28 @@ class StackScreens : public SessionScreens {
 
 class ViewedSession : public CampaignLevelSession {
  public:
-  explicit ViewedSession(std::unique_ptr<Scene> scene) : viewport(scene.release(), 0, 0, false) {}
+  ViewedSession(std::unique_ptr<Scene> scene, bool computer)
+      : viewport(scene.release(), 0, 0, false), m_computer(computer) {}
   Scene* GetScene() override { return viewport.GetScene(); }
-  void AdvanceToNextLevel() override { viewport.Start(); }
+  // As the game's session: the computer's controller joins at the start of
+  // play and acts in the playing frames only.
+  void AdvanceToNextLevel() override {
+    viewport.Start();
+    if (m_computer) AttachToScene(ai, viewport.GetScene());
+  }
   void Update(double seconds) override {
+    if (m_computer && viewport.GetState() == SceneViewport::kPlaying) ai.Update(seconds);
     now += seconds;
     viewport.Update(now, seconds);
   }
   void Draw() override {}
   bool OnInput(const InputEvent&) override { return false; }
   SceneViewport viewport;
+  ShooterControllerAI ai;
   double now = 0.0;
+
+ private:
+  bool m_computer = false;
 };
 
 // A ball shot of the first player.
@@ -145,7 +166,7 @@ class ScriptedBattle : public DataTest {
     InstallLevelTrainMaker();
     InstallSceneAmmoStrategies();
     GetCampaignLevelSessionMaker() = [this](std::unique_ptr<Scene> scene, int, int, bool, bool) {
-      auto made = std::make_unique<ViewedSession>(std::move(scene));
+      auto made = std::make_unique<ViewedSession>(std::move(scene), computer);
       viewed = made.get();
       return made;
     };
@@ -176,6 +197,7 @@ class ScriptedBattle : public DataTest {
   StackScreens screens;
   SessionProfile profile;
   ViewedSession* viewed = nullptr;
+  bool computer = false;  // the computer's controller plays the top shooter
 };
 
 TEST_F(ScriptedBattle, RunsOfThePlayersOwnTrainsPushTheHolderOffTheStart) {
@@ -219,6 +241,86 @@ TEST_F(ScriptedBattle, RunsOfThePlayersOwnTrainsPushTheHolderOffTheStart) {
   EXPECT_LT(begin, tally);
   EXPECT_LT(tally, won);
   EXPECT_LT(won, events.events.size());
+}
+
+TEST_F(ScriptedBattle, WithNoPlayerShotsTheComputerPushesTheHolderPastTheEndAndTheLevelIsLost) {
+  if (!fs::exists(data / "maps" / "ValeBattle" / "path.trk")) GTEST_SKIP() << "the sample data is not built";
+  // The scene hands the level's tuning to the controller through the
+  // console's variables, as in the game.
+  ASSERT_NE(FindGameVar("AIMinProbability"), nullptr);
+  AIOff = false;
+  computer = true;
+  EventRecorder events({"OnGameWonBegin", "OnGameWon", "OnGameLostBegin", "OnGameLostEnd", "LevelOver",
+                        "OnChainReactionMatch"});
+  std::vector<std::string> gameOverTexts;
+  std::size_t gameOverAt = 0;
+  boost::signals2::scoped_connection gameOver =
+      EventSystem::Get().RegisterHandler("UISetGameOverText", [&](const NamedParams& params) {
+        std::string text;
+        params.Get("Text", &text);
+        gameOverTexts.push_back(text);
+        gameOverAt = events.events.size();
+      });
+  SingleLevelCampaign campaign("Vale01", "battle", "medium");
+  campaign.Start();
+  ASSERT_FALSE(campaign.IsFinished()) << campaign.GetFailureText();
+  ViewedSession* session = viewed;
+  ASSERT_NE(session, nullptr);
+  auto* battle = dynamic_cast<SceneBattle*>(session->GetScene());
+  ASSERT_NE(battle, nullptr);
+  auto* top = dynamic_cast<Shooter*>(battle->GetShooter2());
+  ASSERT_NE(top, nullptr);
+
+  constexpr double kStep = 1.0 / 60.0;
+  int frame = 0;
+  std::optional<float> holderStart;
+  float farthest = 0.0f;
+  bool pastEnd = false;
+  std::optional<float> topX;
+  bool topMoved = false;
+  int shots = 0;
+  // A minute of play: the level's rival fires at a few in a hundred of its
+  // decisions and surely at a run it would complete.
+  for (; frame < 3600 && events.Count("LevelOver") == 0; ++frame) {
+    const std::size_t flying = battle->GetProjectiles().size();
+    session->Update(kStep);
+    if (battle->GetProjectiles().size() > flying) ++shots;
+    if (!topX) topX = top->GetPosition().x;
+    topMoved = topMoved || top->GetPosition().x != *topX;
+    if (!battle->GetHolders().empty()) {
+      const TrackPosition& at = battle->GetHolders()[0]->GetTrackPosition();
+      if (!holderStart) holderStart = at.GetDistanceFromStart();
+      farthest = std::max(farthest, at.GetDistanceFromStart());
+      pastEnd = pastEnd || at.IsPastEnd();
+    }
+  }
+  std::printf("%s after %d frames (%.0f s): %d computer shots, %d runs, force balls %d to %d.\n",
+              events.Count("OnGameLostBegin") ? "Lost" : "Not lost", frame, frame * kStep, shots,
+              events.Count("OnChainReactionMatch"), battle->GetPlayerForceBalls(), battle->GetOpponentForceBalls());
+  // The level's tuning is in percent, as the controller's rolls are.
+  EXPECT_GE(AIMinProbability.Get(), 1.0f);
+  EXPECT_GE(AIWeightPerMatchingBall.Get(), 1.0f);
+  EXPECT_TRUE(topMoved) << "the computer's shooter slides toward its colours";
+  EXPECT_GT(shots, 0) << "the computer fires";
+  EXPECT_GT(events.Count("OnChainReactionMatch"), 0) << "the computer's shots make runs";
+  ASSERT_TRUE(holderStart);
+  EXPECT_GT(farthest, *holderStart + 100.0f) << "the holder was pushed toward the end";
+  EXPECT_TRUE(pastEnd) << "the holder went past the end";
+  ASSERT_EQ(events.Count("OnGameWonBegin"), 0);
+  ASSERT_EQ(events.Count("OnGameWon"), 0);
+  ASSERT_EQ(events.Count("OnGameLostBegin"), 1);
+  ASSERT_EQ(events.Count("OnGameLostEnd"), 1);
+  ASSERT_EQ(events.Count("LevelOver"), 1);
+  const std::size_t begin = events.IndexOf("OnGameLostBegin");
+  const std::size_t end = events.IndexOf("OnGameLostEnd");
+  const std::size_t over = events.IndexOf("LevelOver");
+  EXPECT_LT(begin, end);
+  EXPECT_LT(end, over);
+  ASSERT_EQ(gameOverTexts, std::vector<std::string>{"#BattleLevelFail"});
+  EXPECT_GT(gameOverAt, end) << "the game-over box comes with the loss's end";
+  EXPECT_LE(gameOverAt, over);
+  ASSERT_FALSE(screens.stack.empty());
+  EXPECT_EQ(screens.stack.back(), "GameOver");
 }
 
 }  // namespace

@@ -3,7 +3,10 @@
 // the level (both shooters drawn, the computer's at the top); a click on its
 // "OK" starts play, the tracers run, the treasure holder appears on the
 // middle run of the track and the two sides' trains roll in on the runs
-// above and below it. What is seen is read from screenshots.
+// above and below it. The computer's shooter then slides along the top and
+// fires down at its colours while the player never fires, until its side
+// pushes the holder past the end and the game-over box shows. What is seen
+// is read from screenshots.
 //
 // Window pixels of the 1024 x 768 window: the canvas fills the height (1.5
 // pixels a unit, its sides cropped); the how-to-play "OK" at (512, 512).
@@ -14,7 +17,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -39,6 +44,49 @@ bool IsBall(const Rgb& p) {
   const bool blue = p.b > 170 && p.r < 100;
   const bool green = p.g > 140 && p.r < 100 && p.b < 100;
   return red || blue || green;
+}
+
+// The computer's shooter: the mean x of the dark points of its barrel and
+// ring in the band above the track (y 60 to 150), and how many there are;
+// with its ring empty (after a shot, while it refills) there are about twice
+// as many as with a ball in it.
+struct TopShooter {
+  int x = 0;
+  int dark = 0;
+};
+constexpr int kEmptyRing = 110;
+
+bool IsDark(const Rgb& p) { return p.r < 70 && p.g < 60 && p.b < 60; }
+
+std::optional<TopShooter> FindTopShooter(const DrivenGame& game, const fs::path& shot) {
+  TopShooter top;
+  long sum = 0;
+  for (int y = 60; y < 150; y += 4) {
+    for (int x = 8; x < 1020; x += 4) {
+      const std::optional<Rgb> p = game.PixelOf(shot, x, y);
+      if (!p) return std::nullopt;
+      if (IsDark(*p)) ++top.dark, sum += x;
+    }
+  }
+  if (top.dark == 0) return std::nullopt;
+  top.x = static_cast<int>(sum / top.dark);
+  return top;
+}
+
+// Ball points (a grid of 2) in the column below the computer's shooter,
+// where only its shots fly: between the shooter and the top run (y 150 to
+// 178), and on the sand between the top and middle runs (y 246 to 356,
+// left of the bend at x 780).
+int BallsBelow(const DrivenGame& game, const fs::path& shot, int x0) {
+  int count = 0;
+  for (int y = 150; y < 356; y += 2) {
+    if (y >= 178 && y < 246) continue;
+    for (int x = std::max(8, x0 - 30); x < std::min(y < 178 ? 1020 : 780, x0 + 30); x += 2) {
+      const std::optional<Rgb> p = game.PixelOf(shot, x, y);
+      if (p && IsBall(*p)) ++count;
+    }
+  }
+  return count;
 }
 
 class BattleEndToEnd : public DrivenGameTest {
@@ -119,6 +167,52 @@ TEST_F(BattleEndToEnd, TheHolderStandsBetweenTheTwoSidesTrains) {
                                                      << right;
     std::this_thread::sleep_for(200ms);
   }
+  // The computer's shooter at work, the player never firing: between two
+  // screenshots it has slid along the top, and one shows a ball it fired
+  // on its way down (its ring empty while it refills, the ball below it,
+  // above the top run or on the sand between the top and middle runs).
+  std::optional<int> firstX;
+  bool moved = false, shotSeen = false;
+  int lastX = 0, lastDark = 0, lastBelow = 0;
+  const fs::path play = folder / "play.png";
+  for (auto end = std::chrono::steady_clock::now() + Game::kPatience; !(moved && shotSeen);) {
+    ASSERT_LT(std::chrono::steady_clock::now(), end)
+        << "moved " << moved << " (from x " << firstX.value_or(-1) << " to " << lastX << "), shot seen " << shotSeen
+        << " (ring " << lastDark << ", below " << lastBelow << ")";
+    ASSERT_TRUE(game.Screenshot(play));
+    const std::optional<TopShooter> top = FindTopShooter(game, play);
+    ASSERT_TRUE(top);
+    lastX = top->x;
+    lastDark = top->dark;
+    if (!firstX) firstX = top->x;
+    if (std::abs(top->x - *firstX) > 40) {
+      moved = true;
+      if (!fs::exists(folder / "moved.png")) fs::copy_file(play, folder / "moved.png");
+    }
+    if (top->dark > kEmptyRing) {
+      lastBelow = BallsBelow(game, play, top->x);
+      if (lastBelow >= 20) {
+        shotSeen = true;
+        fs::copy_file(play, folder / "shot.png", fs::copy_options::overwrite_existing);
+      }
+    }
+  }
+
+  // The holder goes past the end: the game-over box over the field.
+  for (auto end = std::chrono::steady_clock::now() + Game::kPatience;;) {
+    const std::optional<std::vector<std::string>> stack = game.Stack();
+    ASSERT_TRUE(stack);
+    if (!stack->empty() && stack->back() == "GameOver") break;
+    ASSERT_LT(std::chrono::steady_clock::now(), end) << game.LastStack();
+    std::this_thread::sleep_for(200ms);
+  }
+  ASSERT_TRUE(game.WaitForStack(game.Stack().value_or(std::vector<std::string>()))) << game.LastStack();
+  const fs::path over = folder / "over.png";
+  ASSERT_TRUE(game.Screenshot(over));
+  const std::optional<Rgb> box = game.PixelOf(over, 300, 300);
+  ASSERT_TRUE(box);
+  EXPECT_GT(box->r, 200) << "the game-over box";
+  EXPECT_GT(box->g, 170);
   EXPECT_EQ(game.Log().find("missing texture"), std::string::npos);
   game.Keys("alt+F4");
   EXPECT_TRUE(game.Wait(Game::kPatience));
