@@ -1,7 +1,8 @@
 // A level started from the command line under X, as a player sees it: the
 // level's how-to-play and then the play itself are drawn without a line on
 // the terminal that a player would take for an error (a texture first
-// loaded while it is drawn, a missing campaign, subsystems of other builds).
+// loaded while it is drawn, a missing campaign or picture, subsystems of
+// other builds).
 
 #include <gtest/gtest.h>
 
@@ -30,7 +31,7 @@ TEST_F(LevelStartEndToEnd, ALevelStartsAndPlaysWithoutAlarmingLines) {
   game.Keys("alt+F4");
   ASSERT_TRUE(game.Wait(Game::kPatience)) << game.Output();
   EXPECT_EQ(game.ExitCode(), 0) << game.Output();
-  for (const char* alarming : {"rror", "not part of this program"}) {
+  for (const char* alarming : {"rror", "not part of this program", "Could not load"}) {
     EXPECT_EQ(game.Output().find(alarming), std::string::npos) << alarming << "\n" << game.Output();
   }
 }

@@ -2,6 +2,7 @@
 // the ball highlight, and the Ember Vale backgrounds in every picture format
 // the game reads (".jpg"; ".png" with a separate "_alpha" picture; a
 // run-length ".tga"; ".dds" with DXT1 and with DXT5 blocks).
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -124,6 +125,18 @@ int main(int argc, char** argv) {
         highlight.Ring(Point{32, 32}, 26, 6, Colour::Bytes(255, 244, 190, 200));
         highlight.Ring(Point{32, 32}, 26, 2, Colour::Bytes(255, 255, 255, 255));
         out.Png("gfx/powerups/effects/ballhighlight", highlight);
+
+        // The speed shot's aim beam, drawn from the shooter up to the aim
+        // point in the held ball's tint: white, brightest along its middle.
+        Canvas beam(64, 128);
+        for (int y = 0; y < beam.Height(); ++y) {
+            for (int x = 0; x < beam.Width(); ++x) {
+                const float across = std::fabs((x + 0.5f) / beam.Width() - 0.5f) * 2.0f;
+                const float alpha = std::max(0.0f, 1.0f - across * across * 1.6f) * 150.0f;
+                beam.At(x, y) = Colour::Bytes(255, 255, 255, static_cast<int>(alpha));
+            }
+        }
+        out.Png("gfx/powerups/effects/speedShotAimer", beam);
 
         out.Jpg("gfx/backgrounds/dunes", Dunes(512, 256, 11));
         out.PngWithAlphaPicture("gfx/backgrounds/cliffs", Cliffs(512, 256, 23));
