@@ -208,11 +208,16 @@ TEST_F(CatchablesEndToEnd, AShotChestDropsCoinsOneIsCaughtWithItsValueAndCleared
     })) << "no chest faded in\n" << game.Output();
 
     // Under the chest, fire until it is hit (a shot may end in the train).
+    // The shooter follows the mouse's motion: where the pointer stands and
+    // where the shooter stands part once the shooter has stopped at an edge,
+    // so it is steered by what the picture shows.
     game.MoveMouse(column, 500);
     std::optional<int> shooter;
     ASSERT_TRUE(PollUntil(game, Game::kPatience, [&](const fs::path& shot) {
       shooter = ShooterX(game, shot);
-      return shooter && std::abs(*shooter - column) <= 8;
+      if (shooter && std::abs(*shooter - column) <= 8) return true;
+      if (shooter) game.MoveMouseBy(column - *shooter, 0);
+      return false;
     })) << "shooter at " << shooter.value_or(-1);
     ASSERT_TRUE(PollUntil(game, Game::kPatience, [&](const fs::path& shot) {
       if (CountOccurrences(game.Log(), kArtifactShot) > shotBefore) return true;
@@ -237,8 +242,14 @@ TEST_F(CatchablesEndToEnd, AShotChestDropsCoinsOneIsCaughtWithItsValueAndCleared
       const std::optional<int> coin = LowestCoinX(game, shot, chestY.value_or(0) + 30, shooterX);
       if (!coin) return false;
       ++coinsSeen;
-      shooterX = std::clamp(*coin, 100, 924);
-      game.MoveMouse(shooterX, 500);
+      const int target = std::clamp(*coin, 100, 924);
+      const std::optional<int> at = ShooterX(game, shot);
+      if (at) {
+        game.MoveMouseBy(target - *at, 0);
+      } else {
+        game.MoveMouse(target, 500);
+      }
+      shooterX = target;
       return false;
     })) << "the coins neither caught nor lost\n" << Events(game.Log());
   }
