@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "engine/core/EventSystem.h"
+#include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/fx/anim/AnimSystem.h"
 #include "game/playfield/GamePieceFlavor.h"
@@ -356,6 +357,8 @@ void SceneClassicBase::OnShotGoldenScarab(const NamedParams& params) {
 void SceneClassicBase::OnShotArtifact(const NamedParams& params) {
   const Vector2 position = ParamOr(params, "Position", Vector2());
   const Players player = ParamOr(params, "Player", PLAYER_NONE);
+  LogSystem::Get().LogLevel(kLogLevelTrace, "MAPSHOOTABLE: the artifact shot at (%.0f, %.0f) by player %d\n",
+                            position.x, position.y, static_cast<int>(player));
   AddScore(ArtifactPointValue.value, 1, 0, position, Rgba(255, 255, 0, 255), true, 0, player);
   if (player == PLAYER_1 || player == PLAYER_NONE) {
     PlaySceneSound("NEF_EXCELLENT");
@@ -384,8 +387,14 @@ void SceneClassicBase::OnTrainCleared(const Vector2& position, float remaining, 
   const int count = CountTreasureSteps(remaining);
   if (!GetSceneLinks().spawnRandomTreasure) return;
   const std::vector<std::string> flavors = GetAllowableTreasureFlavors();
+  // A train cleared while its tail is still coming in has its last piece
+  // off the screen: its treasures rise from the nearest point of the play
+  // field, where the player sees them, instead of being lost unseen at once.
+  const AABB2d field = GetSceneLinks().GetPlayfieldRect();
+  const Vector2 from(std::clamp(position.x, field.mins.x, field.maxs.x),
+                     std::clamp(position.y, field.mins.y, field.maxs.y));
   for (int i = 0; i < count; ++i) {
-    AddCollideable(GetSceneLinks().spawnRandomTreasure(position, flavors, player));
+    AddCollideable(GetSceneLinks().spawnRandomTreasure(from, flavors, player));
   }
 }
 

@@ -89,6 +89,8 @@ FallingCatchable::FallingCatchable(const Vector2& position, const Vector2& veloc
 
 void FallingCatchable::Construct(Players player) {
   SetPlayer(player);
+  LogSystem::Get().LogLevel(kLogLevelTrace, "CATCHABLE: spawned at (%.0f, %.0f) for player %d\n", m_position.x,
+                            m_position.y, static_cast<int>(GetPlayer()));
   EventSystem::Get().FireEvent("CatchableSpawned");
 }
 
@@ -139,7 +141,9 @@ bool FallingCatchable::IsOutOfField() const {
 }
 
 void FallingCatchable::BeforeRemoval() {
-  if (!m_caught) EventSystem::Get().FireEvent("MissCatchable");
+  if (m_caught) return;
+  LogSystem::Get().LogLevel(kLogLevelTrace, "CATCHABLE: missed at (%.0f, %.0f)\n", m_position.x, m_position.y);
+  EventSystem::Get().FireEvent("MissCatchable");
 }
 
 void FallingCatchable::EnqueueDraw(RenderQueue& queue) { queue.Add(std::make_unique<CatchableDrawCommand>(this)); }
@@ -148,6 +152,8 @@ void FallingCatchable::Draw() { m_emitter->Draw(); }
 
 void FallingCatchable::Catch(Players player) {
   SetPlayer(player);
+  LogSystem::Get().LogLevel(kLogLevelTrace, "CATCHABLE: caught at (%.0f, %.0f) by player %d, showing \"%s\"\n",
+                            m_position.x, m_position.y, static_cast<int>(player), UnicodeToUtf8(m_catchText).c_str());
   EventSystem& events = EventSystem::Get();
   NamedParams text;
   LocalizedString shown;

@@ -102,6 +102,7 @@ FallingCatchableAnkhCoin::FallingCatchableAnkhCoin(const Vector2& position, cons
                                "FallingAnkhCoin_OnCatch", player) {
   StartAnimation("AnkhCoin", {});
   SetValueText(AnkhCoinPointValue.value);
+  LogSystem::Get().LogLevel(kLogLevelTrace, "CATCHABLE: an ankh coin\n");
 }
 
 float FallingCatchableAnkhCoin::GetFallingAcceleration() const {
@@ -127,6 +128,7 @@ FallingCatchableTreasure::FallingCatchableTreasure(const Vector2& position, cons
   const TreasureFlavor& kind = m_flavor ? *m_flavor : kNone;
   StartAnimation(kind.animationNames.empty() ? std::string() : kind.animationNames[0], kind.collision);
   SetValueText(kind.points);
+  LogSystem::Get().LogLevel(kLogLevelTrace, "CATCHABLE: a treasure '%s'\n", kind.name.c_str());
 }
 
 float FallingCatchableTreasure::GetFallingAcceleration() const {

@@ -260,6 +260,46 @@ TEST_F(ClassicSceneTest, TheEndRunCountsTreasuresFromTheLastTrainsLead) {
   EXPECT_TRUE(classic->HasEndRunStarted());
 }
 
+// A train cleared with its last piece off the screen (its tail still
+// coming in from below) drops its treasures from the play field's edge, where
+// they can be seen and caught; one cleared on the screen drops them where
+// its last piece is.
+TEST_F(ClassicSceneTest, ClearedTrainsDropTheirTreasuresInsideThePlayField) {
+  struct Case {
+    Vector2 last;
+    Vector2 from;
+  };
+  const Case cases[] = {{Vector2(155, 923), Vector2(155, 512)},
+                        {Vector2(-40, 300), Vector2(0, 300)},
+                        {Vector2(300, 200), Vector2(300, 200)}};
+  for (const Case& c : cases) {
+    std::vector<Vector2> spawned;
+    GetSceneLinks().spawnRandomTreasure = [&spawned](const Vector2& at, const std::vector<std::string>&,
+                                                     Players) -> std::unique_ptr<GameObjectCollideable> {
+      spawned.push_back(at);
+      return nullptr;
+    };
+    onMake = [&c](FakeTrain& train) {
+      train.collapseAt = c.last;
+      train.remainingFraction = 1.0f;
+    };
+    Playing();
+    for (int i = 0; i < 4 && spawned.empty(); ++i) {
+      Frame();
+      ASSERT_FALSE(made.empty());
+      made.back()->pieces = 1;  // only the pusher left: cleared on the next frame
+      Frame();
+    }
+    ASSERT_EQ(spawned.size(), 5u) << c.last.x << ", " << c.last.y;
+    for (const Vector2& at : spawned) {
+      EXPECT_EQ(at.x, c.from.x);
+      EXPECT_EQ(at.y, c.from.y);
+    }
+    made.clear();
+    scene.reset();
+  }
+}
+
 TEST_F(ClassicSceneTest, CentipedeStartsPlayWhenTheMapHoldsTooFewMushrooms) {
   struct Jar : GameObjectCollideable, SceneMushroom {
     explicit Jar(int place) : place(place) {}

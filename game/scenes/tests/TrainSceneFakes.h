@@ -139,7 +139,7 @@ class FakeTrain : public SceneTrain {
   Vector2 CollapseAfterScarab(float& remaining) override {
     remaining = remainingFraction;
     if (journal) journal->push_back("collapse " + name);
-    return Vector2(1, 2);
+    return collapseAt;
   }
   std::unique_ptr<GameObject> PopLastPiece() override {
     if (pieces == 0) return nullptr;
@@ -167,6 +167,8 @@ class FakeTrain : public SceneTrain {
   bool beforeStart = false;
   bool highlighted = false;
   float remainingFraction = 0.0f;
+  // Where the last piece stands when the train collapses.
+  Vector2 collapseAt{1, 2};
   float leadFraction = 0.0f;
   int updates = 0;
   int inserted = 0;
