@@ -28,6 +28,7 @@
 #include "engine/render/texture/TextureManager.h"
 #include "game/campaigns/CampaignLevelSession.h"
 #include "game/campaigns/SingleLevelCampaign.h"
+#include "game/campaigns/tests/ScriptedPlay.h"
 #include "game/playfield/BallSetShop.h"
 #include "game/playfield/PlayfieldGameVars.h"
 #include "game/playfield/Train.h"
@@ -52,47 +53,6 @@ namespace tesk::scenetests {
 namespace {
 
 namespace fs = std::filesystem;
-
-class StackScreens : public SessionScreens {
- public:
-  void PushDialog(const std::string& name) override { stack.push_back(name); }
-  void PopDialogs(unsigned count) override {
-    while (count-- > 0 && !stack.empty()) stack.pop_back();
-  }
-  void GotoScreen(const std::string& name) override { stack = {name}; }
-  bool HasScreen(const std::string&) const override { return true; }
-  bool IsCurrentReadyScreen(const std::string& name) const override {
-    return !stack.empty() && stack.back() == name;
-  }
-  void ExecuteCommand(const std::string&) override {}
-  std::vector<std::string> stack;
-};
-
-class ViewedSession : public CampaignLevelSession {
- public:
-  ViewedSession(std::unique_ptr<Scene> scene, bool computer)
-      : viewport(scene.release(), 0, 0, false), m_computer(computer) {}
-  Scene* GetScene() override { return viewport.GetScene(); }
-  // As the game's session: the computer's controller joins at the start of
-  // play and acts in the playing frames only.
-  void AdvanceToNextLevel() override {
-    viewport.Start();
-    if (m_computer) AttachToScene(ai, viewport.GetScene());
-  }
-  void Update(double seconds) override {
-    if (m_computer && viewport.GetState() == SceneViewport::kPlaying) ai.Update(seconds);
-    now += seconds;
-    viewport.Update(now, seconds);
-  }
-  void Draw() override {}
-  bool OnInput(const InputEvent&) override { return false; }
-  SceneViewport viewport;
-  ShooterControllerAI ai;
-  double now = 0.0;
-
- private:
-  bool m_computer = false;
-};
 
 // A ball shot of the first player.
 class PlayerShot : public FlyingShot {

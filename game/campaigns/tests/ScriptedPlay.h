@@ -19,12 +19,14 @@
 #include "game/playfield/TrainPiece.h"
 #include "game/scenes/LevelTrainMaker.h"
 #include "game/scenes/Scene.h"
+#include "game/scenes/SceneComputerPlayer.h"
 #include "game/scenes/SceneViewport.h"
 #include "game/scenes/SceneWithTrains.h"
 #include "game/scenes/tests/TrainSceneFakes.h"
 #include "game/shooter/Shooter.h"
 #include "game/shooter/ShooterAmmo.h"
 #include "game/shooter/ShooterController.h"
+#include "game/shooter/ShooterControllerAI.h"
 #include "game/shooter/ShooterServices.h"
 
 namespace tesk::scenetests {
@@ -56,20 +58,31 @@ class SceneSink : public ShotSink {
 };
 
 // The level session as the game's, its state in view: the real SceneViewport
-// on the campaign's frame steps.
+// on the campaign's frame steps. With `computer`, the computer's controller
+// joins as in the game's session: at the start of play, acting in the
+// playing frames only.
 class ViewedSession : public CampaignLevelSession {
  public:
-  explicit ViewedSession(std::unique_ptr<Scene> scene) : viewport(scene.release(), 0, 0, false) {}
+  explicit ViewedSession(std::unique_ptr<Scene> scene, bool computer = false)
+      : viewport(scene.release(), 0, 0, false), m_computer(computer) {}
   Scene* GetScene() override { return viewport.GetScene(); }
-  void AdvanceToNextLevel() override { viewport.Start(); }
+  void AdvanceToNextLevel() override {
+    viewport.Start();
+    if (m_computer) AttachToScene(ai, viewport.GetScene());
+  }
   void Update(double seconds) override {
+    if (m_computer && viewport.GetState() == SceneViewport::kPlaying) ai.Update(seconds);
     now += seconds;
     viewport.Update(now, seconds);
   }
   void Draw() override {}
   bool OnInput(const InputEvent&) override { return false; }
   SceneViewport viewport;
+  ShooterControllerAI ai;
   double now = 0.0;
+
+ private:
+  bool m_computer = false;
 };
 
 // The scripted player: aims by sliding the shooter under a ball of the
