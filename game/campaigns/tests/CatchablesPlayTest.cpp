@@ -19,6 +19,7 @@
 #include "engine/render/texture/TextureManager.h"
 #include "game/campaigns/CampaignLevelSession.h"
 #include "game/campaigns/SingleLevelCampaign.h"
+#include "game/campaigns/tests/SampleLevelTest.h"
 #include "game/campaigns/tests/ScriptedPlay.h"
 #include "game/playfield/BallSetShop.h"
 #include "game/scenes/EndOfLevelScreen.h"
@@ -78,61 +79,24 @@ class CatchingPlayer : public AimingPlayer {
   }
 };
 
-class CatchablesPlay : public DataTest {
+class CatchablesPlay : public SampleLevelTest {
  protected:
-  CatchablesPlay() {
-    const char* binary = std::getenv("ZEMTI_BINARY_DIR");
-    data = fs::path(binary ? binary : ".") / "bin" / "data";
-    for (const char* folder : {"maps/vale", "levels/Classic", "anims", "gfx"}) {
-      if (!fs::is_directory(data / folder)) continue;
-      for (const auto& entry : fs::recursive_directory_iterator(data / folder)) {
-        if (entry.is_regular_file()) {
-          Put(fs::relative(entry.path(), data).generic_string(), ::tesk::testing::ReadWholeFile(entry.path()));
-        }
-      }
-    }
-    PutFromSourceData("DifficultyGameVariables.txt");
-    PutFromSourceData("GamePieceFlavors.txt");
+  CatchablesPlay() : SampleLevelTest({"maps/vale", "levels/Classic"}, {"Classic"}) {
     PutFromSourceData("TreasureFlavors.txt");
-    Put("AnimDefs.txt", ::tesk::testing::ReadWholeFile(data / "AnimDefs.txt"));
-    anims.LoadAnimDefs();
-    LoadGamePieceFlavors("GamePieceFlavors.txt");
     GetTreasures().Clear();
     GetTreasures().Load("TreasureFlavors.txt");
-    InstallLevelMapMaker();
-    InstallLevelTrainMaker();
-    InstallSceneAmmoStrategies();
     InstallSceneCatchables();
-    GetCampaignLevelSessionMaker() = [this](std::unique_ptr<Scene> scene, int, int, bool, bool) {
-      auto made = std::make_unique<ViewedSession>(std::move(scene));
-      viewed = made.get();
-      return made;
-    };
-    InstallEndOfLevelScreen();
-    GetSceneLinks().makeShooter = [](int placement, Players player) -> std::unique_ptr<SceneShooter> {
-      return std::make_unique<Shooter>(placement, player);
-    };
     // The play field as the game keeps it: the rectangle the session stores.
     GetSessionLinks().storePlayfieldRect = [this](const AABB2d& rect) { stored = rect; };
     GetSceneLinks().playfieldRect = [this] { return stored; };
     GetShooterServices().playfieldRect = [] { return GetSceneLinks().GetPlayfieldRect(); };
-    GetShooterServices().isCursorShown = [] { return false; };
-    profile.SetSeenHowToPlay("Classic");
-    profile.SetViewedReflectorHelp();
-    GetSessionLinks().screens = &screens;
-    GetSessionLinks().profile = &profile;
     GetLocalBallSetAccount().SetAnkhCoinCount(0);
     SeedRandom(29);
   }
   ~CatchablesPlay() override {
-    GetSceneLinks() = SceneLinks();
-    GetSceneTrainLinks() = SceneTrainLinks();
-    GetSessionLinks() = SessionLinks();
-    GetCampaignLevelSessionMaker() = nullptr;
     GetShooterServices() = ShooterServices();
     GetTreasures().Clear();
     GetLocalBallSetAccount().SetAnkhCoinCount(0);
-    textures.Shutdown();
   }
 
   // Starts Vale01 and plays until it is under way.
@@ -160,14 +124,7 @@ class CatchablesPlay : public DataTest {
   static constexpr double kStep = 1.0 / 60.0;
   // The player's hands are off the controls.
   bool idle = false;
-  fs::path data;
   AABB2d stored{0, 0, 910, 512};
-  RecordingRenderer renderer;
-  TextureManager textures{&renderer};
-  AnimSystem anims;
-  StackScreens screens;
-  SessionProfile profile;
-  ViewedSession* viewed = nullptr;
   std::unique_ptr<SingleLevelCampaign> campaign;
   SceneWithTrains* scene = nullptr;
   Shooter* shooter = nullptr;

@@ -21,6 +21,7 @@
 #include "game/campaigns/CampaignLevelSession.h"
 #include "game/campaigns/SceneViewportSession.h"
 #include "game/campaigns/SingleLevelCampaign.h"
+#include "game/campaigns/tests/SampleLevelTest.h"
 #include "game/playfield/BallSetShop.h"
 #include "game/playfield/PlayfieldFlags.h"
 #include "game/playfield/Train.h"
@@ -55,51 +56,20 @@ class AllScreens : public SessionScreens {
   void ExecuteCommand(const std::string&) override {}
 };
 
-class ComputerPlayerSession : public DataTest {
+class ComputerPlayerSession : public SampleLevelTest {
  protected:
-  ComputerPlayerSession() {
-    const char* binary = std::getenv("ZEMTI_BINARY_DIR");
-    data = fs::path(binary ? binary : ".") / "bin" / "data";
-    for (const char* folder : {"maps/vale", "levels/Classic", "maps/ValeBattle", "levels/Battle", "anims", "gfx"}) {
-      if (!fs::is_directory(data / folder)) continue;
-      for (const auto& entry : fs::recursive_directory_iterator(data / folder)) {
-        if (entry.is_regular_file()) {
-          Put(fs::relative(entry.path(), data).generic_string(), ::tesk::testing::ReadWholeFile(entry.path()));
-        }
-      }
-    }
-    if (!fs::exists(data / "AnimDefs.txt")) return;
-    PutFromSourceData("DifficultyGameVariables.txt");
-    PutFromSourceData("GamePieceFlavors.txt");
-    Put("AnimDefs.txt", ::tesk::testing::ReadWholeFile(data / "AnimDefs.txt"));
-    anims.LoadAnimDefs();
-    LoadGamePieceFlavors("GamePieceFlavors.txt");
-    InstallLevelMapMaker();
-    InstallLevelTrainMaker();
-    InstallSceneAmmoStrategies();
+  ComputerPlayerSession()
+      : SampleLevelTest({"maps/vale", "levels/Classic", "maps/ValeBattle", "levels/Battle"}, {"Classic", "Battle"}) {
+    if (!Built()) return;
+    // The game's own level session, with its computer controller.
     InstallSceneViewportSession();
-    InstallEndOfLevelScreen();
-    GetSceneLinks().makeShooter = [](int placement, Players player) -> std::unique_ptr<SceneShooter> {
-      return std::make_unique<Shooter>(placement, player);
-    };
-    GetShooterServices().isCursorShown = [] { return false; };
-    profile.SetSeenHowToPlay("Classic");
-    profile.SetSeenHowToPlay("Battle");
-    profile.SetViewedReflectorHelp();
-    GetSessionLinks().screens = &screens;
-    GetSessionLinks().profile = &profile;
+    GetSessionLinks().screens = &allScreens;
     SeedRandom(36);
   }
   ~ComputerPlayerSession() override {
     s_isTwoPlayerGame = 0;
     AIMinProbability = 10.0f;
     AIOff = false;
-    GetSceneLinks() = SceneLinks();
-    GetSceneTrainLinks() = SceneTrainLinks();
-    GetSessionLinks() = SessionLinks();
-    GetCampaignLevelSessionMaker() = nullptr;
-    GetShooterServices().isCursorShown = nullptr;
-    textures.Shutdown();
   }
 
   // Gives the top shooter balls of a colour on the field, as the battle's
@@ -119,12 +89,7 @@ class ComputerPlayerSession : public DataTest {
 
   bool HasSampleData() const { return fs::exists(data / "maps" / "vale" / "path.trk"); }
 
-  fs::path data;
-  RecordingRenderer renderer;
-  TextureManager textures{&renderer};
-  AnimSystem anims;
-  AllScreens screens;
-  SessionProfile profile;
+  AllScreens allScreens;
 };
 
 // Counts "OnShot" by the player that fired.

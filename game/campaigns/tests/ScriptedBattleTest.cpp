@@ -28,6 +28,7 @@
 #include "engine/render/texture/TextureManager.h"
 #include "game/campaigns/CampaignLevelSession.h"
 #include "game/campaigns/SingleLevelCampaign.h"
+#include "game/campaigns/tests/SampleLevelTest.h"
 #include "game/campaigns/tests/ScriptedPlay.h"
 #include "game/playfield/BallSetShop.h"
 #include "game/playfield/PlayfieldGameVars.h"
@@ -104,60 +105,9 @@ class RunMaker {
   SceneWithTrains& m_scene;
 };
 
-class ScriptedBattle : public DataTest {
+class ScriptedBattle : public SampleLevelTest {
  protected:
-  ScriptedBattle() {
-    const char* binary = std::getenv("ZEMTI_BINARY_DIR");
-    data = fs::path(binary ? binary : ".") / "bin" / "data";
-    for (const char* folder : {"maps/ValeBattle", "levels/Battle", "anims", "gfx"}) {
-      if (!fs::is_directory(data / folder)) continue;
-      for (const auto& entry : fs::recursive_directory_iterator(data / folder)) {
-        if (entry.is_regular_file()) {
-          Put(fs::relative(entry.path(), data).generic_string(), ::tesk::testing::ReadWholeFile(entry.path()));
-        }
-      }
-    }
-    PutFromSourceData("DifficultyGameVariables.txt");
-    PutFromSourceData("GamePieceFlavors.txt");
-    Put("AnimDefs.txt", ::tesk::testing::ReadWholeFile(data / "AnimDefs.txt"));
-    anims.LoadAnimDefs();
-    LoadGamePieceFlavors("GamePieceFlavors.txt");
-    InstallLevelMapMaker();
-    InstallLevelTrainMaker();
-    InstallSceneAmmoStrategies();
-    GetCampaignLevelSessionMaker() = [this](std::unique_ptr<Scene> scene, int, int, bool, bool) {
-      auto made = std::make_unique<ViewedSession>(std::move(scene), computer);
-      viewed = made.get();
-      return made;
-    };
-    InstallEndOfLevelScreen();
-    GetSceneLinks().makeShooter = [](int placement, Players player) -> std::unique_ptr<SceneShooter> {
-      return std::make_unique<Shooter>(placement, player);
-    };
-    GetShooterServices().isCursorShown = [] { return false; };
-    profile.SetSeenHowToPlay("Battle");
-    profile.SetViewedReflectorHelp();
-    GetSessionLinks().screens = &screens;
-    GetSessionLinks().profile = &profile;
-    SeedRandom(36);
-  }
-  ~ScriptedBattle() override {
-    GetSceneLinks() = SceneLinks();
-    GetSceneTrainLinks() = SceneTrainLinks();
-    GetSessionLinks() = SessionLinks();
-    GetCampaignLevelSessionMaker() = nullptr;
-    GetShooterServices().isCursorShown = nullptr;
-    textures.Shutdown();
-  }
-
-  fs::path data;
-  RecordingRenderer renderer;
-  TextureManager textures{&renderer};
-  AnimSystem anims;
-  StackScreens screens;
-  SessionProfile profile;
-  ViewedSession* viewed = nullptr;
-  bool computer = false;  // the computer's controller plays the top shooter
+  ScriptedBattle() : SampleLevelTest({"maps/ValeBattle", "levels/Battle"}, {"Battle"}) { SeedRandom(36); }
 };
 
 TEST_F(ScriptedBattle, RunsOfThePlayersOwnTrainsPushTheHolderOffTheStart) {

@@ -45,6 +45,7 @@
 #include "game/scenes/SceneWithTrains.h"
 #include "game/scenes/tests/SceneTestSupport.h"
 #include "game/scenes/tests/TrainSceneFakes.h"
+#include "game/campaigns/tests/SampleLevelTest.h"
 #include "game/campaigns/tests/ScriptedPlay.h"
 #include "game/shooter/Shooter.h"
 #include "game/shooter/ShooterAmmo.h"
@@ -57,60 +58,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class ScriptedWin : public DataTest {
+class ScriptedWin : public SampleLevelTest {
  protected:
-  ScriptedWin() {
-    const char* binary = std::getenv("ZEMTI_BINARY_DIR");
-    data = fs::path(binary ? binary : ".") / "bin" / "data";
-    // The level, its map, the ball, pusher and shooter pictures and their
-    // animation sequences, as the built game has them.
-    for (const char* folder : {"maps/vale", "levels/Classic", "anims", "gfx"}) {
-      if (!fs::is_directory(data / folder)) continue;
-      for (const auto& entry : fs::recursive_directory_iterator(data / folder)) {
-        if (entry.is_regular_file()) Put(fs::relative(entry.path(), data).generic_string(), ::tesk::testing::ReadWholeFile(entry.path()));
-      }
-    }
-    PutFromSourceData("DifficultyGameVariables.txt");
-    PutFromSourceData("GamePieceFlavors.txt");
-    Put("AnimDefs.txt", ::tesk::testing::ReadWholeFile(data / "AnimDefs.txt"));
-    anims.LoadAnimDefs();
-    LoadGamePieceFlavors("GamePieceFlavors.txt");
-    InstallLevelMapMaker();
-    InstallLevelTrainMaker();
-    InstallSceneAmmoStrategies();
-    GetCampaignLevelSessionMaker() = [this](std::unique_ptr<Scene> scene, int, int, bool, bool) {
-      auto made = std::make_unique<ViewedSession>(std::move(scene));
-      viewed = made.get();
-      return made;
-    };
-    InstallEndOfLevelScreen();
-    GetSceneLinks().makeShooter = [](int placement, Players player) -> std::unique_ptr<SceneShooter> {
-      return std::make_unique<Shooter>(placement, player);
-    };
-    GetShooterServices().isCursorShown = [] { return false; };
-    profile.SetSeenHowToPlay("Classic");
-    profile.SetViewedReflectorHelp();
-    GetSessionLinks().screens = &screens;
-    GetSessionLinks().profile = &profile;
+  ScriptedWin() : SampleLevelTest({"maps/vale", "levels/Classic"}, {"Classic"}) {
     // A seed the scripted player wins with (about three in four do).
     SeedRandom(30);
   }
-  ~ScriptedWin() override {
-    GetSceneLinks() = SceneLinks();
-    GetSceneTrainLinks() = SceneTrainLinks();
-    GetSessionLinks() = SessionLinks();
-    GetCampaignLevelSessionMaker() = nullptr;
-    GetShooterServices().isCursorShown = nullptr;
-    textures.Shutdown();
-  }
-
-  fs::path data;
-  RecordingRenderer renderer;
-  TextureManager textures{&renderer};
-  AnimSystem anims;
-  StackScreens screens;
-  SessionProfile profile;
-  ViewedSession* viewed = nullptr;
 };
 
 TEST_F(ScriptedWin, AnAimingPlayerWinsValeAndGoesOnFromTheEndOfLevelScreen) {
