@@ -112,7 +112,8 @@ class BattleEndToEnd : public DrivenGameTest {
 
 TEST_F(BattleEndToEnd, TheHolderStandsBetweenTheTwoSidesTrains) {
   Game game(program,
-            Game::WithStackKey({"-Developer", "1", "-PlayCinematics", "0", "-Load", "Vale01", "battle", "medium"}),
+            Game::WithStackKey({"-Developer", "1", "-PlayCinematics", "0", "-bind", "F8", "ApplicationTimescale 0.25",
+                                "-Load", "Vale01", "battle", "medium"}),
             folder);
   ASSERT_TRUE(game.WaitForOutput("Finished starting up", 1, Game::kPatience)) << game.Output();
   ASSERT_TRUE(game.FindWindow()) << game.Output();
@@ -171,6 +172,10 @@ TEST_F(BattleEndToEnd, TheHolderStandsBetweenTheTwoSidesTrains) {
   // screenshots it has slid along the top, and one shows a ball it fired
   // on its way down (its ring empty while it refills, the ball below it,
   // above the top run or on the sand between the top and middle runs).
+  // The game runs at a quarter of its speed from here (the developer's time
+  // scale, on F8), so that a shot's flight lasts over several screenshots
+  // however quickly the machine plays.
+  game.Keys("F8");
   std::optional<int> firstX;
   bool moved = false, shotSeen = false;
   int lastX = 0, lastDark = 0, lastBelow = 0;
