@@ -38,17 +38,7 @@ std::string WindingTrack() {
   return verts + " }\n" + list + " }\n";
 }
 
-class BenchScene : public SceneWithTrains {
- public:
-  BenchScene() : SceneWithTrains(nullptr, nullptr) {}
-  void StartGame() override {}
-  const char* GetModeName() const override { return "Classic"; }
-  std::string GetHudScreenName() const override { return "Classic_Hud"; }
-  std::string GetLevelIntroScreenName() const override { return "Classic_LevelIntro"; }
-  void OnLastTrainCleared(SceneTrain&) override {}
-  void OnTrainCleared(const Vector2&, float, Players) override {}
-  bool GetTrainsRemaining() const override { return true; }
-};
+using BenchScene = scenetests::BareTrainScene;
 
 // A shot hovering above the field: tested every frame, never landing.
 class HoveringShot : public scenetests::FlyingShot {

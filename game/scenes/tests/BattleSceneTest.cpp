@@ -419,17 +419,7 @@ TEST(BattleSpawnParams, ParamsTextIsRangeChecked) {
 
 // --- the train scene's wedges ------------------------------------------------------------
 
-class WedgeScene : public SceneWithTrains {
- public:
-  WedgeScene() : SceneWithTrains(nullptr, nullptr) {}
-  void StartGame() override {}
-  const char* GetModeName() const override { return "Classic"; }
-  std::string GetHudScreenName() const override { return "Classic_Hud"; }
-  std::string GetLevelIntroScreenName() const override { return "Classic_LevelIntro"; }
-  void OnLastTrainCleared(SceneTrain&) override {}
-  void OnTrainCleared(const Vector2&, float, Players) override {}
-  bool GetTrainsRemaining() const override { return true; }
-};
+using WedgeScene = BareTrainScene;
 
 class WedgeTest : public ::testing::Test, public traintest::TrainFixture {
  protected:

@@ -17,17 +17,7 @@
 namespace tesk::scenetests {
 namespace {
 
-class AimScene : public SceneWithTrains {
- public:
-  AimScene(LevelData* level) : SceneWithTrains(level, nullptr) {}
-  void StartGame() override {}
-  const char* GetModeName() const override { return "Classic"; }
-  std::string GetHudScreenName() const override { return "Classic_Hud"; }
-  std::string GetLevelIntroScreenName() const override { return "Classic_LevelIntro"; }
-  void OnLastTrainCleared(SceneTrain&) override {}
-  void OnTrainCleared(const Vector2&, float, Players) override {}
-  bool GetTrainsRemaining() const override { return true; }
-};
+using AimScene = BareTrainScene;
 
 class SceneTargetingIndicatorTest : public shootertest::ShooterFixture {
  protected:

@@ -23,9 +23,24 @@
 #include "game/playfield/TrackFile.h"
 #include "game/scenes/SceneLinks.h"
 #include "game/scenes/SceneTrainLinks.h"
+#include "game/scenes/SceneWithTrains.h"
 #include "game/scenes/tests/HeldAmmoShooter.h"
 
 namespace tesk::scenetests {
+
+// A train scene with nothing of a mode of its own: its trains, shots and
+// wedges run as the train scene runs them, and no train clearing ends it.
+class BareTrainScene : public SceneWithTrains {
+ public:
+  explicit BareTrainScene(LevelData* level = nullptr) : SceneWithTrains(level, nullptr) {}
+  void StartGame() override {}
+  const char* GetModeName() const override { return "Classic"; }
+  std::string GetHudScreenName() const override { return "Classic_Hud"; }
+  std::string GetLevelIntroScreenName() const override { return "Classic_LevelIntro"; }
+  void OnLastTrainCleared(SceneTrain&) override {}
+  void OnTrainCleared(const Vector2&, float, Players) override {}
+  bool GetTrainsRemaining() const override { return true; }
+};
 
 // Every named event of interest, in firing order ("PlaySound" and
 // "StopSound" with their sound's name).
