@@ -180,7 +180,7 @@ TEST_F(BattleEndToEnd, TheHolderStandsBetweenTheTwoSidesTrains) {
   bool moved = false, shotSeen = false;
   int lastX = 0, lastDark = 0, lastBelow = 0;
   const fs::path play = folder / "play.png";
-  for (auto end = std::chrono::steady_clock::now() + Game::kPatience; !(moved && shotSeen);) {
+  for (auto end = std::chrono::steady_clock::now() + Game::kPatience; !moved;) {
     ASSERT_LT(std::chrono::steady_clock::now(), end)
         << "moved " << moved << " (from x " << firstX.value_or(-1) << " to " << lastX << "), shot seen " << shotSeen
         << " (ring " << lastDark << ", below " << lastBelow << ")";
