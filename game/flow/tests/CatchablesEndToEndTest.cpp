@@ -30,6 +30,7 @@
 #include <thread>
 #include <vector>
 
+#include "game/flow/tests/ShooterOnScreen.h"
 #include "testing/DrivenGame.h"
 
 namespace tesk::testing {
@@ -49,8 +50,9 @@ constexpr const char* kMissed = "CATCHABLE: missed";
 // The medium game's coins of a chest ("MediumGoldenScarabNumCoins").
 constexpr std::size_t kChestCoins = 4;
 // The rows searched for coins and gems: below the HUD, above the water strip.
-constexpr int kFieldBottom = 690;
 constexpr int kFieldTop = 70;
+// Where the shooter's ring and brass begin.
+constexpr int kAboveShooter = 630;
 
 // The log's catchable and map-shootable lines, for failure messages.
 std::string Events(const std::string& log) {
@@ -77,9 +79,11 @@ int WindowY(float canvasY) { return static_cast<int>(std::lround(122.0f + canvas
 
 // The chests' golden glitter.
 bool IsGlitter(const Rgb& p) { return p.r >= 235 && p.g >= 170 && p.b <= 160 && p.r - p.b >= 90; }
-// The coin's gold face and its darker rim (the sand is far bluer).
+// The coin's gold face and its darker rim. The sand has the same hue, but
+// its red stands at most about 110 above its blue; the coin's face 174, its
+// rim 126.
 bool IsCoinGold(const Rgb& p) {
-  return p.b <= 80 && p.r >= 140 && p.r - p.b >= 100 && p.g * 100 >= p.r * 60 && p.g * 100 <= p.r * 82;
+  return p.b <= 80 && p.r >= 140 && p.r - p.b >= 120 && p.g * 100 >= p.r * 60 && p.g * 100 <= p.r * 82;
 }
 // The gems' red, green and blue (the balls' colours: only counted once
 // the trains are gone).
@@ -126,20 +130,7 @@ class CatchablesEndToEnd : public DrivenGameTest {
     return count;
   }
 
-  // The middle of the shooter's base on the water strip.
-  std::optional<int> ShooterX(Game& game, const fs::path& shot) {
-    int first = -1, last = -1;
-    for (int x = 70; x < 1020; x += 2) {
-      const std::optional<Rgb> pixel = game.PixelOf(shot, x, 700);
-      if (!pixel) return std::nullopt;
-      if (pixel->r > pixel->b + 25) {  // the brown base, not the blue-grey water
-        if (first < 0) first = x;
-        last = x;
-      }
-    }
-    if (first < 0) return std::nullopt;
-    return (first + last) / 2;
-  }
+  std::optional<int> ShooterX(Game& game, const fs::path& shot) { return ShooterBaseX(game, shot); }
 
   // The spawn point (window y) where a chest glitters, if any.
   std::optional<int> ChestAt(Game& game, const fs::path& shot) {
@@ -151,15 +142,18 @@ class CatchablesEndToEnd : public DrivenGameTest {
     return std::nullopt;
   }
 
-  // The column of the lowest coin falling below `below` (a window y), away
-  // from the shooter at `shooter` and its balls: in strips of 24 pixels, the
-  // strip with enough gold whose lowest gold pixel is lowest.
-  std::optional<int> LowestCoinX(Game& game, const fs::path& shot, int below, int shooter) {
+  // The lowest coin falling between `below` (a window y) and the top of
+  // the shooter's brass (whose gold the coins share): in strips of 24
+  // pixels, the strip with enough gold whose lowest gold pixel is lowest;
+  // its column and that lowest pixel's row.
+  struct Coin {
+    int x = 0, y = 0;
+  };
+  std::optional<Coin> LowestCoin(Game& game, const fs::path& shot, int below) {
     constexpr int kStrip = 24;
     std::vector<int> count(1024 / kStrip + 1, 0), lowest(count.size(), -1), sumX(count.size(), 0);
-    for (int y = std::max(below, kFieldTop); y < kFieldBottom; y += 2) {
+    for (int y = std::max(below, kFieldTop); y < kAboveShooter; y += 2) {
       for (int x = 0; x < 1024; x += 2) {
-        if (y > 630 && std::abs(x - shooter) < 80) continue;
         const std::optional<Rgb> p = game.PixelOf(shot, x, y);
         if (!p || !IsCoinGold(*p)) continue;
         const int s = x / kStrip;
@@ -173,7 +167,7 @@ class CatchablesEndToEnd : public DrivenGameTest {
       if (count[s] >= 6 && (best < 0 || lowest[s] > lowest[best])) best = static_cast<int>(s);
     }
     if (best < 0) return std::nullopt;
-    return sumX[best] / count[best];
+    return Coin{sumX[best] / count[best], lowest[best]};
   }
 
   // Waits for the game's next frame, then for `done` to hold; gives up
@@ -198,7 +192,7 @@ TEST_F(CatchablesEndToEnd, AShotChestDropsCoinsOneIsCaughtWithItsValueAndCleared
   const int column = WindowX(470);
   bool caught = false;
   int coinsSeen = 0, chests = 0;
-  const auto end = std::chrono::steady_clock::now() + Game::kPatience;
+  const auto end = std::chrono::steady_clock::now() + 2 * Game::kPatience;
   while (!caught && std::chrono::steady_clock::now() < end) {
     const std::size_t shotBefore = CountOccurrences(game.Log(), kArtifactShot);
     std::optional<int> chestY;
@@ -216,40 +210,59 @@ TEST_F(CatchablesEndToEnd, AShotChestDropsCoinsOneIsCaughtWithItsValueAndCleared
     ASSERT_TRUE(PollUntil(game, Game::kPatience, [&](const fs::path& shot) {
       shooter = ShooterX(game, shot);
       if (shooter && std::abs(*shooter - column) <= 8) return true;
-      if (shooter) game.MoveMouseBy(column - *shooter, 0);
+      if (shooter) game.MoveMouseBy((column - *shooter) * 3 / 4, 0);
       return false;
     })) << "shooter at " << shooter.value_or(-1);
+    // A chest whose line of fire the train blocks until it fades is given
+    // up, and the next one is waited for.
+    bool gone = false;
     ASSERT_TRUE(PollUntil(game, Game::kPatience, [&](const fs::path& shot) {
       if (CountOccurrences(game.Log(), kArtifactShot) > shotBefore) return true;
-      if (!ChestAt(game, shot)) return false;  // the next one is waited for
+      if (!ChestAt(game, shot)) return gone = true;
       game.ClickButton(1);
       return false;
     })) << "the chest was never hit\n" << Events(game.Log());
+    if (gone && CountOccurrences(game.Log(), kArtifactShot) == shotBefore) continue;
     ++chests;
     // The shot releases the chest's coins at once.
     EXPECT_GE(CountOccurrences(After(game.Log(), kArtifactShot), kCoinSpawned), kChestCoins) << Events(game.Log());
 
     // Chase the lowest falling coin until one is caught or the chest's
-    // coins are gone (a coin of a match may fall meanwhile, too).
-    int shooterX = column;
+    // coins are gone (a coin of a match may fall meanwhile, too). In this
+    // window the shooter slides about a third farther than the pointer
+    // moves (seen on screenshots), so each step goes three quarters of the
+    // way: whole steps overshot and swung the shooter from side to side. A
+    // coin about to drop into the shooter hides behind the shooter's own
+    // ring, so the shooter stays under it until it is caught or lost rather
+    // than leave for the next one.
+    int held = 0;
+    std::size_t endedBefore = 0;
+    std::optional<Coin> chased;
     ASSERT_TRUE(PollUntil(game, Game::kPatience, [&](const fs::path& shot) {
       const std::string since = After(game.Log(), kArtifactShot);
       if (CountOccurrences(since, kCaught) > 0) {
         caught = true;
         return true;
       }
-      if (CountOccurrences(since, kMissed) >= kChestCoins) return true;
-      const std::optional<int> coin = LowestCoinX(game, shot, chestY.value_or(0) + 30, shooterX);
-      if (!coin) return false;
-      ++coinsSeen;
-      const int target = std::clamp(*coin, 100, 924);
+      const std::size_t ended = CountOccurrences(since, kMissed);
+      if (ended >= kChestCoins) return true;
       const std::optional<int> at = ShooterX(game, shot);
+      if (chased && at && chased->y >= kAboveShooter - 80 && std::abs(chased->x - *at) <= 30 && ended == endedBefore &&
+          held < 8) {
+        ++held;
+        return false;
+      }
+      held = 0;
+      endedBefore = ended;
+      chased = LowestCoin(game, shot, chestY.value_or(0) + 30);
+      if (!chased) return false;
+      ++coinsSeen;
+      const int target = std::clamp(chased->x, 100, 924);
       if (at) {
-        game.MoveMouseBy(target - *at, 0);
+        game.MoveMouseBy((target - *at) * 3 / 4, 0);
       } else {
         game.MoveMouse(target, 500);
       }
-      shooterX = target;
       return false;
     })) << "the coins neither caught nor lost\n" << Events(game.Log());
   }

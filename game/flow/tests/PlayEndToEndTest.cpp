@@ -21,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "game/flow/tests/ShooterOnScreen.h"
 #include "testing/DrivenGame.h"
 
 namespace tesk::testing {
@@ -64,17 +65,7 @@ class PlayEndToEnd : public DrivenGameTest {
   std::optional<int> ShooterX(Game& game) {
     const fs::path shot = folder / "shooter.png";
     if (!game.Screenshot(shot)) return std::nullopt;
-    int first = -1, last = -1;
-    for (int x = 70; x < 1020; x += 2) {
-      const std::optional<Rgb> pixel = game.PixelOf(shot, x, 700);
-      if (!pixel) return std::nullopt;
-      if (pixel->r > pixel->b + 25) {  // the brown base, not the blue-grey water
-        if (first < 0) first = x;
-        last = x;
-      }
-    }
-    if (first < 0) return std::nullopt;
-    return (first + last) / 2;
+    return ShooterBaseX(game, shot);
   }
   // Waits until the shooter stands within [from, to) of the window's width.
   bool WaitForShooterIn(Game& game, int from, int to, std::optional<int>& seen) {

@@ -1,0 +1,45 @@
+#pragma once
+// Where the player's shooter stands on a screenshot of the sample level in a
+// 1024 x 768 window: the middle of its brown base where it crosses the
+// water strip (window row 700). A train rolling in on the left also crosses
+// that row, and its red balls are as far from the water's blue-grey as the
+// base is, so the base is told by its colour (a dull brown: green at least
+// 55 % of red, blue at most 60 % of red) and is the widest such run:
+//
+//   std::optional<int> x = ShooterBaseX(game, shot);
+
+#include <filesystem>
+#include <optional>
+
+#include "testing/DrivenGame.h"
+
+namespace tesk::testing {
+
+inline bool IsShooterBase(const Rgb& p) {
+  return p.r > p.b + 25 && p.g * 100 >= p.r * 55 && p.b * 100 <= p.r * 60;
+}
+
+inline std::optional<int> ShooterBaseX(const DrivenGame& game, const std::filesystem::path& shot, int row = 700) {
+  constexpr int kStep = 2, kGap = 8, kLeast = 20;
+  int bestFirst = -1, bestLast = -1, first = -1, last = -1;
+  auto close = [&] {
+    if (first >= 0 && last - first > bestLast - bestFirst) {
+      bestFirst = first;
+      bestLast = last;
+    }
+    first = last = -1;
+  };
+  for (int x = 70; x < 1020; x += kStep) {
+    const std::optional<Rgb> pixel = game.PixelOf(shot, x, row);
+    if (!pixel) return std::nullopt;
+    if (!IsShooterBase(*pixel)) continue;
+    if (first >= 0 && x - last > kGap) close();
+    if (first < 0) first = x;
+    last = x;
+  }
+  close();
+  if (bestFirst < 0 || bestLast - bestFirst < kLeast) return std::nullopt;
+  return (bestFirst + bestLast) / 2;
+}
+
+}  // namespace tesk::testing
