@@ -76,6 +76,21 @@ class TrainOnScene : public SceneTrain {
   int DestroyBallsNearPoint(const Vector2& point, float radius) override {
     return m_train->DestroyBallsNearPoint(point, radius);
   }
+  int DestroyBallsInRect(const Vector2& mins, const Vector2& maxs, const std::string& effectName,
+                         bool report) override {
+    return m_train->DestroyBallsInRect(mins, maxs, effectName, report);
+  }
+  void DestroyBallsOfFlavor(const GamePieceFlavor& flavor) override { m_train->DestroyBallsOfFlavor(flavor); }
+  void SortBallsByColor() override { m_train->SortBallsByColor(); }
+  void RecolorBallsNearPoint(const GamePieceFlavor& flavor, const Vector2& point, float radius,
+                             Players player) override {
+    m_train->RecolorBallsInRadius(flavor, point, radius, player);
+  }
+  bool IsLeadForceBall() const override {
+    const TrainPiece* lead = m_train->GetLeadPiece();
+    return lead && lead->IsForceBall();
+  }
+  void DestroyFrontPieces(int count) override { m_train->DestroyFrontPieces(count); }
   void SetHighlights(bool on, double seconds) override {
     for (TrainPiece* piece : m_train->GetPieces()) {
       if (piece) piece->SetHighlight(on, seconds);

@@ -166,6 +166,7 @@ Scene::Scene(LevelData* levelData, GameCampaignBehavior* behaviour)
 }
 
 Scene::~Scene() {
+  DeleteObjects();
   if (PlatformInputSystem* input = GetInputSystem()) input->RemoveInputHandlers(InputKeyFor(this));
   LogSystem::Get().LogLevel(kLogLevelTrace, "Destroying scene.");
 }
@@ -240,6 +241,24 @@ void Scene::RemoveFinishedObjects() {
     if (shot && shot->IsFinished()) shot->OnLeftField();
   }
   EraseFinished(m_projectiles);
+}
+
+void Scene::DeleteObjects() {
+  // Each list is taken out before its objects go, so that nothing walks a
+  // list while it is being emptied; what an object adds as it goes is
+  // dropped with the pending ones.
+  auto drop = [](auto& list) {
+    auto going = std::move(list);
+    list.clear();
+    going.clear();
+  };
+  drop(m_projectiles);
+  drop(m_objects);
+  drop(m_collideables);
+  drop(m_pendingObjects);
+  drop(m_pendingCollideables);
+  drop(m_pendingObjects);
+  drop(m_pendingCollideables);
 }
 
 void Scene::UpdateCollisions(double step) {

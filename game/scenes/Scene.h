@@ -116,12 +116,19 @@ class Scene : public boost::signals2::trackable, public ShotSink {
   std::size_t GetPendingObjectCount() const { return m_pendingObjects.size(); }
   std::size_t GetPendingCollideableCount() const { return m_pendingCollideables.size(); }
   float GetAchievementTextY() const { return m_achievementTextY; }
+  // The step of the last frame, seconds.
+  double GetLastFrameStep() const { return m_frameStep; }
 
   // The players' point totals, raised by AddScore and never reset here.
   static int s_playerPoints[2];
 
  protected:
   void RemoveFinishedObjects();
+  // Deletes every object, shot and collideable now (pending ones too). A
+  // mode's destructor calls it before its own parts go, so that what the
+  // objects post as they go (an ending powerup effect switching its
+  // behaviour off) reaches a whole scene.
+  void DeleteObjects();
   void UpdateCollisions(double step);
   void PreloadCatchables(LevelData& levelData);
   SceneShooter* ShooterOf(Players player) const;

@@ -21,6 +21,7 @@
 
 namespace tesk {
 
+class EndOfTrackBlockerSwitch;
 class GameObject;
 class GameObjectCollideable;
 class GamePieceFlavor;
@@ -29,6 +30,7 @@ class SceneAmmoStrategy;
 class RenderQueue;
 class SceneShooter;
 class SceneShot;
+class SceneWithTrains;
 class Track;
 class TrackPosition;
 class TrainWedge;
@@ -82,6 +84,23 @@ class SceneTrain {
   // when the train has no lead.
   virtual bool GetLeadPositionAhead(float& fraction) = 0;
   virtual int DestroyBallsNearPoint(const Vector2& point, float radius) { return 0; }
+
+  // --- what the powerups do to a train; a stand-in does nothing -----------------
+  // The balls whose extent overlaps the rectangle go with the named burst
+  // (the train's own when empty); `report` counts them for points and
+  // statistics. Answers how many went.
+  virtual int DestroyBallsInRect(const Vector2& mins, const Vector2& maxs, const std::string& effectName,
+                                 bool report) {
+    return 0;
+  }
+  virtual void DestroyBallsOfFlavor(const GamePieceFlavor& flavor) {}
+  virtual void SortBallsByColor() {}
+  // The player's balls whose centre lies strictly within the radius take
+  // the flavour.
+  virtual void RecolorBallsNearPoint(const GamePieceFlavor& flavor, const Vector2& point, float radius,
+                                     Players player) {}
+  virtual bool IsLeadForceBall() const { return false; }
+  virtual void DestroyFrontPieces(int count) {}
   virtual void SetHighlights(bool on, double seconds) {}
   virtual void EnqueueDrawPieces(RenderQueue& queue) {}
   virtual void DrawDebug() {}
@@ -191,6 +210,12 @@ struct SceneTrainLinks {
   // The mushroom a collideable is (a view the scene keeps while the
   // collideable lives), or null.
   std::function<std::unique_ptr<SceneMushroom>(GameObjectCollideable& object)> asMushroom;
+  // A track blocker on an end-of-track blocker switch of the scene's track
+  // for the player (TrackBlocker), or null; the scene owns it among its
+  // objects.
+  std::function<std::unique_ptr<GameObject>(EndOfTrackBlockerSwitch& blocker, SceneWithTrains& scene,
+                                            Players player)>
+      makeTrackBlocker;
 };
 
 SceneTrainLinks& GetSceneTrainLinks();

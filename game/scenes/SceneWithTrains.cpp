@@ -80,6 +80,7 @@ void SetPowerupSpawningOn(bool on) { g_powerupSpawningOn = on; }
 SceneWithTrains::SceneWithTrains(LevelData* levelData, GameCampaignBehavior* behaviour)
     : Scene(levelData, behaviour) {
   SubscribeTrainEvents();
+  SubscribePowerupEvents();
   static bool registered = false;
   if (registered) return;
   registered = true;
@@ -89,6 +90,10 @@ SceneWithTrains::SceneWithTrains(LevelData* levelData, GameCampaignBehavior* beh
 }
 
 SceneWithTrains::~SceneWithTrains() {
+  // The objects go first, while the trains, the track and this scene's
+  // handlers still stand: an ending powerup effect switches its behaviour
+  // off through them.
+  DeleteObjects();
   m_trains.clear();
   m_targeting.reset();
   StopSpheresRoll();

@@ -24,6 +24,7 @@
 
 namespace tesk {
 
+class GamePieceFlavor;
 class Track;
 class TrackReflector;
 class TrackTracer;
@@ -97,6 +98,35 @@ class SceneWithTrains : public Scene {
   void UpdateTargetingIndicator(Players player);
   SceneTargeting* GetTargetingIndicator() const { return m_targeting.get(); }
 
+  // --- what the powerups do to the trains (ScenePowerupHandlers.cpp) ------------
+  // The trains of a player: those whose player is exactly that one, every
+  // train for PLAYER_NONE where a handler says so.
+  int DestroyBallsInRect(const Vector2& mins, const Vector2& maxs, const std::string& effectName, bool report,
+                         Players player);
+  // A vertical strip `width` wide centred on `centre`, from the top down to 600.
+  int DestroyBallsInStrip(const Vector2& centre, float width, Players player);
+  int DestroyBallsNearPoint(const Vector2& origin, float radius, Players player);
+  void RecolorBallsNearPoint(const Vector2& origin, const GamePieceFlavor& flavor, float radius, Players player);
+  // The first `count` trains of the list that belong to the player (every
+  // one of them for PLAYER_NONE) lose their balls of the flavour.
+  void DestroyBallsOfFlavorInTrains(const GamePieceFlavor& flavor, int count, Players player);
+  // The first `count` trains of the list that belong exactly to the player
+  // regroup their balls by colour.
+  void SortBallsInTrains(int count, Players player);
+  // The balls of all trains (each train's pieces but its pusher).
+  int CountBalls() const;
+
+  void OnCatchPowerupColorBomb(const NamedParams& params);
+  void OnCatchPowerupColorSort(const NamedParams& params);
+  void OnShootPowerupLightningBolt(const NamedParams& params);
+  void OnPowerupFireballHit(const NamedParams& params);
+  void OnPowerupColorCloudHit(const NamedParams& params);
+  void OnSandstormUpdate(const NamedParams& params);
+  void OnCatchPowerupTrainBlocker(const NamedParams& params);
+  void OnPowerupTrainBlockerExpire(const NamedParams& params);
+  void OnDestroyForceBalls(const NamedParams& params);
+  void OnDestroyBallsInRect(const NamedParams& params);
+
  protected:
   const std::string& GetTracerName() const { return m_tracerName; }
   bool IsTracerPending() const { return m_tracerPending; }
@@ -117,6 +147,7 @@ class SceneWithTrains : public Scene {
 
  private:
   void SubscribeTrainEvents();
+  void SubscribePowerupEvents();
   void OnChainReactionMatch(const NamedParams& params);
   void OnDangerZoneOccupied(const NamedParams& params);
   void OnDangerZoneClear(const NamedParams& params);
