@@ -64,6 +64,7 @@ bool IsPlayerSide(const SceneTrain& train) { return train.GetFacing() < 0; }
 int SceneBattle::GetLeader() { return g_leader; }
 
 void SceneBattle::SetLeader(int leader) {
+  if (leader != g_leader) LogSystem::Get().LogLevel(kLogLevelTrace, "BATTLE: the lead goes to player %d\n", leader);
   g_leader = leader;
   // The trains' physics run toward the start at the end of a battle won by
   // the player.
@@ -395,6 +396,7 @@ void SceneBattle::SpawnForceBall() {
   for (Players side : m_pendingForceBalls) {
     const int facing = side == PLAYER_1 ? -1 : 1;
     SceneTrain* chosen = nullptr;
+    Vector2 head;
     float nearest = std::numeric_limits<float>::max();
     for (const auto& train : GetTrains()) {
       TrackPosition lead;
@@ -404,9 +406,14 @@ void SceneBattle::SpawnForceBall() {
       if (distance < nearest) {
         nearest = distance;
         chosen = train.get();
+        head = lead.GetPoint2D();
       }
     }
-    if (chosen) chosen->InsertForceBall(side, 16.0f * static_cast<float>(facing));
+    if (chosen) {
+      chosen->InsertForceBall(side, 16.0f * static_cast<float>(facing));
+      LogSystem::Get().LogLevel(kLogLevelTrace, "BATTLE: a force ball for player %d at the head near (%.0f, %.0f)\n",
+                                static_cast<int>(side), head.x, head.y);
+    }
     PlaySceneSound("SpawnForceBall");
   }
   m_pendingForceBalls.clear();

@@ -178,6 +178,8 @@ void SceneWithTrains::Update(double previous, double now) {
 void SceneWithTrains::StartTrackTracer(const std::string& effectName, bool backward) {
   if (!m_track) return;
   auto tracer = std::make_unique<TrackTracer>(m_track, backward, effectName);
+  LogSystem::Get().LogLevel(kLogLevelTrace, "TRACER: '%s' runs %s along the track\n", effectName.c_str(),
+                            backward ? "backward" : "forward");
   m_activeTracer = tracer.get();
   AddObject(std::move(tracer));
 }

@@ -4,9 +4,12 @@
 // "OK" starts play, the tracers run, the treasure holder appears on the
 // middle run of the track and the two sides' trains roll in on the runs
 // above and below it. The computer's shooter then slides along the top and
-// fires down at its colours while the player never fires, until its side
-// pushes the holder past the end and the game-over box shows. What is seen
-// is read from screenshots.
+// fires down at its colours while the player never fires; after its
+// fourth match in a row a force ball (drawn as a red pusher) joins the head
+// of its train next to the holder and the lead goes to the computer, whose
+// side then pushes the holder past the end and the game-over box shows.
+// What is seen is read from screenshots, where things are in the game from
+// its developer log ("BATTLE:" lines).
 //
 // Window pixels of the 1024 x 768 window: the canvas fills the height (1.5
 // pixels a unit, its sides cropped); the how-to-play "OK" at (512, 512).
@@ -19,6 +22,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
@@ -57,6 +62,19 @@ struct TopShooter {
 constexpr int kEmptyRing = 110;
 
 bool IsDark(const Rgb& p) { return p.r < 70 && p.g < 60 && p.b < 60; }
+
+// The computer's force ball: a red pusher's shell, a duller red than a
+// red ball's (whose green is under a fifth of its red).
+bool IsRedPusher(const Rgb& p) { return p.r >= 130 && p.g * 100 >= p.r * 25 && p.g * 100 <= p.r * 42 && p.b < p.g; }
+
+// Canvas point to window point: 1.5 pixels a unit, the 910-unit-wide canvas
+// centred on the 1024-pixel window.
+int WindowX(float canvasX) { return static_cast<int>(std::lround(canvasX * 1.5f - 170.5f)); }
+int WindowY(float canvasY) { return static_cast<int>(std::lround(canvasY * 1.5f)); }
+
+// The effect of every shot a shooter fires.
+constexpr const char* kComputerShot = "Playing effect \"Ball_shoot\"";
+constexpr const char* kForceBall = "BATTLE: a force ball for player 2 at the head near (";
 
 std::optional<TopShooter> FindTopShooter(const DrivenGame& game, const fs::path& shot) {
   TopShooter top;
@@ -135,6 +153,36 @@ TEST_F(BattleEndToEnd, TheHolderStandsBetweenTheTwoSidesTrains) {
 
   game.Click(512, 512);
   ASSERT_TRUE(game.WaitForStack(kPlaying)) << game.LastStack();
+  // The game runs at a quarter of its speed from here (the developer's time
+  // scale, on F8), so that a shot's flight and the moments between the
+  // force ball's arrival and the end last over several screenshots however
+  // quickly the machine plays.
+  game.Keys("F8");
+
+  // Every new force ball of the computer is looked for on a screenshot
+  // taken as soon as the log tells of it: red pusher shell around where the
+  // log says the train's head was.
+  std::size_t forceBallsLooked = 0;
+  int pusherPixels = 0;
+  const fs::path forceBall = folder / "forceball.png";
+  auto lookForForceBall = [&] {
+    const std::string log = game.Log();
+    const std::size_t told = CountOccurrences(log, kForceBall);
+    if (told == forceBallsLooked || pusherPixels >= 30) return;
+    forceBallsLooked = told;
+    float x = 0, y = 0;
+    const std::size_t at = log.rfind(kForceBall);
+    if (std::sscanf(log.c_str() + at + std::string(kForceBall).size(), "%f, %f", &x, &y) != 2) return;
+    if (!game.Screenshot(forceBall)) return;
+    int count = 0;
+    for (int wy = WindowY(y) - 40; wy < WindowY(y) + 40; wy += 2) {
+      for (int wx = WindowX(x) - 60; wx < WindowX(x) + 60; wx += 2) {
+        const std::optional<Rgb> p = game.PixelOf(forceBall, wx, wy);
+        if (p && IsRedPusher(*p)) ++count;
+      }
+    }
+    pusherPixels = std::max(pusherPixels, count);
+  };
 
   // Once the tracers have run: the holder on the middle run; the
   // computer's train comes down the top run and in from the right, the
@@ -163,6 +211,7 @@ TEST_F(BattleEndToEnd, TheHolderStandsBetweenTheTwoSidesTrains) {
     const bool player = *bottom > 10 || left > 10;
     const bool computer = *top > 10 || right > 10;
     if (holder > 3 && player && computer) break;
+    lookForForceBall();
     ASSERT_LT(std::chrono::steady_clock::now(), end) << "holder " << holder << " at x " << holderX << ", top " << *top
                                                      << ", bottom " << *bottom << ", left " << left << ", right "
                                                      << right;
@@ -172,14 +221,26 @@ TEST_F(BattleEndToEnd, TheHolderStandsBetweenTheTwoSidesTrains) {
   // screenshots it has slid along the top, and one shows a ball it fired
   // on its way down (its ring empty while it refills, the ball below it,
   // above the top run or on the sand between the top and middle runs).
-  // The game runs at a quarter of its speed from here (the developer's time
-  // scale, on F8), so that a shot's flight lasts over several screenshots
-  // however quickly the machine plays.
-  game.Keys("F8");
   std::optional<int> firstX;
   bool moved = false, shotSeen = false;
   int lastX = 0, lastDark = 0, lastBelow = 0;
   const fs::path play = folder / "play.png";
+  // Each shot the log tells of (the player never fires) is looked for at
+  // once on a screenshot too; the flight is short, so one may still be
+  // missed.
+  std::size_t shotsLooked = 0;
+  auto lookForShot = [&] {
+    const std::size_t told = CountOccurrences(game.Log(), kComputerShot);
+    if (told == shotsLooked || shotSeen) return;
+    shotsLooked = told;
+    const fs::path flight = folder / "flight.png";
+    if (!game.Screenshot(flight)) return;
+    const std::optional<TopShooter> top = FindTopShooter(game, flight);
+    if (top && BallsBelow(game, flight, top->x) >= 20) {
+      shotSeen = true;
+      fs::copy_file(flight, folder / "shot.png", fs::copy_options::overwrite_existing);
+    }
+  };
   for (auto end = std::chrono::steady_clock::now() + Game::kPatience; !moved;) {
     ASSERT_LT(std::chrono::steady_clock::now(), end)
         << "moved " << moved << " (from x " << firstX.value_or(-1) << " to " << lastX << "), shot seen " << shotSeen
@@ -201,6 +262,8 @@ TEST_F(BattleEndToEnd, TheHolderStandsBetweenTheTwoSidesTrains) {
         fs::copy_file(play, folder / "shot.png", fs::copy_options::overwrite_existing);
       }
     }
+    lookForShot();
+    lookForForceBall();
   }
 
   // The holder goes past the end: the game-over box over the field.
@@ -209,8 +272,21 @@ TEST_F(BattleEndToEnd, TheHolderStandsBetweenTheTwoSidesTrains) {
     ASSERT_TRUE(stack);
     if (!stack->empty() && stack->back() == "GameOver") break;
     ASSERT_LT(std::chrono::steady_clock::now(), end) << game.LastStack();
+    lookForShot();
+    lookForForceBall();
     std::this_thread::sleep_for(200ms);
   }
+  // The force ball at the train's head made the computer the leader, whose
+  // tracer then runs along the track.
+  const std::string log = game.Log();
+  EXPECT_GT(CountOccurrences(log, kComputerShot), 0u) << "the computer never fired";
+  EXPECT_NE(log.find(kForceBall), std::string::npos) << "the computer never had a force ball";
+  EXPECT_GE(pusherPixels, 30) << "no red pusher where the log put the computer's force ball";
+  const std::size_t lead = log.find("BATTLE: the lead goes to player 2");
+  EXPECT_NE(lead, std::string::npos);
+  EXPECT_NE(log.find("TRACER: 'battlered' runs", lead), std::string::npos) << "the leader's tracer";
+  std::printf("Force ball: %d red pusher points where the log put it; the computer's shot in flight %s.\n",
+              pusherPixels, shotSeen ? "seen" : "not caught on a screenshot");
   ASSERT_TRUE(game.WaitForStack(game.Stack().value_or(std::vector<std::string>()))) << game.LastStack();
   const fs::path over = folder / "over.png";
   ASSERT_TRUE(game.Screenshot(over));

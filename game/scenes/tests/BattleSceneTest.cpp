@@ -307,7 +307,9 @@ TEST_F(BattleSceneTest, TheHolderOffTheStartWinsOnlyWhileTheComputerDoesNotLead)
     SceneBattle::SetLeader(leader);
     EXPECT_EQ(battle->IsGameWon(), leader != 2) << leader;
     EXPECT_FALSE(battle->IsGameLost());
-    if (leader != 2) EXPECT_EQ(SceneBattle::GetLeader(), 1);
+    if (leader != 2) {
+      EXPECT_EQ(SceneBattle::GetLeader(), 1);
+    }
   }
   SceneBattle* battle = Make();
   battle->OnSpawnTreasureHolder(NamedParams());
