@@ -4,6 +4,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/NamedParams.h"
 #include "game/playfield/Track.h"
+#include "game/playfield/Train.h"
 
 namespace tesk {
 
@@ -46,6 +47,22 @@ void Scorpion::Update(double step) {
   TrackPosition next = m_position;
   next.Advance(static_cast<float>(m_velocity * step));
   SetTrackPosition(next);
+}
+
+bool Scorpion::EatFrom(const std::vector<Train*>& trains) {
+  if (m_position.GetDistance() < 0.0f) {
+    m_finished = true;
+    return true;
+  }
+  for (Train* train : trains) {
+    if (!train) continue;
+    train->FeedScorpion(*this);
+    if (m_eaten >= m_ballLimit) {
+      m_finished = true;
+      return true;
+    }
+  }
+  return false;
 }
 
 void Scorpion::BallEaten() {

@@ -6,12 +6,14 @@
 // off the start of the track. The track's switches treat it like a train.
 //
 //   auto scorpion = std::make_unique<Scorpion>(numBalls, train.GetTailPosition(), &track, PLAYER_1);
-//   ...each frame the scene: for (Train* t : trains) t->FeedScorpion(*scorpion);
-//   if (scorpion->GetEaten() >= scorpion->GetBallLimit()) scorpion->SetFinished(true);
+//   ...each frame, after the objects' update:
+//   if (scorpion->EatFrom(trains)) forget it;    // finished; the scene deletes it
 //
 // Only the first player's scorpion counts what it eats, so a second
 // player's scorpion eats every ball it reaches and ends only at the start
 // of the track. Main thread only.
+
+#include <vector>
 
 #include "engine/core/console/GameVar.h"
 #include "game/playfield/TrackMover.h"
@@ -21,6 +23,7 @@
 namespace tesk {
 
 class Track;
+class Train;
 
 // Units per second along the track; negative runs toward the start.
 extern GameVarStreamableType<float> ScorpionVelocity;
@@ -37,6 +40,10 @@ class Scorpion : public TrackMover, public TrackSwitchLocker, public TrainScorpi
   float GetRollFactor() const override { return 2.0f; }
 
   void SetFinished(bool finished) { m_finished = finished; }
+  // One frame of eating: offers itself to each train in turn until it is
+  // full. Answers true, finished, once it is full or has run off the start
+  // of the track.
+  bool EatFrom(const std::vector<Train*>& trains);
   int GetEaten() const { return m_eaten; }
   int GetBallLimit() const { return m_ballLimit; }
   // A ball it touched was destroyed: the first player's scorpion counts it.
