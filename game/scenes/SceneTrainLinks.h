@@ -58,6 +58,13 @@ class SceneTrain {
   virtual const SceneTrainPiece* EvaluateShot(const SceneShot& shot, float& step) = 0;
   // Inserts a ball shot at the struck piece (raises the match events).
   virtual void InsertShotBall(const SceneShot& shot, const SceneTrainPiece& struck) = 0;
+  // The flavour a colour replacer that struck the piece replaces: the
+  // piece's own, or for a pusher the piece's in front of it; false when
+  // there is none.
+  virtual bool GetStruckFlavor(const SceneTrainPiece& struck, GamePieceFlavor& flavor) const { return false; }
+  // Gives every ball matching `from` (wild balls match every flavour) the
+  // flavour `to`, with the effect "Color_Replacer_Hit" on each.
+  virtual void ReplaceBallFlavor(const GamePieceFlavor& from, const GamePieceFlavor& to) {}
   // 1: this train takes `other` over, 2: `other` takes this one over, other
   // answers: apart. `gap` receives the gap.
   virtual int GetGapToTrain(const SceneTrain& other, float& gap) const = 0;

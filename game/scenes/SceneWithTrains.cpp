@@ -80,6 +80,7 @@ void SetPowerupSpawningOn(bool on) { g_powerupSpawningOn = on; }
 SceneWithTrains::SceneWithTrains(LevelData* levelData, GameCampaignBehavior* behaviour)
     : Scene(levelData, behaviour) {
   SubscribeTrainEvents();
+  SubscribeTrainBlockerEvents();
   static bool registered = false;
   if (registered) return;
   registered = true;

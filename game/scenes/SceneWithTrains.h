@@ -97,6 +97,13 @@ class SceneWithTrains : public Scene {
   void UpdateTargetingIndicator(Players player);
   SceneTargeting* GetTargetingIndicator() const { return m_targeting.get(); }
 
+  // --- the train blocker (SceneTrackMovers.cpp) ----------------------------------
+  // "Player": blocks the track's ends and drops a TrackBlocker before each
+  // end section of that player, unless a train blocker is already active.
+  void OnCatchPowerupTrainBlocker(const NamedParams& params);
+  // Opens the track's ends again.
+  void OnPowerupTrainBlockerExpire(const NamedParams& params);
+
  protected:
   const std::string& GetTracerName() const { return m_tracerName; }
   bool IsTracerPending() const { return m_tracerPending; }
@@ -117,6 +124,7 @@ class SceneWithTrains : public Scene {
 
  private:
   void SubscribeTrainEvents();
+  void SubscribeTrainBlockerEvents();
   void OnChainReactionMatch(const NamedParams& params);
   void OnDangerZoneOccupied(const NamedParams& params);
   void OnDangerZoneClear(const NamedParams& params);
