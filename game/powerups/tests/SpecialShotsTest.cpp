@@ -17,6 +17,7 @@
 #include "engine/fx/effects/EffectSystem.h"
 #include "game/powerups/SpecialShots.h"
 #include "game/shooter/Shooter.h"
+#include "game/shooter/TargetingIndicator.h"
 #include "game/shooter/tests/ShooterTestSupport.h"
 
 namespace tesk {
@@ -307,6 +308,32 @@ TEST_F(SpecialShotsTest, AShooterHoldsSwapsAndFiresASpecialShot) {
   EXPECT_EQ(held->GetPlayer(), PLAYER_1);
   EXPECT_NE(std::find(log.sounds.begin(), log.sounds.end(), "LaunchFireball"), log.sounds.end());
   EXPECT_EQ(Playing(held->GetFirstEmitter()), Names{"Fireball_Main"});
+}
+
+// The aim indicator shows a held special shot by the shot's own reticle
+// (the colour replacer's turned with the aim) and draws no crosshair.
+TEST_F(SpecialShotsTest, TheAimIndicatorShowsTheHeldShotsOwnReticle) {
+  Shooter shooter(1, PLAYER_1, shootertest::FullSkin());
+  TargetingIndicator indicator(&shooter);
+  indicator.SetOrigin(Vector2(400, 120));
+  shooter.Reload(Ball("red"));
+  shooter.Reload(Ball("blue"));
+  indicator.Update(0.0f);
+  EXPECT_EQ(indicator.GetPlayingEffect(), "Reticle_background");
+
+  shooter.ReplacePrimaryAmmo(std::make_unique<ColorCloudProjectile>(Flavor("green"), 75.0f, 1));
+  indicator.Update(0.0f);
+  EXPECT_EQ(indicator.GetPlayingEffect(), "ReticleColorCloudRadiusLevel02");
+  renderer.ClearCalls();
+  indicator.Draw();
+  for (const std::string& call : renderer.calls()) {
+    EXPECT_EQ(call.find("gfx/Hud/targetingIndicator @"), std::string::npos) << call;
+  }
+
+  indicator.SetAngle(-90.0f);
+  shooter.ReplacePrimaryAmmo(std::make_unique<ColorReplacerProjectile>(Flavor("blue")));
+  indicator.Update(0.0f);
+  EXPECT_EQ(indicator.GetPlayingEffect(), "Reticle_color_replacer_left");
 }
 
 }  // namespace
