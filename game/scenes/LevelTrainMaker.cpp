@@ -52,6 +52,16 @@ class TrainOnScene : public SceneTrain {
     if (&struck == &m_piece && m_hit) m_train->InsertShotBall(ShotOf(shot), m_hit);
     m_hit = nullptr;
   }
+  bool GetStruckFlavor(const SceneTrainPiece& struck, GamePieceFlavor& flavor) const override {
+    if (&struck != &m_piece || !m_hit) return false;
+    const TrainPiece* piece = m_hit->IsPusher() ? m_train->GetPieceInFront(m_hit) : m_hit;
+    if (!piece || piece->IsPusher() || !piece->GetFlavor().IsSet()) return false;
+    flavor = piece->GetFlavor();
+    return true;
+  }
+  void ReplaceBallFlavor(const GamePieceFlavor& from, const GamePieceFlavor& to) override {
+    m_train->ReplaceBallFlavor(from, to);
+  }
   int GetGapToTrain(const SceneTrain& other, float& gap) const override {
     const auto* real = dynamic_cast<const TrainOnScene*>(&other);
     return real ? m_train->GetGapToTrain(*real->m_train, gap) : 0;

@@ -447,13 +447,13 @@ void Scene::LoadShooterAimerSprites(PlatformRenderer& renderer) {
 void Scene::OnProjectileImpact(const SceneShot& shot) {
   NamedParams params;
   if (shot.GetKind() == SceneShot::Kind::ColorCloud) {
-    params.Set("Radius", shot.GetRadius());
+    params.Set("Radius", shot.GetBlastRadius());
     params.Set("Origin", shot.GetPosition());
     params.Set("Flavor", shot.GetFlavor());
     params.Set("Player", shot.GetPlayer());
     EventSystem::Get().FireEvent("OnPowerupColorCloudHit", &params);
   } else if (shot.GetKind() == SceneShot::Kind::Fireball) {
-    params.Set("Radius", shot.GetRadius());
+    params.Set("Radius", shot.GetBlastRadius());
     params.Set("Origin", shot.GetPosition());
     params.Set("Level", shot.GetLevel());
     params.Set("Player", shot.GetPlayer());

@@ -12,9 +12,15 @@
 #include "game/playfield/GamePieceFlavor.h"
 #include "game/playfield/MapShootable.h"
 #include "game/playfield/PlayfieldFlags.h"
+#include "game/playfield/Track.h"
+#include "game/playfield/Train.h"
+#include "game/powerups/PowerupEffectTrainBlocker.h"
+#include "game/powerups/Scorpion.h"
 #include "game/scenes/CampaignDataManager.h"
 #include "game/scenes/GameCampaignBehavior.h"
 #include "game/scenes/LevelData.h"
+#include "game/scenes/LevelTrainMaker.h"
+#include "game/scenes/SceneTrackMovers.h"
 #include "game/shooter/ShooterAmmo.h"
 
 namespace tesk {
@@ -91,6 +97,8 @@ SceneClassicBase::SceneClassicBase(LevelData* levelData, GameCampaignBehavior* b
   events.RegisterHandler("OnShotNoMatch", boost::bind(&SceneClassicBase::OnShotNoMatch, this, _1));
   events.RegisterHandler("OnShotGoldenScarab", boost::bind(&SceneClassicBase::OnShotGoldenScarab, this, _1));
   events.RegisterHandler("OnShotArtifact", boost::bind(&SceneClassicBase::OnShotArtifact, this, _1));
+  events.RegisterHandler("OnCatchPowerupScorpion",
+                         boost::bind(&SceneClassicBase::OnCatchPowerupScorpion, this, _1));
   events.RegisterHandlerWithPriority("BeginEndOfStage", 1,
                                      boost::bind(&SceneClassicBase::OnBeginEndOfStage, this, _1));
   RollMapShootableCountdown();
@@ -106,6 +114,9 @@ void SceneClassicBase::Load(LevelData& levelData) {
     // Built and dropped at once: its pictures are in memory before play.
     GoldenScarab preload(MapShootableDefinition(kScarabAnim, Vector2()));
   }
+  if (Track* track = GetTrack(); track && track->GetFirstSection()) {
+    Scorpion preload(10, TrackPosition(track->GetFirstSection()), track, PLAYER_1);
+  }
 }
 
 void SceneClassicBase::StartGame() { SendFlowEvent(kStartGame); }
@@ -116,6 +127,7 @@ void SceneClassicBase::Update(double previous, double now) {
   if (HasStarted()) m_secondsUntilMapShootable -= m_lastStep;
   m_flow.Update(this);
   OnAllTrainsOffStart();
+  UpdateScorpion();
 }
 
 void SceneClassicBase::UpdateVisuals() {
@@ -396,6 +408,34 @@ void SceneClassicBase::OnTrainCleared(const Vector2& position, float remaining, 
   for (int i = 0; i < count; ++i) {
     AddCollideable(GetSceneLinks().spawnRandomTreasure(from, flavors, player));
   }
+}
+
+// --- the scorpion powerup ---------------------------------------------------------------
+
+void SceneClassicBase::OnCatchPowerupScorpion(const NamedParams& params) {
+  if (m_scorpion || GetTrains().empty()) return;
+  Players player = ParamOr(params, "Player", PLAYER_NONE);
+  if (player == PLAYER_NONE) player = PLAYER_1;
+  const int balls = ParamOr(params, "NumBalls", 0);
+  const bool blockerActive = PowerupEffectTrainBlocker::IsActive();
+  Train* nearest = nullptr;
+  float nearestDistance = 0.0f;
+  for (Train* train : RealTrainsOf(*this)) {
+    if (train->GetPlayer() != player || !train->QueryLeadRange(blockerActive)) continue;
+    const float distance = train->GetLeadDistanceToEnd();
+    if (!nearest || distance < nearestDistance) {
+      nearest = train;
+      nearestDistance = distance;
+    }
+  }
+  if (!nearest || !nearest->GetTailPiece()) return;
+  auto scorpion = std::make_unique<Scorpion>(balls, nearest->GetTailPosition(), GetTrack(), nearest->GetPlayer());
+  m_scorpion = scorpion.get();
+  AddObject(std::move(scorpion));
+}
+
+void SceneClassicBase::UpdateScorpion() {
+  if (m_scorpion && m_scorpion->EatFrom(RealTrainsOf(*this))) m_scorpion = nullptr;
 }
 
 }  // namespace tesk

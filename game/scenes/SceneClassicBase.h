@@ -30,6 +30,7 @@
 namespace tesk {
 
 class MapShootable;
+class Scorpion;
 
 // Map shootables: whether this level places treasure chests (the
 // adventure's level loader sets it), and the interval between two.
@@ -56,8 +57,8 @@ class SceneClassicBase : public SceneWithTrains {
   SceneClassicBase(LevelData* levelData, GameCampaignBehavior* behaviour);
   ~SceneClassicBase() override;
 
-  // The train scene's load, then the golden scarab's art is loaded once
-  // (when the campaign allows scarabs).
+  // The train scene's load, then the golden scarab's art (when the
+  // campaign allows scarabs) and the scorpion's are loaded once.
   void Load(LevelData& levelData) override;
   void StartGame() override;
   void Update(double previous, double now) override;
@@ -84,6 +85,8 @@ class SceneClassicBase : public SceneWithTrains {
   void SendFlowEvent(int event) { m_flow.HandleEvent(event, this); }
   double GetSecondsSinceLastSpawn() const { return m_secondsSinceSpawn; }
   int GetMatchCount(Players player) const { return player == PLAYER_2 ? m_matches2 : m_matches1; }
+  // The scorpion powerup's mover while one runs (owned by the objects).
+  Scorpion* GetActiveScorpion() const { return m_scorpion; }
 
   // Treasures for a cleared train: the number of 0.2 steps that reach the
   // fraction still ahead of it (clamped to 0..1, so at most 5).
@@ -128,6 +131,11 @@ class SceneClassicBase : public SceneWithTrains {
   void ReleaseScarabCoins(const Vector2& position, Players player);
   void OnShotGoldenScarab(const NamedParams& params);
   void OnShotArtifact(const NamedParams& params);
+  // "Player", "NumBalls": a scorpion runs back from the track's end ahead of
+  // that player's train nearest the end (one at a time).
+  void OnCatchPowerupScorpion(const NamedParams& params);
+  // Lets the running scorpion eat; forgets it once it is done.
+  void UpdateScorpion();
 
   double m_secondsSinceSpawn;
   bool m_spheresRollPlaying = false;
@@ -136,6 +144,7 @@ class SceneClassicBase : public SceneWithTrains {
   double m_lastStep = 0.0;
   double m_secondsUntilMapShootable = 0.0;
   bool m_artifactShot = false;
+  Scorpion* m_scorpion = nullptr;
   std::unique_ptr<SceneAmmoStrategy> m_ammoStrategyOwned;
   StateMachine<SceneClassicBase, 8, 8> m_flow;
 };

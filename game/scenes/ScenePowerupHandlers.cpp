@@ -16,7 +16,9 @@
 #include "game/playfield/TrackSection.h"
 #include "game/playfield/TrackSwitch.h"
 #include "game/powerups/PowerupEffectTrainBlocker.h"
+#include "game/powerups/TrackBlocker.h"
 #include "game/scenes/SceneLinks.h"
+#include "game/scenes/SceneTrackMovers.h"
 #include "game/scenes/SceneWithTrains.h"
 
 namespace tesk {
@@ -226,12 +228,10 @@ void SceneWithTrains::OnCatchPowerupTrainBlocker(const NamedParams& params) {
   if (!m_track) return;
   const Players player = ParamOr(params, "Player", PLAYER_NONE);
   m_track->ActivateEndOfTrackBlockers();
-  const auto& make = GetSceneTrainLinks().makeTrackBlocker;
-  if (!make) return;
   for (TrackSwitch* sw : m_track->GetSwitches()) {
-    auto* blocker = dynamic_cast<EndOfTrackBlockerSwitch*>(sw);
-    if (!blocker || !blocker->GetSection() || blocker->GetSection()->m_player != player) continue;
-    if (auto made = make(*blocker, *this, player)) AddObject(std::move(made));
+    auto* end = dynamic_cast<EndOfTrackBlockerSwitch*>(sw);
+    if (!end || !end->GetSection() || end->GetSection()->m_player != player) continue;
+    AddObject(std::make_unique<TrackBlocker>(end->GetSection(), [this] { return RealTrainsOf(*this); }, player));
   }
 }
 

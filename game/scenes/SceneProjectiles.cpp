@@ -7,6 +7,7 @@
 #include "engine/core/EventSystem.h"
 #include "engine/core/Log.h"
 #include "engine/core/console/GameVar.h"
+#include "game/playfield/GamePieceFlavor.h"
 #include "game/playfield/PlayfieldFlags.h"
 #include "game/playfield/Track.h"
 #include "game/playfield/TrackReflector.h"
@@ -102,13 +103,25 @@ void SceneWithTrains::DeflectOffEnemyShooter(SceneShot& shot, const SceneShooter
 }
 
 void SceneWithTrains::OnColorReplacerHit(SceneShot& shot, SceneTrain& train, const SceneTrainPiece& piece) {
-  if (shot.GetKind() == SceneShot::Kind::Ball || shot.GetKind() == SceneShot::Kind::Other ||
-      shot.GetKind() == SceneShot::Kind::ColorReplacer) {
-    // The train applies a colour replacer itself: it recolours by flavour.
+  const SceneShot::Kind kind = shot.GetKind();
+  if (kind == SceneShot::Kind::Ball || kind == SceneShot::Kind::Other) {
     train.InsertShotBall(shot, piece);
     return;
   }
-  OnProjectileImpact(shot);
+  if (kind != SceneShot::Kind::ColorReplacer) {
+    OnProjectileImpact(shot);
+    return;
+  }
+  // Every ball of the struck colour, in every train, takes the shot's.
+  GamePieceFlavor struck;
+  const bool found = train.GetStruckFlavor(piece, struck);
+  PlaySceneSound("CollapseColorReplacer");
+  const GamePieceFlavor* replacement = shot.GetFlavor();
+  if (!found || !replacement) return;
+  const GamePieceFlavor to = *replacement;
+  for (const auto& each : m_trains) {
+    if (each) each->ReplaceBallFlavor(struck, to);
+  }
 }
 
 void SceneWithTrains::MoveProjectiles(double step) {

@@ -21,7 +21,6 @@
 
 namespace tesk {
 
-class EndOfTrackBlockerSwitch;
 class GameObject;
 class GameObjectCollideable;
 class GamePieceFlavor;
@@ -30,7 +29,6 @@ class SceneAmmoStrategy;
 class RenderQueue;
 class SceneShooter;
 class SceneShot;
-class SceneWithTrains;
 class Track;
 class TrackPosition;
 class TrainWedge;
@@ -60,6 +58,13 @@ class SceneTrain {
   virtual const SceneTrainPiece* EvaluateShot(const SceneShot& shot, float& step) = 0;
   // Inserts a ball shot at the struck piece (raises the match events).
   virtual void InsertShotBall(const SceneShot& shot, const SceneTrainPiece& struck) = 0;
+  // The flavour a colour replacer that struck the piece replaces: the
+  // piece's own, or for a pusher the piece's in front of it; false when
+  // there is none.
+  virtual bool GetStruckFlavor(const SceneTrainPiece& struck, GamePieceFlavor& flavor) const { return false; }
+  // Gives every ball matching `from` (wild balls match every flavour) the
+  // flavour `to`, with the effect "Color_Replacer_Hit" on each.
+  virtual void ReplaceBallFlavor(const GamePieceFlavor& from, const GamePieceFlavor& to) {}
   // 1: this train takes `other` over, 2: `other` takes this one over, other
   // answers: apart. `gap` receives the gap.
   virtual int GetGapToTrain(const SceneTrain& other, float& gap) const = 0;
@@ -210,12 +215,6 @@ struct SceneTrainLinks {
   // The mushroom a collideable is (a view the scene keeps while the
   // collideable lives), or null.
   std::function<std::unique_ptr<SceneMushroom>(GameObjectCollideable& object)> asMushroom;
-  // A track blocker on an end-of-track blocker switch of the scene's track
-  // for the player (TrackBlocker), or null; the scene owns it among its
-  // objects.
-  std::function<std::unique_ptr<GameObject>(EndOfTrackBlockerSwitch& blocker, SceneWithTrains& scene,
-                                            Players player)>
-      makeTrackBlocker;
 };
 
 SceneTrainLinks& GetSceneTrainLinks();

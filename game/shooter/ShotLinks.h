@@ -21,7 +21,7 @@ class GamePieceFlavor;
 // A shot in flight (ShooterAmmo).
 class SceneShot : public GameObject {
  public:
-  enum class Kind { Ball, ColorReplacer, ColorCloud, Fireball, Dummy, Other };
+  enum class Kind { Ball, ColorReplacer, ColorCloud, Fireball, Dummy, Other, LightningBolt };
 
   virtual Kind GetKind() const { return Kind::Other; }
   virtual Vector2 GetPosition() const = 0;
@@ -32,6 +32,9 @@ class SceneShot : public GameObject {
   virtual Rgba GetTint() const { return Rgba(0, 0, 0, 0); }
   // The fireball's upgrade level.
   virtual int GetLevel() const { return 0; }
+  // Where a fireball or a colour cloud strikes, the radius it acts on (not
+  // its collision radius); other shots answer their collision radius.
+  virtual float GetBlastRadius() const { return GetRadius(); }
   // What the train scene changes while a shot flies: reflector bounces turn
   // and speed it, the opponent's shooter throws it back. A shot kind that
   // keeps the defaults cannot be steered.

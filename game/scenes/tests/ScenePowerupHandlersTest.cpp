@@ -307,23 +307,15 @@ TEST_F(ScenePowerupHandlersTest, TrainBlockersArePlacedOnceAndEndWithTheirEffect
     if (auto* end = dynamic_cast<EndOfTrackBlockerSwitch*>(sw)) ends.push_back(end);
   }
   ASSERT_FALSE(ends.empty());
-  int made = 0;
-  GetSceneTrainLinks().makeTrackBlocker = [&](EndOfTrackBlockerSwitch& end, SceneWithTrains& on,
-                                              Players player) -> std::unique_ptr<GameObject> {
-    EXPECT_EQ(&on, scene.get());
-    EXPECT_EQ(player, PLAYER_1);
-    ++made;
-    return std::make_unique<GameObject>();
-  };
   scene->AddObject(std::make_unique<PowerupEffectTrainBlocker>(5, PLAYER_1));
   NamedParams p;
   p.Set("Player", PLAYER_1);
   Fire("OnCatchPowerupTrainBlocker", p);
-  EXPECT_EQ(made, static_cast<int>(ends.size()));
   for (const EndOfTrackBlockerSwitch* end : ends) EXPECT_TRUE(end->IsBlocking());
-  // A second catch while one is active changes nothing.
+  // One blocker before each end, besides the effect; a second catch while
+  // one is active changes nothing.
+  EXPECT_EQ(scene->GetPendingObjectCount(), 1u + ends.size());
   Fire("OnCatchPowerupTrainBlocker", p);
-  EXPECT_EQ(made, static_cast<int>(ends.size()));
   EXPECT_EQ(scene->GetPendingObjectCount(), 1u + ends.size());
   // The level ends with the blocker still waiting for balls: deleting the
   // scene ends the blockers through the scene's own handler.
