@@ -16,6 +16,7 @@
 #include "game/playfield/PlayfieldServices.h"
 #include "game/playfield/TrainBall.h"
 #include "game/playfield/render/RenderQueue.h"
+#include "game/powerups/FallingCatchablePowerup.h"
 #include "game/powerups/PowerupRule.h"
 #include "game/powerups/Powerups.h"
 #include "game/shooter/ShooterAmmo.h"
@@ -204,6 +205,10 @@ void Scene::Load(LevelData& levelData) {
   m_effects = std::make_unique<EffectEmitter>();
   m_adoptedEffects = std::make_unique<EffectEmitter>();
   GetPlayfieldServices().GetTexture(kSpeedShotAimer);
+  // The falling powerups' bodies, one per upgrade level.
+  for (int level = 0; level < 4; ++level) {
+    GetPlayfieldServices().GetTexture(FallingCatchablePowerup::BaseTextureName(level));
+  }
   // The balls' shadow: the balls and shots come while the level plays, their
   // texture is the level's from its loading on.
   GetPlayfieldServices().GetTexture(TrainBall::kShadowTexture);
