@@ -22,6 +22,9 @@ namespace {
 
 Subsystem<Powerups> g_powerupsSubsystem(kPowerupsSubsystemName, 4);
 
+// The one in use: the most recently made one that still exists.
+Powerups* g_current = nullptr;
+
 std::function<bool()>& TrainBlockerAnswer() {
   static std::function<bool()> answer;
   return answer;
@@ -39,7 +42,7 @@ std::string Upper(std::string text) {
 
 }  // namespace
 
-Powerups* GetPowerups() { return g_powerupsSubsystem.Get(); }
+Powerups* GetPowerups() { return g_current; }
 
 struct Powerups::Connections {
   std::vector<EventConnection> list;
@@ -48,9 +51,14 @@ struct Powerups::Connections {
   }
 };
 
-Powerups::Powerups() : m_connections(std::make_unique<Connections>()) { RegisterPowerupRules(m_rules); }
+Powerups::Powerups() : m_connections(std::make_unique<Connections>()), m_previous(g_current) {
+  RegisterPowerupRules(m_rules);
+  g_current = this;
+}
 
-Powerups::~Powerups() = default;
+Powerups::~Powerups() {
+  if (g_current == this) g_current = m_previous;
+}
 
 void Powerups::SetTrainBlockerCanSpawnAnother(std::function<bool()> answer) {
   TrainBlockerAnswer() = std::move(answer);

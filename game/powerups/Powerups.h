@@ -89,9 +89,12 @@ class Powerups : public SubsystemImplementation {
   bool m_enabled = true;
   std::string m_selectedPowerupName;
   std::unique_ptr<Connections> m_connections;
+  Powerups* m_previous;
 };
 
-// The running subsystem's implementation, or null.
+// The one in use: the running subsystem's implementation (or the most
+// recently made one that still exists, as tests make their own); null
+// before start-up.
 Powerups* GetPowerups();
 
 }  // namespace tesk
