@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <ostream>
 #include <set>
 
 #include "engine/core/EventSystem.h"
@@ -197,6 +198,66 @@ TEST_F(PowerupsPlay, AWonLevelTurnsTheFallingPowerupsIntoTreasures) {
   EXPECT_EQ(events.Count("CatchableSpawned") - spawnedBeforeWin,
             static_cast<int>(fallingAtWin) * NumGemsToSpawnOnDestroyedPowerups.value);
   EXPECT_TRUE(FallingPowerups(*scene).empty());
+}
+
+// What the powerups change and must give back when they end.
+struct PlayState {
+  bool reversed = false;
+  float trackSpeed = 1.0f;
+  float shooterSpeed = 1.0f;
+  bool net = false;
+  std::size_t objects = 0;
+  bool operator==(const PlayState&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const PlayState& state) {
+  return out << "reversed " << state.reversed << ", track speed " << state.trackSpeed << ", shooter speed "
+             << state.shooterSpeed << ", net " << state.net << ", " << state.objects << " objects";
+}
+
+TEST_F(PowerupsPlay, EveryKindGivenByNameRunsToItsEndAndLeavesThePlayAsItWas) {
+  if (!fs::exists(data / "maps" / "vale" / "path.trk")) GTEST_SKIP() << "the sample data is not built";
+  EventRecorder events(kWatched);
+  Start(30);
+  player->catching = false;
+  for (int i = 0; i < 600 && viewed->viewport.GetState() != SceneViewport::kPlaying; ++i) Frame();
+  ASSERT_EQ(viewed->viewport.GetState(), SceneViewport::kPlaying);
+  Track* track = scene->GetTrack();
+  ASSERT_NE(track, nullptr);
+  // The trains creep, so that the level lasts while every kind runs.
+  track->SetSceneSpeedFactor(0.05f);
+  auto state = [&] {
+    return PlayState{track->IsReversed(), track->GetSpeedModifier(), shooter->GetSpeedFactor(), shooter->IsNetActive(),
+                     scene->GetObjects().size() + scene->GetPendingObjectCount()};
+  };
+  // The held shot is a plain ball, nothing flies and nothing the powerup made is left.
+  auto settled = [&] {
+    const ShooterAmmo* held = shooter->GetPrimaryShooterAmmo();
+    return (!held || dynamic_cast<const BallProjectile*>(held)) && scene->GetProjectiles().empty() &&
+           FallingPowerups(*scene).empty() && scene->GetPendingCollideableCount() == 0;
+  };
+  for (int i = 0; i < 120 && !settled(); ++i) viewed->Update(kStep);
+  const PlayState before = state();
+  for (const auto& rule : powerups.GetRules().GetRules()) {
+    const std::string kind = rule->GetName();
+    SCOPED_TRACE(kind);
+    NamedParams params;
+    params.Set("Name", kind);
+    EventSystem::Get().FireEvent("GivePowerup", &params);
+    const int caughtBefore = events.Count("OnCatchPowerup");
+    int frame = 0;
+    for (; frame < 60 * 60 && !Over(events); ++frame) {
+      // A special shot in hand is fired at once.
+      const ShooterAmmo* held = shooter->GetPrimaryShooterAmmo();
+      if (held && !dynamic_cast<const BallProjectile*>(held) && scene->GetProjectiles().empty()) shooter->Fire(*sink);
+      viewed->Update(kStep);
+      if (frame > 2 && settled() && state() == before) break;
+    }
+    ASSERT_FALSE(Over(events)) << "the level ended with " << kind;
+    EXPECT_EQ(state(), before) << kind << " after " << frame << " frames";
+    const bool announces = kind != "colorbomb" && kind != "colorsort" && kind != "scorpion";
+    EXPECT_EQ(events.Count("OnCatchPowerup") - caughtBefore, announces ? 1 : 0);
+  }
 }
 
 }  // namespace
