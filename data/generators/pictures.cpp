@@ -4,6 +4,7 @@
 // run-length ".tga"; ".dds" with DXT1 and with DXT5 blocks).
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "data/generators/painter/Painter.h"
@@ -110,6 +111,119 @@ Canvas DuskGlow(int w, int h) {
     return c;
 }
 
+// --- powerups ----------------------------------------------------------------
+
+// The body of a falling powerup at an upgrade level (1..4): a sandstone
+// scarab shell, its rim brighter and its studs more numerous with the level.
+Canvas PowerupBody(int level) {
+    Canvas c(48, 48);
+    const Point centre{24, 24};
+    const Colour shell = Mix(Colour::Bytes(150, 96, 56), Colour::Bytes(232, 186, 84), (level - 1) / 3.0f);
+    c.ShadedDisc(centre, 21, shell, 0.4f);
+    c.Ring(centre, 21, 2.5f, Colour::Bytes(90, 54, 30));
+    c.Ring(centre, 17, 1.5f, Mix(Colour::Bytes(250, 226, 170), Colour::Bytes(255, 250, 220), (level - 1) / 3.0f));
+    for (int i = 0; i < level; ++i) {
+        const float a = -1.5707963f + (i - (level - 1) * 0.5f) * 0.45f;
+        c.Disc(Point{24 + 19 * std::cos(a), 24 + 19 * std::sin(a)}, 2.2f, Colour::Bytes(255, 244, 200));
+    }
+    return c;
+}
+
+// The icon of a powerup kind: a light symbol on a clear ground, drawn
+// beneath nothing and tinted by the colour kinds, so mostly white.
+Canvas PowerupIcon(const std::string& kind) {
+    Canvas c(28, 28);
+    const Colour ink = Colour::Bytes(255, 252, 240);
+    const Colour dark = Colour::Bytes(60, 40, 30, 220);
+    auto arrow = [&](float y, bool left) {
+        const float tip = left ? 5 : 23, tail = left ? 23 : 5, back = left ? 11 : 17;
+        c.Polyline({{tail, y}, {tip, y}}, 3.5f, ink);
+        c.Polyline({{back, y - 6}, {tip, y}, {back, y + 6}}, 3.5f, ink);
+    };
+    if (kind == "reverse") {
+        arrow(9, true);
+        arrow(19, false);
+    } else if (kind == "slow") {
+        c.Ring(Point{14, 14}, 9, 3, ink);
+        c.Polyline({{14, 14}, {14, 8}}, 2.5f, ink);
+        c.Polyline({{14, 14}, {18, 16}}, 2.5f, ink);
+    } else if (kind == "stop") {
+        c.Rect(7, 7, 21, 21, ink);
+        c.RectOutline(7, 7, 21, 21, 1.5f, dark);
+    } else if (kind == "wild") {
+        const Colour bands[] = {Colour::Bytes(230, 60, 50), Colour::Bytes(240, 200, 40), Colour::Bytes(60, 190, 70),
+                                Colour::Bytes(60, 110, 230), Colour::Bytes(160, 70, 200)};
+        for (int i = 0; i < 5; ++i) c.Ring(Point{14, 17}, 11.0f - i * 2.0f, 2.0f, bands[i]);
+    } else if (kind == "colorbomb") {
+        c.Disc(Point{13, 16}, 8, ink);
+        c.Polyline({{18, 10}, {22, 5}}, 2.5f, ink);
+        c.Disc(Point{23, 4}, 2, Colour::Bytes(255, 200, 80));
+    } else if (kind == "colorsort") {
+        for (int i = 0; i < 3; ++i) c.Rect(5, 5 + i * 7.0f, 23 - i * 5.0f, 9 + i * 7.0f, ink);
+    } else if (kind == "fireball") {
+        c.RadialGradient(Point{14, 16}, 10, Colour::Bytes(255, 250, 200), Colour::Bytes(240, 90, 20, 200));
+        c.Polyline({{8, 10}, {11, 3}}, 3, Colour::Bytes(250, 150, 40));
+        c.Polyline({{16, 8}, {19, 2}}, 3, Colour::Bytes(250, 150, 40));
+    } else if (kind == "colorcloud") {
+        for (const Point& p : {Point{9, 16}, Point{15, 11}, Point{20, 16}, Point{14, 18}}) c.Disc(p, 6, ink);
+    } else if (kind == "speedshot") {
+        c.Polyline({{5, 22}, {22, 5}}, 3.5f, ink);
+        c.Polyline({{13, 5}, {22, 5}, {22, 14}}, 3.5f, ink);
+    } else if (kind == "lightningbolt") {
+        c.Polyline({{17, 3}, {9, 15}, {18, 13}, {10, 25}}, 3.5f, ink);
+    } else if (kind == "matchhighlighter") {
+        c.Ring(Point{14, 14}, 9, 2.5f, ink);
+        c.Disc(Point{14, 14}, 4, ink);
+    } else if (kind == "net") {
+        for (int i = 0; i < 4; ++i) {
+            c.Polyline({{5 + i * 6.0f, 5}, {5 + i * 6.0f, 23}}, 1.8f, ink);
+            c.Polyline({{5, 5 + i * 6.0f}, {23, 5 + i * 6.0f}}, 1.8f, ink);
+        }
+    } else if (kind == "scorpion") {
+        c.Disc(Point{12, 18}, 5, ink);
+        c.Polyline({{15, 16}, {21, 12}, {21, 6}, {17, 4}}, 2.5f, ink);
+        c.Polyline({{7, 16}, {3, 12}}, 2, ink);
+        c.Polyline({{8, 21}, {4, 24}}, 2, ink);
+    } else if (kind == "colorreplacer") {
+        c.Disc(Point{10, 14}, 6, ink);
+        c.Disc(Point{19, 14}, 6, ink.WithAlpha(0.55f));
+        c.Polyline({{9, 23}, {19, 23}}, 2, ink);
+    } else if (kind == "sandstorm") {
+        for (int i = 0; i < 3; ++i) {
+            const float y = 8 + i * 6.0f;
+            c.Polyline({{4, y}, {10, y - 3}, {16, y}, {22, y - 3}, {25, y}}, 2.2f, Colour::Bytes(250, 220, 160));
+        }
+    } else if (kind == "trainblocker") {
+        c.Disc(Point{14, 14}, 6, ink);
+        for (int i = 0; i < 8; ++i) {
+            const float a = i * 0.7853982f;
+            c.Polyline({{14 + 6 * std::cos(a), 14 + 6 * std::sin(a)}, {14 + 11 * std::cos(a), 14 + 11 * std::sin(a)}},
+                       2, ink);
+        }
+    }
+    return c;
+}
+
+// A chain lamp of the heads-up display: a white glass bead, tinted by the
+// screen (dim while unlit).
+Canvas ChainLamp() {
+    Canvas c(32, 32);
+    c.ShadedDisc(Point{16, 16}, 13, Colour::Bytes(235, 235, 235), 0.7f);
+    c.Ring(Point{16, 16}, 13, 2, Colour::Bytes(90, 70, 60));
+    return c;
+}
+
+// The falling powerups' bodies, the sixteen kinds' icons and the HUD's chain lamp.
+void PaintPowerupPictures(Output& out) {
+    out.Png("gfx/powerups/chain_lamp", ChainLamp());
+    for (int level = 1; level <= 4; ++level) out.Png("gfx/powerups/fall/base_0" + std::to_string(level), PowerupBody(level));
+    for (const char* kind : {"reverse", "slow", "stop", "wild", "colorbomb", "colorsort", "fireball", "colorcloud",
+                             "speedshot", "lightningbolt", "matchhighlighter", "net", "scorpion", "colorreplacer",
+                             "sandstorm", "trainblocker"}) {
+        out.Png(std::string("gfx/powerups/icons/") + kind, PowerupIcon(kind));
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -137,6 +251,8 @@ int main(int argc, char** argv) {
             }
         }
         out.Png("gfx/powerups/effects/speedShotAimer", beam);
+
+        PaintPowerupPictures(out);
 
         out.Jpg("gfx/backgrounds/dunes", Dunes(512, 256, 11));
         out.PngWithAlphaPicture("gfx/backgrounds/cliffs", Cliffs(512, 256, 23));

@@ -30,12 +30,12 @@
 #include "game/flow/TheGame.h"
 #include "game/playfield/Players.h"
 #include "game/scenes/GameDifficulty.h"
+#include "game/scenes/SceneTrainLinks.h"
 
 namespace tesk {
 
 namespace {
 
-bool g_powerupsEnabled = true;
 bool g_drawPathSections = true;
 
 const char* const kLoadUsage = "Load a level file. Syntax is load <levelName> [campaignName] [difficulty]";
@@ -54,7 +54,7 @@ void RunCommand(const std::string& name, const std::string& arguments) {
 
 }  // namespace
 
-bool ArePowerupsEnabled() { return g_powerupsEnabled; }
+bool ArePowerupsEnabled() { return IsPowerupSpawningOn(); }
 bool IsPathSectionDrawingOn() { return g_drawPathSections; }
 
 std::vector<std::string> ReadCommandWords(const std::string& arguments, std::size_t count) {
@@ -171,8 +171,8 @@ void TheGame::RegisterCommands() {
     SetCurrentCampaign(std::make_unique<SingleLevelCampaign>(load.level, load.mode, load.difficulty));
   });
   add("Powerups", "Toggle powerups on or off.", [](const std::string&) {
-    g_powerupsEnabled = !g_powerupsEnabled;
-    LogSystem::Get().Log(g_powerupsEnabled ? "Powerups enabled\n" : "Powerups disabled\n");
+    SetPowerupSpawningOn(!IsPowerupSpawningOn());
+    LogSystem::Get().Log(IsPowerupSpawningOn() ? "Powerups enabled\n" : "Powerups disabled\n");
   });
   add("GiveCoins", "Gives a number of ankh coins, Usage: GiveCoins <n>", [](const std::string& args) {
     NamedParams params;

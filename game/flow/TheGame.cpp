@@ -39,6 +39,7 @@
 #include "game/scenes/LevelTrainMaker.h"
 #include "game/scenes/Scene.h"
 #include "game/scenes/SceneCatchables.h"
+#include "game/scenes/ScenePowerups.h"
 #include "game/scenes/SceneViewport.h"
 #include "game/scenes/SceneAmmoSelection.h"
 #include "game/scenes/SceneTargetingIndicator.h"
@@ -127,6 +128,8 @@ void TheGame::Startup() {
   InstallEndOfLevelScreen();
   // Coins and treasures; the play field the level session stores.
   InstallSceneCatchables();
+  // Powerups released by matches and given by the commands.
+  InstallScenePowerups();
   GetSessionLinks().storePlayfieldRect = [this](const AABB2d& rect) { SetPlayfieldRect(rect); };
   GetSessionLinks().gameClock = [this] { return m_gameClock.get(); };
   GetSceneLinks().playfieldRect = [this] { return m_playfieldRect; };
@@ -192,7 +195,7 @@ void TheGame::Preload() {
   log.Log("Begin Game Threaded Loading...\n");
   log.Log("Loading game piece flavors...\n");
   try {
-    LoadGamePieceFlavors("GamePieceFlavors.txt");
+    LoadGamePieceFlavorsOnce("GamePieceFlavors.txt");
   } catch (const TeskException& error) {
     // Already reported where it was found; the game goes on without sets.
     log.LogColored(Rgba::kRed, "The ball sets could not be read: %s\n", error.GetMessage().c_str());

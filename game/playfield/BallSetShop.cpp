@@ -1,5 +1,7 @@
 #include "game/playfield/BallSetShop.h"
 
+#include <mutex>
+
 #include <algorithm>
 #include <boost/bind/bind.hpp>
 #include <memory>
@@ -182,6 +184,15 @@ void LoadGamePieceFlavors(const std::string& fileName) {
   LogSystem::Get().Log("Read %d ball sets of %d flavors; in use: '%s'.\n", static_cast<int>(registry.GetSets().size()),
                        static_cast<int>(registry.GetAvailableFlavors().size()),
                        current ? current->name.c_str() : "");
+}
+
+void LoadGamePieceFlavorsOnce(const std::string& fileName) {
+  static std::mutex lock;
+  static bool read = false;
+  std::lock_guard<std::mutex> guard(lock);
+  if (read) return;
+  read = true;
+  LoadGamePieceFlavors(fileName);
 }
 
 }  // namespace tesk

@@ -103,5 +103,10 @@ class BallSetShop : public boost::signals2::trackable {
 // second player the set after it. Errors
 // of the file reach the caller as the data-file parser raises them.
 void LoadGamePieceFlavors(const std::string& fileName);
+// The same once per program run: readers of other files that name ball
+// colours ("PowerupRules.txt") call it before their own, whatever order the
+// start-up loading runs them in. A later call does nothing, also after a
+// first one that failed.
+void LoadGamePieceFlavorsOnce(const std::string& fileName);
 
 }  // namespace tesk

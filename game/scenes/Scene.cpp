@@ -16,6 +16,11 @@
 #include "game/playfield/PlayfieldServices.h"
 #include "game/playfield/TrainBall.h"
 #include "game/playfield/render/RenderQueue.h"
+#include "game/powerups/FallingCatchablePowerup.h"
+#include "game/powerups/PowerupRule.h"
+#include "game/powerups/Powerups.h"
+#include "game/shooter/ShooterAmmo.h"
+#include "game/shooter/ShooterAmmoSelectionStrategy.h"
 #include "game/scenes/GameCampaignBehavior.h"
 #include "game/scenes/LevelData.h"
 #include "game/scenes/SceneGameVars.h"
@@ -51,6 +56,12 @@ std::vector<std::string> Words(const std::string& arguments) {
   return words;
 }
 
+// The powerup names the typed word begins.
+std::vector<std::string> CompletePowerupNames(const std::string& typed) {
+  const Powerups* powerups = GetPowerups();
+  return powerups ? powerups->CompletePowerupName(typed) : std::vector<std::string>();
+}
+
 bool WordIsTrue(const std::string& word) {
   return word == "1" || (word.size() == 4 && CompareNoCase(word, "true") == 0);
 }
@@ -77,7 +88,7 @@ struct SceneCommands {
           params.Set("Player", player == 2 ? PLAYER_2 : player == 0 ? PLAYER_NONE : PLAYER_1);
           EventSystem::Get().FireEvent("SpawnPowerup", &params);
         },
-        nullptr,
+        CompletePowerupNames,
         "Spawn a powerup of a given name for the given player (1 or 2). Usage: spawnpowerup name "
         "player",
         "");
@@ -106,7 +117,7 @@ struct SceneCommands {
           params.Set("Name", arguments);
           EventSystem::Get().FireEvent("GivePowerup", &params);
         },
-        nullptr, "Spawn a powerup of a given name on top of the shooter", "");
+        CompletePowerupNames, "Spawn a powerup of a given name on top of the shooter", "");
   }
   bool registered = false;
   CommandHandle debugPath, drawCollision, spawnPowerup, spawnTrackTracer, stopTrackTracer,
@@ -195,6 +206,10 @@ void Scene::Load(LevelData& levelData) {
   m_effects = std::make_unique<EffectEmitter>();
   m_adoptedEffects = std::make_unique<EffectEmitter>();
   GetPlayfieldServices().GetTexture(kSpeedShotAimer);
+  // The falling powerups' bodies, one per upgrade level.
+  for (int level = 0; level < 4; ++level) {
+    GetPlayfieldServices().GetTexture(FallingCatchablePowerup::BaseTextureName(level));
+  }
   // The balls' shadow: the balls and shots come while the level plays, their
   // texture is the level's from its loading on.
   GetPlayfieldServices().GetTexture(TrainBall::kShadowTexture);
@@ -558,15 +573,20 @@ void Scene::OnGivePowerup(const NamedParams& params) {
                  shooter ? shooter->GetPosition() : Vector2(), player);
 }
 
+GamePieceFlavor Scene::PickFlavor(Players player, bool excludeForceBalls) {
+  auto* strategy = dynamic_cast<ShooterAmmoSelectionStrategy*>(m_ammoStrategy);
+  return strategy ? strategy->PickFlavor(player, excludeForceBalls) : GamePieceFlavor();
+}
+
 void Scene::OnCatchPowerup(const NamedParams& params) {
-  ScenePowerupRule* rule = ParamOr<ScenePowerupRule*>(params, "Rule", nullptr);
+  PowerupRule* rule = ParamOr<PowerupRule*>(params, "Rule", nullptr);
   if (!rule) return;
   const Players player = ParamOr(params, "Player", PLAYER_1);
-  if (auto effect = rule->MakeEffect(player)) {
+  if (auto effect = rule->CreateEffect(player)) {
     AddObject(std::move(effect));
     return;
   }
-  auto shot = rule->MakeShot();
+  std::unique_ptr<SceneShot> shot = rule->CreateProjectile();
   if (!shot) return;
   if (player == PLAYER_2 && s_isTwoPlayerGame != 1) return;
   shot->SetPlayer(player);

@@ -27,6 +27,7 @@
 #include "engine/core/UnicodeString.h"
 #include "engine/core/math/Rgba.h"
 #include "engine/core/math/Vector2.h"
+#include "game/powerups/PowerupScene.h"
 #include "game/scenes/SceneLinks.h"
 
 namespace tesk {
@@ -38,7 +39,7 @@ class NamedParams;
 class PlatformRenderer;
 struct InputEvent;
 
-class Scene : public boost::signals2::trackable, public ShotSink {
+class Scene : public boost::signals2::trackable, public ShotSink, public PowerupScene {
  public:
   Scene(LevelData* levelData, GameCampaignBehavior* behaviour);
   virtual ~Scene();
@@ -60,6 +61,12 @@ class Scene : public boost::signals2::trackable, public ShotSink {
   virtual void GetAimTarget(Vector2& target) const {}
   // Whether this is a battle against the computer's shooter.
   virtual bool IsBattle() const { return false; }
+
+  // --- what the powerups ask (PowerupScene) ----------------------------------
+  // The ammunition chooser's colour for the player; empty without one.
+  GamePieceFlavor PickFlavor(Players player, bool excludeForceBalls) override;
+  bool HasTrack() const override { return false; }
+  bool AreTrainsInDanger() const override { return false; }
 
   // --- lifetime and frames ---------------------------------------------------
   // Play begins: the time count, "SpawnReflectors", the input handler, the

@@ -1,8 +1,8 @@
 #pragma once
 // What a scene needs of the shooters, shots, ammunition choice, map,
 // powerups, treasures and floating texts: the least interfaces the scene
-// calls, named Scene... so that the real classes (Map, PowerupRule, the
-// catchables, FloatingGameText) can implement them or replace them. The
+// calls, named Scene... so that the real classes (Map, the catchables,
+// FloatingGameText) can implement them or replace them. The
 // shooter's, the shots' and the strategies' interfaces live with them
 // (game/shooter/ShotLinks.h). The map is the playfield's Map, made by
 // makeMap (InstallLevelMapMaker in LevelMapMaker.h installs the real one).
@@ -37,16 +37,6 @@ class Scene;
 // The level's map: the playfield's Map (game/playfield/Map.h).
 using SceneMap = Map;
 
-// A powerup rule, as "OnCatchPowerup" carries it (PowerupRule).
-class ScenePowerupRule {
- public:
-  virtual ~ScenePowerupRule() = default;
-  // The rule's effect object for the player, or null.
-  virtual std::unique_ptr<GameObject> MakeEffect(Players player) = 0;
-  // The rule's shot, or null.
-  virtual std::unique_ptr<SceneShot> MakeShot() = 0;
-};
-
 struct SceneLinks {
   // placement: 1 bottom, 0 top.
   std::function<std::unique_ptr<SceneShooter>(int placement, Players player)> makeShooter;
@@ -55,6 +45,7 @@ struct SceneLinks {
       const LevelData& level, std::vector<std::unique_ptr<GameObjectCollideable>>& collideables,
       int twoShooters)>
       makeMap;
+  // A falling powerup by its kind's name (Powerups::SpawnPowerupByName), or null.
   std::function<std::unique_ptr<GameObjectCollideable>(const std::string& name, Scene& scene,
                                                        const Vector2& position, Players player)>
       spawnPowerupByName;

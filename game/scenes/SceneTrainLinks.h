@@ -219,8 +219,10 @@ struct SceneTrainLinks {
 
 SceneTrainLinks& GetSceneTrainLinks();
 
-// The powerups' spawning flag: while it is off, matches spawn no powerup.
-// The battle scene switches it off for its lifetime.
+// The powerups' spawning flag, the Powerups subsystem's enabled flag (a
+// flag of its own where that does not run): while it is off, matches spawn
+// no powerup. The "Powerups" command toggles it; the battle scene switches
+// it off for its lifetime.
 bool IsPowerupSpawningOn();
 void SetPowerupSpawningOn(bool on);
 

@@ -1,5 +1,7 @@
 #include "game/scenes/SceneWithTrains.h"
 
+#include "game/powerups/Powerups.h"
+
 #include <boost/bind/bind.hpp>
 
 #include <algorithm>
@@ -71,11 +73,22 @@ SceneTrainLinks& GetSceneTrainLinks() {
 }
 
 namespace {
+// Stands in for the Powerups subsystem's flag where it does not run.
 bool g_powerupSpawningOn = true;
 }
 
-bool IsPowerupSpawningOn() { return g_powerupSpawningOn; }
-void SetPowerupSpawningOn(bool on) { g_powerupSpawningOn = on; }
+bool IsPowerupSpawningOn() {
+  const Powerups* powerups = GetPowerups();
+  return powerups ? powerups->IsEnabled() : g_powerupSpawningOn;
+}
+
+void SetPowerupSpawningOn(bool on) {
+  if (Powerups* powerups = GetPowerups()) {
+    powerups->SetEnabled(on);
+  } else {
+    g_powerupSpawningOn = on;
+  }
+}
 
 SceneWithTrains::SceneWithTrains(LevelData* levelData, GameCampaignBehavior* behaviour)
     : Scene(levelData, behaviour) {

@@ -56,6 +56,8 @@ class SceneWithTrains : public Scene {
   // --- the modes' hooks --------------------------------------------------------
   virtual void SpawnPendingTrackTracer() {}
   virtual bool IsAnyTrainInDanger() const;
+  bool HasTrack() const override { return m_track != nullptr; }
+  bool AreTrainsInDanger() const override { return IsAnyTrainInDanger(); }
   virtual void OnLastTrainCleared(SceneTrain& train) = 0;
   virtual void OnTrainCleared(const Vector2& position, float remaining, Players player) = 0;
   virtual bool GetTrainsRemaining() const = 0;

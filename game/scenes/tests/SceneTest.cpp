@@ -9,7 +9,10 @@
 #include "engine/data/LocalizedString.h"
 #include "engine/render/RecordingRenderer.h"
 #include "game/playfield/PlayfieldFlags.h"
+#include "game/powerups/FallingCatchablePowerup.h"
+#include "game/powerups/PowerupRule.h"
 #include "game/scenes/ClassicLevelData.h"
+#include "game/shooter/ShooterAmmo.h"
 #include "game/scenes/GameCampaignBehavior.h"
 #include "game/scenes/LevelScore.h"
 #include "game/playfield/ScriptedPlaceable.h"
@@ -573,26 +576,38 @@ TEST_F(SceneTest, TheSpeedShotAimerIsDrawnOnlyWhileShotsAreFast) {
   EXPECT_NE(renderer.calls()[1].find("(0,200,0,255)"), std::string::npos) << renderer.calls()[1];
 }
 
-class FakeRule : public ScenePowerupRule {
+// A special shot as a powerup rule makes it.
+class RuleShot : public ShooterAmmo {
+ public:
+  void Update(double) override {}
+  void Launch(const Vector2&, ShotSink&, Players, std::unique_ptr<ShooterAmmo>) override {}
+  Rgba GetTint() const override { return Rgba::kWhite; }
+  std::string GetLaunchSoundName() const override { return std::string(); }
+};
+
+class FakeRule : public PowerupRule {
  public:
   bool makesEffect = false;
-  std::unique_ptr<GameObject> MakeEffect(Players) override {
+  std::unique_ptr<FallingCatchablePowerup> CreateCatchable(PowerupScene&, const Vector2&, const Vector2&,
+                                                           Players) override {
+    return nullptr;
+  }
+  std::unique_ptr<GameObject> CreateEffect(Players) override {
     return makesEffect ? std::make_unique<FakeObject>("effect") : nullptr;
   }
-  std::unique_ptr<SceneShot> MakeShot() override {
-    return std::make_unique<FakeShot>("rule shot", PLAYER_NONE);
-  }
+  std::unique_ptr<ShooterAmmo> CreateProjectile() override { return std::make_unique<RuleShot>(); }
+  const char* GetName() const override { return "fake"; }
 };
 
 TEST_F(SceneTest, ACaughtPowerupGivesItsEffectOrReplacesTheShootersShot) {
   FakeRule rule;
   NamedParams caught;
-  caught.Set("Rule", static_cast<ScenePowerupRule*>(&rule));
+  caught.Set("Rule", static_cast<PowerupRule*>(&rule));
   caught.Set("Player", PLAYER_1);
   Shooter(1).Reload(std::make_unique<FakeShot>("old", PLAYER_1));
   EventSystem::Get().FireEvent("OnCatchPowerup", &caught);
   ASSERT_NE(Shooter(1).GetPrimaryAmmo(), nullptr);
-  EXPECT_EQ(static_cast<FakeShot*>(Shooter(1).GetPrimaryAmmo())->Name(), "rule shot");
+  EXPECT_NE(dynamic_cast<RuleShot*>(Shooter(1).GetPrimaryAmmo()), nullptr);
   EXPECT_EQ(Shooter(1).GetPrimaryAmmo()->GetPlayer(), PLAYER_1);
   // The second player's shot outside the two-shooter mode is dropped.
   caught.Set("Player", PLAYER_2);

@@ -1,0 +1,264 @@
+// Powerups in a seeded headless play of the sample classic level "Vale01",
+// in the real level session with the real map, trains, shooter, the sample
+// "PowerupRules.txt" and "TreasureFlavors.txt" and the makers the game
+// installs: every third match in a row releases a powerup of the matched
+// colour, which the scripted player runs under and catches; with the
+// powerups switched off no match releases one; a level won while powerups
+// fall turns each into the treasures of NumGemsToSpawnOnDestroyedPowerups.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <ostream>
+#include <set>
+
+#include "engine/core/EventSystem.h"
+#include "engine/core/NamedParams.h"
+#include "engine/core/Random.h"
+#include "game/campaigns/SingleLevelCampaign.h"
+#include "game/campaigns/tests/SampleLevelTest.h"
+#include "game/campaigns/tests/ScriptedPlay.h"
+#include "game/powerups/FallingCatchablePowerup.h"
+#include "game/powerups/PowerupRule.h"
+#include "game/powerups/Powerups.h"
+#include "game/scenes/SceneCatchables.h"
+#include "game/scenes/SceneGameVars.h"
+#include "game/scenes/ScenePowerups.h"
+#include "game/shooter/Treasures.h"
+
+namespace tesk::scenetests {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The uncaught powerups falling in the scene.
+std::vector<const FallingCatchablePowerup*> FallingPowerups(const Scene& scene) {
+  std::vector<const FallingCatchablePowerup*> falling;
+  for (const auto& object : scene.GetCollideables()) {
+    auto* powerup = dynamic_cast<const FallingCatchablePowerup*>(object.get());
+    if (powerup && !powerup->IsFinished()) falling.push_back(powerup);
+  }
+  return falling;
+}
+
+// Aims as the aiming player; while a powerup falls, it runs under it and
+// holds its fire.
+class CatchingPlayer : public AimingPlayer {
+ public:
+  using AimingPlayer::AimingPlayer;
+
+  void Update(double seconds) override {
+    if (!m_shooter) return;
+    const std::vector<const FallingCatchablePowerup*> falling = catching ? FallingPowerups(m_trains)
+                                                                         : std::vector<const FallingCatchablePowerup*>();
+    if (falling.empty()) {
+      Aim(seconds);
+      return;
+    }
+    const float dx = falling.front()->GetPosition().x - m_shooter->GetPosition().x;
+    if (std::fabs(dx) > 1.0f) m_shooter->Move(static_cast<int>(std::lround(std::clamp(dx, -kSlide, kSlide))));
+  }
+
+  bool catching = true;
+};
+
+class PowerupsPlay : public SampleLevelTest {
+ protected:
+  PowerupsPlay() : SampleLevelTest({"maps/vale", "levels/Classic"}, {"Classic"}) {
+    PutFromSourceData("TreasureFlavors.txt");
+    PutFromSourceData("PowerupRules.txt");
+    GetTreasures().Clear();
+    GetTreasures().Load("TreasureFlavors.txt");
+    InstallSceneCatchables();
+    // The subsystem's own preload: the ball sets are read, then the rules.
+    powerups.Preload();
+    InstallScenePowerups();
+    GetShooterServices().playfieldRect = [] { return GetSceneLinks().GetPlayfieldRect(); };
+  }
+  ~PowerupsPlay() override {
+    GetShooterServices() = ShooterServices();
+    GetTreasures().Clear();
+  }
+
+  void Start(unsigned seed) {
+    SeedRandom(seed);
+    campaign = std::make_unique<SingleLevelCampaign>("Vale01", "classic", "easy");
+    campaign->Start();
+    ASSERT_NE(viewed, nullptr);
+    scene = dynamic_cast<SceneWithTrains*>(viewed->GetScene());
+    ASSERT_NE(scene, nullptr);
+    shooter = dynamic_cast<Shooter*>(scene->GetShooter1());
+    ASSERT_NE(shooter, nullptr);
+    sink = std::make_unique<SceneSink>(*scene);
+    player = std::make_unique<CatchingPlayer>(*scene);
+    player->Attach(shooter, sink.get());
+  }
+  void Frame() {
+    if (viewed->viewport.GetState() == SceneViewport::kPlaying) player->Update(kStep);
+    viewed->Update(kStep);
+  }
+  bool Over(const EventRecorder& events) const {
+    return events.Count("OnGameWon") > 0 || events.Count("OnGameLostBegin") > 0;
+  }
+
+  static constexpr double kStep = 1.0 / 60.0;
+  Powerups powerups;
+  std::unique_ptr<SingleLevelCampaign> campaign;
+  SceneWithTrains* scene = nullptr;
+  Shooter* shooter = nullptr;
+  std::unique_ptr<SceneSink> sink;
+  std::unique_ptr<CatchingPlayer> player;
+};
+
+const std::vector<std::string> kWatched = {"UIDisplayChainIndicator3", "PlaySound", "OnCatchPowerup",
+                                           "OnGameWon", "OnGameWonBegin", "OnGameLostBegin", "SpawnTreasure",
+                                           "CatchableSpawned"};
+
+TEST_F(PowerupsPlay, EveryThirdMatchReleasesAPowerupOfItsColourThatTheShooterCatches) {
+  if (!fs::exists(data / "maps" / "vale" / "path.trk")) GTEST_SKIP() << "the sample data is not built";
+  ASSERT_GT(powerups.FindRule("reverse")->GetNumLevels(), 0) << "the sample rules were not read";
+  EventRecorder events(kWatched);
+  // The colour of the last match, and each release against it.
+  std::string lastMatched;
+  boost::signals2::scoped_connection matches =
+      EventSystem::Get().RegisterHandler("OnChainReactionMatch", [&](const NamedParams& params) {
+        GamePieceFlavor flavor;
+        params.Get("Flavor", &flavor);
+        lastMatched = flavor.GetName();
+      });
+  std::set<const FallingCatchablePowerup*> seen;
+  std::vector<std::string> mismatches;
+  Start(29);
+  int caught = 0;
+  int frame = 0;
+  for (; frame < 36000 && caught < 2 && !Over(events); ++frame) {
+    Frame();
+    for (const FallingCatchablePowerup* powerup : FallingPowerups(*scene)) {
+      if (!seen.insert(powerup).second) continue;
+      const GamePieceFlavor& flavor = powerup->GetRule()->GetAssociatedFlavor();
+      if (!flavor.IsWild() && flavor.GetName() != lastMatched) {
+        mismatches.push_back(std::string(powerup->GetRule()->GetName()) + " after " + lastMatched);
+      }
+    }
+    caught = events.Count("OnCatchPowerup");
+  }
+  EXPECT_TRUE(mismatches.empty()) << mismatches.front();
+  const int thirds = events.Count("UIDisplayChainIndicator3");
+  const int spawned = events.Count("PlaySound SpawnPowerup");
+  ASSERT_GT(thirds, 0) << "no third match in " << frame << " frames";
+  // The last third match may have ended the level, which releases nothing.
+  EXPECT_TRUE(spawned == thirds || (Over(events) && spawned == thirds - 1))
+      << spawned << " powerups for " << thirds << " third matches";
+  EXPECT_GE(caught, 1) << "no powerup caught in " << frame << " frames, " << spawned << " released";
+}
+
+TEST_F(PowerupsPlay, SwitchedOffNoMatchReleasesAPowerup) {
+  if (!fs::exists(data / "maps" / "vale" / "path.trk")) GTEST_SKIP() << "the sample data is not built";
+  EventRecorder events(kWatched);
+  SetPowerupSpawningOn(false);
+  EXPECT_FALSE(powerups.IsEnabled());
+  Start(29);
+  for (int frame = 0; frame < 36000 && events.Count("UIDisplayChainIndicator3") < 3 && !Over(events); ++frame) {
+    Frame();
+  }
+  SetPowerupSpawningOn(true);
+  EXPECT_GE(events.Count("UIDisplayChainIndicator3"), 3);
+  EXPECT_EQ(events.Count("PlaySound SpawnPowerup"), 0);
+}
+
+TEST_F(PowerupsPlay, AWonLevelTurnsTheFallingPowerupsIntoTreasures) {
+  if (!fs::exists(data / "maps" / "vale" / "path.trk")) GTEST_SKIP() << "the sample data is not built";
+  EventRecorder events(kWatched);
+  // At the win: the powerups in the air.
+  std::size_t fallingAtWin = 0;
+  int spawnedBeforeWin = 0;
+  boost::signals2::scoped_connection won = EventSystem::Get().RegisterHandler("OnGameWonBegin", [&](const NamedParams&) {
+    fallingAtWin = FallingPowerups(*scene).size();
+    spawnedBeforeWin = events.Count("CatchableSpawned");
+  });
+  Start(30);
+  player->catching = false;
+  // One powerup always in the air, high above the shooter, from the console's event.
+  int frame = 0;
+  for (; frame < 36000 && !Over(events); ++frame) {
+    if (viewed->viewport.GetState() == SceneViewport::kPlaying && events.Count("OnGameWonBegin") == 0 &&
+        FallingPowerups(*scene).empty() && scene->GetPendingCollideableCount() == 0) {
+      NamedParams params;
+      params.Set("Name", std::string("slow"));
+      params.Set("Position", Vector2(60.0f, 60.0f));
+      params.Set("Player", PLAYER_1);
+      EventSystem::Get().FireEvent("SpawnPowerup", &params);
+    }
+    Frame();
+  }
+  ASSERT_EQ(events.Count("OnGameWon"), 1) << "not won in " << frame << " frames";
+  for (int i = 0; i < 30; ++i) viewed->Update(kStep);
+  ASSERT_GE(fallingAtWin, 1u);
+  EXPECT_EQ(events.Count("SpawnTreasure"), static_cast<int>(fallingAtWin));
+  EXPECT_EQ(events.Count("CatchableSpawned") - spawnedBeforeWin,
+            static_cast<int>(fallingAtWin) * NumGemsToSpawnOnDestroyedPowerups.value);
+  EXPECT_TRUE(FallingPowerups(*scene).empty());
+}
+
+// What the powerups change and must give back when they end.
+struct PlayState {
+  bool reversed = false;
+  float trackSpeed = 1.0f;
+  float shooterSpeed = 1.0f;
+  bool net = false;
+  std::size_t objects = 0;
+  bool operator==(const PlayState&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const PlayState& state) {
+  return out << "reversed " << state.reversed << ", track speed " << state.trackSpeed << ", shooter speed "
+             << state.shooterSpeed << ", net " << state.net << ", " << state.objects << " objects";
+}
+
+TEST_F(PowerupsPlay, EveryKindGivenByNameRunsToItsEndAndLeavesThePlayAsItWas) {
+  if (!fs::exists(data / "maps" / "vale" / "path.trk")) GTEST_SKIP() << "the sample data is not built";
+  EventRecorder events(kWatched);
+  Start(30);
+  player->catching = false;
+  for (int i = 0; i < 600 && viewed->viewport.GetState() != SceneViewport::kPlaying; ++i) Frame();
+  ASSERT_EQ(viewed->viewport.GetState(), SceneViewport::kPlaying);
+  Track* track = scene->GetTrack();
+  ASSERT_NE(track, nullptr);
+  // The trains creep, so that the level lasts while every kind runs.
+  track->SetSceneSpeedFactor(0.05f);
+  auto state = [&] {
+    return PlayState{track->IsReversed(), track->GetSpeedModifier(), shooter->GetSpeedFactor(), shooter->IsNetActive(),
+                     scene->GetObjects().size() + scene->GetPendingObjectCount()};
+  };
+  // The held shot is a plain ball, nothing flies and nothing the powerup made is left.
+  auto settled = [&] {
+    const ShooterAmmo* held = shooter->GetPrimaryShooterAmmo();
+    return (!held || dynamic_cast<const BallProjectile*>(held)) && scene->GetProjectiles().empty() &&
+           FallingPowerups(*scene).empty() && scene->GetPendingCollideableCount() == 0;
+  };
+  for (int i = 0; i < 120 && !settled(); ++i) viewed->Update(kStep);
+  const PlayState before = state();
+  for (const auto& rule : powerups.GetRules().GetRules()) {
+    const std::string kind = rule->GetName();
+    SCOPED_TRACE(kind);
+    NamedParams params;
+    params.Set("Name", kind);
+    EventSystem::Get().FireEvent("GivePowerup", &params);
+    const int caughtBefore = events.Count("OnCatchPowerup");
+    int frame = 0;
+    for (; frame < 60 * 60 && !Over(events); ++frame) {
+      // A special shot in hand is fired at once.
+      const ShooterAmmo* held = shooter->GetPrimaryShooterAmmo();
+      if (held && !dynamic_cast<const BallProjectile*>(held) && scene->GetProjectiles().empty()) shooter->Fire(*sink);
+      viewed->Update(kStep);
+      if (frame > 2 && settled() && state() == before) break;
+    }
+    ASSERT_FALSE(Over(events)) << "the level ended with " << kind;
+    EXPECT_EQ(state(), before) << kind << " after " << frame << " frames";
+    const bool announces = kind != "colorbomb" && kind != "colorsort" && kind != "scorpion";
+    EXPECT_EQ(events.Count("OnCatchPowerup") - caughtBefore, announces ? 1 : 0);
+  }
+}
+
+}  // namespace
+}  // namespace tesk::scenetests

@@ -1,0 +1,100 @@
+#pragma once
+// Powerups: the subsystem "Powerups" (update priority 4, brought in by
+// "TheGame"). It owns the sixteen powerup rules, reads "PowerupRules.txt"
+// into them while the subsystems preload (the ball sets first), decides
+// which powerup a ball match releases and makes its falling pickup, and
+// raises powerup levels on reward codes ("RewardCodePowerupLevel"):
+//
+//   Powerups* powerups = GetPowerups();                    // null before start-up
+//   auto pickup = powerups->SpawnPowerupForFlavor(scene, matched, at, scene.AreTrainsInDanger(),
+//                                                 nullptr, PLAYER_1);   // null: none
+//   auto given = powerups->SpawnPowerupByName("fireball", scene, at, PLAYER_1);
+//
+// The enabled flag ("Powerups" console command; the battle clears it for its
+// lifetime) stops the match spawns only; spawning by name always works.
+// Main thread, except the preload on the loading thread.
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/app/Subsystem.h"
+#include "game/powerups/PowerupRuleRegistry.h"
+
+namespace tesk {
+
+class FallingCatchablePowerup;
+class NamedParams;
+class PowerupScene;
+
+inline constexpr char kPowerupsSubsystemName[] = "Powerups";
+inline constexpr char kPowerupRulesFileName[] = "PowerupRules.txt";
+
+class Powerups : public SubsystemImplementation {
+ public:
+  // Registers the sixteen rules.
+  Powerups();
+  ~Powerups() override;
+
+  // The ball sets if nobody read them yet, then the rule file, then the
+  // profile's chunk. An error in the file is logged with its file and line;
+  // the rules keep what was read before it.
+  void Preload() override;
+  // The reward-code handler; the chunk asked for again once the game's
+  // loading is complete.
+  void Startup() override;
+  void Shutdown() override;
+  void Update() override {}
+
+  PowerupRule* FindRule(const std::string& name) const { return m_rules.Find(name); }
+  PowerupRuleRegistry& GetRules() { return m_rules; }
+  const PowerupRuleRegistry& GetRules() const { return m_rules; }
+
+  bool IsEnabled() const { return m_enabled; }
+  void SetEnabled(bool enabled) { m_enabled = enabled; }
+  const std::string& GetSelectedPowerupName() const { return m_selectedPowerupName; }
+  void SetSelectedPowerupName(const std::string& name) { m_selectedPowerupName = name; }
+
+  // Plays "SpawnPowerup" and makes the rule's pickup with a random launch;
+  // null when no rule has the name. Ignores the enabled flag.
+  std::unique_ptr<FallingCatchablePowerup> SpawnPowerupByName(const std::string& name, PowerupScene& scene,
+                                                             const Vector2& position, Players player);
+  // The pickup a match of `matched` releases: a weighted choice among the
+  // rules of a matching colour (only those named in `allowed`, exactly, when
+  // given; the ones for trains in danger only then). With no such rule, any
+  // registered rule. Null while disabled.
+  std::unique_ptr<FallingCatchablePowerup> SpawnPowerupForFlavor(PowerupScene& scene, const GamePieceFlavor& matched,
+                                                                const Vector2& position, bool trainsInDanger,
+                                                                const std::vector<std::string>* allowed,
+                                                                Players player);
+  // A non-empty list: the first rule whose running weight reaches a random
+  // fraction of the total weight.
+  static PowerupRule* ChooseWeightedRule(const std::vector<PowerupRule*>& rules);
+  // The rule names beginning with the typed word (case ignored), in
+  // registry order; none when the word holds a blank.
+  std::vector<std::string> CompletePowerupName(const std::string& typed) const;
+  void OnRewardCodePowerupLevel(const NamedParams& params);
+
+  // Whether another train blocker may spawn now (the train blocker effect's
+  // answer once installed; yes until then).
+  static void SetTrainBlockerCanSpawnAnother(std::function<bool()> answer);
+
+ private:
+  void AskForProfileChunk();
+
+  struct Connections;
+
+  PowerupRuleRegistry m_rules;
+  bool m_enabled = true;
+  std::string m_selectedPowerupName;
+  std::unique_ptr<Connections> m_connections;
+  Powerups* m_previous;
+};
+
+// The one in use: the running subsystem's implementation (or the most
+// recently made one that still exists, as tests make their own); null
+// before start-up.
+Powerups* GetPowerups();
+
+}  // namespace tesk
