@@ -1,3 +1,4 @@
+#include "game/powerups/PowerupEffectTrainBlocker.h"
 #include "game/powerups/Powerups.h"
 
 #include <algorithm>
@@ -32,7 +33,7 @@ std::function<bool()>& TrainBlockerAnswer() {
 
 bool TrainBlockerCanSpawnAnother() {
   const std::function<bool()>& answer = TrainBlockerAnswer();
-  return !answer || answer();
+  return answer ? answer() : PowerupEffectTrainBlocker::CanSpawnAnother();
 }
 
 std::string Upper(std::string text) {

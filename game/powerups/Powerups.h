@@ -76,8 +76,8 @@ class Powerups : public SubsystemImplementation {
   std::vector<std::string> CompletePowerupName(const std::string& typed) const;
   void OnRewardCodePowerupLevel(const NamedParams& params);
 
-  // Whether another train blocker may spawn now (the train blocker effect's
-  // answer once installed; yes until then).
+  // Replaces, for tests, the answer to whether another train blocker may
+  // spawn now (the train blocker effect's; null gives it back).
   static void SetTrainBlockerCanSpawnAnother(std::function<bool()> answer);
 
  private:
