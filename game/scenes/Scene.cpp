@@ -561,9 +561,11 @@ void Scene::OnSpawnTreasure(const NamedParams& params) {
 }
 
 void Scene::OnGivePowerup(const NamedParams& params) {
-  Players player = PLAYER_NONE;
-  params.Get("Player", &player);
-  if (player != PLAYER_1 && player != PLAYER_2) {
+  // The console command names no player: the powerup is the first
+  // shooter's, as its help says ("on top of the shooter"). A player given
+  // that is neither is reported.
+  Players player = PLAYER_1;
+  if (params.Get("Player", &player) == NamedParams::kFound && player != PLAYER_1 && player != PLAYER_2) {
     LogSystem::Get().LogColored(
         Rgba::kRed, "Scene::GivePower - Player parameter is not defined or set to PLAYER_NONE.");
     player = PLAYER_1;

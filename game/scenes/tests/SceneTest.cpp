@@ -489,9 +489,15 @@ TEST_F(SceneTest, LevelResultsCarrySecondsLastedUnsignedThenSigned) {
 }
 
 TEST_F(SceneTest, PowerupEventsSpawnAtTheRightShooter) {
+  // As the console command gives it: no player, the first shooter's, and
+  // no error.
   NamedParams give;
   give.Set("Name", std::string("Slow"));
   EventSystem::Get().FireEvent("GivePowerup", &give);
+  EXPECT_TRUE(log.Errors().empty());
+  NamedParams none = give;
+  none.Set("Player", PLAYER_NONE);
+  EventSystem::Get().FireEvent("GivePowerup", &none);
   EXPECT_EQ(log.Errors(), std::vector<std::string>{
                               "Scene::GivePower - Player parameter is not defined or set to PLAYER_NONE."});
   give.Set("Player", PLAYER_2);
@@ -502,8 +508,9 @@ TEST_F(SceneTest, PowerupEventsSpawnAtTheRightShooter) {
   log.Mark();
   EventSystem::Get().FireEvent("SpawnPowerup", &spawn);
   EXPECT_EQ(log.Errors(), std::vector<std::string>{"No powerup exists by the name Nothing."});
-  EXPECT_EQ(powerups, (std::vector<std::string>{"Slow at 455,480 for 1", "Slow at 455,30 for 2"}));
-  EXPECT_EQ(scene->GetPendingCollideableCount(), 2u);
+  EXPECT_EQ(powerups, (std::vector<std::string>{"Slow at 455,480 for 1", "Slow at 455,480 for 1",
+                                                  "Slow at 455,30 for 2"}));
+  EXPECT_EQ(scene->GetPendingCollideableCount(), 3u);
 
   NamedParams treasure;
   treasure.Set("Position", Vector2(3, 4));
