@@ -4,7 +4,6 @@
 // The animation is named in data/anims/mapshootables.animset; the classic
 // scenes place it at the maps' spawn points.
 #include <cmath>
-#include <cstdio>
 #include <string>
 
 #include "data/generators/painter/Painter.h"
@@ -15,12 +14,6 @@ namespace {
 
 constexpr float kPi = 3.14159265f;
 constexpr int kFrames = 8;
-
-std::string Frame(const std::string& stem, int index) {
-  char number[8];
-  std::snprintf(number, sizeof number, "%04d", index);
-  return stem + number;
-}
 
 // 64 x 64, head up. `phase` 0..1 steps the legs and moves the glint.
 Canvas GoldenScarab(float phase) {
@@ -53,7 +46,7 @@ int main(int argc, char** argv) {
   return GeneratorMain(argc, argv, [](Output& out) {
     const std::string dir = "gfx/mapshootables/";
     for (int i = 1; i <= kFrames; ++i) {
-      out.Png(Frame(dir + "golden_scarab_01_idle", i), GoldenScarab((i - 1) / static_cast<float>(kFrames)));
+      out.Png(NumberedFrame(dir + "golden_scarab_01_idle", i), GoldenScarab((i - 1) / static_cast<float>(kFrames)));
     }
   });
 }

@@ -11,7 +11,6 @@
 // The animations are named in data/anims/placeables.animset; the maps'
 // "Placeables.txt" files place them.
 #include <cmath>
-#include <cstdio>
 #include <string>
 
 #include "data/generators/painter/Painter.h"
@@ -21,12 +20,6 @@ using namespace painter;
 namespace {
 
 constexpr float kPi = 3.14159265f;
-
-std::string Frame(const std::string& stem, int index) {
-  char number[8];
-  std::snprintf(number, sizeof number, "%04d", index);
-  return stem + number;
-}
 
 // Ripples that repeat across the strip's width (so tiles join).
 Canvas WaterStrip() {
@@ -126,14 +119,14 @@ int main(int argc, char** argv) {
     const std::string dir = "gfx/placeables/";
     out.Png(dir + "water_strip", WaterStrip());
     out.Png(dir + "torch_post", TorchPost());
-    for (int i = 1; i <= 4; ++i) out.Png(Frame(dir + "torch_flame", i), Flame(i));
-    out.Png(Frame(dir + "bird_idle", 1), Bird(0.2f));
-    for (int i = 1; i <= 4; ++i) out.Png(Frame(dir + "bird_flap", i), Bird(std::sin(i * kPi / 4.0f)));
-    for (int i = 1; i <= 6; ++i) out.Png(Frame(dir + "pyramid_tip_glow", i), PyramidTip(0.5f + 0.5f * std::sin(i * kPi / 3.0f)));
+    for (int i = 1; i <= 4; ++i) out.Png(NumberedFrame(dir + "torch_flame", i), Flame(i));
+    out.Png(NumberedFrame(dir + "bird_idle", 1), Bird(0.2f));
+    for (int i = 1; i <= 4; ++i) out.Png(NumberedFrame(dir + "bird_flap", i), Bird(std::sin(i * kPi / 4.0f)));
+    for (int i = 1; i <= 6; ++i) out.Png(NumberedFrame(dir + "pyramid_tip_glow", i), PyramidTip(0.5f + 0.5f * std::sin(i * kPi / 3.0f)));
     out.Png(dir + "jar_full", Jar(1.0f, 0.0f, 0.0f));
     out.Png(dir + "jar_broken", Jar(0.45f, 1.0f, 1.0f));
-    for (int i = 1; i <= 6; ++i) out.Png(Frame(dir + "jar_grow", i), Jar(i / 6.0f, 0.0f, 0.0f));
-    for (int i = 1; i <= 6; ++i) out.Png(Frame(dir + "jar_break", i), Jar(1.0f - 0.09f * i, i / 6.0f, i / 6.0f));
+    for (int i = 1; i <= 6; ++i) out.Png(NumberedFrame(dir + "jar_grow", i), Jar(i / 6.0f, 0.0f, 0.0f));
+    for (int i = 1; i <= 6; ++i) out.Png(NumberedFrame(dir + "jar_break", i), Jar(1.0f - 0.09f * i, i / 6.0f, i / 6.0f));
     const struct {
       const char* name;
       Colour gem;
@@ -142,7 +135,7 @@ int main(int argc, char** argv) {
                    {"holder_player2", Colour::Bytes(220, 50, 40)},
                    {"holder_neutral", Colour::Bytes(240, 210, 50)}};
     for (const auto& h : holders) {
-      for (int i = 1; i <= 4; ++i) out.Png(Frame(dir + h.name, i), Holder(h.gem, 0.5f + 0.5f * std::sin(i * kPi / 2.0f)));
+      for (int i = 1; i <= 4; ++i) out.Png(NumberedFrame(dir + h.name, i), Holder(h.gem, 0.5f + 0.5f * std::sin(i * kPi / 2.0f)));
     }
   });
 }

@@ -7,7 +7,6 @@
 // The animations "ScorpionMove" and "trainblocker" are named in
 // data/anims/powerupmovers.animset.
 #include <cmath>
-#include <cstdio>
 #include <string>
 
 #include "data/generators/painter/Painter.h"
@@ -18,12 +17,6 @@ namespace {
 
 constexpr float kPi = 3.14159265f;
 constexpr int kFrames = 8;
-
-std::string Frame(const std::string& stem, int index) {
-  char number[8];
-  std::snprintf(number, sizeof number, "%04d", index);
-  return stem + number;
-}
 
 // `phase` 0..1 steps the legs and sways the sting.
 Canvas Scorpion(float phase) {
@@ -81,8 +74,8 @@ int main(int argc, char** argv) {
     const std::string dir = "gfx/powerups/movers/";
     for (int i = 1; i <= kFrames; ++i) {
       const float phase = (i - 1) / static_cast<float>(kFrames);
-      out.Png(Frame(dir + "scorpion", i), Scorpion(phase));
-      out.Png(Frame(dir + "trainblocker", i), SpikedBall(phase));
+      out.Png(NumberedFrame(dir + "scorpion", i), Scorpion(phase));
+      out.Png(NumberedFrame(dir + "trainblocker", i), SpikedBall(phase));
     }
   });
 }

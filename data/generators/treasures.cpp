@@ -6,7 +6,6 @@
 // data/TreasureFlavors.txt.
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -18,12 +17,6 @@ namespace {
 
 constexpr float kPi = 3.14159265f;
 constexpr int kSpinFrames = 12;
-
-std::string Frame(const std::string& stem, int index) {
-  char number[8];
-  std::snprintf(number, sizeof number, "%04d", index);
-  return stem + number;
-}
 
 bool InsidePolygon(const std::vector<Point>& poly, float x, float y) {
   bool inside = false;
@@ -144,7 +137,7 @@ Canvas Chest(int frame) {
 
 int main(int argc, char** argv) {
   return GeneratorMain(argc, argv, [](Output& out) {
-    for (int f = 0; f < kSpinFrames; ++f) out.Png(Frame("gfx/treasures/ankh_coin", f + 1), AnkhCoin(f));
+    for (int f = 0; f < kSpinFrames; ++f) out.Png(NumberedFrame("gfx/treasures/ankh_coin", f + 1), AnkhCoin(f));
     struct GemKind {
       const char* stem;
       Colour colour;
@@ -156,8 +149,8 @@ int main(int argc, char** argv) {
                             {"gfx/treasures/sapphire", Colour::Bytes(48, 92, 222), 5, 12.5f},
                             {"gfx/treasures/topaz", Colour::Bytes(236, 168, 48), 4, 12.5f}};
     for (const GemKind& gem : gems) {
-      for (int f = 0; f < kSpinFrames; ++f) out.Png(Frame(gem.stem, f + 1), Gem(f, gem.colour, gem.sides, gem.radius));
+      for (int f = 0; f < kSpinFrames; ++f) out.Png(NumberedFrame(gem.stem, f + 1), Gem(f, gem.colour, gem.sides, gem.radius));
     }
-    for (int f = 0; f < 16; ++f) out.Png(Frame("gfx/treasures/treasure_chest", f + 1), Chest(f));
+    for (int f = 0; f < 16; ++f) out.Png(NumberedFrame("gfx/treasures/treasure_chest", f + 1), Chest(f));
   });
 }

@@ -330,4 +330,10 @@ int GeneratorMain(int argc, char** argv, const std::function<void(Output&)>& pai
     return 0;
 }
 
+std::string NumberedFrame(const std::string& stem, int index) {
+    char number[16];
+    std::snprintf(number, sizeof number, "%04d", index);
+    return stem + number;
+}
+
 }  // namespace painter

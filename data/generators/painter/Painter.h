@@ -161,6 +161,10 @@ private:
     std::string m_root;
 };
 
+// The file name (without extension) of an animation's frame: the stem and
+// the frame's number in four digits, "gfx/treasures/ankh_coin0001".
+std::string NumberedFrame(const std::string& stem, int index);
+
 // Runs `paint` with the folder named by argv[1]; answers the exit code
 // (1 with a message when painting failed, 2 for a wrong command line).
 int GeneratorMain(int argc, char** argv, const std::function<void(Output&)>& paint);

@@ -4,26 +4,18 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "engine/fx/anim/AnimSequence.h"
 #include "engine/fx/effects/tests/EffectTestSupport.h"
+#include "testing/GameProcess.h"
 #include "testing/LogCapture.h"
 
 namespace tesk {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string ReadAll(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 TEST(SampleShotData, EveryEffectAndAnimationTheShotsAndMoversNameIsThere) {
   const char* source = std::getenv("ZEMTI_SOURCE_DIR");
@@ -34,11 +26,11 @@ TEST(SampleShotData, EveryEffectAndAnimationTheShotsAndMoversNameIsThere) {
   if (!fs::exists(pictures / "powerups" / "movers")) GTEST_SKIP() << "the sample pictures have not been generated";
   testing::EffectWorld world;
   testing::MessageBoxAnswer boxes{MessageBoxResult::No};
-  world.files.Add("AnimDefs.txt", ReadAll(data / "AnimDefs.txt"));
+  world.files.Add("AnimDefs.txt", ::tesk::testing::ReadWholeFile(data / "AnimDefs.txt"));
   for (const char* folder : {"anims", "effects"}) {
     for (const auto& entry : fs::recursive_directory_iterator(data / folder)) {
       if (entry.is_regular_file()) {
-        world.files.Add(fs::relative(entry.path(), data).generic_string(), ReadAll(entry.path()));
+        world.files.Add(fs::relative(entry.path(), data).generic_string(), ::tesk::testing::ReadWholeFile(entry.path()));
       }
     }
   }
