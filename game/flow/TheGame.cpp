@@ -44,6 +44,8 @@
 #include "game/scenes/SceneAmmoSelection.h"
 #include "game/scenes/SceneTargetingIndicator.h"
 #include "game/flow/profile/Zemti4SessionProfile.h"
+#include "game/flow/profile/Zemti4ProfileData.h"
+#include "game/powerups/Powerups.h"
 #include "game/scenes/SceneLinks.h"
 #include "game/scenes/SceneWithTrains.h"
 #include "game/shooter/Shooter.h"
@@ -107,6 +109,7 @@ TheGame::~TheGame() {
   GetSessionLinks().storePlayfieldRect = nullptr;
   GetSessionLinks().gameClock = nullptr;
   GetSceneLinks().playfieldRect = nullptr;
+  SetPowerupUpgradeRevealer(nullptr);
 }
 
 void TheGame::Startup() {
@@ -130,6 +133,10 @@ void TheGame::Startup() {
   InstallSceneCatchables();
   // Powerups released by matches and given by the commands.
   InstallScenePowerups();
+  // The ball colours the player has met reveal their upgrade-shop entries.
+  SetPowerupUpgradeRevealer([](const std::string& color) {
+    if (Powerups* powerups = GetPowerups()) powerups->ShowPowerupUpgrade(color);
+  });
   GetSessionLinks().storePlayfieldRect = [this](const AABB2d& rect) { SetPlayfieldRect(rect); };
   GetSessionLinks().gameClock = [this] { return m_gameClock.get(); };
   GetSceneLinks().playfieldRect = [this] { return m_playfieldRect; };

@@ -10,11 +10,14 @@
 #include "engine/core/NoCaseString.h"
 #include "engine/core/Random.h"
 #include "engine/core/TeskException.h"
+#include "engine/core/console/InternalCommand.h"
+#include "engine/platform/profile/ProfileChunkCreators.h"
 #include "engine/platform/profile/ProfileSystem.h"
 #include "game/playfield/BallSetShop.h"
 #include "game/powerups/FallingCatchablePowerup.h"
 #include "game/powerups/PowerupRuleParser.h"
 #include "game/powerups/PowerupScene.h"
+#include "game/powerups/PowerupsProfileChunk.h"
 #include "game/shooter/ShooterServices.h"
 
 namespace tesk {
@@ -22,6 +25,10 @@ namespace tesk {
 namespace {
 
 Subsystem<Powerups> g_powerupsSubsystem(kPowerupsSubsystemName, 4);
+
+// The player's upgrade levels are kept in the profile chunk "Powerups".
+const bool s_chunkRegistered = RegisterProfileChunkCreator(
+    kPowerupsSubsystemName, [] { return std::unique_ptr<ProfileChunk>(new PowerupsProfileChunk); });
 
 // The one in use: the most recently made one that still exists.
 Powerups* g_current = nullptr;
@@ -47,6 +54,7 @@ Powerups* GetPowerups() { return g_current; }
 
 struct Powerups::Connections {
   std::vector<EventConnection> list;
+  CommandHandle upgradePowerup, setPowerupLevel;
   ~Connections() {
     for (EventConnection& connection : list) connection.disconnect();
   }
@@ -93,6 +101,25 @@ void Powerups::Startup() {
       "RewardCodePowerupLevel", [this](const NamedParams& params) { OnRewardCodePowerupLevel(params); }));
   m_connections->list.push_back(
       events.RegisterHandler("GameThreadedLoadComplete", [this](const NamedParams&) { AskForProfileChunk(); }));
+  RegisterCommands();
+  ShowSelectedPowerupCost();
+}
+
+void Powerups::RegisterCommands() {
+  EventSystem& events = EventSystem::Get();
+  m_connections->list.push_back(
+      events.RegisterHandler("SelectWidgetUpgrade", [this](const NamedParams& params) { OnSelectWidgetUpgrade(params); }));
+  m_connections->list.push_back(events.RegisterHandler(
+      "UpgradeSelectedPowerup", [this](const NamedParams& params) { OnUpgradeSelectedPowerup(params); }));
+  auto complete = [this](const std::string& typed) { return CompletePowerupName(typed); };
+  RegisterConsoleCommand(
+      m_connections->upgradePowerup, "UpgradePowerup",
+      [this](const std::string& arguments) { PurchaseUpgrade(arguments); }, complete,
+      "Upgrades the given powerup by one level", "");
+  RegisterConsoleCommand(
+      m_connections->setPowerupLevel, "SetPowerupLevel",
+      [this](const std::string& arguments) { SetPowerupLevelCommand(arguments); }, complete,
+      "Attempts to set the powerup level for the named powerup", "");
 }
 
 void Powerups::Shutdown() { m_connections = std::make_unique<Connections>(); }

@@ -12,6 +12,13 @@
 //
 // The enabled flag ("Powerups" console command; the battle clears it for its
 // lifetime) stops the match spawns only; spawning by name always works.
+//
+// The upgrade shop (PowerupUpgrades.cpp): the player buys the next level of
+// a kind with ankh coins. "SelectWidgetUpgrade" (Params = name) fills the
+// shop screen for that kind, "UpgradeSelectedPowerup" buys its next level;
+// the console commands "UpgradePowerup <name>" and "SetPowerupLevel <name>
+// <level>" do the same by hand. The levels are kept per player in the
+// profile chunk "Powerups" (PowerupsProfileChunk.h).
 // Main thread, except the preload on the loading thread.
 
 #include <functional>
@@ -76,12 +83,35 @@ class Powerups : public SubsystemImplementation {
   std::vector<std::string> CompletePowerupName(const std::string& typed) const;
   void OnRewardCodePowerupLevel(const NamedParams& params);
 
+  // --- upgrade shop ----------------------------------------------------------
+  // Fires "ShowPowerupUpgrade<name>" for every rule of the colour (a Wild
+  // rule for every colour); nothing for "Wild" or a name of no colour.
+  void ShowPowerupUpgrade(const std::string& flavorName);
+  // Fills the shop screen for the rule of that name (case ignored); nothing
+  // when there is none.
+  void PopulateUpgradeScreen(const std::string& name);
+  // "CurrentPowerupCost" with the text "No Powerup Selected".
+  void ShowSelectedPowerupCost();
+  // Charges the next level's cost to the coins and raises the level; too
+  // few coins or an unknown name are logged and change nothing.
+  void PurchaseUpgrade(const std::string& name);
+  // The console command "SetPowerupLevel": "<name> <level>", no coins.
+  void SetPowerupLevelCommand(const std::string& arguments);
+  // True unless a rule is below its last level (a rule without levels never is).
+  bool AreAllPowerupsAtMaxLevel() const;
+  // Every rule to level 0, then ShowSelectedPowerupCost.
+  void ResetPowerupLevels();
+  void OnSelectWidgetUpgrade(const NamedParams& params);
+  void OnUpgradeSelectedPowerup(const NamedParams& params);
+
   // Replaces, for tests, the answer to whether another train blocker may
   // spawn now (the train blocker effect's; null gives it back).
   static void SetTrainBlockerCanSpawnAnother(std::function<bool()> answer);
 
  private:
   void AskForProfileChunk();
+  // The shop's console commands and event handlers.
+  void RegisterCommands();
 
   struct Connections;
 

@@ -1,0 +1,188 @@
+// The upgrade shop of the Powerups subsystem: which entries the shop shows,
+// how its screen is filled for the selected powerup, the purchase and the
+// console command that sets a level.
+
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+
+#include "engine/core/EventSystem.h"
+#include "engine/core/Log.h"
+#include "engine/core/NamedParams.h"
+#include "engine/data/LocalizedString.h"
+#include "game/playfield/BallSetShop.h"
+#include "game/playfield/PlayfieldServices.h"
+#include "game/powerups/Powerups.h"
+
+namespace tesk {
+
+namespace {
+
+// The shop's pictures of the level bodies: the picture numbered 1 for level 0.
+constexpr int kLevelPictures = 4;
+
+void Fire(const std::string& name) { EventSystem::Get().FireEvent(name); }
+
+Texture* LevelBaseTexture(int levelIndex) {
+  return GetPlayfieldServices().GetTexture("gfx/powerups/fall/base_0" + std::to_string(levelIndex + 1));
+}
+
+void LogNotFound(const std::string& name) {
+  LogSystem::Get().LogColored(Rgba::kYellow, "Powerup \"%s\" not found.\n", name.c_str());
+}
+
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+
+// "<word> <integer>" with anything after it ignored, as "%s %d" reads it;
+// false when either is missing or the word is longer than 1023 characters.
+bool ReadNameAndLevel(const std::string& text, std::string* name, int* level) {
+  std::size_t at = 0;
+  while (at < text.size() && IsBlank(text[at])) ++at;
+  const std::size_t start = at;
+  while (at < text.size() && !IsBlank(text[at])) ++at;
+  if (at == start || at - start > 1023) return false;
+  *name = text.substr(start, at - start);
+  const std::string rest = text.substr(at);
+  const char* begin = rest.c_str();
+  char* end = nullptr;
+  const long value = std::strtol(begin, &end, 10);
+  if (end == begin) return false;
+  // Out of the range of an int: what the conversion of "%d" keeps is not
+  // defined; the value is refused like an unknown level.
+  *level = value < INT_MIN || value > INT_MAX ? -1 : static_cast<int>(value);
+  return true;
+}
+
+}  // namespace
+
+void Powerups::ShowPowerupUpgrade(const std::string& flavorName) {
+  if (m_rules.IsEmpty()) return;
+  const GamePieceFlavor flavor = GamePieceFlavor::FromName(flavorName, PLAYER_1);
+  if (!flavor.IsSet() || flavor.IsWild()) return;
+  for (const auto& rule : m_rules.GetRules()) {
+    if (rule->GetAssociatedFlavor().Matches(flavor)) Fire(std::string("ShowPowerupUpgrade") + rule->GetName());
+  }
+}
+
+void Powerups::PopulateUpgradeScreen(const std::string& name) {
+  PowerupRule* rule = FindRule(name);
+  if (!rule) return;
+  const int level = rule->GetCurrentLevel();
+  UnicodeString costText;
+  if (level < rule->GetNumLevels() - 1) {
+    Fire("PowerupCanBeUpgraded");
+    const int cost = rule->GetNextLevelCost();
+    const int coins = GetBallSetAccount().GetAnkhCoinCount();
+    Fire(coins < cost ? "DisablePurchaseUpgradeButton" : "EnablePurchaseUpgradeButton");
+    costText = FormatLocalizedInt(cost, "%d");
+  } else {
+    costText = LookupLocalizedString("#FullyUpgraded");
+    Fire("DisablePurchaseUpgradeButton");
+    Fire("PowerupIsAtMaxLevel");
+  }
+  EventSystem& events = EventSystem::Get();
+  NamedParams icons;
+  icons.Set("Texture", rule->GetIcon());
+  events.FireEvent("UIDisplayPowerupIcon", &icons);
+  icons.Set("Texture", rule->GetUnderlayIcon());
+  events.FireEvent("UIDisplayPowerupUnderlay", &icons);
+
+  NamedParams bases;
+  bases.Set("Texture", LevelBaseTexture(level));
+  events.FireEvent("UIDisplayPowerupLevelBaseTexture", &bases);
+  if (level >= kLevelPictures - 1) {
+    Fire("UIHideNextPowerupUpgradeIcon");
+  } else {
+    bases.Set("Texture", LevelBaseTexture(level + 1));
+    events.FireEvent("UIDisplayNextPowerupLevelBaseTexture", &bases);
+    Fire("UIShowNextPowerupUpgradeIcon");
+  }
+
+  NamedParams cost;
+  LocalizedString localized;
+  static_cast<UnicodeString&>(localized) = costText;
+  cost.Set("Text", localized);
+  events.FireEvent("CurrentPowerupCost", &cost);
+
+  NamedParams texts;
+  texts.Set("Text", rule->GetLevelDescription());
+  events.FireEvent("UIDisplayCurrentPowerupLevelDescription", &texts);
+  texts.Set("Text", rule->GetNextLevelDescription());
+  events.FireEvent("UIDisplayNextPowerupLevelDescription", &texts);
+  texts.Set("Text", rule->GetDisplayName());
+  events.FireEvent("UIDisplayPowerupName", &texts);
+  texts.Set("Text", rule->GetDescription());
+  events.FireEvent("UIDisplayPowerupDescription", &texts);
+}
+
+void Powerups::ShowSelectedPowerupCost() {
+  NamedParams params;
+  params.Set("Text", std::string("No Powerup Selected"));
+  EventSystem::Get().FireEvent("CurrentPowerupCost", &params);
+}
+
+void Powerups::PurchaseUpgrade(const std::string& name) {
+  PowerupRule* rule = FindRule(name);
+  if (!rule) {
+    LogNotFound(name);
+    return;
+  }
+  BallSetAccount& account = GetBallSetAccount();
+  const int cost = rule->GetNextLevelCost();
+  const int coins = account.GetAnkhCoinCount();
+  if (coins < cost) {
+    LogSystem::Get().LogColored(Rgba::kRed,
+                                "Trying to buy powerup \"%s\" which you can't afford (your coins: %d, cost: %d).\n",
+                                name.c_str(), coins, cost);
+    return;
+  }
+  NamedParams charge;
+  charge.Set("AnkhCoins", -cost);
+  EventSystem::Get().FireEvent("AddToAnkhCoins", &charge);
+  account.DisplayAnkhCoinCount();
+  rule->IncrementLevel();
+  PopulateUpgradeScreen(name);
+  if (AreAllPowerupsAtMaxLevel()) Fire("AllPowerupsUpgradedToMax");
+}
+
+void Powerups::SetPowerupLevelCommand(const std::string& arguments) {
+  std::string name;
+  int level = 0;
+  if (!ReadNameAndLevel(arguments, &name, &level)) {
+    LogSystem::Get().LogColored(
+        Rgba::kYellow, "SetPowerupLevel: Incorrect usage \"%s\"; should be: SetPowerupLevel <powerupName> <level>\n",
+        arguments.c_str());
+    return;
+  }
+  PowerupRule* rule = FindRule(name);
+  if (!rule) {
+    LogNotFound(name);
+    return;
+  }
+  rule->SetLevel(static_cast<unsigned int>(level));
+  PopulateUpgradeScreen(name);
+  if (AreAllPowerupsAtMaxLevel()) Fire("AllPowerupsUpgradedToMax");
+}
+
+bool Powerups::AreAllPowerupsAtMaxLevel() const {
+  for (const auto& rule : m_rules.GetRules()) {
+    if (rule->GetCurrentLevel() < rule->GetNumLevels() - 1) return false;
+  }
+  return true;
+}
+
+void Powerups::ResetPowerupLevels() {
+  for (const auto& rule : m_rules.GetRules()) rule->SetLevel(0);
+  ShowSelectedPowerupCost();
+}
+
+void Powerups::OnSelectWidgetUpgrade(const NamedParams& params) {
+  std::string name;
+  if (params.Get("Params", &name) != NamedParams::kFound) name.clear();
+  m_selectedPowerupName = name;
+  PopulateUpgradeScreen(name);
+}
+
+void Powerups::OnUpgradeSelectedPowerup(const NamedParams&) { PurchaseUpgrade(m_selectedPowerupName); }
+
+}  // namespace tesk

@@ -1,0 +1,369 @@
+// The upgrade shop of the Powerups subsystem: filling the shop screen, the
+// purchase and its coins, "SetPowerupLevel", the entries a colour reveals,
+// and the profile chunk "Powerups" that keeps the levels.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/core/EventSystem.h"
+#include "engine/core/NamedParams.h"
+#include "engine/data/LocalizedString.h"
+#include "engine/platform/profile/ProfileChunkCreators.h"
+#include "game/playfield/BallSetShop.h"
+#include "game/powerups/Powerups.h"
+#include "game/powerups/PowerupsProfileChunk.h"
+#include "game/powerups/tests/PowerupTestSupport.h"
+#include "testing/LogCapture.h"
+
+namespace tesk {
+namespace {
+
+using shootertest::EventLog;
+
+// Coins as the statistics would keep them: "AddToAnkhCoins" adds.
+class CoinAccount : public BallSetAccount {
+ public:
+  CoinAccount()
+      : m_connection(EventSystem::Get().RegisterHandler("AddToAnkhCoins", [this](const NamedParams& params) {
+          int add = 0;
+          if (params.Get("AnkhCoins", &add) == NamedParams::kFound) coins += add;
+        })) {}
+  ~CoinAccount() override { m_connection.disconnect(); }
+  std::vector<std::string> GetBallSets() const override { return {"normal"}; }
+  std::string GetSelectedBallSet() const override { return "normal"; }
+  void AddBallSet(const std::string&) override {}
+  int GetPointTotal() const override { return 0; }
+  int GetAnkhCoinCount() const override { return coins; }
+  void DisplayAnkhCoinCount() override { ++displays; }
+
+  int coins = 0;
+  int displays = 0;
+
+ private:
+  EventConnection m_connection;
+};
+
+// A rule block of four levels with the given costs.
+std::string FourLevels(const std::string& name, const std::string& flavor, const std::vector<int>& costs) {
+  std::string block = "Powerup " + name + " {\n AssociatedFlavor " + flavor + "\n SpawnWeight 1\n CatchText \"#Catch\"\n CatchTextColor 1 2 3 4\n" +
+                      " DisplayName \"#Name" + name + "\"\n Description \"#Text" + name + "\"\n Icon gfx/icons/" +
+                      name + "\n";
+  for (std::size_t i = 0; i < costs.size(); ++i) {
+    block += " Level { cost " + std::to_string(costs[i]) + " description \"#" + name + "Level" +
+             std::to_string(i + 1) + "\" duration " + std::to_string(i + 1) + " }\n";
+  }
+  return block + "}\n";
+}
+
+const std::vector<std::string> kShopEvents = {
+    "PowerupCanBeUpgraded", "PowerupIsAtMaxLevel", "EnablePurchaseUpgradeButton", "DisablePurchaseUpgradeButton",
+    "UIDisplayPowerupIcon", "UIDisplayPowerupUnderlay", "UIDisplayPowerupLevelBaseTexture",
+    "UIDisplayNextPowerupLevelBaseTexture", "UIShowNextPowerupUpgradeIcon", "UIHideNextPowerupUpgradeIcon",
+    "CurrentPowerupCost", "UIDisplayCurrentPowerupLevelDescription", "UIDisplayNextPowerupLevelDescription",
+    "UIDisplayPowerupName", "UIDisplayPowerupDescription", "AddToAnkhCoins", "AllPowerupsUpgradedToMax"};
+
+class PowerupUpgradesTest : public powertest::PowerupFixture {
+ protected:
+  PowerupUpgradesTest() {
+    SetBallSetAccount(&account);
+    PowerupRuleParser(powerups.GetRules())
+        .ParseText(FourLevels("Fireball", "red", {0, 100, 200, 500}) + FourLevels("Slow", "blue", {0, 1, 2, 1234567}) +
+                       FourLevels("Wild", "wild", {0, 5, 5, 5}),
+                   "PowerupRules.txt");
+    powerups.Startup();
+  }
+  ~PowerupUpgradesTest() override {
+    powerups.Shutdown();
+    SetBallSetAccount(nullptr);
+  }
+
+  PowerupRule& Get(const std::string& name) { return *powerups.FindRule(name); }
+  static std::string TextOf(const EventLog& log, const std::string& event) {
+    const NamedParams& params = log.last.at(event);
+    LocalizedString localized;
+    if (params.Get("Text", &localized) == NamedParams::kFound) return UnicodeToUtf8(localized);
+    std::string text;
+    params.Get("Text", &text);
+    return text;
+  }
+  static std::string TextureOf(const EventLog& log, const std::string& event) {
+    Texture* texture = nullptr;
+    log.last.at(event).Get("Texture", &texture);
+    return testing::FakeTextures::NameOf(texture);
+  }
+  static std::string Base(int number) { return "gfx/powerups/fall/base_0" + std::to_string(number); }
+
+  CoinAccount account;
+  Powerups powerups;
+};
+
+TEST_F(PowerupUpgradesTest, TheShopAtLevelTwoEnablesBuyingOnlyWhenTheCoinsCoverTheCostAndTheBuyReachesTheTop) {
+  Get("fireball").SetLevel(2);
+  struct Case {
+    int coins;
+    const char* button;
+  };
+  for (const Case& c : {Case{499, "DisablePurchaseUpgradeButton"}, Case{500, "EnablePurchaseUpgradeButton"}}) {
+    SCOPED_TRACE(c.coins);
+    account.coins = c.coins;
+    EventLog log(kShopEvents);
+    powerups.PopulateUpgradeScreen("FIREBALL");
+    EXPECT_EQ(log.order, (std::vector<std::string>{
+                             "PowerupCanBeUpgraded", c.button, "UIDisplayPowerupIcon", "UIDisplayPowerupUnderlay",
+                             "UIDisplayPowerupLevelBaseTexture", "UIDisplayNextPowerupLevelBaseTexture",
+                             "UIShowNextPowerupUpgradeIcon", "CurrentPowerupCost",
+                             "UIDisplayCurrentPowerupLevelDescription", "UIDisplayNextPowerupLevelDescription",
+                             "UIDisplayPowerupName", "UIDisplayPowerupDescription"}));
+    EXPECT_EQ(TextOf(log, "CurrentPowerupCost"), "500");
+    EXPECT_EQ(TextureOf(log, "UIDisplayPowerupLevelBaseTexture"), Base(3));
+    EXPECT_EQ(TextureOf(log, "UIDisplayNextPowerupLevelBaseTexture"), Base(4));
+    EXPECT_EQ(TextureOf(log, "UIDisplayPowerupIcon"), "gfx/icons/Fireball");
+    EXPECT_EQ(TextOf(log, "UIDisplayCurrentPowerupLevelDescription"), "#FireballLevel3");
+    EXPECT_EQ(TextOf(log, "UIDisplayNextPowerupLevelDescription"), "#FireballLevel4");
+    EXPECT_EQ(TextOf(log, "UIDisplayPowerupName"), "#NameFireball");
+    EXPECT_EQ(TextOf(log, "UIDisplayPowerupDescription"), "#TextFireball");
+  }
+
+  // 500 coins: the purchase charges all of them and refills the shop at the top.
+  EventLog log(kShopEvents);
+  powerups.SetSelectedPowerupName("fireball");
+  EventSystem::Get().FireEvent("UpgradeSelectedPowerup");
+  EXPECT_EQ(account.coins, 0);
+  EXPECT_EQ(account.displays, 1);
+  EXPECT_EQ(Get("fireball").GetCurrentLevel(), 3);
+  int charged = 0;
+  log.last.at("AddToAnkhCoins").Get("AnkhCoins", &charged);
+  EXPECT_EQ(charged, -500);
+  EXPECT_EQ(log.Count("PowerupCanBeUpgraded"), 0);
+  EXPECT_EQ(log.Count("PowerupIsAtMaxLevel"), 1);
+  EXPECT_EQ(log.Count("DisablePurchaseUpgradeButton"), 1);
+  EXPECT_EQ(log.Count("UIHideNextPowerupUpgradeIcon"), 1);
+  EXPECT_EQ(log.Count("UIShowNextPowerupUpgradeIcon") + log.Count("UIDisplayNextPowerupLevelBaseTexture"), 0);
+  EXPECT_EQ(TextOf(log, "CurrentPowerupCost"), UnicodeToUtf8(LookupLocalizedString("#FullyUpgraded")));
+  EXPECT_EQ(TextureOf(log, "UIDisplayPowerupLevelBaseTexture"), Base(4));
+  EXPECT_EQ(TextOf(log, "UIDisplayNextPowerupLevelDescription"), "#AtMaxLevel");
+  // Other rules are below their top: not all at the maximum yet.
+  EXPECT_EQ(log.Count("AllPowerupsUpgradedToMax"), 0);
+}
+
+TEST_F(PowerupUpgradesTest, TooFewCoinsOrAnUnknownNameChangeNothingAndSayWhy) {
+  struct Case {
+    const char* what;
+    std::string name;
+    int coins;
+    std::string line;
+    Rgba color;
+  };
+  const Case cases[] = {
+      {"misspelt", "firebal", 1000, "Powerup \"firebal\" not found.", Rgba::kYellow},
+      {"nothing selected", "", 1000, "Powerup \"\" not found.", Rgba::kYellow},
+      {"too few coins", "fireball", 99,
+       "Trying to buy powerup \"fireball\" which you can't afford (your coins: 99, cost: 100).", Rgba::kRed},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    account.coins = c.coins;
+    powerups.SetSelectedPowerupName(c.name);
+    EventLog log(kShopEvents);
+    testing::LogCapture captured;
+    EventSystem::Get().FireEvent("UpgradeSelectedPowerup");
+    EXPECT_TRUE(captured.Has(c.line, c.color)) << captured.All();
+    EXPECT_TRUE(log.order.empty());
+    EXPECT_EQ(account.coins, c.coins);
+    EXPECT_EQ(Get("fireball").GetCurrentLevel(), 0);
+  }
+  // The shop's entry for a name of no rule leaves the screen as it was.
+  EventLog log(kShopEvents);
+  NamedParams params;
+  params.Set("Params", std::string("firebal"));
+  EventSystem::Get().FireEvent("SelectWidgetUpgrade", &params);
+  EXPECT_TRUE(log.order.empty());
+  EXPECT_EQ(powerups.GetSelectedPowerupName(), "firebal");
+}
+
+TEST_F(PowerupUpgradesTest, TheLastPurchaseToTheTopAnnouncesEveryPowerupUpgradedAndAMaxedOneCostsNothing) {
+  // Rules without levels (thirteen here) never hold it back.
+  Get("slow").SetLevel(3);
+  Get("wild").SetLevel(3);
+  Get("fireball").SetLevel(2);
+  account.coins = 600;
+  EventLog log(kShopEvents);
+  powerups.PurchaseUpgrade("fireball");
+  EXPECT_EQ(log.Count("AllPowerupsUpgradedToMax"), 1);
+  EXPECT_TRUE(powerups.AreAllPowerupsAtMaxLevel());
+  // At the top the purchase charges nothing and keeps the level.
+  powerups.PurchaseUpgrade("fireball");
+  EXPECT_EQ(account.coins, 100);
+  EXPECT_EQ(Get("fireball").GetCurrentLevel(), 3);
+  EXPECT_EQ(log.Count("AllPowerupsUpgradedToMax"), 2);
+  Get("wild").SetLevel(2);
+  EXPECT_FALSE(powerups.AreAllPowerupsAtMaxLevel());
+}
+
+TEST_F(PowerupUpgradesTest, ACostIsShownWithTheThousandsDelimiter) {
+  EventLog log(kShopEvents);
+  Get("slow").SetLevel(2);
+  powerups.PopulateUpgradeScreen("slow");
+  const std::string delimiter = UnicodeToUtf8(LookupLocalizedString("#ThousandDelimiter"));
+  EXPECT_EQ(TextOf(log, "CurrentPowerupCost"), "1" + delimiter + "234" + delimiter + "567");
+}
+
+TEST_F(PowerupUpgradesTest, SetPowerupLevelTakesAKnownNameAndALevelTheRuleHas) {
+  struct Case {
+    std::string arguments;
+    int level;     // fireball's level after it
+    int refills;   // shop fillings
+    std::string line;
+  };
+  const std::string usage = "SetPowerupLevel: Incorrect usage \"%s\"; should be: SetPowerupLevel <powerupName> <level>";
+  auto usageOf = [&](const std::string& arguments) {
+    std::string line = usage;
+    return line.replace(line.find("%s"), 2, arguments);
+  };
+  const std::string longWord(1024, 'f');
+  const Case cases[] = {
+      {"fireball 2", 2, 1, ""},
+      {"  FireBall\t3 extra", 3, 1, ""},
+      {"fireball 9", 1, 1, ""},
+      {"fireball -1", 1, 1, ""},
+      {"fireball 99999999999", 1, 1, ""},
+      {"fireball", 1, 0, usageOf("fireball")},
+      {"", 1, 0, usageOf("")},
+      {"fireball two", 1, 0, usageOf("fireball two")},
+      {longWord + " 2", 1, 0, usageOf(longWord + " 2")},
+      {"firebal 2", 1, 0, "Powerup \"firebal\" not found."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments.substr(0, 40));
+    Get("fireball").SetLevel(c.level == 1 ? 1 : 0);
+    account.coins = 7;
+    EventLog log(kShopEvents);
+    testing::LogCapture captured;
+    powerups.SetPowerupLevelCommand(c.arguments);
+    EXPECT_EQ(Get("fireball").GetCurrentLevel(), c.level);
+    EXPECT_EQ(log.Count("UIDisplayPowerupName"), c.refills);
+    EXPECT_EQ(account.coins, 7);
+    if (!c.line.empty()) {
+      EXPECT_TRUE(captured.Has(c.line, Rgba::kYellow)) << captured.All();
+    }
+  }
+}
+
+TEST_F(PowerupUpgradesTest, AColourRevealsTheEntriesOfItsRulesAndOfTheWildOnesOnly) {
+  const std::vector<std::string> entries = {"ShowPowerupUpgradefireball", "ShowPowerupUpgradeslow",
+                                            "ShowPowerupUpgradewild"};
+  struct Case {
+    const char* color;
+    std::vector<std::string> shown;
+  };
+  const Case cases[] = {
+      {"Red", {"ShowPowerupUpgradewild", "ShowPowerupUpgradefireball"}},
+      {"blue", {"ShowPowerupUpgradeslow", "ShowPowerupUpgradewild"}},
+      {"green", {"ShowPowerupUpgradewild"}},
+      {"Wild", {}},
+      {"purple", {}},
+      {"", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.color);
+    EventLog log(entries);
+    powerups.ShowPowerupUpgrade(c.color);
+    // In registry order: reverse, slow, stop, wild, ..., fireball.
+    EXPECT_EQ(log.order, c.shown);
+  }
+}
+
+TEST_F(PowerupUpgradesTest, TheDefaultsSetEveryLevelToZeroAndShowNoSelection) {
+  Get("fireball").SetLevel(3);
+  EventLog log({"CurrentPowerupCost"});
+  std::unique_ptr<ProfileChunk> chunk = GetProfileChunkCreators().Create("Powerups");
+  ASSERT_NE(chunk, nullptr);
+  EXPECT_EQ(chunk->GetVersion(), 1u);
+  chunk->SetDefaults(&powerups);
+  EXPECT_EQ(Get("fireball").GetCurrentLevel(), 0);
+  std::string text;
+  log.last.at("CurrentPowerupCost").Get("Text", &text);
+  EXPECT_EQ(text, "No Powerup Selected");
+}
+
+// The chunk: one little-endian value per rule, in the registry's order.
+class PowerupsChunkTest : public PowerupUpgradesTest {
+ protected:
+  static std::string Values(const std::vector<std::uint32_t>& values) {
+    ProfileOutput out;
+    for (std::uint32_t value : values) out.WriteU32(value);
+    return out.Bytes();
+  }
+  // Defaults first, as the profile system applies them, then the read.
+  bool Read(const std::string& bytes) {
+    chunk.SetDefaults(&powerups);
+    ProfileInput in(bytes);
+    const bool accepted = chunk.Read(&powerups, in);
+    return accepted && !in.Failed() && in.Remaining() == 0;
+  }
+  std::vector<int> Levels() {
+    std::vector<int> levels;
+    for (const auto& rule : powerups.GetRules().GetRules()) levels.push_back(rule->GetCurrentLevel());
+    return levels;
+  }
+  PowerupsProfileChunk chunk;
+};
+
+TEST_F(PowerupsChunkTest, TheLevelsRoundTripInTheTablesOrder) {
+  Get("slow").SetLevel(1);
+  Get("wild").SetLevel(2);
+  Get("fireball").SetLevel(3);
+  ProfileOutput out;
+  chunk.Write(&powerups, out);
+  // reverse, slow, stop, wild, colorbomb, colorsort, fireball, ..., trainblocker: 64 bytes.
+  std::vector<std::uint32_t> expected(16, 0);
+  expected[1] = 1;
+  expected[3] = 2;
+  expected[6] = 3;
+  EXPECT_EQ(out.Bytes(), Values(expected));
+  const std::string saved = out.Bytes();
+  ASSERT_TRUE(Read(saved));
+  std::vector<int> levels(16, 0);
+  levels[1] = 1;
+  levels[3] = 2;
+  levels[6] = 3;
+  EXPECT_EQ(Levels(), levels);
+}
+
+TEST_F(PowerupsChunkTest, AChunkOfAnotherSizeGivesTheValuesItHoldsWholeAndNeverMore) {
+  std::vector<std::uint32_t> full(16, 1);
+  full[6] = 7;  // fireball has four levels: 7 is ignored, the default 0 stays
+  std::vector<std::uint32_t> longer = full;
+  longer.push_back(2);
+  longer.push_back(3);
+  struct Case {
+    const char* what;
+    std::string bytes;
+    int slow, fireball;
+    bool mismatch;
+  };
+  const Case cases[] = {
+      {"whole, fireball 7", Values(full), 1, 0, false},
+      {"empty", "", 0, 0, true},
+      {"one value", Values({2}), 0, 0, true},
+      {"two values", Values({2, 3}), 3, 0, true},
+      {"two and a half values", Values({2, 3}) + std::string("\x02\x00", 2), 3, 0, true},
+      {"seven values", Values({0, 2, 0, 0, 0, 0, 2}), 2, 2, true},
+      {"eighteen values", Values(longer), 1, 0, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Get("slow").SetLevel(3);
+    Get("fireball").SetLevel(3);
+    testing::LogCapture captured;
+    EXPECT_TRUE(Read(c.bytes));
+    EXPECT_EQ(Get("slow").GetCurrentLevel(), c.slow);
+    EXPECT_EQ(Get("fireball").GetCurrentLevel(), c.fireball);
+    EXPECT_EQ(captured.All().find("instead of 64") != std::string::npos, c.mismatch) << captured.All();
+  }
+}
+
+}  // namespace
+}  // namespace tesk
