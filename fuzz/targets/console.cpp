@@ -6,9 +6,14 @@
 // Aliases, "Conditional", scripts and console variables of every kind are
 // all reachable; "Crash" is not. The first line is also taken as program
 // arguments (split at tabs, the byte 0x1E standing for a line break), joined
-// into a command line and read back: every argument must survive.
+// into a command line and read back: every argument must survive. The
+// powerups' "UpgradePowerup" and "SetPowerupLevel" (and the shop's events)
+// run on sixteen rules of four levels, starting each input at level 0 with
+// 1000 coins: every level must stay inside its rule's levels and the coins
+// must never go below 0.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,10 +23,16 @@
 #include "engine/core/console/GameVar.h"
 #include "engine/core/console/GameVarManager.h"
 #include "engine/data/ConfigFileLoader.h"
+#include "engine/platform/input/InputSubsystem.h"
 #include "fuzz/support/FuzzSupport.h"
+#include "game/playfield/BallSetShop.h"
+#include "game/powerups/Powerups.h"
 
 using namespace tesk;
 using tesk::fuzz::Absorb;
+
+// The platform's input subsystem is not linked here.
+PlatformInputSystem* tesk::GetInputSystem() { return nullptr; }
 
 namespace {
 
@@ -86,9 +97,30 @@ struct Console {
   Console() {
     fuzz::FuzzEnvironment::Get().StartConsole();
     loader.Startup();  // "exec"
+    for (const auto& rule : powerups.GetRules().GetRules()) {
+      for (int level = 0; level < 4; ++level) {
+        auto made = std::make_unique<PowerupRuleLevel>();
+        made->cost = level * 300;
+        rule->AddLevel(std::move(made));
+      }
+    }
+    powerups.Startup();  // "UpgradePowerup", "SetPowerupLevel"
+  }
+  void Reset() {
+    vars.Reset();
+    powerups.ResetPowerupLevels();
+    GetLocalBallSetAccount().SetAnkhCoinCount(1000);
+  }
+  void Check() {
+    for (const auto& rule : powerups.GetRules().GetRules()) {
+      if (rule->GetCurrentLevel() < 0 || rule->GetCurrentLevel() >= rule->GetNumLevels())
+        fuzz::Fail("the powerup %s is at level %d", rule->GetName(), rule->GetCurrentLevel());
+    }
+    if (GetBallSetAccount().GetAnkhCoinCount() < 0) fuzz::Fail("the upgrades charged more coins than there were");
   }
   ConfigFileLoader loader;
   Variables vars;
+  Powerups powerups;
 };
 
 }  // namespace
@@ -105,7 +137,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   env.MountFiles("GameDataPath", files);
 
   // Every input starts from the same console.
-  console->vars.Reset();
+  console->Reset();
   for (const auto& alias : std::vector(commands.GetAliases().begin(), commands.GetAliases().end())) {
     commands.RemoveAlias(alias.first);
   }
@@ -130,5 +162,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     start = end + 1;
   }
+  console->Check();
   return 0;
 }

@@ -1,9 +1,12 @@
 // Fuzz target: the game's player data. The first byte picks the reader:
-// even, the chunk "Zemti4 Profile Data" (the rest of the input is the
-// chunk's stored bytes); odd, "RewardCodes.txt" (the rest is the file). A
-// chunk the reader accepts must write back to the same bytes once read into
-// fresh data, and must never read past its bytes; the reward codes' errors
-// are the data-file parser's.
+// a multiple of 4, the chunk "Zemti4 Profile Data" (the rest of the input is
+// the chunk's stored bytes); 2 more than one, the chunk "Powerups"; odd,
+// "RewardCodes.txt" (the rest is the file). A chunk the reader accepts must
+// write back to the same bytes once read into fresh data, and must never
+// read past its bytes. The powerup levels are always accepted, read to
+// their end, leave every level inside its rule's levels and write back one
+// value per rule (the input itself when it held exactly those); the reward
+// codes' errors are the data-file parser's.
 
 #include <cstdint>
 #include <memory>
@@ -13,13 +16,56 @@
 #include "fuzz/support/FuzzSupport.h"
 #include "game/flow/profile/Zemti4ProfileDataProfileChunk.h"
 #include "game/flow/rewards/RewardCodeManager.h"
+#include "game/powerups/Powerups.h"
+#include "game/powerups/PowerupsProfileChunk.h"
 
 using namespace tesk;
+
+namespace {
+
+// Sixteen rules of four levels each, as the sample rules have.
+Powerups& FuzzPowerups() {
+  static Powerups* powerups = [] {
+    auto* made = new Powerups;  // kept for the life of the process
+    for (const auto& rule : made->GetRules().GetRules()) {
+      for (int level = 0; level < 4; ++level) rule->AddLevel(std::make_unique<PowerupRuleLevel>());
+    }
+    return made;
+  }();
+  return *powerups;
+}
+
+void ReadPowerupsChunk(const std::string& input) {
+  Powerups& powerups = FuzzPowerups();
+  PowerupsProfileChunk chunk;
+  chunk.SetDefaults(&powerups);
+  ProfileInput in(input);
+  if (!chunk.Read(&powerups, in)) fuzz::Fail("the powerup levels were refused");
+  if (in.Failed() || in.Remaining() != 0) fuzz::Fail("the powerup levels were not read to their end");
+  for (const auto& rule : powerups.GetRules().GetRules()) {
+    if (rule->GetCurrentLevel() < 0 || rule->GetCurrentLevel() >= rule->GetNumLevels())
+      fuzz::Fail("the powerup %s is at level %d of %d", rule->GetName(), rule->GetCurrentLevel(), rule->GetNumLevels());
+  }
+  ProfileOutput out;
+  chunk.Write(&powerups, out);
+  if (out.Bytes().size() != powerups.GetRules().GetCount() * 4) fuzz::Fail("the powerup levels wrote a wrong size");
+  bool inRange = input.size() == out.Bytes().size();
+  for (std::size_t i = 0; inRange && i < input.size(); i += 4) {
+    inRange = input[i] >= 0 && input[i] < 4 && input[i + 1] == 0 && input[i + 2] == 0 && input[i + 3] == 0;
+  }
+  if (inRange && out.Bytes() != input) fuzz::Fail("valid powerup levels did not write back as read");
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   tesk::fuzz::InputScope scope;
   if (size == 0) return 0;
   const std::string input(reinterpret_cast<const char*>(data) + 1, size - 1);
+  if ((data[0] & 3) == 2) {
+    ReadPowerupsChunk(input);
+    return 0;
+  }
   if ((data[0] & 1) == 0) {
     ProfileInput in(input);
     Zemti4ProfileData::ChunkContents contents;

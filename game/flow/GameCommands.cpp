@@ -28,6 +28,7 @@
 #include "game/campaigns/SingleLevelCampaign.h"
 #include "game/flow/GameCommands.h"
 #include "game/flow/TheGame.h"
+#include "game/playfield/BallSetShop.h"
 #include "game/playfield/Players.h"
 #include "game/scenes/GameDifficulty.h"
 #include "game/scenes/SceneTrainLinks.h"
@@ -178,6 +179,7 @@ void TheGame::RegisterCommands() {
     NamedParams params;
     params.Set("AnkhCoins", ReadCommandNumber(args));
     EventSystem::Get().FireEvent("AddToAnkhCoins", &params);
+    GetBallSetAccount().DisplayAnkhCoinCount();
   });
   add("GivePoints", "Gives a number of points, Usage: GivePoints <n>", [](const std::string& args) {
     int points = ReadCommandNumber(args);

@@ -11,6 +11,7 @@
 #include "engine/platform/profile/ProfileSystem.h"
 #include "game/flow/profile/ProfileBallSetAccount.h"
 #include "game/flow/profile/ProfileShooterAccount.h"
+#include "game/playfield/BallSetShop.h"
 
 namespace tesk {
 
@@ -126,6 +127,12 @@ void Zemti4ProfileData::Startup() {
   m_connections->list.emplace_back(events.RegisterHandler("RefreshOptions", [this](const NamedParams&) {
     DisplayAvailableResolutions();
     RefreshOptions();
+  }));
+  // The upgrade shop asks for its entries and the coin count when it opens,
+  // as the screens may be built after the profile revealed them.
+  m_connections->list.emplace_back(events.RegisterHandler("RefreshPowerupUpgradeScreen", [this](const NamedParams&) {
+    ShowSeenColorPowerupUpgrades();
+    GetBallSetAccount().DisplayAnkhCoinCount();
   }));
 }
 
