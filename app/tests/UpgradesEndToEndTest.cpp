@@ -1,0 +1,127 @@
+// The powerup upgrade shop in the running game under X: with coins given by
+// a bound "GiveCoins 2000", the main menu's "Upgrades" opens the shop, a
+// click on the fireball's entry selects it and "Buy" raises it one level;
+// the player's file keeps the level in its chunk "Powerups", and the next
+// start reads it back (and writes it again). "RewardCode 31415" then raises
+// every powerup to its level 3. The screen stack is read back through the
+// stack key, which also makes each step wait for the game to have taken the
+// clicks before it.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "testing/DrivenGame.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Game = tesk::testing::DrivenGame;
+using tesk::testing::WaitForFile;
+
+// The sixteen levels of the chunk "Powerups" (registry order), or none.
+std::vector<std::uint32_t> ReadPowerupLevels(const fs::path& file) {
+  const std::string bytes = tesk::testing::ReadWholeFile(file);
+  const std::string name = "Powerups";
+  std::size_t at = bytes.find(name);
+  if (at == std::string::npos) return {};
+  at += name.size();
+  std::uint32_t version = 0, size = 0;
+  if (at + 8 > bytes.size()) return {};
+  std::memcpy(&version, bytes.data() + at, 4);
+  std::memcpy(&size, bytes.data() + at + 4, 4);
+  at += 8;
+  if (version != 1 || size != 64 || at + size > bytes.size()) return {};
+  std::vector<std::uint32_t> levels(16);
+  std::memcpy(levels.data(), bytes.data() + at, 64);
+  return levels;
+}
+
+class UpgradesEndToEnd : public tesk::testing::DrivenGameTest {};
+
+// Canvas point to client pixel for the 1024 x 768 window (canvas x 113.75
+// to 796.25 at 1.5 pixels per unit).
+int PixelX(float x) { return static_cast<int>((x - 113.75f) * 1.5f); }
+int PixelY(float y) { return static_cast<int>(y * 1.5f); }
+
+constexpr int kFireball = 6;
+
+void OpenShopAndPickTheFireball(Game& game) {
+  game.Click(PixelX(660), PixelY(246));  // "Upgrades"
+  ASSERT_TRUE(game.WaitForStack({"MainMenu", "PowerupUpgrades"})) << game.LastStack() << "\n" << game.Output();
+  game.Click(PixelX(310), PixelY(188));  // the fireball's entry (third of the second row)
+}
+
+TEST_F(UpgradesEndToEnd, ABoughtLevelIsChargedKeptByTheProfileAndReadAtTheNextStart) {
+  Game game(program, Game::WithStackKey({"-bind", "F6", "GiveCoins 2000", "-PlayCinematics", "0"}), folder);
+  ASSERT_TRUE(game.Started());
+  ASSERT_TRUE(game.WaitForOutput("Finished starting up", 1, Game::kPatience)) << game.Output();
+  ASSERT_TRUE(game.FindWindow()) << game.Output();
+  ASSERT_TRUE(game.WaitForStack({"MainMenu", "NewPlayer"})) << game.LastStack() << "\n" << game.Output();
+  const fs::path profiles = folder / "data" / "Hollowmere" / "Zemti - Trail Of The Ember Vale" / "Profiles";
+  game.Type("Ann Lee");
+  game.Keys("Return");
+  ASSERT_TRUE(WaitForFile(profiles / "Ann Lee.prf", Game::kPatience)) << game.Output();
+  ASSERT_TRUE(game.WaitForStack({"MainMenu", "NewPlayer", "ThankYouKindred"}))
+      << game.LastStack() << "\n" << game.Output();
+  game.Keys("Return");
+  ASSERT_TRUE(game.WaitForStack({"MainMenu"})) << game.LastStack() << "\n" << game.Output();
+  // A new player is saved with every level at 0.
+  EXPECT_EQ(ReadPowerupLevels(profiles / "Ann Lee.prf"), std::vector<std::uint32_t>(16, 0));
+
+  game.Keys("F6");
+  OpenShopAndPickTheFireball(game);
+  game.Click(PixelX(525), PixelY(430));  // "Buy"
+  ASSERT_TRUE(game.WaitForStack({"MainMenu", "PowerupUpgrades"})) << game.LastStack() << "\n" << game.Output();
+  // A second purchase: 2000 coins cover 40 and then 80.
+  game.Click(PixelX(525), PixelY(430));
+  ASSERT_TRUE(game.WaitForStack({"MainMenu", "PowerupUpgrades"})) << game.LastStack() << "\n" << game.Output();
+  game.Keys("Escape");
+  ASSERT_TRUE(game.WaitForStack({"MainMenu"})) << game.LastStack() << "\n" << game.Output();
+  game.Keys("alt+F4");
+  ASSERT_TRUE(game.Wait(Game::kPatience)) << game.Output();
+  EXPECT_EQ(game.ExitCode(), 0) << game.Output();
+  EXPECT_EQ(game.Output().find("can't afford"), std::string::npos) << game.Output();
+  EXPECT_EQ(game.Output().find("Parse error"), std::string::npos) << game.Output();
+  std::vector<std::uint32_t> expected(16, 0);
+  expected[kFireball] = 2;
+  EXPECT_EQ(ReadPowerupLevels(profiles / "Ann Lee.prf"), expected);
+
+  // The next start reads the levels back (a start that lost them would
+  // write zeros); the coins of the stand-in account are gone, so Buy is
+  // refused now, and the reward code raises every powerup to level 3.
+  Game again(program, Game::WithStackKey({"-bind", "F7", "RewardCode 31415", "-PlayCinematics", "0"}), folder,
+             "again.txt");
+  ASSERT_TRUE(again.Started());
+  ASSERT_TRUE(again.WaitForOutput("Finished starting up", 1, Game::kPatience)) << again.Output();
+  ASSERT_TRUE(again.FindWindow()) << again.Output();
+  ASSERT_TRUE(again.WaitForStack({"MainMenu"})) << again.LastStack() << "\n" << again.Output();
+  OpenShopAndPickTheFireball(again);
+  again.Click(PixelX(525), PixelY(430));  // "Buy", disabled without coins
+  ASSERT_TRUE(again.WaitForStack({"MainMenu", "PowerupUpgrades"})) << again.LastStack() << "\n" << again.Output();
+  again.Keys("Escape");
+  ASSERT_TRUE(again.WaitForStack({"MainMenu"})) << again.LastStack() << "\n" << again.Output();
+  again.Keys("alt+F4");
+  ASSERT_TRUE(again.Wait(Game::kPatience)) << again.Output();
+  EXPECT_EQ(again.ExitCode(), 0) << again.Output();
+  EXPECT_EQ(ReadPowerupLevels(profiles / "Ann Lee.prf"), expected);
+
+  Game third(program, Game::WithStackKey({"-bind", "F7", "RewardCode 31415", "-PlayCinematics", "0"}), folder,
+             "third.txt");
+  ASSERT_TRUE(third.Started());
+  ASSERT_TRUE(third.WaitForOutput("Finished starting up", 1, Game::kPatience)) << third.Output();
+  ASSERT_TRUE(third.FindWindow()) << third.Output();
+  ASSERT_TRUE(third.WaitForStack({"MainMenu"})) << third.LastStack() << "\n" << third.Output();
+  third.Keys("F7");
+  ASSERT_TRUE(third.WaitForStack({"MainMenu"})) << third.LastStack() << "\n" << third.Output();
+  third.Keys("alt+F4");
+  ASSERT_TRUE(third.Wait(Game::kPatience)) << third.Output();
+  EXPECT_EQ(third.ExitCode(), 0) << third.Output();
+  EXPECT_EQ(ReadPowerupLevels(profiles / "Ann Lee.prf"), std::vector<std::uint32_t>(16, 3));
+}
+
+}  // namespace
