@@ -9,6 +9,9 @@
 
 #include "engine/core/EventSystem.h"
 #include "engine/core/NamedParams.h"
+#include "engine/core/console/CommandSystem.h"
+#include "engine/core/console/GameVarManager.h"
+#include "engine/core/console/InternalCommand.h"
 #include "engine/data/LocalizedString.h"
 #include "engine/platform/profile/ProfileChunkCreators.h"
 #include "game/playfield/BallSetShop.h"
@@ -249,6 +252,38 @@ TEST_F(PowerupUpgradesTest, SetPowerupLevelTakesAKnownNameAndALevelTheRuleHas) {
       EXPECT_TRUE(captured.Has(c.line, Rgba::kYellow)) << captured.All();
     }
   }
+}
+
+TEST_F(PowerupUpgradesTest, TheConsoleCommandsAreRegisteredAtStartUpAndCompleteTheNames) {
+  // A running command system of its own, and the commands registered into it.
+  powerups.Shutdown();
+  InternalCommand::ResetGlobalRegistrationForTesting();
+  GameVarManager::SetCommandLineSource([] { return std::vector<std::string>(); });
+  GameVarManager vars;
+  CommandSystem commands;
+  vars.Startup();
+  commands.Startup();
+  powerups.Startup();
+  account.coins = 250;
+  testing::LogCapture captured;
+  commands.ExecuteCommandString("SetPowerupLevel FireBall 1; UpgradePowerup firebal; UpgradePowerup fireball");
+  EXPECT_EQ(Get("fireball").GetCurrentLevel(), 2);
+  EXPECT_EQ(account.coins, 50);
+  EXPECT_TRUE(captured.Has("Powerup \"firebal\" not found.", Rgba::kYellow)) << captured.All();
+  const InternalCommand* upgrade = commands.FindCommand("UpgradePowerup");
+  ASSERT_NE(upgrade, nullptr);
+  EXPECT_EQ(upgrade->help, "Upgrades the given powerup by one level");
+  EXPECT_EQ(upgrade->GetCompletions("FI"), std::vector<std::string>{"fireball"});
+  const InternalCommand* setLevel = commands.FindCommand("SetPowerupLevel");
+  ASSERT_NE(setLevel, nullptr);
+  EXPECT_EQ(setLevel->GetCompletions("s"), (std::vector<std::string>{"slow", "stop", "speedshot", "scorpion", "sandstorm"}));
+  powerups.Shutdown();
+  EXPECT_EQ(commands.FindCommand("UpgradePowerup"), nullptr);
+  commands.Shutdown();
+  vars.Shutdown();
+  GameVarManager::SetCommandLineSource({});
+  InternalCommand::ResetGlobalRegistrationForTesting();
+  powerups.Startup();
 }
 
 TEST_F(PowerupUpgradesTest, AColourRevealsTheEntriesOfItsRulesAndOfTheWildOnesOnly) {
