@@ -13,6 +13,7 @@
 #include <string>
 
 #include "engine/core/EventSystem.h"
+#include "engine/platform/input/InputSubsystem.h"
 #include "fuzz/support/FuzzSupport.h"
 #include "game/flow/profile/Zemti4ProfileDataProfileChunk.h"
 #include "game/flow/rewards/RewardCodeManager.h"
@@ -20,6 +21,9 @@
 #include "game/powerups/PowerupsProfileChunk.h"
 
 using namespace tesk;
+
+// The platform's input subsystem is not linked here.
+PlatformInputSystem* tesk::GetInputSystem() { return nullptr; }
 
 namespace {
 
