@@ -5,6 +5,8 @@
 #include "engine/core/EventSystem.h"
 #include "engine/core/Log.h"
 #include "engine/core/NamedParams.h"
+#include "engine/fx/anim/AnimSequence.h"
+#include "engine/fx/anim/AnimSystem.h"
 #include "game/playfield/TrackSection.h"
 
 namespace tesk {
@@ -22,9 +24,16 @@ TurboSnake::TurboSnake(const TrackPosition& start, const TrackPosition& end, int
       m_treasures(std::move(treasures)),
       m_endDropCount(endDropCount) {
   SetAngleOffset(1.0f);
-  SetAnimationByName("TurboSnakeWalk");
+  SetAnimationByName(kWalkAnimation);
   SetTrackPosition(start);
   m_velocity = TurboSnakeEndScarabVelocity.Get();
+}
+
+void TurboSnake::PreloadArt() {
+  AnimSystem* anims = GetAnimSystem();
+  AnimSystem::SequenceEntry* walk = anims ? anims->FindSequenceEntry(kWalkAnimation) : nullptr;
+  if (!walk) return;
+  for (auto& variant : walk->variants) variant->TagFramesWithLoadingChannel();
 }
 
 void TurboSnake::Update(double step) {

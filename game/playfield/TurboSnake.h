@@ -45,12 +45,18 @@ class TurboSnake : public TrackMover {
  public:
   // The seconds of travel between two drops.
   static constexpr double kDropInterval = 0.5;
+  static constexpr const char* kWalkAnimation = "TurboSnakeWalk";
 
   // Stands at `start` and runs toward `end` at TurboSnakeEndScarabVelocity;
   // `treasures` are the flavours it draws from, on the way (unless
   // `coinMode`) and for the `endDropCount` treasures where it arrives.
   TurboSnake(const TrackPosition& start, const TrackPosition& end, int endDropCount, TurboSnakeDrops drops,
              Track* track, bool coinMode, std::vector<std::string> treasures);
+
+  // Keeps the walk's pictures loaded for the end run. (Building a snake for
+  // that would also draw random numbers for its look, shifting a seeded
+  // level's play.)
+  static void PreloadArt();
 
   void Update(double step) override;
   bool IsFinished() const override { return m_finished; }

@@ -36,11 +36,8 @@ SceneClassic::~SceneClassic() = default;
 void SceneClassic::Load(LevelData& levelData) {
   SceneClassicBase::Load(levelData);
   if (GetTrack() && m_level) GetTrack()->BuildStartingSectionOrder(m_level->GetStartingTrackSectionSpawnOrder());
-  if (Track* track = GetTrack(); track && track->GetFirstSection()) {
-    // Built and dropped at once: its pictures are in memory before the end run.
-    const TrackPosition start(track->GetFirstSection());
-    TurboSnake preload(start, start, 0, TurboSnakeDrops(), track, false, {});
-  }
+  // The end run's snake: its pictures are in memory before the level is won.
+  TurboSnake::PreloadArt();
   OnPlayedMap();
 }
 
