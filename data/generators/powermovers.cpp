@@ -4,10 +4,14 @@
 //                                       stepping and its sting swaying
 //   gfx/powerups/movers/trainblocker*   a spiked iron ball, 40 x 40, its
 //                                       spikes turning as it rolls
-// The animations "ScorpionMove" and "trainblocker" are named in
-// data/anims/powerupmovers.animset.
+//   gfx/powerups/movers/turbosnake*     the end-of-level snake seen from
+//                                       above, 56 x 40, facing +x, its body
+//                                       winding as it races
+// The animations "ScorpionMove", "trainblocker" and "TurboSnakeWalk" are
+// named in data/anims/powerupmovers.animset.
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "data/generators/painter/Painter.h"
 
@@ -67,6 +71,33 @@ Canvas SpikedBall(float phase) {
   return c;
 }
 
+// `phase` 0..1 moves the wave of the body one length back.
+Canvas TurboSnake(float phase) {
+  Canvas c(56, 40);
+  const Colour scales = Colour::Bytes(60, 150, 70), dark = Colour::Bytes(20, 60, 28);
+  const Colour belly = Colour::Bytes(230, 200, 80), eye = Colour::Bytes(250, 240, 120);
+  // The body from the tail (left) to the neck, a travelling wave.
+  std::vector<Point> body;
+  for (int i = 0; i <= 10; ++i) {
+    const float x = 4.0f + 3.8f * i;
+    const float amplitude = 7.0f * (0.4f + 0.6f * (1.0f - i / 10.0f));
+    body.push_back(Point{x, 20.0f + amplitude * std::sin(2.0f * kPi * (i / 6.0f - phase))});
+  }
+  c.PolylineWithRim(body, 7.0f, scales, 1.2f, dark);
+  // A golden stripe down the back.
+  c.Polyline(body, 2.0f, belly);
+  // The head, a little wider than the neck, with two eyes and a tongue.
+  const Point neck = body.back();
+  c.Polyline({neck, {48, 20}}, 6.0f, scales);
+  c.ShadedDisc(Point{48, 20}, 6.5f, scales, 0.5f);
+  c.Ring(Point{48, 20}, 6.5f, 1.0f, dark);
+  c.Disc(Point{50, 17}, 1.4f, eye);
+  c.Disc(Point{50, 23}, 1.4f, eye);
+  const float flick = 1.5f * std::sin(2.0f * kPi * phase * 2.0f);
+  c.Polyline({{54, 20}, {55.5f, 20 + flick}}, 1.0f, Colour::Bytes(200, 40, 40));
+  return c;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -76,6 +107,7 @@ int main(int argc, char** argv) {
       const float phase = (i - 1) / static_cast<float>(kFrames);
       out.Png(NumberedFrame(dir + "scorpion", i), Scorpion(phase));
       out.Png(NumberedFrame(dir + "trainblocker", i), SpikedBall(phase));
+      out.Png(NumberedFrame(dir + "turbosnake", i), TurboSnake(phase));
     }
   });
 }

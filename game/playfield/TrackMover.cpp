@@ -162,6 +162,11 @@ void TrackMover::UpdateSectionLook() {
   if (changed) StartEffect();
 }
 
+bool TrackMover::IsInDangerSection() const {
+  const TrackSection* section = m_position.GetSection();
+  return section && section->m_danger;
+}
+
 void TrackMover::NormalizeAngle() { m_heading = std::fmod(m_heading, 360.0f); }
 
 void TrackMover::GetShadowColor(Rgba& out, bool forReflection) const {

@@ -74,6 +74,11 @@ class TrackMover : public GameObject {
   // Sets (or swaps, keeping the time) the animation of that name; it is
   // frozen, its time advanced only by rolling.
   void SetAnimation(const std::string& name);
+  // The same, for the modes that pick a mover's look by name (a mover that
+  // keeps the name it was given records it too).
+  virtual void SetAnimationByName(const std::string& name) { SetAnimation(name); }
+  // Whether it stands on a section flagged Danger (false off the track).
+  bool IsInDangerSection() const;
   void StopEffect();
   void RestartEffect();
   void DrawEffect();

@@ -59,9 +59,4 @@ void TrainWedge::PushSegment(TrainSegment& segment) {
   }
 }
 
-bool TrainWedge::IsInDangerSection() const {
-  const TrackSection* section = m_position.GetSection();
-  return section && section->m_danger;
-}
-
 }  // namespace tesk

@@ -54,9 +54,7 @@ class TrainWedge : public TrackMover {
   // segment's velocity.
   void PushSegment(TrainSegment& segment);
 
-  // Whether it stands on a section flagged Danger (false off the track).
-  bool IsInDangerSection() const;
-  void SetAnimationByName(const std::string& name) {
+  void SetAnimationByName(const std::string& name) override {
     m_animationName = name;
     SetAnimation(name);
   }

@@ -78,9 +78,7 @@ class TrainOnScene : public SceneTrain {
   bool IsLeadPieceBeforeTrackStart() const override { return m_train->IsLeadPieceBeforeTrackStart(); }
   Vector2 CollapseAfterScarab(float& remaining) override { return m_train->PlayCollapseScarab(remaining); }
   std::unique_ptr<GameObject> PopLastPiece() override { return std::unique_ptr<GameObject>(m_train->PopLastPiece()); }
-  bool GetLeadPositionAhead(float& fraction) override {
-    TrackPosition lead;
-    TrackPosition end;
+  bool GetLeadPositionAhead(TrackPosition& lead, TrackPosition& end, float& fraction) override {
     return m_train->GetLeadPositionAhead(lead, end, fraction);
   }
   int DestroyBallsNearPoint(const Vector2& point, float radius) override {

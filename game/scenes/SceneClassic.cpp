@@ -1,9 +1,14 @@
 #include "game/scenes/SceneClassic.h"
 
+#include <algorithm>
+#include <memory>
+
 #include "engine/core/EventSystem.h"
+#include "engine/core/Log.h"
 #include "engine/data/LocalizedString.h"
 #include "engine/core/NoCaseString.h"
 #include "game/playfield/Track.h"
+#include "game/playfield/TurboSnake.h"
 #include "game/scenes/GameCampaignBehavior.h"
 
 namespace tesk {
@@ -31,6 +36,8 @@ SceneClassic::~SceneClassic() = default;
 void SceneClassic::Load(LevelData& levelData) {
   SceneClassicBase::Load(levelData);
   if (GetTrack() && m_level) GetTrack()->BuildStartingSectionOrder(m_level->GetStartingTrackSectionSpawnOrder());
+  // The end run's snake: its pictures are in memory before the level is won.
+  TurboSnake::PreloadArt();
   OnPlayedMap();
 }
 
@@ -85,7 +92,17 @@ void SceneClassic::SpawnMatchReward(const Vector2& position, Players player) {
 
 void SceneClassic::OnLastTrainCleared(SceneTrain& train) {
   float fraction = 0.0f;
-  m_endRunTreasures = train.GetLeadPositionAhead(fraction) ? CountTreasureSteps(fraction) : 0;
+  TrackPosition lead;
+  TrackPosition end;
+  if (train.GetLeadPositionAhead(lead, end, fraction)) {
+    m_endRunStart = end;
+    m_endRunTarget = lead;
+    m_endRunTreasures = CountTreasureSteps(fraction);
+  } else {
+    m_endRunStart = TrackPosition();
+    m_endRunTarget = TrackPosition();
+    m_endRunTreasures = 0;
+  }
 }
 
 void SceneClassic::SpawnPendingTrackTracer() {
@@ -103,17 +120,57 @@ void SceneClassic::Calming_Update() {
 }
 
 void SceneClassic::Running_Update() {
-  // The end-run mover drops its treasures along the track; until the
-  // playfield's mover is linked in, the run ends at once.
-  m_endRun.HandleEvent(0, this);
+  // Without a snake (no track, or no recorded path) there is nothing to wait for.
+  if (!m_endRunSnake || m_endRunSnake->HasArrived()) m_endRun.HandleEvent(0, this);
+}
+
+namespace {
+
+// Where a drop of the snake starts falling: its point, brought inside the
+// play field. The last train's lead may have stood off the screen (its
+// train still rolling in from below when it was cleared), and the snake
+// runs on to it; its drops then fall from the field's edge, where they can
+// be seen and caught.
+Vector2 InsideField(const Vector2& position) {
+  const AABB2d field = GetSceneLinks().GetPlayfieldRect();
+  return Vector2(std::clamp(position.x, field.mins.x, field.maxs.x),
+                 std::clamp(position.y, field.mins.y, field.maxs.y));
+}
+
+}  // namespace
+
+TurboSnakeDrops SceneClassic::MakeSnakeDrops() {
+  TurboSnakeDrops drops;
+  drops.coin = [this](const Vector2& position, Players player) {
+    const SceneLinks& links = GetSceneLinks();
+    if (links.makeAnkhCoin) AddCollideable(links.makeAnkhCoin(InsideField(position), player));
+  };
+  drops.treasure = [this](const Vector2& position, const std::vector<std::string>& flavors, Players player) {
+    const SceneLinks& links = GetSceneLinks();
+    if (links.spawnRandomTreasure) AddCollideable(links.spawnRandomTreasure(InsideField(position), flavors, player));
+  };
+  return drops;
 }
 
 void SceneClassic::StartEndRun() {
   PlaySceneSound("ScorpionMove");
   EventSystem::Get().FireEvent("OnPowerupTrainBlockerExpire");
+  if (!GetTrack() || !m_endRunStart.GetSection()) return;
+  const bool coins = GetBehaviour() && GetBehaviour()->UsesAnkhCoins();
+  auto snake = std::make_unique<TurboSnake>(m_endRunStart, m_endRunTarget, m_endRunTreasures, MakeSnakeDrops(),
+                                            GetTrack(), coins, GetAllowableTreasureFlavors());
+  LogSystem::Get().LogLevel(kLogLevelTrace, "ENDRUN: the turbo snake runs back from %.0f to %.0f dropping %s\n",
+                            m_endRunStart.GetDistanceFromStart(), m_endRunTarget.GetDistanceFromStart(),
+                            coins ? "coins" : "treasures");
+  m_endRunSnake = snake.get();
+  AddObject(std::move(snake));
 }
 
-void SceneClassic::StopEndRun() { StopSceneSound("ScorpionMove"); }
+void SceneClassic::StopEndRun() {
+  if (m_endRunSnake) m_endRunSnake->SetFinished(true);
+  m_endRunSnake = nullptr;
+  StopSceneSound("ScorpionMove");
+}
 
 void SceneClassic::BeginFanfare() {
   if (GetLevelData()) OnGameWonBegin(*GetLevelData());

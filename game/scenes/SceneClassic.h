@@ -3,17 +3,22 @@
 // they enter one after another, the last with the final pusher; the level
 // is won when none is left to come and the track is empty, lost when a
 // train reaches the end of the track. After a win an end run (wait for the
-// field to calm, run the end-run mover, wait again, fanfare) comes before
-// the won events.
+// field to calm, run the turbo snake from the track's end back to where the
+// last train's head was cleared, wait again, fanfare) comes before the won
+// events.
 //
 //   SceneClassic* scene = static_cast<SceneClassic*>(level.CreateScene(behaviour));
 //
 // SceneCentipede (SceneCentipede.h) grows and breaks mushrooms on top.
 
+#include "game/playfield/TrackPosition.h"
 #include "game/scenes/ClassicLevelData.h"
 #include "game/scenes/SceneClassicBase.h"
 
 namespace tesk {
+
+class TurboSnake;
+struct TurboSnakeDrops;
 
 class SceneClassic : public SceneClassicBase {
  public:
@@ -50,6 +55,12 @@ class SceneClassic : public SceneClassicBase {
 
   int GetTrainsRemainingCount() const { return m_trainsRemaining; }
   int GetEndRunTreasureCount() const { return m_endRunTreasures; }
+  // The recorded end run: from the track's end back to the last cleared
+  // train's lead.
+  const TrackPosition& GetEndRunStart() const { return m_endRunStart; }
+  const TrackPosition& GetEndRunTarget() const { return m_endRunTarget; }
+  // The running end-run mover (owned by the scene's objects), else null.
+  TurboSnake* GetEndRunSnake() const { return m_endRunSnake; }
   int GetEndRunState() const { return m_endRun.GetCurrentState(); }
   bool HasEndRunStarted() const { return m_endRunStarted; }
 
@@ -69,12 +80,17 @@ class SceneClassic : public SceneClassicBase {
   void Fanfare_Update() { UpdateFinish(); }
   void StartEndRun();
   void StopEndRun();
+  // Drops the snake's coins and treasures among the scene's catchables.
+  TurboSnakeDrops MakeSnakeDrops();
 
   ClassicLevelData* m_level;
   int m_trainsRemaining = 0;
   bool m_endRunStarted = false;
   bool m_readyToFinish = false;
   bool m_finishLatched = false;
+  TurboSnake* m_endRunSnake = nullptr;
+  TrackPosition m_endRunStart;
+  TrackPosition m_endRunTarget;
   int m_endRunTreasures = 0;
   StateMachine<SceneClassic, 4, 1> m_endRun;
 };

@@ -85,9 +85,10 @@ class SceneTrain {
   virtual Vector2 CollapseAfterScarab(float& remaining) = 0;
   // Takes the last piece out (null for an empty train).
   virtual std::unique_ptr<GameObject> PopLastPiece() = 0;
-  // The fraction of the starting distance ahead of the lead piece; false
-  // when the train has no lead.
-  virtual bool GetLeadPositionAhead(float& fraction) = 0;
+  // The lead piece's place, that place advanced to the end of the track,
+  // and the fraction of the starting distance ahead of the lead piece;
+  // false when the train has no lead.
+  virtual bool GetLeadPositionAhead(TrackPosition& lead, TrackPosition& end, float& fraction) = 0;
   virtual int DestroyBallsNearPoint(const Vector2& point, float radius) { return 0; }
 
   // --- what the powerups do to a train; a stand-in does nothing -----------------

@@ -179,6 +179,17 @@ TEST_F(PowerupsPlay, AWonLevelTurnsTheFallingPowerupsIntoTreasures) {
     fallingAtWin = FallingPowerups(*scene).size();
     spawnedBeforeWin = events.Count("CatchableSpawned");
   });
+  // The turbo snake's end run after the win drops catchables of its own:
+  // the powerups' treasures are those made while "SpawnTreasure" is handled.
+  bool inSpawnTreasure = false;
+  int fromPowerups = 0;
+  EventSystem& system = EventSystem::Get();
+  boost::signals2::scoped_connection treasureBegins = system.RegisterHandlerWithPriority(
+      "SpawnTreasure", -1, [&](const NamedParams&) { inSpawnTreasure = true; });
+  boost::signals2::scoped_connection treasureEnds = system.RegisterHandlerWithPriority(
+      "SpawnTreasure", 1, [&](const NamedParams&) { inSpawnTreasure = false; });
+  boost::signals2::scoped_connection spawned = system.RegisterHandler(
+      "CatchableSpawned", [&](const NamedParams&) { fromPowerups += inSpawnTreasure ? 1 : 0; });
   Start(30);
   player->catching = false;
   // One powerup always in the air, high above the shooter, from the console's event.
@@ -198,7 +209,8 @@ TEST_F(PowerupsPlay, AWonLevelTurnsTheFallingPowerupsIntoTreasures) {
   for (int i = 0; i < 30; ++i) viewed->Update(kStep);
   ASSERT_GE(fallingAtWin, 1u);
   EXPECT_EQ(events.Count("SpawnTreasure"), static_cast<int>(fallingAtWin));
-  EXPECT_EQ(events.Count("CatchableSpawned") - spawnedBeforeWin,
+  EXPECT_GT(events.Count("CatchableSpawned") - spawnedBeforeWin, fromPowerups) << "and the end run's drops";
+  EXPECT_EQ(fromPowerups,
             static_cast<int>(fallingAtWin) * NumGemsToSpawnOnDestroyedPowerups.value);
   EXPECT_TRUE(FallingPowerups(*scene).empty());
 }

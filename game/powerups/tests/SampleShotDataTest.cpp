@@ -48,7 +48,7 @@ TEST(SampleShotData, EveryEffectAndAnimationTheShotsAndMoversNameIsThere) {
       "Lightning_ball", "Lightning_ball_mini",
       "Color_Replacer_ball", "Color_Replacer_ball_mini", "Color_Replacer_Main", "Color_Replacer_Shoot",
       "Color_Replacer_Hit", "Reticle_color_replacer", "Reticle_color_replacer_left", "Reticle_color_replacer_right",
-      "ScorpionTracer", "Color_Bomb_Burst",
+      "ScorpionTracer", "Color_Bomb_Burst", "TurboSnakeTracer",
   };
   for (int level = 1; level <= 4; ++level) {
     const std::string n = "0" + std::to_string(level);
@@ -60,7 +60,7 @@ TEST(SampleShotData, EveryEffectAndAnimationTheShotsAndMoversNameIsThere) {
   for (const std::string& name : effects) {
     EXPECT_NE(world.effects.FindEffectDefinition(name), nullptr) << name;
   }
-  for (const char* name : {"ScorpionMove", "trainblocker"}) {
+  for (const char* name : {"ScorpionMove", "trainblocker", "TurboSnakeWalk"}) {
     AnimSequence* sequence = world.anims.FindSequence(name);
     ASSERT_NE(sequence, nullptr) << name;
     EXPECT_EQ(sequence->GetFrameCount(), 8u) << name;

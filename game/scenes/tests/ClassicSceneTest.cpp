@@ -9,6 +9,7 @@
 #include <limits>
 
 #include "engine/core/Random.h"
+#include "game/playfield/TurboSnake.h"
 #include "game/scenes/ClassicLevelData.h"
 #include "game/scenes/GameCampaignBehavior.h"
 #include "game/scenes/SceneCentipede.h"
@@ -258,6 +259,144 @@ TEST_F(ClassicSceneTest, TheEndRunCountsTreasuresFromTheLastTrainsLead) {
   }
   EXPECT_EQ(classic->GetEndRunTreasureCount(), 3);
   EXPECT_TRUE(classic->HasEndRunStarted());
+}
+
+// The end run on the sample track: the turbo snake runs from the track's
+// end back to where the last train's lead was cleared, drops a coin (in the
+// adventure) or a treasure every half second on the way and the counted
+// treasures where it stops; only then come the fanfare and the finish.
+TEST_F(ClassicSceneTest, TheTurboSnakeRunsTheRecordedPathBeforeTheFanfare) {
+  struct Case {
+    const char* name;
+    bool adventure;
+    const char* onTheWay;
+    // Where the last train's lead stood, from the track's start: negative
+    // when its train was still rolling in from off the screen.
+    float leadFromStart;
+  };
+  const Case cases[] = {{"freeplay", false, "treasure", 300.0f},
+                        {"adventure", true, "coin", 300.0f},
+                        {"lead off the screen", false, "treasure", -600.0f}};
+  auto track = LoadSampleTrack("vale");
+  ASSERT_TRUE(track);
+  const AABB2d field = GetSceneLinks().GetPlayfieldRect();
+  for (const Case& c : cases) {
+    TrackPosition target(track->GetFirstSection());
+    target.Advance(c.leadFromStart);
+    TrackPosition end = target;
+    end.Advance(target.GetDistanceToEnd());
+    const float runLength = target.DistanceTo(end);
+    ASSERT_GT(runLength, 1000.0f);
+    const Vector2 lead = target.GetPoint2D();
+    const bool leadOnScreen = field.Contains(lead);
+    ASSERT_EQ(leadOnScreen, c.leadFromStart > 0.0f) << c.name << " (" << lead.x << ", " << lead.y << ")";
+    struct Drop {
+      std::string kind;
+      Vector2 at;
+      std::string state;
+    };
+    std::vector<Drop> drops;
+    SceneClassic* classic = nullptr;
+    EventRecorder events(
+        {"PlaySound", "StopSound", "OnGameWonBegin", "OnPowerupTrainBlockerExpire", "GameWonBeginFanfare"});
+    auto stateName = [&] { return std::to_string(classic ? classic->GetEndRunState() : -1); };
+    GetSceneLinks().spawnRandomTreasure = [&](const Vector2& at, const std::vector<std::string>& flavors,
+                                              Players) -> std::unique_ptr<GameObjectCollideable> {
+      drops.push_back({"treasure", at, stateName()});
+      EXPECT_EQ(flavors, classic->GetAllowableTreasureFlavors()) << c.name;
+      return std::make_unique<GameObjectCollideable>();
+    };
+    GetSceneLinks().makeAnkhCoin = [&](const Vector2& at, Players) -> std::unique_ptr<GameObjectCollideable> {
+      drops.push_back({"coin", at, stateName()});
+      return std::make_unique<GameObjectCollideable>();
+    };
+    onMake = [&](FakeTrain& train) {
+      train.leadFraction = 0.5f;
+      train.leadPosition = target;
+      train.endPosition = end;
+    };
+    AdventureGameCampaignBehavior adventure;
+    adventure.SetDifficulty("Medium");
+    level = LevelData::CreateForMode(TeskPath("GameDataPath", "levels"), "Classic", "Vale01.lvl", false, "");
+    ASSERT_TRUE(level);
+    scene.reset(level->CreateScene(c.adventure ? adventure : behaviour));
+    classic = dynamic_cast<SceneClassic*>(scene.get());
+    ASSERT_NE(classic, nullptr);
+    classic->Load(*level);
+    classic->SetTrack(track.get());
+    classic->StartPlaying();
+    for (int i = 0; i < 4000 && classic->GetFlowState() == SceneClassicBase::kStarting; ++i) Frame(0.05);
+    ASSERT_EQ(classic->GetFlowState(), SceneClassicBase::kPlaying) << c.name;
+    while (classic->GetTrainsRemainingCount() > 0 || !classic->GetTrains().empty()) {
+      Frame(0.05);
+      if (!made.empty() && !classic->GetTrains().empty()) made.back()->pieces = 1;
+      ASSERT_LT(now, 10000.0) << c.name;
+    }
+    drops.clear();  // what play itself dropped
+    ASSERT_TRUE(classic->HasEndRunStarted()) << c.name;
+    EXPECT_EQ(classic->GetEndRunTreasureCount(), 3) << c.name;
+    EXPECT_FLOAT_EQ(classic->GetEndRunStart().GetDistanceFromStart(), end.GetDistanceFromStart()) << c.name;
+    EXPECT_FLOAT_EQ(classic->GetEndRunTarget().GetDistanceFromStart(), target.GetDistanceFromStart()) << c.name;
+
+    // Frame by frame through the end run.
+    bool sawSnake = false;
+    for (int i = 0; i < 2000 && classic->GetEndRunState() != SceneClassic::kFanfare; ++i) {
+      Frame(1.0 / 60.0);
+      if (TurboSnake* snake = classic->GetEndRunSnake()) {
+        sawSnake = true;
+        EXPECT_EQ(classic->GetEndRunState(), SceneClassic::kRunning) << c.name;
+        EXPECT_EQ(snake->IsCoinMode(), c.adventure) << c.name;
+      }
+    }
+    ASSERT_EQ(classic->GetEndRunState(), SceneClassic::kFanfare) << c.name;
+    EXPECT_TRUE(sawSnake) << c.name;
+    EXPECT_EQ(classic->GetEndRunSnake(), nullptr) << c.name;
+
+    // One drop each half second of the run, then the burst of three.
+    const int onTheWay = static_cast<int>(drops.size()) - 3;
+    const double seconds = runLength / 1000.0;
+    EXPECT_NEAR(onTheWay, std::floor(seconds / 0.5), 1.0) << c.name;
+    ASSERT_GE(onTheWay, 2) << c.name;
+    for (int i = 0; i < onTheWay; ++i) {
+      EXPECT_EQ(drops[i].kind, c.onTheWay) << c.name << " drop " << i;
+      EXPECT_EQ(drops[i].state, "1") << c.name << " drop " << i << " while running";
+    }
+    for (const Drop& drop : drops) EXPECT_TRUE(field.Contains(drop.at)) << c.name << ": drops fall inside the field";
+    for (std::size_t i = drops.size() - 3; i < drops.size(); ++i) {
+      EXPECT_EQ(drops[i].kind, "treasure") << c.name;
+      EXPECT_EQ(drops[i].at.x, drops.back().at.x) << c.name;
+      EXPECT_EQ(drops[i].at.y, drops.back().at.y) << c.name;
+      if (leadOnScreen) {
+        EXPECT_NEAR(drops[i].at.x, lead.x, 20.0f) << c.name;
+        EXPECT_NEAR(drops[i].at.y, lead.y, 20.0f) << c.name;
+      } else {
+        const bool onEdge = drops[i].at.x == field.mins.x || drops[i].at.x == field.maxs.x ||
+                            drops[i].at.y == field.mins.y || drops[i].at.y == field.maxs.y;
+        EXPECT_TRUE(onEdge) << c.name << ": from the field's edge";
+      }
+    }
+    // The sounds and events in their order: the run's loop starts, the
+    // burst sounds where it stops, the loop ends, and then the fanfare.
+    // (Cleared trains sounded the burst's sound before, and the win was
+    // detected before the run.)
+    const std::vector<std::string>& seen = events.events;
+    auto after = [&seen](const std::string& line, std::size_t from) {
+      for (std::size_t i = from; i < seen.size(); ++i) {
+        if (seen[i] == line) return i;
+      }
+      return seen.size();
+    };
+    const std::size_t loop = after("PlaySound ScorpionMove", after("OnGameWonBegin", 0));
+    const std::size_t expire = after("OnPowerupTrainBlockerExpire", loop);
+    const std::size_t burst = after("PlaySound CollapseBonusScarab", expire);
+    const std::size_t stop = after("StopSound ScorpionMove", burst);
+    const std::size_t fanfare = after("GameWonBeginFanfare", stop);
+    EXPECT_LT(fanfare, seen.size()) << c.name;
+    EXPECT_EQ(after("GameWonBeginFanfare", 0), fanfare) << c.name << ": no fanfare before the run";
+    scene.reset();
+    made.clear();
+    names.clear();
+  }
 }
 
 // A train cleared with its last piece off the screen (its tail still

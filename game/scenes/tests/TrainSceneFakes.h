@@ -161,7 +161,9 @@ class FakeTrain : public SceneTrain {
     --pieces;
     return std::make_unique<GameObject>();
   }
-  bool GetLeadPositionAhead(float& fraction) override {
+  bool GetLeadPositionAhead(TrackPosition& lead, TrackPosition& end, float& fraction) override {
+    lead = leadPosition;
+    end = endPosition;
     fraction = leadFraction;
     return true;
   }
@@ -185,6 +187,8 @@ class FakeTrain : public SceneTrain {
   // Where the last piece stands when the train collapses.
   Vector2 collapseAt{1, 2};
   float leadFraction = 0.0f;
+  TrackPosition leadPosition;
+  TrackPosition endPosition;
   int updates = 0;
   int inserted = 0;
   std::vector<std::string> merged;
