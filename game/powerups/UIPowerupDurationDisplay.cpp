@@ -9,13 +9,13 @@
 #include "engine/core/NamedParams.h"
 #include "engine/core/NoCaseString.h"
 #include "engine/core/ParseBuffer.h"
+#include "engine/files/TeskPath.h"
 #include "engine/fx/effects/EffectEmitter.h"
 #include "engine/platform/time/Clock.h"
 #include "engine/render/PlatformRenderer.h"
 #include "engine/render/Texture.h"
 #include "engine/ui/GameUI.h"
 #include "engine/ui/UIServices.h"
-#include "game/playfield/PlayfieldServices.h"
 #include "game/powerups/PowerupRule.h"
 #include "game/powerups/Powerups.h"
 
@@ -34,6 +34,14 @@ constexpr double kFastestBlink = 5.0;
 const Clock* g_gameClock = nullptr;
 
 bool Is(const std::string& key, const char* name) { return CompareNoCase(key, name) == 0; }
+
+// A picture of the interface's (loaded with the screens); null when it
+// cannot be loaded.
+Texture* ReadPicture(ParseBuffer& buffer) {
+  const std::string path = buffer.ReadString();
+  UIImageSequence* picture = GetUIImageLibrary().GetImage(TeskPath("GameDataPath", path), true, true);
+  return picture ? picture->GetFrameAtTime(0.0) : nullptr;
+}
 
 // The slots in the order they are handed out: the middle first, then its
 // neighbours, then the outer ones.
@@ -153,11 +161,11 @@ void UIPowerupDurationDisplay::ParseAttribute(const std::string& key, ParseBuffe
   } else if (Is(key, "EventToClearOn")) {
     events.RegisterMainThreadHandler(buffer.ReadString(), boost::bind(&UIPowerupDurationDisplay::OnClear, this, _1));
   } else if (Is(key, "IndicatorBackgroundTexture")) {
-    m_look.background = GetPlayfieldServices().GetTexture(buffer.ReadString());
+    m_look.background = ReadPicture(buffer);
   } else if (Is(key, "IndicatorRingTexture")) {
-    m_look.ring = GetPlayfieldServices().GetTexture(buffer.ReadString());
+    m_look.ring = ReadPicture(buffer);
   } else if (Is(key, "IndicatorOverlayTexture")) {
-    m_look.overlay = GetPlayfieldServices().GetTexture(buffer.ReadString());
+    m_look.overlay = ReadPicture(buffer);
   } else if (Is(key, "RingRadius")) {
     m_look.ringRadius = buffer.ReadFloat();
   } else if (Is(key, "StartPosition")) {

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <memory>
@@ -113,6 +114,7 @@ class PowerupRingsTest : public uitests::UITest {
         "effects/Hud_Powerup_Caught.effect", ParseBuffer::kThrowSyntaxErrors);
     effects.AddDefinition(std::make_unique<EffectDefinition>("Hud_Powerup_Caught", effect));
     UIPowerupDurationDisplay::SetGameClock(&gameClock);
+    for (const char* picture : {"gfx/hud/back", "gfx/hud/ring", "gfx/hud/glass"}) images.AddImage(picture, 48, 56);
     Build(kHud);
     ui->GotoScreen("Hud", "", {}, true);
     Frame(0.0);
@@ -163,6 +165,10 @@ TEST_F(PowerupRingsTest, TheDefinitionGivesFiveSlotsStepByStepAndKeysMatchInAnyC
   for (int i = 0; i < 5; ++i) EXPECT_EQ(Slot(i).GetPosition(), Vector2(30.0f + 60.0f * i, 30.0f)) << i;
   EXPECT_FLOAT_EQ(rings->GetRingRadius(), 24.0f);
   EXPECT_EQ(rings->GetLevelStartAngles(), (std::array<float, 4>{{360, 300, 240, 180}}));
+  // The pictures are the interface's, clamped (the ring's sector spans its
+  // whole square).
+  EXPECT_NE(std::find(images.requests.begin(), images.requests.end(), "gfx/hud/ring clampU clampV"),
+            images.requests.end());
   // Defaults, and keys in any case with parentheses and commas.
   auto bare = uitests::ParseWidget("PowerupDurationDisplay R { }");
   auto* plain = dynamic_cast<UIPowerupDurationDisplay*>(bare.get());
