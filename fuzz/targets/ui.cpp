@@ -25,6 +25,7 @@
 #include "engine/core/NoCaseString.h"
 #include "engine/core/console/CommandSystem.h"
 #include "engine/files/TeskPath.h"
+#include "engine/platform/input/InputSubsystem.h"
 #include "engine/platform/time/Clock.h"
 #include "engine/render/RecordingRenderer.h"
 #include "engine/render/Texture.h"
@@ -39,6 +40,10 @@
 #include "game/powerups/UIPowerupDurationDisplay.h"
 
 using namespace tesk;
+
+// The platform's input subsystem is not linked here (the powerups' shooter
+// code asks for it).
+PlatformInputSystem* tesk::GetInputSystem() { return nullptr; }
 
 namespace {
 
