@@ -70,11 +70,11 @@ class PowerupRingsEndToEnd : public DrivenGameTest {
   }
 };
 
-// Disabled: on the test's window the ring's gold is found on too few pixels
-// (at most 27 a picture, where a full ring has some 200) and gold-like
-// pixels turn up beside the other slots, so the colour test or the
-// canvas-to-window mapping above is still wrong. Run it with
-// --gtest_also_run_disabled_tests while mending that.
+// Disabled: on its pictures the powerup never arrives (no ring and no
+// "Slow down!" after F6, though the same key gives it when the game is run
+// by hand), and the few gold-like pixels it counts are the aim reticle's
+// and the balls'. The key's delivery after F8 needs looking into. Run it
+// with --gtest_also_run_disabled_tests while mending that.
 TEST_F(PowerupRingsEndToEnd, DISABLED_ACaughtSlowShowsARingInTheMiddleSlotThatEmptiesBlinksAndGoes) {
   Game game(program,
             Game::WithStackKey({"-Developer", "1", "-PlayCinematics", "0", "-bind", "F8",
