@@ -224,6 +224,32 @@ void PaintPowerupPictures(Output& out) {
     }
 }
 
+// The heads-up display's ring of a running powerup, in three pictures drawn
+// over one another: a dark backing disc, the golden ring (a full annulus
+// whose sector the game cuts to the time left; the annulus reaches the
+// picture's edge, as the sector's texture spans the ring's whole square)
+// and a glassy rim over the icon. Backing and rim are 64 x 74 with the
+// ring's centre 5 pixels below theirs, where the game draws the ring.
+void PaintPowerupRingPictures(Output& out) {
+    const Point centre{32, 42};
+    Canvas back(64, 74);
+    back.RadialGradient(centre, 29, Colour::Bytes(70, 44, 30, 215), Colour::Bytes(34, 20, 14, 200));
+    back.Ring(centre, 29, 2, Colour::Bytes(20, 12, 8, 230));
+    out.Png("gfx/Hud/powerup_ring_back", back);
+
+    Canvas ring(64, 64);
+    ring.Ring(Point{32, 32}, 28, 8, Colour::Bytes(255, 204, 84));
+    ring.Ring(Point{32, 32}, 31, 1.5f, Colour::Bytes(255, 246, 200));
+    ring.Ring(Point{32, 32}, 24.5f, 1.5f, Colour::Bytes(170, 110, 40));
+    out.Png("gfx/Hud/powerup_ring", ring);
+
+    Canvas glass(64, 74);
+    glass.Ring(centre, 29, 2.5f, Colour::Bytes(150, 100, 56));
+    glass.Disc(Point{24, 33}, 7, Colour::Bytes(255, 255, 255, 60));
+    glass.Disc(Point{22, 31}, 3, Colour::Bytes(255, 255, 255, 110));
+    out.Png("gfx/Hud/powerup_ring_glass", glass);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -253,6 +279,7 @@ int main(int argc, char** argv) {
         out.Png("gfx/powerups/effects/speedShotAimer", beam);
 
         PaintPowerupPictures(out);
+        PaintPowerupRingPictures(out);
 
         out.Jpg("gfx/backgrounds/dunes", Dunes(512, 256, 11));
         out.PngWithAlphaPicture("gfx/backgrounds/cliffs", Cliffs(512, 256, 23));

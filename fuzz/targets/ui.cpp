@@ -9,6 +9,9 @@
 // stack is updated and drawn for a number of frames (pictures under "gfx/"
 // exist, animations whose names begin with "Anim" have three frames). The
 // interface keeps its promises: the stack holds only screens it defines.
+// The powerups' ring display ("PowerupDurationDisplay") is known, and while
+// the frames run a scene's bookkeeper feeds it three powerups (one renewed,
+// one of no time) so that whatever its keys say is drawn and blinks.
 
 #include <cmath>
 #include <cstdint>
@@ -22,16 +25,25 @@
 #include "engine/core/NoCaseString.h"
 #include "engine/core/console/CommandSystem.h"
 #include "engine/files/TeskPath.h"
+#include "engine/platform/input/InputSubsystem.h"
 #include "engine/platform/time/Clock.h"
 #include "engine/render/RecordingRenderer.h"
 #include "engine/render/Texture.h"
 #include "engine/ui/GameUI.h"
 #include "engine/ui/UIScreen.h"
 #include "engine/ui/UIServices.h"
+#include "engine/ui/UIWidgetTypes.h"
 #include "engine/ui/WidgetStyle.h"
 #include "fuzz/support/FuzzSupport.h"
+#include "game/powerups/PowerupEffectDurationDisplay.h"
+#include "game/powerups/Powerups.h"
+#include "game/powerups/UIPowerupDurationDisplay.h"
 
 using namespace tesk;
+
+// The platform's input subsystem is not linked here (the powerups' shooter
+// code asks for it).
+PlatformInputSystem* tesk::GetInputSystem() { return nullptr; }
 
 namespace {
 
@@ -106,6 +118,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static Pictures* pictures = new Pictures;
   SetUIRenderer(renderer);
   SetUIImageLibrary(pictures);
+  // The rules the ring display looks up (no rule file: one level each).
+  static Powerups* powerups = new Powerups;
+  (void)powerups;
+  static const bool rings = RegisterUIWidgetType("PowerupDurationDisplay", [] {
+    return static_cast<UIWidget*>(new UIPowerupDurationDisplay);
+  });
+  (void)rings;
 
   const std::vector<fuzz::NamedFile> files = fuzz::SplitSections(fuzz::AsText(data, size), "UIScreens/fuzz.txt");
   env.MountFiles("GameDataPath", files);
@@ -125,16 +144,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ui.Startup();
     fuzz::Absorb([&] { ui.Preload(); });
     CheckStack(ui);
+    auto powerupTimes = std::make_unique<PowerupEffectDurationDisplay>();
+    UIPowerupDurationDisplay::SetGameClock(ui.GetUIClock());
     for (int frame = 0; frame < 40; ++frame) {
       if (frame % 2 == 0 && static_cast<std::size_t>(frame / 2) < lines.size()) {
         fuzz::Absorb([&] { env.Commands()->ExecuteCommandString(lines[static_cast<std::size_t>(frame / 2)]); });
       }
+      if (frame == 1) powerupTimes->OnEffectStarted("Slow", 4.0);
+      if (frame == 3) powerupTimes->OnEffectStarted("Reverse", 0.0);
+      if (frame == 5) powerupTimes->OnEffectStarted("Slow", 2.5);
+      fuzz::Absorb([&] { powerupTimes->Update(frame == 20 ? 2.0 : 0.05); });
       ui.GetUIClock()->Update(frame == 20 ? 2.0 : 0.05);
       fuzz::Absorb([&] { ui.Update(); });
       CheckStack(ui);
       fuzz::Absorb([&] { ui.Draw(); });
       renderer->ClearCalls();
     }
+    powerupTimes.reset();
+    UIPowerupDurationDisplay::SetGameClock(nullptr);
     // Building again puts the stack back by name.
     fuzz::Absorb([&] { ui.BuildScreens(); });
     CheckStack(ui);

@@ -5,6 +5,7 @@
 #include "engine/core/NoCaseString.h"
 #include "engine/core/ParseBuffer.h"
 #include "engine/ui/UIWidgetTypes.h"
+#include "game/powerups/UIPowerupDurationDisplay.h"
 #include "game/shooter/ShooterHudWidgets.h"
 
 namespace tesk {

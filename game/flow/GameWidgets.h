@@ -1,7 +1,7 @@
 #pragma once
 // The game's own widget kinds for the screen files, registered with the
 // screen reader when the program starts, in this order:
-//   "PowerupDurationDisplay"  CreateUIPowerupDurationDisplay  (game/shooter)
+//   "PowerupDurationDisplay"  CreateUIPowerupDurationDisplay  (game/powerups)
 //   "PuzzleAmmoQueue"         CreateUIPuzzleAmmoQueue         (game/shooter)
 //   "GameDrawCallback"        CreateUIWidgetGameDrawCallback
 //

@@ -32,6 +32,7 @@
 #include "game/playfield/BallSetShop.h"
 #include "game/campaigns/SceneViewportSession.h"
 #include "game/playfield/FloatingGameText.h"
+#include "game/powerups/UIPowerupDurationDisplay.h"
 #include "game/scenes/EndOfLevelScreen.h"
 #include "game/scenes/LevelScore.h"
 #include "game/scenes/LevelMapMaker.h"
@@ -106,6 +107,7 @@ TheGame::TheGame() : m_gameClock(std::make_unique<Clock>()), m_viewRect(0, 0, 91
 TheGame::~TheGame() {
   for (EventConnection& connection : m_connections) connection.disconnect();
   SetCampaignGameClock(nullptr);
+  UIPowerupDurationDisplay::SetGameClock(nullptr);
   GetSessionLinks().storePlayfieldRect = nullptr;
   GetSessionLinks().gameClock = nullptr;
   GetSceneLinks().playfieldRect = nullptr;
@@ -115,6 +117,7 @@ TheGame::~TheGame() {
 void TheGame::Startup() {
   if (PlatformTimeSystem* time = GetTimeSystem()) m_gameClock->SetParent(time->GetApplicationClock());
   SetCampaignGameClock(m_gameClock.get());
+  UIPowerupDurationDisplay::SetGameClock(m_gameClock.get());
   // The scenes' floating texts.
   GetSceneLinks().makeFloatingText = [](const Vector2& position, const UnicodeString& text, const Rgba& tint) {
     return std::make_unique<FloatingGameText>(position, text, tint);
@@ -389,6 +392,7 @@ void TheGame::Shutdown() {
   m_levelScore.reset();
   m_splashScreenSequence.reset();
   SetCampaignGameClock(nullptr);
+  UIPowerupDurationDisplay::SetGameClock(nullptr);
 }
 
 }  // namespace tesk

@@ -14,6 +14,7 @@
 #include "game/playfield/PlayfieldFlags.h"
 #include "game/playfield/Track.h"
 #include "game/playfield/Train.h"
+#include "game/powerups/PowerupEffectDurationDisplay.h"
 #include "game/powerups/PowerupEffectTrainBlocker.h"
 #include "game/powerups/Scorpion.h"
 #include "game/scenes/CampaignDataManager.h"
@@ -71,6 +72,8 @@ SceneClassicBase::SceneClassicBase(LevelData* levelData, GameCampaignBehavior* b
     m_ammoStrategyOwned = GetSceneTrainLinks().makeClassicAmmoStrategy(*this);
     SetAmmoStrategy(m_ammoStrategyOwned.get());
   }
+  // The running powerups' rings in the heads-up display.
+  AddObject(std::make_unique<PowerupEffectDurationDisplay>());
   m_flow.AddEnterCallback(kStarting, &SceneClassicBase::Starting_Entry);
   m_flow.AddUpdateCallback(kStarting, &SceneClassicBase::Starting_Update);
   m_flow.AddUpdateCallback(kPlaying, &SceneClassicBase::Playing_Update);

@@ -2,9 +2,6 @@
 
 namespace tesk {
 
-UIPowerupDurationDisplay::UIPowerupDurationDisplay() = default;
-UIPowerupDurationDisplay::~UIPowerupDurationDisplay() = default;
-
 UIPuzzleAmmoQueue::UIPuzzleAmmoQueue() = default;
 UIPuzzleAmmoQueue::~UIPuzzleAmmoQueue() = default;
 

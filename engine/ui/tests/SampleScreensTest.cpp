@@ -36,8 +36,17 @@ class GameKindStandIn : public UIWidget {
  public:
   const char* GetTypeName() const override { return "GameKind"; }
   void ParseAttribute(const std::string& key, ParseBuffer& buffer) override {
-    if (CompareNoCase(key, "EventToFireOnDraw") == 0) {
+    auto is = [&key](const char* name) { return CompareNoCase(key, name) == 0; };
+    if (is("EventToFireOnDraw") || is("EventToUpdatePowerupsOn") || is("EventToAddNewPowerupOn") ||
+        is("EventToClearOn") || is("IndicatorBackgroundTexture") || is("IndicatorRingTexture") ||
+        is("IndicatorOverlayTexture")) {
       buffer.ReadString();
+    } else if (is("RingRadius")) {
+      buffer.ReadFloat();
+    } else if (is("StartPosition") || is("DeltaPosition")) {
+      buffer.ReadVector2();
+    } else if (is("LevelStartAngles")) {
+      buffer.ReadVector4();
     } else {
       UIWidget::ParseAttribute(key, buffer);
     }

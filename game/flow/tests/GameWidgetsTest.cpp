@@ -10,6 +10,7 @@
 #include "game/flow/GameWidgets.h"
 #include "game/flow/TheGame.h"
 #include "game/playfield/GameEventNames.h"
+#include "game/powerups/UIPowerupDurationDisplay.h"
 #include "game/shooter/ShooterHudWidgets.h"
 
 namespace tesk {

@@ -13,6 +13,7 @@
 #include "game/playfield/TrackSwitch.h"
 #include "game/playfield/tests/TrainTestSupport.h"
 #include "game/powerups/PowerupEffectTrainBlocker.h"
+#include "game/powerups/UIPowerupDurationDisplay.h"
 #include "game/powerups/Scorpion.h"
 #include "game/powerups/SpecialShots.h"
 #include "game/powerups/TrackBlocker.h"
@@ -232,6 +233,33 @@ TEST_F(PowerupMoversSceneTest, TheOtherPlayersCatchDropsNoBlockerOnTheFirstPlaye
   EventSystem::Get().FireEvent("OnCatchPowerupTrainBlocker", &catchIt);
   Frames(1);
   for (const auto& object : scene.GetObjects()) EXPECT_EQ(dynamic_cast<TrackBlocker*>(object.get()), nullptr);
+}
+
+// The classic family keeps the bookkeeper of the HUD's powerup rings from
+// its start: a timed powerup's notice is counted down with the scene's
+// frames, and the scene's end clears the rings.
+TEST_F(PowerupMoversSceneTest, AClassicSceneCountsDownThePowerupRingsAndClearsThemAsItEnds) {
+  EventRecorder recorder({"UIUpdateCurrentPowerups", "UIClearAllPowerupDurations"});
+  std::vector<double> remaining;
+  auto connection = EventSystem::Get().RegisterHandler("UIUpdateCurrentPowerups", [&](const NamedParams& p) {
+    UIPowerupDurationDisplay::ExistingPowerupTickData data;
+    if (p.Get("UpdateData", &data) == NamedParams::kFound) remaining.push_back(data.remaining);
+  });
+  {
+    BareClassicScene own;
+    own.Tick(0.0, 0.5);
+    EXPECT_TRUE(recorder.events.empty());
+    NamedParams notice;
+    notice.Set("Name", std::string("Slow"));
+    notice.Set("Duration", 1.0);
+    EventSystem::Get().FireEvent("OnPowerupEffectTimeChange", &notice);
+    own.Tick(0.5, 1.0);
+    own.Tick(1.0, 1.5);
+    own.Tick(1.5, 2.0);  // listed no more
+    EXPECT_EQ(remaining, (std::vector<double>{0.5, 0.0}));
+  }
+  connection.disconnect();
+  EXPECT_EQ(recorder.Count("UIClearAllPowerupDurations"), 1);
 }
 
 }  // namespace
