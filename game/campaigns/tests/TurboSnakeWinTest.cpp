@@ -126,7 +126,9 @@ TEST_F(TurboSnakeWin, AWonClassicLevelEndsWithTheSnakeRunningBackBeforeTheFanfar
   const std::string wayKind = scene->GetBehaviour() && scene->GetBehaviour()->UsesAnkhCoins() ? "coin" : "treasure";
   for (std::size_t i = 0; i < onTheWay; ++i) {
     EXPECT_EQ(drops[i].kind, wayKind) << i;
-    if (i > 0) EXPECT_NEAR(drops[i].frame - drops[i - 1].frame, 30, 1) << "half a second apart, drop " << i;
+    if (i > 0) {
+      EXPECT_NEAR(drops[i].frame - drops[i - 1].frame, 30, 1) << "half a second apart, drop " << i;
+    }
   }
   for (std::size_t i = onTheWay; i < drops.size(); ++i) {
     EXPECT_EQ(drops[i].kind, "treasure") << i;

@@ -48,7 +48,9 @@ class TrainBuildingTest : public ::testing::Test, public traintest::TrainFixture
       const TrainPiece* b = train.At(i);
       const float d = a->GetTrackPosition().DistanceTo(b->GetTrackPosition());
       const TrainPiece* joined = train.GetFacing() > 0 ? b : a;
-      if (joined->IsJoined()) EXPECT_NEAR(d, Train::RadiusOf(*a) + Train::RadiusOf(*b), 0.5f) << i;
+      if (joined->IsJoined()) {
+        EXPECT_NEAR(d, Train::RadiusOf(*a) + Train::RadiusOf(*b), 0.5f) << i;
+      }
     }
   }
   std::unique_ptr<Track> vale;

@@ -271,7 +271,9 @@ TEST_F(TrainShotTest, MatchCheckModesDecideWhoseShotsBreakATrain) {
     TrainPiece* added = train->InsertShotBall(shot, train->At(3));
     Run(*train, 30);
     EXPECT_EQ(!events.Seen().empty(), c.matches) << c.mode << " " << c.trainPlayer << " " << c.shooter;
-    if (events.Seen().empty()) EXPECT_EQ(added->GetPlayer(), c.trainPlayer) << "the ball takes the train's player";
+    if (events.Seen().empty()) {
+      EXPECT_EQ(added->GetPlayer(), c.trainPlayer) << "the ball takes the train's player";
+    }
   }
 }
 
