@@ -347,10 +347,10 @@ TEST_F(PowerupEffectsTest, TrainBlockerBlinksFasterAsItsCountRunsDown) {
 }
 
 TEST_F(PowerupEffectsTest, ASecondTrainBlockerRefillsTheRunningOneAndEndsAtOnce) {
-  ASSERT_TRUE(PowerupEffectTrainBlocker::TryActivate());
-  EXPECT_FALSE(PowerupEffectTrainBlocker::CanSpawnAnother());
+  // As a catch does it: the effect first, then the blockers' placing.
   auto* first = static_cast<PowerupEffectTrainBlocker*>(
       runner.Add(std::make_unique<PowerupEffectTrainBlocker>(5, PLAYER_1)));
+  ASSERT_TRUE(PowerupEffectTrainBlocker::TryActivate());
   EXPECT_FALSE(PowerupEffectTrainBlocker::CanSpawnAnother());
   for (int i = 0; i < 3; ++i) Fire("OnPowerupTrainBlockerDestroyedBall");
   EXPECT_TRUE(PowerupEffectTrainBlocker::CanSpawnAnother());
