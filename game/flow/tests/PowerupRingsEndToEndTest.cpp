@@ -1,6 +1,6 @@
-// A timed powerup's ring in the classic HUD, as a player sees it: the
-// developer's F6 ("GivePowerup slow") gives the slow powerup on the sample
-// level; its golden ring appears in the HUD's middle slot, empties as the
+// A timed powerup's ring in the classic HUD, as a player sees it: once the
+// trains have rolled in, the developer's F6 ("GivePowerup slow") gives the
+// slow powerup on the sample level; its golden ring appears in the HUD's middle slot, empties as the
 // powerup's eight seconds run out, blinks in its last three (lit, dark, lit
 // again on successive pictures) and is gone when the powerup ends. All of
 // it is read from pictures of the window.
@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -44,6 +45,14 @@ int WindowY(float canvasY) { return static_cast<int>(std::lround(canvasY * 1.5f)
 
 // The ring's gold at full strength (the balls' yellow is paler and
 // greener, the sand redder against its blue).
+// The balls' red, green and blue.
+bool IsBall(const Rgb& p) {
+  const bool red = p.r > 170 && p.g < 90 && p.b < 90;
+  const bool blue = p.b > 170 && p.r < 100;
+  const bool green = p.g > 140 && p.r < 100 && p.b < 100;
+  return red || blue || green;
+}
+
 bool IsRingGold(const Rgb& p) { return p.r >= 225 && p.g >= 165 && p.g <= 225 && p.b >= 40 && p.b <= 130; }
 
 class PowerupRingsEndToEnd : public DrivenGameTest {
@@ -70,12 +79,7 @@ class PowerupRingsEndToEnd : public DrivenGameTest {
   }
 };
 
-// Disabled: on its pictures the powerup never arrives (no ring and no
-// "Slow down!" after F6, though the same key gives it when the game is run
-// by hand), and the few gold-like pixels it counts are the aim reticle's
-// and the balls'. The key's delivery after F8 needs looking into. Run it
-// with --gtest_also_run_disabled_tests while mending that.
-TEST_F(PowerupRingsEndToEnd, DISABLED_ACaughtSlowShowsARingInTheMiddleSlotThatEmptiesBlinksAndGoes) {
+TEST_F(PowerupRingsEndToEnd, ACaughtSlowShowsARingInTheMiddleSlotThatEmptiesBlinksAndGoes) {
   Game game(program,
             Game::WithStackKey({"-Developer", "1", "-PlayCinematics", "0", "-bind", "F8",
                                 "ApplicationTimescale 0.25", "-bind", "F6", "GivePowerup slow", "-Load", "Vale01",
@@ -86,6 +90,21 @@ TEST_F(PowerupRingsEndToEnd, DISABLED_ACaughtSlowShowsARingInTheMiddleSlotThatEm
   ASSERT_TRUE(game.WaitForStack(kHowToPlay)) << game.LastStack();
   game.Click(512, 512);
   ASSERT_TRUE(game.WaitForStack(kPlaying)) << game.LastStack();
+  // The slow powerup ends at once while every train is still off the track
+  // (as reverse and stop do): it is given once the trains have rolled in.
+  const fs::path field = folder / "field.png";
+  int balls = 0;
+  for (auto end = std::chrono::steady_clock::now() + Game::kPatience; balls < 150;) {
+    ASSERT_LT(std::chrono::steady_clock::now(), end) << "no trains rolled in (" << balls << " ball points)";
+    ASSERT_TRUE(game.Screenshot(field));
+    balls = 0;
+    for (int y = 60; y < 690; y += 4) {
+      for (int x = 0; x < 1024; x += 4) {
+        const std::optional<Rgb> p = game.PixelOf(field, x, y);
+        if (p && IsBall(*p)) ++balls;
+      }
+    }
+  }
   game.Keys("F8");
   const fs::path before = folder / "before.png";
   ASSERT_TRUE(game.Screenshot(before));
@@ -102,8 +121,10 @@ TEST_F(PowerupRingsEndToEnd, DISABLED_ACaughtSlowShowsARingInTheMiddleSlotThatEm
     ASSERT_TRUE(game.Screenshot(shot));
     const int gold = RingGold(game, shot, 455.0f);
     counts.push_back(gold);
-    // Only the middle slot is used.
-    for (float x : {335.0f, 395.0f, 515.0f, 575.0f}) outer += RingGold(game, shot, x);
+    // Only the middle slot is used: the others never hold a ring's worth
+    // of gold (a ring shows about 700 points; the track's balls pass
+    // under the slots).
+    for (float x : {335.0f, 395.0f, 515.0f, 575.0f}) outer = std::max(outer, RingGold(game, shot, x));
     if (full == 0) {
       if (gold >= 60) {
         full = gold;
@@ -131,7 +152,7 @@ TEST_F(PowerupRingsEndToEnd, DISABLED_ACaughtSlowShowsARingInTheMiddleSlotThatEm
   EXPECT_GT(emptier, 0) << "the ring never emptied: " << seen;
   EXPECT_TRUE(darkAfterEmptier && blinked) << "no blink: " << seen;
   EXPECT_EQ(goneInARow, 10) << "the ring stayed: " << seen;
-  EXPECT_EQ(outer, 0) << "a ring in another slot";
+  EXPECT_LT(outer, 60) << "a ring in another slot";
   EXPECT_LT(RingGold(game, before, 455.0f), 4) << "gold in the slot before the powerup";
   std::printf("ring gold pixels over the pictures: %s\n", seen.c_str());
   ASSERT_TRUE(game.RequestClose());
