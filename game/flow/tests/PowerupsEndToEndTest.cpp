@@ -3,15 +3,15 @@
 // ("GivePowerup", which the shooter catches at once) or drop one from the
 // middle of the field ("SpawnPowerup", which falls like a coin):
 //   F6 fireball, F7 sandstorm, F8 train blocker, F9 scorpion,
-//   F12 a falling fireball; F10 slows the game to a tenth of its speed
-//   ("ApplicationTimescale").
+//   F12 a falling fireball; F10 and F11 slow the game to a tenth and to
+//   three hundredths of its speed ("ApplicationTimescale").
 // Once the trains have rolled in, shots at random places make a match and
 // the first chain-indicator lamp lights; then the game runs at a tenth of
 // its speed, so that screenshots keep up, and these are seen in turn:
 //   - a falling pickup: the scarab body with the fireball's icon on it;
 //   - the scorpion: it starts at the track's end and runs back along the
-//     track (followed over screenshots) to the trains' head, where it has
-//     eaten its balls;
+//     track (seen on the inner runs, farther back on later screenshots) to
+//     the trains' head, where it has eaten its balls;
 //   - the fireball: held on the shooter (its glow there) with its reticle,
 //     a ring of fire about the train above; fired, it explodes where it
 //     hits (fire on the screen) and empties that stretch of the train;
@@ -76,6 +76,11 @@ bool IsPowerupShell(const Rgb& p) {
 }
 // Fire: the fireball's icon, its glow, its reticle and its explosion.
 bool IsFire(const Rgb& p) { return p.r >= 220 && p.g >= 100 && p.g <= 195 && p.b <= 120; }
+// The track blocker's iron and its spikes: greys (the sand, the groove
+// and the sandstorm's dust are all warm).
+bool IsIron(const Rgb& p) {
+  return p.r >= 30 && p.r <= 230 && std::abs(p.r - p.g) <= 10 && p.b >= p.g - 4 && p.b - p.r <= 14;
+}
 // The scorpion's reddish-brown shell (duller than a red ball).
 bool IsScorpion(const Rgb& p) {
   return p.r >= 100 && p.r <= 190 && p.g * 100 >= p.r * 25 && p.g * 100 <= p.r * 45 && p.b * 100 <= p.r * 25;
@@ -125,7 +130,7 @@ class PowerupsEndToEnd : public DrivenGameTest {
     return Game::WithStackKey({"-Developer", "1", "-PlayCinematics", "0", "-bind", "F6", "GivePowerup fireball",
                                "-bind", "F7", "GivePowerup sandstorm", "-bind", "F8", "GivePowerup trainblocker",
                                "-bind", "F9", "GivePowerup scorpion", "-bind", "F12", "SpawnPowerup fireball 1",
-                               "-bind", "F10", "ApplicationTimescale 0.1",
+                               "-bind", "F10", "ApplicationTimescale 0.1", "-bind", "F11", "ApplicationTimescale 0.03",
                                "-Load", "Vale01", "classic", "medium"});
   }
 
@@ -160,27 +165,6 @@ class PowerupsEndToEnd : public DrivenGameTest {
     }
     if (count < 10) return std::nullopt;
     return Point{static_cast<int>(sumX / count), static_cast<int>(sumY / count)};
-  }
-
-  // Points of a grid of 2 in the box about `at` whose colour differs much
-  // between two screenshots (each read whole in turn: the game keeps one
-  // picture decoded).
-  static int Changed(const Game& game, const fs::path& before, const fs::path& after, Point at, int half) {
-    std::vector<std::optional<Rgb>> old;
-    auto each = [&](const std::function<void(int, int)>& visit) {
-      for (int y = std::max(0, at.y - half); y < std::min(768, at.y + half); y += 2) {
-        for (int x = std::max(0, at.x - half); x < std::min(1024, at.x + half); x += 2) visit(x, y);
-      }
-    };
-    each([&](int x, int y) { old.push_back(game.PixelOf(before, x, y)); });
-    int count = 0;
-    std::size_t i = 0;
-    each([&](int x, int y) {
-      const std::optional<Rgb> p = old[i++];
-      const std::optional<Rgb> q = game.PixelOf(after, x, y);
-      if (p && q && std::abs(p->r - q->r) + std::abs(p->g - q->g) + std::abs(p->b - q->b) >= 90) ++count;
-    });
-    return count;
   }
 
   // Takes screenshots until `done` holds for one; false after `limit`.
@@ -270,6 +254,7 @@ TEST_F(PowerupsEndToEnd, PickupsSpecialShotsStormBlockersScorpionAndTheChainLamp
 
   // The scorpion starts at the track's end and runs back along the track
   // towards the trains until it has eaten its balls.
+  ASSERT_TRUE(PressFor(game, "F11", "Setting ApplicationTimescale to 0.03x"));
   ASSERT_TRUE(PressFor(game, "F9", "POWERUP: the scorpion starts at")) << Events(game.Log());
   const std::optional<Point> start = PointAfter(game.Log(), "POWERUP: the scorpion starts at");
   ASSERT_TRUE(start);
@@ -279,18 +264,18 @@ TEST_F(PowerupsEndToEnd, PickupsSpecialShotsStormBlockersScorpionAndTheChainLamp
     return first && Count(game, shot, *first, 30, IsScorpion) >= 25;
   })) << "no scorpion near (" << start->x << ", " << start->y << ")";
   Keep("scorpion-start.png");
-  // Followed from screenshot to screenshot (the track's inner runs, where
-  // it runs, hold no balls), it gets ever farther from its start.
-  Point last = first.value_or(*start);
+  // It is seen on the spiral's inner runs, where no ball is, ever farther
+  // from its start (the game runs slower still while it runs).
   double farthest = 0.0;
   ASSERT_TRUE(PollUntil(game, Game::kPatience, [&](const fs::path& shot) {
-    if (const std::optional<Point> now = Centre(game, shot, last, 50, IsScorpion)) {
-      last = *now;
-      const double distance = std::hypot(last.x - start->x, last.y - start->y);
+    const std::optional<Point> now = Centre(game, shot, Point{490, 390}, 210, IsScorpion);
+    if (now && Count(game, shot, *now, 30, IsScorpion) >= 25) {
+      const double distance = std::hypot(now->x - start->x, now->y - start->y);
       if (distance > farthest + 10) farthest = distance, Keep("scorpion-back.png");
     }
     return game.Log().find("POWERUP: the scorpion stops") != std::string::npos;
   })) << Events(game.Log());
+  ASSERT_TRUE(PressFor(game, "F10", "Setting ApplicationTimescale to 0.1x"));
   EXPECT_GE(farthest, 60.0) << "the scorpion was never seen away from its start";
   const std::optional<Point> stop = PointAfter(game.Log(), "POWERUP: the scorpion stops at");
   ASSERT_TRUE(stop);
@@ -346,24 +331,25 @@ TEST_F(PowerupsEndToEnd, PickupsSpecialShotsStormBlockersScorpionAndTheChainLamp
   })) << "groove low " << lowBefore << " -> " << low << ", high " << highBefore << " -> " << high;
   EXPECT_GT(highWhenLowCovered * 10, highBefore * 7) << "the higher run was covered as early as the lower";
 
-  // The train blocker: a spiked ball at the track's end, where there was
-  // only the groove before.
+  // The train blocker: a spiked iron ball at the track's last section,
+  // where there was only the groove before.
   ASSERT_TRUE(game.Screenshot(folder / "before-blocker.png"));
   ASSERT_TRUE(PressFor(game, "F8", "POWERUP: a track blocker at"));
   const std::optional<Point> blocker = PointAfter(game.Log(), "POWERUP: a track blocker at");
   ASSERT_TRUE(blocker);
-  int changed = 0;
+  EXPECT_LT(Count(game, folder / "before-blocker.png", *blocker, 45, IsIron), 20);
+  int iron = 0;
   EXPECT_TRUE(PollUntil(game, Game::kPatience, [&](const fs::path& shot) {
-    changed = Changed(game, folder / "before-blocker.png", shot, *blocker, 45);
-    return changed >= 120;
-  })) << "changed " << changed << " near (" << blocker->x << ", " << blocker->y << ")";
+    iron = Count(game, shot, *blocker, 45, IsIron);
+    return iron >= 80;
+  })) << "iron " << iron << " near (" << blocker->x << ", " << blocker->y << ")";
   Keep("blocker.png");
 
   std::printf(
       "Lamp %d; falling pickup: body %d, icon %d; scorpion ran %.0f px; fireball: glow %d, reticle %d, fire %d, "
       "balls %d -> %d; sandstorm groove %d -> %d (low), %d -> %d -> %d (high); blocker %d.\n",
       lamp, shell, icon, farthest, glow, reticle, fire, before, left, lowBefore, low, highBefore, highWhenLowCovered,
-      high, changed);
+      high, iron);
   ASSERT_TRUE(game.RequestClose());
   ASSERT_TRUE(game.Wait(Game::kPatience)) << game.Output();
 }
