@@ -300,6 +300,8 @@ TEST_F(PowerupsEndToEnd, PickupsSpecialShotsStormBlockersScorpionAndTheChainLamp
   ASSERT_TRUE(game.WaitForLog("POWERUP: a fireball hit")) << Events(game.Log());
   const std::optional<Point> hit = PointAfter(game.Log(), "POWERUP: a fireball hit at");
   ASSERT_TRUE(hit);
+  // The balls within 50 pixels of the hit (the fireball's middle as it
+  // touched the train), inside the blast's radius of 75 pixels.
   const int before = Count(game, folder / "held.png", *hit, 50, IsBall);
   EXPECT_GE(before, 30) << "no train where the fireball hit";
   int fire = 0, left = 0;
