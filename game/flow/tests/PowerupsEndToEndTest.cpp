@@ -87,6 +87,11 @@ bool IsScorpion(const Rgb& p) {
 }
 // The track's dark groove, which the sandstorm's wall covers.
 bool IsGroove(const Rgb& p) { return p.r >= 60 && p.r <= 110 && p.g >= 35 && p.g <= 70 && p.b >= 15 && p.b <= 45; }
+// The sandstorm's dust over the groove: a light, warm tan.
+bool IsDust(const Rgb& p) {
+  return p.r >= 140 && p.g * 100 >= p.r * 65 && p.g * 100 <= p.r * 90 && p.b * 100 >= p.r * 35 &&
+         p.b * 100 <= p.r * 70;
+}
 // A lit chain lamp (gold; unlit it is dark brown).
 bool IsLitLamp(const Rgb& p) { return p.r >= 190 && p.g >= 150 && p.b <= 120; }
 
@@ -165,6 +170,32 @@ class PowerupsEndToEnd : public DrivenGameTest {
     }
     if (count < 10) return std::nullopt;
     return Point{static_cast<int>(sumX / count), static_cast<int>(sumY / count)};
+  }
+
+  // The points of a grid of 2 in a band that pass the test, and how many
+  // of given points pass another.
+  struct Band {
+    int x0, y0, x1, y1;
+  };
+  static std::vector<Point> Matching(const Game& game, const fs::path& shot, const Band& band,
+                                     const std::function<bool(const Rgb&)>& test) {
+    std::vector<Point> points;
+    for (int y = band.y0; y < band.y1; y += 2) {
+      for (int x = band.x0; x < band.x1; x += 2) {
+        const std::optional<Rgb> p = game.PixelOf(shot, x, y);
+        if (p && test(*p)) points.push_back(Point{x, y});
+      }
+    }
+    return points;
+  }
+  static std::size_t CountAt(const Game& game, const fs::path& shot, const std::vector<Point>& points,
+                             const std::function<bool(const Rgb&)>& test) {
+    std::size_t count = 0;
+    for (const Point& at : points) {
+      const std::optional<Rgb> p = game.PixelOf(shot, at.x, at.y);
+      if (p && test(*p)) ++count;
+    }
+    return count;
   }
 
   // Takes screenshots until `done` holds for one; false after `limit`.
@@ -316,22 +347,31 @@ TEST_F(PowerupsEndToEnd, PickupsSpecialShotsStormBlockersScorpionAndTheChainLamp
   })) << "balls near the hit: " << before << " before, " << left << " after";
   Keep("emptied.png");
 
-  // The sandstorm: its wall rises from the bottom, covering the groove of
-  // the outer run's bottom (y 590 to 650) first, the next run's (y 490 to
-  // 545) later.
+  // The sandstorm: its wall rises from the bottom. Of the groove seen in
+  // two bands as it starts, the outer run's bottom (y 590 to 650) and the
+  // next run's (y 490 to 545), the lower is dusted first, the higher
+  // later (balls rolling over the groove do not look like dust; the wall
+  // is a thin haze, so a tenth of the groove dusted counts).
   ASSERT_TRUE(PressFor(game, "F7", "POWERUP: a sandstorm rises"));
   ASSERT_TRUE(game.Screenshot(folder / "storm-start.png"));
-  const int lowBefore = CountBox(game, folder / "storm-start.png", 300, 590, 700, 650, IsGroove);
-  const int highBefore = CountBox(game, folder / "storm-start.png", 350, 490, 650, 545, IsGroove);
-  int low = lowBefore, high = highBefore, highWhenLowCovered = -1;
+  const Band low{300, 590, 700, 650}, high{350, 490, 650, 545};
+  const std::vector<Point> lowGroove = Matching(game, folder / "storm-start.png", low, IsGroove);
+  const std::vector<Point> highGroove = Matching(game, folder / "storm-start.png", high, IsGroove);
+  ASSERT_GE(lowGroove.size(), 200u);
+  ASSERT_GE(highGroove.size(), 200u);
+  std::size_t lowDust = 0, highDust = 0, highDustWhenLow = 0;
+  bool lowCovered = false;
   EXPECT_TRUE(PollUntil(game, Game::kPatience, [&](const fs::path& shot) {
-    low = CountBox(game, shot, 300, 590, 700, 650, IsGroove);
-    high = CountBox(game, shot, 350, 490, 650, 545, IsGroove);
-    if (highWhenLowCovered < 0 && low * 5 < lowBefore * 2) highWhenLowCovered = high, Keep("storm-low.png");
-    if (highWhenLowCovered >= 0 && high * 5 < highBefore * 2) return Keep("storm-high.png"), true;
-    return false;
-  })) << "groove low " << lowBefore << " -> " << low << ", high " << highBefore << " -> " << high;
-  EXPECT_GT(highWhenLowCovered * 10, highBefore * 7) << "the higher run was covered as early as the lower";
+    lowDust = CountAt(game, shot, lowGroove, IsDust);
+    highDust = CountAt(game, shot, highGroove, IsDust);
+    if (!lowCovered && lowDust * 10 >= lowGroove.size()) {
+      lowCovered = true, highDustWhenLow = highDust;
+      Keep("storm-low.png");
+    }
+    return lowCovered && highDust * 12 >= highGroove.size() && (Keep("storm-high.png"), true);
+  })) << "dust low " << lowDust << " of " << lowGroove.size() << ", high " << highDust << " of "
+      << highGroove.size();
+  EXPECT_LT(highDustWhenLow * 20, highGroove.size()) << "the higher run was dusted as early as the lower";
 
   // The train blocker: a spiked iron ball at the track's last section,
   // where there was only the groove before.
@@ -349,9 +389,9 @@ TEST_F(PowerupsEndToEnd, PickupsSpecialShotsStormBlockersScorpionAndTheChainLamp
 
   std::printf(
       "Lamp %d; falling pickup: body %d, icon %d; scorpion ran %.0f px; fireball: glow %d, reticle %d, fire %d, "
-      "balls %d -> %d; sandstorm groove %d -> %d (low), %d -> %d -> %d (high); blocker %d.\n",
-      lamp, shell, icon, farthest, glow, reticle, fire, before, left, lowBefore, low, highBefore, highWhenLowCovered,
-      high, iron);
+      "balls %d -> %d; sandstorm dust %zu of %zu (low), %zu then %zu of %zu (high); blocker %d.\n",
+      lamp, shell, icon, farthest, glow, reticle, fire, before, left, lowDust, lowGroove.size(), highDustWhenLow,
+      highDust, highGroove.size(), iron);
   ASSERT_TRUE(game.RequestClose());
   ASSERT_TRUE(game.Wait(Game::kPatience)) << game.Output();
 }
