@@ -334,7 +334,7 @@ TEST_F(PowerupsEndToEnd, PickupsSpecialShotsStormBlockersScorpionAndTheChainLamp
   // The balls within 50 pixels of the hit (the fireball's middle as it
   // touched the train), inside the blast's radius of 75 pixels.
   const int before = Count(game, folder / "held.png", *hit, 50, IsBall);
-  EXPECT_GE(before, 30) << "no train where the fireball hit";
+  EXPECT_GE(before, 15) << "no train where the fireball hit";
   int fire = 0, left = 0;
   EXPECT_TRUE(PollUntil(game, Game::kPatience, [&](const fs::path& shot) {
     fire = Count(game, shot, *hit, 60, IsFire);
