@@ -15,9 +15,9 @@
 //   - the fireball: held on the shooter (its glow there) with its reticle,
 //     a ring of fire about the train above; fired, it explodes where it
 //     hits (fire on the screen) and empties that stretch of the train;
-//   - the sandstorm: its wall of sand rises from the bottom, covering the
-//     groove of the lowest run first and of the run above it later;
-//   - the train blocker: a spiked ball at the track's last section.
+//   - the train blocker: a spiked ball at the track's last section;
+//   - the sandstorm: its wall of sand rises from the bottom, dusting the
+//     groove of the lowest run first and of the run above it later.
 // What happened and where is read from the game's developer log (its
 // "CATCHABLE:", "POWERUP:" and "MATCH:" lines), what the player saw from
 // pictures of the window.
@@ -347,6 +347,20 @@ TEST_F(PowerupsEndToEnd, PickupsSpecialShotsStormBlockersScorpionAndTheChainLamp
   })) << "balls near the hit: " << before << " before, " << left << " after";
   Keep("emptied.png");
 
+  // The train blocker: a spiked iron ball at the track's last section,
+  // where there was only the groove before.
+  ASSERT_TRUE(game.Screenshot(folder / "before-blocker.png"));
+  ASSERT_TRUE(PressFor(game, "F8", "POWERUP: a track blocker at"));
+  const std::optional<Point> blocker = PointAfter(game.Log(), "POWERUP: a track blocker at");
+  ASSERT_TRUE(blocker);
+  EXPECT_LT(Count(game, folder / "before-blocker.png", *blocker, 45, IsIron), 20);
+  int iron = 0;
+  EXPECT_TRUE(PollUntil(game, Game::kPatience, [&](const fs::path& shot) {
+    iron = Count(game, shot, *blocker, 45, IsIron);
+    return iron >= 80;
+  })) << "iron " << iron << " near (" << blocker->x << ", " << blocker->y << ")";
+  Keep("blocker.png");
+
   // The sandstorm: its wall rises from the bottom. Of the groove seen in
   // two bands as it starts, the outer run's bottom (y 590 to 650) and the
   // next run's (y 490 to 545), the lower is dusted first, the higher
@@ -372,20 +386,6 @@ TEST_F(PowerupsEndToEnd, PickupsSpecialShotsStormBlockersScorpionAndTheChainLamp
   })) << "dust low " << lowDust << " of " << lowGroove.size() << ", high " << highDust << " of "
       << highGroove.size();
   EXPECT_LT(highDustWhenLow * 20, highGroove.size()) << "the higher run was dusted as early as the lower";
-
-  // The train blocker: a spiked iron ball at the track's last section,
-  // where there was only the groove before.
-  ASSERT_TRUE(game.Screenshot(folder / "before-blocker.png"));
-  ASSERT_TRUE(PressFor(game, "F8", "POWERUP: a track blocker at"));
-  const std::optional<Point> blocker = PointAfter(game.Log(), "POWERUP: a track blocker at");
-  ASSERT_TRUE(blocker);
-  EXPECT_LT(Count(game, folder / "before-blocker.png", *blocker, 45, IsIron), 20);
-  int iron = 0;
-  EXPECT_TRUE(PollUntil(game, Game::kPatience, [&](const fs::path& shot) {
-    iron = Count(game, shot, *blocker, 45, IsIron);
-    return iron >= 80;
-  })) << "iron " << iron << " near (" << blocker->x << ", " << blocker->y << ")";
-  Keep("blocker.png");
 
   std::printf(
       "Lamp %d; falling pickup: body %d, icon %d; scorpion ran %.0f px; fireball: glow %d, reticle %d, fire %d, "
