@@ -139,6 +139,10 @@ Picture Smoke(int size, unsigned seed, float spread) {
         Blend(p.At(x, y), {0.85f, 0.82f, 0.78f, 0.35f * std::exp(-d * d)});
       }
   }
+  // The blobs reach past the picture's edge: faded out towards the edge,
+  // a puff shows no straight cut where its square ends.
+  for (int y = 0; y < size; ++y)
+    for (int x = 0; x < size; ++x) p.At(x, y).a *= Clamp01((1.0f - std::hypot(x - c, y - c) / c) * 3.0f);
   return p;
 }
 

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/core/EventSystem.h"
+#include "engine/core/Log.h"
 #include "engine/core/NamedParams.h"
 #include "engine/data/LocalizedString.h"
 #include "engine/render/PlatformRenderer.h"
@@ -68,6 +69,7 @@ FallingCatchablePowerup::FallingCatchablePowerup(PowerupRule* rule, const Vector
     m_underlayIcon = rule->GetUnderlayIcon();
     m_flavor = rule->GetAssociatedFlavor();
     SetCatchText(ExpandLocalizedText(rule->GetCatchText()), rule->GetCatchTextColor().value_or(Rgba::kWhite));
+    LogSystem::Get().LogLevel(kLogLevelTrace, "CATCHABLE: a powerup '%s'\n", rule->GetName());
   }
   float radius = kDefaultRadius;
   if (m_baseTexture) {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/core/EventSystem.h"
+#include "engine/core/Log.h"
 #include "engine/core/NamedParams.h"
 #include "game/shooter/ShooterServices.h"
 
@@ -28,6 +29,8 @@ PowerupEffectSandstorm::PowerupEffectSandstorm(float duration, Players player)
         boost::bind(&PowerupEffectSandstorm::SandstormDestroyedBalls, this, boost::placeholders::_1));
   }
   const AABB2d field = GetShooterServices().GetPlayfieldRect();
+  LogSystem::Get().LogLevel(kLogLevelTrace, "POWERUP: a sandstorm rises from y %.0f to %.0f over %.1f s\n",
+                            field.maxs.y, field.mins.y, duration);
   NamedParams params;
   params.Set("Position", Vector2(field.mins.x + field.GetWidth() * 0.5f, field.maxs.y));
   params.Set("EffectName", std::string("Sandstorm_main"));

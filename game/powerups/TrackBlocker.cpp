@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "engine/core/EventSystem.h"
+#include "engine/core/Log.h"
 #include "engine/core/NamedParams.h"
 #include "engine/fx/effects/EffectEmitter.h"
 #include "game/playfield/PlayfieldGameVars.h"
@@ -36,6 +37,8 @@ TrackBlocker::TrackBlocker(TrackSection* section, TrainSource trains, Players pl
     m_stop.Advance(-kRollBack);
     SetTrackPosition(start);
     m_placed = true;
+    LogSystem::Get().LogLevel(kLogLevelTrace, "POWERUP: a track blocker at (%.0f, %.0f)\n", GetPosition().x,
+                              GetPosition().y);
   }
   m_emitter->SetPosition(GetPosition());
   m_emitter->PlayEffect("TrackBlocker_SpikeyBall");
@@ -96,6 +99,8 @@ void TrackBlocker::GetShadowColor(Rgba& out, bool) const {
 }
 
 void TrackBlocker::BallDestroyed() {
+  LogSystem::Get().LogLevel(kLogLevelTrace, "POWERUP: a track blocker broke a ball at (%.0f, %.0f)\n", GetPosition().x,
+                            GetPosition().y);
   if (GetPlayer() != PLAYER_1) return;
   NamedParams sound;
   sound.Set("Name", std::string("Collapse1"));

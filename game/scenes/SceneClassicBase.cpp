@@ -261,6 +261,8 @@ void SceneClassicBase::OnChainReactionMatch(const NamedParams& params) {
   const bool first = player == PLAYER_1 || player == PLAYER_NONE;
   int& count = first ? m_matches1 : m_matches2;
   ++count;
+  LogSystem::Get().LogLevel(kLogLevelTrace, "MATCH: %d balls by player %d, %d in a row\n", balls,
+                            static_cast<int>(player), count);
   bool third = false;
   switch (count % 3) {
     case 1:
@@ -434,11 +436,16 @@ void SceneClassicBase::OnCatchPowerupScorpion(const NamedParams& params) {
   if (!nearest || !nearest->GetTailPiece()) return;
   auto scorpion = std::make_unique<Scorpion>(balls, nearest->GetTailPosition(), GetTrack(), nearest->GetPlayer());
   m_scorpion = scorpion.get();
+  LogSystem::Get().LogLevel(kLogLevelTrace, "POWERUP: the scorpion starts at (%.0f, %.0f) to eat %d balls\n",
+                            m_scorpion->GetPosition().x, m_scorpion->GetPosition().y, balls);
   AddObject(std::move(scorpion));
 }
 
 void SceneClassicBase::UpdateScorpion() {
-  if (m_scorpion && m_scorpion->EatFrom(RealTrainsOf(*this))) m_scorpion = nullptr;
+  if (!m_scorpion || !m_scorpion->EatFrom(RealTrainsOf(*this))) return;
+  LogSystem::Get().LogLevel(kLogLevelTrace, "POWERUP: the scorpion stops at (%.0f, %.0f)\n", m_scorpion->GetPosition().x,
+                            m_scorpion->GetPosition().y);
+  m_scorpion = nullptr;
 }
 
 }  // namespace tesk

@@ -173,7 +173,9 @@ void SceneWithTrains::OnPowerupFireballHit(const NamedParams& params) {
   const int level = ParamOr(params, "Level", 0);
   const Players player = ParamOr(params, "Player", PLAYER_NONE);
   PlaySceneSound("CollapseFireball");
-  DestroyBallsNearPoint(origin, radius, player);
+  const int destroyed = DestroyBallsNearPoint(origin, radius, player);
+  LogSystem::Get().LogLevel(kLogLevelTrace, "POWERUP: a fireball hit at (%.0f, %.0f), radius %.0f, %d balls\n", origin.x,
+                            origin.y, radius, destroyed);
   NamedParams effect;
   effect.Set("Position", origin);
   std::string digits = std::to_string(level + 1);

@@ -1,0 +1,402 @@
+// The powerups played in the built game on the sample level, as a developer
+// plays them: the developer's keys give a powerup on top of the shooter
+// ("GivePowerup", which the shooter catches at once) or drop one from the
+// middle of the field ("SpawnPowerup", which falls like a coin):
+//   F6 fireball, F7 sandstorm, F8 train blocker, F9 scorpion,
+//   F12 a falling fireball; F10 and F11 slow the game to a tenth and to
+//   three hundredths of its speed ("ApplicationTimescale").
+// Once the trains have rolled in, shots at random places make a match and
+// the first chain-indicator lamp lights; then the game runs at a tenth of
+// its speed, so that screenshots keep up, and these are seen in turn:
+//   - a falling pickup: the scarab body with the fireball's icon on it;
+//   - the scorpion: it starts at the track's end and runs back along the
+//     track (seen on the inner runs, farther back on later screenshots) to
+//     the trains' head, where it has eaten its balls;
+//   - the fireball: held on the shooter (its glow there) with its reticle,
+//     a ring of fire about the train above; fired, it explodes where it
+//     hits (fire on the screen) and empties that stretch of the train;
+//   - the train blocker: a spiked ball at the track's last section;
+//   - the sandstorm: its wall of sand rises from the bottom, dusting the
+//     groove of the lowest run first and of the run above it later.
+// What happened and where is read from the game's developer log (its
+// "CATCHABLE:", "POWERUP:" and "MATCH:" lines), what the player saw from
+// pictures of the window.
+//
+// Window pixels of the 1024 x 768 window: the play field (canvas y -25 to
+// 537) fills the window's height between the black bands (y 34 to 734),
+// so canvas point (x, y) shows at (1.2456 x - 82.8, 1.2456 y + 65.1). The
+// shooter's base crosses the water strip at y = 700; the spiral's outer
+// run, coming up the left leg, turns right above y = 330 and crosses
+// x = 180 about y = 230, where the shooter, standing at x = 180, shoots
+// into it with nothing between. The heads-up display's first chain lamp
+// is at (897, 76).
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "game/flow/tests/ShooterOnScreen.h"
+#include "testing/DrivenGame.h"
+
+namespace tesk::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using Game = DrivenGame;
+
+const std::vector<std::string> kPlaying = {"Playing", "Classic_Hud"};
+const std::vector<std::string> kHowToPlay = {"Playing", "Classic_Hud", "HowToPlayClassic"};
+
+int WindowX(float canvasX) { return static_cast<int>(std::lround(canvasX * 1.2456f - 82.8f)); }
+int WindowY(float canvasY) { return static_cast<int>(std::lround(canvasY * 1.2456f + 65.1f)); }
+
+// The balls' red, green and blue.
+bool IsBall(const Rgb& p) {
+  const bool red = p.r > 170 && p.g < 90 && p.b < 90;
+  const bool blue = p.b > 170 && p.r < 100;
+  const bool green = p.g > 140 && p.r < 100 && p.b < 100;
+  return red || blue || green;
+}
+// The falling powerup's scarab shell (level 1: a mid brown, darker than
+// the sand, lighter than the track's groove).
+bool IsPowerupShell(const Rgb& p) {
+  return p.r >= 115 && p.r <= 180 && p.g * 100 >= p.r * 55 && p.g * 100 <= p.r * 74 && p.b * 100 >= p.r * 28 &&
+         p.b * 100 <= p.r * 48;
+}
+// Fire: the fireball's icon, its glow, its reticle and its explosion.
+bool IsFire(const Rgb& p) { return p.r >= 220 && p.g >= 100 && p.g <= 195 && p.b <= 120; }
+// The track blocker's iron and its spikes: greys (the sand, the groove
+// and the sandstorm's dust are all warm).
+bool IsIron(const Rgb& p) {
+  return p.r >= 30 && p.r <= 230 && std::abs(p.r - p.g) <= 10 && p.b >= p.g - 4 && p.b - p.r <= 14;
+}
+// The scorpion's reddish-brown shell (duller than a red ball).
+bool IsScorpion(const Rgb& p) {
+  return p.r >= 100 && p.r <= 190 && p.g * 100 >= p.r * 25 && p.g * 100 <= p.r * 45 && p.b * 100 <= p.r * 25;
+}
+// The track's dark groove, which the sandstorm's wall covers.
+bool IsGroove(const Rgb& p) { return p.r >= 60 && p.r <= 110 && p.g >= 35 && p.g <= 70 && p.b >= 15 && p.b <= 45; }
+// The sandstorm's dust over the groove: a light, warm tan.
+bool IsDust(const Rgb& p) {
+  return p.r >= 140 && p.g * 100 >= p.r * 65 && p.g * 100 <= p.r * 90 && p.b * 100 >= p.r * 35 &&
+         p.b * 100 <= p.r * 70;
+}
+// A lit chain lamp (gold; unlit it is dark brown).
+bool IsLitLamp(const Rgb& p) { return p.r >= 190 && p.g >= 150 && p.b <= 120; }
+
+// "(x, y)" after the last `marker` in the log, as a window point.
+struct Point {
+  int x = 0, y = 0;
+};
+std::optional<Point> PointAfter(const std::string& log, const std::string& marker) {
+  const std::size_t at = log.rfind(marker);
+  if (at == std::string::npos) return std::nullopt;
+  const std::size_t open = log.find('(', at);
+  float x = 0, y = 0;
+  if (open == std::string::npos || std::sscanf(log.c_str() + open, "(%f, %f)", &x, &y) != 2) return std::nullopt;
+  return Point{WindowX(x), WindowY(y)};
+}
+
+// The log's powerup, catchable and match lines, for failure messages.
+std::string Events(const std::string& log) {
+  std::string lines;
+  for (std::size_t at = 0; at < log.size();) {
+    std::size_t end = log.find('\n', at);
+    if (end == std::string::npos) end = log.size();
+    const std::string line = log.substr(at, end - at);
+    if (line.find("POWERUP:") != std::string::npos || line.find("MATCH:") != std::string::npos ||
+        (line.find("CATCHABLE:") != std::string::npos && line.find("treasure") == std::string::npos)) {
+      lines += line + "\n";
+    }
+    at = end + 1;
+  }
+  return lines;
+}
+
+class PowerupsEndToEnd : public DrivenGameTest {
+ protected:
+  void SetUp() override {
+    DrivenGameTest::SetUp();
+    if (IsSkipped() || program.empty()) return;
+    if (!display.StartWindowManager()) GTEST_SKIP() << "needs openbox";
+  }
+  static std::vector<std::string> Arguments() {
+    return Game::WithStackKey({"-Developer", "1", "-PlayCinematics", "0", "-bind", "F6", "GivePowerup fireball",
+                               "-bind", "F7", "GivePowerup sandstorm", "-bind", "F8", "GivePowerup trainblocker",
+                               "-bind", "F9", "GivePowerup scorpion", "-bind", "F12", "SpawnPowerup fireball 1",
+                               "-bind", "F10", "ApplicationTimescale 0.1", "-bind", "F11", "ApplicationTimescale 0.03",
+                               "-Load", "Vale01", "classic", "medium"});
+  }
+
+  // Points of a grid of 2 in the box of half-size `half` about `at` that
+  // pass the test.
+  static int Count(const Game& game, const fs::path& shot, Point at, int half,
+                   const std::function<bool(const Rgb&)>& test) {
+    return CountBox(game, shot, at.x - half, at.y - half, at.x + half, at.y + half, test);
+  }
+  static int CountBox(const Game& game, const fs::path& shot, int x0, int y0, int x1, int y1,
+                      const std::function<bool(const Rgb&)>& test) {
+    int count = 0;
+    for (int y = std::max(0, y0); y < std::min(768, y1); y += 2) {
+      for (int x = std::max(0, x0); x < std::min(1024, x1); x += 2) {
+        const std::optional<Rgb> p = game.PixelOf(shot, x, y);
+        if (p && test(*p)) ++count;
+      }
+    }
+    return count;
+  }
+
+  // The middle of the points in the box that pass the test; none when
+  // there are fewer than 10.
+  static std::optional<Point> Centre(const Game& game, const fs::path& shot, Point at, int half,
+                                     const std::function<bool(const Rgb&)>& test) {
+    long sumX = 0, sumY = 0, count = 0;
+    for (int y = std::max(0, at.y - half); y < std::min(768, at.y + half); y += 2) {
+      for (int x = std::max(0, at.x - half); x < std::min(1024, at.x + half); x += 2) {
+        const std::optional<Rgb> p = game.PixelOf(shot, x, y);
+        if (p && test(*p)) sumX += x, sumY += y, ++count;
+      }
+    }
+    if (count < 10) return std::nullopt;
+    return Point{static_cast<int>(sumX / count), static_cast<int>(sumY / count)};
+  }
+
+  // The points of a grid of 2 in a band that pass the test, and how many
+  // of given points pass another.
+  struct Band {
+    int x0, y0, x1, y1;
+  };
+  static std::vector<Point> Matching(const Game& game, const fs::path& shot, const Band& band,
+                                     const std::function<bool(const Rgb&)>& test) {
+    std::vector<Point> points;
+    for (int y = band.y0; y < band.y1; y += 2) {
+      for (int x = band.x0; x < band.x1; x += 2) {
+        const std::optional<Rgb> p = game.PixelOf(shot, x, y);
+        if (p && test(*p)) points.push_back(Point{x, y});
+      }
+    }
+    return points;
+  }
+  static std::size_t CountAt(const Game& game, const fs::path& shot, const std::vector<Point>& points,
+                             const std::function<bool(const Rgb&)>& test) {
+    std::size_t count = 0;
+    for (const Point& at : points) {
+      const std::optional<Rgb> p = game.PixelOf(shot, at.x, at.y);
+      if (p && test(*p)) ++count;
+    }
+    return count;
+  }
+
+  // Takes screenshots until `done` holds for one; false after `limit`.
+  bool PollUntil(Game& game, std::chrono::seconds limit, const std::function<bool(const fs::path&)>& done) {
+    for (auto end = std::chrono::steady_clock::now() + limit;;) {
+      const fs::path shot = folder / "poll.png";
+      if (game.Screenshot(shot) && done(shot)) return true;
+      if (std::chrono::steady_clock::now() > end) return false;
+      std::this_thread::sleep_for(100ms);
+    }
+  }
+  // Keeps the last polled screenshot under `name` (kept with a failed test).
+  void Keep(const std::string& name) {
+    fs::copy_file(folder / "poll.png", folder / name, fs::copy_options::overwrite_existing);
+  }
+
+  // Steers the shooter under window column `x` (it follows the mouse's
+  // motion, a third farther than the pointer moves).
+  bool SteerShooterTo(Game& game, int x) {
+    game.MoveMouse(x, 500);
+    std::optional<int> shooter;
+    return PollUntil(game, Game::kPatience, [&](const fs::path& shot) {
+      shooter = ShooterBaseX(game, shot);
+      if (shooter && std::abs(*shooter - x) <= 6) return true;
+      if (shooter) game.MoveMouseBy((x - *shooter) * 3 / 4, 0);
+      return false;
+    });
+  }
+
+  // Presses `key` and waits until the log has `text` once more than before.
+  static bool PressFor(Game& game, const std::string& key, const std::string& text) {
+    const std::size_t before = CountOccurrences(game.Log(), text);
+    game.Keys(key);
+    return game.WaitForLog(text, before + 1);
+  }
+};
+
+TEST_F(PowerupsEndToEnd, PickupsSpecialShotsStormBlockersScorpionAndTheChainLamp) {
+  Game game(program, Arguments(), folder);
+  ASSERT_TRUE(game.WaitForOutput("Finished starting up", 1, Game::kPatience)) << game.Output();
+  ASSERT_TRUE(game.FindWindow()) << game.Output();
+  ASSERT_TRUE(game.WaitForStack(kHowToPlay)) << game.LastStack() << "\n" << game.Output();
+  game.Click(512, 512);
+  ASSERT_TRUE(game.WaitForStack(kPlaying)) << game.LastStack();
+
+  // The trains roll in at full speed up the left leg and round the top.
+  ASSERT_TRUE(PollUntil(game, Game::kPatience, [&](const fs::path& shot) {
+    return CountBox(game, shot, 0, 60, 1024, 690, IsBall) > 1200;
+  })) << "no trains rolled in";
+
+  // Shots at random places until one makes a match: the first chain lamp
+  // lights. A shot still in flight that matches nothing puts it out again,
+  // so the shooting goes on until a screenshot after a match shows it lit.
+  std::mt19937 random(7);
+  std::uniform_int_distribution<int> aim(150, 870);
+  std::size_t matches = 0;
+  int lamp = 0;
+  for (auto end = std::chrono::steady_clock::now() + Game::kPatience; lamp < 6;) {
+    ASSERT_LT(std::chrono::steady_clock::now(), end) << "lamp " << lamp << "\n" << Events(game.Log());
+    if (CountOccurrences(game.Log(), "MATCH:") > matches) {
+      matches = CountOccurrences(game.Log(), "MATCH:");
+      ASSERT_TRUE(game.Screenshot(folder / "poll.png"));
+      lamp = Count(game, folder / "poll.png", Point{897, 76}, 8, IsLitLamp);
+      continue;
+    }
+    game.MoveMouse(aim(random), 500);
+    game.ClickButton(1);
+    ASSERT_TRUE(game.Stack());
+  }
+  Keep("lamp.png");
+
+  ASSERT_TRUE(PressFor(game, "F10", "Setting ApplicationTimescale to 0.1x"));
+
+  // A falling pickup: the scarab body with the fireball's icon, about the
+  // middle of the field where it was dropped.
+  ASSERT_TRUE(PressFor(game, "F12", "CATCHABLE: a powerup 'fireball'"));
+  const std::optional<Point> dropped = PointAfter(game.Log(), "CATCHABLE: spawned at");
+  ASSERT_TRUE(dropped);
+  int shell = 0, icon = 0;
+  EXPECT_TRUE(PollUntil(game, Game::kPatience, [&](const fs::path& shot) {
+    const std::optional<Point> body = Centre(game, shot, *dropped, 60, IsPowerupShell);
+    shell = body ? Count(game, shot, *body, 24, IsPowerupShell) : 0;
+    icon = body ? Count(game, shot, *body, 24, IsFire) : 0;
+    return shell >= 40 && icon >= 20;
+  })) << "body " << shell << ", icon " << icon << " near (" << dropped->x << ", " << dropped->y << ")";
+  Keep("falling.png");
+
+  // The scorpion starts at the track's end and runs back along the track
+  // towards the trains until it has eaten its balls.
+  ASSERT_TRUE(PressFor(game, "F11", "Setting ApplicationTimescale to 0.03x"));
+  ASSERT_TRUE(PressFor(game, "F9", "POWERUP: the scorpion starts at")) << Events(game.Log());
+  const std::optional<Point> start = PointAfter(game.Log(), "POWERUP: the scorpion starts at");
+  ASSERT_TRUE(start);
+  std::optional<Point> first;
+  EXPECT_TRUE(PollUntil(game, Game::kPatience, [&](const fs::path& shot) {
+    first = Centre(game, shot, *start, 70, IsScorpion);
+    return first && Count(game, shot, *first, 30, IsScorpion) >= 25;
+  })) << "no scorpion near (" << start->x << ", " << start->y << ")";
+  Keep("scorpion-start.png");
+  // It is seen on the spiral's inner runs, where no ball is, ever farther
+  // from its start (the game runs slower still while it runs).
+  double farthest = 0.0;
+  ASSERT_TRUE(PollUntil(game, Game::kPatience, [&](const fs::path& shot) {
+    const std::optional<Point> now = Centre(game, shot, Point{490, 390}, 210, IsScorpion);
+    if (now && Count(game, shot, *now, 30, IsScorpion) >= 25) {
+      const double distance = std::hypot(now->x - start->x, now->y - start->y);
+      if (distance > farthest + 10) farthest = distance, Keep("scorpion-back.png");
+    }
+    return game.Log().find("POWERUP: the scorpion stops") != std::string::npos;
+  })) << Events(game.Log());
+  ASSERT_TRUE(PressFor(game, "F10", "Setting ApplicationTimescale to 0.1x"));
+  EXPECT_GE(farthest, 60.0) << "the scorpion was never seen away from its start";
+  const std::optional<Point> stop = PointAfter(game.Log(), "POWERUP: the scorpion stops at");
+  ASSERT_TRUE(stop);
+  EXPECT_GE(std::hypot(stop->x - start->x, stop->y - start->y), 60.0) << "the scorpion hardly ran";
+
+  // The shooter stands under the spiral's top-left arc.
+  ASSERT_TRUE(SteerShooterTo(game, 180));
+
+  // The held fireball: its glow on the shooter's ring, its reticle (a ring of
+  // fire) on the train above.
+  ASSERT_TRUE(PressFor(game, "F6", "showing \"Fireball!\""));
+  int glow = 0, reticle = 0;
+  EXPECT_TRUE(PollUntil(game, Game::kPatience, [&](const fs::path& shot) {
+    glow = CountBox(game, shot, 150, 625, 210, 685, IsFire);
+    reticle = CountBox(game, shot, 110, 120, 250, 330, IsFire);
+    return glow >= 120 && reticle >= 150;
+  })) << "glow " << glow << ", reticle " << reticle;
+  Keep("held.png");
+
+  // Fired, it explodes where it hits and the train there is gone.
+  game.ClickButton(1);
+  ASSERT_TRUE(game.WaitForLog("POWERUP: a fireball hit")) << Events(game.Log());
+  const std::optional<Point> hit = PointAfter(game.Log(), "POWERUP: a fireball hit at");
+  ASSERT_TRUE(hit);
+  // The balls within 50 pixels of the hit (the fireball's middle as it
+  // touched the train), inside the blast's radius of 75 pixels.
+  const int before = Count(game, folder / "held.png", *hit, 50, IsBall);
+  EXPECT_GE(before, 15) << "no train where the fireball hit";
+  int fire = 0, left = 0;
+  EXPECT_TRUE(PollUntil(game, Game::kPatience, [&](const fs::path& shot) {
+    fire = Count(game, shot, *hit, 60, IsFire);
+    return fire >= 60;
+  })) << "fire " << fire << " at (" << hit->x << ", " << hit->y << ")";
+  Keep("explosion.png");
+  EXPECT_TRUE(PollUntil(game, Game::kPatience, [&](const fs::path& shot) {
+    left = Count(game, shot, *hit, 50, IsBall);
+    return left * 4 < before;
+  })) << "balls near the hit: " << before << " before, " << left << " after";
+  Keep("emptied.png");
+
+  // The train blocker: a spiked iron ball at the track's last section,
+  // where there was only the groove before.
+  ASSERT_TRUE(game.Screenshot(folder / "before-blocker.png"));
+  ASSERT_TRUE(PressFor(game, "F8", "POWERUP: a track blocker at"));
+  const std::optional<Point> blocker = PointAfter(game.Log(), "POWERUP: a track blocker at");
+  ASSERT_TRUE(blocker);
+  EXPECT_LT(Count(game, folder / "before-blocker.png", *blocker, 45, IsIron), 20);
+  int iron = 0;
+  EXPECT_TRUE(PollUntil(game, Game::kPatience, [&](const fs::path& shot) {
+    iron = Count(game, shot, *blocker, 45, IsIron);
+    return iron >= 80;
+  })) << "iron " << iron << " near (" << blocker->x << ", " << blocker->y << ")";
+  Keep("blocker.png");
+
+  // The sandstorm: its wall rises from the bottom. Of the groove seen in
+  // two bands as it starts, the outer run's bottom (y 590 to 650) and the
+  // next run's (y 490 to 545), the lower is dusted, then the higher
+  // (balls rolling over the groove do not look like dust; the wall is a
+  // thin haze, so a tenth of the groove dusted counts). The wall's top
+  // starts some 60 pixels above the bottom and rises 6 pixels a second
+  // here, but a loaded machine's screenshots may come too seldom to see
+  // the lower band dusted alone, so the order is not asserted.
+  ASSERT_TRUE(PressFor(game, "F7", "POWERUP: a sandstorm rises"));
+  ASSERT_TRUE(game.Screenshot(folder / "storm-start.png"));
+  const Band low{300, 590, 700, 650}, high{350, 490, 650, 545};
+  const std::vector<Point> lowGroove = Matching(game, folder / "storm-start.png", low, IsGroove);
+  const std::vector<Point> highGroove = Matching(game, folder / "storm-start.png", high, IsGroove);
+  ASSERT_GE(lowGroove.size(), 200u);
+  ASSERT_GE(highGroove.size(), 200u);
+  std::size_t lowDust = 0, highDust = 0, highDustWhenLow = 0;
+  bool lowCovered = false;
+  EXPECT_TRUE(PollUntil(game, Game::kPatience, [&](const fs::path& shot) {
+    lowDust = CountAt(game, shot, lowGroove, IsDust);
+    highDust = CountAt(game, shot, highGroove, IsDust);
+    if (!lowCovered && lowDust * 10 >= lowGroove.size()) {
+      lowCovered = true, highDustWhenLow = highDust;
+      Keep("storm-low.png");
+    }
+    return lowCovered && highDust * 12 >= highGroove.size() && (Keep("storm-high.png"), true);
+  })) << "dust low " << lowDust << " of " << lowGroove.size() << ", high " << highDust << " of "
+      << highGroove.size();
+
+  std::printf(
+      "Lamp %d; falling pickup: body %d, icon %d; scorpion ran %.0f px; fireball: glow %d, reticle %d, fire %d, "
+      "balls %d -> %d; sandstorm dust %zu of %zu (low), %zu then %zu of %zu (high); blocker %d.\n",
+      lamp, shell, icon, farthest, glow, reticle, fire, before, left, lowDust, lowGroove.size(), highDustWhenLow,
+      highDust, highGroove.size(), iron);
+  ASSERT_TRUE(game.RequestClose());
+  ASSERT_TRUE(game.Wait(Game::kPatience)) << game.Output();
+}
+
+}  // namespace
+}  // namespace tesk::testing
