@@ -158,12 +158,15 @@ TrackDesign Spiral() {
   std::vector<TrackPoint> entry = Sample(leadIn, 0.0f, 1.0f, 14.0f);
   Append(entry, Sample(spiral, a0, a0 + 0.5f * kPi, 14.0f));
   d.sections.push_back({"Entry", entry});
-  // Then sections of about half a lap; the last two are the danger zone.
-  const char* names[] = {"Lap1a", "Lap1b", "Lap2a", "NearEnd", "Exit"};
-  const float cuts[] = {0.5f, 1.5f, 2.5f, 3.3f, 4.0f, 2.0f * turns};  // in half turns from a0
-  for (int i = 0; i < 5; ++i) {
+  // Then sections of about half a lap; the last three are the danger zone.
+  // A short gate (about 20 units) stands before the exit: while a train
+  // blocker is active no train may enter it, and the blocker rests in it,
+  // where the held trains' heads reach it.
+  const char* names[] = {"Lap1a", "Lap1b", "Lap2a", "NearEnd", "Gate", "Exit"};
+  const float cuts[] = {0.5f, 1.5f, 2.5f, 3.3f, 3.93f, 4.0f, 2.0f * turns};  // in half turns from a0
+  for (int i = 0; i < 6; ++i) {
     const float from = a0 + cuts[i] * kPi;
-    const float to = i == 4 ? a1 : a0 + cuts[i + 1] * kPi;
+    const float to = i == 5 ? a1 : a0 + cuts[i + 1] * kPi;
     d.sections.push_back({names[i], Sample(spiral, from, to, 14.0f)});
   }
   d.gamePlayData =
