@@ -31,6 +31,7 @@
 #include <thread>
 #include <vector>
 
+#include "game/flow/tests/SampleLevelOnScreen.h"
 #include "testing/DrivenGame.h"
 
 namespace tesk::testing {
@@ -44,12 +45,6 @@ const std::vector<std::string> kHowToPlay = {"Playing", "Battle_Hud", "HowToPlay
 const std::vector<std::string> kPlaying = {"Playing", "Battle_Hud"};
 
 bool IsGold(const Rgb& p) { return p.r > 150 && p.g > 110 && p.b < 90 && p.r > p.b + 90 && p.r - p.g < 80; }
-bool IsBall(const Rgb& p) {
-  const bool red = p.r > 170 && p.g < 90 && p.b < 90;
-  const bool blue = p.b > 170 && p.r < 100;
-  const bool green = p.g > 140 && p.r < 100 && p.b < 100;
-  return red || blue || green;
-}
 
 // The computer's shooter: the mean x of the dark points of its barrel and
 // ring in the band above the track (y 60 to 150), and how many there are;

@@ -30,7 +30,7 @@
 #include <thread>
 #include <vector>
 
-#include "game/flow/tests/ShooterOnScreen.h"
+#include "game/flow/tests/SampleLevelOnScreen.h"
 #include "testing/DrivenGame.h"
 
 namespace tesk::testing {
@@ -79,12 +79,6 @@ int WindowY(float canvasY) { return static_cast<int>(std::lround(122.0f + canvas
 
 // The chests' golden glitter.
 bool IsGlitter(const Rgb& p) { return p.r >= 235 && p.g >= 170 && p.b <= 160 && p.r - p.b >= 90; }
-// The coin's gold face and its darker rim. The sand has the same hue, but
-// its red stands at most about 110 above its blue; the coin's face 174, its
-// rim 126.
-bool IsCoinGold(const Rgb& p) {
-  return p.b <= 80 && p.r >= 140 && p.r - p.b >= 120 && p.g * 100 >= p.r * 60 && p.g * 100 <= p.r * 82;
-}
 // The gems' red, green and blue (the balls' colours: only counted once
 // the trains are gone).
 bool IsGem(const Rgb& p) {

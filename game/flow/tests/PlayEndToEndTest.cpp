@@ -21,7 +21,7 @@
 #include <thread>
 #include <vector>
 
-#include "game/flow/tests/ShooterOnScreen.h"
+#include "game/flow/tests/SampleLevelOnScreen.h"
 #include "testing/DrivenGame.h"
 
 namespace tesk::testing {

@@ -28,6 +28,7 @@
 #include <thread>
 #include <vector>
 
+#include "game/flow/tests/SampleLevelOnScreen.h"
 #include "testing/DrivenGame.h"
 
 namespace tesk::testing {
@@ -43,15 +44,6 @@ const std::vector<std::string> kHowToPlay = {"Playing", "Classic_Hud", "HowToPla
 int WindowX(float canvasX) { return static_cast<int>(std::lround((canvasX - 113.67f) * 1.5f)); }
 int WindowY(float canvasY) { return static_cast<int>(std::lround(canvasY * 1.5f)); }
 
-// The ring's gold at full strength (the balls' yellow is paler and
-// greener, the sand redder against its blue).
-// The balls' red, green and blue.
-bool IsBall(const Rgb& p) {
-  const bool red = p.r > 170 && p.g < 90 && p.b < 90;
-  const bool blue = p.b > 170 && p.r < 100;
-  const bool green = p.g > 140 && p.r < 100 && p.b < 100;
-  return red || blue || green;
-}
 
 bool IsRingGold(const Rgb& p) { return p.r >= 225 && p.g >= 165 && p.g <= 225 && p.b >= 40 && p.b <= 130; }
 

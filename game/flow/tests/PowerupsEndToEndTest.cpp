@@ -45,7 +45,7 @@
 #include <thread>
 #include <vector>
 
-#include "game/flow/tests/ShooterOnScreen.h"
+#include "game/flow/tests/SampleLevelOnScreen.h"
 #include "testing/DrivenGame.h"
 
 namespace tesk::testing {
@@ -61,13 +61,6 @@ const std::vector<std::string> kHowToPlay = {"Playing", "Classic_Hud", "HowToPla
 int WindowX(float canvasX) { return static_cast<int>(std::lround(canvasX * 1.2456f - 82.8f)); }
 int WindowY(float canvasY) { return static_cast<int>(std::lround(canvasY * 1.2456f + 65.1f)); }
 
-// The balls' red, green and blue.
-bool IsBall(const Rgb& p) {
-  const bool red = p.r > 170 && p.g < 90 && p.b < 90;
-  const bool blue = p.b > 170 && p.r < 100;
-  const bool green = p.g > 140 && p.r < 100 && p.b < 100;
-  return red || blue || green;
-}
 // The falling powerup's scarab shell (level 1: a mid brown, darker than
 // the sand, lighter than the track's groove).
 bool IsPowerupShell(const Rgb& p) {

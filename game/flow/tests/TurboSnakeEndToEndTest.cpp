@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "game/flow/tests/SampleLevelOnScreen.h"
 #include "testing/DrivenGame.h"
 
 namespace tesk::testing {
@@ -41,11 +42,6 @@ constexpr const char* kWon = "SceneViewport EVENT: GameWon OLD: Playing NEW: Won
 // Trains come every few seconds; clearing all of a medium level's takes a while.
 constexpr std::chrono::seconds kClearing{400};
 
-// The coins' gold face and rim (as in CatchablesEndToEndTest: the sand's
-// red stands at most about 110 above its blue).
-bool IsCoinGold(const Rgb& p) {
-  return p.b <= 80 && p.r >= 140 && p.r - p.b >= 120 && p.g * 100 >= p.r * 60 && p.g * 100 <= p.r * 82;
-}
 
 class TurboSnakeEndToEnd : public DrivenGameTest {
  protected:

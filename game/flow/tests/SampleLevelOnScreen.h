@@ -1,6 +1,7 @@
 #pragma once
-// Where the player's shooter stands on a screenshot of the sample level in a
-// 1024 x 768 window: the middle of its brown base where it crosses the
+// What the end-to-end tests tell apart on screenshots of the sample levels
+// in a 1024 x 768 window: the balls' colours, the ankh coin's gold, and
+// where the player's shooter stands: the middle of its brown base where it crosses the
 // water strip (window row 700). A train rolling in on the left also crosses
 // that row, and its red balls are as far from the water's blue-grey as the
 // base is, so the base is told by its colour (a dull brown: green at least
@@ -15,6 +16,23 @@
 
 namespace tesk::testing {
 
+// The balls' red, green and blue (the sample levels' colours).
+inline bool IsBall(const Rgb& p) {
+  const bool red = p.r > 170 && p.g < 90 && p.b < 90;
+  const bool blue = p.b > 170 && p.r < 100;
+  const bool green = p.g > 140 && p.r < 100 && p.b < 100;
+  return red || blue || green;
+}
+
+// The coin's gold face and its darker rim. The sand has the same hue, but
+// its red stands at most about 110 above its blue; the coin's face 174, its
+// rim 126.
+inline bool IsCoinGold(const Rgb& p) {
+  return p.b <= 80 && p.r >= 140 && p.r - p.b >= 120 && p.g * 100 >= p.r * 60 && p.g * 100 <= p.r * 82;
+}
+
+// The shooter's base: the middle of its brown base where it crosses the
+// water strip (window row 700).
 inline bool IsShooterBase(const Rgb& p) {
   return p.r > p.b + 25 && p.g * 100 >= p.r * 55 && p.b * 100 <= p.r * 60;
 }
