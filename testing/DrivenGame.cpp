@@ -124,9 +124,9 @@ bool DrivenGame::WaitForAnswers(const char* line, std::chrono::seconds limit) {
 }
 
 bool DrivenGame::PressAndWaitFor(const std::string& key, const std::string& text, std::chrono::seconds limit) {
-  const std::size_t before = CountOccurrences(Output(), text);
+  const std::size_t before = CountOccurrences(Log(), text);
   Keys(key);
-  return WaitForOutput(text, before + 1, limit);
+  return WaitForLog(text, before + 1, limit);
 }
 
 std::optional<std::vector<std::string>> DrivenGame::Stack(std::chrono::seconds limit) {

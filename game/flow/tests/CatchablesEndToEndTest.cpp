@@ -9,8 +9,11 @@
 // the player saw from pictures of the window.
 //
 // The game runs at a tenth of its speed (the developer's
-// "ApplicationTimescale", bound to F8) so that the screenshots, which take
-// long on a loaded machine, keep up with a falling coin.
+// "ApplicationTimescale", bound to F8), and at three hundredths from the
+// chest's shot (F9), so that the screenshots, which take long on a loaded
+// machine (seconds each under the sanitizers), keep up with a falling coin.
+// The chest a player shoots is the level's last ("ShouldSpawnArtifact"
+// spawns none after it), so its coins are the test's one chance.
 //
 // Window pixels of the 1024 x 768 window: canvas point (x, y) shows at
 // (54 + 1.0251 x, 122 + 1.0251 y). The map "vale" has its spawn points at
@@ -97,6 +100,7 @@ class CatchablesEndToEnd : public DrivenGameTest {
   }
   static std::vector<std::string> Arguments() {
     return Game::WithStackKey({"-Developer", "1", "-PlayCinematics", "0", "-bind", "F8", "ApplicationTimescale 0.1",
+                               "-bind", "F9", "ApplicationTimescale 0.03",
                                "-ShouldSpawnArtifact", "1", "-MinTimeBeforeSpawningAnotherMapShootable", "1",
                                "-MaxTimeBeforeSpawningAnotherMapShootable", "2", "-bind", "F6", "DestroyTrains",
                                "-Load", "Vale01", "classic", "medium"});
@@ -107,8 +111,7 @@ class CatchablesEndToEnd : public DrivenGameTest {
     if (!game.WaitForStack(kHowToPlay)) return false;
     game.Click(512, 512);
     if (!game.WaitForStack(kPlaying)) return false;
-    game.Keys("F8");
-    return true;
+    return game.PressAndWaitFor("F8", "Setting ApplicationTimescale to 0.1x");
   }
 
   // Pixels of a box of a picture that pass the test.
@@ -180,9 +183,10 @@ TEST_F(CatchablesEndToEnd, AShotChestDropsCoinsOneIsCaughtWithItsValueAndCleared
   Game game(program, Arguments(), folder);
   ASSERT_TRUE(StartPlaying(game)) << game.LastStack() << "\n" << game.Output();
 
-  // Chests come one after another: each is shot from below (both spawn
-  // points stand over the same column), and its coins are chased until one
-  // is caught.
+  // Chests come one after another until one is shot from below (both spawn
+  // points stand over the same column); a chest whose line of fire the
+  // train blocks until it fades is given up. The shot chest's coins are
+  // chased until one is caught.
   const int column = WindowX(470);
   bool caught = false;
   int coinsSeen = 0, chests = 0;
@@ -209,15 +213,28 @@ TEST_F(CatchablesEndToEnd, AShotChestDropsCoinsOneIsCaughtWithItsValueAndCleared
     })) << "shooter at " << shooter.value_or(-1);
     // A chest whose line of fire the train blocks until it fades is given
     // up, and the next one is waited for.
+    // Between shots the shooter is brought back under the column if it
+    // drifted.
     bool gone = false;
+    int shots = 0;
     ASSERT_TRUE(PollUntil(game, Game::kPatience, [&](const fs::path& shot) {
       if (CountOccurrences(game.Log(), kArtifactShot) > shotBefore) return true;
-      if (!ChestAt(game, shot)) return gone = true;
+      chestY = ChestAt(game, shot);
+      if (!chestY) return gone = true;
+      shooter = ShooterX(game, shot);
+      if (shooter && std::abs(*shooter - column) > 8) {
+        game.MoveMouseBy((column - *shooter) * 3 / 4, 0);
+        return false;
+      }
       game.ClickButton(1);
+      ++shots;
       return false;
-    })) << "the chest was never hit\n" << Events(game.Log());
+    })) << "the chest at window row " << chestY.value_or(-1) << " was never hit by " << shots
+        << " shots, the shooter at " << shooter.value_or(-1) << ", the screens " << game.LastStack() << "\n"
+        << Events(game.Log());
     if (gone && CountOccurrences(game.Log(), kArtifactShot) == shotBefore) continue;
     ++chests;
+    ASSERT_TRUE(game.PressAndWaitFor("F9", "Setting ApplicationTimescale to 0.03x"));
     // The shot releases the chest's coins at once.
     EXPECT_GE(CountOccurrences(After(game.Log(), kArtifactShot), kCoinSpawned), kChestCoins) << Events(game.Log());
 
@@ -259,8 +276,11 @@ TEST_F(CatchablesEndToEnd, AShotChestDropsCoinsOneIsCaughtWithItsValueAndCleared
       }
       return false;
     })) << "the coins neither caught nor lost\n" << Events(game.Log());
+    break;
   }
-  ASSERT_TRUE(caught) << "no coin caught from " << chests << " chests\n" << Events(game.Log());
+  ASSERT_TRUE(caught) << "no coin caught from " << chests << " chests (coins seen on " << coinsSeen
+                      << " screenshots)\n"
+                      << Events(game.Log());
   EXPECT_GT(coinsSeen, 0) << "no falling coin on the screenshots";
 
   // The caught coin shows its value ("AnkhCoinPointValue") where it was caught.
