@@ -121,6 +121,7 @@ void SceneCrossingTheNile::Load(LevelData& levelData) {
 void SceneCrossingTheNile::StartGame() {
   PlaySpheresRoll();
   if (GetTrack()) GetTrack()->SetSpeedModifier(kIntroSpeed);
+  LogSystem::Get().LogLevel(kLogLevelTrace, "NILE: the river lines fill at %.0f times the speed\n", kIntroSpeed);
   Send(kStartGame);
 }
 
@@ -237,6 +238,8 @@ void SceneCrossingTheNile::Intro_Update() {
                   CTNIntroSlowdownRate.value * static_cast<float>(m_lastStep);
   if (m <= 1.0f) {
     track->SetSpeedModifier(1.0f);
+    LogSystem::Get().LogLevel(kLogLevelTrace, "NILE: play begins at normal speed with %d trains on the river\n",
+                              static_cast<int>(GetTrains().size()) - (m_winTrain ? 1 : 0));
     Send(kIntroDone);
     StopSpheresRoll();
   } else {
@@ -270,6 +273,7 @@ void SceneCrossingTheNile::CheckLevelBeaten() {
       AddCollideable(GetSceneLinks().spawnRandomTreasure(position, m_level->AllowableTreasureFlavors, player));
     }
   }
+  LogSystem::Get().LogLevel(kLogLevelTrace, "NILE: the win train is cleared at (%.0f, %.0f)\n", position.x, position.y);
   ForgetWinTrain();
   m_endEvent = kFinishWon;
   Send(kLevelBeaten);
@@ -295,6 +299,7 @@ void SceneCrossingTheNile::CheckWinTrainLost() {
   // track is running its course too.
   const bool ranOut = train->GetLength() >= remaining || train->HasReachedTrackEnd();
   if (!ranOut || train->HasInsertingBall()) return;
+  LogSystem::Get().LogLevel(kLogLevelTrace, "NILE: the win train has run its course\n");
   ForgetWinTrain();
   m_endEvent = kFinishLost;
   Fire("OnGameLostBegin");

@@ -355,3 +355,30 @@ TEST_F(NileSceneTest, ShotsCreditAtLeastTheActiveTimeEach) {
 
 }  // namespace
 }  // namespace tesk::scenetests
+
+namespace tesk::scenetests {
+namespace {
+
+// A raft stretch that comes back to where it began: the walks along the
+// next links (speeds at load, the length still ahead) end.
+TEST_F(NileSceneTest, AStretchThatLoopsBackIsWalkedOnce) {
+  const char* loop =
+      "Verts { Vert 0 100 0  Vert 800 100 0  Vert 0 300 0  Vert 600 300 0  Vert 600 600 0 }\n"
+      "Sections { \"River01\" { 0 1 }  \"Raft\" { 2 3 }  \"Bend\" { 3 4 }  \"Back\" { 4 2 } }\n";
+  std::string data;
+  river = tracktest::MakeTrack(loop, &data);
+  ASSERT_NE(river, nullptr);
+  const TrackSection* raft = river->FindSectionByName("Raft");
+  ASSERT_NE(raft, nullptr);
+  if (!raft->m_previous || raft->m_previous->m_name != "Back") GTEST_SKIP() << "the track does not close the loop";
+  Make();
+  for (const char* name : {"Raft", "Bend", "Back"}) {
+    EXPECT_EQ(river->FindSectionByName(name)->m_vertices.front()->speed, 20.0f) << name;
+  }
+  scene->StartPlaying();
+  for (int i = 0; i < 600; ++i) Frame();
+  EXPECT_NE(scene->GetWinTrain(), nullptr);
+}
+
+}  // namespace
+}  // namespace tesk::scenetests
