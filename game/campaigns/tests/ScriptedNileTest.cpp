@@ -128,7 +128,8 @@ TEST_F(ScriptedNile, ShotsAtTheRaftsPairsClearItAndWinTheLevel) {
   int frame = 0;
   int treasuresBefore = -1, treasuresAfter = -1;
   for (; frame < 60 * 120 && events.Count("LevelOver") == 0; ++frame) {
-    if (viewed->viewport.GetState() == SceneViewport::kPlaying) ShootAtAPair();
+    // The shooter is loaded once the intro is over.
+    if (nile->GetState() == SceneCrossingTheNile::kPlaying) ShootAtAPair();
     const bool beatenBefore = events.Count("CrossingTheNileLevelBeaten") > 0;
     const int before = Treasures();
     viewed->Update(kStep);
