@@ -1,6 +1,8 @@
 // Fuzz target: what a level is read from. The input is a level file, read
 // as a ".lvl" file of every mode ("levels/Classic/fuzz.lvl",
-// "levels/Centipede/fuzz.lvl", "levels/Battle/fuzz.lvl"); "=== name"
+// "levels/Centipede/fuzz.lvl", "levels/Battle/fuzz.lvl",
+// "levels/CrossingTheNile/fuzz.lvl", whose flavour names are checked
+// against a fixed ball set of five colours); "=== name"
 // sections are further files: a name without a folder lies beside the level
 // in every mode's folder (files the level includes), others are placed as
 // named. Two of them are read by readers of their own when present: the
@@ -24,6 +26,7 @@
 #include "game/playfield/GamePieceFlavorParser.h"
 #include "game/scenes/BattleLevelData.h"
 #include "game/scenes/ClassicLevelData.h"
+#include "game/scenes/CrossingTheNileLevelData.h"
 #include "game/scenes/GameDifficulty.h"
 #include "game/scenes/LevelData.h"
 
@@ -35,7 +38,21 @@ PlatformInputSystem* tesk::GetInputSystem() { return nullptr; }
 
 namespace {
 
-const char* const kModes[] = {"Classic", "Centipede", "Battle"};
+const char* const kModes[] = {"Classic", "Centipede", "Battle", "CrossingTheNile"};
+
+// The ball set the crossing-the-Nile reader checks flavour names against.
+const char* const kBallSet = R"(
+  AvailableFlavors { Red Green Blue Yellow Purple Wild }
+  Set "normal" {
+    DisplayName "Normal" Description "d" Cost 0 PointsRequired 0
+    Flavor Red { Tint 220 41 31 BallRollAnim "Ball_red" }
+    Flavor Green { Tint 46 179 56 BallRollAnim "Ball_green" }
+    Flavor Blue { Tint 41 87 224 BallRollAnim "Ball_blue" }
+    Flavor Yellow { Tint 242 204 38 BallRollAnim "Ball_yellow" }
+    Flavor Purple { Tint 148 56 189 BallRollAnim "Ball_purple" }
+    Flavor Wild { Tint 245 245 240 BallRollAnim "Ball_wild" }
+  }
+)";
 
 std::string Saved(const LevelData& level) {
   std::ostringstream out;
@@ -58,6 +75,13 @@ bool SameLevel(const LevelData& a, const LevelData& b) {
       a.GetMusic() != b.GetMusic() || !SameProgression<ClassicLevelData>(a, b) ||
       !SameProgression<BattleLevelData>(a, b)) {
     return false;
+  }
+  const auto* n = dynamic_cast<const CrossingTheNileLevelData*>(&a);
+  const auto* m = dynamic_cast<const CrossingTheNileLevelData*>(&b);
+  if (n || m) {
+    return n && m && n->AvailableGamePieceFlavors == m->AvailableGamePieceFlavors &&
+           n->AllowablePowerups == m->AllowablePowerups && n->AllowableTreasureFlavors == m->AllowableTreasureFlavors &&
+           n->WinTrain == m->WinTrain && n->lines == m->lines && n->BonusTime == m->BonusTime;
   }
   const auto* x = dynamic_cast<const CentipedeLevelData*>(&a);
   const auto* y = dynamic_cast<const CentipedeLevelData*>(&b);
@@ -129,6 +153,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzz::InputScope scope;
   fuzz::FuzzEnvironment& env = fuzz::FuzzEnvironment::Get();
   env.StartConsole();
+  static const bool ballSet = [] {
+    GamePieceFlavorParser(GetBallSetRegistry(), [](const std::string&) { return true; })
+        .ParseText(kBallSet, "GamePieceFlavors.txt");
+    GetBallSetRegistry().SetCurrentSets("normal");
+    return true;
+  }();
+  (void)ballSet;
   const std::vector<fuzz::NamedFile> files = fuzz::SplitSections(fuzz::AsText(data, size), "fuzz.lvl");
   ReadLevels(env, files);
   for (const auto& [name, text] : files) {

@@ -164,10 +164,16 @@ std::unique_ptr<FallingCatchablePowerup> Powerups::SpawnPowerupForFlavor(Powerup
                                 "No valid powerups associated with matching flavor %s, spawning a registered powerup "
                                 "at random\n",
                                 matched.GetName().c_str());
+    // A level that names its powerups never releases another one: the
+    // draw is among its own; without such a list, among the whole registry.
+    const bool levelNamesSome = allowed && !allowed->empty();
     for (const auto& entry : m_rules.GetRules()) {
       // Left without a candidate by the blocker's removal: the whole
       // registry but the blocker.
       if (noMoreBlockers && isBlocker(entry.get())) continue;
+      if (levelNamesSome && std::find(allowed->begin(), allowed->end(), std::string(entry->GetName())) == allowed->end()) {
+        continue;
+      }
       candidates.push_back(entry.get());
     }
     if (candidates.empty()) return nullptr;

@@ -70,7 +70,8 @@ class Powerups : public SubsystemImplementation {
   // The pickup a match of `matched` releases: a weighted choice among the
   // rules of a matching colour (only those named in `allowed`, exactly, when
   // given; the ones for trains in danger only then). With no such rule, any
-  // registered rule. Null while disabled.
+  // rule `allowed` names (any registered rule when it names none); null
+  // when it names only unknown ones. Null while disabled.
   std::unique_ptr<FallingCatchablePowerup> SpawnPowerupForFlavor(PowerupScene& scene, const GamePieceFlavor& matched,
                                                                 const Vector2& position, bool trainsInDanger,
                                                                 const std::vector<std::string>* allowed,

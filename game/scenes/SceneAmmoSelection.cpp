@@ -84,6 +84,12 @@ class BattleOnScene : private ContextHolder, public BattleAmmoSelectionStrategy 
       : ContextHolder{SceneContext(scene)}, BattleAmmoSelectionStrategy(context) {}
 };
 
+class NileOnScene : private ContextHolder, public NileShooterAmmoSelectionStrategy {
+ public:
+  explicit NileOnScene(Scene& scene)
+      : ContextHolder{SceneContext(scene)}, NileShooterAmmoSelectionStrategy(context) {}
+};
+
 }  // namespace
 
 void InstallSceneAmmoStrategies() {
@@ -92,6 +98,9 @@ void InstallSceneAmmoStrategies() {
   };
   GetSceneTrainLinks().makeBattleAmmoStrategy = [](Scene& scene) -> std::unique_ptr<SceneAmmoStrategy> {
     return std::make_unique<BattleOnScene>(scene);
+  };
+  GetSceneTrainLinks().makeNileAmmoStrategy = [](Scene& scene) -> std::unique_ptr<SceneAmmoStrategy> {
+    return std::make_unique<NileOnScene>(scene);
   };
 }
 

@@ -284,7 +284,7 @@ void SceneClassicBase::OnChainReactionMatch(const NamedParams& params) {
   }
   if (third && !IsFinalMatch(balls) && IsPowerupSpawningOn() && GetSceneTrainLinks().spawnPowerupForFlavor) {
     AddCollideable(GetSceneTrainLinks().spawnPowerupForFlavor(*this, flavor, position,
-                                                              IsAnyTrainInDanger(), player));
+                                                              IsAnyTrainInDanger(), nullptr, player));
   }
   RollMatchReward(balls, position, player);
 }

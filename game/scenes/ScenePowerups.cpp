@@ -16,10 +16,11 @@ void InstallScenePowerups() {
   };
   GetSceneTrainLinks().spawnPowerupForFlavor = [](Scene& scene, const GamePieceFlavor& flavor,
                                                   const Vector2& position, bool danger,
+                                                  const std::vector<std::string>* allowed,
                                                   Players player) -> std::unique_ptr<GameObjectCollideable> {
     Powerups* powerups = GetPowerups();
     if (!powerups) return nullptr;
-    return powerups->SpawnPowerupForFlavor(scene, flavor, position, danger, nullptr, player);
+    return powerups->SpawnPowerupForFlavor(scene, flavor, position, danger, allowed, player);
   };
 }
 

@@ -208,10 +208,13 @@ struct SceneTrainLinks {
   std::function<std::unique_ptr<SceneAmmoStrategy>(Scene& scene)> makeClassicAmmoStrategy;
   // The battle's ammunition chooser (BattleAmmoSelectionStrategy).
   std::function<std::unique_ptr<SceneAmmoStrategy>(Scene& scene)> makeBattleAmmoStrategy;
-  // A falling powerup for a matched flavour (Powerups::SpawnPowerupForFlavor), or null.
+  // The crossing-the-Nile ammunition chooser (NileShooterAmmoSelectionStrategy).
+  std::function<std::unique_ptr<SceneAmmoStrategy>(Scene& scene)> makeNileAmmoStrategy;
+  // A falling powerup for a matched flavour (Powerups::SpawnPowerupForFlavor), or null;
+  // `allowed` (null for any) names the powerups the level may release.
   std::function<std::unique_ptr<GameObjectCollideable>(Scene& scene, const GamePieceFlavor& flavor,
                                                        const Vector2& position, bool danger,
-                                                       Players player)>
+                                                       const std::vector<std::string>* allowed, Players player)>
       spawnPowerupForFlavor;
   // The mushroom a collideable is (a view the scene keeps while the
   // collideable lives), or null.

@@ -76,6 +76,10 @@ class SceneWithTrains : public Scene {
   void ClearWedges() { m_wedges.clear(); }
   const std::vector<TrainWedge*>& GetWedges() const { return m_wedges; }
   void DeleteAllTrains() { m_trains.clear(); }
+  // Deletes every train `which` answers true for (nothing is raised).
+  void DeleteTrainsWhere(const std::function<bool(const SceneTrain&)>& which) {
+    std::erase_if(m_trains, [&which](const auto& train) { return !train || which(*train); });
+  }
   Track* GetTrack() const { return m_track; }
   // Tests and tools give a track without a map.
   void SetTrack(Track* track) { m_track = track; }

@@ -79,6 +79,31 @@ TEST_F(PowerupsTest, AMatchReleasesOnlyRulesOfItsColourThatTheListAndDangerAllow
       << log.All();
 }
 
+// A level that names its powerups (a Nile level's AllowablePowerups) never
+// gets another one, even when none of its own matches the colour.
+TEST_F(PowerupsTest, WithoutACandidateTheDrawStaysAmongTheLevelsOwnPowerups) {
+  ReadInto(powerups, RuleBlock("Reverse", "red", 1) + RuleBlock("Slow", "blue", 1) + RuleBlock("Fireball", "green", 1) +
+                         RuleBlock("Stop", "blue", 1));
+  struct Case {
+    const char* name;
+    std::vector<std::string> allowed;
+    std::set<std::string> expected;
+  } cases[] = {
+      {"two of its own", {"slow", "stop"}, {"slow", "stop"}},
+      {"one of its own and an unknown name", {"fireball", "nothing"}, {"fireball"}},
+      {"only unknown names", {"nothing"}, {""}},
+      {"a list naming none", {}, {"reverse", "slow", "fireball", "stop"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::set<std::string> seen;
+    SeedRandom(11);
+    // Black matches no rule: every draw is a fallback.
+    for (int i = 0; i < 200; ++i) seen.insert(Spawned(powerups, "black", &c.allowed));
+    EXPECT_EQ(seen, c.expected);
+  }
+}
+
 TEST_F(PowerupsTest, AWildMatchTakesItsColourFromTheScene) {
   ReadInto(powerups, RuleBlock("Slow", "blue", 1) + RuleBlock("Reverse", "red", 1));
   scene.picked = Flavor("blue");

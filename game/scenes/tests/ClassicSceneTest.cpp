@@ -114,7 +114,7 @@ class ClassicSceneTest : public DataTest {
     };
     GetSceneTrainLinks().makeClassicAmmoStrategy = [](Scene&) { return std::make_unique<FakeAmmo>(); };
     GetSceneTrainLinks().spawnPowerupForFlavor = [this](Scene&, const GamePieceFlavor&, const Vector2&, bool,
-                                                        Players) -> std::unique_ptr<GameObjectCollideable> {
+                                                        const std::vector<std::string>*, Players) -> std::unique_ptr<GameObjectCollideable> {
       ++powerups;
       return nullptr;
     };
