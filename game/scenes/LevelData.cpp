@@ -10,6 +10,7 @@
 #include "engine/data/GameDataParser.h"
 #include "game/scenes/BattleLevelData.h"
 #include "game/scenes/ClassicLevelData.h"
+#include "game/scenes/TreasureHunterLevelData.h"
 
 namespace tesk {
 namespace {
@@ -70,6 +71,7 @@ std::unique_ptr<LevelData> LevelData::CreateForMode(const TeskPath& base, const 
     // "Puzzle", "CrossingTheNile", "Survival" and "TreasureHunter" come with
     // their modes' level data.
     if (Is(mode, "Centipede")) return std::make_unique<CentipedeLevelData>(path);
+    if (Is(mode, "TreasureHunter")) return std::make_unique<TreasureHunterLevelData>(path);
   } catch (const TeskException& error) {
     // Already reported where it was found; the level is not played.
     LogSystem::Get().LogColored(Rgba::kRed, "Level file %s could not be read: %s",

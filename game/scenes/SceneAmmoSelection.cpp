@@ -84,7 +84,17 @@ class BattleOnScene : private ContextHolder, public BattleAmmoSelectionStrategy 
       : ContextHolder{SceneContext(scene)}, BattleAmmoSelectionStrategy(context) {}
 };
 
+class TreasureHunterOnScene : private ContextHolder, public TreasureHunterAmmoSelectionStrategy {
+ public:
+  explicit TreasureHunterOnScene(Scene& scene)
+      : ContextHolder{SceneContext(scene)}, TreasureHunterAmmoSelectionStrategy(context) {}
+};
+
 }  // namespace
+
+std::unique_ptr<SceneAmmoStrategy> MakeTreasureHunterAmmoStrategy(Scene& scene) {
+  return std::make_unique<TreasureHunterOnScene>(scene);
+}
 
 void InstallSceneAmmoStrategies() {
   GetSceneTrainLinks().makeClassicAmmoStrategy = [](Scene& scene) -> std::unique_ptr<SceneAmmoStrategy> {
