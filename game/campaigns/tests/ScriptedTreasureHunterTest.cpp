@@ -106,6 +106,11 @@ TEST_F(ScriptedTreasureHunter, AnAimingPlayerClearsTrainsForTreasuresAndWinsAfte
   }
   std::printf("Won after %d frames (%.0f s): %d shots, %d trains cleared, %zu treasures.\n", frame, frame * kStep,
               shots, cleared, drops.size());
+  // The session's won state with the end-of-level screen on top.
+  for (int i = 0; i < 10; ++i) viewed->Update(kStep);
+  EXPECT_EQ(viewed->viewport.GetState(), SceneViewport::kWon);
+  ASSERT_FALSE(screens.stack.empty());
+  EXPECT_EQ(screens.stack.back(), "EndOfLevelAdventureClassic");
 }
 
 TEST_F(ScriptedTreasureHunter, WithoutAShotTheTrainsLeaveFromEveryWayInAndTheLevelIsWonAnyway) {
