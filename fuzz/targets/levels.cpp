@@ -2,7 +2,8 @@
 // as a ".lvl" file of every mode ("levels/Classic/fuzz.lvl",
 // "levels/Centipede/fuzz.lvl", "levels/Battle/fuzz.lvl",
 // "levels/CrossingTheNile/fuzz.lvl", whose flavour names are checked
-// against a fixed ball set of five colours); "=== name"
+// against a fixed ball set of five colours, "levels/TreasureHunter/fuzz.lvl");
+// "=== name"
 // sections are further files: a name without a folder lies beside the level
 // in every mode's folder (files the level includes), others are placed as
 // named. Two of them are read by readers of their own when present: the
@@ -29,6 +30,7 @@
 #include "game/scenes/CrossingTheNileLevelData.h"
 #include "game/scenes/GameDifficulty.h"
 #include "game/scenes/LevelData.h"
+#include "game/scenes/TreasureHunterLevelData.h"
 
 using namespace tesk;
 
@@ -38,7 +40,7 @@ PlatformInputSystem* tesk::GetInputSystem() { return nullptr; }
 
 namespace {
 
-const char* const kModes[] = {"Classic", "Centipede", "Battle", "CrossingTheNile"};
+const char* const kModes[] = {"Classic", "Centipede", "Battle", "CrossingTheNile", "TreasureHunter"};
 
 // The ball set the crossing-the-Nile reader checks flavour names against.
 const char* const kBallSet = R"(
@@ -69,6 +71,24 @@ bool SameProgression(const LevelData& a, const LevelData& b) {
          x->GetStartingTrackSectionSpawnOrder() == y->GetStartingTrackSectionSpawnOrder();
 }
 
+template <class T>
+bool SameNumber(T a, T b) {
+  return a == b || (std::isnan(a) && std::isnan(b));
+}
+
+bool SameTreasureHunter(const LevelData& a, const LevelData& b) {
+  const auto* x = dynamic_cast<const TreasureHunterLevelData*>(&a);
+  const auto* y = dynamic_cast<const TreasureHunterLevelData*>(&b);
+  if (!x || !y) return !x && !y;
+  return SameNumber(x->LevelLengthSeconds, y->LevelLengthSeconds) && SameNumber(x->MinSpeedScale, y->MinSpeedScale) &&
+         SameNumber(x->MaxSpeedScale, y->MaxSpeedScale) && x->MinDesiredTrains == y->MinDesiredTrains &&
+         x->IdealNumberOfTrains == y->IdealNumberOfTrains && x->MaxAllowedTrains == y->MaxAllowedTrains &&
+         SameNumber(x->ShortestSpawnInterval, y->ShortestSpawnInterval) &&
+         SameNumber(x->LongestSpawnInterval, y->LongestSpawnInterval) &&
+         SameNumber(x->BuildUpSpawnInterval, y->BuildUpSpawnInterval) &&
+         x->flavorsByDifficulty == y->flavorsByDifficulty && x->AllowableTreasureFlavors == y->AllowableTreasureFlavors;
+}
+
 bool SameLevel(const LevelData& a, const LevelData& b) {
   if (a.GetMapPath().GetRelativePath() != b.GetMapPath().GetRelativePath() ||
       a.GetTrackFile() != b.GetTrackFile() || a.GetDisplayName() != b.GetDisplayName() ||
@@ -76,6 +96,7 @@ bool SameLevel(const LevelData& a, const LevelData& b) {
       !SameProgression<BattleLevelData>(a, b)) {
     return false;
   }
+  if (!SameTreasureHunter(a, b)) return false;
   const auto* n = dynamic_cast<const CrossingTheNileLevelData*>(&a);
   const auto* m = dynamic_cast<const CrossingTheNileLevelData*>(&b);
   if (n || m) {

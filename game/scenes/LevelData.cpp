@@ -11,6 +11,7 @@
 #include "game/scenes/BattleLevelData.h"
 #include "game/scenes/ClassicLevelData.h"
 #include "game/scenes/CrossingTheNileLevelData.h"
+#include "game/scenes/TreasureHunterLevelData.h"
 
 namespace tesk {
 namespace {
@@ -72,6 +73,7 @@ std::unique_ptr<LevelData> LevelData::CreateForMode(const TeskPath& base, const 
     // their modes' level data.
     if (Is(mode, "Centipede")) return std::make_unique<CentipedeLevelData>(path);
     if (Is(mode, "CrossingTheNile")) return std::make_unique<CrossingTheNileLevelData>(path);
+    if (Is(mode, "TreasureHunter")) return std::make_unique<TreasureHunterLevelData>(path);
   } catch (const TeskException& error) {
     // Already reported where it was found; the level is not played.
     LogSystem::Get().LogColored(Rgba::kRed, "Level file %s could not be read: %s",

@@ -3,6 +3,7 @@
 #include <climits>
 
 #include "engine/core/NamedParams.h"
+#include "game/playfield/Players.h"
 #include "game/scenes/StatsLink.h"
 
 namespace tesk {
@@ -18,8 +19,21 @@ LevelScoreCount::LevelScoreCount() {
   for (const char* name : {"NewLevel", "LevelComplete", "SkipLevel"}) {
     m_connections.push_back(EventSystem::Get().RegisterHandler(name, [this](const NamedParams&) { m_score = 0; }));
   }
+  // The current run of matching shots: the first player's (or no player's)
+  // matches count on, a shot that matches nothing and a new level start it
+  // again.
+  m_connections.push_back(EventSystem::Get().RegisterHandler("OnShotMatch", [this](const NamedParams& params) {
+    Players player = PLAYER_NONE;
+    params.Get("Player", &player);
+    if (player == PLAYER_1 || player == PLAYER_NONE) ++m_matchStreak;
+  }));
+  for (const char* name : {"OnShotNoMatch", "NewLevel"}) {
+    m_connections.push_back(
+        EventSystem::Get().RegisterHandler(name, [this](const NamedParams&) { m_matchStreak = 0; }));
+  }
   StatsLink::Answers answers;
   answers.campaignScore = [this](const std::string&) { return m_score; };
+  answers.matchStreak = [this] { return m_matchStreak; };
   StatsLink::Install(std::move(answers));
 }
 

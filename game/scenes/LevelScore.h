@@ -4,7 +4,9 @@
 // "AddToLevelScore" of the level being played, from 0 again at "NewLevel",
 // "LevelComplete" and "SkipLevel". While it lives it is StatsLink's answer
 // for the campaign score (no campaign keeps a total of its own yet), so
-// the scene's "UIDisplayScore" shows the points scored. The game keeps one
+// the scene's "UIDisplayScore" shows the points scored, and for the match
+// streak: the first player's (or no player's) "OnShotMatch" in a row,
+// back to 0 at "OnShotNoMatch" and "NewLevel". The game keeps one
 // from start-up to shut-down; the statistics replace it when they come.
 //
 //   auto count = std::make_unique<LevelScoreCount>();   // answers at once
@@ -27,9 +29,11 @@ class LevelScoreCount {
   LevelScoreCount& operator=(const LevelScoreCount&) = delete;
 
   int Get() const { return m_score; }
+  int GetMatchStreak() const { return m_matchStreak; }
 
  private:
   int m_score = 0;
+  int m_matchStreak = 0;
   std::vector<EventConnection> m_connections;
 };
 

@@ -90,7 +90,17 @@ class NileOnScene : private ContextHolder, public NileShooterAmmoSelectionStrate
       : ContextHolder{SceneContext(scene)}, NileShooterAmmoSelectionStrategy(context) {}
 };
 
+class TreasureHunterOnScene : private ContextHolder, public TreasureHunterAmmoSelectionStrategy {
+ public:
+  explicit TreasureHunterOnScene(Scene& scene)
+      : ContextHolder{SceneContext(scene)}, TreasureHunterAmmoSelectionStrategy(context) {}
+};
+
 }  // namespace
+
+std::unique_ptr<SceneAmmoStrategy> MakeTreasureHunterAmmoStrategy(Scene& scene) {
+  return std::make_unique<TreasureHunterOnScene>(scene);
+}
 
 void InstallSceneAmmoStrategies() {
   GetSceneTrainLinks().makeClassicAmmoStrategy = [](Scene& scene) -> std::unique_ptr<SceneAmmoStrategy> {

@@ -7,8 +7,17 @@
 //   InstallLevelTrainMaker();
 //   InstallSceneAmmoStrategies();
 
+#include <memory>
+
 namespace tesk {
 
+class Scene;
+class SceneAmmoStrategy;
+
 void InstallSceneAmmoStrategies();
+
+// The treasure hunter's chooser (TreasureHunterAmmoSelectionStrategy) over
+// the scene's playfield trains; the scene owns it.
+std::unique_ptr<SceneAmmoStrategy> MakeTreasureHunterAmmoStrategy(Scene& scene);
 
 }  // namespace tesk

@@ -216,6 +216,11 @@ void SceneWithTrains::RemoveClearedTrains() {
   std::erase(m_trains, nullptr);
 }
 
+int SceneWithTrains::DeleteExitedTrains() {
+  return static_cast<int>(
+      std::erase_if(m_trains, [](const auto& train) { return train && train->HasFullyExitedTrack(); }));
+}
+
 void SceneWithTrains::UpdateWedgeContacts() {
   for (auto& train : m_trains) {
     if (!train) continue;

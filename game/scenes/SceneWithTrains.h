@@ -143,6 +143,9 @@ class SceneWithTrains : public Scene {
   // objects and is the active tracer until it reports itself finished.
   void StartTrackTracer(const std::string& effectName, bool backward);
   void RemoveClearedTrains();
+  // Deletes every train that has left the track entirely (nothing is
+  // reported for them); answers how many went.
+  int DeleteExitedTrains();
   void UpdateWedgeContacts();
   void MergeTouchingTrains();
   void CheckDangerZone();

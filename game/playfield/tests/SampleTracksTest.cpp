@@ -97,6 +97,28 @@ TEST(SampleTracks, TheForkSplitsMergesLoopsAndHasReflectors) {
   EXPECT_GT(WalkToTheEnd(track), 1000.0f);
 }
 
+// The treasure hunter's map: three ways in, merging two and then the
+// third into one way out; each way in reaches the end.
+TEST(SampleTracks, TheHunterMapsThreeWaysInMergeIntoOneWayOut) {
+  SampleTrack sample = LoadSample("ValeHunter");
+  ASSERT_TRUE(sample.track);
+  Track& track = *sample.track;
+  EXPECT_TRUE(sample.errors.empty()) << sample.errors.front();
+  std::vector<std::string> starts;
+  for (const TrackSection* s : track.GetStartingSectionOrder()) starts.push_back(s->m_name);
+  EXPECT_EQ(starts, (std::vector<std::string>{"StartLeft", "StartMiddle", "StartRight"}));
+  ASSERT_EQ(track.GetTailSections().size(), 1u);
+  EXPECT_EQ(track.GetTailSections().front()->m_name, "Exit");
+  int splits = 0, merges = 0;
+  for (const TrackSwitch* sw : track.GetSwitches()) {
+    if (!sw->HasLegs()) continue;
+    (sw->IsSplit() ? splits : merges) += 1;
+  }
+  EXPECT_EQ(splits, 0);
+  EXPECT_EQ(merges, 2);
+  for (std::size_t i = 0; i < starts.size(); ++i) EXPECT_GT(WalkToTheEnd(track), 500.0f) << starts[i];
+}
+
 // Every fixed name the track objects ask for is in the sample data: the
 // switch pictures and gate effects, the reflector animations and sounds.
 TEST(SampleTracks, TheNamesTheTrackObjectsAskForExist) {

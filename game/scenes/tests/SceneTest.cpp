@@ -391,6 +391,31 @@ TEST_F(SceneTest, TheHudScoreShowsThePointsOfTheLevelBeingPlayed) {
   EXPECT_EQ(shown(), "0") << "without the count the statistics' stand-in answers 0";
 }
 
+// The match streak the treasure hunter pays by: the first player's (or no
+// player's) matching shots in a row, back to 0 when a shot matches nothing
+// or a level starts.
+TEST(LevelScoreCountTest, CountsTheCurrentRunOfMatchingShots) {
+  LevelScoreCount count;
+  auto fire = [](const char* name, Players player) {
+    NamedParams params;
+    params.Set("Player", player);
+    EventSystem::Get().FireEvent(name, &params);
+  };
+  struct Step {
+    const char* event;
+    Players player;
+    int streak;
+  } steps[] = {
+      {"OnShotMatch", PLAYER_1, 1},    {"OnShotMatch", PLAYER_NONE, 2}, {"OnShotMatch", PLAYER_2, 2},
+      {"OnShotMatch", PLAYER_1, 3},    {"OnShotNoMatch", PLAYER_1, 0},  {"OnShotMatch", PLAYER_1, 1},
+      {"OnShotMatch", PLAYER_1, 2},    {"NewLevel", PLAYER_NONE, 0},    {"OnShotMatch", PLAYER_1, 1},
+  };
+  for (const Step& step : steps) {
+    fire(step.event, step.player);
+    EXPECT_EQ(StatsLink::GetMatchStreak(), step.streak) << step.event << " " << step.player;
+  }
+}
+
 TEST_F(SceneTest, AddToPointsReadsItsParametersOrTheFirstWordOfParams) {
   struct Case {
     const char* what;
