@@ -10,6 +10,7 @@
 #include "engine/data/GameDataParser.h"
 #include "game/scenes/BattleLevelData.h"
 #include "game/scenes/ClassicLevelData.h"
+#include "game/scenes/PuzzleLevelData.h"
 
 namespace tesk {
 namespace {
@@ -67,8 +68,9 @@ std::unique_ptr<LevelData> LevelData::CreateForMode(const TeskPath& base, const 
     if (Is(mode, "Battle")) {
       return std::make_unique<BattleLevelData>(path, true, thiefBattle, thiefName);
     }
-    // "Puzzle", "CrossingTheNile", "Survival" and "TreasureHunter" come with
-    // their modes' level data.
+    if (Is(mode, "Puzzle")) return std::make_unique<PuzzleLevelData>(path);
+    // "CrossingTheNile", "Survival" and "TreasureHunter" come with their
+    // modes' level data.
     if (Is(mode, "Centipede")) return std::make_unique<CentipedeLevelData>(path);
   } catch (const TeskException& error) {
     // Already reported where it was found; the level is not played.
