@@ -1,6 +1,6 @@
 // Fuzz target: what a level is read from. The input is a level file, read
 // as a ".lvl" file of every mode ("levels/Classic/fuzz.lvl",
-// "levels/Centipede/fuzz.lvl", "levels/Battle/fuzz.lvl"); "=== name"
+// "levels/Centipede/fuzz.lvl", "levels/Battle/fuzz.lvl", "levels/Puzzle/fuzz.lvl"); "=== name"
 // sections are further files: a name without a folder lies beside the level
 // in every mode's folder (files the level includes), others are placed as
 // named. Two of them are read by readers of their own when present: the
@@ -26,6 +26,7 @@
 #include "game/scenes/ClassicLevelData.h"
 #include "game/scenes/GameDifficulty.h"
 #include "game/scenes/LevelData.h"
+#include "game/scenes/PuzzleLevelData.h"
 
 using namespace tesk;
 
@@ -35,7 +36,7 @@ PlatformInputSystem* tesk::GetInputSystem() { return nullptr; }
 
 namespace {
 
-const char* const kModes[] = {"Classic", "Centipede", "Battle"};
+const char* const kModes[] = {"Classic", "Centipede", "Battle", "Puzzle"};
 
 std::string Saved(const LevelData& level) {
   std::ostringstream out;
@@ -58,6 +59,12 @@ bool SameLevel(const LevelData& a, const LevelData& b) {
       a.GetMusic() != b.GetMusic() || !SameProgression<ClassicLevelData>(a, b) ||
       !SameProgression<BattleLevelData>(a, b)) {
     return false;
+  }
+  const auto* p = dynamic_cast<const PuzzleLevelData*>(&a);
+  const auto* q = dynamic_cast<const PuzzleLevelData*>(&b);
+  if (p || q) {
+    return p && q && p->Ammo() == q->Ammo() && p->GetAllowableTreasureFlavors() == q->GetAllowableTreasureFlavors() &&
+           p->Trains() == q->Trains();
   }
   const auto* x = dynamic_cast<const CentipedeLevelData*>(&a);
   const auto* y = dynamic_cast<const CentipedeLevelData*>(&b);

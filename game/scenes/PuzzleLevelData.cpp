@@ -24,6 +24,18 @@ std::vector<std::string> PuzzleLevelData::GetAllowableGamePieceFlavors() const {
   return names;
 }
 
+void PuzzleLevelData::WriteFields(GameDataList& list) const {
+  LevelData::WriteFields(list);
+  list.AddStringList("Ammo", m_ammo);
+  for (const PuzzleTrainData& train : m_trains) {
+    GameDataList& block = list.AddBlock("Train");
+    block.AddString("TrackSegment", train.TrackSegment);
+    block.AddNumber("TrackSegmentOffset", train.TrackSegmentOffset);
+    block.AddStringList("FlavorList", train.FlavorList);
+  }
+  list.AddStringList("AllowableTreasureFlavors", m_treasureFlavors);
+}
+
 Scene* PuzzleLevelData::CreateScene(GameCampaignBehavior& behaviour) { return new ScenePuzzle(this, &behaviour); }
 
 }  // namespace tesk

@@ -40,6 +40,9 @@ class PuzzleLevelData : public LevelData {
   std::vector<std::string> GetAllowableGamePieceFlavors() const override;
   std::vector<std::string> GetAllowableTreasureFlavors() const override { return m_treasureFlavors; }
   Scene* CreateScene(GameCampaignBehavior& behaviour) override;
+  // The head keys, then the shots, the trains and the treasures, so that a
+  // level saved by the editor keeps its puzzle.
+  void WriteFields(GameDataList& list) const override;
 
   std::size_t GetNumTrains() const { return m_trains.size(); }
   // The train block at `index` (below GetNumTrains()).

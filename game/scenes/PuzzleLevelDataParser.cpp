@@ -1,5 +1,7 @@
 #include "game/scenes/PuzzleLevelDataParser.h"
 
+#include <cmath>
+
 #include "engine/core/Log.h"
 #include "engine/core/NoCaseString.h"
 #include "engine/core/ParseBuffer.h"
@@ -107,7 +109,7 @@ bool PuzzleLevelDataParser::ParseTrain(ParseBuffer& buffer) {
     } else if (Is(word, "TrackSegmentOffset")) {
       const unsigned int line = LineOf(buffer);
       const float offset = buffer.ReadFloat();
-      if (offset < 0.0f) {
+      if (!(offset >= 0.0f) || !std::isfinite(offset)) {
         LogSystem::Get().LogColored(
             Rgba::kRed, "Error line %u, puzzle train construction defintion, negative TrackSegmentOffset defined",
             line);

@@ -2,6 +2,8 @@
 // flavours, and how the reader reports bad and cut-off files.
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 #include "game/scenes/LevelData.h"
 #include "game/scenes/PuzzleLevelData.h"
 #include "game/scenes/PuzzleLevelDataParser.h"
@@ -125,6 +127,24 @@ TEST_F(PuzzleLevelDataTest, SyntaxErrorsAndCutOffFilesRefuseTheLevel) {
     EXPECT_NE(errors[0].find("levels/Puzzle/p.lvl"), std::string::npos) << errors[0];
     EXPECT_NE(errors[0].find(c.piece), std::string::npos) << errors[0];
   }
+}
+
+// The level editor's writer keeps the puzzle: saved and read again, the
+// shots, trains and treasures are the same.
+TEST_F(PuzzleLevelDataTest, ASavedPuzzleReadsBackTheSame) {
+  auto level = Read(
+      "MapPath maps/ValePuzzle Ammo { Red \"Two words\" fireball } "
+      "Train { TrackSegment Ledge01 TrackSegmentOffset 12.25 FlavorList { Red Gap Blue } } "
+      "Train { TrackSegment Ledge02 } AllowableTreasureFlavors { Ruby }");
+  ASSERT_NE(level, nullptr);
+  std::ostringstream saved;
+  level->Save(saved);
+  auto again = Read(saved.str());
+  ASSERT_NE(again, nullptr) << saved.str();
+  EXPECT_EQ(again->Ammo(), level->Ammo());
+  EXPECT_EQ(again->Trains(), level->Trains());
+  EXPECT_EQ(again->GetAllowableTreasureFlavors(), level->GetAllowableTreasureFlavors());
+  EXPECT_EQ(again->GetMapPath().GetRelativePath(), "maps/ValePuzzle");
 }
 
 }  // namespace
