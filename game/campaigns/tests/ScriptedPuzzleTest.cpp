@@ -84,8 +84,8 @@ class ScriptedPuzzle : public SampleLevelTest {
     GetTreasures().Clear();
   }
 
-  bool Start() {
-    campaign = std::make_unique<SingleLevelCampaign>("Vale01", "puzzle", "easy");
+  bool Start(const std::string& level = "Vale01") {
+    campaign = std::make_unique<SingleLevelCampaign>(level, "puzzle", "easy");
     campaign->Start();
     if (!viewed) return false;
     scene = dynamic_cast<ScenePuzzle*>(viewed->GetScene());
@@ -282,6 +282,46 @@ TEST_F(ScriptedPuzzle, IntroductionsComeInOrderUntilViewed) {
   for (int i = 0; i < 40; ++i) viewed->Update(kStep);
   EXPECT_NE(shooter->GetSecondaryShooterAmmo(), nullptr);
   EXPECT_EQ(scene->GetRemainingAmmoCount(), 3);
+}
+
+// A level whose trains are cleared with shots to spare is solved; what is
+// left is what the queue still holds. A miss before play or after the
+// solution changes nothing.
+TEST_F(ScriptedPuzzle, SpareShotsAreLeftInTheQueueAndLateMissesChangeNothing) {
+  if (!fs::exists(data / "maps" / "ValePuzzle" / "path.trk")) GTEST_SKIP() << "the sample data is not built";
+  std::string text = ::tesk::testing::ReadWholeFile(data / "levels" / "Puzzle" / "Vale01.lvl");
+  const std::string ammo = "Ammo { Red Wild fireball ColorReplacerGreen Green }";
+  ASSERT_NE(text.find(ammo), std::string::npos);
+  text.replace(text.find(ammo), ammo.size(), "Ammo { Red Wild fireball ColorReplacerGreen Green Red Blue Red Blue }");
+  Put("levels/Puzzle/Spare.lvl", text);
+  ASSERT_TRUE(Start("Spare")) << campaign->GetFailureText();
+  EXPECT_EQ(scene->GetLevelAmmoCount(), 9);
+  EventSystem::Get().FireEvent("OnShotMiss");
+  EXPECT_EQ(scene->GetFlowState(), ScenePuzzle::kIdle);
+  for (int frame = 0; frame < 600 && scene->GetFlowState() != ScenePuzzle::kAppearing; ++frame) viewed->Update(kStep);
+  EventSystem::Get().FireEvent("OnShotMiss");
+  EXPECT_EQ(scene->GetFlowState(), ScenePuzzle::kAppearing);
+  Play(kSolution);
+  ASSERT_EQ(wonEvents.Count("OnGameWon"), 1) << ::testing::PrintToString(wonEvents.events);
+  // Nine shots: five fired, the rest held by the shooter or still queued.
+  const int held = (shooter->GetPrimaryShooterAmmo() ? 1 : 0) + (shooter->GetSecondaryShooterAmmo() ? 1 : 0);
+  EXPECT_GE(held, 1);
+  EXPECT_EQ(scene->GetRemainingAmmoCount(), 9 - 5 - held);
+  EventSystem::Get().FireEvent("OnShotMiss");
+  EXPECT_EQ(scene->GetFlowState(), ScenePuzzle::kSolved);
+  EXPECT_EQ(wonEvents.Count("OnGameLostEnd"), 0);
+}
+
+// A puzzle without a train is solved on its first playing frame.
+TEST_F(ScriptedPuzzle, APuzzleWithoutTrainsIsSolvedAtOnce) {
+  if (!fs::exists(data / "maps" / "ValePuzzle" / "path.trk")) GTEST_SKIP() << "the sample data is not built";
+  Put("levels/Puzzle/Empty.lvl", "MapPath maps/ValePuzzle Ammo { Red }");
+  ASSERT_TRUE(Start("Empty")) << campaign->GetFailureText();
+  EXPECT_TRUE(scene->GetTrains().empty());
+  Play({});
+  ASSERT_EQ(wonEvents.Count("OnGameWon"), 1) << ::testing::PrintToString(wonEvents.events);
+  EXPECT_LT(scene->GetSecondsPlayed(), 1.0);
+  EXPECT_EQ(treasures, 0);
 }
 
 }  // namespace
