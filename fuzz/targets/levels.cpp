@@ -2,9 +2,8 @@
 // as a ".lvl" file of every mode ("levels/Classic/fuzz.lvl",
 // "levels/Centipede/fuzz.lvl", "levels/Battle/fuzz.lvl",
 // "levels/CrossingTheNile/fuzz.lvl", whose flavour names are checked
-// against a fixed ball set of five colours, "levels/TreasureHunter/fuzz.lvl");
-// "=== name"
-// sections are further files: a name without a folder lies beside the level
+// against a fixed ball set of five colours, "levels/TreasureHunter/fuzz.lvl",
+// "levels/Puzzle/fuzz.lvl"); "=== name" sections are further files: a name without a folder lies beside the level
 // in every mode's folder (files the level includes), others are placed as
 // named. Two of them are read by readers of their own when present: the
 // difficulty table "DifficultyGameVariables.txt" and the ball-set file
@@ -31,6 +30,7 @@
 #include "game/scenes/GameDifficulty.h"
 #include "game/scenes/LevelData.h"
 #include "game/scenes/TreasureHunterLevelData.h"
+#include "game/scenes/PuzzleLevelData.h"
 
 using namespace tesk;
 
@@ -40,7 +40,7 @@ PlatformInputSystem* tesk::GetInputSystem() { return nullptr; }
 
 namespace {
 
-const char* const kModes[] = {"Classic", "Centipede", "Battle", "CrossingTheNile", "TreasureHunter"};
+const char* const kModes[] = {"Classic", "Centipede", "Battle", "CrossingTheNile", "TreasureHunter", "Puzzle"};
 
 // The ball set the crossing-the-Nile reader checks flavour names against.
 const char* const kBallSet = R"(
@@ -103,6 +103,12 @@ bool SameLevel(const LevelData& a, const LevelData& b) {
     return n && m && n->AvailableGamePieceFlavors == m->AvailableGamePieceFlavors &&
            n->AllowablePowerups == m->AllowablePowerups && n->AllowableTreasureFlavors == m->AllowableTreasureFlavors &&
            n->WinTrain == m->WinTrain && n->lines == m->lines && n->BonusTime == m->BonusTime;
+  }
+  const auto* p = dynamic_cast<const PuzzleLevelData*>(&a);
+  const auto* q = dynamic_cast<const PuzzleLevelData*>(&b);
+  if (p || q) {
+    return p && q && p->Ammo() == q->Ammo() && p->GetAllowableTreasureFlavors() == q->GetAllowableTreasureFlavors() &&
+           p->Trains() == q->Trains();
   }
   const auto* x = dynamic_cast<const CentipedeLevelData*>(&a);
   const auto* y = dynamic_cast<const CentipedeLevelData*>(&b);

@@ -12,6 +12,9 @@
 // The powerups' ring display ("PowerupDurationDisplay") is known, and while
 // the frames run a scene's bookkeeper feeds it three powerups (one renewed,
 // one of no time) so that whatever its keys say is drawn and blinks.
+// The puzzle's queue ("PuzzleAmmoQueue") is known too: its display track is
+// any file its "TrackPath" names (a section of the input), and while the
+// frames run it is filled, popped past its pusher, dropped and filled again.
 
 #include <cmath>
 #include <cstdint>
@@ -22,6 +25,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/EventSystem.h"
+#include "engine/core/NamedParams.h"
 #include "engine/core/NoCaseString.h"
 #include "engine/core/console/CommandSystem.h"
 #include "engine/files/TeskPath.h"
@@ -38,6 +43,8 @@
 #include "game/powerups/PowerupEffectDurationDisplay.h"
 #include "game/powerups/Powerups.h"
 #include "game/powerups/UIPowerupDurationDisplay.h"
+#include "game/shooter/PuzzleAmmoDisplay.h"
+#include "game/shooter/ShooterHudWidgets.h"
 
 using namespace tesk;
 
@@ -125,6 +132,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return static_cast<UIWidget*>(new UIPowerupDurationDisplay);
   });
   (void)rings;
+  static const bool queue = RegisterUIWidgetType("PuzzleAmmoQueue", [] {
+    return static_cast<UIWidget*>(new UIPuzzleAmmoQueue);
+  });
+  (void)queue;
 
   const std::vector<fuzz::NamedFile> files = fuzz::SplitSections(fuzz::AsText(data, size), "UIScreens/fuzz.txt");
   env.MountFiles("GameDataPath", files);
@@ -146,6 +157,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CheckStack(ui);
     auto powerupTimes = std::make_unique<PowerupEffectDurationDisplay>();
     UIPowerupDurationDisplay::SetGameClock(ui.GetUIClock());
+    UIPuzzleAmmoQueue::SetGameClock(ui.GetUIClock());
     for (int frame = 0; frame < 40; ++frame) {
       if (frame % 2 == 0 && static_cast<std::size_t>(frame / 2) < lines.size()) {
         fuzz::Absorb([&] { env.Commands()->ExecuteCommandString(lines[static_cast<std::size_t>(frame / 2)]); });
@@ -153,6 +165,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       if (frame == 1) powerupTimes->OnEffectStarted("Slow", 4.0);
       if (frame == 3) powerupTimes->OnEffectStarted("Reverse", 0.0);
       if (frame == 5) powerupTimes->OnEffectStarted("Slow", 2.5);
+      if (frame == 7 || frame == 17) {
+        std::vector<PuzzleAmmoDisplay> shots(3);
+        shots[0].kind = SceneShot::Kind::Fireball;
+        shots[1].tint = Rgba(30, 200, 30, 255);
+        NamedParams params;
+        params.Set("AmmoQueue", shots);
+        fuzz::Absorb([&] { EventSystem::Get().FireEvent("UIPushAmmoQueue", &params); });
+      }
+      if (frame >= 9 && frame <= 13) fuzz::Absorb([&] { EventSystem::Get().FireEvent("UIPopFrontAmmoFromQueue"); });
+      if (frame == 15) fuzz::Absorb([&] { EventSystem::Get().FireEvent("BeginLoadingScene"); });
       fuzz::Absorb([&] { powerupTimes->Update(frame == 20 ? 2.0 : 0.05); });
       ui.GetUIClock()->Update(frame == 20 ? 2.0 : 0.05);
       fuzz::Absorb([&] { ui.Update(); });
@@ -162,6 +184,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     powerupTimes.reset();
     UIPowerupDurationDisplay::SetGameClock(nullptr);
+    UIPuzzleAmmoQueue::SetGameClock(nullptr);
     // Building again puts the stack back by name.
     fuzz::Absorb([&] { ui.BuildScreens(); });
     CheckStack(ui);

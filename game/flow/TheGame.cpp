@@ -33,6 +33,7 @@
 #include "game/campaigns/SceneViewportSession.h"
 #include "game/playfield/FloatingGameText.h"
 #include "game/powerups/UIPowerupDurationDisplay.h"
+#include "game/shooter/ShooterHudWidgets.h"
 #include "game/scenes/EndOfLevelScreen.h"
 #include "game/scenes/LevelScore.h"
 #include "game/scenes/LevelMapMaker.h"
@@ -108,6 +109,7 @@ TheGame::~TheGame() {
   for (EventConnection& connection : m_connections) connection.disconnect();
   SetCampaignGameClock(nullptr);
   UIPowerupDurationDisplay::SetGameClock(nullptr);
+  UIPuzzleAmmoQueue::SetGameClock(nullptr);
   GetSessionLinks().storePlayfieldRect = nullptr;
   GetSessionLinks().gameClock = nullptr;
   GetSceneLinks().playfieldRect = nullptr;
@@ -118,6 +120,7 @@ void TheGame::Startup() {
   if (PlatformTimeSystem* time = GetTimeSystem()) m_gameClock->SetParent(time->GetApplicationClock());
   SetCampaignGameClock(m_gameClock.get());
   UIPowerupDurationDisplay::SetGameClock(m_gameClock.get());
+  UIPuzzleAmmoQueue::SetGameClock(m_gameClock.get());
   // The scenes' floating texts.
   GetSceneLinks().makeFloatingText = [](const Vector2& position, const UnicodeString& text, const Rgba& tint) {
     return std::make_unique<FloatingGameText>(position, text, tint);
@@ -393,6 +396,7 @@ void TheGame::Shutdown() {
   m_splashScreenSequence.reset();
   SetCampaignGameClock(nullptr);
   UIPowerupDurationDisplay::SetGameClock(nullptr);
+  UIPuzzleAmmoQueue::SetGameClock(nullptr);
 }
 
 }  // namespace tesk

@@ -301,7 +301,11 @@ void PuzzleTrainBuildingStrategy::LayOutPieces(std::vector<TrainPiece*>& list, i
     start.Advance(static_cast<float>(d) * Train::RadiusOf(*piece));
     piece->SetTrackPosition(start);
     const bool leaveLast = d < 0 && i == last;
-    if (!piece->IsJoined() && !leaveLast) piece->SetJoined(true);
+    if (!piece->IsJoined() && !leaveLast) {
+      piece->SetJoined(true);
+      piece->UnmarkForDestruction();
+      previous->UnmarkForDestruction();
+    }
     if (i == last) break;
   }
 }

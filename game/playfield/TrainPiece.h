@@ -77,6 +77,11 @@ class TrainPiece : public TrackMover {
   void SetReflectorsHit(int count) { m_reflectorsHit = count; }
   int GetMatchCheck() const { return m_matchCheck; }
   void SetMatchCheck(int mode) { m_matchCheck = mode; }
+  // Marked for destruction: the piece is about to go (a segment whose
+  // first piece is marked takes no part in matching across a gap).
+  bool IsMarkedForDestruction() const { return m_markedForDestruction; }
+  void MarkForDestruction() { m_markedForDestruction = true; }
+  void UnmarkForDestruction() { m_markedForDestruction = false; }
   bool GetPuzzleLayoutFlag() const { return m_puzzleLayoutFlag; }
   void SetPuzzleLayoutFlag(bool on) { m_puzzleLayoutFlag = on; }
 
@@ -104,6 +109,7 @@ class TrainPiece : public TrackMover {
   bool m_joined = false;
   bool m_potentialMatchHighlight = false;
   bool m_puzzleLayoutFlag = false;
+  bool m_markedForDestruction = false;
   bool m_shootable = true;
   bool m_puzzleFlag = false;
   bool m_highlighted = false;

@@ -12,6 +12,7 @@
 #include "game/scenes/ClassicLevelData.h"
 #include "game/scenes/CrossingTheNileLevelData.h"
 #include "game/scenes/TreasureHunterLevelData.h"
+#include "game/scenes/PuzzleLevelData.h"
 
 namespace tesk {
 namespace {
@@ -69,8 +70,8 @@ std::unique_ptr<LevelData> LevelData::CreateForMode(const TeskPath& base, const 
     if (Is(mode, "Battle")) {
       return std::make_unique<BattleLevelData>(path, true, thiefBattle, thiefName);
     }
-    // "Puzzle", "CrossingTheNile", "Survival" and "TreasureHunter" come with
-    // their modes' level data.
+    if (Is(mode, "Puzzle")) return std::make_unique<PuzzleLevelData>(path);
+    // "Survival" comes with its mode's level data.
     if (Is(mode, "Centipede")) return std::make_unique<CentipedeLevelData>(path);
     if (Is(mode, "CrossingTheNile")) return std::make_unique<CrossingTheNileLevelData>(path);
     if (Is(mode, "TreasureHunter")) return std::make_unique<TreasureHunterLevelData>(path);

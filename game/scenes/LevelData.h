@@ -35,10 +35,10 @@ class LevelData {
   LevelData(const LevelData&) = delete;
   LevelData& operator=(const LevelData&) = delete;
 
-  // The level data of the mode ("Classic", "Battle", "Centipede",
-  // "CrossingTheNile", ignoring
-  // case) read from base/mode/fileName; null for a mode without level data
-  // or a file whose contents could not be read (reported, file and line).
+  // The level data of the mode ("Classic", "Battle", "Puzzle", "Centipede",
+  // "CrossingTheNile", "TreasureHunter", ignoring case) read from
+  // base/mode/fileName; null for a mode without level data or a file whose
+  // contents could not be read (reported, file and line).
   // A missing file gives level data whose name is empty.
   static std::unique_ptr<LevelData> CreateForMode(const TeskPath& base, const std::string& mode,
                                                   const std::string& fileName, bool thiefBattle,

@@ -113,6 +113,9 @@ class Scene : public boost::signals2::trackable, public ShotSink, public Powerup
   SceneShooter* GetShooter1() const { return m_shooter1.get(); }
   SceneShooter* GetShooter2() const { return m_shooter2.get(); }
   double GetSecondsPlayed() const { return m_secondsPlayed; }
+  // Starts the elapsed time again from 0 (a mode whose play begins after
+  // its own opening).
+  void ResetSecondsPlayed() { m_secondsPlayed = 0.0; }
   bool HasStarted() const { return m_started; }
   void SetAmmoStrategy(SceneAmmoStrategy* strategy) { m_ammoStrategy = strategy; }
   const std::vector<std::unique_ptr<GameObject>>& GetObjects() const { return m_objects; }

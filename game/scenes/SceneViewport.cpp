@@ -2,6 +2,9 @@
 
 #include <boost/bind/bind.hpp>
 
+#include <string_view>
+#include <typeinfo>
+
 #include "engine/core/EventSystem.h"
 #include "engine/core/Log.h"
 #include "engine/core/NoCaseString.h"
@@ -16,6 +19,7 @@
 #include "game/scenes/GameCampaignBehavior.h"
 #include "game/scenes/LevelData.h"
 #include "game/scenes/Scene.h"
+#include "game/scenes/ScenePuzzle.h"
 
 namespace tesk {
 
@@ -260,10 +264,17 @@ void SceneViewport::Intro_Update() {
 }
 
 void SceneViewport::Querying_Update() {
-  // Puzzle levels add their wild-ball and colour-replacer introductions
-  // with the puzzle mode.
+  const SessionProfile* profile = GetSessionLinks().profile;
+  const auto* puzzle = std::string_view(m_scene->GetModeName()) == "Puzzle"
+                           ? dynamic_cast<const ScenePuzzle*>(m_scene.get())
+                           : nullptr;
   if (!HasSeenHowToPlay()) {
     SendEvent(kDisplayHowToPlay);
+  } else if (puzzle && puzzle->HasWildAmmo() && !(profile && profile->HasViewedWildBallPuzzleHelp())) {
+    SendEvent(kIntroduceWildBall);
+  } else if (puzzle && puzzle->HasColorReplacerAmmo() &&
+             !(profile && profile->HasViewedColorReplacerPuzzleHelp())) {
+    SendEvent(kIntroduceColorReplacer);
   } else if (m_scene->HasReflectors() && !HasViewedReflectorHelp()) {
     SendEvent(kIntroduceReflector);
   } else {
@@ -286,6 +297,10 @@ void SceneViewport::CloseHuds() {
 void SceneViewport::OnLevelFailed(const NamedParams& params) {
   CloseHuds();
   FireWithText("PlaySound", "Name", "LevelFail");
+  if (m_scene && typeid(*m_scene) == typeid(ScenePuzzle) && m_scene->GetBehaviour() &&
+      CompareNoCase(m_scene->GetBehaviour()->GetName(), "Adventure") == 0) {
+    EventSystem::Get().FireEvent("ShowSkipLevelButton");
+  }
   const std::string mode = m_scene->GetModeName();
   const std::string campaign = m_scene->GetCampaignName();
   if (mode == "Survival" && CompareNoCase(campaign, "Survival") == 0 && GetSessionLinks().showResults) {

@@ -55,10 +55,19 @@ class SessionProfile {
   virtual void SetSeenHowToPlay(const std::string& mode) { m_seen.insert(mode); }
   virtual bool HasViewedReflectorHelp() const { return m_reflectorHelp; }
   virtual void SetViewedReflectorHelp() { m_reflectorHelp = true; }
+  // The puzzle introductions of the wild ball and the colour replacer; the
+  // screens tell the profile with "OnViewedWildBallPuzzleHelp" and
+  // "OnViewedColorReplacerPuzzleHelp".
+  virtual bool HasViewedWildBallPuzzleHelp() const { return m_wildBallHelp; }
+  virtual void SetViewedWildBallPuzzleHelp() { m_wildBallHelp = true; }
+  virtual bool HasViewedColorReplacerPuzzleHelp() const { return m_colorReplacerHelp; }
+  virtual void SetViewedColorReplacerPuzzleHelp() { m_colorReplacerHelp = true; }
 
  private:
   std::set<std::string> m_seen;
   bool m_reflectorHelp = false;
+  bool m_wildBallHelp = false;
+  bool m_colorReplacerHelp = false;
 };
 
 struct SessionLinks {

@@ -39,7 +39,8 @@ class GameKindStandIn : public UIWidget {
     auto is = [&key](const char* name) { return CompareNoCase(key, name) == 0; };
     if (is("EventToFireOnDraw") || is("EventToUpdatePowerupsOn") || is("EventToAddNewPowerupOn") ||
         is("EventToClearOn") || is("IndicatorBackgroundTexture") || is("IndicatorRingTexture") ||
-        is("IndicatorOverlayTexture")) {
+        is("IndicatorOverlayTexture") || is("TrackPath") || is("EventToPopulateAmmoFrom") ||
+        is("EventToPopFrontAmmoOn")) {
       buffer.ReadString();
     } else if (is("RingRadius")) {
       buffer.ReadFloat();
@@ -100,6 +101,12 @@ TEST_F(SampleScreens, StylesAndScreensReadCleanly) {
                            "IntroduceReflector", "IntroduceWildBall"}) {
     EXPECT_TRUE(Screen(name)) << name;
   }
+  // The puzzle's screens, and the game-over box's hidden "Skip level".
+  for (const char* name : {"Puzzle_Hud", "Puzzle_LevelIntro", "HowToPlayPuzzle", "IntroduceColorReplacer"}) {
+    EXPECT_TRUE(Screen(name)) << name;
+  }
+  ASSERT_TRUE(Screen("GameOver")->FindWidget("SkipLevel"));
+  EXPECT_TRUE(Screen("GameOver")->FindWidget("SkipLevel")->IsHiddenNow());
   for (const char* name : {"Classic_Hud", "Centipede_Hud"}) {
     UIScreen* screen = Screen(name);
     ASSERT_TRUE(screen) << name;

@@ -27,6 +27,24 @@ bool Zemti4SessionProfile::HasViewedReflectorHelp() const {
 
 void Zemti4SessionProfile::SetViewedReflectorHelp() { EventSystem::Get().FireEvent("OnViewedReflectorHelp"); }
 
+bool Zemti4SessionProfile::HasViewedWildBallPuzzleHelp() const {
+  const Zemti4ProfileData* data = Data();
+  return data && data->HasViewedWildBallPuzzleHelp();
+}
+
+void Zemti4SessionProfile::SetViewedWildBallPuzzleHelp() {
+  EventSystem::Get().FireEvent("OnViewedWildBallPuzzleHelp");
+}
+
+bool Zemti4SessionProfile::HasViewedColorReplacerPuzzleHelp() const {
+  const Zemti4ProfileData* data = Data();
+  return data && data->HasViewedColorReplacerPuzzleHelp();
+}
+
+void Zemti4SessionProfile::SetViewedColorReplacerPuzzleHelp() {
+  EventSystem::Get().FireEvent("OnViewedColorReplacerPuzzleHelp");
+}
+
 void InstallZemti4SessionProfile() {
   static Zemti4SessionProfile profile;
   GetSessionLinks().profile = &profile;

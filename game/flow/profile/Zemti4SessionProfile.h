@@ -1,6 +1,7 @@
 #pragma once
 // Zemti4SessionProfile: the level session's view of the player's profile —
-// which how-to-play screens and whether the reflector help were seen — read
+// which how-to-play screens and whether the reflector and the puzzle
+// introductions were seen — read
 // from and written to the game's profile data (Zemti4ProfileData), so that
 // they are kept with the player and saved with the profile. Installed once
 // at start-up:
@@ -29,6 +30,10 @@ class Zemti4SessionProfile : public SessionProfile {
   bool HasViewedReflectorHelp() const override;
   // Told through "OnViewedReflectorHelp", the event the profile data keeps.
   void SetViewedReflectorHelp() override;
+  bool HasViewedWildBallPuzzleHelp() const override;
+  void SetViewedWildBallPuzzleHelp() override;
+  bool HasViewedColorReplacerPuzzleHelp() const override;
+  void SetViewedColorReplacerPuzzleHelp() override;
 
  private:
   Zemti4ProfileData* Data() const;

@@ -197,12 +197,45 @@ TEST_F(TrainBuildingTest, PuzzleTrainsKeepAFreePlaceAtEachGap) {
     }
     EXPECT_EQ(joins, c.joins);
     EXPECT_FLOAT_EQ(train->At(0)->GetTrackPosition().GetDistanceFromStart(), 40.0f);
+    for (const TrainPiece* piece : train->GetPieces()) EXPECT_FALSE(piece->IsMarkedForDestruction());
   }
   // The gap leaves one ball's width between red and blue.
   PuzzleTrainBuildingStrategy gap("Entry", 0, {"Red", "Gap", "Blue"});
   auto train = Build(gap);
   const float d = train->At(1)->GetTrackPosition().DistanceTo(train->At(2)->GetTrackPosition());
   EXPECT_NEAR(d, 2.0f * (Train::RadiusOf(*train->At(1)) + Train::RadiusOf(*train->At(2))), 1.0f);
+}
+
+// The puzzle lay-out clears the destruction mark of both pieces of every
+// join it makes; a backward walk leaves its last piece unjoined and as it was.
+TEST_F(TrainBuildingTest, PuzzleLayOutUnmarksThePiecesItJoins) {
+  ASSERT_TRUE(vale);
+  const GamePieceFlavor red = GamePieceFlavor::FromName("Red", PLAYER_1);
+  struct Case {
+    int first, last;
+    const char* joins;
+    const char* marks;
+  } cases[] = {{0, 2, "011", "000"}, {2, 0, "011", "100"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.first);
+    std::vector<TrainPiece*> list;
+    for (int i = 0; i < 3; ++i) {
+      list.push_back(new TrainBall(red));
+      list.back()->MarkForDestruction();
+    }
+    PuzzleTrainBuildingStrategy puzzle("Entry", 0, {});
+    TrackPosition start(vale->GetSectionByName("Entry"));
+    start.Advance(100.0f);
+    puzzle.LayOutPieces(list, c.first, c.last, start);
+    std::string joins, marks;
+    for (TrainPiece* piece : list) {
+      joins += piece->IsJoined() ? '1' : '0';
+      marks += piece->IsMarkedForDestruction() ? '1' : '0';
+      delete piece;
+    }
+    EXPECT_EQ(joins, c.joins);
+    EXPECT_EQ(marks, c.marks);
+  }
 }
 
 }  // namespace

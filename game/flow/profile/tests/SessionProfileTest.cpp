@@ -22,8 +22,14 @@ class SessionProfileTest : public ProfileDataFixture {
 TEST_F(SessionProfileTest, SeenScreensSurviveSavingAndReloadingTheProfile) {
   EXPECT_FALSE(session.HasSeenHowToPlay("Classic"));
   EXPECT_FALSE(session.HasViewedReflectorHelp());
+  EXPECT_FALSE(session.HasViewedWildBallPuzzleHelp());
+  EXPECT_FALSE(session.HasViewedColorReplacerPuzzleHelp());
   session.SetSeenHowToPlay("Classic");
   session.SetViewedReflectorHelp();
+  session.SetViewedColorReplacerPuzzleHelp();
+  EXPECT_TRUE(data.HasViewedColorReplacerPuzzleHelp());
+  EXPECT_FALSE(session.HasViewedWildBallPuzzleHelp());
+  session.SetViewedWildBallPuzzleHelp();
   EXPECT_TRUE(data.HasSeenHowToPlay("classic"));
   EXPECT_FALSE(session.HasSeenHowToPlay("Centipede"));
 
@@ -38,6 +44,8 @@ TEST_F(SessionProfileTest, SeenScreensSurviveSavingAndReloadingTheProfile) {
   Zemti4SessionProfile next([&reloaded] { return &reloaded; });
   EXPECT_TRUE(next.HasSeenHowToPlay("Classic"));
   EXPECT_TRUE(next.HasViewedReflectorHelp());
+  EXPECT_TRUE(next.HasViewedWildBallPuzzleHelp());
+  EXPECT_TRUE(next.HasViewedColorReplacerPuzzleHelp());
   EXPECT_FALSE(next.HasSeenHowToPlay("Survival"));
 }
 
@@ -46,6 +54,8 @@ TEST_F(SessionProfileTest, WithoutProfileDataNothingIsSeenOrKept) {
   none.SetSeenHowToPlay("Classic");
   EXPECT_FALSE(none.HasSeenHowToPlay("Classic"));
   EXPECT_FALSE(none.HasViewedReflectorHelp());
+  EXPECT_FALSE(none.HasViewedWildBallPuzzleHelp());
+  EXPECT_FALSE(none.HasViewedColorReplacerPuzzleHelp());
   EXPECT_FALSE(data.HasSeenHowToPlay("Classic"));
 }
 
