@@ -5,8 +5,11 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "game/playfield/Track.h"
+#include "game/playfield/TrainPusherThatHovers.h"
 #include "game/playfield/TrackFile.h"
 #include "testing/LogCapture.h"
 
@@ -141,6 +144,24 @@ TEST(SampleTracks, TheNamesTheTrackObjectsAskForExist) {
   const std::string sounds = ReadText(sources / "GameSounds.txt");
   for (const char* sound : {"Sound ReflectorSpawn ", "Sound ReflectorBounce "}) {
     EXPECT_NE(sounds.find(sound), std::string::npos) << sound;
+  }
+}
+
+// The pushers' animations are in the sample data, the treasure hunt's
+// hovering one among them (without it its trains showed two balls and no
+// pusher).
+TEST(SampleTracks, EveryPushersAnimationsExist) {
+  const char* source = std::getenv("ZEMTI_SOURCE_DIR");
+  ASSERT_NE(source, nullptr) << "run through CTest";
+  const std::string sequences = ReadText(std::filesystem::path(source) / "data" / "anims" / "pushers.animset");
+  std::vector<std::string> names = {TrainPusherThatHovers::kAnimation};
+  for (const char* kind : {"Normal", "Red", "Green", "Final"}) {
+    for (const char* state : {"Walk", "Back1", "Back2", "Back3", "Death"}) {
+      names.push_back(std::string(kind) + "Pusher" + state);
+    }
+  }
+  for (const std::string& name : names) {
+    EXPECT_NE(sequences.find("name \"" + name + "\""), std::string::npos) << name;
   }
 }
 
