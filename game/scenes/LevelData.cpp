@@ -10,6 +10,7 @@
 #include "engine/data/GameDataParser.h"
 #include "game/scenes/BattleLevelData.h"
 #include "game/scenes/ClassicLevelData.h"
+#include "game/scenes/SurvivalLevelData.h"
 
 namespace tesk {
 namespace {
@@ -67,9 +68,10 @@ std::unique_ptr<LevelData> LevelData::CreateForMode(const TeskPath& base, const 
     if (Is(mode, "Battle")) {
       return std::make_unique<BattleLevelData>(path, true, thiefBattle, thiefName);
     }
-    // "Puzzle", "CrossingTheNile", "Survival" and "TreasureHunter" come with
+    // "Puzzle", "CrossingTheNile" and "TreasureHunter" come with
     // their modes' level data.
     if (Is(mode, "Centipede")) return std::make_unique<CentipedeLevelData>(path);
+    if (Is(mode, "Survival")) return std::make_unique<SurvivalLevelData>(path);
   } catch (const TeskException& error) {
     // Already reported where it was found; the level is not played.
     LogSystem::Get().LogColored(Rgba::kRed, "Level file %s could not be read: %s",

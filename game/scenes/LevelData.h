@@ -35,7 +35,7 @@ class LevelData {
   LevelData(const LevelData&) = delete;
   LevelData& operator=(const LevelData&) = delete;
 
-  // The level data of the mode ("Classic", "Battle", "Centipede", ignoring
+  // The level data of the mode ("Classic", "Battle", "Centipede", "Survival", ignoring
   // case) read from base/mode/fileName; null for a mode without level data
   // or a file whose contents could not be read (reported, file and line).
   // A missing file gives level data whose name is empty.
