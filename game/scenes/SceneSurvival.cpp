@@ -79,8 +79,8 @@ float SceneSurvival::GetTimerSeconds() const {
 
 void SceneSurvival::UpdateTimerDisplay() {
   const float seconds = GetTimerSeconds();
-  // Far beyond any level (a day's play), the text keeps its width.
-  const float shown = std::min(seconds, 359999.0f);
+  // Within what the whole-second count holds, however long an endless level runs.
+  const float shown = std::min(seconds, 4.0e9f);
   NamedParams params;
   params.Set("Text", FormatMinutesSeconds(static_cast<std::uint32_t>(shown)));
   EventSystem::Get().FireEvent("UIDisplaySurvivalTimer", &params);
