@@ -1,6 +1,7 @@
 // Fuzz target: what a level is read from. The input is a level file, read
 // as a ".lvl" file of every mode ("levels/Classic/fuzz.lvl",
-// "levels/Centipede/fuzz.lvl", "levels/Battle/fuzz.lvl"); "=== name"
+// "levels/Centipede/fuzz.lvl", "levels/Battle/fuzz.lvl",
+// "levels/Survival/fuzz.lvl"); "=== name"
 // sections are further files: a name without a folder lies beside the level
 // in every mode's folder (files the level includes), others are placed as
 // named. Two of them are read by readers of their own when present: the
@@ -26,6 +27,7 @@
 #include "game/scenes/ClassicLevelData.h"
 #include "game/scenes/GameDifficulty.h"
 #include "game/scenes/LevelData.h"
+#include "game/scenes/SurvivalLevelData.h"
 
 using namespace tesk;
 
@@ -35,7 +37,7 @@ PlatformInputSystem* tesk::GetInputSystem() { return nullptr; }
 
 namespace {
 
-const char* const kModes[] = {"Classic", "Centipede", "Battle"};
+const char* const kModes[] = {"Classic", "Centipede", "Battle", "Survival"};
 
 std::string Saved(const LevelData& level) {
   std::ostringstream out;
@@ -52,11 +54,29 @@ bool SameProgression(const LevelData& a, const LevelData& b) {
          x->GetStartingTrackSectionSpawnOrder() == y->GetStartingTrackSectionSpawnOrder();
 }
 
+bool SameNumber(float a, float b) { return a == b || (std::isnan(a) && std::isnan(b)); }
+
+bool SameSurvival(const LevelData& a, const LevelData& b) {
+  const auto* x = dynamic_cast<const SurvivalLevelData*>(&a);
+  const auto* y = dynamic_cast<const SurvivalLevelData*>(&b);
+  if (!x || !y) return !x && !y;
+  const SurvivalTrainSettings& s = x->BaseTrainSettings;
+  const SurvivalTrainSettings& t = y->BaseTrainSettings;
+  return s.NumSpheresToSpawnWith == t.NumSpheresToSpawnWith && SameNumber(s.ColorSpawnStreak, t.ColorSpawnStreak) &&
+         x->AddedFlavorsByDifficulty == y->AddedFlavorsByDifficulty &&
+         x->StreakDeltaByDifficulty == y->StreakDeltaByDifficulty &&
+         SameNumber(x->MinSecondsBeforeNextTrainCanSpawn, y->MinSecondsBeforeNextTrainCanSpawn) &&
+         SameNumber(x->MaxSecondsUntilForceTrainToSpawn, y->MaxSecondsUntilForceTrainToSpawn) &&
+         SameNumber(x->WinTimeSeconds, y->WinTimeSeconds) &&
+         x->StartingTrackSectionSpawnOrder == y->StartingTrackSectionSpawnOrder &&
+         x->AllowableTreasureFlavors == y->AllowableTreasureFlavors;
+}
+
 bool SameLevel(const LevelData& a, const LevelData& b) {
   if (a.GetMapPath().GetRelativePath() != b.GetMapPath().GetRelativePath() ||
       a.GetTrackFile() != b.GetTrackFile() || a.GetDisplayName() != b.GetDisplayName() ||
       a.GetMusic() != b.GetMusic() || !SameProgression<ClassicLevelData>(a, b) ||
-      !SameProgression<BattleLevelData>(a, b)) {
+      !SameProgression<BattleLevelData>(a, b) || !SameSurvival(a, b)) {
     return false;
   }
   const auto* x = dynamic_cast<const CentipedeLevelData*>(&a);
