@@ -91,6 +91,7 @@ void SceneSurvival::UpdateCountdown() {
   if (!(t < m_nextBell) || m_nextBell < 0.0) return;
   m_nextBell = std::floor(t);
   PlaySceneSound("TimerBell");
+  LogSystem::Get().LogLevel(kLogLevelTrace, "SURVIVAL: countdown %d\n", static_cast<int>(t));
   const UnicodeString text = FormatLocalizedInt(static_cast<int>(t), "%d");
   AddObject(std::make_unique<GameObjectSurvivalText>(text, SurvivalEndTextFontCenterPos.value,
                                                      SurvivalEndTextFontStartColor.value,
@@ -152,11 +153,13 @@ bool SceneSurvival::IsReadyToFinish() const {
     if (GetLevelData()) self->OnGameWonBegin(*GetLevelData());
     const AABB2d field = GetSceneLinks().GetPlayfieldRect();
     self->AddObject(std::make_unique<EffectSandstorm>(kStormSeconds, field.mins, field.maxs));
+    LogSystem::Get().LogLevel(kLogLevelTrace, "SURVIVAL: the storm rises\n");
     return false;
   }
   // The storm counts as idle; the clean-up waits for it to blow over too.
   if (!AreAllObjectsIdle() || IsStormRunning()) return false;
   m_wonCleanupDone = true;
+  LogSystem::Get().LogLevel(kLogLevelTrace, "SURVIVAL: the storm has blown over\n");
   return true;
 }
 
@@ -189,6 +192,8 @@ bool SceneSurvival::CanSpawnTrain(int argument) const {
 
 void SceneSurvival::SpawnTrain(int, int, int) {
   ++m_trainsSpawned;
+  LogSystem::Get().LogLevel(kLogLevelTrace, "SURVIVAL: train %d enters at %.1f s\n", m_trainsSpawned,
+                            GetSecondsPlayed());
   if (!GetSceneTrainLinks().makeSurvivalTrain) return;
   AddTrain(GetSceneTrainLinks().makeSurvivalTrain(GetTrack(), m_settings, m_trainsSpawned, GetSecondsPlayed()));
 }
