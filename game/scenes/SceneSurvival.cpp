@@ -136,6 +136,7 @@ std::vector<std::string> SceneSurvival::GetAllowableTreasureFlavors() const {
 }
 
 bool SceneSurvival::IsStormRunning() const {
+  // The storm joins the objects on the next frame: until then it is pending.
   if (GetPendingObjectCount() > 0) return true;
   for (const auto& object : GetObjects()) {
     if (dynamic_cast<const EffectSandstorm*>(object.get()) && !object->IsFinished()) return true;
@@ -147,6 +148,8 @@ bool SceneSurvival::IsReadyToFinish() const {
   if (m_wonCleanupDone) return false;
   if (!m_wonCleanupStarted) {
     if (!AreAllObjectsIdle()) return false;
+    // The family's Winning update polls this answer every frame; the
+    // clean-up's two phases run as it is asked.
     auto* self = const_cast<SceneSurvival*>(this);
     self->m_wonCleanupStarted = true;
     EventSystem::Get().FireEvent("OnPowerupTrainBlockerExpire");
