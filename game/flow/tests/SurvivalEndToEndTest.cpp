@@ -152,6 +152,10 @@ TEST_F(SurvivalEndToEnd, TimedSurvivalCountsDownAndTheStormEndsTheWonLevel) {
   ASSERT_TRUE(game.WaitForLog("SURVIVAL: the storm has blown over")) << game.Log();
   EXPECT_TRUE(game.WaitForStack({"Playing", "Survival_Hud", "EndOfLevelAdventureClassic"}))
       << game.LastStack() << "\n" << game.Output();
+  // Every picture, effect and sound the mode names is in the sample data.
+  for (const char* missing : {"missing texture", "Unknown effect", "that does not exist"}) {
+    EXPECT_EQ(game.Log().find(missing), std::string::npos) << missing;
+  }
   game.Keys("alt+F4");
   EXPECT_TRUE(game.Wait(Game::kPatience));
 }
