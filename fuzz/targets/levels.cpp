@@ -3,7 +3,8 @@
 // "levels/Centipede/fuzz.lvl", "levels/Battle/fuzz.lvl",
 // "levels/CrossingTheNile/fuzz.lvl", whose flavour names are checked
 // against a fixed ball set of five colours, "levels/TreasureHunter/fuzz.lvl",
-// "levels/Puzzle/fuzz.lvl"); "=== name" sections are further files: a name without a folder lies beside the level
+// "levels/Puzzle/fuzz.lvl", "levels/Survival/fuzz.lvl"); "=== name" sections
+// are further files: a name without a folder lies beside the level
 // in every mode's folder (files the level includes), others are placed as
 // named. Two of them are read by readers of their own when present: the
 // difficulty table "DifficultyGameVariables.txt" and the ball-set file
@@ -31,6 +32,7 @@
 #include "game/scenes/LevelData.h"
 #include "game/scenes/TreasureHunterLevelData.h"
 #include "game/scenes/PuzzleLevelData.h"
+#include "game/scenes/SurvivalLevelData.h"
 
 using namespace tesk;
 
@@ -40,7 +42,7 @@ PlatformInputSystem* tesk::GetInputSystem() { return nullptr; }
 
 namespace {
 
-const char* const kModes[] = {"Classic", "Centipede", "Battle", "CrossingTheNile", "TreasureHunter", "Puzzle"};
+const char* const kModes[] = {"Classic", "Centipede", "Battle", "CrossingTheNile", "TreasureHunter", "Puzzle", "Survival"};
 
 // The ball set the crossing-the-Nile reader checks flavour names against.
 const char* const kBallSet = R"(
@@ -89,11 +91,27 @@ bool SameTreasureHunter(const LevelData& a, const LevelData& b) {
          x->flavorsByDifficulty == y->flavorsByDifficulty && x->AllowableTreasureFlavors == y->AllowableTreasureFlavors;
 }
 
+bool SameSurvival(const LevelData& a, const LevelData& b) {
+  const auto* x = dynamic_cast<const SurvivalLevelData*>(&a);
+  const auto* y = dynamic_cast<const SurvivalLevelData*>(&b);
+  if (!x || !y) return !x && !y;
+  const SurvivalTrainSettings& s = x->BaseTrainSettings;
+  const SurvivalTrainSettings& t = y->BaseTrainSettings;
+  return s.NumSpheresToSpawnWith == t.NumSpheresToSpawnWith && SameNumber(s.ColorSpawnStreak, t.ColorSpawnStreak) &&
+         x->AddedFlavorsByDifficulty == y->AddedFlavorsByDifficulty &&
+         x->StreakDeltaByDifficulty == y->StreakDeltaByDifficulty &&
+         SameNumber(x->MinSecondsBeforeNextTrainCanSpawn, y->MinSecondsBeforeNextTrainCanSpawn) &&
+         SameNumber(x->MaxSecondsUntilForceTrainToSpawn, y->MaxSecondsUntilForceTrainToSpawn) &&
+         SameNumber(x->WinTimeSeconds, y->WinTimeSeconds) &&
+         x->StartingTrackSectionSpawnOrder == y->StartingTrackSectionSpawnOrder &&
+         x->AllowableTreasureFlavors == y->AllowableTreasureFlavors;
+}
+
 bool SameLevel(const LevelData& a, const LevelData& b) {
   if (a.GetMapPath().GetRelativePath() != b.GetMapPath().GetRelativePath() ||
       a.GetTrackFile() != b.GetTrackFile() || a.GetDisplayName() != b.GetDisplayName() ||
       a.GetMusic() != b.GetMusic() || !SameProgression<ClassicLevelData>(a, b) ||
-      !SameProgression<BattleLevelData>(a, b)) {
+      !SameProgression<BattleLevelData>(a, b) || !SameSurvival(a, b)) {
     return false;
   }
   if (!SameTreasureHunter(a, b)) return false;

@@ -1,6 +1,7 @@
 #include "game/campaigns/SingleLevelCampaign.h"
 
 #include "engine/core/Log.h"
+#include "engine/core/NoCaseString.h"
 #include "engine/files/TeskPath.h"
 #include "engine/ui/GameUI.h"
 #include "game/campaigns/CampaignBehavior.h"
@@ -56,8 +57,8 @@ void SingleLevelCampaign::Fail() {
 
 void SingleLevelCampaign::BuildLevel() {
   if (IsPlainLevelName(m_levelName) && IsPlainLevelName(m_modeName)) {
-    m_levelData = LevelData::CreateForMode(TeskPath("GameDataPath", "levels"), m_modeName, m_levelName + ".lvl",
-                                           false, "");
+    m_levelData = LevelData::CreateForMode(TeskPath("GameDataPath", "levels"), LevelModeOf(m_modeName),
+                                           m_levelName + ".lvl", false, "");
   }
   if (!m_levelData || m_levelData->GetName().empty()) {
     LogSystem::Get().LogColored(Rgba::kRed, "'%s %s %s' is not a valid level.\n", m_levelName.c_str(),
@@ -66,7 +67,7 @@ void SingleLevelCampaign::BuildLevel() {
     return;
   }
 
-  m_behaviour = CreateGameCampaignBehavior("adventure", m_difficultyName);
+  m_behaviour = CreateGameCampaignBehavior(BehaviourOf(m_modeName), m_difficultyName);
   std::unique_ptr<Scene> scene = MakeScene(*m_levelData, *m_behaviour);
   if (!scene) {
     LogSystem::Get().LogColored(Rgba::kRed, "The %s mode has no scene to play '%s' yet.\n",
@@ -100,6 +101,14 @@ void SingleLevelCampaign::Draw() {
 
 bool SingleLevelCampaign::OnInput(const InputEvent& event) {
   return m_levelSession && m_levelSession->OnInput(event);
+}
+
+std::string SingleLevelCampaign::LevelModeOf(const std::string& modeName) {
+  return CompareNoCase(modeName, "endless") == 0 ? std::string("Survival") : modeName;
+}
+
+std::string SingleLevelCampaign::BehaviourOf(const std::string& modeName) {
+  return CompareNoCase(modeName, "endless") == 0 ? std::string("freeplay") : std::string("adventure");
 }
 
 bool IsPlainLevelName(const std::string& name) {

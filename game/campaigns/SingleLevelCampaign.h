@@ -1,7 +1,9 @@
 #pragma once
 // SingleLevelCampaign ("singlelevel"): plays one level, named by its level
 // name (the ".lvl" file's name in the mode's folder under "levels"), its
-// game mode and a difficulty, with the adventure behaviour. The level is
+// game mode and a difficulty, with the adventure behaviour. The mode
+// "endless" plays a level of the Survival folder with the plain "freeplay"
+// behaviour (survival without a time limit). The level is
 // built on the main thread when the campaign starts; "RestartLevel" builds
 // it anew, "NextLevel" finishes the campaign (the game returns to the menus).
 // A level that cannot be read (missing, damaged, or its reader gives up with
@@ -39,6 +41,10 @@ class SingleLevelCampaign : public CampaignBase {
   std::string GetFailureText() const override { return m_failureText; }
 
   static constexpr const char* kLevelLoadFailedText = "#LevelLoadFailed";
+
+  // The level folder and the campaign behaviour a mode name is played with.
+  static std::string LevelModeOf(const std::string& modeName);
+  static std::string BehaviourOf(const std::string& modeName);
 
   // "NextLevel": the player moves on.
   void OnNextLevel() { m_finished = true; }

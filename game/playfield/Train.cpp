@@ -3,6 +3,7 @@
 #include "game/playfield/Train.h"
 
 #include <boost/signals2/connection.hpp>
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/Assert.h"
@@ -216,6 +217,12 @@ bool Train::HasUnsettledPieces() const {
   if (HasReachedTrackEnd() && lead && lead->GetTrackPosition().GetSection()) {
     const TrackSection* section = lead->GetTrackPosition().GetSection();
     if (!section->m_vertices.empty()) threshold = section->m_vertices.back()->speed;
+    // Pieces roll at the track's speed times the scene's and the powerups'
+    // factors (the survival ramp lifts them above 1): a train rolling out at
+    // that speed has settled.
+    if (m_track && !m_track->IsLevelOver()) {
+      threshold *= std::max(1.0f, m_track->GetSceneSpeedFactor() * m_track->GetSpeedModifier() * m_speedMultiplier);
+    }
   }
   for (const TrainPiece* piece : m_pieces) {
     if (piece && std::fabs(piece->GetVelocity()) > threshold) return true;

@@ -13,6 +13,7 @@
 #include "game/scenes/CrossingTheNileLevelData.h"
 #include "game/scenes/TreasureHunterLevelData.h"
 #include "game/scenes/PuzzleLevelData.h"
+#include "game/scenes/SurvivalLevelData.h"
 
 namespace tesk {
 namespace {
@@ -71,10 +72,10 @@ std::unique_ptr<LevelData> LevelData::CreateForMode(const TeskPath& base, const 
       return std::make_unique<BattleLevelData>(path, true, thiefBattle, thiefName);
     }
     if (Is(mode, "Puzzle")) return std::make_unique<PuzzleLevelData>(path);
-    // "Survival" comes with its mode's level data.
     if (Is(mode, "Centipede")) return std::make_unique<CentipedeLevelData>(path);
     if (Is(mode, "CrossingTheNile")) return std::make_unique<CrossingTheNileLevelData>(path);
     if (Is(mode, "TreasureHunter")) return std::make_unique<TreasureHunterLevelData>(path);
+    if (Is(mode, "Survival")) return std::make_unique<SurvivalLevelData>(path);
   } catch (const TeskException& error) {
     // Already reported where it was found; the level is not played.
     LogSystem::Get().LogColored(Rgba::kRed, "Level file %s could not be read: %s",

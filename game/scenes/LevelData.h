@@ -36,7 +36,7 @@ class LevelData {
   LevelData& operator=(const LevelData&) = delete;
 
   // The level data of the mode ("Classic", "Battle", "Puzzle", "Centipede",
-  // "CrossingTheNile", "TreasureHunter", ignoring case) read from
+  // "CrossingTheNile", "TreasureHunter", "Survival", ignoring case) read from
   // base/mode/fileName; null for a mode without level data or a file whose
   // contents could not be read (reported, file and line).
   // A missing file gives level data whose name is empty.

@@ -10,6 +10,7 @@
 #include "game/playfield/TrainWedge.h"
 #include "game/scenes/ClassicLevelData.h"
 #include "game/scenes/SceneLinks.h"
+#include "game/scenes/SurvivalLevelData.h"
 
 namespace tesk {
 
@@ -72,6 +73,7 @@ class TrainOnScene : public SceneTrain {
   bool IsLeadPieceInDanger() const override { return m_train->IsLeadPieceInDanger(); }
   float GetLeadDistanceToEnd() const override { return m_train->GetLeadDistanceToEnd(); }
   bool IsTailPieceInSpawnRestrictiveSection() const override { return m_train->IsTailPieceInSpawnRestrictiveSection(); }
+  float GetTailDistanceFromStart() const override { return m_train->GetTailDistanceFromStart(); }
   bool HasReachedTrackEnd() const override { return m_train->HasReachedTrackEnd(); }
   bool HasUnsettledPieces() const override { return m_train->HasUnsettledPieces(); }
   bool HasFullyExitedTrack() const override { return m_train->HasFullyExitedTrack(); }
@@ -187,6 +189,13 @@ void InstallLevelTrainMaker() {
     auto strategy =
         std::make_unique<BattleTrainBuildingStrategy>(settings.ColorSpawnStreak, settings.GamePieceFlavors, facing);
     return MakeSceneTrain(std::move(strategy), track, player, facing, count);
+  };
+  GetSceneTrainLinks().makeSurvivalTrain = [](Track* track, const SurvivalTrainSettings& settings, int trainNumber,
+                                               double secondsPlayed) -> std::unique_ptr<SceneTrain> {
+    if (!track) return nullptr;
+    auto strategy = std::make_unique<SurvivalTrainBuildingStrategy>(
+        settings.NumSpheresToSpawnWith, settings.ColorSpawnStreak, settings.AddedFlavors, trainNumber, secondsPlayed);
+    return MakeSceneTrain(std::move(strategy), track, PLAYER_1, 1, 25);
   };
 }
 

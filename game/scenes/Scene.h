@@ -88,6 +88,8 @@ class Scene : public boost::signals2::trackable, public ShotSink, public Powerup
   void DiscardShooterAmmo();
   const GamePieceFlavor* GetRandomAmmoFlavor(int a, int b);
   void OnPlayedMap();
+  // Whether secondsPlayed runs (a mode may hold the clock, and start it again).
+  void SetStarted(bool started) { m_started = started; }
   // While the first shooter's shots are sped up: the aimer picture from
   // the aim target down to the shooter, tinted with the held shot's colour.
   void LoadShooterAimerSprites();

@@ -33,6 +33,7 @@ class Track;
 class TrackPosition;
 class TrainWedge;
 struct TrainSpawnSettings;
+struct SurvivalTrainSettings;
 
 // A piece of a train as the scenes see it.
 struct SceneTrainPiece {
@@ -74,6 +75,8 @@ class SceneTrain {
   // float when it cannot be computed.
   virtual float GetLeadDistanceToEnd() const = 0;
   virtual bool IsTailPieceInSpawnRestrictiveSection() const = 0;
+  // Track distance of the last piece from the track's start (a stand-in: far in).
+  virtual float GetTailDistanceFromStart() const { return 1.0e30f; }
   virtual bool HasReachedTrackEnd() const = 0;
   virtual bool HasUnsettledPieces() const = 0;
   virtual bool HasFullyExitedTrack() const = 0;
@@ -219,6 +222,11 @@ struct SceneTrainLinks {
   // The mushroom a collideable is (a view the scene keeps while the
   // collideable lives), or null.
   std::function<std::unique_ptr<SceneMushroom>(GameObjectCollideable& object)> asMushroom;
+  // A survival train: the `trainNumber`-th of the level (1 for the first),
+  // its colours unlocked so far and its odds falling with the time played.
+  std::function<std::unique_ptr<SceneTrain>(Track* track, const SurvivalTrainSettings& settings, int trainNumber,
+                                            double secondsPlayed)>
+      makeSurvivalTrain;
 };
 
 SceneTrainLinks& GetSceneTrainLinks();

@@ -41,6 +41,10 @@ const std::vector<std::string> kPlaying = {"Playing", "CrossingTheNile_Hud"};
 int WindowX(float canvasX) { return static_cast<int>(std::lround((canvasX - 113.67f) * 1.5f)); }
 int WindowY(float canvasY) { return static_cast<int>(std::lround(canvasY * 1.5f)); }
 
+// The level's fourth colour: the yellow balls, lit and shaded (blue at
+// most 30 % of red; the sand's blue is about half its red).
+bool IsYellowBall(const Rgb& p) { return p.r >= 120 && p.g * 100 >= p.r * 75 && p.b * 100 <= p.r * 30; }
+
 bool IsRingGold(const Rgb& p) { return p.r >= 225 && p.g >= 165 && p.g <= 225 && p.b >= 40 && p.b <= 130; }
 
 class NileEndToEnd : public DrivenGameTest {
@@ -51,13 +55,15 @@ class NileEndToEnd : public DrivenGameTest {
     if (!display.StartWindowManager()) GTEST_SKIP() << "needs openbox";
   }
 
-  // Ball points (every fourth pixel) between two canvas rows, across the window.
+  // Ball points (every fourth pixel) between two canvas rows, across the
+  // window: a ball gives about 170. The river's trains are of four colours
+  // drawn at random, so every colour counts.
   int BallsBetween(Game& game, const fs::path& shot, float top, float bottom) {
     int count = 0;
     for (int y = WindowY(top); y < WindowY(bottom); y += 4) {
       for (int x = 0; x < 1024; x += 4) {
         const std::optional<Rgb> p = game.PixelOf(shot, x, y);
-        if (p && IsBall(*p)) ++count;
+        if (p && (IsBall(*p) || IsYellowBall(*p))) ++count;
       }
     }
     return count;
@@ -88,8 +94,8 @@ TEST_F(NileEndToEnd, TheRiverFillsFastThenTheRaftRollsToItsLandingAndTheLevelIsL
   ASSERT_TRUE(game.WaitForStack(kHowToPlay)) << game.LastStack() << "\n" << game.Output();
   const fs::path howTo = folder / "howto.png";
   ASSERT_TRUE(game.Screenshot(howTo));
-  // The raft's train stands on its stretch, its red, green and blue balls
-  // seen left of the dialog (the yellow ones are not counted).
+  // The raft's train stands on its stretch, its balls seen left of the
+  // dialog.
   EXPECT_GE(BallsBetween(game, howTo, 280.0f, 312.0f), 30) << "no raft train before play";
 
   game.Click(512, 512);
@@ -108,7 +114,7 @@ TEST_F(NileEndToEnd, TheRiverFillsFastThenTheRaftRollsToItsLandingAndTheLevelIsL
   game.Keys("F6");
   const fs::path ring = folder / "ring.png";
   int gold = 0;
-  for (auto end = std::chrono::steady_clock::now() + 30s; gold < 60 && std::chrono::steady_clock::now() < end;) {
+  for (auto end = std::chrono::steady_clock::now() + Game::kPatience; gold < 60 && std::chrono::steady_clock::now() < end;) {
     std::this_thread::sleep_for(200ms);
     ASSERT_TRUE(game.Screenshot(ring));
     gold = RingGold(game, ring);

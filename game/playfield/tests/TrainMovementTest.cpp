@@ -153,5 +153,25 @@ TEST_F(TrainMovementTest, EmptyTrainIsLeftAlone) {
   EXPECT_EQ(train.GetGapToTrain(train, gap), 0);
 }
 
+// A train rolling out past the end at the track's speed has settled, also
+// when the scene runs the track faster (the survival ramp): only pieces
+// faster than that are still moving into place.
+TEST_F(TrainMovementTest, ATrainRollingOutAtTheScenesSpeedHasSettled) {
+  auto train = Make({"P", "red", "blue"}, 3010.0f);
+  ASSERT_TRUE(train->HasReachedTrackEnd());
+  const struct {
+    float sceneFactor;
+    float velocity;
+    bool unsettled;
+  } cases[] = {{1.0f, 100.0f, false}, {1.0f, 110.0f, true}, {1.1f, 110.0f, false},
+               {1.1f, 130.0f, true},  {0.9f, 100.0f, false}};
+  for (const auto& c : cases) {
+    track->SetSceneSpeedFactor(c.sceneFactor);
+    train->SetAllPieceVelocities(c.velocity);
+    EXPECT_EQ(train->HasUnsettledPieces(), c.unsettled) << c.sceneFactor << " " << c.velocity;
+  }
+  track->SetSceneSpeedFactor(1.0f);
+}
+
 }  // namespace
 }  // namespace tesk

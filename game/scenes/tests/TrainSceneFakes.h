@@ -147,6 +147,7 @@ class FakeTrain : public SceneTrain {
   bool IsLeadPieceInDanger() const override { return inDanger; }
   float GetLeadDistanceToEnd() const override { return distanceToEnd; }
   bool IsTailPieceInSpawnRestrictiveSection() const override { return tailRestrictive; }
+  float GetTailDistanceFromStart() const override { return tailDistance; }
   bool HasReachedTrackEnd() const override { return reachedEnd; }
   bool HasUnsettledPieces() const override { return false; }
   bool HasFullyExitedTrack() const override { return exited; }
@@ -179,6 +180,7 @@ class FakeTrain : public SceneTrain {
   bool inDanger = false;
   float distanceToEnd = 1000.0f;
   bool tailRestrictive = false;
+  float tailDistance = 1000.0f;
   bool reachedEnd = false;
   bool exited = false;
   bool beforeStart = false;
