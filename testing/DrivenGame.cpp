@@ -124,6 +124,12 @@ bool DrivenGame::WaitForAnswers(const char* line, std::chrono::seconds limit) {
 }
 
 bool DrivenGame::PressAndWaitFor(const std::string& key, const std::string& text, std::chrono::seconds limit) {
+  const std::size_t before = CountOccurrences(Output(), text);
+  Keys(key);
+  return WaitForOutput(text, before + 1, limit);
+}
+
+bool DrivenGame::PressAndWaitForLog(const std::string& key, const std::string& text, std::chrono::seconds limit) {
   const std::size_t before = CountOccurrences(Log(), text);
   Keys(key);
   return WaitForLog(text, before + 1, limit);

@@ -93,11 +93,13 @@ class DrivenGame : public GameProcess {
   // (with the stack key bound, once the game has seen the motion).
   void Click(int x, int y);
 
-  // Presses `key` once and waits until `text` stands in the game's log (see
-  // Log()) once more than before: a key whose effect the game logs (a
-  // developer binding such as "ApplicationTimescale 0.1") is known to have
-  // arrived.
+  // Presses `key` once and waits until `text` stands in the output once more
+  // than before.
   bool PressAndWaitFor(const std::string& key, const std::string& text, std::chrono::seconds limit = kPatience);
+  // The same for the game's log (see Log()): a key whose effect the game
+  // logs (a developer binding such as "ApplicationTimescale 0.1") is known
+  // to have arrived.
+  bool PressAndWaitForLog(const std::string& key, const std::string& text, std::chrono::seconds limit = kPatience);
 
   // Presses the stack key once and waits for the whole report: the screens'
   // names, bottom first; nothing when no report came within `limit`.

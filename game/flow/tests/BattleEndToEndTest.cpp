@@ -152,7 +152,7 @@ TEST_F(BattleEndToEnd, TheHolderStandsBetweenTheTwoSidesTrains) {
   // scale, on F8), so that a shot's flight and the moments between the
   // force ball's arrival and the end last over several screenshots however
   // quickly the machine plays.
-  ASSERT_TRUE(game.PressAndWaitFor("F8", "Setting ApplicationTimescale to 0.25x"));
+  ASSERT_TRUE(game.PressAndWaitForLog("F8", "Setting ApplicationTimescale to 0.25x"));
 
   // Every new force ball of the computer is looked for on a screenshot
   // taken as soon as the log tells of it: red pusher shell around where the

@@ -111,7 +111,7 @@ class CatchablesEndToEnd : public DrivenGameTest {
     if (!game.WaitForStack(kHowToPlay)) return false;
     game.Click(512, 512);
     if (!game.WaitForStack(kPlaying)) return false;
-    return game.PressAndWaitFor("F8", "Setting ApplicationTimescale to 0.1x");
+    return game.PressAndWaitForLog("F8", "Setting ApplicationTimescale to 0.1x");
   }
 
   // Pixels of a box of a picture that pass the test.
@@ -234,7 +234,7 @@ TEST_F(CatchablesEndToEnd, AShotChestDropsCoinsOneIsCaughtWithItsValueAndCleared
         << Events(game.Log());
     if (gone && CountOccurrences(game.Log(), kArtifactShot) == shotBefore) continue;
     ++chests;
-    ASSERT_TRUE(game.PressAndWaitFor("F9", "Setting ApplicationTimescale to 0.03x"));
+    ASSERT_TRUE(game.PressAndWaitForLog("F9", "Setting ApplicationTimescale to 0.03x"));
     // The shot releases the chest's coins at once.
     EXPECT_GE(CountOccurrences(After(game.Log(), kArtifactShot), kCoinSpawned), kChestCoins) << Events(game.Log());
 

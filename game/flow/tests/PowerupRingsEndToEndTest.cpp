@@ -97,7 +97,7 @@ TEST_F(PowerupRingsEndToEnd, ACaughtSlowShowsARingInTheMiddleSlotThatEmptiesBlin
       }
     }
   }
-  ASSERT_TRUE(game.PressAndWaitFor("F8", "Setting ApplicationTimescale to 0.25x"));
+  ASSERT_TRUE(game.PressAndWaitForLog("F8", "Setting ApplicationTimescale to 0.25x"));
   const fs::path before = folder / "before.png";
   ASSERT_TRUE(game.Screenshot(before));
   game.Keys("F6");

@@ -253,11 +253,11 @@ TEST_F(PowerupsEndToEnd, PickupsSpecialShotsStormBlockersScorpionAndTheChainLamp
   }
   Keep("lamp.png");
 
-  ASSERT_TRUE(game.PressAndWaitFor("F10", "Setting ApplicationTimescale to 0.1x"));
+  ASSERT_TRUE(game.PressAndWaitForLog("F10", "Setting ApplicationTimescale to 0.1x"));
 
   // A falling pickup: the scarab body with the fireball's icon, about the
   // middle of the field where it was dropped.
-  ASSERT_TRUE(game.PressAndWaitFor("F12", "CATCHABLE: a powerup 'fireball'"));
+  ASSERT_TRUE(game.PressAndWaitForLog("F12", "CATCHABLE: a powerup 'fireball'"));
   const std::optional<Point> dropped = PointAfter(game.Log(), "CATCHABLE: spawned at");
   ASSERT_TRUE(dropped);
   int shell = 0, icon = 0;
@@ -271,8 +271,8 @@ TEST_F(PowerupsEndToEnd, PickupsSpecialShotsStormBlockersScorpionAndTheChainLamp
 
   // The scorpion starts at the track's end and runs back along the track
   // towards the trains until it has eaten its balls.
-  ASSERT_TRUE(game.PressAndWaitFor("F11", "Setting ApplicationTimescale to 0.03x"));
-  ASSERT_TRUE(game.PressAndWaitFor("F9", "POWERUP: the scorpion starts at")) << Events(game.Log());
+  ASSERT_TRUE(game.PressAndWaitForLog("F11", "Setting ApplicationTimescale to 0.03x"));
+  ASSERT_TRUE(game.PressAndWaitForLog("F9", "POWERUP: the scorpion starts at")) << Events(game.Log());
   const std::optional<Point> start = PointAfter(game.Log(), "POWERUP: the scorpion starts at");
   ASSERT_TRUE(start);
   std::optional<Point> first;
@@ -292,7 +292,7 @@ TEST_F(PowerupsEndToEnd, PickupsSpecialShotsStormBlockersScorpionAndTheChainLamp
     }
     return game.Log().find("POWERUP: the scorpion stops") != std::string::npos;
   })) << Events(game.Log());
-  ASSERT_TRUE(game.PressAndWaitFor("F10", "Setting ApplicationTimescale to 0.1x"));
+  ASSERT_TRUE(game.PressAndWaitForLog("F10", "Setting ApplicationTimescale to 0.1x"));
   EXPECT_GE(farthest, 60.0) << "the scorpion was never seen away from its start";
   const std::optional<Point> stop = PointAfter(game.Log(), "POWERUP: the scorpion stops at");
   ASSERT_TRUE(stop);
@@ -303,7 +303,7 @@ TEST_F(PowerupsEndToEnd, PickupsSpecialShotsStormBlockersScorpionAndTheChainLamp
 
   // The held fireball: its glow on the shooter's ring, its reticle (a ring of
   // fire) on the train above.
-  ASSERT_TRUE(game.PressAndWaitFor("F6", "showing \"Fireball!\""));
+  ASSERT_TRUE(game.PressAndWaitForLog("F6", "showing \"Fireball!\""));
   int glow = 0, reticle = 0;
   EXPECT_TRUE(PollUntil(game, Game::kPatience, [&](const fs::path& shot) {
     glow = CountBox(game, shot, 150, 625, 210, 685, IsFire);
@@ -336,7 +336,7 @@ TEST_F(PowerupsEndToEnd, PickupsSpecialShotsStormBlockersScorpionAndTheChainLamp
   // The train blocker: a spiked iron ball at the track's last section,
   // where there was only the groove before.
   ASSERT_TRUE(game.Screenshot(folder / "before-blocker.png"));
-  ASSERT_TRUE(game.PressAndWaitFor("F8", "POWERUP: a track blocker at"));
+  ASSERT_TRUE(game.PressAndWaitForLog("F8", "POWERUP: a track blocker at"));
   const std::optional<Point> blocker = PointAfter(game.Log(), "POWERUP: a track blocker at");
   ASSERT_TRUE(blocker);
   EXPECT_LT(Count(game, folder / "before-blocker.png", *blocker, 45, IsIron), 20);
@@ -355,7 +355,7 @@ TEST_F(PowerupsEndToEnd, PickupsSpecialShotsStormBlockersScorpionAndTheChainLamp
   // starts some 60 pixels above the bottom and rises 6 pixels a second
   // here, but a loaded machine's screenshots may come too seldom to see
   // the lower band dusted alone, so the order is not asserted.
-  ASSERT_TRUE(game.PressAndWaitFor("F7", "POWERUP: a sandstorm rises"));
+  ASSERT_TRUE(game.PressAndWaitForLog("F7", "POWERUP: a sandstorm rises"));
   ASSERT_TRUE(game.Screenshot(folder / "storm-start.png"));
   const Band low{300, 590, 700, 650}, high{350, 490, 650, 545};
   const std::vector<Point> lowGroove = Matching(game, folder / "storm-start.png", low, IsGroove);
