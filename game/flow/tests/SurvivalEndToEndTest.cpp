@@ -127,7 +127,7 @@ TEST_F(SurvivalEndToEnd, TimedSurvivalCountsDownAndTheStormEndsTheWonLevel) {
     SlowEachNewTrain(game);
     std::this_thread::sleep_for(200ms);
   }
-  game.Keys("F8");
+  ASSERT_TRUE(game.PressAndWaitForLog("F8", "Setting ApplicationTimescale to 0.2x"));
   ASSERT_TRUE(game.WaitForLog("SURVIVAL: countdown 5")) << game.Log();
   const fs::path countdown = folder / "survival-countdown.png";
   ASSERT_TRUE(game.Screenshot(countdown));
