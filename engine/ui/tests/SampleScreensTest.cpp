@@ -10,7 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/EventSystem.h"
+#include "engine/core/NamedParams.h"
 #include "engine/core/NoCaseString.h"
+#include "engine/core/StringHelpers.h"
 #include "engine/ui/UIAnimation.h"
 #include "engine/ui/tests/UITestSupport.h"
 
@@ -107,6 +110,13 @@ TEST_F(SampleScreens, StylesAndScreensReadCleanly) {
   }
   ASSERT_TRUE(Screen("GameOver")->FindWidget("SkipLevel"));
   EXPECT_TRUE(Screen("GameOver")->FindWidget("SkipLevel")->IsHiddenNow());
+  // The box says why the level was lost: the text the lost level sends.
+  UIWidget* reason = Screen("GameOver")->FindWidget("Reason");
+  ASSERT_TRUE(reason);
+  NamedParams why;
+  why.Set("Text", "The chain reached the end.");
+  EventSystem::Get().FireEvent("UISetGameOverText", &why);
+  EXPECT_EQ(UnicodeToUtf8(reason->GetText()), "The chain reached the end.");
   for (const char* name : {"Classic_Hud", "Centipede_Hud"}) {
     UIScreen* screen = Screen(name);
     ASSERT_TRUE(screen) << name;
