@@ -273,6 +273,21 @@ bool DrivenGame::NameTheFirstPlayer(const std::string& name) {
   return WaitForStack({"MainMenu"});
 }
 
+bool DrivenGame::ScreenshotsUntil(const std::filesystem::path& png, std::chrono::seconds limit,
+                                  const std::function<bool(const std::filesystem::path&)>& done) {
+  for (auto end = std::chrono::steady_clock::now() + limit;;) {
+    if (Screenshot(png) && done(png)) return true;
+    if (std::chrono::steady_clock::now() > end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+}
+
+void WindowManagedGameTest::SetUp() {
+  DrivenGameTest::SetUp();
+  if (IsSkipped() || program.empty()) return;
+  if (!display.StartWindowManager()) GTEST_SKIP() << "needs openbox";
+}
+
 void DrivenGameTest::SetUp() {
   // A display of its own: other tests' windows never take its keys.
   if (!display.Use() && !std::getenv("DISPLAY")) GTEST_SKIP() << "needs Xvfb or an X display";

@@ -26,6 +26,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -124,6 +125,12 @@ class DrivenGame : public GameProcess {
   std::optional<Rgb> Pixel(int x, int y);
   std::optional<Rgb> PixelOf(const std::filesystem::path& png, int x, int y) const;
 
+  // Takes screenshots into `png` until `done` holds for one; false after
+  // `limit`. A screenshot shows a frame presented after the call, so each
+  // look is at a new frame.
+  bool ScreenshotsUntil(const std::filesystem::path& png, std::chrono::seconds limit,
+                        const std::function<bool(const std::filesystem::path&)>& done);
+
   // Asks the window to close the way a window manager does (the
   // WM_DELETE_WINDOW message); false when it could not be sent.
   bool RequestClose();
@@ -177,6 +184,13 @@ class DrivenGameTest : public GameTest {
   void SetUp() override;
 
   PrivateDisplay display;
+};
+
+// A DrivenGameTest whose display runs a window manager (openbox), as a
+// player's desktop does; skipped where there is none.
+class WindowManagedGameTest : public DrivenGameTest {
+ protected:
+  void SetUp() override;
 };
 
 }  // namespace tesk::testing

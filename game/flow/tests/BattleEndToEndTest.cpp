@@ -102,13 +102,8 @@ int BallsBelow(const DrivenGame& game, const fs::path& shot, int x0) {
   return count;
 }
 
-class BattleEndToEnd : public DrivenGameTest {
+class BattleEndToEnd : public WindowManagedGameTest {
  protected:
-  void SetUp() override {
-    DrivenGameTest::SetUp();
-    if (IsSkipped() || program.empty()) return;
-    if (!display.StartWindowManager()) GTEST_SKIP() << "needs openbox";
-  }
   // How many points of a grid over a band of the window match `test`.
   std::optional<int> Count(Game& game, const fs::path& shot, int y0, int y1, bool (*test)(const Rgb&)) {
     int count = 0;

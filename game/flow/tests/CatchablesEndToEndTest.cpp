@@ -91,13 +91,8 @@ bool IsGem(const Rgb& p) {
   return red || blue || green;
 }
 
-class CatchablesEndToEnd : public DrivenGameTest {
+class CatchablesEndToEnd : public WindowManagedGameTest {
  protected:
-  void SetUp() override {
-    DrivenGameTest::SetUp();
-    if (IsSkipped() || program.empty()) return;
-    if (!display.StartWindowManager()) GTEST_SKIP() << "needs openbox";
-  }
   static std::vector<std::string> Arguments() {
     return Game::WithStackKey({"-Developer", "1", "-PlayCinematics", "0", "-bind", "F8", "ApplicationTimescale 0.1",
                                "-bind", "F9", "ApplicationTimescale 0.03",
@@ -166,17 +161,6 @@ class CatchablesEndToEnd : public DrivenGameTest {
     if (best < 0) return std::nullopt;
     return Coin{sumX[best] / count[best], lowest[best]};
   }
-
-  // Waits for the game's next frame, then for `done` to hold; gives up
-  // after `limit`.
-  bool PollUntil(Game& game, std::chrono::seconds limit, const std::function<bool(const fs::path&)>& done) {
-    for (auto end = std::chrono::steady_clock::now() + limit;;) {
-      const fs::path shot = folder / "poll.png";
-      if (game.Screenshot(shot) && done(shot)) return true;
-      if (std::chrono::steady_clock::now() > end) return false;
-      std::this_thread::sleep_for(100ms);
-    }
-  }
 };
 
 TEST_F(CatchablesEndToEnd, AShotChestDropsCoinsOneIsCaughtWithItsValueAndClearedTrainsDropTreasures) {
@@ -194,7 +178,7 @@ TEST_F(CatchablesEndToEnd, AShotChestDropsCoinsOneIsCaughtWithItsValueAndCleared
   while (!caught && std::chrono::steady_clock::now() < end) {
     const std::size_t shotBefore = CountOccurrences(game.Log(), kArtifactShot);
     std::optional<int> chestY;
-    ASSERT_TRUE(PollUntil(game, Game::kPatience, [&](const fs::path& shot) {
+    ASSERT_TRUE(game.ScreenshotsUntil(folder / "poll.png", Game::kPatience, [&](const fs::path& shot) {
       chestY = ChestAt(game, shot);
       return chestY.has_value();
     })) << "no chest faded in\n" << game.Output();
@@ -205,7 +189,7 @@ TEST_F(CatchablesEndToEnd, AShotChestDropsCoinsOneIsCaughtWithItsValueAndCleared
     // so it is steered by what the picture shows.
     game.MoveMouse(column, 500);
     std::optional<int> shooter;
-    ASSERT_TRUE(PollUntil(game, Game::kPatience, [&](const fs::path& shot) {
+    ASSERT_TRUE(game.ScreenshotsUntil(folder / "poll.png", Game::kPatience, [&](const fs::path& shot) {
       shooter = ShooterX(game, shot);
       if (shooter && std::abs(*shooter - column) <= 8) return true;
       if (shooter) game.MoveMouseBy((column - *shooter) * 3 / 4, 0);
@@ -217,7 +201,7 @@ TEST_F(CatchablesEndToEnd, AShotChestDropsCoinsOneIsCaughtWithItsValueAndCleared
     // drifted.
     bool gone = false;
     int shots = 0;
-    ASSERT_TRUE(PollUntil(game, Game::kPatience, [&](const fs::path& shot) {
+    ASSERT_TRUE(game.ScreenshotsUntil(folder / "poll.png", Game::kPatience, [&](const fs::path& shot) {
       if (CountOccurrences(game.Log(), kArtifactShot) > shotBefore) return true;
       chestY = ChestAt(game, shot);
       if (!chestY) return gone = true;
@@ -249,7 +233,7 @@ TEST_F(CatchablesEndToEnd, AShotChestDropsCoinsOneIsCaughtWithItsValueAndCleared
     int held = 0;
     std::size_t endedBefore = 0;
     std::optional<Coin> chased;
-    ASSERT_TRUE(PollUntil(game, Game::kPatience, [&](const fs::path& shot) {
+    ASSERT_TRUE(game.ScreenshotsUntil(folder / "poll.png", Game::kPatience, [&](const fs::path& shot) {
       const std::string since = After(game.Log(), kArtifactShot);
       if (CountOccurrences(since, kCaught) > 0) {
         caught = true;
@@ -294,7 +278,7 @@ TEST_F(CatchablesEndToEnd, AShotChestDropsCoinsOneIsCaughtWithItsValueAndCleared
   game.Keys("F6");
   ASSERT_TRUE(game.WaitForLog(kTreasureSpawned, treasures + 1)) << Events(game.Log());
   int gems = 0;
-  EXPECT_TRUE(PollUntil(game, Game::kPatience, [&](const fs::path& shot) {
+  EXPECT_TRUE(game.ScreenshotsUntil(folder / "poll.png", Game::kPatience, [&](const fs::path& shot) {
     gems = Count(game, shot, 0, kFieldTop, 1024, 630, IsGem);
     return gems >= 60;
   })) << "gem pixels " << gems;

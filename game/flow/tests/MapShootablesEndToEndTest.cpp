@@ -61,13 +61,8 @@ bool IsGlitter(const Rgb& p) { return p.r >= 235 && p.g >= 170 && p.b <= 160 && 
 // the sand, not the tip's pale highlight).
 bool IsSpark(const Rgb& p) { return p.r >= 245 && p.g >= 170 && p.g <= 240 && p.b <= 160; }
 
-class MapShootablesEndToEnd : public DrivenGameTest {
+class MapShootablesEndToEnd : public WindowManagedGameTest {
  protected:
-  void SetUp() override {
-    DrivenGameTest::SetUp();
-    if (IsSkipped() || program.empty()) return;
-    if (!display.StartWindowManager()) GTEST_SKIP() << "needs openbox";
-  }
   static std::vector<std::string> Arguments(std::vector<std::string> more) {
     std::vector<std::string> arguments = {"-Developer", "1", "-PlayCinematics", "0",
                                           "-bind", "F6", "DebugHideShooter 1", "-bind", "F7", "DebugHideShooter 0"};

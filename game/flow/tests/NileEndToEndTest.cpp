@@ -47,14 +47,8 @@ bool IsYellowBall(const Rgb& p) { return p.r >= 120 && p.g * 100 >= p.r * 75 && 
 
 bool IsRingGold(const Rgb& p) { return p.r >= 225 && p.g >= 165 && p.g <= 225 && p.b >= 40 && p.b <= 130; }
 
-class NileEndToEnd : public DrivenGameTest {
+class NileEndToEnd : public WindowManagedGameTest {
  protected:
-  void SetUp() override {
-    DrivenGameTest::SetUp();
-    if (IsSkipped() || program.empty()) return;
-    if (!display.StartWindowManager()) GTEST_SKIP() << "needs openbox";
-  }
-
   // Ball points (every fourth pixel) between two canvas rows, across the
   // window: a ball gives about 170. The river's trains are of four colours
   // drawn at random, so every colour counts.

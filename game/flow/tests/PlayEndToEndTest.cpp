@@ -39,14 +39,8 @@ constexpr const char* kLeavesTheLevel = "GameState EVENT: 1 OLD: PlayingCampaign
 // A level lost by waiting: the chain reaches the end of the track.
 constexpr std::chrono::seconds kLosing{300};
 
-class PlayEndToEnd : public DrivenGameTest {
+class PlayEndToEnd : public WindowManagedGameTest {
  protected:
-  void SetUp() override {
-    DrivenGameTest::SetUp();
-    if (IsSkipped() || program.empty()) return;
-    if (!display.StartWindowManager()) GTEST_SKIP() << "needs openbox";
-  }
-
   // Vale01 of the classic mode at a difficulty, past its how-to-play screen
   // (closed with the mouse, which is left at the window's middle).
   static std::vector<std::string> Arguments(const std::string& difficulty) {

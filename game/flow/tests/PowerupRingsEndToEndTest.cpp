@@ -47,14 +47,8 @@ int WindowY(float canvasY) { return static_cast<int>(std::lround(canvasY * 1.5f)
 
 bool IsRingGold(const Rgb& p) { return p.r >= 225 && p.g >= 165 && p.g <= 225 && p.b >= 40 && p.b <= 130; }
 
-class PowerupRingsEndToEnd : public DrivenGameTest {
+class PowerupRingsEndToEnd : public WindowManagedGameTest {
  protected:
-  void SetUp() override {
-    DrivenGameTest::SetUp();
-    if (IsSkipped() || program.empty()) return;
-    if (!display.StartWindowManager()) GTEST_SKIP() << "needs openbox";
-  }
-
   // Gold pixels in the band of a slot's ring (canvas centre x).
   int RingGold(Game& game, const fs::path& shot, float canvasX) {
     const int cx = WindowX(canvasX), cy = WindowY(78.0f);

@@ -117,13 +117,8 @@ std::string Events(const std::string& log) {
   return lines;
 }
 
-class PowerupsEndToEnd : public DrivenGameTest {
+class PowerupsEndToEnd : public WindowManagedGameTest {
  protected:
-  void SetUp() override {
-    DrivenGameTest::SetUp();
-    if (IsSkipped() || program.empty()) return;
-    if (!display.StartWindowManager()) GTEST_SKIP() << "needs openbox";
-  }
   static std::vector<std::string> Arguments() {
     return Game::WithStackKey({"-Developer", "1", "-PlayCinematics", "0", "-bind", "F6", "GivePowerup fireball",
                                "-bind", "F7", "GivePowerup sandstorm", "-bind", "F8", "GivePowerup trainblocker",
@@ -191,15 +186,6 @@ class PowerupsEndToEnd : public DrivenGameTest {
     return count;
   }
 
-  // Takes screenshots until `done` holds for one; false after `limit`.
-  bool PollUntil(Game& game, std::chrono::seconds limit, const std::function<bool(const fs::path&)>& done) {
-    for (auto end = std::chrono::steady_clock::now() + limit;;) {
-      const fs::path shot = folder / "poll.png";
-      if (game.Screenshot(shot) && done(shot)) return true;
-      if (std::chrono::steady_clock::now() > end) return false;
-      std::this_thread::sleep_for(100ms);
-    }
-  }
   // Keeps the last polled screenshot under `name` (kept with a failed test).
   void Keep(const std::string& name) {
     fs::copy_file(folder / "poll.png", folder / name, fs::copy_options::overwrite_existing);
@@ -210,7 +196,7 @@ class PowerupsEndToEnd : public DrivenGameTest {
   bool SteerShooterTo(Game& game, int x) {
     game.MoveMouse(x, 500);
     std::optional<int> shooter;
-    return PollUntil(game, Game::kPatience, [&](const fs::path& shot) {
+    return game.ScreenshotsUntil(folder / "poll.png", Game::kPatience, [&](const fs::path& shot) {
       shooter = ShooterBaseX(game, shot);
       if (shooter && std::abs(*shooter - x) <= 6) return true;
       if (shooter) game.MoveMouseBy((x - *shooter) * 3 / 4, 0);
@@ -228,7 +214,7 @@ TEST_F(PowerupsEndToEnd, PickupsSpecialShotsStormBlockersScorpionAndTheChainLamp
   ASSERT_TRUE(game.WaitForStack(kPlaying)) << game.LastStack();
 
   // The trains roll in at full speed up the left leg and round the top.
-  ASSERT_TRUE(PollUntil(game, Game::kPatience, [&](const fs::path& shot) {
+  ASSERT_TRUE(game.ScreenshotsUntil(folder / "poll.png", Game::kPatience, [&](const fs::path& shot) {
     return CountBox(game, shot, 0, 60, 1024, 690, IsBall) > 1200;
   })) << "no trains rolled in";
 
@@ -261,7 +247,7 @@ TEST_F(PowerupsEndToEnd, PickupsSpecialShotsStormBlockersScorpionAndTheChainLamp
   const std::optional<Point> dropped = PointAfter(game.Log(), "CATCHABLE: spawned at");
   ASSERT_TRUE(dropped);
   int shell = 0, icon = 0;
-  EXPECT_TRUE(PollUntil(game, Game::kPatience, [&](const fs::path& shot) {
+  EXPECT_TRUE(game.ScreenshotsUntil(folder / "poll.png", Game::kPatience, [&](const fs::path& shot) {
     const std::optional<Point> body = Centre(game, shot, *dropped, 60, IsPowerupShell);
     shell = body ? Count(game, shot, *body, 24, IsPowerupShell) : 0;
     icon = body ? Count(game, shot, *body, 24, IsFire) : 0;
@@ -276,7 +262,7 @@ TEST_F(PowerupsEndToEnd, PickupsSpecialShotsStormBlockersScorpionAndTheChainLamp
   const std::optional<Point> start = PointAfter(game.Log(), "POWERUP: the scorpion starts at");
   ASSERT_TRUE(start);
   std::optional<Point> first;
-  EXPECT_TRUE(PollUntil(game, Game::kPatience, [&](const fs::path& shot) {
+  EXPECT_TRUE(game.ScreenshotsUntil(folder / "poll.png", Game::kPatience, [&](const fs::path& shot) {
     first = Centre(game, shot, *start, 70, IsScorpion);
     return first && Count(game, shot, *first, 30, IsScorpion) >= 25;
   })) << "no scorpion near (" << start->x << ", " << start->y << ")";
@@ -284,7 +270,7 @@ TEST_F(PowerupsEndToEnd, PickupsSpecialShotsStormBlockersScorpionAndTheChainLamp
   // It is seen on the spiral's inner runs, where no ball is, ever farther
   // from its start (the game runs slower still while it runs).
   double farthest = 0.0;
-  ASSERT_TRUE(PollUntil(game, Game::kPatience, [&](const fs::path& shot) {
+  ASSERT_TRUE(game.ScreenshotsUntil(folder / "poll.png", Game::kPatience, [&](const fs::path& shot) {
     const std::optional<Point> now = Centre(game, shot, Point{490, 390}, 210, IsScorpion);
     if (now && Count(game, shot, *now, 30, IsScorpion) >= 25) {
       const double distance = std::hypot(now->x - start->x, now->y - start->y);
@@ -305,7 +291,7 @@ TEST_F(PowerupsEndToEnd, PickupsSpecialShotsStormBlockersScorpionAndTheChainLamp
   // fire) on the train above.
   ASSERT_TRUE(game.PressAndWaitForLog("F6", "showing \"Fireball!\""));
   int glow = 0, reticle = 0;
-  EXPECT_TRUE(PollUntil(game, Game::kPatience, [&](const fs::path& shot) {
+  EXPECT_TRUE(game.ScreenshotsUntil(folder / "poll.png", Game::kPatience, [&](const fs::path& shot) {
     glow = CountBox(game, shot, 150, 625, 210, 685, IsFire);
     reticle = CountBox(game, shot, 110, 120, 250, 330, IsFire);
     return glow >= 120 && reticle >= 150;
@@ -322,12 +308,12 @@ TEST_F(PowerupsEndToEnd, PickupsSpecialShotsStormBlockersScorpionAndTheChainLamp
   const int before = Count(game, folder / "held.png", *hit, 50, IsBall);
   EXPECT_GE(before, 15) << "no train where the fireball hit";
   int fire = 0, left = 0;
-  EXPECT_TRUE(PollUntil(game, Game::kPatience, [&](const fs::path& shot) {
+  EXPECT_TRUE(game.ScreenshotsUntil(folder / "poll.png", Game::kPatience, [&](const fs::path& shot) {
     fire = Count(game, shot, *hit, 60, IsFire);
     return fire >= 60;
   })) << "fire " << fire << " at (" << hit->x << ", " << hit->y << ")";
   Keep("explosion.png");
-  EXPECT_TRUE(PollUntil(game, Game::kPatience, [&](const fs::path& shot) {
+  EXPECT_TRUE(game.ScreenshotsUntil(folder / "poll.png", Game::kPatience, [&](const fs::path& shot) {
     left = Count(game, shot, *hit, 50, IsBall);
     return left * 4 < before;
   })) << "balls near the hit: " << before << " before, " << left << " after";
@@ -341,7 +327,7 @@ TEST_F(PowerupsEndToEnd, PickupsSpecialShotsStormBlockersScorpionAndTheChainLamp
   ASSERT_TRUE(blocker);
   EXPECT_LT(Count(game, folder / "before-blocker.png", *blocker, 45, IsIron), 20);
   int iron = 0;
-  EXPECT_TRUE(PollUntil(game, Game::kPatience, [&](const fs::path& shot) {
+  EXPECT_TRUE(game.ScreenshotsUntil(folder / "poll.png", Game::kPatience, [&](const fs::path& shot) {
     iron = Count(game, shot, *blocker, 45, IsIron);
     return iron >= 80;
   })) << "iron " << iron << " near (" << blocker->x << ", " << blocker->y << ")";
@@ -364,7 +350,7 @@ TEST_F(PowerupsEndToEnd, PickupsSpecialShotsStormBlockersScorpionAndTheChainLamp
   ASSERT_GE(highGroove.size(), 200u);
   std::size_t lowDust = 0, highDust = 0, highDustWhenLow = 0;
   bool lowCovered = false;
-  EXPECT_TRUE(PollUntil(game, Game::kPatience, [&](const fs::path& shot) {
+  EXPECT_TRUE(game.ScreenshotsUntil(folder / "poll.png", Game::kPatience, [&](const fs::path& shot) {
     lowDust = CountAt(game, shot, lowGroove, IsDust);
     highDust = CountAt(game, shot, highGroove, IsDust);
     if (!lowCovered && lowDust * 10 >= lowGroove.size()) {

@@ -52,21 +52,7 @@ int SlotRed(const Game& game, const fs::path& shot, int n) {
 
 bool Parchment(const std::optional<Rgb>& p) { return p && p->r > 200 && p->g > 170; }
 
-class PuzzleEndToEnd : public DrivenGameTest {
- protected:
-  void SetUp() override {
-    DrivenGameTest::SetUp();
-    if (IsSkipped() || program.empty()) return;
-    if (!display.StartWindowManager()) GTEST_SKIP() << "needs openbox";
-  }
-  // Screenshots until `done` holds of one (or patience runs out).
-  bool ShootUntil(Game& game, const fs::path& shot, const std::function<bool()>& done) {
-    for (auto end = std::chrono::steady_clock::now() + Game::kPatience; std::chrono::steady_clock::now() < end;) {
-      if (game.Screenshot(shot) && done()) return true;
-    }
-    return false;
-  }
-};
+class PuzzleEndToEnd : public WindowManagedGameTest {};
 
 TEST_F(PuzzleEndToEnd, IntroductionsQueueAndAMissToTheSkipButton) {
   Game game(program, Game::WithStackKey({"-Developer", "1", "-PlayCinematics", "0", "-Load", "Vale01", "puzzle", "easy"}),
@@ -97,7 +83,7 @@ TEST_F(PuzzleEndToEnd, IntroductionsQueueAndAMissToTheSkipButton) {
   // The balls appear on both ledges (upper window rows 195 to 262, lower
   // 427 to 510), and the shooter takes the red ball and the wild ball.
   const fs::path field = folder / "field.png";
-  ASSERT_TRUE(ShootUntil(game, field, [&] {
+  ASSERT_TRUE(game.ScreenshotsUntil(field, Game::kPatience, [&](const fs::path&) {
     return Count(game, field, 150, 195, 560, 262, IsBall) > 150 && Count(game, field, 480, 427, 1000, 510, IsBall) > 100 &&
            SlotRed(game, field, 0) < 5;
   })) << "balls above " << Count(game, field, 150, 195, 560, 262, IsBall) << ", below "
@@ -108,7 +94,7 @@ TEST_F(PuzzleEndToEnd, IntroductionsQueueAndAMissToTheSkipButton) {
   for (int i = 0; i < 6; ++i) game.MoveMouseBy(-20, 0);
   game.ClickButton();
   const fs::path after = folder / "after.png";
-  ASSERT_TRUE(ShootUntil(game, after, [&] { return SlotRed(game, after, 2) < 3; })) << SlotRed(game, after, 2);
+  ASSERT_TRUE(game.ScreenshotsUntil(after, Game::kPatience, [&](const fs::path&) { return SlotRed(game, after, 2) < 3; })) << SlotRed(game, after, 2);
 
   // A shot up the empty right edge leaves the field: the puzzle is lost.
   for (int i = 0; i < 25; ++i) game.MoveMouseBy(30, 0);

@@ -50,13 +50,8 @@ bool IsCloud(const Rgb& p) {
 // The timer's light letters.
 bool IsTimerText(const Rgb& p) { return p.r > 200 && p.g > 190 && p.b > 150; }
 
-class SurvivalEndToEnd : public DrivenGameTest {
+class SurvivalEndToEnd : public WindowManagedGameTest {
  protected:
-  void SetUp() override {
-    DrivenGameTest::SetUp();
-    if (IsSkipped() || program.empty()) return;
-    if (!display.StartWindowManager()) GTEST_SKIP() << "needs openbox";
-  }
   // Points of a grid over a box of the window that pass `test`.
   static std::optional<int> Count(Game& game, const fs::path& shot, int x0, int y0, int x1, int y1,
                                   bool (*test)(const Rgb&)) {

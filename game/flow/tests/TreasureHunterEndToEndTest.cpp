@@ -59,13 +59,8 @@ struct Way {
 };
 const Way kWays[] = {{"StartLeft", 234, 115}, {"StartMiddle", 422, 98}, {"StartRight", 644, 153}};
 
-class TreasureHunterEndToEnd : public DrivenGameTest {
+class TreasureHunterEndToEnd : public WindowManagedGameTest {
  protected:
-  void SetUp() override {
-    DrivenGameTest::SetUp();
-    if (IsSkipped() || program.empty()) return;
-    if (!display.StartWindowManager()) GTEST_SKIP() << "needs openbox";
-  }
   // Pixels of a box of a picture that pass the test (every other row and column).
   int Count(Game& game, const fs::path& shot, int x0, int y0, int x1, int y1, const std::function<bool(const Rgb&)>& test) {
     int count = 0;
@@ -87,15 +82,6 @@ class TreasureHunterEndToEnd : public DrivenGameTest {
       }
     }
     return pixels;
-  }
-  // Takes screenshots until `done` holds for one; gives up after `limit`.
-  bool PollUntil(Game& game, std::chrono::seconds limit, const std::function<bool(const fs::path&)>& done) {
-    for (auto end = std::chrono::steady_clock::now() + limit;;) {
-      const fs::path shot = folder / "poll.png";
-      if (game.Screenshot(shot) && done(shot)) return true;
-      if (std::chrono::steady_clock::now() > end) return false;
-      std::this_thread::sleep_for(100ms);
-    }
   }
 };
 
@@ -125,7 +111,7 @@ TEST_F(TreasureHunterEndToEnd, TheTimerRunsTrainsComeFromTheWaysInAndClearedTrai
   game.Keys("F8");
 
   // The time runs down: the timer's letters change.
-  EXPECT_TRUE(PollUntil(game, Game::kPatience, [&](const fs::path& shot) {
+  EXPECT_TRUE(game.ScreenshotsUntil(folder / "poll.png", Game::kPatience, [&](const fs::path& shot) {
     const std::string now = TimerPixels(game, shot);
     return now != before && std::count(now.begin(), now.end(), '#') > 30;
   })) << "the timer never changed";
@@ -133,7 +119,7 @@ TEST_F(TreasureHunterEndToEnd, TheTimerRunsTrainsComeFromTheWaysInAndClearedTrai
 
   // Trains on two of the three ways in at least.
   std::set<std::string> waysSeen;
-  EXPECT_TRUE(PollUntil(game, Game::kPatience, [&](const fs::path& shot) {
+  EXPECT_TRUE(game.ScreenshotsUntil(folder / "poll.png", Game::kPatience, [&](const fs::path& shot) {
     for (const Way& way : kWays) {
       const int x = WindowX(way.x), y = WindowY(way.y);
       if (Count(game, shot, x - 30, y - 30, x + 30, y + 30, IsBall) >= 40 && waysSeen.insert(way.name).second) {
@@ -150,7 +136,7 @@ TEST_F(TreasureHunterEndToEnd, TheTimerRunsTrainsComeFromTheWaysInAndClearedTrai
   ASSERT_TRUE(game.WaitForLog(kTreasureSpawned, dropped + 3)) << game.Log().substr(game.Log().size() > 3000 ? game.Log().size() - 3000 : 0);
   // The gems falling below the ways in, above the shooter's aim.
   int gems = 0;
-  EXPECT_TRUE(PollUntil(game, Game::kPatience, [&](const fs::path& shot) {
+  EXPECT_TRUE(game.ScreenshotsUntil(folder / "poll.png", Game::kPatience, [&](const fs::path& shot) {
     gems = Count(game, shot, 0, WindowY(190), 1024, WindowY(420), IsBall);
     if (gems < 40) return false;
     fs::copy_file(shot, folder / "treasures.png", fs::copy_options::overwrite_existing);

@@ -43,14 +43,7 @@ constexpr const char* kWon = "SceneViewport EVENT: GameWon OLD: Playing NEW: Won
 constexpr std::chrono::seconds kClearing{400};
 
 
-class TurboSnakeEndToEnd : public DrivenGameTest {
- protected:
-  void SetUp() override {
-    DrivenGameTest::SetUp();
-    if (IsSkipped() || program.empty()) return;
-    if (!display.StartWindowManager()) GTEST_SKIP() << "needs openbox";
-  }
-};
+class TurboSnakeEndToEnd : public WindowManagedGameTest {};
 
 TEST_F(TurboSnakeEndToEnd, AWonLevelEndsWithTheSnakeRunningBackDroppingTreasures) {
   Game game(program,
