@@ -55,21 +55,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A ball shot of the first player.
-class PlayerShot : public FlyingShot {
- public:
-  PlayerShot(Vector2 position, Vector2 velocity, const GamePieceFlavor& flavor)
-      : FlyingShot(position, velocity, 14.0f, PLAYER_1), m_flavor(flavor) {}
-  const GamePieceFlavor* GetFlavor() const override { return &m_flavor; }
-  bool IsFinished() const override {
-    const Vector2 p = GetPosition();
-    return p.x < -200 || p.x > 1200 || p.y < -200 || p.y > 800;
-  }
-
- private:
-  GamePieceFlavor m_flavor;
-};
-
 // Sends a ball of a colour at a ball of the player's trains that has one of
 // its colour beside it, from a little way off the track: the run of three
 // is made as it rolls in. One shot at a time.

@@ -34,21 +34,6 @@ namespace {
 namespace fs = std::filesystem;
 constexpr double kStep = 1.0 / 60.0;
 
-// A ball shot of the first player.
-class PlayerShot : public FlyingShot {
- public:
-  PlayerShot(Vector2 position, Vector2 velocity, const GamePieceFlavor& flavor)
-      : FlyingShot(position, velocity, 14.0f, PLAYER_1), m_flavor(flavor) {}
-  const GamePieceFlavor* GetFlavor() const override { return &m_flavor; }
-  bool IsFinished() const override {
-    const Vector2 p = GetPosition();
-    return p.x < -200 || p.x > 1200 || p.y < -200 || p.y > 800;
-  }
-
- private:
-  GamePieceFlavor m_flavor;
-};
-
 class ScriptedNile : public SampleLevelTest {
  protected:
   ScriptedNile() : SampleLevelTest({"maps/ValeNile", "levels/CrossingTheNile"}, {"CrossingTheNile"}) {

@@ -1,8 +1,9 @@
 #pragma once
 // The scripted player of the headless level tests and what it plays in: a
 // stack of screen names, the scene's shot sink, the real level session on
-// the campaign's frame steps, and a player that aims by sliding the shooter
-// under a ball of its loaded colour whose way up is clear:
+// the campaign's frame steps, a first player's ball shot for tests that fire
+// by hand, and a player that aims by sliding the shooter under a ball of its
+// loaded colour whose way up is clear:
 //
 //   AimingPlayer player(*scene);
 //   player.Attach(shooter, &sink);
@@ -30,6 +31,21 @@
 #include "game/shooter/ShooterServices.h"
 
 namespace tesk::scenetests {
+
+// A ball shot of the first player.
+class PlayerShot : public FlyingShot {
+ public:
+  PlayerShot(Vector2 position, Vector2 velocity, const GamePieceFlavor& flavor)
+      : FlyingShot(position, velocity, 14.0f, PLAYER_1), m_flavor(flavor) {}
+  const GamePieceFlavor* GetFlavor() const override { return &m_flavor; }
+  bool IsFinished() const override {
+    const Vector2 p = GetPosition();
+    return p.x < -200 || p.x > 1200 || p.y < -200 || p.y > 800;
+  }
+
+ private:
+  GamePieceFlavor m_flavor;
+};
 
 // The screens as a stack of names; every screen the session may ask for exists.
 class StackScreens : public SessionScreens {

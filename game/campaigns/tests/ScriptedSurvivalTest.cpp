@@ -29,21 +29,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A ball shot of the first player.
-class PlayerShot : public FlyingShot {
- public:
-  PlayerShot(Vector2 position, Vector2 velocity, const GamePieceFlavor& flavor)
-      : FlyingShot(position, velocity, 14.0f, PLAYER_1), m_flavor(flavor) {}
-  const GamePieceFlavor* GetFlavor() const override { return &m_flavor; }
-  bool IsFinished() const override {
-    const Vector2 p = GetPosition();
-    return p.x < -200 || p.x > 1200 || p.y < -200 || p.y > 800;
-  }
-
- private:
-  GamePieceFlavor m_flavor;
-};
-
 // Sends a ball of its colour at the ball on the field nearest the end, from
 // a little way off the track: two shots clear a single ball, one a pair. One
 // shot in flight at a time.
