@@ -45,8 +45,6 @@ int WindowY(float canvasY) { return static_cast<int>(std::lround(canvasY * 1.5f)
 // most 30 % of red; the sand's blue is about half its red).
 bool IsYellowBall(const Rgb& p) { return p.r >= 120 && p.g * 100 >= p.r * 75 && p.b * 100 <= p.r * 30; }
 
-bool IsRingGold(const Rgb& p) { return p.r >= 225 && p.g >= 165 && p.g <= 225 && p.b >= 40 && p.b <= 130; }
-
 class NileEndToEnd : public WindowManagedGameTest {
  protected:
   // Ball points (every fourth pixel) between two canvas rows, across the
@@ -64,17 +62,7 @@ class NileEndToEnd : public WindowManagedGameTest {
   }
   // Gold pixels in the band of the middle slot's ring.
   int RingGold(Game& game, const fs::path& shot) {
-    const int cx = WindowX(455.0f), cy = WindowY(78.0f);
-    int count = 0;
-    for (int y = cy - 33; y <= cy + 33; ++y) {
-      for (int x = cx - 33; x <= cx + 33; ++x) {
-        const double d = std::hypot(x - cx, y - cy);
-        if (d < 20.0 || d > 33.0) continue;
-        const std::optional<Rgb> p = game.PixelOf(shot, x, y);
-        if (p && IsRingGold(*p)) ++count;
-      }
-    }
-    return count;
+    return testing::RingGold(game, shot, WindowX(455.0f), WindowY(78.0f));
   }
 };
 

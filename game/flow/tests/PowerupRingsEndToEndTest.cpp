@@ -45,23 +45,11 @@ int WindowX(float canvasX) { return static_cast<int>(std::lround((canvasX - 113.
 int WindowY(float canvasY) { return static_cast<int>(std::lround(canvasY * 1.5f)); }
 
 
-bool IsRingGold(const Rgb& p) { return p.r >= 225 && p.g >= 165 && p.g <= 225 && p.b >= 40 && p.b <= 130; }
-
 class PowerupRingsEndToEnd : public WindowManagedGameTest {
  protected:
   // Gold pixels in the band of a slot's ring (canvas centre x).
   int RingGold(Game& game, const fs::path& shot, float canvasX) {
-    const int cx = WindowX(canvasX), cy = WindowY(78.0f);
-    int count = 0;
-    for (int y = cy - 33; y <= cy + 33; ++y) {
-      for (int x = cx - 33; x <= cx + 33; ++x) {
-        const double d = std::hypot(x - cx, y - cy);
-        if (d < 20.0 || d > 33.0) continue;
-        const std::optional<Rgb> p = game.PixelOf(shot, x, y);
-        if (p && IsRingGold(*p)) ++count;
-      }
-    }
-    return count;
+    return testing::RingGold(game, shot, WindowX(canvasX), WindowY(78.0f));
   }
 };
 

@@ -1,6 +1,7 @@
 #pragma once
 // What the end-to-end tests tell apart on screenshots of the sample levels
-// in a 1024 x 768 window: the balls' colours, the ankh coin's gold, and
+// in a 1024 x 768 window: the balls' colours, the ankh coin's gold, the
+// powerup rings' gold, and
 // where the player's shooter stands: the middle of its brown base where it crosses the
 // water strip (window row 700). A train rolling in on the left also crosses
 // that row, and its red balls are as far from the water's blue-grey as the
@@ -9,6 +10,7 @@
 //
 //   std::optional<int> x = ShooterBaseX(game, shot);
 
+#include <cmath>
 #include <filesystem>
 #include <optional>
 
@@ -29,6 +31,25 @@ inline bool IsBall(const Rgb& p) {
 // rim 126.
 inline bool IsCoinGold(const Rgb& p) {
   return p.b <= 80 && p.r >= 140 && p.r - p.b >= 120 && p.g * 100 >= p.r * 60 && p.g * 100 <= p.r * 82;
+}
+
+// The powerup duration rings' gold.
+inline bool IsRingGold(const Rgb& p) { return p.r >= 225 && p.g >= 165 && p.g <= 225 && p.b >= 40 && p.b <= 130; }
+
+// Gold pixels in the band of a heads-up display's powerup ring centred at
+// window point (cx, cy): between 20 and 33 pixels from the centre, the
+// ring's width in a 1024 x 768 window.
+inline int RingGold(const DrivenGame& game, const std::filesystem::path& shot, int cx, int cy) {
+  int count = 0;
+  for (int y = cy - 33; y <= cy + 33; ++y) {
+    for (int x = cx - 33; x <= cx + 33; ++x) {
+      const double d = std::hypot(x - cx, y - cy);
+      if (d < 20.0 || d > 33.0) continue;
+      const std::optional<Rgb> p = game.PixelOf(shot, x, y);
+      if (p && IsRingGold(*p)) ++count;
+    }
+  }
+  return count;
 }
 
 // The shooter's base: the middle of its brown base where it crosses the
