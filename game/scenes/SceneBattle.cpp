@@ -196,13 +196,6 @@ void SceneBattle::UpdateVisuals() {
   for (const auto& holder : m_holders) holder->DrawEffect();
 }
 
-void SceneBattle::SpawnPendingTrackTracer() {
-  if (GetActiveTracer() || !(IsTracerPending() || IsTracerLooping())) return;
-  StartTrackTracer(GetTracerName().empty() ? "tracer" : GetTracerName(),
-                   !GetTracerName().empty() && IsTracerReversed());
-  ClearTracerPending();
-}
-
 bool SceneBattle::IsAnyTrainInDanger() const {
   for (const auto& holder : m_holders) {
     if (holder->IsInDangerSection()) return true;
@@ -212,17 +205,6 @@ bool SceneBattle::IsAnyTrainInDanger() const {
 
 std::vector<std::string> SceneBattle::GetAllowableTreasureFlavors() const {
   return m_level ? m_level->GetTreasureFlavorList() : std::vector<std::string>();
-}
-
-void SceneBattle::SpawnMatchReward(const Vector2& position, Players player) {
-  const SceneLinks& links = GetSceneLinks();
-  if (GetBehaviour() && GetBehaviour()->UsesAnkhCoins()) {
-    if (links.makeAnkhCoin) AddCollideable(links.makeAnkhCoin(position, player));
-    return;
-  }
-  if (links.spawnRandomTreasure) {
-    AddCollideable(links.spawnRandomTreasure(position, GetAllowableTreasureFlavors(), player));
-  }
 }
 
 // --- starting ---------------------------------------------------------------------

@@ -67,7 +67,6 @@ class SceneBattle : public SceneClassicBase {
   std::string GetLevelIntroScreenName() const override;
   void Update(double previous, double now) override;
   void UpdateVisuals() override;
-  void SpawnPendingTrackTracer() override;
   bool IsAnyTrainInDanger() const override;
   void OnLastTrainCleared(SceneTrain&) override {}
   bool GetTrainsRemaining() const override { return true; }
@@ -80,7 +79,6 @@ class SceneBattle : public SceneClassicBase {
   bool IsGameLost() const override;
   void SpawnTrain(int a, int b, int c) override { SpawnBattleTrain(static_cast<Players>(a), b, 0.0f, c); }
   double GetMinSecondsBeforeNextTrain() const override { return 0.0; }
-  void SpawnMatchReward(const Vector2& position, Players player) override;
   bool CanSpawnTrain(int) const override { return false; }
   void UpdateTrainSpawning(double step) override;
   void StartLevel() override;

@@ -81,15 +81,6 @@ double SceneClassic::GetMinSecondsBeforeNextTrain() const {
   return m_level ? m_level->GetMinSecondsBeforeNextTrainCanSpawn() : 0.0;
 }
 
-void SceneClassic::SpawnMatchReward(const Vector2& position, Players player) {
-  const SceneLinks& links = GetSceneLinks();
-  if (GetBehaviour() && GetBehaviour()->UsesAnkhCoins()) {
-    if (links.makeAnkhCoin) AddCollideable(links.makeAnkhCoin(position, player));
-    return;
-  }
-  if (links.spawnRandomTreasure) AddCollideable(links.spawnRandomTreasure(position, GetAllowableTreasureFlavors(), player));
-}
-
 void SceneClassic::OnLastTrainCleared(SceneTrain& train) {
   float fraction = 0.0f;
   TrackPosition lead;
@@ -103,16 +94,6 @@ void SceneClassic::OnLastTrainCleared(SceneTrain& train) {
     m_endRunTarget = TrackPosition();
     m_endRunTreasures = 0;
   }
-}
-
-void SceneClassic::SpawnPendingTrackTracer() {
-  if (GetActiveTracer() || !(IsTracerPending() || IsTracerLooping())) return;
-  if (GetTracerName().empty()) {
-    StartTrackTracer("tracer", false);
-  } else {
-    StartTrackTracer(GetTracerName(), IsTracerReversed());
-  }
-  ClearTracerPending();
 }
 
 void SceneClassic::Calming_Update() {

@@ -33,7 +33,6 @@ class SceneClassic : public SceneClassicBase {
   std::string GetLevelIntroScreenName() const override { return "Classic_LevelIntro"; }
   void Update(double previous, double now) override;
   void OnLastTrainCleared(SceneTrain& train) override;
-  void SpawnPendingTrackTracer() override;
   // A tracer runs the track; play begins once it is done.
   void StartLevel() override { StartTrackTracer(GetTracerName(), false); }
   void UpdateStarting() override {
@@ -48,7 +47,6 @@ class SceneClassic : public SceneClassicBase {
   bool IsGameLost() const override;
   void SpawnTrain(int a, int b, int c) override;
   double GetMinSecondsBeforeNextTrain() const override;
-  void SpawnMatchReward(const Vector2& position, Players player) override;
 
   virtual void BeginFanfare();
   virtual void UpdateFinish();

@@ -356,6 +356,27 @@ void SceneClassicBase::SpawnMapShootable(bool chest) {
   RollMapShootableCountdown();
 }
 
+void SceneClassicBase::SpawnMatchReward(const Vector2& position, Players player) {
+  const SceneLinks& links = GetSceneLinks();
+  if (GetBehaviour() && GetBehaviour()->UsesAnkhCoins()) {
+    if (links.makeAnkhCoin) AddCollideable(links.makeAnkhCoin(position, player));
+    return;
+  }
+  if (links.spawnRandomTreasure) {
+    AddCollideable(links.spawnRandomTreasure(position, GetAllowableTreasureFlavors(), player));
+  }
+}
+
+void SceneClassicBase::SpawnPendingTrackTracer() {
+  if (GetActiveTracer() || !(IsTracerPending() || IsTracerLooping())) return;
+  if (GetTracerName().empty()) {
+    StartTrackTracer("tracer", false);
+  } else {
+    StartTrackTracer(GetTracerName(), IsTracerReversed());
+  }
+  ClearTracerPending();
+}
+
 void SceneClassicBase::ReleaseScarabCoins(const Vector2& position, Players player) {
   const int coins = GetBehaviour() ? GetBehaviour()->GetDifficulty().GetGoldenScarabNumCoins()
                                    : GameDifficulty().GetGoldenScarabNumCoins();

@@ -75,7 +75,11 @@ class SceneClassicBase : public SceneWithTrains {
   virtual bool IsGameLost() const = 0;
   virtual void SpawnTrain(int a, int b, int c) = 0;
   virtual double GetMinSecondsBeforeNextTrain() const = 0;
-  virtual void SpawnMatchReward(const Vector2& position, Players player) = 0;
+  // What a lucky match drops: a coin where the behaviour pays in coins,
+  // else a treasure of the level's kinds.
+  virtual void SpawnMatchReward(const Vector2& position, Players player);
+  // The tracer the level asked for: its own, or the plain one.
+  void SpawnPendingTrackTracer() override;
   virtual bool CanSpawnTrain(int argument) const;
   virtual void UpdateTrainSpawning(double step);
   virtual void StartLevel() {}

@@ -117,16 +117,6 @@ void SceneSurvival::UpdateStarting() {
   SendFlowEvent(kStartPlaying);
 }
 
-void SceneSurvival::SpawnPendingTrackTracer() {
-  if (GetActiveTracer() || !(IsTracerPending() || IsTracerLooping())) return;
-  if (GetTracerName().empty()) {
-    StartTrackTracer("tracer", false);
-  } else {
-    StartTrackTracer(GetTracerName(), IsTracerReversed());
-  }
-  ClearTracerPending();
-}
-
 void SceneSurvival::OnTrainCleared(const Vector2& position, float remaining, Players player) {
   if (!m_wonCleanupStarted) SceneClassicBase::OnTrainCleared(position, remaining, player);
 }
@@ -203,17 +193,6 @@ void SceneSurvival::SpawnTrain(int, int, int) {
 
 double SceneSurvival::GetMinSecondsBeforeNextTrain() const {
   return m_level ? m_level->MinSecondsBeforeNextTrainCanSpawn : 0.0;
-}
-
-void SceneSurvival::SpawnMatchReward(const Vector2& position, Players player) {
-  const SceneLinks& links = GetSceneLinks();
-  if (GetBehaviour() && GetBehaviour()->UsesAnkhCoins()) {
-    if (links.makeAnkhCoin) AddCollideable(links.makeAnkhCoin(position, player));
-    return;
-  }
-  if (links.spawnRandomTreasure) {
-    AddCollideable(links.spawnRandomTreasure(position, GetAllowableTreasureFlavors(), player));
-  }
 }
 
 }  // namespace tesk

@@ -52,7 +52,6 @@ class SceneSurvival : public SceneClassicBase {
     return IsTimed() ? "Survival_LevelIntro" : "Endless_LevelIntro";
   }
   void Update(double previous, double now) override;
-  void SpawnPendingTrackTracer() override;
   void OnLastTrainCleared(SceneTrain&) override {}
   void OnTrainCleared(const Vector2& position, float remaining, Players player) override;
   bool GetTrainsRemaining() const override { return true; }
@@ -64,7 +63,6 @@ class SceneSurvival : public SceneClassicBase {
   bool IsGameLost() const override;
   void SpawnTrain(int a, int b, int c) override;
   double GetMinSecondsBeforeNextTrain() const override;
-  void SpawnMatchReward(const Vector2& position, Players player) override;
   bool CanSpawnTrain(int argument) const override;
   void StartLevel() override;
   void UpdateStarting() override;
