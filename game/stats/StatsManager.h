@@ -1,0 +1,224 @@
+#pragma once
+// StatsManager: the subsystem "Stats system" (update priority 4, after "UI
+// System"). It keeps everything the game counts about the current player:
+// the event statistics (lifetime totals, the level being played, the
+// adventure and puzzle campaigns, per-map records, the 13 achievements),
+// the rank (RankTable, "Ranks.txt") and the player's whole adventure
+// progress (cities, path sections, artifacts and fragments, sun discs,
+// thieves, canopic jars, map helps, played maps). All of it changes through
+// named events only; the rest of the game reads it through the queries
+// below:
+//
+//   StatsManager* stats = GetStatsManager();          // null before start-up
+//   stats->IsCityVisited("Memphis");
+//   EventSystem::Get().FireEvent("GiveArtifact", &params);  // Name = Scarab
+//
+// The whole state is saved as the profile chunk "Stats system" (version 4,
+// StatsProfileChunk.h). Lists of names and the keys of the maps compare
+// names ignoring case and keep the spelling first stored; the per-map
+// records (m_mapStats) are keyed byte for byte.
+// Main thread; the profile chunk is reset and read on the start-up loading
+// thread, whose events reach their handlers on the main thread.
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/NoCaseString.h"
+#include "engine/core/app/Subsystem.h"
+
+namespace tesk {
+
+class EventStat;
+class NamedParams;
+class RankTable;
+
+inline constexpr char kStatsSubsystemName[] = "Stats system";
+
+// A thief's saved map state, as the thief reads it back.
+enum CardinalDirection : std::int32_t { NORTH = 0, EAST = 1, SOUTH = 2, WEST = 3, NO_DIRECTION = 4 };
+enum ThiefState : std::int32_t { ROAM = 0, EVADE_PLAYER = 1, EVADE_SUN_DISC = 2, TRAPPED = 3, CAPTURED = 4 };
+
+struct ThiefSaveState {
+  std::string pathSection;
+  std::string sourceCity;
+  std::string destinationCity;
+  CardinalDirection direction = NO_DIRECTION;
+  ThiefState state = ROAM;
+};
+
+class StatsManager : public SubsystemImplementation {
+ public:
+  // A list of statistics, owned, in definition order.
+  using StatList = std::vector<std::unique_ptr<EventStat>>;
+  // A list of names: insertion order; membership ignores case.
+  using NameList = std::vector<std::string>;
+  // A map keyed by name ignoring case (upper-cased order, a prefix first).
+  using NameMap = std::map<NoCaseString, std::string>;
+
+  StatsManager();
+  ~StatsManager() override;
+
+  void Startup() override;
+  // Asks for this subsystem's profile chunk ("OnSubsystemStartupProfileRequested").
+  void Preload() override;
+  void Shutdown() override {}
+  void Update() override {}
+
+  // The chunk's reset: every statistic rebuilt and the progress emptied.
+  void ResetStats();
+  // The last step of reading the chunk.
+  void OnProfileLoaded();
+
+  // --- Statistics by index (the lists of StatDefinitions.h) ---------------
+  const StatList& GetGlobalStats() const { return m_globalStats; }
+  const StatList& GetAchievements() const { return m_achievements; }
+  const StatList& GetLevelStats() const { return m_levelStats; }
+  const StatList& GetAdventureStats() const { return m_adventureStats; }
+  const StatList& GetPuzzleStats() const { return m_puzzleStats; }
+  // Per level map, the records of AddMapStats; created when missing.
+  StatList& GetOrCreateMapStats(const std::string& mapName);
+  // Deletes every statistic of the five lists and of the map records.
+  void DeleteStats();
+
+  // --- Rank ---------------------------------------------------------------
+  RankTable* GetRankTable() const { return m_rankTable.get(); }
+  bool CheckRankIncrease();
+  std::uint32_t GetNextRankPoints() const;
+
+  // --- Displays -----------------------------------------------------------
+  void DisplayAnkhCoinCount();
+  void PublishRankText();
+  void HideInsaneDifficultySelection();
+  void ShowInsaneDifficultySelection();
+
+  // --- Adventure progress queries ------------------------------------------
+  bool IsCityVisited(std::string city) const;
+  bool IsPathSectionReached(std::string section) const;
+  bool IsArtifactGiven(std::string artifact) const;
+  bool IsFragmentGiven(std::string fragment) const;
+  bool HasFragment(std::string fragment) const;
+  bool HasSunDisc(std::string sunDisc) const;
+  bool IsSunDiscDisabled(std::string sunDisc) const;
+  bool IsThiefGiven(std::string thief) const;
+  bool IsThiefCaptured(std::string thief) const;
+  bool IsSunDiscPlacedAtCity(std::string city) const;
+  std::string GetSunDiscAtCity(std::string city) const;
+  std::string GetSunDiscCity(std::string sunDisc) const;
+  ThiefSaveState GetThiefState(std::string thief) const;
+  bool IsMapHelpPlayed(std::string mapHelpId) const;
+  bool HasPlayedMap(std::string mapId) const;
+  bool AreAllFragmentsGiven(std::string artifact) const;
+  bool AreAllFragmentsHeld(std::string artifact) const;
+  bool HasAnyFragment(std::string artifact) const;
+  NameList GetCanopicJars() const { return m_canopicJars; }
+  std::uint32_t GetCanopicJarCount() const { return static_cast<std::uint32_t>(m_canopicJars.size()); }
+  // Fires "UIResetCanopicJars", then "UIShow<jar>" per held jar when asked.
+  void ShowCanopicJars(bool showHeld);
+
+  // The records, for the profile chunk and the tests.
+  const NameList& GetVisitedCities() const { return m_visitedCities; }
+  const NameList& GetGivenArtifacts() const { return m_givenArtifacts; }
+  const NameList& GetGivenFragments() const { return m_givenFragments; }
+  const NameList& GetFoundFragments() const { return m_foundFragments; }
+  const NameList& GetSunDiscs() const { return m_sunDiscs; }
+  const std::string& GetCurrentCity() const { return m_currentCity; }
+  const std::string& GetSavedAdventureDifficulty() const { return m_savedAdventureDifficulty; }
+
+ private:
+  friend class StatsProfileChunk;
+
+  // Registers the 47 subscriptions (scoped: they end with the manager).
+  void SubscribeEvents();
+
+  // Handlers of the adventure-progress events.
+  void OnStartNewAdventure(const NamedParams& params);
+  void OnNewCampaign(const NamedParams& params);
+  void OnAdventureCampaignComplete(const NamedParams& params);
+  void OnDestinationSelected(const NamedParams& params);
+  void OnCityReached(const NamedParams& params);
+  void OnPathSectionReached(const NamedParams& params);
+  void OnPlayedMap(const NamedParams& params);
+  void OnSetStory(const NamedParams& params);
+  void OnSetTutorial(const NamedParams& params);
+  void OnSetLevelsPlayed(const NamedParams& params);
+  void OnGiveArtifact(const NamedParams& params);
+  void OnFindFragment(const NamedParams& params);
+  void OnFoundSunDisc(const NamedParams& params);
+  void OnGiveSunDisc(const NamedParams& params);
+  void OnPlaceSunDisc(const NamedParams& params);
+  void OnDisableSunDisc(const NamedParams& params);
+  void OnGiveThief(const NamedParams& params);
+  void OnTrapThief(const NamedParams& params);
+  void OnCaptureThief(const NamedParams& params);
+  void OnSetThiefSpawnPath(const NamedParams& params);
+  void OnSetThiefPathSection(const NamedParams& params);
+  void OnReceiveCanopicJar(const NamedParams& params);
+  void OnGiveCanopicJar(const NamedParams& params);
+  void OnUpdateMapHelp(const NamedParams& params);
+  void OnResetArtifacts(const NamedParams& params);
+  void OnResetFragments(const NamedParams& params);
+  void OnResetCanopicJars(const NamedParams& params);
+  void OnResetCities(const NamedParams& params);
+  void OnResetSunDiscs(const NamedParams& params);
+  void OnResetThieves(const NamedParams& params);
+
+  // Fields, in the order of the profile's description of the manager.
+  StatList m_levelStats;
+  std::string m_lastGivenFragment;
+  std::string m_lastCompletedArtifact;
+  std::string m_foundSunDisc;
+  std::string m_trappedThief;
+  std::string m_currentCity;
+  std::string m_currentPathSection;
+  std::string m_destinationCity;
+  std::string m_storyName;
+  std::string m_tutorialName;
+  std::string m_receivedCanopicJar;
+  std::string m_thiefSpawnPath;
+  double m_adventurePlayTime = 0.0;
+  StatList m_globalStats;
+  StatList m_achievements;
+  StatList m_adventureStats;
+  std::string m_savedAdventureDifficulty;
+  StatList m_puzzleStats;
+  NameList m_reachedPathSections;
+  NameList m_playedMaps;
+  std::int32_t m_levelsPlayed = 0;
+  std::int32_t m_pathsCompleted = 0;
+  NameList m_givenArtifacts;
+  NameList m_givenFragments;
+  NameList m_foundFragments;
+  NameList m_visitedCities;
+  NameList m_sunDiscs;
+  NameList m_disabledSunDiscs;
+  NameMap m_sunDiscCities;
+  std::int32_t m_levelsPlayedAtCliffhanger = 0;
+  NameList m_givenThieves;
+  NameList m_capturedThieves;
+  NameMap m_thiefPathSections;
+  NameMap m_thiefSourceCities;
+  NameMap m_thiefDestinationCities;
+  NameMap m_thiefDirections;
+  NameMap m_thiefStates;
+  NameList m_canopicJars;
+  std::map<std::string, StatList> m_mapStats;
+  StatList* m_currentMapStats = nullptr;
+  std::unique_ptr<RankTable> m_rankTable;
+  std::map<NoCaseString, bool> m_mapHelpPlayed;
+  bool m_viewedFinalCinematicPart1 = false;
+  bool m_viewedFinalCinematicPart2 = false;
+  bool m_hasSeenHiddenPathRevealed = false;
+  bool m_cliffhangerPlayed = false;
+
+  // The manager's own subscriptions, ended before its statistics are deleted.
+  struct Subscriptions;
+  std::unique_ptr<Subscriptions> m_subscriptions;
+};
+
+// The running manager; null before the subsystem starts and after it stops.
+StatsManager* GetStatsManager();
+
+}  // namespace tesk
