@@ -2,6 +2,8 @@
 
 #include <atomic>
 #include <boost/signals2/connection.hpp>
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 
 #include "engine/core/EventSystem.h"
@@ -35,6 +37,15 @@ std::string IndexText(int index) {
   char text[16];
   std::snprintf(text, sizeof text, "%02d", index);
   return text;
+}
+
+// The line of the last character read (the reader has moved past the
+// blanks after it); `fallback` when nothing was read.
+int LineOfLastRead(ParseBuffer& buffer, int fallback) {
+  const std::string& text = buffer.GetText();
+  std::size_t end = std::min(static_cast<std::size_t>(std::max(buffer.GetPosition(), 0)), text.size());
+  while (end > 0 && std::isspace(static_cast<unsigned char>(text[end - 1]))) --end;
+  return end == 0 ? fallback : buffer.GetLineAt(static_cast<int>(end - 1));
 }
 
 bool EndsWithNoCase(const std::string& text, const char* suffix) {
@@ -132,10 +143,8 @@ void ArtifactsManager::ParseArtifact(ParseBuffer& buffer) {
   int countLine = line;
   GameDataParser block(buffer);
   block.AddRequiredKey("DisplayName", displayName);
-  block.AddRequiredKey<int>("NumberOfFragments", fragmentCount, [&](const int&) {
-    const int at = buffer.GetLineNumber();
-    if (at > 0) countLine = at;
-  });
+  block.AddRequiredKey<int>("NumberOfFragments", fragmentCount,
+                            [&](const int&) { countLine = LineOfLastRead(buffer, line); });
   block.AddRequiredKey("TexturePath", texturePath);
   block.AddRequiredKey("TextureFragmentPrefix", fragmentPrefix);
   block.AddRequiredKey("TextureNormal", textureNormal);
