@@ -1,5 +1,6 @@
-// The scene tests run without the platform's input subsystem (it lives in
-// the platform layer, linked into the program only): scenes find none.
+// The statistics tests run without the platform's input subsystem (it lives
+// in the platform layer, linked into the program only): the scenes below
+// find none.
 
 #include "engine/platform/input/InputSubsystem.h"
 
