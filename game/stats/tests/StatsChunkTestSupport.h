@@ -22,10 +22,14 @@ namespace tesk::statschunktest {
 inline StatsChunkContents FullProfile() {
   StatsChunkContents c;
   c.savedAdventureDifficulty = "hArD";
-  for (std::uint32_t i = 0; i < 16; ++i) c.globalStats.push_back(0x10000000u + i);
+  // Values a statistic of each kind can hold: the flags (global 16,
+  // adventure 11, the achievements) 0 or 1.
+  for (std::uint32_t i = 0; i < 15; ++i) c.globalStats.push_back(0x10000000u + i);
   c.globalStats.push_back(0xFFFFFFFFu);
+  c.globalStats.push_back(1);
   for (std::uint32_t i = 0; i < 13; ++i) c.achievements.push_back(i % 2);
-  for (std::uint32_t i = 0; i < 12; ++i) c.adventureStats.push_back(100 + i);
+  for (std::uint32_t i = 0; i < 11; ++i) c.adventureStats.push_back(100 + i);
+  c.adventureStats.push_back(1);
   c.puzzleStats = {7, 8, 9};
   c.currentCity = "Thebes";
   c.mapStats = {{"b", {1, 2, 3, 4}},

@@ -46,9 +46,9 @@ def map_stats(entries):
 thieves = ['Thief2', 'thief1']
 chunk = b''.join([
     text('hArD'),                                                    # 1
-    stats([0x10000000 + i for i in range(16)] + [0xFFFFFFFF]),       # 2
+    stats([0x10000000 + i for i in range(15)] + [0xFFFFFFFF, 1]),    # 2 (16: a flag)
     stats([i % 2 for i in range(13)]),                               # 3
-    stats([100 + i for i in range(12)]),                             # 4
+    stats([100 + i for i in range(11)] + [1]),                       # 4 (11: a flag)
     stats([7, 8, 9]),                                                # 5
     text('Thebes'),                                                  # 6
     map_stats([('b', [1, 2, 3, 4]), ('ab', [5, 6, 7, 8]), ('a', [9, 10, 11, 12]),
