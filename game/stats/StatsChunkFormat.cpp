@@ -219,6 +219,8 @@ class Reader {
       std::string name;
       StatsChunkContents::Values values;
       if (!Text(what, &name) || !Values(what, &values)) return false;
+      // The writer never stores an empty name; one found reads as it would.
+      if (name.empty()) name = kEmptyMapName;
       (*records)[std::move(name)] = std::move(values);
     }
     return true;

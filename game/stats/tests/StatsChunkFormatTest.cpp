@@ -178,6 +178,11 @@ TEST(StatsChunkFormat, UnusualButWholeChunksAreRead) {
          ASSERT_EQ(c.mapStats.size(), 1u);
          EXPECT_EQ(c.mapStats.at("Map01"), (std::vector<std::uint32_t>{5, 6, 7, 8}));
        }},
+      {"a map stored under an empty name", 7, U32(2) + Str("") + Stats({1, 2, 3, 4}) + Str("Empty") + Stats({5}),
+       [](const StatsChunkContents& c) {
+         ASSERT_EQ(c.mapStats.size(), 1u);
+         EXPECT_EQ(c.mapStats.at("Empty"), (std::vector<std::uint32_t>{5}));
+       }},
       {"flag byte other than 1", 36, std::string(1, '\x02'),
        [](const StatsChunkContents& c) { EXPECT_TRUE(c.cliffhangerPlayed); }},
   };
