@@ -130,7 +130,20 @@ void StatsProfileChunk::Apply(const StatsChunkContents& c, StatsManager& m) {
 }
 
 void StatsProfileChunk::SetDefaults(SubsystemImplementation* implementation) {
-  if (StatsManager* manager = AsManager(implementation)) manager->ResetStats();
+  StatsManager* manager = AsManager(implementation);
+  if (!manager) return;
+  manager->ResetStats();
+  // The reset leaves these to the read that normally follows; a profile
+  // without the chunk, or with one refused, must not keep the previous
+  // player's thieves and paths.
+  manager->m_pathsCompleted = 0;
+  manager->m_givenThieves.clear();
+  manager->m_capturedThieves.clear();
+  manager->m_thiefSourceCities.clear();
+  manager->m_thiefDestinationCities.clear();
+  manager->m_thiefDirections.clear();
+  manager->m_thiefStates.clear();
+  manager->m_hasSeenHiddenPathRevealed = false;
 }
 
 bool StatsProfileChunk::Read(SubsystemImplementation* implementation, ProfileInput& input) {

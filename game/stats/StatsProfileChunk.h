@@ -3,7 +3,9 @@
 // chunk "Stats system", version 4 (layout in StatsChunkFormat.h). The
 // profile system makes one for each reset, read or write:
 //   - SetDefaults rebuilds every statistic and empties the progress
-//     (StatsManager::ResetStats);
+//     (StatsManager::ResetStats), and empties the saved records the reset
+//     leaves for the read (thieves, completed paths, the hidden path flag),
+//     so a player without a readable chunk starts as a new one;
 //   - Read takes the whole chunk into a StatsChunkContents first; only a
 //     chunk read exactly to its end is applied to the manager, followed by
 //     StatsManager::OnProfileLoaded. A short or damaged chunk is refused
