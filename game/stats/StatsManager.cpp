@@ -18,6 +18,7 @@
 #include "game/stats/EventStat.h"
 #include "game/stats/RankTable.h"
 #include "game/stats/StatDefinitions.h"
+#include "game/stats/StatsProfileChunk.h"
 #include "game/stats/StatsSubscriptions.h"
 
 namespace tesk {
@@ -25,6 +26,8 @@ namespace tesk {
 namespace {
 
 Subsystem<StatsManager> g_statsSubsystem(kStatsSubsystemName, 4, {.dependencies = {"UI System"}});
+// Its profile chunk "Stats system" (and so its registration) comes with it.
+const bool s_chunkRegistered = RegisterStatsProfileChunk();
 
 std::uint32_t ValueAt(const StatsManager::StatList& list, std::size_t index) {
   return index < list.size() && list[index] ? list[index]->GetValue() : 0;
