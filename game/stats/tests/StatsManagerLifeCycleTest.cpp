@@ -192,6 +192,7 @@ TEST(StatsManagerLifeCycleTest, ACityReachedOnALoaderThreadIsRecordedOnTheMainTh
   StatsManagerTestPeer peer(manager);
   manager.ResetStats();
   peer.Subscribe();
+  for (int i = 1; i <= 17; ++i) peer.visitedCities().push_back("City" + std::to_string(i));
   std::thread loader([] {
     NamedParams params;
     params.Set("CityName", std::string("Memphis"));
@@ -199,8 +200,12 @@ TEST(StatsManagerLifeCycleTest, ACityReachedOnALoaderThreadIsRecordedOnTheMainTh
   });
   loader.join();
   EXPECT_FALSE(manager.IsCityVisited("Memphis"));
+  const EventStat& traveler = *peer.achievements().at(kAchievementTraveler);
+  EXPECT_EQ(traveler.GetValue(), 0u);
   EventSystem::Get().DeliverPostedEvents();
   EXPECT_TRUE(manager.IsCityVisited("Memphis"));
+  // The 18th city, handled on the main thread, unlocked the traveler there.
+  EXPECT_EQ(traveler.GetValue(), 1u);
 }
 
 TEST(StatsManagerLifeCycleTest, TheManagersSubscriptionsEndWithIt) {
