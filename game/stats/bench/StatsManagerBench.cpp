@@ -15,6 +15,9 @@ namespace tesk {
 namespace {
 
 void BM_ShotMatchThroughTheStatistics(benchmark::State& state) {
+  // As in the game: fired on the named main thread, so every handler
+  // registered for the main thread runs at once.
+  EventSystem::Get().SetMainThread();
   StatsManager manager;
   StatsManagerTestPeer peer(manager);
   manager.ResetStats();
@@ -29,6 +32,7 @@ void BM_ShotMatchThroughTheStatistics(benchmark::State& state) {
     EventSystem::Get().FireEvent("OnShotMatch", &match);
   }
   benchmark::DoNotOptimize(manager.GetLevelStats().size());
+  EventSystem::Get().ClearMainThread();
 }
 BENCHMARK(BM_ShotMatchThroughTheStatistics);
 
