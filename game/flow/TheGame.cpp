@@ -54,6 +54,7 @@
 #include "game/shooter/ShooterServices.h"
 #include "game/shooter/ShooterStore.h"
 #include "game/shooter/Treasures.h"
+#include "game/stats/AchievementNotice.h"
 
 namespace tesk {
 
@@ -147,6 +148,7 @@ void TheGame::Startup() {
   GetSessionLinks().gameClock = [this] { return m_gameClock.get(); };
   GetSceneLinks().playfieldRect = [this] { return m_playfieldRect; };
   m_levelScore = std::make_unique<LevelScoreCount>();
+  m_achievementNotice = std::make_unique<AchievementNotice>();
   // The warning heartbeat quickens as a train nears the end.
   SetSceneSoundFrequencySetter([](const std::string& name, float scale) {
     if (SoundSystem2D* sounds = GetSoundSystem()) sounds->SetSoundFrequencyScale(name, scale);
@@ -393,6 +395,7 @@ void TheGame::Shutdown() {
   m_currentCampaign.reset();
   m_debugEffectEmitter.reset();
   m_levelScore.reset();
+  m_achievementNotice.reset();
   m_splashScreenSequence.reset();
   SetCampaignGameClock(nullptr);
   UIPowerupDurationDisplay::SetGameClock(nullptr);

@@ -32,6 +32,7 @@
 
 namespace tesk {
 
+class AchievementNotice;
 class CampaignBase;
 class Clock;
 class EffectEmitter;
@@ -190,6 +191,8 @@ class TheGame : public SubsystemImplementation {
   std::unique_ptr<EffectEmitter> m_debugEffectEmitter;
   // The heads-up display's level score, until the statistics count it.
   std::unique_ptr<LevelScoreCount> m_levelScore;
+  // Shows each unlocked achievement over the screens.
+  std::unique_ptr<AchievementNotice> m_achievementNotice;
   std::string m_debugEffectName = "fireball_explode";
   std::unique_ptr<Clock> m_gameClock;
   std::unique_ptr<SplashScreenSequence> m_splashScreenSequence;
