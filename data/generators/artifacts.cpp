@@ -220,7 +220,8 @@ Canvas Icon(const Canvas& layer) {
   int x0 = kSize, y0 = kSize, x1 = -1, y1 = -1;
   for (int y = 0; y < kSize; ++y) {
     for (int x = 0; x < kSize; ++x) {
-      if (layer.At(x, y).a > 0.0f) x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
+      if (layer.At(x, y).a <= 0.0f) continue;
+      x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
     }
   }
   Canvas icon(kIconSize, kIconSize);

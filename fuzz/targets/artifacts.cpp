@@ -50,7 +50,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       NamedParams params;
       params.Set("Params", artifact->GetName());
       EventSystem::Get().FireEvent("CampaignMapArtifactSelected", &params);
-      if (!artifact->UsesHighlightTexture()) fuzz::Fail("artifact '%s' is not highlighted", artifact->GetName().c_str());
+      if (!artifact->UsesHighlightTexture()) {
+        fuzz::Fail("artifact '%s' is not highlighted", artifact->GetName().c_str());
+      }
     }
     (void)catalogue.HasIncompleteArtifact();
     EventSystem::Get().FireEvent("CampaignMapResetArtifactSelection");

@@ -116,6 +116,7 @@ void ArtifactsManager::Load(const std::string& fileName) {
     LogSystem::Get().LogColored(Rgba::kRed, "%s: the artifacts could not be read: %s\n", fileName.c_str(),
                                 error.what());
   }
+  LogSystem::Get().Log("%u artifacts known.\n", static_cast<unsigned>(m_artifacts.size()));
 }
 
 void ArtifactsManager::LoadText(const std::string& text, const std::string& name) {
