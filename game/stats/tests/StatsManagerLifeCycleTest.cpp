@@ -13,6 +13,8 @@
 #include "engine/platform/profile/ProfileStreams.h"
 #include "game/campaigndata/CampaignDataManager.h"
 #include "game/stats/EventStat.h"
+#include "game/stats/RankTable.h"
+#include "game/stats/StatDefinitions.h"
 #include "game/stats/StatsManager.h"
 #include "game/stats/tests/StatsManagerTestPeer.h"
 
@@ -136,6 +138,29 @@ TEST(StatsManagerLifeCycleTest, ALoadedProfileShowsTheButtonsItsProgressAllows) 
     manager.OnProfileLoaded();
     EXPECT_EQ(recorder.heard, c.expected);
   }
+}
+
+TEST(StatsManagerLifeCycleTest, TheRankShownIsThatOfTheFreshOrTheLoadedScore) {
+  StatsManager manager;
+  StatsManagerTestPeer peer(manager);
+  peer.rankTable() = std::make_unique<RankTable>(&manager);
+  peer.rankTable()->LoadFromText("0 Novice\n1000 Scribe\n2500 Priest\n");
+  std::vector<std::string> shown;
+  boost::signals2::scoped_connection connection = EventSystem::Get().RegisterHandler(
+      "SetRankText", [&](const NamedParams& params) {
+        std::string text;
+        params.Get("Text", &text);
+        shown.push_back(text);
+      });
+  manager.ResetStats();
+  SetValue(*manager.GetGlobalStats().at(kGlobalTotalScore), 1200);
+  manager.OnProfileLoaded();
+  EXPECT_FALSE(manager.CheckRankIncrease());  // the loaded rank is already current
+  EXPECT_EQ(manager.GetNextRankPoints(), 2500u);
+  // A reset ranks the rebuilt statistics, not those it deleted.
+  manager.ResetStats();
+  EXPECT_EQ(shown, (Names{"Novice", "Scribe", "Novice"}));
+  EXPECT_EQ(manager.GetNextRankPoints(), 1000u);
 }
 
 TEST(StatsManagerLifeCycleTest, EventsOfAProfileReadOnTheLoadingThreadReachTheirHandlersOnTheMainThread) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/core/EventSystem.h"
+#include "game/stats/RankTable.h"
 #include "game/stats/StatsManager.h"
 
 namespace tesk {
@@ -56,6 +57,7 @@ class StatsManagerTestPeer {
   StatsManager::StatList& puzzleStats() { return m.m_puzzleStats; }
   StatsManager::StatList& achievements() { return m.m_achievements; }
   StatsManager::StatList*& currentMapStats() { return m.m_currentMapStats; }
+  std::unique_ptr<RankTable>& rankTable() { return m.m_rankTable; }
 
  private:
   StatsManager& m;
