@@ -111,7 +111,8 @@ TEST(EventStatKindsTest, ReadBinaryTakesFourLittleEndianBytesAndRefusesAShortChu
   auto flag = Flag()();
   flag->Connect();
   Fire("E");
-  ProfileInput zero(std::string(4, '\0'));
+  const std::string zeroBytes(4, '\0');  // the input only views its bytes
+  ProfileInput zero(zeroBytes);
   ASSERT_TRUE(flag->ReadBinary(zero));
   EXPECT_EQ(flag->GetValue(), 0u);
 }
