@@ -3,9 +3,6 @@
 #include "engine/core/Log.h"
 #include "engine/files/TeskFile.h"
 #include "engine/files/TeskPath.h"
-#include "game/stats/EventStat.h"
-#include "game/stats/StatDefinitions.h"
-#include "game/stats/StatsManager.h"
 
 namespace tesk {
 namespace {
@@ -59,13 +56,6 @@ class RankReader {
 };
 
 }  // namespace
-
-RankTable::RankTable(const StatsManager* owner)
-    : m_score([owner]() -> std::uint32_t {
-        if (!owner) return 0;
-        const auto& global = owner->GetGlobalStats();
-        return global.size() > kGlobalTotalScore ? global[kGlobalTotalScore]->GetValue() : 0;
-      }) {}
 
 RankTable::RankTable(ScoreSource score) : m_score(std::move(score)) {}
 

@@ -111,7 +111,7 @@ TEST(EventStatKindsTest, ReadBinaryTakesFourLittleEndianBytesAndRefusesAShortChu
   auto flag = Flag()();
   flag->Connect();
   Fire("E");
-  const std::string zeroBytes(4, '\0');  // the input only views its bytes
+  const std::string zeroBytes(4, '\0');
   ProfileInput zero(zeroBytes);
   ASSERT_TRUE(flag->ReadBinary(zero));
   EXPECT_EQ(flag->GetValue(), 0u);
