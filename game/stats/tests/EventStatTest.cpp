@@ -111,7 +111,7 @@ TEST(EventStatKindsTest, ReadBinaryTakesFourLittleEndianBytesAndRefusesAShortChu
   auto flag = Flag()();
   flag->Connect();
   Fire("E");
-  const std::string zeroBytes(4, '\0');
+  const std::string zeroBytes(4, '\0');  // the input only views its bytes
   ProfileInput zero(zeroBytes);
   ASSERT_TRUE(flag->ReadBinary(zero));
   EXPECT_EQ(flag->GetValue(), 0u);
@@ -275,6 +275,14 @@ TEST(EventStatThreadTest, AnEventOfALoaderThreadReachesTheStatisticsOnTheMainThr
   EXPECT_EQ(check->GetValue(), 1u);
   // The wrapper ran after its counter had counted: the threshold was met.
   EXPECT_EQ(fired.Take(), std::vector<std::string>{"Req"});
+
+  // A statistic deleted before its posted call is delivered is not called
+  // (a player's statistics are rebuilt while a loader's event waits).
+  std::thread again([] { Fire("E"); });
+  again.join();
+  check.reset();
+  EXPECT_EQ(events.DeliverPostedEvents(), 0);
+  EXPECT_TRUE(fired.Take().empty());
   events.ClearMainThread();
 }
 
