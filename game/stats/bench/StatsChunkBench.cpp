@@ -9,6 +9,8 @@
 
 #include "engine/platform/profile/ProfileStreams.h"
 #include "game/stats/StatsChunkFormat.h"
+#include "game/stats/StatsManager.h"
+#include "game/stats/StatsProfileChunk.h"
 #include "game/stats/tests/StatsChunkTestSupport.h"
 
 namespace tesk {
@@ -64,6 +66,36 @@ void BM_ReadStatsChunk(benchmark::State& state) {
   state.counters["bytes"] = static_cast<double>(bytes.size());
 }
 BENCHMARK(BM_ReadStatsChunk)->Unit(benchmark::kMicrosecond);
+
+// The whole save of the manager: its records collected and written.
+void BM_WriteStatsManagerChunk(benchmark::State& state) {
+  StatsManager manager;
+  StatsProfileChunk chunk;
+  chunk.SetDefaults(&manager);
+  StatsProfileChunk::Apply(LongAdventure(), manager);
+  for (auto _ : state) {
+    ProfileOutput out;
+    chunk.Write(&manager, out);
+    benchmark::DoNotOptimize(out.Bytes().data());
+  }
+}
+BENCHMARK(BM_WriteStatsManagerChunk)->Unit(benchmark::kMicrosecond);
+
+// The whole load: the reset (every statistic rebuilt), the read, the 200
+// maps' records made, and the steps after a profile was loaded.
+void BM_ReadStatsManagerChunk(benchmark::State& state) {
+  ProfileOutput out;
+  WriteStatsChunk(LongAdventure(), out);
+  const std::string bytes = out.Bytes();
+  StatsManager manager;
+  StatsProfileChunk chunk;
+  for (auto _ : state) {
+    chunk.SetDefaults(&manager);
+    ProfileInput in(bytes);
+    benchmark::DoNotOptimize(chunk.Read(&manager, in));
+  }
+}
+BENCHMARK(BM_ReadStatsManagerChunk)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace tesk

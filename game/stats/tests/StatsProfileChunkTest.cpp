@@ -107,6 +107,20 @@ TEST(StatsProfileChunk, StoredListsLongerOrShorterThanTheManagersLists) {
   }
 }
 
+TEST(StatsProfileChunk, NameTooLongToReadBackIsLeftOutOfTheSaveWithAWarning) {
+  StatsChunkContents records = FullProfile();
+  records.visitedCities.push_back(std::string(5000, 'x'));
+  StatsManager manager;
+  StatsProfileChunk().SetDefaults(&manager);
+  StatsProfileChunk::Apply(records, manager);
+  profiletest::LogCapture log;
+  const std::string bytes = WriteChunk(manager);
+  EXPECT_TRUE(log.Has("The statistics left out 1 names of 4096 bytes or more: a profile cannot hold them.",
+                      Rgba::kYellow))
+      << log.All();
+  EXPECT_EQ(bytes, ReadGoldenChunk());  // the rest is saved as ever
+}
+
 // Through the profile system, as the game loads a player.
 class StatsChunkInProfile : public profiletest::ProfileFixture {
  protected:
