@@ -155,7 +155,6 @@ class StatsManager : public SubsystemImplementation {
   void OnSkipLevel(const NamedParams& params);
   void OnUISetupCampaignMap(const NamedParams& params);
   void OnPathCompleted(const NamedParams& params);
-  void OnGiveFragment(const NamedParams& params);
   void OnCliffhangerPlayed(const NamedParams& params);
   void OnHasSeenHiddenPathRevealed(const NamedParams& params);
   void OnViewedFinalCinematicPart1(const NamedParams& params);
@@ -174,6 +173,7 @@ class StatsManager : public SubsystemImplementation {
   void OnSetLevelsPlayed(const NamedParams& params);
   void OnGiveArtifact(const NamedParams& params);
   void OnFindFragment(const NamedParams& params);
+  void OnGiveFragment(const NamedParams& params);
   void OnFoundSunDisc(const NamedParams& params);
   void OnGiveSunDisc(const NamedParams& params);
   void OnPlaceSunDisc(const NamedParams& params);

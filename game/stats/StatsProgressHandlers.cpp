@@ -194,6 +194,28 @@ void StatsManager::OnFindFragment(const NamedParams& params) {
   if (!HasFragment(name)) m_foundFragments.push_back(name);
 }
 
+void StatsManager::OnGiveFragment(const NamedParams& params) {
+  std::string name;
+  if (!ReadEither(params, "Name", "Params", &name)) return;
+  ArtifactsManager* artifacts = GetArtifactsManager();
+  const ArtifactFragment* fragment = artifacts ? artifacts->GetFragment(name) : nullptr;
+  if (!fragment) return;
+  std::erase_if(m_foundFragments, [&](const std::string& found) { return SameName(found, name); });
+  if (!IsFragmentGiven(name)) {
+    m_givenFragments.push_back(name);
+    m_lastGivenFragment = name;
+  }
+  // Also when the fragment had been given before: the artifact is announced
+  // again.
+  const Artifact* artifact = fragment->GetArtifact();
+  if (artifact && AreAllFragmentsGiven(artifact->GetName())) {
+    m_lastCompletedArtifact = artifact->GetName();
+    NamedParams completed;
+    completed.Set("ArtifactName", m_lastCompletedArtifact);
+    Fire("ArtifactCompleted", &completed);
+  }
+}
+
 void StatsManager::OnFoundSunDisc(const NamedParams& params) {
   std::string name;
   if (ReadEither(params, "SunDiscName", "Params", &name)) m_foundSunDisc = name;

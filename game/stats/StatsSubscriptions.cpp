@@ -84,7 +84,6 @@ void StatsManager::OnShowScreenStats1(const NamedParams&) {}
 void StatsManager::OnSkipLevel(const NamedParams&) {}
 void StatsManager::OnUISetupCampaignMap(const NamedParams&) {}
 void StatsManager::OnPathCompleted(const NamedParams&) {}
-void StatsManager::OnGiveFragment(const NamedParams&) {}
 void StatsManager::OnCliffhangerPlayed(const NamedParams&) {}
 void StatsManager::OnHasSeenHiddenPathRevealed(const NamedParams&) {}
 void StatsManager::OnViewedFinalCinematicPart1(const NamedParams&) {}

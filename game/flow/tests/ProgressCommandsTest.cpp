@@ -62,6 +62,8 @@ TEST_F(ProgressCommandsTest, EachGiveIsRecordedAndItsResetUndoesIt) {
       {"GiveArtifact Scarab", "ResetArtifacts", [](StatsManager& s) { return s.IsArtifactGiven("Scarab"); }},
       {"GiveArtifact Scarab", "ResetFragments",
        [](StatsManager& s) { return s.IsFragmentGiven("Scarab_fragment_02") && s.HasFragment("Scarab_fragment_01"); }},
+      {"GiveFragment Scarab_fragment_02", "ResetFragments",
+       [](StatsManager& s) { return s.IsFragmentGiven("Scarab_fragment_02") && !s.IsFragmentGiven("Scarab_fragment_01"); }},
       {"FindFragment Scarab_fragment_01", "ResetFragments",
        [](StatsManager& s) { return s.HasFragment("Scarab_fragment_01") && !s.IsFragmentGiven("Scarab_fragment_01"); }},
       {"GiveSunDisc SunDisc1", "ResetSunDiscs", [](StatsManager& s) { return s.HasSunDisc("SunDisc1"); }},

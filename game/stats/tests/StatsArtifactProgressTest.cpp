@@ -119,5 +119,40 @@ TEST_F(StatsArtifactProgressTest, AGivenArtifactBringsEveryFragmentOnce) {
   EXPECT_EQ(peer.givenArtifacts(), (Names{"SCARAB", "Empty"}));
 }
 
+TEST_F(StatsArtifactProgressTest, AGivenFragmentLeavesTheFoundOnesAndItsLastCompletesTheArtifact) {
+  EventRecorder completed({"ArtifactCompleted"});
+  std::string announced;
+  boost::signals2::scoped_connection reader = EventSystem::Get().RegisterHandler(
+      "ArtifactCompleted", [&](const NamedParams& params) { params.Get("ArtifactName", &announced); });
+  auto giveFragment = [](const char* key, const char* fragment) {
+    NamedParams params;
+    params.Set(key, std::string(fragment));
+    EventSystem::Get().FireEvent("GiveFragment", &params);
+  };
+  peer.foundFragments() = {"SCARAB_FRAGMENT_01", "Scarab_fragment_03"};
+  giveFragment("Name", "Scarab_fragment_01");
+  EXPECT_EQ(peer.foundFragments(), (Names{"Scarab_fragment_03"}));
+  EXPECT_EQ(peer.givenFragments(), (Names{"Scarab_fragment_01"}));
+  EXPECT_EQ(peer.lastGivenFragment(), "Scarab_fragment_01");
+  // Given again: no list changes, the last given stays.
+  peer.lastGivenFragment() = "";
+  giveFragment("Name", "scarab_fragment_01");
+  EXPECT_EQ(peer.givenFragments().size(), 1u);
+  EXPECT_EQ(peer.lastGivenFragment(), "");
+  // A fragment the catalogue does not know is not given.
+  giveFragment("Name", "Sphinx_fragment_01");
+  EXPECT_EQ(peer.givenFragments().size(), 1u);
+  EXPECT_TRUE(completed.heard.empty());
+  giveFragment("Params", "Scarab_fragment_02");
+  giveFragment("Name", "Scarab_fragment_03");
+  EXPECT_EQ(completed.heard.size(), 1u);
+  EXPECT_EQ(announced, "Scarab");
+  EXPECT_EQ(peer.lastCompletedArtifact(), "Scarab");
+  EXPECT_TRUE(peer.foundFragments().empty());
+  // The last fragment given again announces the whole artifact again.
+  giveFragment("Name", "Scarab_fragment_03");
+  EXPECT_EQ(completed.heard.size(), 2u);
+}
+
 }  // namespace
 }  // namespace tesk

@@ -31,6 +31,7 @@ class StatsManagerTestPeer {
   std::string& tutorialName() { return m.m_tutorialName; }
   std::string& savedAdventureDifficulty() { return m.m_savedAdventureDifficulty; }
   std::string& lastGivenFragment() { return m.m_lastGivenFragment; }
+  std::string& lastCompletedArtifact() { return m.m_lastCompletedArtifact; }
   std::int32_t& levelsPlayed() { return m.m_levelsPlayed; }
   std::int32_t& pathsCompleted() { return m.m_pathsCompleted; }
   std::int32_t& levelsPlayedAtCliffhanger() { return m.m_levelsPlayedAtCliffhanger; }
