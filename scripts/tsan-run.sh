@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Builds the game with ThreadSanitizer (build-tsan/, -DZEMTI_TSAN=ON) and runs
-# it headless through three scenarios, each in a private data folder, with the
+# it headless through four scenarios, each in a private data folder, with the
 # sound mixed on SDL's audio thread into a file (removed afterwards):
 #   1. start-up to the main menu, then the window is closed (SIGTERM);
 #   2. "-Load Vale01 classic medium" until the level plays, then closed;
-#   3. closed while the start-up loading thread runs;
+#   3. a selected player's profile read at start-up (twice: saved, then read);
+#   4. closed while the start-up loading thread runs;
 # and first the engine's threading unit tests under the sanitizer.
 # Fails when a run reports a race (or any other ThreadSanitizer report), does
 # not reach its point, or does not exit with 0. The reports are kept in the
@@ -87,6 +88,16 @@ fi
 
 scenario menu log "OLD: LoadingMenus NEW: Menus" -Developer 1 -PlayCinematics 0
 scenario level out "Playing the level 'Vale01'" -PlayCinematics 0 -Load Vale01 classic medium
+# A selected player: the first start saves the player's file, the second
+# reads every chunk of it on the loading thread (the statistics among them,
+# whose events then reach the screens on the main thread).
+user="$runs/profile/data/Hollowmere/Zemti - Trail Of The Ember Vale"
+mkdir -p "$user/Profiles"
+printf 'Kim\nKim\n' > "$user/Profiles/Profiles.dat"
+scenario profile log "OLD: LoadingMenus NEW: Menus" -Developer 1 -PlayCinematics 0
+rm -f "$user/Logs/application.log"
+scenario profile log "OLD: LoadingMenus NEW: Menus" -Developer 1 -PlayCinematics 0
+[ -f "$user/Profiles/Kim.prf" ] || { echo "profile: the player's file was not saved" >&2; failed=1; }
 # Closed while the loading thread still reads the game's data.
 settle=0 scenario quit-while-loading out "Begin Game Threaded Loading" -PlayCinematics 0
 

@@ -65,7 +65,9 @@ class StatsManager : public SubsystemImplementation {
   // Asks for this subsystem's profile chunk ("OnSubsystemStartupProfileRequested").
   void Preload() override;
   void Shutdown() override {}
-  void Update() override {}
+  // Fires the events that the manager raised off the main thread (the
+  // profile read on the start-up loading thread), in the order raised.
+  void Update() override;
 
   // The chunk's reset: every statistic rebuilt and the progress emptied.
   void ResetStats();
@@ -89,6 +91,8 @@ class StatsManager : public SubsystemImplementation {
   std::uint32_t GetNextRankPoints() const;
 
   // --- Displays -----------------------------------------------------------
+  // The coins owned, with those caught in the level being played.
+  std::uint32_t GetAnkhCoinCount() const;
   void DisplayAnkhCoinCount();
   void PublishRankText();
   void HideInsaneDifficultySelection();
@@ -129,9 +133,32 @@ class StatsManager : public SubsystemImplementation {
 
  private:
   friend class StatsProfileChunk;
+  friend class StatsManagerTestPeer;
 
   // Registers the 47 subscriptions (scoped: they end with the manager).
   void SubscribeEvents();
+
+  // Fires the event at once on the main thread; raised on another thread
+  // (the profile read at start-up), it is kept for Update, so that screens
+  // and map objects only ever see it on the main thread.
+  void Fire(const char* eventName, NamedParams* params = nullptr);
+
+  // Handlers of the level and display events; their bodies come with the
+  // level statistics.
+  void OnNewLevel(const NamedParams& params);
+  void OnCatchAnkhCoin(const NamedParams& params);
+  void OnShotMatch(const NamedParams& params);
+  void OnLevelComplete(const NamedParams& params);
+  void OnLevelOver(const NamedParams& params);
+  void OnShowScreenTreasureRoom(const NamedParams& params);
+  void OnShowScreenStats1(const NamedParams& params);
+  void OnSkipLevel(const NamedParams& params);
+  void OnUISetupCampaignMap(const NamedParams& params);
+  void OnPathCompleted(const NamedParams& params);
+  void OnCliffhangerPlayed(const NamedParams& params);
+  void OnHasSeenHiddenPathRevealed(const NamedParams& params);
+  void OnViewedFinalCinematicPart1(const NamedParams& params);
+  void OnViewedFinalCinematicPart2(const NamedParams& params);
 
   // Handlers of the adventure-progress events.
   void OnStartNewAdventure(const NamedParams& params);
@@ -146,6 +173,7 @@ class StatsManager : public SubsystemImplementation {
   void OnSetLevelsPlayed(const NamedParams& params);
   void OnGiveArtifact(const NamedParams& params);
   void OnFindFragment(const NamedParams& params);
+  void OnGiveFragment(const NamedParams& params);
   void OnFoundSunDisc(const NamedParams& params);
   void OnGiveSunDisc(const NamedParams& params);
   void OnPlaceSunDisc(const NamedParams& params);
@@ -216,6 +244,9 @@ class StatsManager : public SubsystemImplementation {
   // The manager's own subscriptions, ended before its statistics are deleted.
   struct Subscriptions;
   std::unique_ptr<Subscriptions> m_subscriptions;
+  // Events raised off the main thread, waiting for Update.
+  struct PendingEvents;
+  std::unique_ptr<PendingEvents> m_pendingEvents;
 };
 
 // The running manager; null before the subsystem starts and after it stops.

@@ -15,6 +15,7 @@
 // The platform window (platform/win32/window/Win32GameRenderWindow.h) derives
 // from it. Reach the running window through GetRenderWindow() (null when the
 // "GameRenderWindow" subsystem does not run).
+#include <atomic>
 #include <functional>
 #include <mutex>
 #include <optional>
@@ -127,7 +128,9 @@ protected:
     int m_aspectClass = 0;
     float m_widescreenAspect = 16.0f / 9.0f;
     float m_standardAspect = 4.0f / 3.0f;
-    bool m_isWidescreen = false;
+    // Read by the player's options on the start-up loading thread while a
+    // profile's settings are applied on the main thread.
+    std::atomic<bool> m_isWidescreen{false};
     AABB2d m_viewportRect;
     AABB2d m_canvasRect;
 
