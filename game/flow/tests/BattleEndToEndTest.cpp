@@ -149,17 +149,25 @@ TEST_F(BattleEndToEnd, TheHolderStandsBetweenTheTwoSidesTrains) {
   // quickly the machine plays.
   ASSERT_TRUE(game.PressAndWaitForLog("F8", "Setting ApplicationTimescale to 0.25x"));
 
-  // Every new force ball of the computer is looked for on a screenshot
+  // Every new force ball of the computer is looked for on the screenshots
   // taken as soon as the log tells of it: red pusher shell around where the
-  // log says the train's head was.
+  // log says the train's head was. A busy machine may take the first
+  // screenshot before the frame that draws it, so a few more are looked at.
+  constexpr int kShotsPerForceBall = 5;
   std::size_t forceBallsLooked = 0;
+  int shotsLeft = 0;
   int pusherPixels = 0;
   const fs::path forceBall = folder / "forceball.png";
   auto lookForForceBall = [&] {
+    if (pusherPixels >= 30) return;
     const std::string log = game.Log();
     const std::size_t told = CountOccurrences(log, kForceBall);
-    if (told == forceBallsLooked || pusherPixels >= 30) return;
-    forceBallsLooked = told;
+    if (told != forceBallsLooked) {
+      forceBallsLooked = told;
+      shotsLeft = kShotsPerForceBall;
+    }
+    if (shotsLeft == 0) return;
+    --shotsLeft;
     float x = 0, y = 0;
     const std::size_t at = log.rfind(kForceBall);
     if (std::sscanf(log.c_str() + at + std::string(kForceBall).size(), "%f, %f", &x, &y) != 2) return;
