@@ -79,10 +79,7 @@ void StatsManager::OnCatchAnkhCoin(const NamedParams&) {}
 void StatsManager::OnShotMatch(const NamedParams&) {}
 void StatsManager::OnLevelComplete(const NamedParams&) {}
 void StatsManager::OnLevelOver(const NamedParams&) {}
-void StatsManager::OnShowScreenTreasureRoom(const NamedParams&) {}
-void StatsManager::OnShowScreenStats1(const NamedParams&) {}
 void StatsManager::OnSkipLevel(const NamedParams&) {}
-void StatsManager::OnUISetupCampaignMap(const NamedParams&) {}
 void StatsManager::OnPathCompleted(const NamedParams&) {}
 void StatsManager::OnCliffhangerPlayed(const NamedParams&) {}
 void StatsManager::OnHasSeenHiddenPathRevealed(const NamedParams&) {}
