@@ -141,20 +141,4 @@ void StatsManager::OnViewedFinalCinematicPart1(const NamedParams&) { m_viewedFin
 
 void StatsManager::OnViewedFinalCinematicPart2(const NamedParams&) { m_viewedFinalCinematicPart2 = true; }
 
-void StatsManager::DisplayLevelWinsAndLosses() {
-  const auto shown = [this](std::size_t index) {
-    const std::uint32_t value =
-        m_currentMapStats && index < m_currentMapStats->size() ? (*m_currentMapStats)[index]->GetValue() : 0;
-    LocalizedString text;
-    static_cast<UnicodeString&>(text) = FormatLocalizedUnsigned(value, "%u");
-    NamedParams params;
-    params.Set("Text", text);
-    return params;
-  };
-  NamedParams wins = shown(kMapWins);
-  Fire("UIDisplayLevelWins", &wins);
-  NamedParams losses = shown(kMapLosses);
-  Fire("UIDisplayLevelLosses", &losses);
-}
-
 }  // namespace tesk
