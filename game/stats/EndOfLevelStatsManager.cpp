@@ -13,7 +13,6 @@
 #include "game/scenes/LevelData.h"
 #include "game/scenes/Scene.h"
 #include "game/scenes/SceneViewport.h"
-#include "game/stats/EventStat.h"
 #include "game/stats/StatDefinitions.h"
 #include "game/stats/StatsManager.h"
 
@@ -104,8 +103,7 @@ SessionScreens& EndOfLevelStatsManager::Screens() const {
 
 std::uint32_t EndOfLevelStatsManager::LevelStat(std::size_t index) const {
   const StatsManager* stats = Stats();
-  if (!stats || index >= stats->GetLevelStats().size()) return 0;
-  return stats->GetLevelStats()[index]->GetValue();
+  return stats ? stats->GetLevelStat(index) : 0;
 }
 
 bool EndOfLevelStatsManager::PushPage(const std::string& name) {

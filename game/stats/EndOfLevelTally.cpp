@@ -42,10 +42,6 @@ std::uint32_t Price(float value, float multiplier) {
   return static_cast<std::uint32_t>(static_cast<std::int32_t>(price));
 }
 
-std::uint32_t ValueAt(const StatsManager::StatList& list, std::size_t index) {
-  return index < list.size() ? list[index]->GetValue() : 0;
-}
-
 void FireScore(NamedParams& bag, std::uint32_t score) {
   bag.Set("Score", static_cast<int>(score));
   EventSystem::Get().FireEvent("AddToLevelScore", &bag);
@@ -131,10 +127,10 @@ void EndOfLevelStatsManager::ComputeLevelResults() {
   t.levelScore = LevelStat(kLevelScore);
   t.shownLevelScore = 0;
   if (m_adventure) {
-    t.scoreWithoutLevel = stats ? ValueAt(stats->GetAdventureStats(), kAdventureScore) : 0;
+    t.scoreWithoutLevel = stats ? stats->GetAdventureCampaignStat(kAdventureScore) : 0;
     t.totalScore = t.levelScore + t.scoreWithoutLevel;
   } else if (puzzle) {
-    t.scoreWithoutLevel = stats ? ValueAt(stats->GetPuzzleStats(), kPuzzleScore) : 0;
+    t.scoreWithoutLevel = stats ? stats->GetPuzzleCampaignStat(kPuzzleScore) : 0;
     t.totalScore = t.levelScore + t.scoreWithoutLevel;
   } else {
     t.scoreWithoutLevel = 0;
