@@ -13,10 +13,12 @@
 // States 0 "Waiting", 1 "Intro", 2 "QueryingHowToPlay", 3 "HowToPlay",
 // 4..6 the wild-ball, colour-replacer and reflector introductions,
 // 7 "Playing", 8 "Lost", 9 "Won", 10 "Done". Screens, the profile, the
-// results display and the game's clock are reached through SessionLinks,
-// installed by the game; unset, screens are taken from the UI system, the
-// profile has seen nothing and the session keeps its own clock. Main thread
-// only (it may be constructed on a loader thread).
+// maker of the end-of-level results (SessionResults.h: one per session,
+// updated every frame) and the game's clock are reached through
+// SessionLinks, installed by the game; unset, screens are taken from the UI
+// system, the profile has seen nothing, no results are shown and the
+// session keeps its own clock. Main thread only (it may be constructed on a
+// loader thread).
 
 #include <boost/signals2/trackable.hpp>
 
@@ -27,6 +29,7 @@
 
 #include "engine/core/StateMachine.h"
 #include "engine/core/math/AABB2d.h"
+#include "game/scenes/SessionResults.h"
 
 namespace tesk {
 
@@ -77,8 +80,9 @@ struct SessionLinks {
   std::function<Clock*()> gameClock;
   // Stores the play-field rectangle in the game.
   std::function<void(const AABB2d&)> storePlayfieldRect;
-  // The end-of-level results (the statistics' ShowAdventureProgress).
-  std::function<void(const NamedParams& params, Scene& scene)> showResults;
+  // Makes the end-of-level results of one session (the statistics'
+  // EndOfLevelStatsManager); unset, a session shows no results.
+  std::function<std::unique_ptr<SessionResults>()> makeResults;
 };
 
 SessionLinks& GetSessionLinks();
@@ -118,6 +122,8 @@ class SceneViewport : public boost::signals2::trackable {
   void Draw();
 
   Scene* GetScene() const { return m_scene.get(); }
+  // The results this session made (null without a maker).
+  SessionResults* GetResults() const { return m_results.get(); }
   int GetState() const { return m_machine.GetCurrentState(); }
   void SendEvent(int event) { m_machine.HandleEvent(event, this); }
 
@@ -148,6 +154,7 @@ class SceneViewport : public boost::signals2::trackable {
 
   std::unique_ptr<Scene> m_scene;
   std::unique_ptr<Clock> m_clock;
+  std::unique_ptr<SessionResults> m_results;
   int m_levelIndex;
   int m_stageIndex;
   bool m_completesCampaign;

@@ -6,6 +6,7 @@
 
 #include "game/stats/StatsManager.h"
 
+#include <atomic>
 #include <mutex>
 #include <utility>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "engine/data/LocalizedString.h"
 #include "engine/platform/profile/ProfileSystem.h"
 #include "game/campaigndata/AdventureProgressLink.h"
+#include "game/scenes/StatsLink.h"
 #include "game/stats/EventStat.h"
 #include "game/stats/RankTable.h"
 #include "game/stats/StatDefinitions.h"
@@ -46,25 +48,48 @@ struct StatsManager::PendingEvents {
   std::vector<std::pair<std::string, NamedParams>> events;
 };
 
-StatsManager* GetStatsManager() { return g_statsSubsystem.Get(); }
+// The most recently started manager that still exists.
+static std::atomic<StatsManager*> g_lastStarted{nullptr};
+
+StatsManager* GetStatsManager() {
+  StatsManager* subsystem = g_statsSubsystem.Get();
+  return subsystem ? subsystem : g_lastStarted.load();
+}
 
 StatsManager::StatsManager() : m_pendingEvents(std::make_unique<PendingEvents>()) {}
 
 StatsManager::~StatsManager() {
   // The subscriptions end first: no handler may run on a half-deleted manager.
   m_subscriptions.reset();
-  if (m_rankTable) AdventureProgressLink::Remove();  // installed by Startup
+  if (m_started) {
+    StatsManager* self = this;
+    g_lastStarted.compare_exchange_strong(self, m_startedBefore);
+  }
+  if (m_rankTable) {  // installed by Startup
+    AdventureProgressLink::Remove();
+    StatsLink::Remove();
+  }
   m_rankTable.reset();
   DeleteStats();
 }
 
 void StatsManager::Startup() {
+  if (!m_started) {
+    m_started = true;
+    m_startedBefore = g_lastStarted.exchange(this);
+  }
   if (!m_rankTable) m_rankTable = std::make_unique<RankTable>(this);
   m_rankTable->Load();
   SubscribeEvents();
   AdventureProgressLink::Install(
       {.areAllFragmentsHeld = [this](const std::string& artifact) { return AreAllFragmentsHeld(artifact); },
              .hasAnyFragment = [this](const std::string& artifact) { return HasAnyFragment(artifact); }});
+  // From now on the scenes and the level data read the player's statistics.
+  StatsLink::Install({.levelsPlayedTier = [this] { return GetLevelsPlayedTier(); },
+                      .campaignScore = [this](const std::string& campaign) {
+                        return static_cast<int>(GetCampaignScore(campaign));
+                      },
+                      .matchStreak = [this] { return static_cast<int>(GetMatchStreak()); }});
 }
 
 void StatsManager::Preload() { RequestStartupProfileChunk(kStatsSubsystemName); }

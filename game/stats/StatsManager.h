@@ -20,6 +20,7 @@
 // Main thread; the profile chunk is reset and read on the start-up loading
 // thread, whose events reach their handlers on the main thread.
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -85,12 +86,61 @@ class StatsManager : public SubsystemImplementation {
   // Deletes every statistic of the five lists and of the map records.
   void DeleteStats();
 
+  // --- Level statistics queries (read only) -------------------------------
+  // The value at an index of a list; 0 for an index beyond it. The misses
+  // (global 10, level 3) never exceed the shots of their list: a miss can
+  // come without a shot (the lightning bolt's), and an accuracy must stay
+  // within 0..100.
+  std::uint32_t GetGlobalStat(std::size_t index) const;
+  std::uint32_t GetLevelStat(std::size_t index) const;
+  std::uint32_t GetAdventureCampaignStat(std::size_t index) const;
+  std::uint32_t GetPuzzleCampaignStat(std::size_t index) const;
+  // The current run of matching shots in the level.
+  std::uint32_t GetMatchStreak() const;
+  // The level score, plus the running campaign's score for "Adventure" and
+  // "Puzzle" (compared ignoring case).
+  std::uint32_t GetCampaignScore(const std::string& campaignKind) const;
+  // True while an adventure is saved to be continued.
+  bool CanContinueGame() const { return !m_savedAdventureDifficulty.empty(); }
+  std::int32_t GetLevelsPlayedSinceCliffhanger() const { return m_levelsPlayed - m_levelsPlayedAtCliffhanger; }
+  // The progression level reached by the levels played, from the campaign
+  // data's progression list: 1 while no list is loaded, -1 when none fits.
+  std::int32_t GetLevelsPlayedTier() const;
+  // The same answer for a given list and count of levels played.
+  static std::int32_t LevelsPlayedTier(const std::vector<std::uint32_t>& thresholds, std::uint32_t levelsPlayed);
+  std::uint32_t GetFragmentsGivenCount() const { return static_cast<std::uint32_t>(m_givenFragments.size()); }
+  // The thief captured last, or the empty text.
+  std::string GetLastCapturedThief() const { return m_capturedThieves.empty() ? std::string() : m_capturedThieves.back(); }
+  std::int32_t GetLevelsPlayed() const { return m_levelsPlayed; }
+
+  // The adventure milestones, read by the adventure campaign and the map.
+  bool HasViewedFinalCinematicPart1() const { return m_viewedFinalCinematicPart1; }
+  bool HasViewedFinalCinematicPart2() const { return m_viewedFinalCinematicPart2; }
+  bool HasSeenHiddenPathRevealed() const { return m_hasSeenHiddenPathRevealed; }
+  bool IsCliffhangerPlayed() const { return m_cliffhangerPlayed; }
+  std::int32_t GetPathsCompleted() const { return m_pathsCompleted; }
+
   // --- Rank ---------------------------------------------------------------
   RankTable* GetRankTable() const { return m_rankTable.get(); }
   bool CheckRankIncrease();
   std::uint32_t GetNextRankPoints() const;
 
   // --- Displays -----------------------------------------------------------
+  // The manager draws nothing: it sends "Text" to the screens with UI
+  // events (StatsDisplays.cpp). Numbers go as localized texts with the
+  // thousands delimiter, times as 8-bit "MM:SS" texts.
+  enum StatDisplayFormat : std::int32_t { kDisplayNumber = 0, kDisplayTime = 1, kDisplayPercent = 2 };
+  void DisplayStatValue(std::uint32_t value, const char* eventName, StatDisplayFormat format);
+  // Global numerator over denominator, in whole percent (0 while the
+  // denominator is 0, at most 100).
+  void DisplayGlobalRatio(std::size_t numerator, std::size_t denominator, const char* eventName);
+  // Hits over shots in whole percent, the misses taken at most as the shots:
+  // always 0..100. The level's answers the percentage shown.
+  void DisplayGlobalAccuracy(std::size_t misses, std::size_t shots, const char* eventName);
+  std::int32_t DisplayLevelAccuracy(std::size_t misses, std::size_t shots, const char* eventName);
+  // The wins and losses on the current map ("UIDisplayLevelWins" and
+  // "UIDisplayLevelLosses"), 0 and 0 while no map is current.
+  void DisplayLevelWinsAndLosses();
   // The coins owned, with those caught in the level being played.
   std::uint32_t GetAnkhCoinCount() const;
   void DisplayAnkhCoinCount();
@@ -119,6 +169,11 @@ class StatsManager : public SubsystemImplementation {
   bool HasAnyFragment(std::string artifact) const;
   NameList GetCanopicJars() const { return m_canopicJars; }
   std::uint32_t GetCanopicJarCount() const { return static_cast<std::uint32_t>(m_canopicJars.size()); }
+  // What the level just played left for the results pages (empty: nothing).
+  const std::string& GetLastGivenFragment() const { return m_lastGivenFragment; }
+  const std::string& GetFoundSunDisc() const { return m_foundSunDisc; }
+  const std::string& GetTrappedThief() const { return m_trappedThief; }
+  const std::string& GetReceivedCanopicJar() const { return m_receivedCanopicJar; }
   // Fires "UIResetCanopicJars", then "UIShow<jar>" per held jar when asked.
   void ShowCanopicJars(bool showHeld);
 
@@ -247,9 +302,13 @@ class StatsManager : public SubsystemImplementation {
   // Events raised off the main thread, waiting for Update.
   struct PendingEvents;
   std::unique_ptr<PendingEvents> m_pendingEvents;
+  // The manager started before this one (GetStatsManager's fallback).
+  StatsManager* m_startedBefore = nullptr;
+  bool m_started = false;
 };
 
-// The running manager; null before the subsystem starts and after it stops.
+// The running manager: the subsystem's; without it (a test, a tool) the
+// most recently started manager that still exists; else null.
 StatsManager* GetStatsManager();
 
 }  // namespace tesk
