@@ -91,7 +91,7 @@ void Close(Game& game) {
 }
 
 // The shop's buttons: "Buy" and "Use".
-const float kBuyX = 390, kUseX = 530, kButtonsY = 430;
+const float kBuyX = 370, kUseX = 520, kButtonsY = 430;
 
 bool Parchment(const std::optional<Rgb>& p) { return p && p->r > 200 && p->g > 170; }
 
