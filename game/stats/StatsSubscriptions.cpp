@@ -74,6 +74,5 @@ void StatsManager::SubscribeEvents() {
 // Registered now so that the groups and the order of the whole table hold;
 // what they do comes with the level statistics and the results screens.
 
-void StatsManager::OnLevelOver(const NamedParams&) {}
 
 }  // namespace tesk
