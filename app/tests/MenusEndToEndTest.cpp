@@ -5,8 +5,9 @@
 // treasure room and the shooter shop open from their buttons. The player's
 // file then holds the coins left ("Stats system": the owned coins are the
 // first global statistic) and the set, and the next start reads all of it
-// back: the statistics are written again unchanged, the set is still owned
-// (its "Buy" stays refused, so the coins stay), and the rank is the same.
+// back: the statistics, the coins and the set remain; a total score written
+// into the file between the runs (as won levels leave it) shows as the rank
+// on the statistics screen and unlocks the Falcon in the shooter shop.
 // Set ZEMTI_KEEP_SCREENSHOTS to a folder to keep the pictures taken.
 
 #include <gtest/gtest.h>
@@ -14,6 +15,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -28,29 +30,68 @@ using Game = tesk::testing::DrivenGame;
 using tesk::testing::Rgb;
 using tesk::testing::WaitForFile;
 
-// The global statistics of the chunk "Stats system" (after the saved
-// adventure difficulty), or none.
-std::optional<std::vector<std::uint32_t>> ReadGlobalStats(const fs::path& file) {
-  const std::string bytes = tesk::testing::ReadWholeFile(file);
+// Canvas point to client pixel for the 1024 x 768 window (canvas x 113.75
+// to 796.25 at 1.5 pixels per unit).
+int PixelX(float x) { return static_cast<int>((x - 113.75f) * 1.5f); }
+int PixelY(float y) { return static_cast<int>(y * 1.5f); }
+
+// Where the global statistics of the chunk "Stats system" begin in the
+// player's file (after the chunk's version and size and the saved adventure
+// difficulty), or 0.
+std::size_t GlobalStatsAt(const std::string& bytes) {
   const std::string name = "Stats system";
   std::size_t at = bytes.find(name);
-  if (at == std::string::npos) return std::nullopt;
-  at += name.size() + 8;  // version and size
-  auto u32 = [&](std::uint32_t* value) {
-    if (at + 4 > bytes.size()) return false;
-    std::memcpy(value, bytes.data() + at, 4);
-    at += 4;
-    return true;
-  };
+  if (at == std::string::npos) return 0;
+  at += name.size() + 8;
   std::uint32_t length = 0, count = 0;
-  if (!u32(&length) || length > 4096) return std::nullopt;
-  at += length;
-  if (!u32(&count) || count != 17) return std::nullopt;
-  std::vector<std::uint32_t> values(count);
-  for (std::uint32_t& value : values) {
-    if (!u32(&value)) return std::nullopt;
-  }
+  if (at + 4 > bytes.size()) return 0;
+  std::memcpy(&length, bytes.data() + at, 4);
+  at += 4 + length;
+  if (length > 4096 || at + 4 > bytes.size()) return 0;
+  std::memcpy(&count, bytes.data() + at, 4);
+  at += 4;
+  return count == 17 && at + 17 * 4 <= bytes.size() ? at : 0;
+}
+
+std::optional<std::vector<std::uint32_t>> ReadGlobalStats(const fs::path& file) {
+  const std::string bytes = tesk::testing::ReadWholeFile(file);
+  const std::size_t at = GlobalStatsAt(bytes);
+  if (at == 0) return std::nullopt;
+  std::vector<std::uint32_t> values(17);
+  std::memcpy(values.data(), bytes.data() + at, 17 * 4);
   return values;
+}
+
+// Gives the player's file a total score, as won levels would have.
+bool WriteTotalScore(const fs::path& file, std::uint32_t score) {
+  std::string bytes = tesk::testing::ReadWholeFile(file);
+  const std::size_t at = GlobalStatsAt(bytes);
+  if (at == 0) return false;
+  std::memcpy(bytes.data() + at + 2 * 4, &score, 4);
+  std::ofstream out(file, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  return static_cast<bool>(out);
+}
+
+// How many pixels of a canvas box differ between two pictures (each read
+// whole before the other: the game keeps one picture decoded at a time).
+int DifferingPixels(const Game& game, const fs::path& a, const fs::path& b, float x0, float y0, float x1, float y1) {
+  auto read = [&](const fs::path& png) {
+    std::vector<std::optional<Rgb>> pixels;
+    for (int y = PixelY(y0); y < PixelY(y1); y += 2) {
+      for (int x = PixelX(x0); x < PixelX(x1); x += 2) pixels.push_back(game.PixelOf(png, x, y));
+    }
+    return pixels;
+  };
+  const std::vector<std::optional<Rgb>> first = read(a);
+  const std::vector<std::optional<Rgb>> second = read(b);
+  int differing = 0;
+  for (std::size_t i = 0; i < first.size(); ++i) {
+    const std::optional<Rgb>& p = first[i];
+    const std::optional<Rgb>& q = second[i];
+    if (p && q && std::abs(p->r - q->r) + std::abs(p->g - q->g) + std::abs(p->b - q->b) > 60) ++differing;
+  }
+  return differing;
 }
 
 class MenusEndToEnd : public tesk::testing::DrivenGameTest {
@@ -65,11 +106,6 @@ class MenusEndToEnd : public tesk::testing::DrivenGameTest {
     }
   }
 };
-
-// Canvas point to client pixel for the 1024 x 768 window (canvas x 113.75
-// to 796.25 at 1.5 pixels per unit).
-int PixelX(float x) { return static_cast<int>((x - 113.75f) * 1.5f); }
-int PixelY(float y) { return static_cast<int>(y * 1.5f); }
 
 struct MenuButton {
   const char* screen;
@@ -138,11 +174,13 @@ TEST_F(MenusEndToEnd, CoinsBuyTheGlassSetAndTheStatisticsCoinsAndSetSurviveARest
   EXPECT_EQ((*saved)[0], 60u) << "100 coins given, 40 paid";
   EXPECT_NE(tesk::testing::ReadWholeFile(profile).find("glass"), std::string::npos) << "the set is the player's";
 
-  // The next start: the coins, the statistics and the set are read back
-  // (a start that lost them would write them anew as a fresh player's).
-  // Buying again is refused, since the set is owned; the statistics screen
-  // shows the same rank.
-  Game again(program, Game::WithStackKey({"-PlayCinematics", "0"}), folder, "again.txt");
+  // Between the runs the player's file gets the total score of a few won
+  // levels. The next start reads everything back: the set is still owned
+  // (Buy is refused, the coins stay), the statistics screen shows the rank
+  // of that score instead of the first one, and the score unlocks the
+  // Falcon, which the coins left just pay for.
+  ASSERT_TRUE(WriteTotalScore(profile, 45000));
+  Game again(program, Game::WithStackKey({"-Developer", "1", "-PlayCinematics", "0"}), folder, "again.txt");
   ASSERT_TRUE(again.Started());
   ASSERT_TRUE(again.WaitForOutput("Finished starting up", 1, Game::kPatience)) << again.Output();
   ASSERT_TRUE(again.FindWindow()) << again.Output();
@@ -154,19 +192,39 @@ TEST_F(MenusEndToEnd, CoinsBuyTheGlassSetAndTheStatisticsCoinsAndSetSurviveARest
   ASSERT_NO_FATAL_FAILURE(Close(again));
   ASSERT_NO_FATAL_FAILURE(Open(again, kStatistics));
   ASSERT_NO_FATAL_FAILURE(Picture(again, "Stats1-after-restart"));
+  // The rank's line (and the total score's) changed; the captions did not.
+  EXPECT_GT(DifferingPixels(again, folder / "Stats1.png", folder / "Stats1-after-restart.png", 300, 66, 610, 88), 20)
+      << "the rank";
+  EXPECT_GT(DifferingPixels(again, folder / "Stats1.png", folder / "Stats1-after-restart.png", 545, 96, 705, 120), 20)
+      << "the total score";
+  EXPECT_EQ(DifferingPixels(again, folder / "Stats1.png", folder / "Stats1-after-restart.png", 205, 96, 540, 430), 0)
+      << "the captions";
+  ASSERT_NO_FATAL_FAILURE(Close(again));
+  ASSERT_NO_FATAL_FAILURE(Open(again, kShooters));
+  again.Click(PixelX(kBuyX), PixelY(kButtonsY));
+  ASSERT_TRUE(again.WaitForStack({"MainMenu", "ShooterShop"})) << again.LastStack();
+  again.Click(PixelX(kUseX), PixelY(kButtonsY));
+  ASSERT_TRUE(again.WaitForStack({"MainMenu", "ShooterShop"})) << again.LastStack();
+  ASSERT_NO_FATAL_FAILURE(Picture(again, "shooter-bought"));
   ASSERT_NO_FATAL_FAILURE(Close(again));
   again.Keys("alt+F4");
   ASSERT_TRUE(again.Wait(Game::kPatience)) << again.Output();
   EXPECT_EQ(again.ExitCode(), 0) << again.Output();
+  EXPECT_EQ(again.Output().find("Cannot buy the shooter"), std::string::npos) << again.Output();
+
   const std::optional<std::vector<std::uint32_t>> reread = ReadGlobalStats(profile);
   ASSERT_TRUE(reread);
-  // All but the time the game ran, which the second run added to.
+  EXPECT_EQ((*reread)[0], 0u) << "60 coins paid for the Falcon";
+  EXPECT_EQ((*reread)[2], 45000u) << "the total score";
+  // The others as they were, but for the time the game ran, which grew.
   constexpr std::size_t kGameTime = 15;
-  for (std::size_t i = 0; i < saved->size(); ++i) {
-    if (i != kGameTime) EXPECT_EQ((*reread)[i], (*saved)[i]) << "global statistic " << i;
+  for (std::size_t i = 1; i < saved->size(); ++i) {
+    if (i != 2 && i != kGameTime) EXPECT_EQ((*reread)[i], (*saved)[i]) << "global statistic " << i;
   }
   EXPECT_GE((*reread)[kGameTime], (*saved)[kGameTime]);
-  EXPECT_NE(tesk::testing::ReadWholeFile(profile).find("glass"), std::string::npos);
+  const std::string bytes = tesk::testing::ReadWholeFile(profile);
+  EXPECT_NE(bytes.find("glass"), std::string::npos);
+  EXPECT_TRUE(bytes.find("falcon") != std::string::npos || bytes.find("Falcon") != std::string::npos);
 }
 
 }  // namespace
