@@ -164,6 +164,7 @@ TEST_F(MenusEndToEnd, EarnedCoinsAndPointsBuyFromTheShopsAndEverythingSurvivesAR
     ASSERT_TRUE(WaitForFile(profile, Game::kPatience)) << game.Output();
     game.Keys("F6");
     ASSERT_TRUE(game.WaitForStack({"MainMenu"})) << game.LastStack();
+    ASSERT_NO_FATAL_FAILURE(Picture(game, "MainMenu"));
     ASSERT_NO_FATAL_FAILURE(Open(game, kBallSets));
     ASSERT_NO_FATAL_FAILURE(Picture(game, "glass-locked"));
     game.Click(PixelX(kBuyX), PixelY(kButtonsY));
