@@ -16,6 +16,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/app/Subsystem.h"
@@ -57,8 +58,20 @@ class CampaignDataManager : public SubsystemImplementation {
   // The names of the sun discs, in the data's order.
   std::vector<std::string> GetSunDiscNames() const { return {}; }
 
+  // The adventure's progression list: per "Level" line of its
+  // "ProgressionSettings" block, in file order, the count of levels played
+  // that reaches it (4294967295 for a line whose progression level is not
+  // 1..10). Null while no list is loaded (this form reads none).
+  const std::vector<std::uint32_t>* GetLevelList() const { return m_hasLevelList ? &m_levelList : nullptr; }
+  void SetLevelList(std::vector<std::uint32_t> list) {
+    m_levelList = std::move(list);
+    m_hasLevelList = true;
+  }
+
  private:
   CampaignDataManager* m_previous = nullptr;
+  std::vector<std::uint32_t> m_levelList;
+  bool m_hasLevelList = false;
 };
 
 // The running campaign data, or null when none exists.

@@ -15,6 +15,7 @@
 #include "engine/data/LocalizedString.h"
 #include "engine/platform/profile/ProfileSystem.h"
 #include "game/campaigndata/AdventureProgressLink.h"
+#include "game/scenes/StatsLink.h"
 #include "game/stats/EventStat.h"
 #include "game/stats/RankTable.h"
 #include "game/stats/StatDefinitions.h"
@@ -53,7 +54,10 @@ StatsManager::StatsManager() : m_pendingEvents(std::make_unique<PendingEvents>()
 StatsManager::~StatsManager() {
   // The subscriptions end first: no handler may run on a half-deleted manager.
   m_subscriptions.reset();
-  if (m_rankTable) AdventureProgressLink::Remove();  // installed by Startup
+  if (m_rankTable) {  // installed by Startup
+    AdventureProgressLink::Remove();
+    StatsLink::Remove();
+  }
   m_rankTable.reset();
   DeleteStats();
 }
@@ -65,6 +69,12 @@ void StatsManager::Startup() {
   AdventureProgressLink::Install(
       {.areAllFragmentsHeld = [this](const std::string& artifact) { return AreAllFragmentsHeld(artifact); },
              .hasAnyFragment = [this](const std::string& artifact) { return HasAnyFragment(artifact); }});
+  // From now on the scenes and the level data read the player's statistics.
+  StatsLink::Install({.levelsPlayedTier = [this] { return GetLevelsPlayedTier(); },
+                      .campaignScore = [this](const std::string& campaign) {
+                        return static_cast<int>(GetCampaignScore(campaign));
+                      },
+                      .matchStreak = [this] { return static_cast<int>(GetMatchStreak()); }});
 }
 
 void StatsManager::Preload() { RequestStartupProfileChunk(kStatsSubsystemName); }

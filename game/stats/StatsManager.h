@@ -85,6 +85,40 @@ class StatsManager : public SubsystemImplementation {
   // Deletes every statistic of the five lists and of the map records.
   void DeleteStats();
 
+  // --- Level statistics queries (read only) -------------------------------
+  // The value at an index of a list; 0 for an index beyond it. The misses
+  // (global 10, level 3) never exceed the shots of their list: a miss can
+  // come without a shot (the lightning bolt's), and an accuracy must stay
+  // within 0..100.
+  std::uint32_t GetGlobalStat(std::size_t index) const;
+  std::uint32_t GetLevelStat(std::size_t index) const;
+  std::uint32_t GetAdventureCampaignStat(std::size_t index) const;
+  std::uint32_t GetPuzzleCampaignStat(std::size_t index) const;
+  // The current run of matching shots in the level.
+  std::uint32_t GetMatchStreak() const;
+  // The level score, plus the running campaign's score for "Adventure" and
+  // "Puzzle" (compared ignoring case).
+  std::uint32_t GetCampaignScore(const std::string& campaignKind) const;
+  // True while an adventure is saved to be continued.
+  bool CanContinueGame() const { return !m_savedAdventureDifficulty.empty(); }
+  std::int32_t GetLevelsPlayedSinceCliffhanger() const { return m_levelsPlayed - m_levelsPlayedAtCliffhanger; }
+  // The progression level reached by the levels played, from the campaign
+  // data's progression list: 1 while no list is loaded, -1 when none fits.
+  std::int32_t GetLevelsPlayedTier() const;
+  // The same answer for a given list and count of levels played.
+  static std::int32_t LevelsPlayedTier(const std::vector<std::uint32_t>& thresholds, std::uint32_t levelsPlayed);
+  std::uint32_t GetFragmentsGivenCount() const { return static_cast<std::uint32_t>(m_givenFragments.size()); }
+  // The thief captured last, or the empty text.
+  std::string GetLastCapturedThief() const { return m_capturedThieves.empty() ? std::string() : m_capturedThieves.back(); }
+  std::int32_t GetLevelsPlayed() const { return m_levelsPlayed; }
+
+  // The adventure milestones, read by the adventure campaign and the map.
+  bool HasViewedFinalCinematicPart1() const { return m_viewedFinalCinematicPart1; }
+  bool HasViewedFinalCinematicPart2() const { return m_viewedFinalCinematicPart2; }
+  bool HasSeenHiddenPathRevealed() const { return m_hasSeenHiddenPathRevealed; }
+  bool IsCliffhangerPlayed() const { return m_cliffhangerPlayed; }
+  std::int32_t GetPathsCompleted() const { return m_pathsCompleted; }
+
   // --- Rank ---------------------------------------------------------------
   RankTable* GetRankTable() const { return m_rankTable.get(); }
   bool CheckRankIncrease();
@@ -95,6 +129,9 @@ class StatsManager : public SubsystemImplementation {
   std::uint32_t GetAnkhCoinCount() const;
   void DisplayAnkhCoinCount();
   void PublishRankText();
+  // "UIDisplayLevelWins" and "UIDisplayLevelLosses" of the current map's
+  // records (0 and 0 without them).
+  void DisplayLevelWinsAndLosses();
   void HideInsaneDifficultySelection();
   void ShowInsaneDifficultySelection();
 

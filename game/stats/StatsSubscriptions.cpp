@@ -74,19 +74,9 @@ void StatsManager::SubscribeEvents() {
 // Registered now so that the groups and the order of the whole table hold;
 // what they do comes with the level statistics and the results screens.
 
-void StatsManager::OnNewLevel(const NamedParams&) {}
-void StatsManager::OnCatchAnkhCoin(const NamedParams&) {}
-void StatsManager::OnShotMatch(const NamedParams&) {}
-void StatsManager::OnLevelComplete(const NamedParams&) {}
 void StatsManager::OnLevelOver(const NamedParams&) {}
 void StatsManager::OnShowScreenTreasureRoom(const NamedParams&) {}
 void StatsManager::OnShowScreenStats1(const NamedParams&) {}
-void StatsManager::OnSkipLevel(const NamedParams&) {}
 void StatsManager::OnUISetupCampaignMap(const NamedParams&) {}
-void StatsManager::OnPathCompleted(const NamedParams&) {}
-void StatsManager::OnCliffhangerPlayed(const NamedParams&) {}
-void StatsManager::OnHasSeenHiddenPathRevealed(const NamedParams&) {}
-void StatsManager::OnViewedFinalCinematicPart1(const NamedParams&) {}
-void StatsManager::OnViewedFinalCinematicPart2(const NamedParams&) {}
 
 }  // namespace tesk
