@@ -23,6 +23,7 @@
 #include "game/flow/GameVars.h"
 #include "game/flow/SplashScreenSequence.h"
 #include "game/flow/TheGame.h"
+#include "game/stats/StatsManager.h"
 
 namespace tesk {
 
@@ -243,8 +244,10 @@ void TheGame::Menus_Entry() {
   m_gameClock->SetPaused(true);
   // A level hides the pointer while it is played; the menus need it again.
   if (PlatformCursorSystem* cursors = GetCursorSystem()) cursors->SetCursorVisible(true);
-  // Saved campaigns come with the statistics; none to continue yet.
-  EventSystem::Get().FireEvent("UIDisableContinueGameButton");
+  // An adventure saved by the statistics can be continued.
+  const StatsManager* stats = GetStatsManager();
+  EventSystem::Get().FireEvent(stats && stats->CanContinueGame() ? "UIEnableContinueGameButton"
+                                                                 : "UIDisableContinueGameButton");
 }
 
 void TheGame::Menus_Exit() {

@@ -34,8 +34,7 @@
 #include "game/playfield/FloatingGameText.h"
 #include "game/powerups/UIPowerupDurationDisplay.h"
 #include "game/shooter/ShooterHudWidgets.h"
-#include "game/scenes/EndOfLevelScreen.h"
-#include "game/scenes/LevelScore.h"
+#include "game/stats/EndOfLevelStatsManager.h"
 #include "game/scenes/LevelMapMaker.h"
 #include "game/scenes/LevelMushrooms.h"
 #include "game/scenes/LevelTrainMaker.h"
@@ -135,7 +134,7 @@ void TheGame::Startup() {
   InstallLevelMushrooms();
   InstallSceneViewportSession();
   InstallZemti4SessionProfile();
-  InstallEndOfLevelScreen();
+  InstallEndOfLevelResults();
   // Coins and treasures; the play field the level session stores.
   InstallSceneCatchables();
   // Powerups released by matches and given by the commands.
@@ -147,7 +146,6 @@ void TheGame::Startup() {
   GetSessionLinks().storePlayfieldRect = [this](const AABB2d& rect) { SetPlayfieldRect(rect); };
   GetSessionLinks().gameClock = [this] { return m_gameClock.get(); };
   GetSceneLinks().playfieldRect = [this] { return m_playfieldRect; };
-  m_levelScore = std::make_unique<LevelScoreCount>();
   m_achievementNotice = std::make_unique<AchievementNotice>();
   // The warning heartbeat quickens as a train nears the end.
   SetSceneSoundFrequencySetter([](const std::string& name, float scale) {
@@ -394,7 +392,6 @@ void TheGame::Shutdown() {
   if (m_currentCampaign) m_currentCampaign->End();
   m_currentCampaign.reset();
   m_debugEffectEmitter.reset();
-  m_levelScore.reset();
   m_achievementNotice.reset();
   m_splashScreenSequence.reset();
   SetCampaignGameClock(nullptr);

@@ -36,7 +36,6 @@ class AchievementNotice;
 class CampaignBase;
 class Clock;
 class EffectEmitter;
-class LevelScoreCount;
 class NamedParams;
 class SplashScreenSequence;
 struct InputEvent;
@@ -189,8 +188,6 @@ class TheGame : public SubsystemImplementation {
   bool m_pendingQuitToMainMenu = false;
   bool m_profileUIStarted = false;
   std::unique_ptr<EffectEmitter> m_debugEffectEmitter;
-  // The heads-up display's level score, until the statistics count it.
-  std::unique_ptr<LevelScoreCount> m_levelScore;
   // Shows each unlocked achievement over the screens.
   std::unique_ptr<AchievementNotice> m_achievementNotice;
   std::string m_debugEffectName = "fireball_explode";

@@ -42,8 +42,6 @@ LocalBallSetAccount::LocalBallSetAccount()
   EventSystem& events = EventSystem::Get();
   events.RegisterHandler("AddToAnkhCoins", boost::bind(&LocalBallSetAccount::OnAddToAnkhCoins, this, _1));
   events.RegisterHandler("ChangeBallSet", boost::bind(&LocalBallSetAccount::OnChangeBallSet, this, _1));
-  // Until the statistics keep the coins caught, the first player's count here.
-  events.RegisterHandler("OnCatchAnkhCoin", boost::bind(&LocalBallSetAccount::OnCatchAnkhCoin, this, _1));
 }
 
 void LocalBallSetAccount::AddBallSet(const std::string& name) {
@@ -57,12 +55,6 @@ void LocalBallSetAccount::DisplayAnkhCoinCount() {
 void LocalBallSetAccount::OnAddToAnkhCoins(const NamedParams& params) {
   int coins = 0;
   if (params.Get("AnkhCoins", &coins) == NamedParams::kFound) m_coins += coins;
-}
-
-void LocalBallSetAccount::OnCatchAnkhCoin(const NamedParams& params) {
-  Players player = PLAYER_NONE;
-  params.Get("Player", &player);
-  if (player == PLAYER_1) ++m_coins;
 }
 
 void LocalBallSetAccount::OnChangeBallSet(const NamedParams& params) {

@@ -9,10 +9,11 @@
 //   "ChangeBallSet" (Params = set name)              makes it the current set
 //
 // What the shop needs of the player's profile (owned and selected sets)
-// and of the statistics (points, coins) goes through BallSetAccount. Until
-// the profile and statistics provide their own, a LocalBallSetAccount
-// stands in: it owns the free set, records the choice and counts coins in
-// memory for the program run.
+// and of the statistics (points, coins) goes through BallSetAccount; the
+// game's own account asks the profile and the statistics. Without them (a
+// tool, a test) a LocalBallSetAccount stands in: it owns the free set,
+// records the choice and keeps the coins it is given in memory for the
+// program run.
 //
 //   LoadGamePieceFlavors("GamePieceFlavors.txt");   // start-up, after the animations
 //   SetBallSetAccount(&profileAccount);             // the profile's own, when it exists
@@ -47,9 +48,9 @@ class BallSetAccount {
 };
 
 // The stand-in account: owns the free set "normal" and has it in use, adds
-// the "AnkhCoins" of every "AddToAnkhCoins" event and one for every coin the
-// first player catches ("OnCatchAnkhCoin") to its coins, and records
-// the set of every "ChangeBallSet" as the one in use.
+// the "AnkhCoins" of every "AddToAnkhCoins" event to its coins (coins caught
+// in a level are the statistics' to count), and records the set of every
+// "ChangeBallSet" as the one in use.
 class LocalBallSetAccount : public BallSetAccount, public boost::signals2::trackable {
  public:
   LocalBallSetAccount();
@@ -65,8 +66,6 @@ class LocalBallSetAccount : public BallSetAccount, public boost::signals2::track
 
   void OnAddToAnkhCoins(const NamedParams& params);
   void OnChangeBallSet(const NamedParams& params);
-  // A coin the first player caught.
-  void OnCatchAnkhCoin(const NamedParams& params);
 
  private:
   std::vector<std::string> m_owned;
@@ -90,8 +89,6 @@ class BallSetShop : public boost::signals2::trackable {
   void OnPurchaseSelectedBallSet(const NamedParams& params);
   void OnUseSelectedBallSet(const NamedParams& params);
   void OnChangeBallSet(const NamedParams& params);
-  // A coin the first player caught.
-  void OnCatchAnkhCoin(const NamedParams& params);
 
  private:
   void ShowSet(const std::string& name);

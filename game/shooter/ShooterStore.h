@@ -12,10 +12,10 @@
 //   "UseSelectedShooter"                        makes it the player's ("ChangeShooter")
 //
 // What the shop needs of the profile (owned and chosen shooters) and of the
-// statistics (points, coins) goes through ShooterAccount. Until the profile
-// provides its own, a LocalShooterAccount stands in: it owns "normal",
-// records "ChangeShooter" and takes points and coins from the ball-set
-// shop's account. The store is never empty: when the file is missing or
+// statistics (points, coins) goes through ShooterAccount; the game's own
+// account asks the profile and the statistics. Without them a
+// LocalShooterAccount stands in: it owns "normal", records "ChangeShooter"
+// and takes points and coins from the ball-set shop's account. The store is never empty: when the file is missing or
 // defines nothing, a built-in plain definition is used and a red line says so.
 
 #include <boost/signals2/trackable.hpp>

@@ -1,7 +1,8 @@
 // StatsManager around a level: which statistics count when a level starts
 // (by game mode and map), folding the level's score and coins into the
-// player's totals when it completes, the run of matches, the coin display,
-// a skipped level, and the adventure milestones.
+// player's totals when it completes, the level's figures when it is won or
+// lost, the run of matches, the coin display, a skipped level, and the
+// adventure milestones.
 //
 // The statistics themselves count in handler groups 1 and 2; "OnShotMatch"
 // (group 100), "OnCatchAnkhCoin" and "LevelComplete" (group 10000) run here
@@ -9,10 +10,12 @@
 
 #include <string>
 
+#include "engine/core/Log.h"
 #include "engine/core/NamedParams.h"
 #include "engine/core/NoCaseString.h"
 #include "engine/data/LocalizedString.h"
 #include "game/playfield/Players.h"
+#include "game/scenes/TimeText.h"
 #include "game/stats/EventStat.h"
 #include "game/stats/StatDefinitions.h"
 #include "game/stats/StatsManager.h"
@@ -32,6 +35,20 @@ void DisconnectAll(StatsManager::StatList& list) {
 
 void ConnectUnconnected(EventStat& stat) {
   if (!stat.IsConnected()) stat.Connect();
+}
+
+constexpr std::uint32_t kNeverWon = 4294967295u;
+constexpr char kNoTimeText[] = "--:--";
+
+std::uint32_t ValueOf(const StatsManager::StatList& list, std::size_t index) {
+  return index < list.size() ? list[index]->GetValue() : 0;
+}
+
+// Seconds played, truncated toward zero and kept within the clock's range.
+std::uint32_t WholeSeconds(double seconds) {
+  if (!(seconds > 0.0)) return 0;
+  if (seconds >= 4294967295.0) return 4294967295u;
+  return static_cast<std::uint32_t>(seconds);
 }
 
 std::string TextParam(const NamedParams& params, const char* name) {
@@ -104,6 +121,46 @@ void StatsManager::OnLevelComplete(const NamedParams& params) {
   DisplayAnkhCoinCount();
 }
 
+void StatsManager::OnLevelOver(const NamedParams& params) {
+  Fire("UIDisplayResetEndOfLevel");
+  const std::string campaign = TextParam(params, "Campaign");
+  if (SameNoCase(campaign, "Adventure") || SameNoCase(campaign, "Puzzle")) Fire("UIDisplayShowStage");
+  PublishRankText();
+
+  DisplayStatValue(GetLevelStat(kLevelScore), "UIDisplayLevelScore", kDisplayNumber);
+  DisplayStatValue(GetLevelStat(kLevelShots), "UIDisplayLevelShotsFired", kDisplayNumber);
+  const std::int32_t accuracy = DisplayLevelAccuracy(kLevelShotsMissed, kLevelShots, "UIDisplayLevelAccuracy");
+  if (accuracy >= 100) {
+    if (accuracy > 100) LogSystem::Get().LogColored(Rgba(255, 180, 0, 255), "Accuracy is %d?\n", accuracy);
+    bool won = false;
+    params.Get("WonGame", &won);
+    if (won) Fire("PerfectAccuracyForALevel");
+  }
+  DisplayStatValue(GetLevelStat(kLevelAnkhCoins), "UIDisplayLevelAnkhCoins", kDisplayNumber);
+  DisplayStatValue(GetLevelStat(kLevelTreasures), "UIDisplayLevelTreasuresCaught", kDisplayNumber);
+  DisplayStatValue(GetLevelStat(kLevelLongestMatchRun), "UIDisplayLevelMaxCombo", kDisplayNumber);
+  DisplayStatValue(GetLevelStat(kLevelLongestChain), "UIDisplayLevelMaxChain", kDisplayNumber);
+
+  NamedParams text;
+  text.Set("Text", std::to_string(m_canopicJars.size()) + " / 4");
+  Fire("UIDisplayCanopicJars", &text);
+
+  double seconds = 0.0;
+  params.Get("Time", &seconds);
+  text.Set("Text", FormatMinutesSeconds(WholeSeconds(seconds)));
+  Fire("UIDisplayLevelTime", &text);
+
+  if (m_currentMapStats) {
+    text.Set("Text", FormatMinutesSeconds(ValueOf(*m_currentMapStats, kMapLongestLoss)));
+    Fire("UIDisplayBestSurvivalTime", &text);
+    // A map never won has no best win time (its record holds the largest
+    // value): the screen shows a blank clock rather than centuries.
+    const std::uint32_t bestWin = ValueOf(*m_currentMapStats, kMapFastestWin);
+    text.Set("Text", bestWin == kNeverWon ? std::string(kNoTimeText) : FormatMinutesSeconds(bestWin));
+    Fire("UIDisplayBestWinTime", &text);
+  }
+}
+
 void StatsManager::OnShotMatch(const NamedParams& params) {
   // The train always names the player; a match without one counts as no
   // player's, as the first player's run does.
@@ -140,21 +197,5 @@ void StatsManager::OnHasSeenHiddenPathRevealed(const NamedParams&) { m_hasSeenHi
 void StatsManager::OnViewedFinalCinematicPart1(const NamedParams&) { m_viewedFinalCinematicPart1 = true; }
 
 void StatsManager::OnViewedFinalCinematicPart2(const NamedParams&) { m_viewedFinalCinematicPart2 = true; }
-
-void StatsManager::DisplayLevelWinsAndLosses() {
-  const auto shown = [this](std::size_t index) {
-    const std::uint32_t value =
-        m_currentMapStats && index < m_currentMapStats->size() ? (*m_currentMapStats)[index]->GetValue() : 0;
-    LocalizedString text;
-    static_cast<UnicodeString&>(text) = FormatLocalizedUnsigned(value, "%u");
-    NamedParams params;
-    params.Set("Text", text);
-    return params;
-  };
-  NamedParams wins = shown(kMapWins);
-  Fire("UIDisplayLevelWins", &wins);
-  NamedParams losses = shown(kMapLosses);
-  Fire("UIDisplayLevelLosses", &losses);
-}
 
 }  // namespace tesk

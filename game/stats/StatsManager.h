@@ -20,6 +20,7 @@
 // Main thread; the profile chunk is reset and read on the start-up loading
 // thread, whose events reach their handlers on the main thread.
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -125,13 +126,25 @@ class StatsManager : public SubsystemImplementation {
   std::uint32_t GetNextRankPoints() const;
 
   // --- Displays -----------------------------------------------------------
+  // The manager draws nothing: it sends "Text" to the screens with UI
+  // events (StatsDisplays.cpp). Numbers go as localized texts with the
+  // thousands delimiter, times as 8-bit "MM:SS" texts.
+  enum StatDisplayFormat : std::int32_t { kDisplayNumber = 0, kDisplayTime = 1, kDisplayPercent = 2 };
+  void DisplayStatValue(std::uint32_t value, const char* eventName, StatDisplayFormat format);
+  // Global numerator over denominator, in whole percent (0 while the
+  // denominator is 0, at most 100).
+  void DisplayGlobalRatio(std::size_t numerator, std::size_t denominator, const char* eventName);
+  // Hits over shots in whole percent, the misses taken at most as the shots:
+  // always 0..100. The level's answers the percentage shown.
+  void DisplayGlobalAccuracy(std::size_t misses, std::size_t shots, const char* eventName);
+  std::int32_t DisplayLevelAccuracy(std::size_t misses, std::size_t shots, const char* eventName);
+  // The wins and losses on the current map ("UIDisplayLevelWins" and
+  // "UIDisplayLevelLosses"), 0 and 0 while no map is current.
+  void DisplayLevelWinsAndLosses();
   // The coins owned, with those caught in the level being played.
   std::uint32_t GetAnkhCoinCount() const;
   void DisplayAnkhCoinCount();
   void PublishRankText();
-  // "UIDisplayLevelWins" and "UIDisplayLevelLosses" of the current map's
-  // records (0 and 0 without them).
-  void DisplayLevelWinsAndLosses();
   void HideInsaneDifficultySelection();
   void ShowInsaneDifficultySelection();
 
@@ -156,6 +169,11 @@ class StatsManager : public SubsystemImplementation {
   bool HasAnyFragment(std::string artifact) const;
   NameList GetCanopicJars() const { return m_canopicJars; }
   std::uint32_t GetCanopicJarCount() const { return static_cast<std::uint32_t>(m_canopicJars.size()); }
+  // What the level just played left for the results pages (empty: nothing).
+  const std::string& GetLastGivenFragment() const { return m_lastGivenFragment; }
+  const std::string& GetFoundSunDisc() const { return m_foundSunDisc; }
+  const std::string& GetTrappedThief() const { return m_trappedThief; }
+  const std::string& GetReceivedCanopicJar() const { return m_receivedCanopicJar; }
   // Fires "UIResetCanopicJars", then "UIShow<jar>" per held jar when asked.
   void ShowCanopicJars(bool showHeld);
 

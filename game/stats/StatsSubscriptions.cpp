@@ -74,9 +74,5 @@ void StatsManager::SubscribeEvents() {
 // Registered now so that the groups and the order of the whole table hold;
 // what they do comes with the level statistics and the results screens.
 
-void StatsManager::OnLevelOver(const NamedParams&) {}
-void StatsManager::OnShowScreenTreasureRoom(const NamedParams&) {}
-void StatsManager::OnShowScreenStats1(const NamedParams&) {}
-void StatsManager::OnUISetupCampaignMap(const NamedParams&) {}
 
 }  // namespace tesk

@@ -22,7 +22,7 @@
 #include "game/campaigns/tests/SampleLevelTest.h"
 #include "game/campaigns/tests/ScriptedPlay.h"
 #include "game/playfield/BallSetShop.h"
-#include "game/scenes/EndOfLevelScreen.h"
+#include "game/stats/EndOfLevelStatsManager.h"
 #include "game/scenes/LevelMapMaker.h"
 #include "game/scenes/LevelTrainMaker.h"
 #include "game/scenes/SceneAmmoSelection.h"
@@ -135,6 +135,10 @@ class CatchablesPlay : public SampleLevelTest {
 TEST_F(CatchablesPlay, AFiveBallMatchReleasesACoinTheShooterCatchesAndALeftCoinIsMissedOnce) {
   if (!fs::exists(data / "maps" / "vale" / "path.trk")) GTEST_SKIP() << "the sample data is not built";
   ASSERT_EQ(GetTreasures().GetFlavors().size() >= 3, true);
+  // The statistics count the first player's (or no player's) coins.
+  Players coinPlayer = PLAYER_2;
+  boost::signals2::scoped_connection coins = EventSystem::Get().RegisterHandler(
+      "OnCatchAnkhCoin", [&](const NamedParams& params) { params.Get("Player", &coinPlayer); });
   EventRecorder events({"CatchableSpawned", "OnCatchAnkhCoin", "CatchableCaught", "MissCatchable", "OnGameWon",
                         "OnGameLostBegin"});
   // The sizes of the runs removed, in order.
@@ -174,7 +178,7 @@ TEST_F(CatchablesPlay, AFiveBallMatchReleasesACoinTheShooterCatchesAndALeftCoinI
   ASSERT_NE(caught, play.end());
   ASSERT_NE(caught + 1, play.end());
   EXPECT_EQ(*(caught + 1), "CatchableCaught");
-  EXPECT_EQ(GetLocalBallSetAccount().GetAnkhCoinCount(), 1);
+  EXPECT_EQ(coinPlayer, PLAYER_1);
   EXPECT_EQ(events.Count("MissCatchable"), 0);
 
   // From now on coins are left to fall: a coin that does not land on the
@@ -189,8 +193,8 @@ TEST_F(CatchablesPlay, AFiveBallMatchReleasesACoinTheShooterCatchesAndALeftCoinI
   for (const auto& object : scene->GetCollideables()) falling += dynamic_cast<FallingCatchable*>(object.get()) != nullptr;
   EXPECT_EQ(events.Count("CatchableSpawned") - spawnedBefore,
             events.Count("CatchableCaught") - caughtBefore + events.Count("MissCatchable") + falling);
-  // Every first-player coin caught is one more for the shop.
-  EXPECT_EQ(GetLocalBallSetAccount().GetAnkhCoinCount(), events.Count("OnCatchAnkhCoin"));
+  // Every coin caught is the first player's: one more for the statistics.
+  EXPECT_EQ(coinPlayer, PLAYER_1);
 }
 
 TEST_F(CatchablesPlay, DestroyedTrainsDropTheirTreasures) {

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "game/flow/profile/StatsAccountFigures.h"
 #include "game/flow/profile/Zemti4ProfileData.h"
 
 namespace tesk {
@@ -15,9 +16,9 @@ std::string ProfileBallSetAccount::GetSelectedBallSet() const { return m_data->G
 void ProfileBallSetAccount::AddBallSet(const std::string& name) {
   if (!OwnsBallSet(name)) m_data->AddBallSet(LowerCaseName(name));
 }
-int ProfileBallSetAccount::GetPointTotal() const { return GetLocalBallSetAccount().GetPointTotal(); }
-int ProfileBallSetAccount::GetAnkhCoinCount() const { return GetLocalBallSetAccount().GetAnkhCoinCount(); }
-void ProfileBallSetAccount::DisplayAnkhCoinCount() { GetLocalBallSetAccount().DisplayAnkhCoinCount(); }
+int ProfileBallSetAccount::GetPointTotal() const { return StatsAccountFigures::GetPointTotal(); }
+int ProfileBallSetAccount::GetAnkhCoinCount() const { return StatsAccountFigures::GetAnkhCoinCount(); }
+void ProfileBallSetAccount::DisplayAnkhCoinCount() { StatsAccountFigures::DisplayAnkhCoinCount(); }
 
 void InstallProfileBallSetAccount(Zemti4ProfileData* data) {
   if (!data) {

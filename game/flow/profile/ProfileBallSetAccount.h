@@ -1,8 +1,9 @@
 #pragma once
 // The ball-set shop's account over the player's game data: the owned and
 // selected ball sets are the profile's (Zemti4ProfileData), so what the shop
-// sells is saved with the player. Points and coins belong to the statistics;
-// until they keep their own, the shop's stand-in account counts them.
+// sells is saved with the player. Points and coins are the statistics'
+// (StatsAccountFigures.h): the level score plus the total score, and the
+// coins owned; a purchase takes its price with "AddToAnkhCoins".
 //
 //   InstallProfileBallSetAccount(&data);   // the profile data's start-up
 //   InstallProfileBallSetAccount(nullptr); // its shutdown

@@ -3,8 +3,8 @@
 #include <memory>
 
 #include "engine/core/engineCommon.h"
+#include "game/flow/profile/StatsAccountFigures.h"
 #include "game/flow/profile/Zemti4ProfileData.h"
-#include "game/playfield/BallSetShop.h"
 
 namespace tesk {
 
@@ -18,9 +18,9 @@ void ProfileShooterAccount::AddShooter(const std::string& name) {
   const std::string lower = ToLower(name);
   if (!OwnsShooter(lower)) m_data->AddShooter(lower);
 }
-int ProfileShooterAccount::GetPointTotal() const { return GetBallSetAccount().GetPointTotal(); }
-int ProfileShooterAccount::GetAnkhCoinCount() const { return GetBallSetAccount().GetAnkhCoinCount(); }
-void ProfileShooterAccount::DisplayAnkhCoinCount() { GetBallSetAccount().DisplayAnkhCoinCount(); }
+int ProfileShooterAccount::GetPointTotal() const { return StatsAccountFigures::GetPointTotal(); }
+int ProfileShooterAccount::GetAnkhCoinCount() const { return StatsAccountFigures::GetAnkhCoinCount(); }
+void ProfileShooterAccount::DisplayAnkhCoinCount() { StatsAccountFigures::DisplayAnkhCoinCount(); }
 
 void InstallProfileShooterAccount(Zemti4ProfileData* data) {
   if (!data) {

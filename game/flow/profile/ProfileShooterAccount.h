@@ -2,8 +2,8 @@
 // The shooter shop's account over the player's game data: the owned and
 // selected shooters are the profile's (Zemti4ProfileData), so a bought
 // shooter is saved with the player and the shooters are built from the
-// profile's choice. Points and coins come from the ball-set shop's account
-// (the statistics' stand-in until they keep their own).
+// profile's choice. Points and coins are the statistics', as the ball-set
+// shop's (StatsAccountFigures.h).
 //
 //   InstallProfileShooterAccount(&data);   // the profile data's start-up
 //   InstallProfileShooterAccount(nullptr); // its shutdown

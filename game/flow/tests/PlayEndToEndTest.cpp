@@ -122,7 +122,7 @@ TEST_F(PlayEndToEnd, TheShooterFollowsTheMouseAndThePointerWorksAfterAPauseAndAL
 
   // The level is lost; "Main menu" leads to the menu, where "Credits" opens.
   ASSERT_TRUE(game.WaitForStack(kGameOver, kLosing)) << game.LastStack();
-  game.Click(512, 498);
+  game.Click(512, 663);
   ASSERT_TRUE(game.WaitForStack({"MainMenu"})) << game.LastStack();
   EXPECT_EQ(CountOccurrences(game.Log(), kLeavesTheLevel), 1u) << "the level was left";
   game.Click(886, 672);
@@ -173,7 +173,7 @@ TEST_F(PlayEndToEnd, PlayAgainAfterALossRollsANewTrainIn) {
   ASSERT_TRUE(before);
   EXPECT_LE(*before, 2) << "the lost board is empty";
   const auto clicked = std::chrono::steady_clock::now();
-  game.Click(512, 408);
+  game.Click(242, 663);  // "Play again", left of "Main menu" under the figures
   std::optional<int> balls;
   for (auto end = clicked + Game::kPatience;;) {
     balls = BallPoints(game);

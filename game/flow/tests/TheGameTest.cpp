@@ -21,6 +21,7 @@
 #include "game/scenes/SceneLinks.h"
 #include "game/scenes/SceneViewport.h"
 #include "game/scenes/StatsLink.h"
+#include "game/stats/StatsManager.h"
 
 namespace tesk {
 namespace {
@@ -297,9 +298,13 @@ TEST_F(TheGameTest, PauseHoldsTheGameClockOnceAndUnpauseReleasesIt) {
   EXPECT_EQ(campaigns.calls, std::vector<std::string>{"a:input"});
 }
 
-// The heads-up score reads the level score; from start-up to shut-down the
-// game counts it from the points scored.
-TEST_F(TheGameTest, TheGameCountsTheLevelScoreTheHudShows) {
+// The heads-up score and the match streak are the statistics': the game
+// neither answers them itself nor takes the statistics' answers away when
+// it starts or stops.
+TEST_F(TheGameTest, TheHudScoreIsTheStatistics) {
+  StatsManager stats;
+  stats.ResetStats();
+  stats.Startup();
   Make();
   game->Startup();
   NamedParams points;
@@ -308,7 +313,7 @@ TEST_F(TheGameTest, TheGameCountsTheLevelScoreTheHudShows) {
   EventSystem::Get().FireEvent("AddToLevelScore", &points);
   EXPECT_EQ(StatsLink::GetCampaignScore("adventure"), 240);
   game->Shutdown();
-  EXPECT_EQ(StatsLink::GetCampaignScore("adventure"), 0);
+  EXPECT_EQ(StatsLink::GetCampaignScore("adventure"), 240);
 }
 
 // From start-up the game keeps the play field the level session stores and

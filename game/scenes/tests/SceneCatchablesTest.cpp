@@ -96,6 +96,9 @@ class SceneCatchablesTest : public DataTest {
 TEST_F(SceneCatchablesTest, ACoinInBothCatchAreasIsCaughtOnceByTheFirstShooter) {
   s_isTwoPlayerGame = 1;
   EventRecorder events({"OnCatchAnkhCoin", "CatchableCaught", "DisplayFloatingText"});
+  Players coinPlayer = PLAYER_NONE;
+  boost::signals2::scoped_connection caught = EventSystem::Get().RegisterHandler(
+      "OnCatchAnkhCoin", [&](const NamedParams& params) { params.Get("Player", &coinPlayer); });
   FallingCatchable* coin = AddCoin(Vector2(455, 400), PLAYER_NONE);
   ASSERT_NE(coin, nullptr);
   scene->Tick(0.0, 0.0);  // joins the list, caught in its first catch pass
@@ -103,8 +106,9 @@ TEST_F(SceneCatchablesTest, ACoinInBothCatchAreasIsCaughtOnceByTheFirstShooter) 
   EXPECT_EQ(events.Count("CatchableCaught"), 1);
   EXPECT_EQ(events.Count("DisplayFloatingText"), 1);
   EXPECT_EQ(coin->GetPlayer(), PLAYER_1);
-  // The first player's coin is counted for the shop; the scene paid its points.
-  EXPECT_EQ(GetLocalBallSetAccount().GetAnkhCoinCount(), 1);
+  // The coin is the first player's (the statistics count it for the shop);
+  // the scene paid its points.
+  EXPECT_EQ(coinPlayer, PLAYER_1);
   EXPECT_GT(Scene::s_playerPoints[0], 0);
   EXPECT_EQ(Scene::s_playerPoints[1], 0);
   scene->Tick(0.0, 0.016);
@@ -114,9 +118,13 @@ TEST_F(SceneCatchablesTest, ACoinInBothCatchAreasIsCaughtOnceByTheFirstShooter) 
 
 TEST_F(SceneCatchablesTest, TheSecondPlayersCoinIsNotCountedForTheShop) {
   s_isTwoPlayerGame = 1;
+  Players coinPlayer = PLAYER_NONE;
+  boost::signals2::scoped_connection caught = EventSystem::Get().RegisterHandler(
+      "OnCatchAnkhCoin", [&](const NamedParams& params) { params.Get("Player", &coinPlayer); });
   AddCoin(Vector2(455, 400), PLAYER_2);
   scene->Tick(0.0, 0.0);
-  EXPECT_EQ(GetLocalBallSetAccount().GetAnkhCoinCount(), 0);
+  // The statistics count only the first player's (or no player's) coins.
+  EXPECT_EQ(coinPlayer, PLAYER_2);
   EXPECT_GT(Scene::s_playerPoints[1], 0);
 }
 

@@ -23,6 +23,7 @@
 #include "game/stats/StatsManager.h"
 #include "game/stats/tests/StatTestSupport.h"
 #include "game/stats/tests/StatsManagerTestPeer.h"
+#include "testing/LogCapture.h"
 
 namespace tesk {
 namespace {
@@ -397,6 +398,148 @@ TEST_F(StatsLevelTest, TheScenesReadTheStatisticsWhileTheyRun) {
   }
   EXPECT_EQ(StatsLink::GetCampaignScore("Classic"), 0);
   EXPECT_EQ(StatsLink::GetLevelsPlayedTier(), 1);
+}
+
+}  // namespace
+}  // namespace tesk
+
+namespace tesk {
+namespace {
+
+using stattests::Bag;
+using stattests::Fire;
+
+// The level's figures as "Event Text", in firing order.
+class ShownTexts {
+ public:
+  explicit ShownTexts(const std::vector<std::string>& names) {
+    for (const std::string& name : names) {
+      m_connections.emplace_back(EventSystem::Get().RegisterHandler(name, [this, name](const NamedParams& p) {
+        std::string text;
+        LocalizedString localized;
+        if (p.Get("Text", &text) == NamedParams::kFound) {
+          seen.push_back(name + " " + text);
+        } else if (p.Get("Text", &localized) == NamedParams::kFound) {
+          seen.push_back(name + " " + UnicodeToUtf8(localized));
+        } else {
+          seen.push_back(name);
+        }
+      }));
+    }
+  }
+  std::vector<std::string> seen;
+
+ private:
+  std::vector<boost::signals2::scoped_connection> m_connections;
+};
+
+const std::vector<std::string> kLevelOverEvents = {
+    "UIDisplayResetEndOfLevel",  "UIDisplayShowStage",           "SetRankText",
+    "UIDisplayLevelScore",       "UIDisplayLevelShotsFired",     "UIDisplayLevelAccuracy",
+    "PerfectAccuracyForALevel",  "UIDisplayLevelAnkhCoins",      "UIDisplayLevelTreasuresCaught",
+    "UIDisplayLevelMaxCombo",    "UIDisplayLevelMaxChain",       "UIDisplayCanopicJars",
+    "UIDisplayLevelTime",        "UIDisplayBestSurvivalTime",    "UIDisplayBestWinTime"};
+
+NamedParams OverBag(const char* campaign, bool won, double seconds) {
+  NamedParams params;
+  params.Set("Campaign", std::string(campaign));
+  params.Set("Mode", std::string("Classic"));
+  params.Set("WonGame", won);
+  params.Set("Time", seconds);
+  const std::uint32_t whole = static_cast<std::uint32_t>(seconds);
+  params.Set("SecondsLasted", whole);
+  return params;
+}
+
+class StatsLevelOverTest : public ::testing::Test {
+ protected:
+  StatsLevelOverTest() : peer(manager) {
+    manager.ResetStats();
+    peer.Subscribe();
+    NamedParams level;
+    level.Set("Mode", std::string("Classic"));
+    level.Set("MapName", std::string("Vale01"));
+    Fire("NewLevel", level);
+  }
+  void Repeat(const char* event, int times, NamedParams params = {}) {
+    for (int i = 0; i < times; ++i) Fire(event, params);
+  }
+
+  CampaignDataManager campaignData;
+  StatsManager manager;
+  StatsManagerTestPeer peer;
+};
+
+// A won adventure level: every figure, in the order the results page lists
+// them; the map's best win time is the one just set.
+TEST_F(StatsLevelOverTest, AWonLevelShowsItsFiguresInOrder) {
+  Repeat("OnShot", 20);
+  Repeat("OnShotAccuracyMiss", 3);
+  Fire("AddToLevelScore", Bag("Score", std::int32_t{5250}));
+  Repeat("OnCatchAnkhCoin", 4);
+  Fire("OnCatchTreasure", Bag("Points", std::int32_t{100}));
+  Fire("NumMatchesInARow", Bag("NumMatches", std::uint32_t{6}));
+  Fire("OnChainReactionMatch", Bag("NumChainReactions", std::uint32_t{3}));
+  peer.canopicJars() = {"JarOfHapi", "JarOfAmset"};
+  Fire("OnGameWonBegin", Bag("SecondsLasted", std::uint32_t{75}));
+  ShownTexts shown(kLevelOverEvents);
+  Fire("GameWonBeginFanfare", OverBag("adventure", true, 75.9));
+  EXPECT_EQ(shown.seen, (std::vector<std::string>{
+                            "UIDisplayResetEndOfLevel", "UIDisplayShowStage", "SetRankText ",
+                            "UIDisplayLevelScore " + UnicodeToUtf8(FormatLocalizedUnsigned(5250, "%u")),
+                            "UIDisplayLevelShotsFired 20", "UIDisplayLevelAccuracy 85%",
+                            "UIDisplayLevelAnkhCoins 4", "UIDisplayLevelTreasuresCaught 1",
+                            "UIDisplayLevelMaxCombo 6", "UIDisplayLevelMaxChain 3", "UIDisplayCanopicJars 2 / 4",
+                            "UIDisplayLevelTime 01:15", "UIDisplayBestSurvivalTime 0:00",
+                            "UIDisplayBestWinTime 01:15"}));
+}
+
+// Accuracy and the perfect-accuracy achievement: only a won level of 100 %
+// earns it; misses reported without shots (the lightning bolt's) never lift
+// the figure out of 0..100.
+TEST_F(StatsLevelOverTest, OnlyAWonLevelOfPerfectAccuracyEarnsTheAchievement) {
+  struct Case {
+    const char* name;
+    int shots, misses;
+    bool won;
+    const char* accuracy;
+    bool perfect;
+  } cases[] = {
+      {"no shots", 0, 0, true, "0%", false},
+      {"perfect, won", 20, 0, true, "100%", true},
+      {"perfect, lost", 20, 0, false, "100%", false},
+      {"37 of 40", 40, 3, true, "92%", false},
+      {"more misses than shots", 2, 5, true, "0%", false},
+      {"misses without shots", 0, 4, true, "0%", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    NamedParams level;
+    level.Set("Mode", std::string("Classic"));
+    level.Set("MapName", std::string("Vale01"));
+    Fire("NewLevel", level);
+    Repeat("OnShot", c.shots);
+    Repeat("OnShotAccuracyMiss", c.misses);
+    testing::LogCapture log;
+    ShownTexts shown({"UIDisplayLevelAccuracy", "PerfectAccuracyForALevel"});
+    Fire(c.won ? "GameWonBeginFanfare" : "OnGameLostEnd", OverBag("FreePlay", c.won, 30.0));
+    std::vector<std::string> expected = {std::string("UIDisplayLevelAccuracy ") + c.accuracy};
+    if (c.perfect) expected.push_back("PerfectAccuracyForALevel");
+    EXPECT_EQ(shown.seen, expected);
+    EXPECT_FALSE(log.Contains("Accuracy is"));
+  }
+}
+
+// A lost free-play level on a map never won: no stage line, no jars, the
+// time truncated, and a blank best win time instead of the record's
+// "never" value.
+TEST_F(StatsLevelOverTest, ALostLevelOnANeverWonMapShowsABlankBestWinTime) {
+  Fire("OnGameLostEnd", Bag("SecondsLasted", std::uint32_t{42}));
+  ShownTexts shown({"UIDisplayShowStage", "UIDisplayCanopicJars", "UIDisplayLevelTime",
+                    "UIDisplayBestSurvivalTime", "UIDisplayBestWinTime"});
+  Fire("OnGameLostEnd", OverBag("FreePlay", false, 42.99));
+  EXPECT_EQ(shown.seen, (std::vector<std::string>{"UIDisplayCanopicJars 0 / 4", "UIDisplayLevelTime 0:42",
+                                                  "UIDisplayBestSurvivalTime 0:42", "UIDisplayBestWinTime --:--"}));
 }
 
 }  // namespace
