@@ -5,7 +5,8 @@
 // The rank goes by the total of the levels completed before, so the new
 // player's first win shows no rank; played again ("RestartLevel", F9) and
 // won, the level finds that total past the first ranks, and the new rank's
-// page comes before the tally. "Next level" then leads back to the menus.
+// page comes before the tally. "Details" explains the mode's score over the
+// tally, and "Next level" then leads back to the menus.
 // The scripted player aims at random places with its own seed; the
 // developer's F3 ("DestroyTrains") clears the trains to end the level, and
 // F6 ("GivePoints 6000") gives the first level points of its own. The game
@@ -16,7 +17,9 @@
 // 15..57; the tally's level score (canvas 465..715 by 294..318) pixels
 // 527..902 by 441..477; the new rank's name (canvas 275..635 by 214..264)
 // pixels 242..782 by 321..396; its OK (canvas 455, 332) pixel (512, 498);
-// the tally's "Next level" (canvas 455, 470) pixel (512, 705).
+// the tally's "Details" (canvas 275, 470) pixel (242, 705) and "Next
+// level" (canvas 455, 470) pixel (512, 705); the details' "Close" (canvas
+// 455, 416) pixel (512, 624).
 // ZEMTI_KEEP_SCREENSHOTS names a folder that keeps the pictures.
 
 #include <gtest/gtest.h>
@@ -209,6 +212,17 @@ TEST_F(EndOfLevelTallyEndToEnd, MatchesRaiseTheScoreAndAWinPastARankShowsTheNewR
   std::optional<Ink> secondScore = CountedLevelScore(game, "tally-second-win.png");
   ASSERT_TRUE(secondScore) << "the level score never stood still";
   EXPECT_GT(secondScore->width, 60) << "the level score shows too few digits";
+
+  // "Details": the level's mode explained over the tally; "Close" returns.
+  game.Click(242, 705);
+  std::vector<std::string> details = kTally;
+  details.push_back("ExtendedStats");
+  ASSERT_TRUE(game.WaitForStack(details)) << game.LastStack();
+  const fs::path explained = folder / "details.png";
+  ASSERT_TRUE(game.Screenshot(explained));
+  Keep(explained);
+  game.Click(512, 624);
+  ASSERT_TRUE(game.WaitForStack(kTally)) << game.LastStack();
 
   game.Click(512, 705);
   ASSERT_TRUE(game.WaitForStack({"MainMenu"})) << game.LastStack();
