@@ -6,6 +6,7 @@
 
 #include "game/stats/StatsManager.h"
 
+#include <atomic>
 #include <mutex>
 #include <utility>
 #include <vector>
@@ -47,13 +48,23 @@ struct StatsManager::PendingEvents {
   std::vector<std::pair<std::string, NamedParams>> events;
 };
 
-StatsManager* GetStatsManager() { return g_statsSubsystem.Get(); }
+// The most recently started manager that still exists.
+static std::atomic<StatsManager*> g_lastStarted{nullptr};
+
+StatsManager* GetStatsManager() {
+  StatsManager* subsystem = g_statsSubsystem.Get();
+  return subsystem ? subsystem : g_lastStarted.load();
+}
 
 StatsManager::StatsManager() : m_pendingEvents(std::make_unique<PendingEvents>()) {}
 
 StatsManager::~StatsManager() {
   // The subscriptions end first: no handler may run on a half-deleted manager.
   m_subscriptions.reset();
+  if (m_started) {
+    StatsManager* self = this;
+    g_lastStarted.compare_exchange_strong(self, m_startedBefore);
+  }
   if (m_rankTable) {  // installed by Startup
     AdventureProgressLink::Remove();
     StatsLink::Remove();
@@ -63,6 +74,10 @@ StatsManager::~StatsManager() {
 }
 
 void StatsManager::Startup() {
+  if (!m_started) {
+    m_started = true;
+    m_startedBefore = g_lastStarted.exchange(this);
+  }
   if (!m_rankTable) m_rankTable = std::make_unique<RankTable>(this);
   m_rankTable->Load();
   // A level played before any player is chosen (one loaded from the command

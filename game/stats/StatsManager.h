@@ -302,9 +302,13 @@ class StatsManager : public SubsystemImplementation {
   // Events raised off the main thread, waiting for Update.
   struct PendingEvents;
   std::unique_ptr<PendingEvents> m_pendingEvents;
+  // The manager started before this one (GetStatsManager's fallback).
+  StatsManager* m_startedBefore = nullptr;
+  bool m_started = false;
 };
 
-// The running manager; null before the subsystem starts and after it stops.
+// The running manager: the subsystem's; without it (a test, a tool) the
+// most recently started manager that still exists; else null.
 StatsManager* GetStatsManager();
 
 }  // namespace tesk

@@ -298,6 +298,34 @@ TEST_F(TheGameTest, PauseHoldsTheGameClockOnceAndUnpauseReleasesIt) {
   EXPECT_EQ(campaigns.calls, std::vector<std::string>{"a:input"});
 }
 
+// The menus offer Continue only while the statistics hold a saved
+// adventure; without statistics there is none.
+TEST_F(TheGameTest, TheMenusEnableContinueForASavedAdventure) {
+  recorder.Listen({"UIEnableContinueGameButton", "UIDisableContinueGameButton"});
+  ToGameState(TheGame::kMenus);
+  // Back from a campaign to the menus.
+  auto backToMenus = [this] {
+    game->SetCurrentCampaign(std::make_unique<FakeCampaign>("a", campaigns));
+    game->RaiseGameEvent(TheGame::kBackToMenus);
+    game->RaiseGameEvent(TheGame::kMenusLoaded);
+  };
+  {
+    StatsManager stats;
+    stats.ResetStats();
+    stats.Startup();
+    backToMenus();
+    NamedParams adventure;
+    adventure.Set("Params", std::string("Medium"));
+    EventSystem::Get().FireEvent("StartNewAdventure", &adventure);
+    ASSERT_TRUE(stats.CanContinueGame());
+    backToMenus();
+  }
+  backToMenus();
+  EXPECT_EQ(recorder.fired, (std::vector<std::string>{"UIDisableContinueGameButton", "UIDisableContinueGameButton",
+                                                      "UIEnableContinueGameButton",
+                                                      "UIDisableContinueGameButton"}));
+}
+
 // The heads-up score and the match streak are the statistics': the game
 // neither answers them itself nor takes the statistics' answers away when
 // it starts or stops.

@@ -1,0 +1,211 @@
+// A seeded scripted player wins the sample classic level "Vale01" through
+// the single-level campaign, headless, with the player's statistics and
+// profile running: the heads-up score follows every match with the growing
+// level score, the level's completion folds its score and coins into the
+// totals once, and back on the menus the shop's account holds the coins
+// caught and the points scored.
+
+#include <gtest/gtest.h>
+
+#include <boost/signals2/connection.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/EventSystem.h"
+#include "engine/core/NamedParams.h"
+#include "engine/core/Random.h"
+#include "engine/core/StringHelpers.h"
+#include "engine/data/LocalizedString.h"
+#include "game/campaigns/SingleLevelCampaign.h"
+#include "game/campaigns/tests/SampleLevelTest.h"
+#include "game/campaigns/tests/ScriptedPlay.h"
+#include "game/flow/profile/tests/ProfileDataTestSupport.h"
+#include "game/playfield/BallSetShop.h"
+#include "game/scenes/SceneCatchables.h"
+#include "game/scenes/SceneLinks.h"
+#include "game/scenes/SceneViewport.h"
+#include "game/scenes/SceneWithTrains.h"
+#include "game/scenes/tests/TrainSceneFakes.h"
+#include "game/shooter/FallingCatchable.h"
+#include "game/shooter/FallingCatchableTreasure.h"
+#include "game/shooter/Shooter.h"
+#include "game/shooter/ShooterServices.h"
+#include "game/shooter/Treasures.h"
+#include "game/stats/StatDefinitions.h"
+#include "game/stats/StatsManager.h"
+
+namespace tesk::scenetests {
+namespace {
+
+// The digits of a localized number (its delimiters taken out).
+std::string Digits(const LocalizedString& text) {
+  std::string shown = NarrowString(text);
+  const std::string delimiter = "#ThousandDelimiter";
+  for (std::size_t at; (at = shown.find(delimiter)) != std::string::npos;) shown.erase(at, delimiter.size());
+  std::erase_if(shown, [](char c) { return c < '0' || c > '9'; });
+  return shown;
+}
+
+// Aims as the aiming player; while a coin falls, it runs under it and holds
+// its fire.
+class CoinCatchingPlayer : public AimingPlayer {
+ public:
+  using AimingPlayer::AimingPlayer;
+
+  void Update(double seconds) override {
+    if (!m_shooter) return;
+    const FallingCatchable* coin = FallingCoin();
+    if (!coin) {
+      Aim(seconds);
+      return;
+    }
+    const float dx = coin->GetPosition().x - m_shooter->GetPosition().x;
+    if (std::fabs(dx) > 1.0f) m_shooter->Move(static_cast<int>(std::lround(std::clamp(dx, -kSlide, kSlide))));
+  }
+
+ private:
+  const FallingCatchable* FallingCoin() const {
+    for (const auto& object : m_trains.GetCollideables()) {
+      auto* coin = dynamic_cast<const FallingCatchableAnkhCoin*>(object.get());
+      if (coin && !coin->IsCaught()) return coin;
+    }
+    return nullptr;
+  }
+};
+
+class ScriptedStatsWin : public SampleLevelTest {
+ protected:
+  ScriptedStatsWin() : SampleLevelTest({"maps/vale", "levels/Classic"}, {"Classic"}) {
+    PutFromSourceData("TreasureFlavors.txt");
+    GetTreasures().Clear();
+    GetTreasures().Load("TreasureFlavors.txt");
+    InstallSceneCatchables();
+    // The play field as the game keeps it: the rectangle the session stores.
+    GetSessionLinks().storePlayfieldRect = [this](const AABB2d& rect) { stored = rect; };
+    GetSceneLinks().playfieldRect = [this] { return stored; };
+    GetShooterServices().playfieldRect = [] { return GetSceneLinks().GetPlayfieldRect(); };
+    // A seed the scripted player wins with, catching coins on the way.
+    SeedRandom(31);
+  }
+  ~ScriptedStatsWin() override {
+    GetShooterServices() = ShooterServices();
+    GetTreasures().Clear();
+  }
+
+  AABB2d stored{0, 0, 910, 512};
+};
+
+TEST_F(ScriptedStatsWin, TheScoreFollowsEveryMatchAndTheWinReachesTheTotalsAndTheShop) {
+  if (!Built()) GTEST_SKIP() << "the sample data is not built";
+  PutFromSourceData("Ranks.txt");
+  StatsManager stats;
+  stats.ResetStats();
+  stats.Startup();
+  // The player's profile: the shops' accounts are its own.
+  profiledatatest::FakeHostState host;
+  Zemti4ProfileData profileData(std::make_unique<profiledatatest::FakeHost>(&host));
+  profileData.Startup();
+  profileData.ResetToDefaults();
+  const int coinsBefore = GetBallSetAccount().GetAnkhCoinCount();
+  ASSERT_EQ(coinsBefore, 0);
+
+  EventRecorder events({"OnGameWon", "OnGameLostBegin", "LevelComplete", "AddToScore", "AddToAnkhCoins",
+                        "AddToTotalAnkhCoins"});
+  // Each match, and the heads-up score shown right after it.
+  struct Step {
+    int scored;       // the level's points so far, when the score was shown
+    std::string hud;  // the digits shown
+  };
+  std::vector<Step> shown;
+  int scored = 0;
+  int matches = 0;
+  int coinsCaught = 0;
+  EventSystem& system = EventSystem::Get();
+  boost::signals2::scoped_connection scoreListener =
+      system.RegisterHandler("AddToLevelScore", [&](const NamedParams& params) {
+        int score = 0;
+        params.Get("Score", &score);
+        scored += score;
+      });
+  boost::signals2::scoped_connection matchListener =
+      system.RegisterHandler("OnChainReactionMatch", [&](const NamedParams&) { ++matches; });
+  boost::signals2::scoped_connection coinListener =
+      system.RegisterHandler("OnCatchAnkhCoin", [&](const NamedParams&) { ++coinsCaught; });
+  boost::signals2::scoped_connection hudListener =
+      system.RegisterHandler("UIDisplayScore", [&](const NamedParams& params) {
+        LocalizedString text;
+        if (params.Get("Text", &text) == NamedParams::kFound) shown.push_back({scored, Digits(text)});
+      });
+
+  SingleLevelCampaign campaign("Vale01", "classic", "easy");
+  campaign.Start();
+  ASSERT_NE(campaign.GetLevelSession(), nullptr);
+  ViewedSession* session = viewed;
+  auto* scene = dynamic_cast<SceneWithTrains*>(session->GetScene());
+  ASSERT_NE(scene, nullptr);
+  auto* shooter = dynamic_cast<Shooter*>(scene->GetShooter1());
+  ASSERT_NE(shooter, nullptr);
+  SceneSink sink(*scene);
+  CoinCatchingPlayer player(*scene);
+  player.Attach(shooter, &sink);
+
+  constexpr double kStep = 1.0 / 60.0;
+  int frame = 0;
+  // What the completion folds into the totals.
+  int foldedScore = -1;
+  int foldedCoins = -1;
+  boost::signals2::scoped_connection foldListener =
+      system.RegisterHandler("AddToTotalAnkhCoins", [&](const NamedParams& params) {
+        params.Get("Score", &foldedScore);
+        params.Get("AnkhCoins", &foldedCoins);
+      });
+  for (; frame < 36000 && events.Count("OnGameWon") == 0 && events.Count("OnGameLostBegin") == 0; ++frame) {
+    if (session->viewport.GetState() == SceneViewport::kPlaying) player.Update(kStep);
+    session->Update(kStep);
+  }
+  ASSERT_EQ(events.Count("OnGameLostBegin"), 0) << "lost after " << frame << " frames";
+  ASSERT_EQ(events.Count("OnGameWon"), 1);
+  for (int i = 0; i < 10; ++i) session->Update(kStep);
+
+  // Every match showed the score, and the score shown grew with the points:
+  // it is the level's points at that moment, never less than before.
+  ASSERT_GT(matches, 5);
+  ASSERT_GE(shown.size(), static_cast<std::size_t>(matches));
+  ASSERT_GT(scored, 0);
+  std::size_t grew = 0;
+  for (std::size_t i = 0; i < shown.size(); ++i) {
+    EXPECT_EQ(shown[i].hud, std::to_string(shown[i].scored)) << "display " << i;
+    if (i > 0 && shown[i].scored > shown[i - 1].scored) ++grew;
+  }
+  EXPECT_GT(grew, 5u) << "the score shown did not grow with the matches";
+
+  // The completion folded the level's score and coins once.
+  ASSERT_EQ(events.Count("LevelComplete"), 1);
+  EXPECT_EQ(events.Count("AddToScore"), 1);
+  EXPECT_EQ(events.Count("AddToTotalAnkhCoins"), 1);
+  EXPECT_EQ(stats.GetLevelsPlayed(), 1);
+  EXPECT_EQ(stats.GetGlobalStat(kGlobalTotalScore), static_cast<std::uint32_t>(scored));
+  EXPECT_EQ(foldedScore, scored);
+  EXPECT_EQ(foldedCoins, coinsCaught);
+  EXPECT_GT(coinsCaught, 0) << "no coin caught: the coins' way to the totals is not shown";
+  EXPECT_EQ(stats.GetAnkhCoinCount(), static_cast<std::uint32_t>(coinsCaught));
+  EXPECT_EQ(stats.GetLevelStat(kLevelScore), 0u);
+
+  // On to the menus: the shop counts with the new points and coins.
+  EventSystem::Get().FireEvent("NextLevel");
+  EXPECT_TRUE(campaign.IsFinished());
+  EXPECT_EQ(GetBallSetAccount().GetAnkhCoinCount(), coinsCaught);
+  EXPECT_EQ(GetBallSetAccount().GetPointTotal(), scored);
+  std::printf("Won after %d frames, %d matches, %d points, %d coins.\n", frame, matches, scored, coinsCaught);
+  profileData.Shutdown();
+}
+
+}  // namespace
+}  // namespace tesk::scenetests
