@@ -34,7 +34,7 @@
 #include "game/playfield/FloatingGameText.h"
 #include "game/powerups/UIPowerupDurationDisplay.h"
 #include "game/shooter/ShooterHudWidgets.h"
-#include "game/scenes/EndOfLevelScreen.h"
+#include "game/stats/EndOfLevelStatsManager.h"
 #include "game/scenes/LevelMapMaker.h"
 #include "game/scenes/LevelMushrooms.h"
 #include "game/scenes/LevelTrainMaker.h"
@@ -134,7 +134,7 @@ void TheGame::Startup() {
   InstallLevelMushrooms();
   InstallSceneViewportSession();
   InstallZemti4SessionProfile();
-  InstallEndOfLevelScreen();
+  InstallEndOfLevelResults();
   // Coins and treasures; the play field the level session stores.
   InstallSceneCatchables();
   // Powerups released by matches and given by the commands.

@@ -32,8 +32,8 @@ GameVarStreamableType<float> MinTimeBeforeSpawningAnotherMapShootable("MinTimeBe
                                                                       20.0f, true, "(No description)");
 GameVarStreamableType<float> MaxTimeBeforeSpawningAnotherMapShootable("MaxTimeBeforeSpawningAnotherMapShootable",
                                                                       25.0f, true, "(No description)");
-GameVarStreamableType<int> GoldenScarabPointValue("GoldenScarabPointValue", 500, false);
-GameVarStreamableType<int> ArtifactPointValue("ArtifactPointValue", 500, false);
+GameVarStreamableType<int> GoldenScarabPointValue("GoldenScarabPointValue", 500, true, "(No description)");
+GameVarStreamableType<int> ArtifactPointValue("ArtifactPointValue", 500, true, "(No description)");
 GameVarStreamableType<int> NumCanopicJarAnims("NumCanopicJarAnims", 4, true, "(No description)");
 GameVarStreamableType<int> CanopicJarPointValue("CanopicJarPointValue", 1000, true, "(No description)");
 

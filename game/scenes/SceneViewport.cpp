@@ -20,6 +20,7 @@
 #include "game/scenes/LevelData.h"
 #include "game/scenes/Scene.h"
 #include "game/scenes/ScenePuzzle.h"
+#include "game/scenes/SessionResults.h"
 
 namespace tesk {
 
@@ -99,6 +100,7 @@ SceneViewport::SceneViewport(Scene* scene, int stageIndex, int levelIndex, bool 
       m_machine(kWaiting, "SceneViewport") {
   Clock* parent = GetSessionLinks().gameClock ? GetSessionLinks().gameClock() : nullptr;
   m_clock = std::make_unique<Clock>(parent);
+  if (GetSessionLinks().makeResults) m_results = GetSessionLinks().makeResults();
   static const char* const kStateNames[] = {"Waiting", "Intro", "QueryingHowToPlay", "HowToPlay"};
   for (int s = 0; s < 4; ++s) m_machine.SetStateName(s, kStateNames[s]);
   m_machine.SetStateName(kPlaying, "Playing");
@@ -146,6 +148,7 @@ SceneViewport::SceneViewport(Scene* scene, int stageIndex, int levelIndex, bool 
 
 SceneViewport::~SceneViewport() {
   m_scene.reset();
+  m_results.reset();
   m_clock.reset();
 }
 
@@ -209,6 +212,7 @@ void SceneViewport::Update(double now, double step) {
   m_lastStep = step;
   m_machine.Update(this);
   m_scene->Tick(now - step, now);
+  if (m_results) m_results->Update(m_lastStep);
   PopPlayfieldView();
 }
 
@@ -303,8 +307,8 @@ void SceneViewport::OnLevelFailed(const NamedParams& params) {
   }
   const std::string mode = m_scene->GetModeName();
   const std::string campaign = m_scene->GetCampaignName();
-  if (mode == "Survival" && CompareNoCase(campaign, "Survival") == 0 && GetSessionLinks().showResults) {
-    GetSessionLinks().showResults(params, *m_scene);
+  if (mode == "Survival" && CompareNoCase(campaign, "Survival") == 0 && m_results) {
+    m_results->ShowResults(params, *m_scene);
   } else {
     const char* text = CompareNoCase(mode, "Puzzle") == 0   ? "#PuzzleLevelFail"
                        : CompareNoCase(mode, "Battle") == 0 ? "#BattleLevelFail"
@@ -323,7 +327,7 @@ void SceneViewport::OnLevelComplete(const NamedParams& params) {
     complete.Set("Difficulty", std::string(m_scene->GetDifficultyName()));
     EventSystem::Get().FireEvent(m_scene->GetCampaignName() + "CampaignComplete", &complete);
   }
-  if (GetSessionLinks().showResults) GetSessionLinks().showResults(params, *m_scene);
+  if (m_results) m_results->ShowResults(params, *m_scene);
   NamedParams level;
   level.Set("Mode", m_scene->GetLevelData() ? m_scene->GetLevelData()->GetModeName() : m_scene->GetModeName());
   level.Set("Name", m_scene->GetLevelData() ? m_scene->GetLevelData()->GetName() : std::string());

@@ -27,6 +27,7 @@
 
 #include "engine/core/StateMachine.h"
 #include "engine/core/math/AABB2d.h"
+#include "game/scenes/SessionResults.h"
 
 namespace tesk {
 
@@ -77,8 +78,9 @@ struct SessionLinks {
   std::function<Clock*()> gameClock;
   // Stores the play-field rectangle in the game.
   std::function<void(const AABB2d&)> storePlayfieldRect;
-  // The end-of-level results (the statistics' ShowAdventureProgress).
-  std::function<void(const NamedParams& params, Scene& scene)> showResults;
+  // Makes the end-of-level results of one session (the statistics'
+  // EndOfLevelStatsManager); unset, a session shows no results.
+  std::function<std::unique_ptr<SessionResults>()> makeResults;
 };
 
 SessionLinks& GetSessionLinks();
@@ -118,6 +120,8 @@ class SceneViewport : public boost::signals2::trackable {
   void Draw();
 
   Scene* GetScene() const { return m_scene.get(); }
+  // The results this session made (null without a maker).
+  SessionResults* GetResults() const { return m_results.get(); }
   int GetState() const { return m_machine.GetCurrentState(); }
   void SendEvent(int event) { m_machine.HandleEvent(event, this); }
 
@@ -148,6 +152,7 @@ class SceneViewport : public boost::signals2::trackable {
 
   std::unique_ptr<Scene> m_scene;
   std::unique_ptr<Clock> m_clock;
+  std::unique_ptr<SessionResults> m_results;
   int m_levelIndex;
   int m_stageIndex;
   bool m_completesCampaign;

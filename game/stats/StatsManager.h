@@ -169,6 +169,11 @@ class StatsManager : public SubsystemImplementation {
   bool HasAnyFragment(std::string artifact) const;
   NameList GetCanopicJars() const { return m_canopicJars; }
   std::uint32_t GetCanopicJarCount() const { return static_cast<std::uint32_t>(m_canopicJars.size()); }
+  // What the level just played left for the results pages (empty: nothing).
+  const std::string& GetLastGivenFragment() const { return m_lastGivenFragment; }
+  const std::string& GetFoundSunDisc() const { return m_foundSunDisc; }
+  const std::string& GetTrappedThief() const { return m_trappedThief; }
+  const std::string& GetReceivedCanopicJar() const { return m_receivedCanopicJar; }
   // Fires "UIResetCanopicJars", then "UIShow<jar>" per held jar when asked.
   void ShowCanopicJars(bool showHeld);
 

@@ -22,7 +22,7 @@
 #include "game/campaigns/tests/SampleLevelTest.h"
 #include "game/campaigns/tests/ScriptedPlay.h"
 #include "game/playfield/BallSetShop.h"
-#include "game/scenes/EndOfLevelScreen.h"
+#include "game/stats/EndOfLevelStatsManager.h"
 #include "game/scenes/LevelMapMaker.h"
 #include "game/scenes/LevelTrainMaker.h"
 #include "game/scenes/SceneAmmoSelection.h"

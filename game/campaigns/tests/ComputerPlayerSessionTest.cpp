@@ -26,7 +26,7 @@
 #include "game/playfield/PlayfieldFlags.h"
 #include "game/playfield/Train.h"
 #include "game/playfield/TrainPiece.h"
-#include "game/scenes/EndOfLevelScreen.h"
+#include "game/stats/EndOfLevelStatsManager.h"
 #include "game/scenes/LevelMapMaker.h"
 #include "game/scenes/LevelTrainMaker.h"
 #include "game/scenes/SceneAmmoSelection.h"

@@ -29,7 +29,7 @@
 #include "game/campaigns/CampaignLevelSession.h"
 #include "game/campaigns/tests/ScriptedPlay.h"
 #include "game/playfield/BallSetShop.h"
-#include "game/scenes/EndOfLevelScreen.h"
+#include "game/stats/EndOfLevelStatsManager.h"
 #include "game/scenes/LevelMapMaker.h"
 #include "game/scenes/LevelTrainMaker.h"
 #include "game/scenes/SceneAmmoSelection.h"
@@ -73,7 +73,7 @@ class SampleLevelTest : public DataTest {
       viewed = made.get();
       return made;
     };
-    InstallEndOfLevelScreen();
+    InstallEndOfLevelResults();
     GetSceneLinks().makeShooter = [](int placement, Players player) -> std::unique_ptr<SceneShooter> {
       return std::make_unique<Shooter>(placement, player);
     };

@@ -35,7 +35,7 @@
 #include "game/playfield/Train.h"
 #include "game/playfield/TrainPiece.h"
 #include "game/playfield/TrainWedge.h"
-#include "game/scenes/EndOfLevelScreen.h"
+#include "game/stats/EndOfLevelStatsManager.h"
 #include "game/scenes/LevelMapMaker.h"
 #include "game/scenes/LevelTrainMaker.h"
 #include "game/scenes/SceneAmmoSelection.h"

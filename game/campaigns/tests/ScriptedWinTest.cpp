@@ -32,7 +32,7 @@
 #include "game/playfield/Train.h"
 #include "game/playfield/TrainPiece.h"
 #include "game/playfield/MapShootable.h"
-#include "game/scenes/EndOfLevelScreen.h"
+#include "game/stats/EndOfLevelStatsManager.h"
 #include "game/scenes/GameDifficulty.h"
 #include "game/scenes/SceneClassicBase.h"
 #include "game/scenes/LevelScore.h"

@@ -1,0 +1,170 @@
+// The pages of the end-of-level results: which end-of-level screen a level
+// gets, the found-item and rank pages before it, the details dialog, and
+// the level session that owns the results.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "game/scenes/TimeText.h"
+#include "game/stats/tests/EndOfLevelTestSupport.h"
+#include "testing/LogCapture.h"
+
+namespace tesk::eoltests {
+namespace {
+
+using Strings = std::vector<std::string>;
+using EndOfLevelPages = EndOfLevelTest;
+
+TEST_F(EndOfLevelPages, EachLevelGetsItsModesScreenTheAdventuresOrTheFinale) {
+  struct Case {
+    const char* mode;
+    const char* campaign;
+    const char* level;
+    Strings pushed;
+  };
+  const Case cases[] = {
+      {"Classic", "FreePlay", "Vale01", {"EndOfLevelFreePlayClassic"}},
+      {"classic", "FreePlay", "Vale01", {"EndOfLevelFreePlayClassic"}},  // the mode's case does not matter
+      {"Survival", "Survival", "Vale01", {"EndOfLevelFreePlaySurvival"}},
+      {"Centipede", "FreePlay", "Vale01", {"EndOfLevelFreePlayOnslaught"}},
+      {"CrossingTheNile", "FreePlay", "Vale01", {"EndOfLevelFreePlayCrossingTheNile"}},
+      {"Puzzle", "Puzzle", "Vale01", {"EndOfLevelPuzzleCampaign"}},
+      {"Battle", "FreePlay", "Vale01", {"EndOfLevelFreePlayBattle"}},
+      {"TreasureHunter", "FreePlay", "Vale01", {}},
+      {"TugOfWar", "FreePlay", "Vale01", {}},
+      {"TreasureHunter", "Adventure", "Vale01", {"EndOfLevelAdventureClassic"}},
+      {"Puzzle", "adventure", "Vale01", {"EndOfLevelAdventureClassic"}},
+      {"Classic", "Adventure", "A_11_7", {"EndOfLevelAdventureFinal"}},
+      {"Survival", "Adventure", "a_11_7", {"EndOfLevelAdventureFinal"}},
+      // The finale needs the adventure: a free-play level of the same name
+      // is an ordinary level.
+      {"Classic", "FreePlay", "A_11_7", {"EndOfLevelFreePlayClassic"}},
+  };
+  for (const Case& c : cases) {
+    level.SetName(c.level);
+    screens.pushed.clear();
+    EndOfLevelStatsManager fresh(&stats, &screens);
+    Scene& s = MakeScene(c.mode, c.campaign);
+    fresh.ShowResults(EndBag(c.campaign, c.mode), s);
+    EXPECT_EQ(screens.pushed, c.pushed) << c.mode << " in " << c.campaign << ", level " << c.level;
+    EXPECT_EQ(fresh.IsFinalAdventureLevel(), c.pushed == Strings{"EndOfLevelAdventureFinal"}) << c.level;
+  }
+}
+
+TEST_F(EndOfLevelPages, AnUnknownModeIsLoggedAndShownAsClassic) {
+  testing::LogCapture log;
+  Show("Snooker");
+  EXPECT_EQ(results.GetGameMode(), EndOfLevelGameMode::Classic);
+  EXPECT_EQ(screens.pushed, Strings{"EndOfLevelFreePlayClassic"});
+  EXPECT_NE(log.All().find("Snooker"), std::string::npos);
+}
+
+TEST_F(EndOfLevelPages, TheFragmentPageComesFirstAndTheRankIsAskedOnce) {
+  UseRanks("0 Wanderer\n100 Scout\n");
+  Fire("AddToScore", "Score", 500);  // the total passed "Scout"
+  peer.lastGivenFragment() = "Scarab_fragment_01";
+  peer.foundSunDisc() = "SunDisc1";  // the fragment page wins
+  peer.givenFragments() = {"Scarab_fragment_01"};
+  EventSpy spy({"RankIncreased", "SetRankText", "GiveSunDisc"});
+  Show("Classic");
+  EXPECT_EQ(screens.pushed, Strings{"ArtifactFragmentReceived"});
+  Fire("CheckForFirstArtifactFragment");  // the first fragment ever
+  EXPECT_EQ(screens.pushed.back(), "FirstFragmentReceived");
+  Fire("ArtifactFragmentReceivedOK");
+  EXPECT_EQ(screens.pushed.back(), "NewRank");
+  Fire("NewRankOK");
+  EXPECT_EQ(screens.pushed,
+            (Strings{"ArtifactFragmentReceived", "FirstFragmentReceived", "NewRank", "EndOfLevelFreePlayClassic"}));
+  EXPECT_EQ(spy.seen, (Strings{"SetRankText=Scout", "RankIncreased"}));
+  EXPECT_FALSE(stats.CheckRankIncrease()) << "the pages asked for the rise already";
+}
+
+TEST_F(EndOfLevelPages, ALaterFragmentGoesStraightOnAndBattlesTellTheirStory) {
+  peer.lastGivenFragment() = "Scarab_fragment_02";
+  peer.givenFragments() = {"Scarab_fragment_01", "Scarab_fragment_02"};
+  peer.currentCity() = "Memphis";
+  Show("Battle");
+  Fire("CheckForFirstArtifactFragment");
+  EXPECT_EQ(screens.pushed, (Strings{"ArtifactFragmentReceived", "MemphisBattleStoryScreen"}));
+  Fire("StoryReadOK");
+  EXPECT_EQ(screens.pushed.back(), "EndOfLevelFreePlayBattle");
+}
+
+TEST_F(EndOfLevelPages, WithoutAFoundItemTheRankPageOrTheScreenComesAtOnce) {
+  Show("Battle");  // no story without a found item
+  EXPECT_EQ(screens.pushed, Strings{"EndOfLevelFreePlayBattle"});
+}
+
+// A page the screens do not define is left out, so the player still
+// reaches the end-of-level screen.
+TEST_F(EndOfLevelPages, AMissingPageIsSkipped) {
+  testing::LogCapture log;
+  UseRanks("0 Wanderer\n100 Scout\n");
+  Fire("AddToScore", "Score", 500);
+  screens.missing = {"NewRank", "ArtifactFragmentReceived"};
+  peer.lastGivenFragment() = "Scarab_fragment_02";
+  peer.givenFragments() = {"a", "b"};
+  Show("Classic");
+  EXPECT_EQ(screens.pushed, Strings{"EndOfLevelFreePlayClassic"});
+  EXPECT_NE(log.All().find("NewRank"), std::string::npos);
+}
+
+TEST_F(EndOfLevelPages, TheDetailsDialogShowsTheModesText) {
+  struct Case {
+    const char* mode;
+    const char* campaign;
+    Strings events;
+  };
+  const Case cases[] = {
+      {"Classic", "FreePlay", {"HideAllStatsText", "ShowFreePlayClassicModeText"}},
+      {"Survival", "Adventure", {"HideAllStatsText", "ShowAdventureModeText"}},
+      {"Survival", "FreePlay", {"HideAllStatsText", "ShowFreePlayEndlessModeText"}},
+      {"Puzzle", "Adventure", {"HideAllStatsText"}},
+      {"TreasureHunter", "FreePlay", {"HideAllStatsText"}},
+      {"Battle", "Adventure", {"HideAllStatsText", "ShowTugOfWarModeText"}},
+  };
+  for (const Case& c : cases) {
+    Show(c.mode, c.campaign);
+    EventSpy spy({"HideAllStatsText", "ShowFreePlayClassicModeText", "ShowAdventureModeText",
+                  "ShowFreePlayEndlessModeText", "ShowPuzzleModeText", "ShowBonusModeText", "ShowTugOfWarModeText",
+                  "ShowFreePlayTugOfWarModeText"});
+    screens.pushed.clear();
+    Fire("ShowExtendedStatsDialog");
+    EXPECT_EQ(spy.seen, c.events) << c.mode << " in " << c.campaign;
+    EXPECT_EQ(screens.pushed.back(), "ExtendedStats");
+  }
+}
+
+// A level not won (a lost survival level of the survival campaign) has no
+// winning time: the results show how long it lasted.
+TEST_F(EndOfLevelPages, ALostLevelShowsHowLongItLasted) {
+  Scene& s = MakeScene("Survival", "Survival");
+  EventSpy spy({"UISetTimeValue"});
+  results.ShowResults(EndBag("Survival", "Survival", /*won*/ false, 75), s);
+  EXPECT_EQ(results.GetTally().seconds, 75);
+  EXPECT_EQ(spy.Last("UISetTimeValue"), FormatMinutesSeconds(75));
+}
+
+TEST_F(EndOfLevelPages, EverySessionOwnsItsResultsAndUpdatesThem) {
+  SessionLinks saved = GetSessionLinks();
+  GetSessionLinks().screens = &screens;
+  InstallEndOfLevelResults();
+  {
+    auto* sceneOwned = new ModeScene(&level, nullptr, "Classic");
+    SceneViewport session(sceneOwned, 1, 1, false);
+    auto* owned = dynamic_cast<EndOfLevelStatsManager*>(session.GetResults());
+    ASSERT_NE(owned, nullptr);
+    Fire("OnGameWon", EndBag("FreePlay", "Classic"));
+    EXPECT_EQ(screens.pushed.back(), "EndOfLevelFreePlayClassic");
+    Fire("TallyLevelScore");
+    EXPECT_TRUE(owned->IsLevelCountUpRunning());
+    session.Update(1.0, 0.5);
+    EXPECT_FALSE(owned->IsLevelCountUpRunning()) << "the frame step reached the count-up";
+  }
+  GetSessionLinks() = saved;
+}
+
+}  // namespace
+}  // namespace tesk::eoltests

@@ -1,0 +1,261 @@
+// The score tally of the end-of-level results: values from the level's
+// statistics, the bonuses added to the level score, the tally events and
+// the count-ups.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/data/LocalizedString.h"
+#include "game/scenes/CrossingTheNileLevelData.h"
+#include "game/scenes/PuzzleLevelData.h"
+#include "game/scenes/ScenePuzzle.h"
+#include "game/scenes/TimeText.h"
+#include "game/stats/EventStat.h"
+#include "game/stats/StatDefinitions.h"
+#include "game/stats/tests/EndOfLevelTestSupport.h"
+
+namespace tesk::eoltests {
+namespace {
+
+using Strings = std::vector<std::string>;
+
+std::string Number(unsigned value) { return UnicodeToUtf8(FormatLocalizedUnsigned(value, "%u")); }
+
+void ConnectAll(StatsManager::StatList& list) {
+  for (auto& stat : list) stat->Connect();
+}
+
+using EndOfLevelTally = EndOfLevelTest;
+
+TEST_F(EndOfLevelTally, BonusesJoinTheLevelScoreBeforeItIsReadAndTheTimeBonusDoesNot) {
+  // 7 matches in a row at multiplier 1.0: 750 a combo.
+  Fire("NumMatchesInARow", "NumMatches", 7u);
+  Fire("AddToLevelScore", "Score", 1000);
+  EventSpy spy({"AddToLevelScore"});
+  Show("Classic");
+  EXPECT_EQ(spy.seen, (Strings{"AddToLevelScore=5250", "AddToLevelScore=0", "AddToLevelScore=0"}))
+      << "combo, chain and accuracy bonuses, each fired even when 0";
+  EXPECT_EQ(results.GetTally().pointsPerCombo, 750u);
+  EXPECT_EQ(results.GetTally().comboBonus, 5250u);
+  EXPECT_EQ(results.GetTally().levelScore, 6250u);
+  EXPECT_EQ(stats.GetLevelStats()[kLevelScore]->GetValue(), 6250u);
+}
+
+TEST_F(EndOfLevelTally, PricesFollowTheDifficultysMultiplierTruncated) {
+  FireTimes("OnShot", 8);
+  FireTimes("OnShotAccuracyMiss", 2);
+  EventSpy spy({"UISetAccuracyValue", "UISetAccuracyPointsPer", "AddToLevelScore"});
+  Show("Classic", "FreePlay", /*medium, 1.5*/ 1);
+  EXPECT_EQ(results.GetTally().pointsPerPercent, 22u);
+  EXPECT_EQ(results.GetTally().accuracy, 75);
+  EXPECT_EQ(results.GetTally().accuracyBonus, 1650u);
+  EXPECT_EQ(spy.Last("UISetAccuracyValue"), "75%");
+  EXPECT_EQ(spy.Last("UISetAccuracyPointsPer"), " x 22");
+  EXPECT_EQ(spy.Last("AddToLevelScore"), "1650");
+  EXPECT_EQ(results.GetTally().pointsPerCoin, 375u);  // 250 x 1.5
+}
+
+// Misses can outnumber shots (the lightning bolt misses without a shot):
+// the accuracy stays within 0 to 100 and its bonus never wraps.
+TEST_F(EndOfLevelTally, AccuracyStaysWithinZeroAndAHundred) {
+  struct Case {
+    unsigned shots, misses;
+    int percent;
+  };
+  const Case cases[] = {{0, 0, 0}, {0, 3, 0}, {8, 2, 75}, {3, 1, 66}, {10, 0, 100}, {3, 5, 0}, {4, 4, 0}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(ComputeAccuracyPercent(c.shots, c.misses), c.percent) << c.shots << " shots, " << c.misses << " misses";
+  }
+  FireTimes("OnShot", 2);
+  FireTimes("OnShotAccuracyMiss", 5);
+  EventSpy spy({"UISetAccuracyValue", "UISetAccuracyScore"});
+  Show("Classic");
+  EXPECT_EQ(spy.Last("UISetAccuracyValue"), "0%");
+  EXPECT_EQ(spy.Last("UISetAccuracyScore"), "0");
+}
+
+TEST_F(EndOfLevelTally, TreasureHunterLevelsCountNoChains) {
+  Fire("OnChainReactionMatch", "NumChainReactions", 3u);
+  EventSpy spy({"AddToLevelScore", "UISetChainsValue"});
+  Show("TreasureHunter", "Adventure");
+  EXPECT_EQ(spy.seen[1], "AddToLevelScore=0");
+  EXPECT_EQ(spy.Last("UISetChainsValue"), "0");
+}
+
+TEST_F(EndOfLevelTally, ANileWinUnderTheBonusTimeShowsItsBonusWithoutAddingIt) {
+  CrossingTheNileLevelData nile(TeskPath("GameDataPath", "levels/CrossingTheNile/none.lvl"));
+  nile.BonusTime = 120;
+  sceneLevel = &nile;
+  Fire("OnGameWonBegin", "SecondsLasted", 90u);
+  Fire("AddToLevelScore", "Score", 2000);
+  EventSpy spy({"UISetTimeValue", "UISetTimeScore", "AddToLevelScore"});
+  Show("CrossingTheNile");
+  EXPECT_EQ(results.GetTally().timeBonus, 1500u);
+  EXPECT_EQ(spy.Last("UISetTimeScore"), Number(1500));
+  EXPECT_EQ(spy.Last("UISetTimeValue"), FormatMinutesSeconds(90));
+  EXPECT_EQ(spy.seen.size(), 5u) << "three bonus events, none for the time";
+  EXPECT_EQ(results.GetTally().levelScore, 2000u);
+  EXPECT_EQ(results.GetTally().ballsScore, 2000u) << "the time bonus is not in the level score";
+  scene.reset();
+}
+
+// The balls earned what the level score holds besides every other line of
+// the tally, the artifacts included; it never wraps below 0.
+TEST_F(EndOfLevelTally, TheBallsScoreIsWhatTheLevelScoreHoldsBesidesTheOtherLines) {
+  FireTimes("OnCatchAnkhCoin", 2);
+  Fire("AddToLevelScore", "Score", 500);
+  NamedParams treasure;
+  treasure.Set("Points", 300);
+  Fire("OnCatchTreasure", treasure);
+  Fire("AddToLevelScore", "Score", 300);
+  Fire("OnShotGoldenScarab");
+  Fire("AddToLevelScore", "Score", 500);
+  Fire("OnShotArtifact");
+  Fire("AddToLevelScore", "Score", 500);
+  Fire("AddToLevelScore", "Score", 700);
+  FireTimes("OnDestroyedBall", 14);
+  Show("Classic");
+  EXPECT_EQ(results.GetTally().ballsScore, 700u);
+  EXPECT_EQ(results.GetTally().balls, 14u);
+}
+
+TEST_F(EndOfLevelTally, ABallsScoreBelowZeroShowsZero) {
+  FireTimes("OnCatchAnkhCoin", 3);  // caught, but the level score never got them
+  EventSpy spy({"UISetBallsScore"});
+  Show("Classic");
+  EXPECT_EQ(results.GetTally().ballsScore, 0u);
+  EXPECT_EQ(spy.Last("UISetBallsScore"), "0");
+}
+
+TEST_F(EndOfLevelTally, PuzzleLevelsCountTheBallsNotFiredAndThePuzzleCampaignsScore) {
+  ConnectAll(peer.puzzleStats());
+  Fire("AddToScore", "Score", 4000);  // earlier puzzle levels
+  PuzzleLevelData puzzle(TeskPath("GameDataPath", "levels/Puzzle/none.lvl"), false);
+  puzzle.Ammo() = {"red", "blue", "red", "green", "blue"};
+  behaviour = std::make_unique<GameCampaignBehavior>("Puzzle");
+  behaviour->GetDifficulty().SetDifficulty(0);
+  scene = std::make_unique<ScenePuzzle>(&puzzle, behaviour.get());
+  FireTimes("OnDestroyedBall", 12);
+  FireTimes("OnShot", 5);
+  Fire("AddToLevelScore", "Score", 600);
+  EventSpy spy({"AddToLevelScore", "UISetScoreWithoutLevel"});
+  results.ShowResults(EndBag("Puzzle", "Puzzle"), *scene);
+  EXPECT_EQ(spy.seen, (Strings{"AddToLevelScore=0", "AddToLevelScore=0", "UISetScoreWithoutLevel=" + Number(4000)}))
+      << "no accuracy bonus in puzzles";
+  EXPECT_EQ(results.GetTally().balls, 7u) << "12 destroyed less the 5 fired";
+  EXPECT_EQ(results.GetTally().totalScore, 4600u);
+  scene.reset();
+}
+
+TEST_F(EndOfLevelTally, FreePlayLevelsHaveNoTotalHoweverHighTheLevelScore) {
+  Fire("AddToLevelScore", "Score", 90000);
+  Show("Classic");
+  EventSpy spy({"UISetScoreWithoutLevel", "UISetTotalScore", "UISetLevelScore"});
+  Fire("TallyLevelScore");
+  Fire("TallyTotalScore");
+  results.Update(1.0);
+  EXPECT_EQ(spy.Last("UISetScoreWithoutLevel"), "0");
+  EXPECT_EQ(spy.Last("UISetTotalScore"), "0");
+  EXPECT_EQ(spy.Last("UISetLevelScore"), Number(90000));
+}
+
+TEST_F(EndOfLevelTally, CanopicJarsAndTheBonusLevelButton) {
+  struct Case {
+    const char* name;
+    int jars;
+    bool received;
+    const char* mode;
+    const char* campaign;
+    Strings expected;
+  };
+  const Case cases[] = {
+      {"all four in an adventure survival level", 4, true, "Survival", "Adventure",
+       {"UIShowBonusLevelButton", "UISetJarsDesc= ", "UISetTotalJars= ", "UISetGotAllJars=#AllJarsCollected"}},
+      {"three, one caught now", 3, true, "Survival", "Adventure",
+       {"UIHideBonusLevelButton", "UISetGotAllJars= ", "UISetJarsDesc=#JarCaught", "UISetTotalJars=#TotalJars 3"}},
+      {"none in a free-play level", 0, false, "Classic", "FreePlay",
+       {"UISetGotAllJars= ", "UISetJarsDesc= ", "UISetTotalJars=#TotalJars 0"}},
+  };
+  const char* const kJars[] = {"CanopicJar01", "CanopicJar02", "CanopicJar03", "CanopicJar04"};
+  for (const Case& c : cases) {
+    peer.canopicJars().assign(kJars, kJars + c.jars);
+    peer.receivedCanopicJar() = c.received ? "CanopicJar03" : "";
+    EndOfLevelStatsManager fresh(&stats, &screens);
+    EventSpy spy({"UIShowBonusLevelButton", "UIHideBonusLevelButton", "UISetJarsDesc", "UISetTotalJars",
+                  "UISetGotAllJars"});
+    Scene& s = MakeScene(c.mode, c.campaign);
+    fresh.ShowResults(EndBag(c.campaign, c.mode), s);
+    EXPECT_EQ(spy.seen, c.expected) << c.name;
+  }
+}
+
+TEST_F(EndOfLevelTally, TheNextRankLineIsBlankWithoutANextRank) {
+  {
+    EventSpy spy({"UISetPointsRequiredForNextRankDescription", "UISetPointsRequiredForNextRank"});
+    Show("Classic");
+    EXPECT_EQ(spy.seen,
+              (Strings{"UISetPointsRequiredForNextRankDescription= ", "UISetPointsRequiredForNextRank=  "}));
+  }
+  UseRanks("0 Wanderer\n5000 Scout\n");
+  EventSpy spy({"UISetPointsRequiredForNextRankDescription", "UISetPointsRequiredForNextRank"});
+  results.TallyScores();
+  EXPECT_EQ(spy.seen, (Strings{"UISetPointsRequiredForNextRankDescription=#NextRankAt",
+                               "UISetPointsRequiredForNextRank=" + Number(5000)}));
+}
+
+TEST_F(EndOfLevelTally, TheScoresCountUpOverHalfASecondAndThenRest) {
+  ConnectAll(peer.adventureStats());
+  Fire("AddToScore", "Score", 2000);  // the adventure so far
+  Fire("AddToLevelScore", "Score", 1000);
+  Show("Classic", "Adventure");
+  EventSpy spy({"UISetLevelScore", "UISetTotalScore"});
+  results.Update(0.2);
+  EXPECT_TRUE(spy.seen.empty()) << "idle until the screen asks";
+  Fire("TallyLevelScore");
+  Fire("TallyTotalScore");
+  const Strings expected[] = {{"UISetLevelScore=400", "UISetTotalScore=" + Number(1200)},
+                              {"UISetLevelScore=800", "UISetTotalScore=" + Number(2400)},
+                              {"UISetLevelScore=" + Number(1000), "UISetTotalScore=" + Number(3000)}};
+  for (const Strings& frame : expected) {
+    spy.seen.clear();
+    results.Update(0.2);
+    EXPECT_EQ(spy.seen, frame);
+  }
+  EXPECT_FALSE(results.IsLevelCountUpRunning());
+  EXPECT_FALSE(results.IsTotalCountUpRunning());
+  spy.seen.clear();
+  results.Update(0.2);
+  EXPECT_TRUE(spy.seen.empty());
+  // Asked again, it counts from 0 again.
+  Fire("TallyLevelScore");
+  results.Update(0.1);
+  EXPECT_EQ(spy.Last("UISetLevelScore"), "200");
+}
+
+TEST_F(EndOfLevelTally, BattleScarabCountsAppearOnTheNextTally) {
+  Show("Battle");
+  NamedParams counts;
+  counts.Set("BattleNumScarabsCPU", 3u);
+  counts.Set("BattleNumScarabsPlayer", 5);  // another type counts as 0
+  Fire("TallyBattleModeStats", counts);
+  EventSpy spy({"UISetOpponentsScarabCount", "UISetPlayerScarabCount"});
+  results.TallyScores();
+  EXPECT_EQ(spy.seen, (Strings{"UISetOpponentsScarabCount=3", "UISetPlayerScarabCount=0"}));
+}
+
+TEST_F(EndOfLevelTally, NewItemsShowWhenTheTotalUnlocksMoreOrAPowerupWasUnlocked) {
+  {
+    EventSpy spy({"UIShowNewItemsUnlocked", "UIHideNewItemsUnlocked"});
+    Show("Classic");
+    EXPECT_EQ(spy.seen, (Strings{"UIHideNewItemsUnlocked"}));
+  }
+  Fire("NewPowerupUnlocked");
+  EventSpy spy({"UIShowNewItemsUnlocked", "UIHideNewItemsUnlocked"});
+  results.ComputeLevelResults();
+  EXPECT_EQ(spy.seen, (Strings{"UIShowNewItemsUnlocked"}));
+}
+
+}  // namespace
+}  // namespace tesk::eoltests
