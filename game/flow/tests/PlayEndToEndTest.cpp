@@ -6,8 +6,9 @@
 // a loss rolls a new train in; the intro's button answers a click.
 //
 // Window pixels of the 1024 x 768 window used below: the level's "OK" at
-// (512, 512); "Resume" (512, 325); "Play again" and "Next level" (512, 408);
-// "Main menu" of the end screens (512, 498); the main menu's "Credits"
+// (512, 512); "Resume" (512, 325); "Play again" of the lost level's box
+// (512, 408) and its "Main menu" (512, 498); "Next level" of the won level's
+// tally (512, 705); the main menu's "Credits"
 // (886, 672). The shooter's base crosses the water strip at y = 700.
 
 #include <gtest/gtest.h>
@@ -155,7 +156,7 @@ TEST_F(PlayEndToEnd, AScriptedPlayerWinsAndGoesOnFromTheEndOfLevelScreen) {
   ASSERT_TRUE(won) << game.LastStack();
   ASSERT_TRUE(game.WaitForLog("SceneViewport EVENT: GameWon OLD: Playing NEW: Won"));
   ASSERT_TRUE(game.WaitForStack(kWon)) << game.LastStack();
-  game.Click(512, 408);
+  game.Click(512, 705);
   ASSERT_TRUE(game.WaitForStack({"MainMenu"})) << game.LastStack();
   EXPECT_EQ(CountOccurrences(game.Log(), kLeavesTheLevel), 1u);
   ASSERT_TRUE(game.RequestClose());

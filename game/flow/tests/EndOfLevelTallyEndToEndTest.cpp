@@ -1,0 +1,182 @@
+// A won level's results as a player sees them, on the sample level Vale01
+// (classic, medium) in a 1024 x 768 window: the heads-up display's score
+// grows as the player's shots make matches; a won level whose score passes
+// a rank shows the new rank's page first, and its OK the level's tally,
+// whose lines arrive and whose level score counts up to the level's figure;
+// "Next level" then leads back to the menus. The scripted player aims at
+// random places with its own seed; the developer's F3 ("DestroyTrains")
+// clears the trains to end the level, and F6 gives the level the points
+// that carry the new player past the first rank ("Scout", 5,000).
+//
+// Window pixels: canvas point (x, y) shows at (1.5 (x - 113.75), 1.5 y).
+// The HUD's score (canvas 225..345 by 10..38) covers pixels 167..347 by
+// 15..57; the tally's level score (canvas 465..715 by 294..318) pixels
+// 527..902 by 441..477; the new rank's name (canvas 275..635 by 214..264)
+// pixels 242..782 by 321..396; its OK (canvas 455, 332) pixel (512, 498);
+// the tally's "Next level" (canvas 455, 470) pixel (512, 705).
+// ZEMTI_KEEP_SCREENSHOTS names a folder that keeps the pictures.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "testing/DrivenGame.h"
+
+namespace tesk::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using Game = DrivenGame;
+
+const std::vector<std::string> kHowToPlay = {"Playing", "Classic_Hud", "HowToPlayClassic"};
+const std::vector<std::string> kPlaying = {"Playing", "Classic_Hud"};
+const std::vector<std::string> kGameOver = {"Playing", "Classic_Hud", "GameOver"};
+const std::vector<std::string> kNewRank = {"Playing", "Classic_Hud", "NewRank"};
+// A level of the single-level campaign plays with the adventure's rules.
+const std::vector<std::string> kTally = {"Playing", "Classic_Hud", "EndOfLevelAdventureClassic"};
+constexpr std::chrono::seconds kPlayLimit{300};
+
+struct Box {
+  int x0, y0, x1, y1;
+};
+constexpr Box kHudScore{167, 15, 347, 57};
+constexpr Box kLevelScore{527, 441, 902, 477};
+constexpr Box kRankName{242, 321, 782, 396};
+
+// The HUD's warm light text; the tally's dark red score; the title gold.
+bool IsHudInk(const Rgb& p) { return p.r > 215 && p.g > 190 && p.b > 110 && p.b < 215; }
+bool IsScoreInk(const Rgb& p) { return p.r >= 80 && p.r <= 180 && p.g < 90 && p.b < 60 && p.r > 2 * p.g; }
+bool IsTitleGold(const Rgb& p) { return p.r > 200 && p.g > 140 && p.g < 225 && p.b < 130; }
+
+// How many pixels of the box show the ink, and how wide the inked columns
+// spread (from the first to the last).
+struct Ink {
+  int count = 0;
+  int width = 0;
+};
+template <typename IsInk>
+std::optional<Ink> InkIn(const Game& game, const fs::path& png, const Box& box, IsInk isInk) {
+  Ink ink;
+  int first = -1, last = -1;
+  for (int y = box.y0; y < box.y1; ++y) {
+    for (int x = box.x0; x < box.x1; ++x) {
+      const std::optional<Rgb> p = game.PixelOf(png, x, y);
+      if (!p) return std::nullopt;
+      if (!isInk(*p)) continue;
+      ++ink.count;
+      if (first < 0 || x < first) first = x;
+      last = std::max(last, x);
+    }
+  }
+  ink.width = first < 0 ? 0 : last - first + 1;
+  return ink;
+}
+
+void Keep(const fs::path& png) {
+  if (const char* keep = std::getenv("ZEMTI_KEEP_SCREENSHOTS"))
+    fs::copy_file(png, fs::path(keep) / png.filename(), fs::copy_options::overwrite_existing);
+}
+
+class EndOfLevelTallyEndToEnd : public WindowManagedGameTest {};
+
+TEST_F(EndOfLevelTallyEndToEnd, MatchesRaiseTheScoreAndAWonLevelShowsTheNewRankThenTheCountedTally) {
+  Game game(program,
+            Game::WithStackKey({"-Developer", "1", "-PlayCinematics", "0", "-Load", "Vale01", "classic", "medium",
+                                "-bind", "F6", "GivePoints 6000"}),
+            folder);
+  ASSERT_TRUE(game.WaitForOutput("Finished starting up", 1, Game::kPatience)) << game.Output();
+  ASSERT_TRUE(game.FindWindow()) << game.Output();
+  ASSERT_TRUE(game.WaitForStack(kHowToPlay)) << game.LastStack() << "\n" << game.Output();
+  game.Click(512, 512);
+  ASSERT_TRUE(game.WaitForStack(kPlaying)) << game.LastStack();
+
+  // The score before any match.
+  const fs::path start = folder / "hud-score-start.png";
+  ASSERT_TRUE(game.Screenshot(start));
+  const std::optional<Ink> before = InkIn(game, start, kHudScore, IsHudInk);
+  ASSERT_TRUE(before);
+  ASSERT_GT(before->count, 0) << "no score shown";
+  Keep(start);
+
+  // Shots at random places until the score has grown twice: the first
+  // match's points, then a figure of more digits.
+  std::mt19937 random(41);
+  std::uniform_int_distribution<int> aim(150, 870);
+  auto shootUntilTheScoreIsWiderThan = [&](const Ink& than, const fs::path& png) -> std::optional<Ink> {
+    for (auto end = std::chrono::steady_clock::now() + kPlayLimit; std::chrono::steady_clock::now() < end;) {
+      game.MoveMouse(aim(random), 620);
+      game.ClickButton(1);
+      if (!game.Screenshot(png)) return std::nullopt;
+      const std::optional<Ink> now = InkIn(game, png, kHudScore, IsHudInk);
+      if (now && now->width > than.width + 4) return now;
+      const std::optional<std::vector<std::string>> stack = game.Stack();
+      if (!stack || *stack != kPlaying) return std::nullopt;
+    }
+    return std::nullopt;
+  };
+  const fs::path firstMatch = folder / "hud-score-first-match.png";
+  const std::optional<Ink> first = shootUntilTheScoreIsWiderThan(*before, firstMatch);
+  ASSERT_TRUE(first) << "the score never grew; " << game.LastStack();
+  Keep(firstMatch);
+  const fs::path moreMatches = folder / "hud-score-more-matches.png";
+  const std::optional<Ink> more = shootUntilTheScoreIsWiderThan(*first, moreMatches);
+  ASSERT_TRUE(more) << "the score grew once only; " << game.LastStack();
+  Keep(moreMatches);
+
+  // The level is won, with the points that pass the first rank.
+  game.Keys("F6");
+  std::vector<std::string> seen;
+  for (auto end = std::chrono::steady_clock::now() + kPlayLimit; std::chrono::steady_clock::now() < end;) {
+    game.MoveMouse(aim(random), 620);
+    game.ClickButton(1);
+    game.Keys("F3");
+    const std::optional<std::vector<std::string>> stack = game.Stack();
+    ASSERT_TRUE(stack) << game.Output();
+    ASSERT_NE(*stack, kGameOver) << "lost before winning";
+    seen = *stack;
+    if (seen != kPlaying) break;
+  }
+  ASSERT_TRUE(game.WaitForStack(kNewRank)) << "no new rank: " << game.LastStack();
+  const fs::path rank = folder / "new-rank.png";
+  ASSERT_TRUE(game.Screenshot(rank));
+  Keep(rank);
+  const std::optional<Ink> rankName = InkIn(game, rank, kRankName, IsTitleGold);
+  ASSERT_TRUE(rankName);
+  EXPECT_GT(rankName->width, 60) << "no rank name on the page";
+
+  // OK: the tally. Its level score counts up, then stands at the level's
+  // figure of several digits (over 6,000).
+  game.Click(512, 498);
+  ASSERT_TRUE(game.WaitForStack(kTally)) << game.LastStack();
+  const fs::path tally = folder / "tally.png";
+  std::optional<Ink> last;
+  const bool settled = game.ScreenshotsUntil(tally, Game::kPatience, [&](const fs::path& png) {
+    const std::optional<Ink> now = InkIn(game, png, kLevelScore, IsScoreInk);
+    const bool same = now && last && now->count == last->count && now->width == last->width;
+    last = now;
+    return same && now->count > 0;
+  });
+  ASSERT_TRUE(settled) << "the level score never stood still";
+  Keep(tally);
+  // Five digits and a delimiter are at least four times as wide as one
+  // digit (about 20 pixels at this size).
+  EXPECT_GT(last->width, 80) << "the level score shows too few digits";
+
+  game.Click(512, 705);
+  ASSERT_TRUE(game.WaitForStack({"MainMenu"})) << game.LastStack();
+  ASSERT_TRUE(game.RequestClose());
+  ASSERT_TRUE(game.Wait(Game::kPatience)) << game.Output();
+  const std::string log = game.Log() + game.Output();
+  for (const char* text : {"ASSERTION FAILURE", "Unknown style", "unkown texture", "There is no end-of-level screen"})
+    EXPECT_EQ(log.find(text), std::string::npos) << text;
+}
+
+}  // namespace
+}  // namespace tesk::testing

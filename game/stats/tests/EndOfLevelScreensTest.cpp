@@ -1,0 +1,311 @@
+// The sample game's results pages as the end-of-level results drive them:
+// every tally line of each mode's end-of-level screen is filled by its
+// event, the entrance fires "TallyLevelScore" (and, on the campaign screens,
+// "TallyTotalScore") as the score lines arrive, the buttons lead where the
+// mode's player goes next, the new rank's OK hands over to the tally, and
+// the details page shows the one text of the level's mode.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <boost/signals2/connection.hpp>
+
+#include "engine/core/EventSystem.h"
+#include "engine/core/NamedParams.h"
+#include "engine/core/UnicodeString.h"
+#include "engine/ui/tests/UITestSupport.h"
+
+namespace tesk {
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path DataFolder() {
+  const char* source = std::getenv("ZEMTI_SOURCE_DIR");
+  return fs::path(source ? source : ".") / "data";
+}
+
+std::string Read(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// Every picture the styles name exists.
+class AnyPicture : public UIImageLibrary {
+ public:
+  UIImageSequence* GetImage(const TeskPath&, bool, bool) override { return &m_sequence; }
+  UIImageSequence* GetAnimation(const std::string&) override { return &m_sequence; }
+
+ private:
+  uitests::FakeTexture m_texture{32, 32};
+  uitests::FakeSequence m_sequence{{&m_texture}, true};
+};
+
+enum class Kind { FreePlay, Battle, Puzzle, Adventure };
+
+struct EndScreen {
+  const char* name;
+  Kind kind;
+};
+
+const EndScreen kEndScreens[] = {
+    {"EndOfLevelFreePlayClassic", Kind::FreePlay},    {"EndOfLevelFreePlaySurvival", Kind::FreePlay},
+    {"EndOfLevelFreePlayOnslaught", Kind::FreePlay},  {"EndOfLevelFreePlayCrossingTheNile", Kind::FreePlay},
+    {"EndOfLevelFreePlayBattle", Kind::Battle},       {"EndOfLevelPuzzleCampaign", Kind::Puzzle},
+    {"EndOfLevelAdventureClassic", Kind::Adventure},  {"EndOfLevelAdventureFinal", Kind::Adventure},
+};
+
+// The tally's events that every end-of-level screen shows.
+const char* const kEveryScreensLines[] = {
+    "UISetCoinsValue",    "UISetCoinsPointsPer",    "UISetCoinsScore",     "UISetTreasuresValue",
+    "UISetTreasuresScore", "UISetShotsFiredValue",  "UISetAccuracyValue",  "UISetAccuracyPointsPer",
+    "UISetAccuracyScore", "UISetCombosValue",       "UISetCombosPointsPer", "UISetCombosScore",
+    "UISetChainsValue",   "UISetChainsPointsPer",   "UISetChainsScore",    "UISetScarabsValue",
+    "UISetScarabsPointsPer", "UISetScarabsScore",   "UISetArtifactsValue", "UISetArtifactsPointsPer",
+    "UISetArtifactsScore", "UISetTimeValue",        "UISetTimeScore",      "UISetBallsValue",
+    "UISetBallsScore",    "UISetLevelScore",        "UISetTotalCoins",
+    "UISetPointsRequiredForNextRankDescription",    "UISetPointsRequiredForNextRank",
+};
+
+std::vector<std::string> LinesOf(Kind kind) {
+  std::vector<std::string> lines(std::begin(kEveryScreensLines), std::end(kEveryScreensLines));
+  if (kind == Kind::Puzzle || kind == Kind::Adventure) {
+    lines.insert(lines.end(), {"UISetScoreWithoutLevel", "UISetTotalScore"});
+  }
+  if (kind == Kind::Battle) lines.insert(lines.end(), {"UISetPlayerScarabCount", "UISetOpponentsScarabCount"});
+  if (kind == Kind::Adventure) lines.insert(lines.end(), {"UISetJarsDesc", "UISetTotalJars", "UISetGotAllJars"});
+  return lines;
+}
+
+class ResultsPages : public uitests::UITest {
+ protected:
+  void SetUp() override {
+    UITest::SetUp();
+    SetUIImageLibrary(&pictures);
+    const fs::path data = DataFolder();
+    ParseBuffer styles(Read(data / "UIStyles.txt"), "UIStyles.txt");
+    styles.StripComments();
+    ParseWidgetStyles(styles);
+    ui->BuildScreensFromTexts({{"UIScreens/test.txt", kBase},
+                               {"UIScreens/EndOfLevel.txt", Read(data / "UIScreens/EndOfLevel.txt")},
+                               {"UIScreens/ResultsPages.txt", Read(data / "UIScreens/ResultsPages.txt")}});
+    ui->SetScreensBuilt();
+    ASSERT_TRUE(log.Errors().empty()) << log.All();
+    ui->GotoScreen("Base", "", {}, true);
+    Frames(1.0);
+    for (const char* name : {"RestartLevel", "NextLevel"}) AddRecorder(name);
+  }
+  // Frames of a twentieth of a second over the given time.
+  void Frames(double seconds) {
+    for (double t = 0.0; t < seconds; t += 0.05) Step(0.05);
+  }
+  // Records the events of `names` as they are fired.
+  void Spy(std::initializer_list<const char*> names) {
+    for (const char* name : names) {
+      Watch(EventSystem::Get().RegisterHandler(
+          name, [this, name](const NamedParams&) { fired.push_back(name); }));
+    }
+  }
+  void Watch(EventConnection connection) {
+    connections.push_back(std::make_unique<boost::signals2::scoped_connection>(connection));
+  }
+  static void FireText(const std::string& event, const std::string& text) {
+    NamedParams params;
+    params.Set("Text", text);
+    EventSystem::Get().FireEvent(event, &params);
+  }
+  std::string TextOf(const std::string& screen, const std::string& widget) {
+    UIWidget* w = Widget(screen, widget);
+    return w ? UnicodeToUtf8(w->GetText()) : "<no widget " + widget + ">";
+  }
+
+  static constexpr const char* kBase = "screen Base { widget Label L { mins 0 0 size 10 10 } }\n";
+  AnyPicture pictures;
+  std::vector<std::unique_ptr<boost::signals2::scoped_connection>> connections;
+  std::vector<std::string> fired;
+};
+
+// Each line's event reaches a widget of each screen that shows the line,
+// with the text the results send (a distinct text per event, so that no
+// widget shows another line's figure).
+TEST_F(ResultsPages, EveryTallyLineOfEachScreenShowsItsOwnEventsText) {
+  for (const EndScreen& end : kEndScreens) {
+    UIScreen* screen = Screen(end.name);
+    ASSERT_TRUE(screen) << end.name;
+    EXPECT_TRUE(screen->FindAnimation("In")) << end.name;
+    const std::vector<std::string> lines = LinesOf(end.kind);
+    for (std::size_t k = 0; k < lines.size(); ++k) FireText(lines[k], "figure " + std::to_string(k));
+    std::multiset<std::string> shown;
+    for (const auto& widget : screen->GetWidgets()) shown.insert(UnicodeToUtf8(widget->GetText()));
+    for (std::size_t k = 0; k < lines.size(); ++k) {
+      EXPECT_EQ(shown.count("figure " + std::to_string(k)), 1u) << end.name << ": " << lines[k];
+    }
+  }
+}
+
+// The rows come first; the level score arrives hidden until it starts
+// counting ("TallyLevelScore"), and on the campaign screens the total
+// arrives after it and starts its own count-up. A free-play screen has no
+// total to count. Each fires once per entrance, again when shown again.
+TEST_F(ResultsPages, TheEntranceStartsTheCountUpsAsTheScoreLinesArrive) {
+  bool levelLineShownWhenCounting = false;
+  std::string screenShown;
+  Watch(EventSystem::Get().RegisterHandler("TallyLevelScore", [&](const NamedParams&) {
+    UIWidget* score = Widget(screenShown, "LevelScore");
+    levelLineShownWhenCounting = score && !score->IsHiddenNow();
+  }));
+  Spy({"TallyLevelScore", "TallyTotalScore"});
+  for (const EndScreen& end : kEndScreens) {
+    fired.clear();
+    screenShown = end.name;
+    levelLineShownWhenCounting = false;
+    ui->PushDialog(end.name, {});
+    Step(0.05);
+    ASSERT_EQ(StackNames(), (std::vector<std::string>{"Base", end.name}));
+    UIWidget* score = Widget(end.name, "LevelScore");
+    ASSERT_TRUE(score) << end.name;
+    EXPECT_TRUE(score->IsHiddenNow()) << end.name << ": the score line is there before the rows";
+    EXPECT_TRUE(fired.empty()) << end.name;
+    Frames(3.0);
+    const bool campaign = end.kind == Kind::Puzzle || end.kind == Kind::Adventure;
+    const std::vector<std::string> expected =
+        campaign ? std::vector<std::string>{"TallyLevelScore", "TallyTotalScore"}
+                 : std::vector<std::string>{"TallyLevelScore"};
+    EXPECT_EQ(fired, expected) << end.name;
+    EXPECT_TRUE(levelLineShownWhenCounting) << end.name;
+    for (const auto& widget : Screen(end.name)->GetWidgets()) {
+      if (widget->GetName() == "NewItemsUnlocked") continue;  // shown by the results alone
+      EXPECT_FALSE(widget->IsHiddenNow()) << end.name << ": " << widget->GetName();
+    }
+    ui->PopDialogs(1);
+    Frames(1.0);
+  }
+  // Shown again, the screen counts again.
+  fired.clear();
+  ui->PushDialog("EndOfLevelFreePlayClassic", {});
+  Frames(3.0);
+  EXPECT_EQ(fired, std::vector<std::string>{"TallyLevelScore"});
+}
+
+// The panel of new wares follows the results' show and hide events.
+TEST_F(ResultsPages, TheNewWaresLineFollowsTheResults) {
+  for (const EndScreen& end : kEndScreens) {
+    UIWidget* panel = Widget(end.name, "NewItemsUnlocked");
+    ASSERT_TRUE(panel) << end.name;
+    EXPECT_TRUE(panel->IsHiddenNow()) << end.name;
+    EventSystem::Get().FireEvent("UIShowNewItemsUnlocked");
+    EXPECT_FALSE(panel->IsHiddenNow()) << end.name;
+    EventSystem::Get().FireEvent("UIHideNewItemsUnlocked");
+    EXPECT_TRUE(panel->IsHiddenNow()) << end.name;
+  }
+}
+
+// Free play: details, play again, main menu. The campaigns' screens go on
+// to the next level instead of playing again.
+TEST_F(ResultsPages, TheButtonsLeadWhereTheModesPlayerGoesNext) {
+  Spy({"ShowExtendedStatsDialog", "ReturnToMainMenu", "QuitToMainMenu"});
+  struct Case {
+    Kind kind;
+    std::vector<std::pair<const char*, std::string>> buttons;  // widget, what it does
+  };
+  const Case cases[] = {
+      {Kind::FreePlay, {{"Details", "ShowExtendedStatsDialog"}, {"Again", "RestartLevel:"}, {"Menu", "ReturnToMainMenu"}}},
+      {Kind::Battle, {{"Details", "ShowExtendedStatsDialog"}, {"Again", "RestartLevel:"}, {"Menu", "ReturnToMainMenu"}}},
+      {Kind::Puzzle, {{"Details", "ShowExtendedStatsDialog"}, {"Next", "NextLevel:"}, {"Menu", "ReturnToMainMenu"}}},
+      {Kind::Adventure, {{"Details", "ShowExtendedStatsDialog"}, {"Next", "NextLevel:"}, {"Menu", "QuitToMainMenu"}}},
+  };
+  for (const EndScreen& end : kEndScreens) {
+    for (const Case& c : cases) {
+      if (c.kind != end.kind) continue;
+      for (const auto& [button, effect] : c.buttons) {
+        fired.clear();
+        calls.clear();
+        UIWidget* widget = Widget(end.name, button);
+        ASSERT_TRUE(widget) << end.name << ": " << button;
+        EXPECT_TRUE(widget->ExecuteAction("enter")) << end.name << ": " << button;
+        std::vector<std::string> done = fired;
+        done.insert(done.end(), calls.begin(), calls.end());
+        EXPECT_EQ(done, std::vector<std::string>{effect}) << end.name << ": " << button;
+      }
+    }
+  }
+}
+
+// OK on the new rank's page takes the page away before the results show
+// the tally, so the tally is not left under it.
+TEST_F(ResultsPages, TheNewRanksOkHandsOverToTheTally) {
+  Watch(EventSystem::Get().RegisterHandler(
+      "NewRankOK", [this](const NamedParams&) { ui->PushDialog("EndOfLevelFreePlayClassic", {}); }));
+  FireText("SetRankText", "Scout");
+  ui->PushDialog("NewRank", {});
+  Frames(2.0);
+  ASSERT_EQ(StackNames(), (std::vector<std::string>{"Base", "NewRank"}));
+  EXPECT_EQ(TextOf("NewRank", "RankName"), "Scout");
+  EXPECT_FALSE(Widget("NewRank", "RankName")->IsHiddenNow());
+  ASSERT_TRUE(Widget("NewRank", "Ok")->ExecuteAction("enter"));
+  Frames(2.0);
+  EXPECT_EQ(StackNames(), (std::vector<std::string>{"Base", "EndOfLevelFreePlayClassic"}));
+}
+
+// The details page: the level score and the coins, then the results hide
+// every mode's text and show the level's own.
+TEST_F(ResultsPages, TheDetailsShowTheFiguresAndTheOneTextOfTheLevelsMode) {
+  const char* const modes[] = {"Adventure", "FreePlayClassic", "FreePlayEndless",
+                               "CrossingTheNile", "FreePlayCrossingTheNile", "Puzzle",
+                               "Bonus", "TugOfWar", "FreePlayTugOfWar"};
+  FireText("UISetLevelScoreValue", "12,345");
+  FireText("UISetTotalCoinsValue", "67");
+  EXPECT_EQ(TextOf("ExtendedStats", "LevelScore"), "12,345");
+  EXPECT_EQ(TextOf("ExtendedStats", "TotalCoins"), "67");
+  for (const char* mode : modes) {
+    EventSystem::Get().FireEvent("HideAllStatsText");
+    EventSystem::Get().FireEvent(std::string("Show") + mode + "ModeText");
+    for (const char* other : modes) {
+      UIWidget* text = Widget("ExtendedStats", std::string(other) + "ModeText");
+      ASSERT_TRUE(text) << other;
+      EXPECT_EQ(text->IsHiddenNow(), std::string(other) != mode) << "showing " << mode << ": " << other;
+    }
+  }
+  // Puzzle levels of the adventure show none.
+  EventSystem::Get().FireEvent("HideAllStatsText");
+  for (const char* mode : modes) EXPECT_TRUE(Widget("ExtendedStats", std::string(mode) + "ModeText")->IsHiddenNow());
+  ui->PushDialog("ExtendedStats", {});
+  Frames(1.0);
+  ASSERT_TRUE(Widget("ExtendedStats", "Close")->ExecuteAction("enter"));
+  Frames(1.0);
+  EXPECT_EQ(StackNames(), std::vector<std::string>{"Base"});
+}
+
+// Every text key the results pages name is in the English strings.
+TEST(ResultsPagesText, EveryKeyThePagesNameIsInTheStrings) {
+  const fs::path data = DataFolder();
+  const std::string strings = Read(data / "locale/strings/English.txt");
+  ASSERT_FALSE(strings.empty());
+  std::set<std::string> defined;
+  static const std::regex entry(R"((?:^|\n)(#\w+) )");
+  for (std::sregex_iterator it(strings.begin(), strings.end(), entry), end; it != end; ++it) defined.insert((*it)[1]);
+  static const std::regex used("text \"(#\\w+)\"");
+  int keys = 0;
+  for (const char* file : {"UIScreens/EndOfLevel.txt", "UIScreens/ResultsPages.txt"}) {
+    const std::string screens = Read(data / file);
+    ASSERT_FALSE(screens.empty()) << file;
+    for (std::sregex_iterator it(screens.begin(), screens.end(), used), end; it != end; ++it) {
+      ++keys;
+      EXPECT_TRUE(defined.count((*it)[1])) << file << ": " << (*it)[1];
+    }
+  }
+  EXPECT_GT(keys, 0);
+}
+
+}  // namespace
+}  // namespace tesk
