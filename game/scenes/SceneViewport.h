@@ -13,10 +13,12 @@
 // States 0 "Waiting", 1 "Intro", 2 "QueryingHowToPlay", 3 "HowToPlay",
 // 4..6 the wild-ball, colour-replacer and reflector introductions,
 // 7 "Playing", 8 "Lost", 9 "Won", 10 "Done". Screens, the profile, the
-// results display and the game's clock are reached through SessionLinks,
-// installed by the game; unset, screens are taken from the UI system, the
-// profile has seen nothing and the session keeps its own clock. Main thread
-// only (it may be constructed on a loader thread).
+// maker of the end-of-level results (SessionResults.h: one per session,
+// updated every frame) and the game's clock are reached through
+// SessionLinks, installed by the game; unset, screens are taken from the UI
+// system, the profile has seen nothing, no results are shown and the
+// session keeps its own clock. Main thread only (it may be constructed on a
+// loader thread).
 
 #include <boost/signals2/trackable.hpp>
 
