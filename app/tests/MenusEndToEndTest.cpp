@@ -1,12 +1,12 @@
 // The main menu's statistics screen, treasure room and shops in the running
-// game under X. A new player is given coins at the console (a bound
-// "GiveCoins 100"), opens the ball-set shop from its menu button (it opens
-// on "glass"), buys the set and puts it in use; the statistics screen, the
-// treasure room and the shooter shop open from their buttons. The player's
-// file then holds the coins left ("Stats system": the owned coins are the
-// first global statistic) and the set, and the next start reads all of it
-// back: the statistics are written again unchanged, the set is still owned
-// (its "Buy" stays refused, so the coins stay), and the rank is the same.
+// game under X, over three starts on one player's file. A new player is
+// given coins at the console (a bound "GiveCoins 100"); without points the
+// shop's "glass" stays locked. Between the starts the file gets the total
+// score that won levels leave ("Stats system": the coins owned are the
+// first global statistic, the total score the third); the next start shows
+// its rank and total on the statistics screen, and the points unlock glass
+// and the Falcon, which the coins pay for. A third start finds the same
+// rank, figures, coins and purchases.
 // Set ZEMTI_KEEP_SCREENSHOTS to a folder to keep the pictures taken.
 
 #include <gtest/gtest.h>
@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -28,29 +29,68 @@ using Game = tesk::testing::DrivenGame;
 using tesk::testing::Rgb;
 using tesk::testing::WaitForFile;
 
-// The global statistics of the chunk "Stats system" (after the saved
-// adventure difficulty), or none.
-std::optional<std::vector<std::uint32_t>> ReadGlobalStats(const fs::path& file) {
-  const std::string bytes = tesk::testing::ReadWholeFile(file);
+// Canvas point to client pixel for the 1024 x 768 window (canvas x 113.75
+// to 796.25 at 1.5 pixels per unit).
+int PixelX(float x) { return static_cast<int>((x - 113.75f) * 1.5f); }
+int PixelY(float y) { return static_cast<int>(y * 1.5f); }
+
+// Where the global statistics of the chunk "Stats system" begin in the
+// player's file (after the chunk's version and size and the saved adventure
+// difficulty), or 0.
+std::size_t GlobalStatsAt(const std::string& bytes) {
   const std::string name = "Stats system";
   std::size_t at = bytes.find(name);
-  if (at == std::string::npos) return std::nullopt;
-  at += name.size() + 8;  // version and size
-  auto u32 = [&](std::uint32_t* value) {
-    if (at + 4 > bytes.size()) return false;
-    std::memcpy(value, bytes.data() + at, 4);
-    at += 4;
-    return true;
-  };
+  if (at == std::string::npos) return 0;
+  at += name.size() + 8;
   std::uint32_t length = 0, count = 0;
-  if (!u32(&length) || length > 4096) return std::nullopt;
-  at += length;
-  if (!u32(&count) || count != 17) return std::nullopt;
-  std::vector<std::uint32_t> values(count);
-  for (std::uint32_t& value : values) {
-    if (!u32(&value)) return std::nullopt;
-  }
+  if (at + 4 > bytes.size()) return 0;
+  std::memcpy(&length, bytes.data() + at, 4);
+  at += 4 + length;
+  if (length > 4096 || at + 4 > bytes.size()) return 0;
+  std::memcpy(&count, bytes.data() + at, 4);
+  at += 4;
+  return count == 17 && at + 17 * 4 <= bytes.size() ? at : 0;
+}
+
+std::optional<std::vector<std::uint32_t>> ReadGlobalStats(const fs::path& file) {
+  const std::string bytes = tesk::testing::ReadWholeFile(file);
+  const std::size_t at = GlobalStatsAt(bytes);
+  if (at == 0) return std::nullopt;
+  std::vector<std::uint32_t> values(17);
+  std::memcpy(values.data(), bytes.data() + at, 17 * 4);
   return values;
+}
+
+// Gives the player's file a total score, as won levels would have.
+bool WriteTotalScore(const fs::path& file, std::uint32_t score) {
+  std::string bytes = tesk::testing::ReadWholeFile(file);
+  const std::size_t at = GlobalStatsAt(bytes);
+  if (at == 0) return false;
+  std::memcpy(bytes.data() + at + 2 * 4, &score, 4);
+  std::ofstream out(file, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  return static_cast<bool>(out);
+}
+
+// How many pixels of a canvas box differ between two pictures (each read
+// whole before the other: the game keeps one picture decoded at a time).
+int DifferingPixels(const Game& game, const fs::path& a, const fs::path& b, float x0, float y0, float x1, float y1) {
+  auto read = [&](const fs::path& png) {
+    std::vector<std::optional<Rgb>> pixels;
+    for (int y = PixelY(y0); y < PixelY(y1); y += 2) {
+      for (int x = PixelX(x0); x < PixelX(x1); x += 2) pixels.push_back(game.PixelOf(png, x, y));
+    }
+    return pixels;
+  };
+  const std::vector<std::optional<Rgb>> first = read(a);
+  const std::vector<std::optional<Rgb>> second = read(b);
+  int differing = 0;
+  for (std::size_t i = 0; i < first.size(); ++i) {
+    const std::optional<Rgb>& p = first[i];
+    const std::optional<Rgb>& q = second[i];
+    if (p && q && std::abs(p->r - q->r) + std::abs(p->g - q->g) + std::abs(p->b - q->b) > 60) ++differing;
+  }
+  return differing;
 }
 
 class MenusEndToEnd : public tesk::testing::DrivenGameTest {
@@ -65,11 +105,6 @@ class MenusEndToEnd : public tesk::testing::DrivenGameTest {
     }
   }
 };
-
-// Canvas point to client pixel for the 1024 x 768 window (canvas x 113.75
-// to 796.25 at 1.5 pixels per unit).
-int PixelX(float x) { return static_cast<int>((x - 113.75f) * 1.5f); }
-int PixelY(float y) { return static_cast<int>(y * 1.5f); }
 
 struct MenuButton {
   const char* screen;
@@ -91,82 +126,139 @@ void Close(Game& game) {
 }
 
 // The shop's buttons: "Buy" and "Use".
-const float kBuyX = 390, kUseX = 530, kButtonsY = 430;
+const float kBuyX = 370, kUseX = 520, kButtonsY = 430;
 
 bool Parchment(const std::optional<Rgb>& p) { return p && p->r > 200 && p->g > 170; }
 
-TEST_F(MenusEndToEnd, CoinsBuyTheGlassSetAndTheStatisticsCoinsAndSetSurviveARestart) {
-  Game game(program, Game::WithStackKey({"-Developer", "1", "-bind", "F6", "GiveCoins 100", "-PlayCinematics", "0"}), folder);
-  ASSERT_TRUE(game.Started());
-  ASSERT_TRUE(game.WaitForOutput("Finished starting up", 1, Game::kPatience)) << game.Output();
-  ASSERT_TRUE(game.FindWindow()) << game.Output();
-  ASSERT_TRUE(game.NameTheFirstPlayer("Ann Lee")) << game.LastStack() << "\n" << game.Output();
-  const fs::path profile = folder / "data" / "Hollowmere" / "Zemti - Trail Of The Ember Vale" / "Profiles" /
-                           "Ann Lee.prf";
-  ASSERT_TRUE(WaitForFile(profile, Game::kPatience)) << game.Output();
-
-  game.Keys("F6");
-  ASSERT_TRUE(game.WaitForStack({"MainMenu"})) << game.LastStack();
-  ASSERT_NO_FATAL_FAILURE(Open(game, kBallSets));
-  ASSERT_NO_FATAL_FAILURE(Picture(game, "shop-before"));
-  game.Click(PixelX(kBuyX), PixelY(kButtonsY));
-  ASSERT_TRUE(game.WaitForStack({"MainMenu", "BallSetShop"})) << game.LastStack();
-  game.Click(PixelX(kUseX), PixelY(kButtonsY));
-  ASSERT_TRUE(game.WaitForStack({"MainMenu", "BallSetShop"})) << game.LastStack();
-  ASSERT_NO_FATAL_FAILURE(Picture(game, "shop-bought"));
-  ASSERT_NO_FATAL_FAILURE(Close(game));
-
-  // The other screens open from their buttons and show their figures on
-  // the dialog's parchment.
-  for (const MenuButton& button : {kStatistics, kTreasureRoom, kShooters}) {
-    SCOPED_TRACE(button.screen);
-    ASSERT_NO_FATAL_FAILURE(Open(game, button));
-    ASSERT_NO_FATAL_FAILURE(Picture(game, button.screen));
-    EXPECT_TRUE(Parchment(game.PixelOf(folder / (std::string(button.screen) + ".png"), PixelX(190), PixelY(50))))
-        << "the dialog's frame";
-    ASSERT_NO_FATAL_FAILURE(Close(game));
+// Starts the game on the player's file and waits for the main menu.
+struct GameRun {
+  GameRun(const fs::path& program, const fs::path& folder, const std::string& output, std::vector<std::string> extra = {})
+      : game(program, Game::WithStackKey(With(std::move(extra))), folder, output) {}
+  static std::vector<std::string> With(std::vector<std::string> extra) {
+    extra.insert(extra.begin(), {"-Developer", "1", "-PlayCinematics", "0"});
+    return extra;
   }
+  Game game;
+};
+
+void Finish(Game& game) {
   game.Keys("alt+F4");
   ASSERT_TRUE(game.Wait(Game::kPatience)) << game.Output();
   EXPECT_EQ(game.ExitCode(), 0) << game.Output();
-  EXPECT_EQ(game.Output().find("Cannot buy"), std::string::npos) << game.Output();
   EXPECT_EQ(game.Output().find("Parse error"), std::string::npos) << game.Output();
   EXPECT_EQ(game.Log().find("missing texture"), std::string::npos);
+}
 
-  const std::optional<std::vector<std::uint32_t>> saved = ReadGlobalStats(profile);
-  ASSERT_TRUE(saved);
-  EXPECT_EQ((*saved)[0], 60u) << "100 coins given, 40 paid";
-  EXPECT_NE(tesk::testing::ReadWholeFile(profile).find("glass"), std::string::npos) << "the set is the player's";
-
-  // The next start: the coins, the statistics and the set are read back
-  // (a start that lost them would write them anew as a fresh player's).
-  // Buying again is refused, since the set is owned; the statistics screen
-  // shows the same rank.
-  Game again(program, Game::WithStackKey({"-PlayCinematics", "0"}), folder, "again.txt");
-  ASSERT_TRUE(again.Started());
-  ASSERT_TRUE(again.WaitForOutput("Finished starting up", 1, Game::kPatience)) << again.Output();
-  ASSERT_TRUE(again.FindWindow()) << again.Output();
-  ASSERT_TRUE(again.WaitForStack({"MainMenu"})) << again.LastStack() << "\n" << again.Output();
-  ASSERT_NO_FATAL_FAILURE(Open(again, kBallSets));
-  ASSERT_NO_FATAL_FAILURE(Picture(again, "shop-after-restart"));
-  again.Click(PixelX(kBuyX), PixelY(kButtonsY));
-  ASSERT_TRUE(again.WaitForStack({"MainMenu", "BallSetShop"})) << again.LastStack();
-  ASSERT_NO_FATAL_FAILURE(Close(again));
-  ASSERT_NO_FATAL_FAILURE(Open(again, kStatistics));
-  ASSERT_NO_FATAL_FAILURE(Picture(again, "Stats1-after-restart"));
-  ASSERT_NO_FATAL_FAILURE(Close(again));
-  again.Keys("alt+F4");
-  ASSERT_TRUE(again.Wait(Game::kPatience)) << again.Output();
-  EXPECT_EQ(again.ExitCode(), 0) << again.Output();
-  const std::optional<std::vector<std::uint32_t>> reread = ReadGlobalStats(profile);
-  ASSERT_TRUE(reread);
-  // All but the time the game ran, which the second run added to.
-  constexpr std::size_t kGameTime = 15;
-  for (std::size_t i = 0; i < saved->size(); ++i) {
-    if (i != kGameTime) EXPECT_EQ((*reread)[i], (*saved)[i]) << "global statistic " << i;
+TEST_F(MenusEndToEnd, EarnedCoinsAndPointsBuyFromTheShopsAndEverythingSurvivesARestart) {
+  const fs::path profile = folder / "data" / "Hollowmere" / "Zemti - Trail Of The Ember Vale" / "Profiles" /
+                           "Ann Lee.prf";
+  // A new player with 100 coins: glass wants points the player has not
+  // earned, so Buy does nothing; every screen opens from its button.
+  {
+    GameRun run(program, folder, "first.txt", {"-bind", "F6", "GiveCoins 100"});
+    Game& game = run.game;
+    ASSERT_TRUE(game.Started());
+    ASSERT_TRUE(game.WaitForOutput("Finished starting up", 1, Game::kPatience)) << game.Output();
+    ASSERT_TRUE(game.FindWindow()) << game.Output();
+    ASSERT_TRUE(game.NameTheFirstPlayer("Ann Lee")) << game.LastStack() << "\n" << game.Output();
+    ASSERT_TRUE(WaitForFile(profile, Game::kPatience)) << game.Output();
+    game.Keys("F6");
+    ASSERT_TRUE(game.WaitForStack({"MainMenu"})) << game.LastStack();
+    ASSERT_NO_FATAL_FAILURE(Picture(game, "MainMenu"));
+    ASSERT_NO_FATAL_FAILURE(Open(game, kBallSets));
+    ASSERT_NO_FATAL_FAILURE(Picture(game, "glass-locked"));
+    game.Click(PixelX(kBuyX), PixelY(kButtonsY));
+    ASSERT_TRUE(game.WaitForStack({"MainMenu", "BallSetShop"})) << game.LastStack();
+    ASSERT_NO_FATAL_FAILURE(Close(game));
+    for (const MenuButton& button : {kStatistics, kTreasureRoom, kShooters}) {
+      SCOPED_TRACE(button.screen);
+      ASSERT_NO_FATAL_FAILURE(Open(game, button));
+      ASSERT_NO_FATAL_FAILURE(Picture(game, button.screen));
+      EXPECT_TRUE(Parchment(game.PixelOf(folder / (std::string(button.screen) + ".png"), PixelX(190), PixelY(50))))
+          << "the dialog's frame";
+      ASSERT_NO_FATAL_FAILURE(Close(game));
+    }
+    ASSERT_NO_FATAL_FAILURE(Finish(game));
   }
-  EXPECT_GE((*reread)[kGameTime], (*saved)[kGameTime]);
-  EXPECT_NE(tesk::testing::ReadWholeFile(profile).find("glass"), std::string::npos);
+  const std::optional<std::vector<std::uint32_t>> first = ReadGlobalStats(profile);
+  ASSERT_TRUE(first);
+  EXPECT_EQ((*first)[0], 100u) << "nothing was bought";
+  EXPECT_EQ(tesk::testing::ReadWholeFile(profile).find("glass"), std::string::npos);
+
+  // The player's file gets the total score of a few won levels. The next
+  // start shows its rank and total on the statistics screen, and the points
+  // unlock glass and the Falcon, which the coins pay for: 40 and 60.
+  ASSERT_TRUE(WriteTotalScore(profile, 45000));
+  {
+    GameRun run(program, folder, "second.txt");
+    Game& game = run.game;
+    ASSERT_TRUE(game.Started());
+    ASSERT_TRUE(game.FindWindow()) << game.Output();
+    ASSERT_TRUE(game.WaitForStack({"MainMenu"})) << game.LastStack() << "\n" << game.Output();
+    ASSERT_NO_FATAL_FAILURE(Open(game, kStatistics));
+    ASSERT_NO_FATAL_FAILURE(Picture(game, "Stats1-earned"));
+    // The rank's line and the total score's changed; the captions did not.
+    EXPECT_GT(DifferingPixels(game, folder / "Stats1.png", folder / "Stats1-earned.png", 300, 66, 610, 88), 20)
+        << "the rank";
+    EXPECT_GT(DifferingPixels(game, folder / "Stats1.png", folder / "Stats1-earned.png", 545, 96, 705, 120), 20)
+        << "the total score";
+    EXPECT_EQ(DifferingPixels(game, folder / "Stats1.png", folder / "Stats1-earned.png", 205, 96, 540, 430), 0)
+        << "the captions";
+    ASSERT_NO_FATAL_FAILURE(Close(game));
+    for (const MenuButton& shop : {kBallSets, kShooters}) {
+      SCOPED_TRACE(shop.screen);
+      ASSERT_NO_FATAL_FAILURE(Open(game, shop));
+      game.Click(PixelX(kBuyX), PixelY(kButtonsY));
+      ASSERT_TRUE(game.WaitForStack({"MainMenu", shop.screen})) << game.LastStack();
+      game.Click(PixelX(kUseX), PixelY(kButtonsY));
+      ASSERT_TRUE(game.WaitForStack({"MainMenu", shop.screen})) << game.LastStack();
+      ASSERT_NO_FATAL_FAILURE(Picture(game, std::string(shop.screen) + "-bought"));
+      ASSERT_NO_FATAL_FAILURE(Close(game));
+    }
+    ASSERT_NO_FATAL_FAILURE(Finish(game));
+    EXPECT_EQ(game.Output().find("Cannot buy"), std::string::npos) << game.Output();
+  }
+  const std::optional<std::vector<std::uint32_t>> second = ReadGlobalStats(profile);
+  ASSERT_TRUE(second);
+  EXPECT_EQ((*second)[0], 0u) << "40 and 60 coins paid";
+  EXPECT_EQ((*second)[2], 45000u) << "the total score";
+  {
+    const std::string bytes = tesk::testing::ReadWholeFile(profile);
+    EXPECT_NE(bytes.find("glass"), std::string::npos);
+    EXPECT_TRUE(bytes.find("falcon") != std::string::npos || bytes.find("Falcon") != std::string::npos);
+  }
+
+  // A third start: the statistics screen is as the second left it (the same
+  // rank and figures), the set is owned (Buy stays refused), and the file
+  // is written back unchanged but for the time the game ran.
+  {
+    GameRun run(program, folder, "third.txt");
+    Game& game = run.game;
+    ASSERT_TRUE(game.Started());
+    ASSERT_TRUE(game.FindWindow()) << game.Output();
+    ASSERT_TRUE(game.WaitForStack({"MainMenu"})) << game.LastStack() << "\n" << game.Output();
+    ASSERT_NO_FATAL_FAILURE(Open(game, kStatistics));
+    ASSERT_NO_FATAL_FAILURE(Picture(game, "Stats1-restarted"));
+    EXPECT_EQ(DifferingPixels(game, folder / "Stats1-earned.png", folder / "Stats1-restarted.png", 205, 60, 705, 430),
+              0)
+        << "the rank and the figures";
+    ASSERT_NO_FATAL_FAILURE(Close(game));
+    ASSERT_NO_FATAL_FAILURE(Open(game, kBallSets));
+    ASSERT_NO_FATAL_FAILURE(Picture(game, "BallSetShop-restarted"));
+    game.Click(PixelX(kBuyX), PixelY(kButtonsY));
+    ASSERT_TRUE(game.WaitForStack({"MainMenu", "BallSetShop"})) << game.LastStack();
+    ASSERT_NO_FATAL_FAILURE(Close(game));
+    ASSERT_NO_FATAL_FAILURE(Finish(game));
+  }
+  const std::optional<std::vector<std::uint32_t>> third = ReadGlobalStats(profile);
+  ASSERT_TRUE(third);
+  constexpr std::size_t kGameTime = 15;
+  for (std::size_t i = 0; i < second->size(); ++i) {
+    if (i != kGameTime) EXPECT_EQ((*third)[i], (*second)[i]) << "global statistic " << i;
+  }
+  EXPECT_GE((*third)[kGameTime], (*second)[kGameTime]);
+  const std::string bytes = tesk::testing::ReadWholeFile(profile);
+  EXPECT_NE(bytes.find("glass"), std::string::npos);
 }
 
 }  // namespace

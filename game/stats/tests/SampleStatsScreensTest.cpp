@@ -1,0 +1,178 @@
+// The shipped screens that show the statistics, built from the sample data
+// and fed by a running manager: every row of the statistics screen, every
+// niche of the treasure room and every figure of the lost level's box
+// receives the figure meant for it (a misspelt event leaves a widget blank).
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/core/EventSystem.h"
+#include "engine/core/NamedParams.h"
+#include "engine/core/UnicodeString.h"
+#include "engine/data/LocalizedString.h"
+#include "engine/platform/profile/ProfileStreams.h"
+#include "engine/ui/tests/UITestSupport.h"
+#include "game/campaigndata/CampaignDataManager.h"
+#include "game/scenes/TimeText.h"
+#include "game/stats/EventStat.h"
+#include "game/stats/StatDefinitions.h"
+#include "game/stats/StatsManager.h"
+#include "game/stats/tests/StatsManagerTestPeer.h"
+
+namespace tesk {
+namespace {
+
+std::string SampleScreens(const char* file) {
+  const char* source = std::getenv("ZEMTI_SOURCE_DIR");
+  if (!source) return "";
+  std::ifstream in(std::string(source) + "/data/UIScreens/" + file, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+void SetValue(EventStat& stat, std::uint32_t value) {
+  ProfileOutput out;
+  out.WriteU32(value);
+  ProfileInput in(out.Bytes());
+  ASSERT_TRUE(stat.ReadBinary(in));
+}
+
+std::string Delimited(const std::string& digits) {
+  const std::string delimiter = UnicodeToUtf8(LookupLocalizedString("#ThousandDelimiter"));
+  std::string out;
+  for (std::size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) out += delimiter;
+    out += digits[i];
+  }
+  return out;
+}
+
+struct Shown {
+  const char* widget;
+  std::string text;
+};
+
+class SampleStatsScreensTest : public uitests::UITest {
+ protected:
+  void SetUp() override {
+    UITest::SetUp();
+    const std::string statistics = SampleScreens("Statistics.txt");
+    const std::string gameOver = SampleScreens("GameOver.txt");
+    ASSERT_FALSE(statistics.empty());
+    ASSERT_FALSE(gameOver.empty());
+    Build(statistics + gameOver);
+    manager = std::make_unique<StatsManager>();
+    manager->ResetStats();
+    StatsManagerTestPeer(*manager).Subscribe();
+  }
+  void TearDown() override {
+    manager.reset();
+    UITest::TearDown();
+  }
+  void Global(std::size_t index, std::uint32_t value) { SetValue(*manager->GetGlobalStats()[index], value); }
+  void Level(std::size_t index, std::uint32_t value) { SetValue(*manager->GetLevelStats()[index], value); }
+  std::string TextOf(const char* screen, const char* widget) {
+    UIWidget* found = Widget(screen, widget);
+    return found ? UnicodeToUtf8(found->GetText()) : std::string("<no widget ") + widget + ">";
+  }
+  bool Hidden(const char* screen, const char* widget) {
+    UIWidget* found = Widget(screen, widget);
+    return !found || found->IsHiddenNow();
+  }
+  void Fire(const char* event, NamedParams params = NamedParams()) { EventSystem::Get().FireEvent(event, &params); }
+
+  CampaignDataManager campaignData;
+  std::unique_ptr<StatsManager> manager;
+};
+
+TEST_F(SampleStatsScreensTest, EveryRowOfTheStatisticsScreenShowsItsOwnFigure) {
+  const std::uint32_t values[][2] = {
+      {kGlobalTotalScore, 45000}, {kGlobalSecondsInLevels, 3725}, {kGlobalAdventuresEasy, 1},
+      {kGlobalAdventuresMedium, 2}, {kGlobalAdventuresHard, 3},  {kGlobalAdventuresInsane, 4},
+      {kGlobalPuzzleCampaigns, 5}, {kGlobalShots, 40},           {kGlobalShotsMissed, 3},
+      {kGlobalCatchablesSpawned, 8}, {kGlobalCatchablesCaught, 6}, {kGlobalLongestMatchRun, 12},
+      {kGlobalLongestChain, 7},     {kGlobalAnkhCoinsCaught, 1234}};
+  for (const auto& [index, value] : values) Global(index, value);
+  Fire("ShowScreenStats1");
+  const Shown rows[] = {{"GlobalScore", Delimited("45000")},
+                        {"PlayedTime", FormatMinutesSeconds(3725)},
+                        {"AdventuresEasy", "1"},
+                        {"AdventuresMedium", "2"},
+                        {"AdventuresHard", "3"},
+                        {"AdventuresInsane", "4"},
+                        {"PuzzlesComplete", "5"},
+                        {"Accuracy", "92%"},
+                        {"CaughtAccuracy", "75%"},
+                        {"TotalShots", "40"},
+                        {"MaxMatchesInARow", "12"},
+                        {"MaxChainReaction", "7"},
+                        {"TotalAnkhCoins", Delimited("1234")}};
+  for (const Shown& row : rows) EXPECT_EQ(TextOf("Stats1", row.widget), row.text) << row.widget;
+}
+
+TEST_F(SampleStatsScreensTest, ANicheShowsItsAchievementOnlyWhileItIsOwned) {
+  const char* const niches[] = {"BonusLevels",     "MatchesInARow",     "ChainCollapse", "ReflectorMatches",
+                                "HumanNet",        "AnkhCoinCollector", "DeadEye",       "AdventureComplete",
+                                "PuzzleComplete",  "AllCitiesVisited",  "PowerupUpgrader", "AllNileLevels",
+                                "AllOnslaughtLevels"};
+  ASSERT_EQ(std::size(niches), kAchievementCount);
+  StatsManagerTestPeer peer(*manager);
+  SetValue(*peer.achievements()[kAchievementPerfectAccuracy], 1);
+  SetValue(*peer.achievements()[kAchievementAllOnslaughtLevels], 1);
+  Fire("ShowScreenTreasureRoom");
+  for (std::size_t i = 0; i < kAchievementCount; ++i) {
+    const bool owned = i == kAchievementPerfectAccuracy || i == kAchievementAllOnslaughtLevels;
+    EXPECT_EQ(Hidden("TreasureRoom", niches[i]), !owned) << niches[i];
+    EXPECT_FALSE(Hidden("TreasureRoom", (std::string("Slot") + niches[i]).c_str())) << niches[i];
+  }
+  // Another player's room: the reset empties what the last one owned.
+  manager->ResetStats();
+  Fire("ShowScreenTreasureRoom");
+  for (const char* niche : niches) EXPECT_TRUE(Hidden("TreasureRoom", niche)) << niche;
+}
+
+TEST_F(SampleStatsScreensTest, TheLostLevelsBoxShowsTheLevelsFiguresAndTheJarsOnlyInACampaignWithStages) {
+  Fire("NewLevel", [] {
+    NamedParams p;
+    p.Set("Mode", std::string("Classic"));
+    p.Set("MapName", std::string("Vale01"));
+    return p;
+  }());
+  Level(kLevelScore, 1500);
+  Level(kLevelShots, 40);
+  Level(kLevelShotsMissed, 3);
+  Level(kLevelAnkhCoins, 12);
+  Level(kLevelTreasures, 2);
+  Level(kLevelLongestMatchRun, 6);
+  Level(kLevelLongestChain, 3);
+  struct Case {
+    const char* campaign;
+    bool jars;
+  };
+  for (const Case c : {Case{"Adventure", true}, Case{"classic", false}}) {
+    SCOPED_TRACE(c.campaign);
+    NamedParams lost;
+    lost.Set("Campaign", std::string(c.campaign));
+    lost.Set("Mode", std::string("Classic"));
+    lost.Set("WonGame", false);
+    lost.Set("Time", 75.4);
+    lost.Set("SecondsLasted", 75);
+    Fire("OnGameLostEnd", lost);
+    const Shown figures[] = {{"Score", Delimited("1500")}, {"Shots", "40"},  {"Accuracy", "92%"},
+                             {"Coins", "12"},              {"Treasures", "2"}, {"Combo", "6"},
+                             {"Chain", "3"},               {"Time", FormatMinutesSeconds(75)}};
+    for (const Shown& figure : figures) EXPECT_EQ(TextOf("GameOver", figure.widget), figure.text) << figure.widget;
+    EXPECT_EQ(TextOf("GameOver", "Jars"), "0 / 4");
+    EXPECT_EQ(Hidden("GameOver", "Jars"), !c.jars);
+    EXPECT_EQ(Hidden("GameOver", "JarsCaption"), !c.jars);
+  }
+}
+
+}  // namespace
+}  // namespace tesk
