@@ -2,10 +2,10 @@
 // a bound "GiveCoins 2000", the main menu's "Upgrades" opens the shop, a
 // click on the fireball's entry selects it and "Buy" raises it one level;
 // the player's file keeps the level in its chunk "Powerups", and the next
-// start reads it back with the coins left, which buy one level more.
-// "RewardCode 31415" then raises every powerup to its level 3. The screen stack is read back through the
-// stack key, which also makes each step wait for the game to have taken the
-// clicks before it.
+// start reads it back with the coins left, which pay one more level.
+// "RewardCode 31415" then raises every powerup to its level 3. The screen
+// stack is read back through the stack key, which also makes each step wait
+// for the game to have taken the clicks before it.
 
 #include <gtest/gtest.h>
 
@@ -92,9 +92,9 @@ TEST_F(UpgradesEndToEnd, ABoughtLevelIsChargedKeptByTheProfileAndReadAtTheNextSt
   EXPECT_EQ(ReadPowerupLevels(profiles / "Ann Lee.prf"), expected);
 
   // The next start reads the levels back (a start that lost them would
-  // write zeros) and the coins left (the statistics keep them with the
-  // player): Buy raises the fireball once more. The reward code then raises
-  // every powerup to level 3.
+  // write zeros); the coins are the statistics', saved with the player:
+  // 2000 less 40 and 80 still pay the third level (140). The reward code
+  // then raises every powerup to level 3.
   Game again(program, Game::WithStackKey({"-bind", "F7", "RewardCode 31415", "-PlayCinematics", "0"}), folder,
              "again.txt");
   ASSERT_TRUE(again.Started());
@@ -102,13 +102,14 @@ TEST_F(UpgradesEndToEnd, ABoughtLevelIsChargedKeptByTheProfileAndReadAtTheNextSt
   ASSERT_TRUE(again.FindWindow()) << again.Output();
   ASSERT_TRUE(again.WaitForStack({"MainMenu"})) << again.LastStack() << "\n" << again.Output();
   OpenShopAndPickTheFireball(again);
-  again.Click(PixelX(525), PixelY(430));  // "Buy", paid with the 1880 coins kept
+  again.Click(PixelX(525), PixelY(430));  // "Buy", paid with the saved coins
   ASSERT_TRUE(again.WaitForStack({"MainMenu", "PowerupUpgrades"})) << again.LastStack() << "\n" << again.Output();
   again.Keys("Escape");
   ASSERT_TRUE(again.WaitForStack({"MainMenu"})) << again.LastStack() << "\n" << again.Output();
   again.Keys("alt+F4");
   ASSERT_TRUE(again.Wait(Game::kPatience)) << again.Output();
   EXPECT_EQ(again.ExitCode(), 0) << again.Output();
+  EXPECT_EQ(again.Output().find("can't afford"), std::string::npos) << again.Output();
   expected[kFireball] = 3;
   EXPECT_EQ(ReadPowerupLevels(profiles / "Ann Lee.prf"), expected);
 

@@ -1,9 +1,11 @@
 // A seeded scripted player wins the sample classic level "Vale01" through
 // the single-level campaign, headless, with the player's statistics and
 // profile running: the heads-up score follows every match with the growing
-// level score, the level's completion folds its score and coins into the
-// totals once, and back on the menus the shop's account holds the coins
-// caught and the points scored.
+// level score; the results follow in order (the "NewRank" page, as the
+// total passes ranks, then the end-of-level screen, whose level
+// and total scores count up); the level's completion folds its score, with
+// the end-of-level bonuses, and its coins into the totals once; and back on
+// the menus the shop's account holds the coins caught and the points scored.
 
 #include <gtest/gtest.h>
 
@@ -158,7 +160,16 @@ TEST_F(ScriptedStatsWin, TheScoreFollowsEveryMatchAndTheWinReachesTheTotalsAndTh
 
   constexpr double kStep = 1.0 / 60.0;
   int frame = 0;
-  // What the completion folds into the totals.
+  // The level's points and coins when it completed (coins still falling
+  // may be caught while the results show), and what the completion folds
+  // into the totals.
+  int scoredAtCompletion = -1;
+  int coinsAtCompletion = -1;
+  boost::signals2::scoped_connection completionListener =
+      system.RegisterHandler("LevelComplete", [&](const NamedParams&) {
+        scoredAtCompletion = scored;
+        coinsAtCompletion = coinsCaught;
+      });
   int foldedScore = -1;
   int foldedCoins = -1;
   boost::signals2::scoped_connection foldListener =
@@ -191,18 +202,58 @@ TEST_F(ScriptedStatsWin, TheScoreFollowsEveryMatchAndTheWinReachesTheTotalsAndTh
   EXPECT_EQ(events.Count("AddToScore"), 1);
   EXPECT_EQ(events.Count("AddToTotalAnkhCoins"), 1);
   EXPECT_EQ(stats.GetLevelsPlayed(), 1);
-  EXPECT_EQ(stats.GetGlobalStat(kGlobalTotalScore), static_cast<std::uint32_t>(scored));
-  EXPECT_EQ(foldedScore, scored);
-  EXPECT_EQ(foldedCoins, coinsCaught);
-  EXPECT_GT(coinsCaught, 0) << "no coin caught: the coins' way to the totals is not shown";
-  EXPECT_EQ(stats.GetAnkhCoinCount(), static_cast<std::uint32_t>(coinsCaught));
-  EXPECT_EQ(stats.GetLevelStat(kLevelScore), 0u);
+  EXPECT_EQ(stats.GetGlobalStat(kGlobalTotalScore), static_cast<std::uint32_t>(scoredAtCompletion));
+  EXPECT_EQ(foldedScore, scoredAtCompletion);
+  EXPECT_EQ(foldedCoins, coinsAtCompletion);
+  EXPECT_GT(coinsAtCompletion, 0) << "no coin caught: the coins' way to the totals is not shown";
+  EXPECT_EQ(stats.GetGlobalStat(kGlobalAnkhCoins), static_cast<std::uint32_t>(coinsAtCompletion));
+
+  // The results pages: the total passed the sample ranks of 5000 and 20000
+  // points, so "NewRank" comes first; its button leads on to the
+  // end-of-level screen (the single level plays as the adventure does).
+  ASSERT_FALSE(screens.stack.empty());
+  ASSERT_EQ(screens.stack.back(), "NewRank");
+  EventSystem::Get().FireEvent("NewRankOK");
+  ASSERT_EQ(screens.stack.back(), "EndOfLevelAdventureClassic");
+
+  // The screen counts the level score up, then the total, each over half a
+  // second of frames, as its script fires them.
+  std::vector<std::string> levelShown, totalShown;
+  boost::signals2::scoped_connection levelTally =
+      system.RegisterHandler("UISetLevelScore", [&](const NamedParams& params) {
+        LocalizedString text;
+        if (params.Get("Text", &text) == NamedParams::kFound) levelShown.push_back(Digits(text));
+      });
+  boost::signals2::scoped_connection totalTally =
+      system.RegisterHandler("UISetTotalScore", [&](const NamedParams& params) {
+        LocalizedString text;
+        if (params.Get("Text", &text) == NamedParams::kFound) totalShown.push_back(Digits(text));
+      });
+  auto countUp = [&](const char* event, std::vector<std::string>& shownValues) {
+    shownValues.clear();
+    EventSystem::Get().FireEvent(event);
+    for (int i = 0; i < 45; ++i) session->Update(kStep);
+    std::vector<long> values;
+    for (const std::string& text : shownValues) values.push_back(std::stol(text));
+    return values;
+  };
+  const std::vector<long> level = countUp("TallyLevelScore", levelShown);
+  ASSERT_GT(level.size(), 10u);
+  EXPECT_TRUE(std::is_sorted(level.begin(), level.end())) << "the level score counted down";
+  EXPECT_LT(level[1], scoredAtCompletion) << "no count-up: the score came at once";
+  EXPECT_EQ(level.back(), scoredAtCompletion);
+  const std::vector<long> total = countUp("TallyTotalScore", totalShown);
+  ASSERT_GT(total.size(), 10u);
+  EXPECT_TRUE(std::is_sorted(total.begin(), total.end()));
+  EXPECT_LT(total[1], scoredAtCompletion);
+  EXPECT_EQ(total.back(), static_cast<long>(stats.GetGlobalStat(kGlobalTotalScore)));
 
   // On to the menus: the shop counts with the new points and coins.
   EventSystem::Get().FireEvent("NextLevel");
   EXPECT_TRUE(campaign.IsFinished());
-  EXPECT_EQ(GetBallSetAccount().GetAnkhCoinCount(), coinsCaught);
-  EXPECT_EQ(GetBallSetAccount().GetPointTotal(), scored);
+  EXPECT_EQ(GetBallSetAccount().GetAnkhCoinCount(), static_cast<int>(stats.GetAnkhCoinCount()));
+  EXPECT_GE(GetBallSetAccount().GetAnkhCoinCount(), coinsAtCompletion);
+  EXPECT_GE(GetBallSetAccount().GetPointTotal(), scoredAtCompletion);
   std::printf("Won after %d frames, %d matches, %d points, %d coins.\n", frame, matches, scored, coinsCaught);
   profileData.Shutdown();
 }
