@@ -78,12 +78,12 @@ void StatsManager::Startup() {
     m_started = true;
     m_startedBefore = g_lastStarted.exchange(this);
   }
-  // A level played before any player is chosen (one loaded from the command
-  // line) counts from a fresh player's statistics; a profile's replace them
-  // when it is read.
-  if (m_levelStats.empty()) ResetStats();
   if (!m_rankTable) m_rankTable = std::make_unique<RankTable>(this);
   m_rankTable->Load();
+  // A level played before any player is chosen (one loaded from the command
+  // line) counts from a fresh player's statistics, at a fresh player's rank;
+  // a profile's replace them when it is read.
+  if (m_levelStats.empty()) ResetStats();
   SubscribeEvents();
   AdventureProgressLink::Install(
       {.areAllFragmentsHeld = [this](const std::string& artifact) { return AreAllFragmentsHeld(artifact); },

@@ -1,19 +1,25 @@
 // A won level's results as a player sees them, on the sample level Vale01
 // (classic, medium) in a 1024 x 768 window: the heads-up display's score
-// grows as the player's shots make matches; a won level whose score passes
-// a rank shows the new rank's page first, and its OK the level's tally,
-// whose lines arrive and whose level score counts up to the level's figure;
-// "Next level" then leads back to the menus. The scripted player aims at
-// random places with its own seed; the developer's F3 ("DestroyTrains")
-// clears the trains to end the level, and F6 gives the level the points
-// that carry the new player past the first rank ("Scout", 5,000).
+// grows as the player's shots make matches; a won level shows its tally,
+// whose lines arrive and whose level score counts up to the level's figure.
+// The rank goes by the total of the levels completed before, so the new
+// player's first win shows no rank; played again ("RestartLevel", F9) and
+// won, the level finds that total past the first ranks, and the new rank's
+// page comes before the tally. "Details" explains the mode's score over the
+// tally, and "Next level" then leads back to the menus.
+// The scripted player aims at random places with its own seed; the
+// developer's F3 ("DestroyTrains") clears the trains to end the level, and
+// F6 ("GivePoints 6000") gives the first level points of its own. The game
+// runs at four tenths of its speed (F7, "ApplicationTimescale").
 //
 // Window pixels: canvas point (x, y) shows at (1.5 (x - 113.75), 1.5 y).
 // The HUD's score (canvas 225..345 by 10..38) covers pixels 167..347 by
 // 15..57; the tally's level score (canvas 465..715 by 294..318) pixels
 // 527..902 by 441..477; the new rank's name (canvas 275..635 by 214..264)
 // pixels 242..782 by 321..396; its OK (canvas 455, 332) pixel (512, 498);
-// the tally's "Next level" (canvas 455, 470) pixel (512, 705).
+// the tally's "Details" (canvas 275, 470) pixel (242, 705) and "Next
+// level" (canvas 455, 470) pixel (512, 705); the details' "Close" (canvas
+// 455, 416) pixel (512, 624).
 // ZEMTI_KEEP_SCREENSHOTS names a folder that keeps the pictures.
 
 #include <gtest/gtest.h>
@@ -42,6 +48,7 @@ const std::vector<std::string> kNewRank = {"Playing", "Classic_Hud", "NewRank"};
 // A level of the single-level campaign plays with the adventure's rules.
 const std::vector<std::string> kTally = {"Playing", "Classic_Hud", "EndOfLevelAdventureClassic"};
 constexpr std::chrono::seconds kPlayLimit{300};
+constexpr const char* kStartsPlaying = "SceneViewport EVENT: StartPlaying";
 
 struct Box {
   int x0, y0, x1, y1;
@@ -84,18 +91,57 @@ void Keep(const fs::path& png) {
     fs::copy_file(png, fs::path(keep) / png.filename(), fs::copy_options::overwrite_existing);
 }
 
-class EndOfLevelTallyEndToEnd : public WindowManagedGameTest {};
+class EndOfLevelTallyEndToEnd : public WindowManagedGameTest {
+ protected:
+  // Shots at random places and the developer's F3 until the level is over;
+  // false when it was lost.
+  static bool WinTheLevel(Game& game, std::mt19937& random, std::uniform_int_distribution<int>& aim) {
+    for (auto end = std::chrono::steady_clock::now() + kPlayLimit; std::chrono::steady_clock::now() < end;) {
+      game.MoveMouse(aim(random), 620);
+      game.ClickButton(1);
+      game.Keys("F3");
+      const std::optional<std::vector<std::string>> stack = game.Stack();
+      if (!stack || *stack == kGameOver) {
+        ADD_FAILURE() << "lost before winning: " << game.LastStack();
+        return false;
+      }
+      if (*stack != kPlaying) return true;
+    }
+    ADD_FAILURE() << "the level did not end";
+    return false;
+  }
+  // Screenshots of the tally until its level score stands still (its
+  // count-up over), kept as `name`; the ink of the score then.
+  std::optional<Ink> CountedLevelScore(Game& game, const std::string& name) {
+    const fs::path tally = folder / name;
+    std::optional<Ink> last;
+    const bool settled = game.ScreenshotsUntil(tally, Game::kPatience, [&](const fs::path& png) {
+      const std::optional<Ink> now = InkIn(game, png, kLevelScore, IsScoreInk);
+      const bool same = now && last && now->count == last->count && now->width == last->width;
+      last = now;
+      return same && now->count > 0;
+    });
+    if (!settled) return std::nullopt;
+    Keep(tally);
+    return last;
+  }
+};
 
-TEST_F(EndOfLevelTallyEndToEnd, MatchesRaiseTheScoreAndAWonLevelShowsTheNewRankThenTheCountedTally) {
+TEST_F(EndOfLevelTallyEndToEnd, MatchesRaiseTheScoreAndAWinPastARankShowsTheNewRankThenTheCountedTally) {
   Game game(program,
             Game::WithStackKey({"-Developer", "1", "-PlayCinematics", "0", "-Load", "Vale01", "classic", "medium",
-                                "-bind", "F6", "GivePoints 6000"}),
+                                "-bind", "F6", "GivePoints 6000", "-bind", "F9", "RestartLevel", "-bind", "F7",
+                                "ApplicationTimescale 0.4"}),
             folder);
   ASSERT_TRUE(game.WaitForOutput("Finished starting up", 1, Game::kPatience)) << game.Output();
   ASSERT_TRUE(game.FindWindow()) << game.Output();
   ASSERT_TRUE(game.WaitForStack(kHowToPlay)) << game.LastStack() << "\n" << game.Output();
   game.Click(512, 512);
   ASSERT_TRUE(game.WaitForStack(kPlaying)) << game.LastStack();
+
+  // At four tenths of its speed the chain leaves the random shots time to
+  // match before it reaches the end.
+  ASSERT_TRUE(game.PressAndWaitForLog("F7", "Setting ApplicationTimescale to 0.4x")) << game.Log();
 
   // The score before any match.
   const fs::path start = folder / "hud-score-start.png";
@@ -130,19 +176,30 @@ TEST_F(EndOfLevelTallyEndToEnd, MatchesRaiseTheScoreAndAWonLevelShowsTheNewRankT
   ASSERT_TRUE(more) << "the score grew once only; " << game.LastStack();
   Keep(moreMatches);
 
-  // The level is won, with the points that pass the first rank.
+  // The level is won, with points of its own. The rank goes by the total of
+  // the levels completed before: a new player's first win shows no rank.
   game.Keys("F6");
-  std::vector<std::string> seen;
-  for (auto end = std::chrono::steady_clock::now() + kPlayLimit; std::chrono::steady_clock::now() < end;) {
-    game.MoveMouse(aim(random), 620);
-    game.ClickButton(1);
-    game.Keys("F3");
+  ASSERT_TRUE(WinTheLevel(game, random, aim));
+  ASSERT_TRUE(game.WaitForStack(kTally)) << "no tally: " << game.LastStack();
+  std::optional<Ink> firstScore = CountedLevelScore(game, "tally-first-win.png");
+  ASSERT_TRUE(firstScore) << "the level score never stood still";
+  // Six digits and a delimiter are at least four times as wide as one
+  // digit (about 20 pixels at this size).
+  EXPECT_GT(firstScore->width, 80) << "the level score shows too few digits";
+
+  // Played again and won again, the level finds the total past two ranks:
+  // the new rank's page comes first, then the tally.
+  game.Keys("F9");
+  // The level starts anew, past its how-to-play screen where it shows one.
+  for (auto end = std::chrono::steady_clock::now() + Game::kPatience;
+       CountOccurrences(game.Log(), kStartsPlaying) < 2;) {
+    ASSERT_LT(std::chrono::steady_clock::now(), end) << "not played again: " << game.LastStack();
     const std::optional<std::vector<std::string>> stack = game.Stack();
     ASSERT_TRUE(stack) << game.Output();
-    ASSERT_NE(*stack, kGameOver) << "lost before winning";
-    seen = *stack;
-    if (seen != kPlaying) break;
+    if (*stack == kHowToPlay) game.Click(512, 512);
   }
+  ASSERT_TRUE(game.WaitForStack(kPlaying)) << game.LastStack();
+  ASSERT_TRUE(WinTheLevel(game, random, aim));
   ASSERT_TRUE(game.WaitForStack(kNewRank)) << "no new rank: " << game.LastStack();
   const fs::path rank = folder / "new-rank.png";
   ASSERT_TRUE(game.Screenshot(rank));
@@ -150,24 +207,22 @@ TEST_F(EndOfLevelTallyEndToEnd, MatchesRaiseTheScoreAndAWonLevelShowsTheNewRankT
   const std::optional<Ink> rankName = InkIn(game, rank, kRankName, IsTitleGold);
   ASSERT_TRUE(rankName);
   EXPECT_GT(rankName->width, 60) << "no rank name on the page";
-
-  // OK: the tally. Its level score counts up, then stands at the level's
-  // figure of several digits (over 6,000).
   game.Click(512, 498);
   ASSERT_TRUE(game.WaitForStack(kTally)) << game.LastStack();
-  const fs::path tally = folder / "tally.png";
-  std::optional<Ink> last;
-  const bool settled = game.ScreenshotsUntil(tally, Game::kPatience, [&](const fs::path& png) {
-    const std::optional<Ink> now = InkIn(game, png, kLevelScore, IsScoreInk);
-    const bool same = now && last && now->count == last->count && now->width == last->width;
-    last = now;
-    return same && now->count > 0;
-  });
-  ASSERT_TRUE(settled) << "the level score never stood still";
-  Keep(tally);
-  // Five digits and a delimiter are at least four times as wide as one
-  // digit (about 20 pixels at this size).
-  EXPECT_GT(last->width, 80) << "the level score shows too few digits";
+  std::optional<Ink> secondScore = CountedLevelScore(game, "tally-second-win.png");
+  ASSERT_TRUE(secondScore) << "the level score never stood still";
+  EXPECT_GT(secondScore->width, 60) << "the level score shows too few digits";
+
+  // "Details": the level's mode explained over the tally; "Close" returns.
+  game.Click(242, 705);
+  std::vector<std::string> details = kTally;
+  details.push_back("ExtendedStats");
+  ASSERT_TRUE(game.WaitForStack(details)) << game.LastStack();
+  const fs::path explained = folder / "details.png";
+  ASSERT_TRUE(game.Screenshot(explained));
+  Keep(explained);
+  game.Click(512, 624);
+  ASSERT_TRUE(game.WaitForStack(kTally)) << game.LastStack();
 
   game.Click(512, 705);
   ASSERT_TRUE(game.WaitForStack({"MainMenu"})) << game.LastStack();
