@@ -7,8 +7,8 @@
 //
 // Window pixels of the 1024 x 768 window used below: the level's "OK" at
 // (512, 512); "Resume" (512, 325); "Play again" of the lost level's box
-// (512, 408) and its "Main menu" (512, 498); "Next level" of the won level's
-// tally (512, 705); the main menu's "Credits"
+// (512, 408) and its "Main menu" (512, 498); the new rank's "OK" (512, 498);
+// "Next level" of the won level's tally (512, 705); the main menu's "Credits"
 // (886, 672). The shooter's base crosses the water strip at y = 700.
 
 #include <gtest/gtest.h>
@@ -36,6 +36,8 @@ const std::vector<std::string> kPlaying = {"Playing", "Classic_Hud"};
 const std::vector<std::string> kHowToPlay = {"Playing", "Classic_Hud", "HowToPlayClassic"};
 const std::vector<std::string> kGameOver = {"Playing", "Classic_Hud", "GameOver"};
 const std::vector<std::string> kWon = {"Playing", "Classic_Hud", "EndOfLevelAdventureClassic"};
+// A won level whose points raise the player's rank shows that first.
+const std::vector<std::string> kNewRank = {"Playing", "Classic_Hud", "NewRank"};
 constexpr const char* kLeavesTheLevel = "GameState EVENT: 1 OLD: PlayingCampaign NEW: LoadingMenus";
 // A level lost by waiting: the chain reaches the end of the track.
 constexpr std::chrono::seconds kLosing{300};
@@ -144,17 +146,26 @@ TEST_F(PlayEndToEnd, AScriptedPlayerWinsAndGoesOnFromTheEndOfLevelScreen) {
   std::mt19937 random(29);
   std::uniform_int_distribution<int> aim(150, 870);
   bool won = false;
+  bool rankPage = false;
   for (auto end = std::chrono::steady_clock::now() + kLosing; !won && std::chrono::steady_clock::now() < end;) {
     game.MoveMouse(aim(random), 620);  // below the end screens' buttons
     game.ClickButton(1);
     game.Keys("F3");
     const std::optional<std::vector<std::string>> stack = game.Stack();
     ASSERT_TRUE(stack) << game.Output();
-    won = *stack == kWon;
+    won = *stack == kWon || *stack == kNewRank;
+    rankPage = *stack == kNewRank;
     ASSERT_NE(*stack, kGameOver) << "lost before winning";
   }
   ASSERT_TRUE(won) << game.LastStack();
   ASSERT_TRUE(game.WaitForLog("SceneViewport EVENT: GameWon OLD: Playing NEW: Won"));
+  // A new player's first won level passes the first ranks: its page's OK
+  // leads on to the tally, once the page has come in and takes clicks.
+  if (rankPage) {
+    for (int attempt = 0; attempt < 10 && !game.WaitForStack(kWon, std::chrono::seconds(2)); ++attempt) {
+      game.Click(512, 498);
+    }
+  }
   ASSERT_TRUE(game.WaitForStack(kWon)) << game.LastStack();
   game.Click(512, 705);
   ASSERT_TRUE(game.WaitForStack({"MainMenu"})) << game.LastStack();
