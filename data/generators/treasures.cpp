@@ -18,33 +18,6 @@ namespace {
 constexpr float kPi = 3.14159265f;
 constexpr int kSpinFrames = 12;
 
-bool InsidePolygon(const std::vector<Point>& poly, float x, float y) {
-  bool inside = false;
-  for (std::size_t i = 0, j = poly.size() - 1; i < poly.size(); j = i++) {
-    const Point& a = poly[i];
-    const Point& b = poly[j];
-    if ((a.y > y) != (b.y > y) && x < (b.x - a.x) * (y - a.y) / (b.y - a.y) + a.x) inside = !inside;
-  }
-  return inside;
-}
-
-// Fills a polygon, its coverage sampled 4 x 4 per pixel.
-void FillPolygon(Canvas& c, const std::vector<Point>& poly, const Colour& colour) {
-  float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
-  for (const Point& p : poly) {
-    x0 = std::min(x0, p.x), y0 = std::min(y0, p.y), x1 = std::max(x1, p.x), y1 = std::max(y1, p.y);
-  }
-  for (int y = std::max(0, static_cast<int>(y0)); y <= std::min(c.Height() - 1, static_cast<int>(y1)); ++y) {
-    for (int x = std::max(0, static_cast<int>(x0)); x <= std::min(c.Width() - 1, static_cast<int>(x1)); ++x) {
-      int hits = 0;
-      for (int sy = 0; sy < 4; ++sy) {
-        for (int sx = 0; sx < 4; ++sx) hits += InsidePolygon(poly, x + (sx + 0.5f) / 4, y + (sy + 0.5f) / 4);
-      }
-      if (hits) c.Blend(x, y, colour, hits / 16.0f);
-    }
-  }
-}
-
 // The points squashed horizontally about cx: a flat shape turned about its
 // upright axis.
 std::vector<Point> Turned(std::vector<Point> points, float cx, float squash) {

@@ -140,6 +140,10 @@ private:
     std::vector<Colour> m_pixels;
 };
 
+// Fills a polygon (its corners in order) over the canvas, the coverage of
+// each pixel sampled 4 x 4.
+void FillPolygon(Canvas& c, const std::vector<Point>& poly, const Colour& colour);
+
 // Writes pictures under the data folder given on the generator's command
 // line. Names are relative, "/"-separated, without extension. Each writer
 // stops the generator with a message when the file cannot be written.
