@@ -19,8 +19,7 @@
 #include "engine/render/texture/TextureManager.h"
 #include "game/campaigns/CampaignLevelSession.h"
 #include "game/campaigns/SingleLevelCampaign.h"
-#include "game/campaigns/tests/SampleLevelTest.h"
-#include "game/campaigns/tests/ScriptedPlay.h"
+#include "game/campaigns/tests/SampleCatchablesTest.h"
 #include "game/playfield/BallSetShop.h"
 #include "game/stats/EndOfLevelStatsManager.h"
 #include "game/scenes/LevelMapMaker.h"
@@ -39,63 +38,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Aims as the aiming player; while a coin of its own falls, it runs under
-// it and holds its fire — or, told to leave coins, stays away from them.
-class CatchingPlayer : public AimingPlayer {
- public:
-  using AimingPlayer::AimingPlayer;
-
-  void Update(double seconds) override {
-    if (!m_shooter) return;
-    const FallingCatchable* coin = FallingCoin();
-    if (!coin) {
-      Aim(seconds);
-      return;
-    }
-    const float x = m_shooter->GetPosition().x;
-    float target = coin->GetPosition().x;
-    // Leaving it: the side of the field farther from where the coin was first seen.
-    if (coin != m_seen) {
-      m_seen = coin;
-      m_away = target < 455.0f ? 860.0f : 50.0f;
-    }
-    if (leaveCoins) target = m_away;
-    const float dx = target - x;
-    if (std::fabs(dx) > 1.0f) m_shooter->Move(static_cast<int>(std::lround(std::clamp(dx, -kSlide, kSlide))));
-  }
-
-  bool leaveCoins = false;
-
- private:
-  const FallingCatchable* m_seen = nullptr;
-  float m_away = 50.0f;
-
-  const FallingCatchable* FallingCoin() const {
-    for (const auto& object : m_trains.GetCollideables()) {
-      auto* coin = dynamic_cast<const FallingCatchableAnkhCoin*>(object.get());
-      if (coin && !coin->IsCaught()) return coin;
-    }
-    return nullptr;
-  }
-};
-
-class CatchablesPlay : public SampleLevelTest {
+class CatchablesPlay : public SampleCatchablesTest {
  protected:
-  CatchablesPlay() : SampleLevelTest({"maps/vale", "levels/Classic"}, {"Classic"}) {
-    PutFromSourceData("TreasureFlavors.txt");
-    GetTreasures().Clear();
-    GetTreasures().Load("TreasureFlavors.txt");
-    InstallSceneCatchables();
-    // The play field as the game keeps it: the rectangle the session stores.
-    GetSessionLinks().storePlayfieldRect = [this](const AABB2d& rect) { stored = rect; };
-    GetSceneLinks().playfieldRect = [this] { return stored; };
-    GetShooterServices().playfieldRect = [] { return GetSceneLinks().GetPlayfieldRect(); };
+  CatchablesPlay() {
     GetLocalBallSetAccount().SetAnkhCoinCount(0);
     SeedRandom(29);
   }
   ~CatchablesPlay() override {
-    GetShooterServices() = ShooterServices();
-    GetTreasures().Clear();
     GetLocalBallSetAccount().SetAnkhCoinCount(0);
   }
 
@@ -109,7 +58,7 @@ class CatchablesPlay : public SampleLevelTest {
     shooter = dynamic_cast<Shooter*>(scene->GetShooter1());
     ASSERT_NE(shooter, nullptr);
     sink = std::make_unique<SceneSink>(*scene);
-    player = std::make_unique<CatchingPlayer>(*scene);
+    player = std::make_unique<CoinCatchingPlayer>(*scene);
     player->Attach(shooter, sink.get());
   }
   // One frame of play.
@@ -124,12 +73,11 @@ class CatchablesPlay : public SampleLevelTest {
   static constexpr double kStep = 1.0 / 60.0;
   // The player's hands are off the controls.
   bool idle = false;
-  AABB2d stored{0, 0, 910, 512};
   std::unique_ptr<SingleLevelCampaign> campaign;
   SceneWithTrains* scene = nullptr;
   Shooter* shooter = nullptr;
   std::unique_ptr<SceneSink> sink;
-  std::unique_ptr<CatchingPlayer> player;
+  std::unique_ptr<CoinCatchingPlayer> player;
 };
 
 TEST_F(CatchablesPlay, AFiveBallMatchReleasesACoinTheShooterCatchesAndALeftCoinIsMissedOnce) {

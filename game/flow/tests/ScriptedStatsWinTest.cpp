@@ -26,8 +26,7 @@
 #include "engine/core/StringHelpers.h"
 #include "engine/data/LocalizedString.h"
 #include "game/campaigns/SingleLevelCampaign.h"
-#include "game/campaigns/tests/SampleLevelTest.h"
-#include "game/campaigns/tests/ScriptedPlay.h"
+#include "game/campaigns/tests/SampleCatchablesTest.h"
 #include "game/flow/profile/tests/ProfileDataTestSupport.h"
 #include "game/playfield/BallSetShop.h"
 #include "game/scenes/SceneCatchables.h"
@@ -55,53 +54,10 @@ std::string Digits(const LocalizedString& text) {
   return shown;
 }
 
-// Aims as the aiming player; while a coin falls, it runs under it and holds
-// its fire.
-class CoinCatchingPlayer : public AimingPlayer {
- public:
-  using AimingPlayer::AimingPlayer;
-
-  void Update(double seconds) override {
-    if (!m_shooter) return;
-    const FallingCatchable* coin = FallingCoin();
-    if (!coin) {
-      Aim(seconds);
-      return;
-    }
-    const float dx = coin->GetPosition().x - m_shooter->GetPosition().x;
-    if (std::fabs(dx) > 1.0f) m_shooter->Move(static_cast<int>(std::lround(std::clamp(dx, -kSlide, kSlide))));
-  }
-
- private:
-  const FallingCatchable* FallingCoin() const {
-    for (const auto& object : m_trains.GetCollideables()) {
-      auto* coin = dynamic_cast<const FallingCatchableAnkhCoin*>(object.get());
-      if (coin && !coin->IsCaught()) return coin;
-    }
-    return nullptr;
-  }
-};
-
-class ScriptedStatsWin : public SampleLevelTest {
+class ScriptedStatsWin : public SampleCatchablesTest {
  protected:
-  ScriptedStatsWin() : SampleLevelTest({"maps/vale", "levels/Classic"}, {"Classic"}) {
-    PutFromSourceData("TreasureFlavors.txt");
-    GetTreasures().Clear();
-    GetTreasures().Load("TreasureFlavors.txt");
-    InstallSceneCatchables();
-    // The play field as the game keeps it: the rectangle the session stores.
-    GetSessionLinks().storePlayfieldRect = [this](const AABB2d& rect) { stored = rect; };
-    GetSceneLinks().playfieldRect = [this] { return stored; };
-    GetShooterServices().playfieldRect = [] { return GetSceneLinks().GetPlayfieldRect(); };
-    // A seed the scripted player wins with, catching coins on the way.
-    SeedRandom(31);
-  }
-  ~ScriptedStatsWin() override {
-    GetShooterServices() = ShooterServices();
-    GetTreasures().Clear();
-  }
-
-  AABB2d stored{0, 0, 910, 512};
+  // A seed the scripted player wins with, catching coins on the way.
+  ScriptedStatsWin() { SeedRandom(31); }
 };
 
 TEST_F(ScriptedStatsWin, TheScoreFollowsEveryMatchAndTheWinReachesTheTotalsAndTheShop) {
