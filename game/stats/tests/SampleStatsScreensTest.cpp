@@ -22,10 +22,14 @@
 #include "game/stats/EventStat.h"
 #include "game/stats/StatDefinitions.h"
 #include "game/stats/StatsManager.h"
+#include "game/stats/tests/StatTestSupport.h"
 #include "game/stats/tests/StatsManagerTestPeer.h"
 
 namespace tesk {
 namespace {
+
+using stattests::Delimited;
+using stattests::SetValue;
 
 std::string SampleScreens(const char* file) {
   const char* source = std::getenv("ZEMTI_SOURCE_DIR");
@@ -34,23 +38,6 @@ std::string SampleScreens(const char* file) {
   std::stringstream text;
   text << in.rdbuf();
   return text.str();
-}
-
-void SetValue(EventStat& stat, std::uint32_t value) {
-  ProfileOutput out;
-  out.WriteU32(value);
-  ProfileInput in(out.Bytes());
-  ASSERT_TRUE(stat.ReadBinary(in));
-}
-
-std::string Delimited(const std::string& digits) {
-  const std::string delimiter = UnicodeToUtf8(LookupLocalizedString("#ThousandDelimiter"));
-  std::string out;
-  for (std::size_t i = 0; i < digits.size(); ++i) {
-    if (i > 0 && (digits.size() - i) % 3 == 0) out += delimiter;
-    out += digits[i];
-  }
-  return out;
 }
 
 struct Shown {

@@ -1,6 +1,9 @@
 #pragma once
-// Shared helpers of the statistics tests: bags built in one expression, and a
-// recorder of fired events with their "Name" parameter.
+// Shared helpers of the statistics tests: bags built in one expression, a
+// recorder of fired events with their "Name" parameter, a statistic set to a
+// value as a profile would restore it, and a number as the displays show it.
+
+#include <gtest/gtest.h>
 
 #include <boost/signals2/connection.hpp>
 
@@ -10,8 +13,32 @@
 
 #include "engine/core/EventSystem.h"
 #include "engine/core/NamedParams.h"
+#include "engine/core/UnicodeString.h"
+#include "engine/data/LocalizedString.h"
+#include "engine/platform/profile/ProfileStreams.h"
+#include "game/stats/EventStat.h"
 
 namespace tesk::stattests {
+
+// Sets a statistic's value as reading it from a profile does.
+inline void SetValue(EventStat& stat, std::uint32_t value) {
+  ProfileOutput out;
+  out.WriteU32(value);
+  ProfileInput in(out.Bytes());
+  ASSERT_TRUE(stat.ReadBinary(in));
+}
+
+// The digits with the localized thousands delimiter between each group of
+// three, as the displays show a number.
+inline std::string Delimited(const std::string& digits) {
+  const std::string delimiter = UnicodeToUtf8(LookupLocalizedString("#ThousandDelimiter"));
+  std::string out;
+  for (std::size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) out += delimiter;
+    out += digits[i];
+  }
+  return out;
+}
 
 // A bag with one value (or none).
 inline NamedParams Bag() { return NamedParams(); }

@@ -24,20 +24,17 @@
 #include "game/stats/EventStat.h"
 #include "game/stats/StatDefinitions.h"
 #include "game/stats/StatsManager.h"
+#include "game/stats/tests/StatTestSupport.h"
 #include "game/stats/tests/StatsManagerTestPeer.h"
 
 namespace tesk {
 namespace {
 
+using stattests::Delimited;
+using stattests::SetValue;
+
 using Names = std::vector<std::string>;
 using Shown = std::vector<std::pair<std::string, std::string>>;
-
-void SetValue(EventStat& stat, std::uint32_t value) {
-  ProfileOutput out;
-  out.WriteU32(value);
-  ProfileInput in(out.Bytes());
-  ASSERT_TRUE(stat.ReadBinary(in));
-}
 
 void Fire(const char* event) {
   NamedParams params;
@@ -70,16 +67,6 @@ class ShownTexts {
  private:
   std::vector<boost::signals2::scoped_connection> m_connections;
 };
-
-std::string Delimited(const std::string& digits) {
-  const std::string delimiter = UnicodeToUtf8(LookupLocalizedString("#ThousandDelimiter"));
-  std::string out;
-  for (std::size_t i = 0; i < digits.size(); ++i) {
-    if (i > 0 && (digits.size() - i) % 3 == 0) out += delimiter;
-    out += digits[i];
-  }
-  return out;
-}
 
 class StatsDisplaysTest : public ::testing::Test {
  protected:

@@ -16,19 +16,15 @@
 #include "game/stats/RankTable.h"
 #include "game/stats/StatDefinitions.h"
 #include "game/stats/StatsManager.h"
+#include "game/stats/tests/StatTestSupport.h"
 #include "game/stats/tests/StatsManagerTestPeer.h"
 
 namespace tesk {
 namespace {
 
-using Names = std::vector<std::string>;
+using stattests::SetValue;
 
-void SetValue(EventStat& stat, std::uint32_t value) {
-  ProfileOutput out;
-  out.WriteU32(value);
-  ProfileInput in(out.Bytes());
-  ASSERT_TRUE(stat.ReadBinary(in));
-}
+using Names = std::vector<std::string>;
 
 // The test's thread is the main thread while it lives.
 struct MainThreadScope {
