@@ -835,6 +835,9 @@ HRESULT IDirect3DDevice8::SetRenderTarget(IDirect3DSurface8* renderTarget, IDire
     Flush();
     m_state->target = renderTarget->GetWindow();
     m_state->targetHasDepth = depthStencil != nullptr;
+    // Drawing goes to the target's window from here on (a second window,
+    // such as a developer tool's view, shares the one context).
+    if (m_gl) MakeCurrent(m_state->target);
     RefreshTargetSize();
     // Setting a render target resets the viewport to the whole target.
     m_state->viewport = D3DVIEWPORT8{};

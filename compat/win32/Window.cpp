@@ -3,6 +3,8 @@
 #include "compat/win32/DisplayWatch.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
 #include <dlfcn.h>
 #include <link.h>
 
@@ -33,6 +35,10 @@ struct Win32Window {
     // The window manager's frame (left and top) last seen around the
     // window before it went fullscreen.
     int frameLeft = 0, frameTop = 0;
+    // A child of another toolkit's window (CreateChildOfNativeWindow): its
+    // X11 window and display.
+    unsigned long childXid = 0;
+    Display* childDisplay = nullptr;
 };
 
 namespace {
@@ -260,9 +266,58 @@ void DestroyWindow(HWND window) {
     // server that a window that no longer exists never sends.
     const bool gone = IsWindowGone(window);
     ForgetWatchedWindow(window);
+    // The OpenGL context stays current on another live window when this one
+    // held it (a tool's view goes while the game window keeps drawing).
+    if (window->sdl && !gone && SDL_GL_GetCurrentWindow() == window->sdl) {
+        SDL_GLContext context = SDL_GL_GetCurrentContext();
+        for (HWND other : g_windows) {
+            if (other->sdl && !IsWindowGone(other) && (SDL_GetWindowFlags(other->sdl) & SDL_WINDOW_OPENGL)) {
+                SDL_GL_MakeCurrent(other->sdl, context);
+                break;
+            }
+        }
+    }
     if (window->sdl && !gone) SDL_DestroyWindow(window->sdl);
     if (window->sdl && gone) g_windowLeftToSdl = true;
     delete window;
+}
+
+HWND CreateChildOfNativeWindow(std::uintptr_t nativeParent, int width, int height, HWND pixelFormatOf) {
+    if (!nativeParent || !IsLive(pixelFormatOf) || !pixelFormatOf->sdl) return nullptr;
+    if (!(SDL_GetWindowFlags(pixelFormatOf->sdl) & SDL_WINDOW_OPENGL)) return nullptr;
+    // SDL makes the window, with the OpenGL attributes the game window was
+    // made with (still set), so the game's context can be made current on
+    // it; then it moves inside the other toolkit's window.
+    const int w = std::max(1, width), h = std::max(1, height);
+    SDL_Window* sdl = SDL_CreateWindow("", 0, 0, w, h, SDL_WINDOW_OPENGL | SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN);
+    if (!sdl) return nullptr;
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(sdl, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11 || !info.info.x11.display) {
+        SDL_DestroyWindow(sdl);
+        return nullptr;
+    }
+    Display* display = info.info.x11.display;
+    XReparentWindow(display, info.info.x11.window, static_cast<::Window>(nativeParent), 0, 0);
+    XMapWindow(display, info.info.x11.window);
+    XSync(display, False);
+    auto* window = new Win32Window;
+    window->sdl = sdl;
+    window->className = "TeskNativeChild";
+    window->windowRect = RECT{0, 0, w, h};
+    window->childXid = info.info.x11.window;
+    window->childDisplay = display;
+    g_windows.push_back(window);
+    return window;
+}
+
+void ResizeChildOfNativeWindow(HWND window, int width, int height) {
+    if (!IsLive(window) || !window->childXid) return;
+    const int w = std::max(1, width), h = std::max(1, height);
+    SDL_SetWindowSize(window->sdl, w, h);
+    XResizeWindow(window->childDisplay, window->childXid, static_cast<unsigned>(w), static_cast<unsigned>(h));
+    XFlush(window->childDisplay);
+    window->windowRect = RECT{0, 0, w, h};
 }
 
 namespace {

@@ -87,6 +87,15 @@ bool InvalidateRect(HWND window, const RECT* rect, bool erase);
 LRESULT DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 bool IsWindowVisible(HWND window);
 
+// A window inside another toolkit's X11 window (`nativeParent`, an X11
+// window id): a new OpenGL window of the given size, made like
+// `pixelFormatOf` (the game window) so that the game's OpenGL context draws
+// into it, and moved inside the parent. It takes no messages. Null without
+// X11 video or an OpenGL game window.
+HWND CreateChildOfNativeWindow(std::uintptr_t nativeParent, int width, int height, HWND pixelFormatOf);
+// Resizes such a child window (nothing for other windows).
+void ResizeChildOfNativeWindow(HWND window, int width, int height);
+
 // Message loop bridge.
 HWND FindWindowFromSdlId(std::uint32_t sdlWindowId);
 LRESULT CallWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

@@ -1,10 +1,14 @@
 // The DDS codec: block-compressed pictures stay as stored; uncompressed
-// 32- and 24-bit pictures are unpacked by their bit masks.
+// 32- and 24-bit pictures are unpacked by their bit masks; the engine's own
+// tiled pictures are untiled. Gray, gray-alpha, RGB and RGBA pictures are
+// written as tiled texture format codes, block pictures as ordinary DXT files.
 #include <bit>
 #include <cstring>
 
 #include "engine/core/Assert.h"
 #include "engine/image/DDSHeader.h"
+#include "engine/image/DdsTiledLevel.h"
+#include "engine/image/Image.h"
 #include "engine/image/ImageCodecs.h"
 
 namespace tesk {
@@ -42,6 +46,27 @@ std::uint8_t Channel(std::uint32_t pixel, std::uint32_t mask, std::uint8_t fallb
     const std::uint32_t max = mask >> shift;
     const std::uint32_t v = (pixel & mask) >> shift;
     return static_cast<std::uint8_t>(max == 255 ? v : (v * 255 + max / 2) / max);
+}
+
+// Pictures already in DXT blocks: an ordinary DXT file of their first
+// level behind a four-character code and its linear size.
+bool EncodeBlockPicture(const ImageData& image, std::vector<std::uint8_t>& out) {
+    const ImageDataType type = image.GetDataType();
+    const std::size_t level0 =
+        std::size_t{BlockBytes(type)} * ((image.GetWidth() + 3u) / 4u) * ((image.GetHeight() + 3u) / 4u);
+    if (image.GetByteCount() < level0) return false;
+    DDSHeader h;
+    h.SetWidth(image.GetWidth());
+    h.SetHeight(image.GetHeight());
+    h.SetLinearSize(static_cast<std::uint32_t>(level0));
+    const bool dxt1 = BlockBytes(type) == 8;
+    const bool dxt3 = type == IMAGE_DATA_DXT3 || type == IMAGE_DATA_DXT3_TILED;
+    h.SetFourCC(dxt1 ? kFourCCDXT1 : dxt3 ? kFourCCDXT3 : kFourCCDXT5);
+    std::vector<std::uint8_t> bytes;
+    WriteDDSHeader(bytes, h);
+    bytes.insert(bytes.end(), image.GetPixels().begin(), image.GetPixels().begin() + level0);
+    out = std::move(bytes);
+    return true;
 }
 
 constexpr const char* kInvalidFormat =
@@ -173,6 +198,23 @@ bool ImageDataLoadSaveDDS::Decode(const std::uint8_t* data, std::size_t size, co
 
     const ImageDataType type = GetImageDataTypeOfFormatCode(h.GetFormatCode());
     TESK_ASSERT(type != IMAGE_DATA_INVALID, "ImageDataLoadSaveDDS", kInvalidFormat, n);
+
+    // The engine's own files: one tiled level in the code's byte order,
+    // handed on as linear rows (blocks) in native order.
+    if ((f & kDDPFFourCC) && IsTiledFormatField(h.pfFourCC)) {
+        const std::uint32_t code = h.pfFourCC;
+        const std::size_t stored = TiledLevelBytes(code, h.width, h.height);
+        TESK_ASSERT(stored != 0, "ImageDataLoadSaveDDS", "DDS file '%s' has an invalid size (%u by %u pixels).", n,
+                    h.width, h.height);
+        TESK_ASSERT(stored <= rest, "ImageDataLoadSaveDDS",
+                    "DDS file '%s' is shorter than its picture (%zu bytes needed, %zu found).", n, stored, rest);
+        std::vector<std::uint8_t> linear;
+        TESK_ASSERT(DecodeTiledLevel(code, h.width, h.height, body, rest, linear), "ImageDataLoadSaveDDS",
+                    "DDS file '%s' holds a tiled picture that cannot be read.", n);
+        image = ImageData(std::move(linear), type, w, ht);
+        return true;
+    }
+
     std::size_t bytes = 0;
     std::size_t least = 0;
     if (IsBlockCompressed(type)) {
@@ -208,21 +250,56 @@ bool ImageDataLoadSaveDDS::Decode(const std::uint8_t* data, std::size_t size, co
 }
 
 bool ImageDataLoadSaveDDS::Encode(const ImageData& image, const std::string& name, std::vector<std::uint8_t>& out) {
+    (void)name;
     const ImageDataType type = image.GetDataType();
-    if (!IsBlockCompressed(type) || image.GetWidth() == 0 || image.GetHeight() == 0) return false;
-    const std::size_t level0 =
-        std::size_t{BlockBytes(type)} * ((image.GetWidth() + 3u) / 4u) * ((image.GetHeight() + 3u) / 4u);
-    if (image.GetByteCount() < level0) return false;
+    if (image.GetWidth() == 0 || image.GetHeight() == 0 || image.IsEmpty()) return false;
+    if (IsBlockCompressed(type)) return EncodeBlockPicture(image, out);
+    // Larger pictures do not fit the texture header's size fields.
+    if (image.GetWidth() > kMaxTiledPictureSide || image.GetHeight() > kMaxTiledPictureSide) return false;
+
+    // Source and stored codes by channel count, taken from the data type
+    // (tiled types and anything else have no pixels to convert).
+    std::uint32_t source = 0, target = 0;
+    bool pitchField = false;
+    const ImageData* pixels = &image;
+    Image withAlpha;
+    switch (type) {
+        case IMAGE_DATA_GRAY:
+            source = target = 0x28000102;
+            pitchField = true;
+            break;
+        case IMAGE_DATA_GRAY_ALPHA:
+            source = 0x0800010A, target = 0x0800014A;
+            pitchField = true;
+            break;
+        case IMAGE_DATA_RGB:
+            // Converted from four bytes a pixel, like RGBA.
+            if (image.GetByteCount() < std::size_t{image.GetWidth()} * image.GetHeight() * 3) return false;
+            withAlpha = Image(image);
+            withAlpha.AddAlphaChannel();
+            pixels = &withAlpha;
+            source = 0x1A200106, target = 0x1A200152;
+            break;
+        case IMAGE_DATA_RGBA:
+            source = 0x1A200106;
+            target = image.IsAlphaNearlyBinary(5, 250) ? 0x1A200152 : 0x1A200153;
+            break;
+        default: return false;
+    }
+    TiledLevel level;
+    if (!EncodeTiledLevel(*pixels, source, target, level)) return false;
     DDSHeader h;
+    h.SetFormatCode(target);
     h.SetWidth(image.GetWidth());
     h.SetHeight(image.GetHeight());
-    h.SetLinearSize(static_cast<std::uint32_t>(level0));
-    const bool dxt1 = BlockBytes(type) == 8;
-    const bool dxt3 = type == IMAGE_DATA_DXT3 || type == IMAGE_DATA_DXT3_TILED;
-    h.SetFourCC(dxt1 ? kFourCCDXT1 : dxt3 ? kFourCCDXT3 : kFourCCDXT5);
+    if (pitchField)
+        h.SetPitch(level.rowPitch);
+    else
+        h.SetLinearSize(static_cast<std::uint32_t>(level.bytes.size()));
     std::vector<std::uint8_t> bytes;
+    bytes.reserve(kDDSHeaderBytes + level.bytes.size());
     WriteDDSHeader(bytes, h);
-    bytes.insert(bytes.end(), image.GetPixels().begin(), image.GetPixels().begin() + level0);
+    bytes.insert(bytes.end(), level.bytes.begin(), level.bytes.end());
     out = std::move(bytes);
     return true;
 }

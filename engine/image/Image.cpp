@@ -29,7 +29,10 @@ void Image::AddAlphaChannel() {
 
 bool Image::SetAlphaFromImage(const ImageData& alpha, const TeskPath& name) {
     const std::string& alphaName = name.GetRelativePath();
-    TESK_ASSERT(alpha.GetDataType() == IMAGE_DATA_GRAY, "Image", "Unsupported pixel format in alphaImage '%s'.",
+    // A gray picture the DDS writer made reads back as gray tiled data, untiled
+    // on reading: one linear byte a pixel, as plain gray.
+    TESK_ASSERT(alpha.GetDataType() == IMAGE_DATA_GRAY || alpha.GetDataType() == IMAGE_DATA_GRAY_TILED, "Image",
+                "Unsupported pixel format in alphaImage '%s'.",
                 alphaName.empty() ? "Unknown" : alphaName.c_str());
     TESK_ASSERT(GetPixelFormat() == IMAGE_DATA_RGBA || GetPixelFormat() == IMAGE_DATA_GRAY_ALPHA, "Image",
                 "Trying to replace an alpha channel in image '%s' that has no alpha channel.",

@@ -50,9 +50,13 @@ private:
 
 // Reads DXT1/DXT3/DXT5 DDS files (and the engine's own files naming a
 // texture format code) without decoding the blocks; ordinary uncompressed
-// 32- and 24-bit files become RGBA and RGB. Writes DXT pictures (formats
-// 7-12) behind a header with a four-character code and linear size; other
-// formats are not written (false).
+// 32- and 24-bit files become RGBA and RGB; the engine's tiled files
+// (DdsTiledLevel.h) are untiled into linear rows of their type (gray and
+// gray-alpha as types 4 and 5, blocks as 10 and 11). Writes gray and
+// gray-alpha pictures as tiled 8- and 16-bit codes, RGB and RGBA as tiled
+// DXT1 (alpha all nearly 0 or 255) or DXT3, and DXT pictures (formats 7-12)
+// behind a four-character code and linear size. Empty pictures, pictures
+// wider or higher than 8192 and tiled ones (4-6) are not written (false).
 class ImageDataLoadSaveDDS : public ImageDataLoadSave {
 public:
     bool Decode(const std::uint8_t* data, std::size_t size, const std::string& name, ImageData& image) override;

@@ -124,6 +124,10 @@ AlphaCoverage Texture::GetAlphaCoverage() const {
 
 bool Texture::LoadImageData() {
     std::lock_guard<std::recursive_mutex> hold(m_lock);
+    // Already on the device (a level loaded again asks ahead for its map's
+    // picture): decoding it again would only keep a copy of its pixels that
+    // no commit frees.
+    if (m_onDevice) return true;
     return LoadImageDataLocked();
 }
 

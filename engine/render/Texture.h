@@ -68,7 +68,8 @@ public:
     Vector2 GetSize();
 
     // Finds and decodes the image file (and its alpha picture) unless the
-    // pixels are held already; false when no file was found.
+    // pixels are held already or the texture is on the device (then there
+    // is nothing to do: true); false when no file was found.
     bool LoadImageData();
     // Creates the device texture (reading the file first when needed, the
     // placeholder when there is none) and frees the pixels.

@@ -38,8 +38,11 @@ DX8Texture::~DX8Texture() { ReleaseHardwareTexture(); }
 
 D3DFORMAT DX8Texture::GetD3DFormatForImage(int type) {
     switch (type) {
-        case IMAGE_DATA_GRAY: return D3DFMT_L8;
-        case IMAGE_DATA_GRAY_ALPHA: return D3DFMT_A8L8;
+        // The DDS reader hands tiled gray pictures on untiled.
+        case IMAGE_DATA_GRAY:
+        case IMAGE_DATA_GRAY_TILED: return D3DFMT_L8;
+        case IMAGE_DATA_GRAY_ALPHA:
+        case IMAGE_DATA_GRAY_ALPHA_TILED: return D3DFMT_A8L8;
         case IMAGE_DATA_RGB: return D3DFMT_R8G8B8;
         case IMAGE_DATA_RGBA: return D3DFMT_A8R8G8B8;
         case IMAGE_DATA_DXT1:

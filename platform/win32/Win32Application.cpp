@@ -35,7 +35,11 @@ void OnDisplayLost() {
   std::_Exit(0);
 }
 
+ForeignEventPump g_foreignEventPump = nullptr;
+
 }  // namespace
+
+void SetForeignEventPump(ForeignEventPump pump) { g_foreignEventPump = pump; }
 
 Win32Application::Win32Application() = default;
 Win32Application::~Win32Application() = default;
@@ -85,12 +89,14 @@ int Win32Application::MainLoop() {
         LogSystem::Get().Log("Another copy was started; bringing the game window to the front.\n");
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      if (g_foreignEventPump) g_foreignEventPump();
       RunFrame();
     } else if (msg.message == WM_QUIT) {
       PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE);
       OnQuitMessage();
     } else {
-      // Without the developer tools every message is dispatched here.
+      // The developer tools' windows get their events through the pump
+      // above; every message here is the game window's.
       GetMessage(&msg, nullptr, 0, 0);
       TranslateMessage(&msg);
       DispatchMessage(&msg);

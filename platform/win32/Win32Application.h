@@ -39,4 +39,11 @@ class Win32Application : public Application {
 // front, which it does from its main loop.
 bool FindRunningInstance();
 
+// A tool that runs a window toolkit of its own in this process installs a
+// pump for that toolkit's pending events; the main loop calls it before each
+// frame while it is set (null removes it). Unset, the loop is as without
+// tools.
+using ForeignEventPump = void (*)();
+void SetForeignEventPump(ForeignEventPump pump);
+
 }  // namespace tesk

@@ -413,15 +413,10 @@ TEST(DdsCodec, UncompressedFormatCodesNeedRowsAsWideAsTheirPixels) {
         {0x0800004A, 4, 4, 4, IMAGE_DATA_INVALID},  // grey and alpha counted at one byte a pixel
         {0x0800004A, 4, 4, 7, IMAGE_DATA_INVALID},
         {0x0800004A, 4, 4, 8, IMAGE_DATA_GRAY_ALPHA},
-        {0x0800014A, 2, 2, 2, IMAGE_DATA_INVALID},
-        {0x0800014A, 2, 2, 4, IMAGE_DATA_GRAY_ALPHA_TILED},
         {0x1A200086, 2, 2, 4, IMAGE_DATA_INVALID},
         {0x1A200086, 2, 2, 8, IMAGE_DATA_RGBA},
-        {0x1A200186, 3, 1, 11, IMAGE_DATA_INVALID},
-        {0x1A200186, 3, 1, 12, IMAGE_DATA_RGBA_TILED},
         {0x28000002, 4, 1, 3, IMAGE_DATA_INVALID},
         {0x28000002, 4, 1, 4, IMAGE_DATA_GRAY},
-        {0x28000102, 4, 2, 4, IMAGE_DATA_GRAY_TILED},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::Message() << std::hex << c.code << std::dec << " " << c.w << "x" << c.h << " pitch "
@@ -461,7 +456,7 @@ TEST(DdsCodec, UncompressedFormatCodesNeedRowsAsWideAsTheirPixels) {
     EXPECT_EQ(r.image.GetPixelColor(0, 1), Rgba(7, 7, 7, 8));
 }
 
-TEST(DdsCodec, WritesBlockPicturesOnly) {
+TEST(DdsCodec, WritesBlockPicturesAsTheyAre) {
     ImageDataLoadSaveDDS codec;
     Bytes bytes;
     ASSERT_TRUE(codec.Encode(ImageData(Blocks(32), IMAGE_DATA_DXT5, 8, 4), "d", bytes));
@@ -469,7 +464,6 @@ TEST(DdsCodec, WritesBlockPicturesOnly) {
     ASSERT_TRUE(back.ok);
     EXPECT_EQ(back.image.GetDataType(), IMAGE_DATA_DXT5_TILED);
     EXPECT_EQ(back.image.GetPixels(), Blocks(32));
-    EXPECT_FALSE(codec.Encode(ImageData(Bytes(4), IMAGE_DATA_RGBA, 1, 1), "d", bytes));
 }
 
 }  // namespace

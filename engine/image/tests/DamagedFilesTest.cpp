@@ -66,6 +66,17 @@ struct Sample {
     Bytes bytes;
 };
 
+// A file of the DDS writer (tiled, in its code's byte order); RGBA gets
+// alpha ramps, so it is stored as DXT3.
+Bytes Written(ImageDataType type, std::uint16_t w, std::uint16_t h) {
+    Bytes pixels(std::size_t{w} * h * BytesPerPixelOf(type));
+    for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<std::uint8_t>(i * 29 + 3);
+    Bytes file;
+    ImageDataLoadSaveDDS codec;
+    EXPECT_TRUE(codec.Encode(ImageData(pixels, type, w, h), "written.dds", file));
+    return file;
+}
+
 std::vector<Sample> Samples() {
     Bytes tga = imagetests::TgaHeader(10, 8, 4, 32, 0x00);
     for (int i = 0; i < 8; ++i) {
@@ -84,6 +95,8 @@ std::vector<Sample> Samples() {
         {"progressive jpeg", "jpg", imagetests::WriteJpeg(16, 16, 3, JCS_RGB, true, {20, 130, 90})},
         {"run-length tga", "tga", tga},
         {"dxt5 dds", "dds", imagetests::DxtDds(kFourCCDXT5, 8, 8, blocks, true)},
+        {"tiled gray-alpha dds", "dds", Written(IMAGE_DATA_GRAY_ALPHA, 9, 5)},
+        {"tiled dxt3 dds", "dds", Written(IMAGE_DATA_RGBA, 6, 7)},
     };
 }
 

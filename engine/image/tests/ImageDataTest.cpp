@@ -98,6 +98,10 @@ TEST(Image, AddAlphaChannelAndReplaceIt) {
     gray.AddAlphaChannel();
     EXPECT_EQ(gray.GetPixels(), (Bytes{5, 255}));
 
+    // The DDS writer's gray files read back as gray tiled (already untiled): an alpha picture like plain gray.
+    EXPECT_TRUE(rgb.SetAlphaFromImage(ImageData(Bytes{1, 2, 3, 4}, IMAGE_DATA_GRAY_TILED, 2, 2), TeskPath()));
+    EXPECT_EQ(rgb.GetPixelColor(1, 1), Rgba(10, 11, 12, 4));
+
     EXPECT_THROW(rgb.SetAlphaFromImage(ImageData(Bytes(8, 0), IMAGE_DATA_GRAY_ALPHA, 2, 2), TeskPath()), TeskException);
     Image noAlpha(ImageData(Bytes{1, 2, 3}, IMAGE_DATA_RGB, 1, 1));
     EXPECT_THROW(noAlpha.SetAlphaFromImage(ImageData(Bytes{1}, IMAGE_DATA_GRAY, 1, 1), TeskPath()), TeskException);

@@ -137,6 +137,24 @@ TEST_F(TextureRegistry, ChannelProtocol) {
     EXPECT_FALSE(HasLine("image still loaded after registration"));
 }
 
+// A level loaded again (a restart, the same map once more) asks its map's
+// picture to be decoded ahead while the picture is still on the device: no
+// copy of the pixels is decoded and kept beside it.
+TEST_F(TextureRegistry, APictureOnTheDeviceIsNotDecodedAgain) {
+    files.Put("gfx/back.png", imagetests::RgbPng(4, 4, 7, 8, 9));
+    for (int load = 0; load < 2; ++load) {
+        registry.SetLoadingChannel(4);
+        RecordingTexture* back = Get("gfx/back");
+        EXPECT_TRUE(back->LoadImageData()) << "load " << load;
+        registry.LoadChannelImages();
+        registry.CommitRegisteredTextures();
+        EXPECT_TRUE(back->IsLoaded()) << "load " << load;
+        EXPECT_FALSE(back->HasImageData()) << "load " << load;
+        EXPECT_EQ(back->GetWidth(), 4);
+    }
+    EXPECT_FALSE(HasLine("image still loaded after registration"));
+}
+
 TEST_F(TextureRegistry, FilesByExtensionAndAlphaPictures) {
     files.Put("gfx/both.png", imagetests::RgbPng(2, 2, 255, 0, 0));
     files.Put("gfx/both.dds", imagetests::DxtDds(kFourCCDXT1, 4, 4, imagetests::SolidBlock(0x07E0, -1), true));

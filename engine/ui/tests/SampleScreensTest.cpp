@@ -75,9 +75,78 @@ class SampleScreens : public UITest {
       if (!MakeUIWidget(kind)) RegisterUIWidgetType(kind, [] { return new GameKindStandIn; });
     }
   }
+  // Reads the sample styles, "UIScreenLayout.txt" and every file of UIScreens/.
+  void BuildSampleScreens() {
+    ParseBuffer styles(Read(data / "UIStyles.txt"), "UIStyles.txt");
+    styles.StripComments();
+    ParseWidgetStyles(styles);
+    std::vector<std::pair<std::string, std::string>> files = {
+        {"UIScreenLayout.txt", Read(data / "UIScreenLayout.txt")}};
+    std::vector<fs::path> screens;
+    for (const auto& entry : fs::directory_iterator(data / "UIScreens")) screens.push_back(entry.path());
+    std::sort(screens.begin(), screens.end());
+    for (const fs::path& path : screens) files.emplace_back("UIScreens/" + path.filename().string(), Read(path));
+    ui->BuildScreensFromTexts(files);
+  }
+
   AnyPicture pictures;
   fs::path data;
 };
+
+// The adventure's map screens: every one the campaign and its map name, the
+// help window that the map fills and shows, the city panel's travel
+// button shown or hidden by the map and answering with "CityOKClicked", and
+// the display's way out of the adventure.
+TEST_F(SampleScreens, TheCampaignMapScreensAnswerTheMapsEvents) {
+  BuildSampleScreens();
+  EXPECT_TRUE(log.Errors().empty()) << log.All();
+  for (const char* name : {"CampaignMap", "CampaignMapHud", "CampaignMapCity", "CanopicJars", "CliffhangerTransition",
+                           "StoryScreen", "MapTutorial", "ArtifactAssemblyTutorial", "FinalCinematic01",
+                           "FinalCinematic02", "ArtifactFragmentReceived", "FirstFragmentReceived"}) {
+    EXPECT_TRUE(Screen(name)) << name;
+  }
+  ASSERT_TRUE(Screen("CampaignMapHud"));
+  EXPECT_TRUE(Screen("CampaignMapHud")->FindAnimation("FadeIn"));
+  EXPECT_TRUE(Screen("CampaignMapHud")->FindAnimation("FadeOut"));
+  EXPECT_TRUE(Widget("CampaignMapHud", "EndAdventureCampaign"));
+
+  ui->SetScreensBuilt();
+  Run("GotoScreen CampaignMap");
+  Step(0.5);
+  Run("PushDialog CampaignMapHud");
+  Step(0.5);
+  UIWidget* help = Widget("CampaignMapHud", "MapHelp");
+  ASSERT_TRUE(help);
+  EXPECT_TRUE(help->IsHiddenNow());
+  NamedParams bag;
+  bag.Set("Text", std::string("Go east"));
+  for (const char* event : {"UIMapHelpText", "UIMapHelpMins", "UIMapHelpSize"}) EventSystem::Get().FireEvent(event, &bag);
+  EventSystem::Get().FireEvent("MapDisplayHelpWindow");
+  Step(0.1);
+  EXPECT_FALSE(help->IsHiddenNow());
+  EXPECT_EQ(UnicodeToUtf8(help->GetText()), "Go east");
+
+  UIWidget* travel = Widget("CampaignMapCity", "Travel");
+  ASSERT_TRUE(travel);
+  EventSystem::Get().FireEvent("UIHideTravelToCityButton");
+  EXPECT_TRUE(travel->IsHiddenNow());
+  EventSystem::Get().FireEvent("UIShowTravelToCityButton");
+  EXPECT_FALSE(travel->IsHiddenNow());
+  // The button's command, run as the screens run it, chooses the city.
+  std::string command;
+  boost::signals2::scoped_connection clicked = EventSystem::Get().RegisterHandler(
+      "WidgetExecuteCommand", [&](const NamedParams& params) { params.Get("CommandString", &command); });
+  travel->OnExecuteAction(NamedParams());
+  ASSERT_FALSE(command.empty());
+  int chosen = 0;
+  boost::signals2::scoped_connection spy =
+      EventSystem::Get().RegisterHandler("CityOKClicked", [&](const NamedParams&) { ++chosen; });
+  Run("PushDialog CampaignMapCity");
+  Step(0.5);
+  Run(command);
+  Step(0.5);
+  EXPECT_EQ(chosen, 1) << command;
+}
 
 TEST_F(SampleScreens, StylesAndScreensReadCleanly) {
   ASSERT_TRUE(fs::exists(data / "UIStyles.txt")) << data;

@@ -12,6 +12,8 @@
 
 #include "compat/d3d8/D3D8.h"
 #include "compat/d3d8/tests/GlTestSupport.h"
+#include "engine/image/DdsTiledLevel.h"
+#include "engine/image/ImageCodecs.h"
 #include "engine/image/tests/ImageTestSupport.h"
 #include "engine/render/Texture.h"
 #include "engine/render/texture/TextureManager.h"
@@ -266,15 +268,15 @@ TEST_F(TexturePixel, TheSampleBackgroundsDrawInEveryFormat) {
 }
 
 TEST_F(TexturePixel, ARefusedTextureIsNotReadAgainOnEveryBind) {
-    // A picture in one of the engine's own tiled formats, which the device cannot take.
+    // A picture in the engine's tiled RGBA format, which the device cannot take.
     DDSHeader header;
     header.SetWidth(4);
     header.SetHeight(4);
-    header.SetPitch(4);
-    header.SetFormatCode(0x28000102);
+    header.SetPitch(128);
+    header.SetFormatCode(0x1A200186);
     Bytes file;
     WriteDDSHeader(file, header);
-    file.insert(file.end(), 16, 100);
+    file.insert(file.end(), TiledLevelBytes(0x1A200186, 4, 4), 100);
     files.Put("gfx/tiled.dds", file);
     testing::LogCapture log;
     Texture* tiled = Get("gfx/tiled");
@@ -285,12 +287,67 @@ TEST_F(TexturePixel, ARefusedTextureIsNotReadAgainOnEveryBind) {
     }
     int reports = 0, failures = 0;
     for (const std::string& line : log.Texts()) {
-        reports += line.find("Invalid pixel format 4 for image 'gfx/tiled'") != std::string::npos;
+        reports += line.find("Invalid pixel format 6 for image 'gfx/tiled'") != std::string::npos;
         failures += line.find("could not be created on the graphics device") != std::string::npos;
     }
     EXPECT_EQ(reports, 1);
     EXPECT_EQ(failures, 1);
     EXPECT_FALSE(tiled->IsLoaded());
+}
+
+// Pictures the DDS writer made, loaded and drawn as textures: gray-alpha
+// (tiled, 16-bit units swapped), DXT1 with transparent texels and DXT3
+// (tiled blocks), each over a red box.
+Bytes WrittenDds(const ImageData& picture) {
+    ImageDataLoadSaveDDS codec;
+    Bytes file;
+    EXPECT_TRUE(codec.Encode(picture, "written.dds", file));
+    return file;
+}
+
+// An 8 x 8 picture of `left` on its left half and `right` on its right
+// half (pixels of the bytes given).
+ImageData Halves(ImageDataType type, const Bytes& left, const Bytes& right) {
+    Bytes pixels;
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x) pixels.insert(pixels.end(), (x < 4 ? left : right).begin(), (x < 4 ? left : right).end());
+    return ImageData(pixels, type, 8, 8);
+}
+
+TEST_F(TexturePixel, PicturesTheDdsWriterMadeDrawTheirColours) {
+    files.Put("gfx/ga.dds", WrittenDds(Halves(IMAGE_DATA_GRAY_ALPHA, {200, 255}, {90, 0})));
+    files.Put("gfx/gray.dds", WrittenDds(Halves(IMAGE_DATA_GRAY, {40}, {220})));
+    files.Put("gfx/cut.dds", WrittenDds(Halves(IMAGE_DATA_RGBA, {0, 255, 0, 255}, {0, 0, 255, 0})));
+    files.Put("gfx/soft.dds", WrittenDds(Halves(IMAGE_DATA_RGBA, {0, 0, 255, 255}, {0, 0, 255, 128})));
+
+    registry->SetLoadingChannel(1);
+    Texture* ga = Get("gfx/ga");
+    Texture* gray = Get("gfx/gray");
+    Texture* cut = Get("gfx/cut");
+    Texture* soft = Get("gfx/soft");
+    registry->LoadChannelImages();
+    registry->CommitRegisteredTextures();
+    ASSERT_TRUE(ga->IsLoaded() && gray->IsLoaded() && cut->IsLoaded() && soft->IsLoaded());
+
+    BeginDrawing();
+    r->DrawAABB2d(Vector2(0, 0), Vector2(160, 40), Rgba(255, 0, 0, 255), true);
+    r->SetBlendFactors(BLEND_SRC_ALPHA, BLEND_INV_SRC_ALPHA);
+    Draw(ga, 0, 0, 40);
+    Draw(gray, 40, 0, 40);
+    Draw(cut, 80, 0, 40);
+    Draw(soft, 120, 0, 40);
+    Read();
+    EXPECT_EQ(At(8, 20), 0xC8C8C8u) << "opaque gray 200";
+    EXPECT_EQ(At(32, 20), 0xFF0000u) << "clear half shows the red box";
+    EXPECT_EQ(At(48, 20), 0x282828u);
+    EXPECT_EQ(At(72, 20), 0xDCDCDCu);
+    EXPECT_EQ(At(88, 20), 0x00FF00u) << "opaque DXT1 texels";
+    EXPECT_EQ(At(112, 20), 0xFF0000u) << "transparent DXT1 texels";
+    EXPECT_EQ(At(128, 20), 0x0000FFu) << "opaque DXT3 texels";
+    const std::uint32_t half = At(152, 20);
+    EXPECT_NEAR(static_cast<int>(half >> 16), 127, 12) << std::hex << half;
+    EXPECT_EQ((half >> 8) & 0xFF, 0u);
+    EXPECT_NEAR(static_cast<int>(half & 0xFF), 128, 12) << std::hex << half;
 }
 
 }  // namespace

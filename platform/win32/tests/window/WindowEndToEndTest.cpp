@@ -170,7 +170,7 @@ TEST_F(WindowEndToEnd, QuittingInFullscreenKeepsTheWindowsOwnSizeForTheNextStart
         ASSERT_TRUE(game.WaitForStack({"MainMenu", "NewPlayer", "ThankYouKindred"}))
             << game.LastStack() << "\n" << game.Output();
         game.Keys("Return");
-        ASSERT_TRUE(game.WaitForStack({"MainMenu"})) << game.LastStack() << "\n" << game.Output();
+        ASSERT_TRUE(game.WaitForMenuAfterThankYou()) << game.LastStack() << "\n" << game.Output();
         // Fullscreen in the display's only mode, 1280 x 1024; quit from there.
         game.Keys("alt+Return");
         const std::string window = game.Window();
