@@ -6,6 +6,8 @@
 //   <prefix>_layer_NN                             fragment NN at full size, transparent
 //                                                 but for the piece (the assembly)
 //   <prefix>_layer_NN_locked                      the same, darker (fixed in place)
+// and the minigame's table "Artifact_minigame_background" and the map
+// pointer "chariot_artifact_found".
 // The pieces are the cells of points scattered over the artifact's shape,
 // so that they fit together into the whole picture.
 #include <algorithm>
@@ -253,6 +255,22 @@ Canvas Glow(const Canvas& whole) {
   return c;
 }
 
+// The assembly table behind the artifact minigame: a dusky sandstone slab
+// with a carved frame round the middle, where the artifact is put together,
+// and a lighter shelf along the bottom where the pieces lie.
+Canvas MinigameBackground() {
+  constexpr int kWidth = 512, kHeight = 256;
+  Canvas c(kWidth, kHeight);
+  c.VerticalGradient(Colour::Bytes(70, 44, 36), Colour::Bytes(150, 100, 64));
+  c.AddNoise(ValueNoise(4401), 24.0f, 0.12f);
+  c.RadialGradient({kWidth / 2.0f, kHeight * 0.42f}, kHeight * 0.45f, Colour::Bytes(236, 196, 130, 150),
+                   Colour::Bytes(236, 196, 130, 0));
+  c.RectOutline(kWidth * 0.32f, kHeight * 0.12f, kWidth * 0.68f, kHeight * 0.74f, 4.0f, kDarkGold);
+  c.Rect(0, kHeight * 0.83f, kWidth, kHeight, Colour::Bytes(196, 150, 96, 200));
+  c.Rect(0, kHeight * 0.83f, kWidth, kHeight * 0.83f + 3, kDarkGold);
+  return c;
+}
+
 struct ArtifactPicture {
   const char* prefix;  // as TextureFragmentPrefix in data/Artifacts.txt
   int fragments;       // as NumberOfFragments
@@ -284,5 +302,8 @@ int main(int argc, char** argv) {
         out.Png(base + "_layer_" + number + "_locked", Layer(whole, piece, i, 0.55f));
       }
     }
+    out.Jpg("gfx/artifacts/Artifact_minigame_background", MinigameBackground());
+    // The map's pointer while the chariot is chosen (drawn at a quarter).
+    out.Png("gfx/artifacts/chariot_artifact_found", Highlight(Chariot()));
   });
 }

@@ -320,6 +320,7 @@ std::vector<Cue> EffectCues() {
   cues.push_back(Blip("effects/ArtifactPieceLocked", Wave::kSquare, 500, 500, 0.15, 20));
   cues.push_back(Arpeggio("effects/ArtifactPieceRecovered", Wave::kSine, 523.25, {0, 4, 7, 11, 12}, 0.1, 0.4));
   cues.push_back(Blip("effects/ScryerResonate", Wave::kSine, 440, 455, 0.8, 3));
+  cues.push_back(Arpeggio("effects/MapHelp", Wave::kSine, 659.25, {0, 7}, 0.08, 0.25));
   for (std::size_t i = 0; i < cues.size(); ++i) cues[i].seed += static_cast<unsigned>(i) * 101u;
   return cues;
 }

@@ -23,7 +23,9 @@
 //                    bottom right up into a hole at the top right; its way
 //                    in holds back new trains, its last run is the danger.
 // Every map also gets its masks: "BACK_01_fgmask" lets the map's bridges
-// cover the balls, "BACK_01_bgmask" the bridges' stone abutments.
+// cover the balls, "BACK_01_bgmask" the bridges' stone abutments, and its
+// thumbnail "thumb_back_01", the background reduced to a quarter a side,
+// which the level-select screens show.
 // It also draws the pictures the track objects name: the switch gate
 // ("gfx/switcher/switcher_base"), the switch debug markers ("gfx/debug/...")
 // and the reflector's animation frames ("gfx/reflector/...", played by
@@ -608,10 +610,14 @@ void WriteReflectorPictures(Output& out) {
   }
 }
 
+constexpr int kThumbWidth = 228, kThumbHeight = 128;
+
 void WriteMap(Output& out, const std::string& folder, const TrackDesign& design, unsigned seed) {
   out.Bytes(folder + "/path.trk", Bytes(TrackFileText(design)));
   out.Bytes(folder + "/pathGamePlayData.txt", Bytes(design.gamePlayData));
-  out.Jpg(folder + "/BACK_01", Background(design, seed), 90);
+  const Canvas background = Background(design, seed);
+  out.Jpg(folder + "/BACK_01", background, 90);
+  out.Jpg(folder + "/thumb_back_01", background.Resized(kThumbWidth, kThumbHeight), 90);
   out.Png(folder + "/BACK_01_fgmask", Mask(design, true), tesk::IMAGE_DATA_GRAY);
   out.Png(folder + "/BACK_01_bgmask", Mask(design, false), tesk::IMAGE_DATA_GRAY);
 }

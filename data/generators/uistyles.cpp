@@ -152,6 +152,54 @@ void PaintFrame(Output& out) {
   }
 }
 
+// A round arrow pointing left or right, dark or glowing.
+Canvas SideArrow(int size, bool left, Colour face) {
+  Canvas c(size, size);
+  const float s = static_cast<float>(size);
+  c.ShadedDisc(Point{s / 2.0f, s / 2.0f}, s / 2.0f - 1.0f, face, 0.3f);
+  const float tip = left ? s * 0.3f : s * 0.7f;
+  const float base = left ? s * 0.62f : s * 0.38f;
+  FillPolygon(c, {Point{base, s * 0.26f}, Point{tip, s * 0.5f}, Point{base, s * 0.74f}}, kSandLight);
+  return c;
+}
+
+// The level-select screens' pieces: page and mode arrows, the padlock drawn
+// over a level that is not open yet, and the thumbnails' frame edges (plain,
+// and glowing when the thumbnail is chosen).
+void PaintLevelSelect(Output& out) {
+  out.Png("gfx/ui/arrow_left", SideArrow(40, true, kSandDark));
+  out.Png("gfx/ui/arrow_right", SideArrow(40, false, kSandDark));
+  out.Png("gfx/ui/arrow_left_hover", SideArrow(40, true, kEmber));
+  out.Png("gfx/ui/arrow_right_hover", SideArrow(40, false, kEmber));
+
+  Canvas lock(64, 64);
+  lock.Ring(Point{32, 26}, 13.0f, 5.0f, Colour::Bytes(170, 170, 176));
+  lock.Rect(14, 28, 50, 58, Colour::Bytes(90, 60, 30));
+  lock.Rect(16, 30, 48, 56, Colour::Bytes(214, 168, 72));
+  lock.Disc(Point{32, 40}, 4.5f, kRim);
+  lock.Rect(30, 40, 34, 50, kRim);
+  out.Png("gfx/ui/lock", lock);
+
+  const Colour hot = Colour::Bytes(255, 196, 96);
+  // Long, thin strips: a border edge is stretched along its side and keeps
+  // its aspect across, so these give a frame of about four units around a
+  // 244 x 138 thumbnail.
+  Canvas edgeH(256, 4), edgeV(4, 144), hotH(256, 4), hotV(4, 144);
+  edgeH.Fill(kRim);
+  edgeV.Fill(kRim);
+  hotH.Fill(hot);
+  hotV.Fill(hot);
+  out.Png("gfx/ui/thumb_edge_h", edgeH);
+  out.Png("gfx/ui/thumb_edge_v", edgeV);
+  out.Png("gfx/ui/thumb_edge_hot_h", hotH);
+  out.Png("gfx/ui/thumb_edge_hot_v", hotV);
+  Canvas corner(4, 4), hotCorner(4, 4);
+  corner.Fill(kRim);
+  hotCorner.Fill(hot);
+  out.Png("gfx/ui/thumb_corner", corner);
+  out.Png("gfx/ui/thumb_corner_hot", hotCorner);
+}
+
 void PaintMenu(Output& out) {
   Canvas sky(256, 256);
   sky.VerticalGradient(Colour::Bytes(44, 30, 70), Colour::Bytes(236, 132, 66), 0, 150);
@@ -183,6 +231,7 @@ int main(int argc, char** argv) {
   return GeneratorMain(argc, argv, [](Output& out) {
     PaintButton(out);
     PaintPill(out);
+    PaintLevelSelect(out);
     PaintFrame(out);
     PaintMenu(out);
   });

@@ -258,6 +258,13 @@ std::vector<Artifact*> ArtifactsManager::GetArtifacts() const {
   return list;
 }
 
+std::vector<std::string> ArtifactsManager::GetFragmentNames() const {
+  std::vector<std::string> names;
+  names.reserve(m_fragmentsByName.size());
+  for (const auto& [name, fragment] : m_fragmentsByName) names.push_back(fragment->GetName());
+  return names;
+}
+
 void ArtifactsManager::OnCampaignMapArtifactSelected(const NamedParams& params) {
   std::string name;
   if (params.Get("Params", &name) != NamedParams::kFound && params.Get("ArtifactName", &name) != NamedParams::kFound) {

@@ -81,6 +81,8 @@ class ArtifactsManager : public SubsystemImplementation {
   bool HasIncompleteArtifact() const;
   // Every artifact, in the order of the names upper-cased.
   std::vector<Artifact*> GetArtifacts() const;
+  // Every fragment's name, in the order of the names upper-cased.
+  std::vector<std::string> GetFragmentNames() const;
 
   void OnCampaignMapArtifactSelected(const NamedParams& params);
   void OnCampaignMapResetArtifactSelection(const NamedParams& params);

@@ -21,6 +21,10 @@ class ParseBuffer;
 // frame step, 0 without a clock.
 void SetCampaignGameClock(Clock* clock);
 double GetCampaignFrameStep();
+// The game clock's time since it started (0 without a clock), and whether
+// the game is paused: its clock stopped, or the window without the focus.
+double GetCampaignGameTime();
+bool IsCampaignGamePaused();
 
 class CampaignBase {
  public:

@@ -70,8 +70,8 @@ void InstallSceneViewportSession() {
   // Every campaign plays its levels as the first level of the first stage
   // (indexes count from 0, so the top bar reads "1 - 1"); only the adventure
   // campaign's last level completes its campaign (it passes that itself).
-  GetCampaignLevelSessionMaker() = [](std::unique_ptr<Scene> scene, int, int, bool, bool) {
-    return MakeSceneViewportSession(std::move(scene), 0, 0, false);
+  GetCampaignLevelSessionMaker() = [](std::unique_ptr<Scene> scene, int, int, bool, bool completesCampaign) {
+    return MakeSceneViewportSession(std::move(scene), 0, 0, completesCampaign);
   };
 }
 

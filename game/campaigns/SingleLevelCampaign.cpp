@@ -18,11 +18,16 @@ SingleLevelCampaign::SingleLevelCampaign(std::string levelName, std::string mode
       m_difficultyName(std::move(difficultyName)) {
   m_restartConnection = EventSystem::Get().RegisterHandler("RestartLevel", [this](const NamedParams&) { Start(); });
   m_nextConnection = EventSystem::Get().RegisterHandler("NextLevel", [this](const NamedParams&) { OnNextLevel(); });
+  // The adventure's tally goes on through its cliffhanger test; a level
+  // played with the adventure's rules has no cliffhanger and simply goes on.
+  m_cliffhangerConnection =
+      EventSystem::Get().RegisterHandler("TestForCliffhanger", [this](const NamedParams&) { OnNextLevel(); });
 }
 
 SingleLevelCampaign::~SingleLevelCampaign() {
   m_restartConnection.disconnect();
   m_nextConnection.disconnect();
+  m_cliffhangerConnection.disconnect();
   ReleaseLevel();
 }
 

@@ -77,6 +77,7 @@ class SingleLevelCampaign : public CampaignBase {
   std::unique_ptr<CampaignLevelSession> m_levelSession;
   EventConnection m_restartConnection;
   EventConnection m_nextConnection;
+  EventConnection m_cliffhangerConnection;
 };
 
 // A level or mode name from outside (the console): a plain name, not a path

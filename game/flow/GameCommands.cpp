@@ -24,6 +24,8 @@
 #include "engine/platform/time/TimeSystem.h"
 #include "engine/ui/GameUI.h"
 #include "engine/ui/WidgetStyle.h"
+#include "game/campaigndata/CampaignDataManager.h"
+#include "game/campaigns/CampaignFactory.h"
 #include "game/campaigns/CampaignBase.h"
 #include "game/campaigns/SingleLevelCampaign.h"
 #include "game/flow/GameCommands.h"
@@ -141,14 +143,25 @@ void TheGame::RegisterCommands() {
     if (onlyWhenReady && !IsReady()) return;
     std::string name = args;
     while (!name.empty() && (name.front() == '/' || name.front() == '\\')) name.erase(0, 1);
-    // Campaign files come with their reader; none can be read yet. Until
-    // then the new player's adventure asks for one on every first start:
-    // the failure is shown to developers and only logged otherwise.
-    if (Developer) {
-      LogSystem::Get().LogColored(Rgba::kRed, "Error: Could not load campaign '%s'.\n", args.c_str());
-    } else {
-      LogSystem::Get().LogLevel(kLogLevelTrace, "Error: Could not load campaign '%s'.\n", args.c_str());
+    std::unique_ptr<CampaignBase> campaign;
+    try {
+      campaign = CreateCampaignFromFile(TeskPath("GameDataPath", "levels/" + name + ".campaign"));
+    } catch (const std::exception& error) {
+      // The file's reader gave up: its report names the file and the line.
+      LogSystem::Get().LogColored(Rgba::kRed, "%s\n", error.what());
+      campaign.reset();
     }
+    if (!campaign) {
+      // The adventure has no maker yet and the new player's first start asks
+      // for it: the failure is shown to developers and only logged otherwise.
+      if (Developer) {
+        LogSystem::Get().LogColored(Rgba::kRed, "Error: Could not load campaign '%s'.\n", args.c_str());
+      } else {
+        LogSystem::Get().LogLevel(kLogLevelTrace, "Error: Could not load campaign '%s'.\n", args.c_str());
+      }
+      return;
+    }
+    SetCurrentCampaign(std::move(campaign));
   };
 
   add("TestEffect", "DEBUG - Play a test effect at the mouse cursor location.  Usage is: TestEffect <effectName>",
@@ -260,9 +273,10 @@ void TheGame::RegisterCommands() {
       "Places the named Sun Disc on the map at the named city. Usage: PlaceSunDisc sundiscname cityname",
       [](const std::string& args) {
         NamedParams params;
-        // The disc is the first active one of the campaign data, which
-        // comes with the campaign map; none is active before.
-        params.Set("SunDiscName", std::string());
+        // The disc is always the first active one of the campaign data (held
+        // and not disabled); none active places an empty name.
+        const CampaignDataManager* data = GetCampaignDataManager();
+        params.Set("SunDiscName", data ? data->GetFirstActiveSunDiscName() : std::string());
         params.Set("CityName", ReadCommandWords(args, 1)[0]);
         EventSystem::Get().FireEvent("PlaceSunDisc", &params);
       });

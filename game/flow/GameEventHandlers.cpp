@@ -2,9 +2,14 @@
 // the profile code fire: pausing, the window focus, leaving the options,
 // returning to the menus, the intro, the view and the play timer.
 
+#include <chrono>
+#include <thread>
+
 #include "engine/core/EventSystem.h"
 #include "engine/core/NoCaseString.h"
 #include "engine/core/app/Application.h"
+#include "engine/core/app/ThreadSystem.h"
+#include "engine/render/texture/TextureManager.h"
 #include "engine/core/console/EngineGameVars.h"
 #include "engine/fx/sound/SoundSystem2D.h"
 #include "engine/platform/time/Clock.h"
@@ -18,6 +23,8 @@
 #include "game/campaigns/CampaignBase.h"
 #include "game/flow/GameVars.h"
 #include "game/flow/TheGame.h"
+#include "game/flow/levelselect/LevelSelectUIManager.h"
+#include "game/flow/levelselect/OtherCampaignDataLoader.h"
 #include "game/playfield/GamePieceFlavor.h"
 
 namespace tesk {
@@ -46,6 +53,10 @@ void TheGame::RegisterEventHandlers() {
   on("GameRenderWindowChangeResolution", [this] { IsWidescreenChanged(); });
   on("IsWidescreenChanged", [this] { IsWidescreenChanged(); });
   on("ResetPlayTimer", [this] { ResetPlayTimer(); });
+  onParams("OnSelectedFreeplayCampaignLevel",
+           [this](const NamedParams& params) { OnSelectedFreeplayCampaignLevel(params); });
+  onParams("OnSelectedPuzzleCampaignLevel",
+           [this](const NamedParams& params) { OnSelectedPuzzleCampaignLevel(params); });
 }
 
 void TheGame::SetLoopingSoundVolumes(float volume) {
@@ -132,7 +143,15 @@ void TheGame::QuitToMainMenu() {
   m_gameState.HandleEvent(kBackToMenus, this);
 }
 
-void TheGame::CampaignRequested() { m_gameState.HandleEvent(kRequestCampaign, this); }
+void TheGame::CampaignRequested() {
+  // Asked while the menus load (the profile dialogs start there): the intro
+  // comes once they are up.
+  if (m_gameState.GetCurrentState() == kLoadingMenus) {
+    m_introRequestedWhileLoading = true;
+    return;
+  }
+  m_gameState.HandleEvent(kRequestCampaign, this);
+}
 
 void TheGame::DoPlayCinematics() { PlayCinematics = true; }
 
@@ -175,12 +194,45 @@ void TheGame::LoadingAnimDraw(const NamedParams& params) {
   renderer->DrawTexturedRectCentered2d(frame, position, size, 0.0f, Vector2(1, 1), tint);
 }
 
+LevelSelectUIManager* TheGame::GetLevelSelectUIManager(const std::string& word) const {
+  for (const auto& [key, manager] : m_levelSelectUIManagers) {
+    if (CompareNoCase(key, word) == 0) return manager.get();
+  }
+  return nullptr;
+}
+
+void TheGame::SetLevelSelectUIManager(const std::string& key, std::unique_ptr<LevelSelectUIManager> manager) {
+  m_levelSelectUIManagers[key] = std::move(manager);
+}
+
 void TheGame::ReloadOtherCampaignData(const NamedParams& params) {
   std::string which;
   const char* text = nullptr;
   if (params.Get("Params", &text) == NamedParams::kFound && text) which = text;
-  // The freeplay and puzzle lists come with their level-select screens;
-  // the flag still says whether they are current.
+  if (m_otherCampaignDataStale) {
+    ClearLoaderDone();
+    if (GetLevelSelectUIManager(which)) {
+      // The loader rebuilds every manager's lists (freeplay first) and
+      // decodes their thumbnails; this thread waits, then puts the
+      // thumbnails on the device.
+      OtherCampaignDataLoader::Managers managers;
+      for (const auto& [key, manager] : m_levelSelectUIManagers) managers[key] = manager.get();
+      auto done = [this](bool succeeded) { SetLoadingDone(succeeded); };
+      ThreadSystem* threads = GetThreadSystem();
+      if (!threads || !threads->StartThread(new OtherCampaignDataLoader(managers, done), 3, {}, "Unspecified")) {
+        // No worker: the lists are built here instead.
+        OtherCampaignDataLoader(managers, done).Run();
+      }
+      while (!IsLoaderThreadDone()) {
+        if (threads) {
+          threads->Sleep(15);
+        } else {
+          std::this_thread::sleep_for(std::chrono::milliseconds(15));
+        }
+      }
+      if (TextureManager* textures = TextureManager::Get()) textures->CommitRegisteredTextures();
+    }
+  }
   if (GameUI* ui = GetGameUI()) {
     ui->GotoScreen(NoCaseString(which) == NoCaseString("puzzle") ? "Puzzle" : "Freeplay", "", {}, true);
   }

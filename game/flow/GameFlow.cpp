@@ -17,8 +17,10 @@
 #include "engine/platform/profile/ProfileSystem.h"
 #include "engine/platform/time/Clock.h"
 #include "engine/render/texture/TextureManager.h"
+#include "engine/platform/profile/ProfileList.h"
 #include "engine/ui/GameUI.h"
 #include "engine/ui/UIDialogs.h"
+#include "game/campaigndata/CampaignDataManager.h"
 #include "game/campaigns/CampaignBase.h"
 #include "game/flow/GameVars.h"
 #include "game/flow/SplashScreenSequence.h"
@@ -184,6 +186,11 @@ void TheGame::FadingLoadingScreen_Update() {
 // --- GameState ----------------------------------------------------------------------
 
 void TheGame::IntroCinematic_Entry() {
+  // Without a player the name is asked once the intro has been seen.
+  if (const ProfileSystem* profiles = GetProfileSystem()) {
+    const ProfileList* list = profiles->GetProfileList();
+    if (m_profileUIStarted && list && list->GetNames().empty()) m_askNameAfterIntro = true;
+  }
   // A first start without profiles asks for the intro through
   // "DoPlayCinematics" (the profile screens); the variable decides.
   if (!PlayCinematics) {
@@ -210,9 +217,13 @@ void TheGame::LoadingMenus_Update() {
   if (!IsLoaderThreadDone()) return;
   if (!DidLoaderSucceed()) ReportLoadingError(kMenuLoadFailedText);
   if (TextureManager* textures = TextureManager::Get()) textures->CommitRegisteredTextures();
-  // Fired here, on the main thread, where the screens live. The puzzle
-  // campaign comes with its own campaign data; until then it stays locked.
-  EventSystem::Get().FireEvent("UILockPuzzleCampaign");
+  // Fired here, on the main thread, where the screens live: the puzzle
+  // campaign opens once the player owns the Sphinx.
+  const CampaignDataManager* campaignData = GetCampaignDataManager();
+  const bool puzzleUnlocked = campaignData && campaignData->HasSphinx();
+  LogSystem::Get().LogLevel(kLogLevelTrace, "MENUS: the puzzle campaign is %s\n",
+                            puzzleUnlocked ? "unlocked" : "locked");
+  EventSystem::Get().FireEvent(puzzleUnlocked ? "UIUnlockPuzzleCampaign" : "UILockPuzzleCampaign");
   // A campaign chosen before the menus existed (a "Load" on the command
   // line) starts below and goes to its own screens: the main menu is not
   // shown under it (its arrival would still be under way when the level's
@@ -231,9 +242,22 @@ void TheGame::LoadingMenus_Update() {
     if (ProfileSystem* profiles = GetProfileSystem()) profiles->StartProfileUI();
     PlayCinematics = playCinematics;
   }
+  if (m_askNameAfterIntro) {
+    m_askNameAfterIntro = false;
+    const ProfileSystem* profiles = GetProfileSystem();
+    const ProfileList* list = profiles ? profiles->GetProfileList() : nullptr;
+    GameUI* ui = GetGameUI();
+    if (ui && list && list->GetNames().empty() && !m_currentCampaign) ui->PushDialog("NewPlayer");
+  }
   m_gameState.HandleEvent(kMenusLoaded, this);
   ShowLoadingError();
-  if (m_currentCampaign) m_gameState.HandleEvent(kStartCampaign, this);
+  if (m_currentCampaign) {
+    m_gameState.HandleEvent(kStartCampaign, this);
+  } else if (m_introRequestedWhileLoading) {
+    m_introRequestedWhileLoading = false;
+    m_gameState.HandleEvent(kRequestCampaign, this);
+  }
+  m_introRequestedWhileLoading = false;
 }
 
 void TheGame::Menus_Entry() {

@@ -1,6 +1,7 @@
 #include "game/flow/TheGame.h"
 
 #include <cstdio>
+#include <memory>
 
 #include "engine/core/Log.h"
 #include "engine/core/TeskException.h"
@@ -24,6 +25,10 @@
 #include "engine/render/texture/TextureManager.h"
 #include "engine/ui/GameUI.h"
 #include "engine/ui/UIWidget.h"
+#include "game/campaigndata/CampaignDataManager.h"
+#include "game/campaignmap/CampaignMapInstall.h"
+#include "game/campaigns/LinearCampaign.h"
+#include "game/campaigns/AdventureCampaign.h"
 #include "game/campaigns/CampaignBase.h"
 #include "game/flow/GameVars.h"
 #include "game/flow/SplashScreenSequence.h"
@@ -46,6 +51,8 @@
 #include "game/scenes/SceneTargetingIndicator.h"
 #include "game/flow/profile/Zemti4SessionProfile.h"
 #include "game/flow/profile/Zemti4ProfileData.h"
+#include "game/flow/levelselect/FreeplayLevelSelectUIManager.h"
+#include "game/flow/levelselect/PuzzleLevelSelectUIManager.h"
 #include "game/powerups/Powerups.h"
 #include "game/scenes/SceneLinks.h"
 #include "game/scenes/SceneWithTrains.h"
@@ -133,12 +140,20 @@ void TheGame::Startup() {
   InstallSceneTargetingIndicator();
   InstallLevelMushrooms();
   InstallSceneViewportSession();
+  RegisterLinearCampaignMaker();
+  RegisterAdventureCampaignMaker();
   InstallZemti4SessionProfile();
   InstallEndOfLevelResults();
   // Coins and treasures; the play field the level session stores.
   InstallSceneCatchables();
   // Powerups released by matches and given by the commands.
   InstallScenePowerups();
+  // The adventure's campaign map, made by the adventure campaign.
+  InstallCampaignMap({.isGamePaused = [this] { return IsGamePaused(); },
+                      .hasViewedMapHelp = [] {
+                        const Zemti4ProfileData* data = GetZemti4ProfileData();
+                        return data && data->HasViewedMapHelp();
+                      }});
   // The ball colours the player has met reveal their upgrade-shop entries.
   SetPowerupUpgradeRevealer([](const std::string& color) {
     if (Powerups* powerups = GetPowerups()) powerups->ShowPowerupUpgrade(color);
@@ -156,7 +171,13 @@ void TheGame::Startup() {
   // The profile dialogs and the new-player flow are driven by the game's
   // mediator.
   if (ProfileSystem* profiles = GetProfileSystem()) {
-    profiles->SetMediator(new Zemti4ProfileUIMediator(profiles->GetProfileList()));
+    auto mediator = std::make_unique<Zemti4ProfileUIMediator>(profiles->GetProfileList());
+    // The puzzle campaign opens for a player who owns the Sphinx.
+    mediator->SetPuzzleUnlockQuery([] {
+      const CampaignDataManager* data = GetCampaignDataManager();
+      return data && data->HasSphinx();
+    });
+    profiles->SetMediator(mediator.release());
   }
   IsWidescreenChanged();
 
@@ -188,6 +209,9 @@ void TheGame::Startup() {
         0);
     input->AddInputHandler([this](const InputEvent& event) { return OnInputEvent(event); }, 0);
   }
+  // The level-select screens' managers live until the game ends.
+  m_levelSelectUIManagers["puzzle"] = std::make_unique<PuzzleLevelSelectUIManager>();
+  m_levelSelectUIManagers["freeplay"] = std::make_unique<FreeplayLevelSelectUIManager>();
   if (SoundSystem2D* sound = GetSoundSystem()) {
     sound->SetMusicVolume(0.2f);
     sound->SetSoundEffectsVolume(0.7f);
@@ -391,6 +415,7 @@ void TheGame::Shutdown() {
   // Ended like any campaign the player leaves.
   if (m_currentCampaign) m_currentCampaign->End();
   m_currentCampaign.reset();
+  RemoveCampaignMap();
   m_debugEffectEmitter.reset();
   m_achievementNotice.reset();
   m_splashScreenSequence.reset();

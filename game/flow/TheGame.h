@@ -18,6 +18,7 @@
 //
 //   if (TheGame* game = GetTheGame()) game->SetCurrentCampaign(std::move(campaign));
 
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -36,6 +37,7 @@ class AchievementNotice;
 class CampaignBase;
 class Clock;
 class EffectEmitter;
+class LevelSelectUIManager;
 class NamedParams;
 class SplashScreenSequence;
 struct InputEvent;
@@ -117,6 +119,11 @@ class TheGame : public SubsystemImplementation {
   void DrawOverTest();
   void PlayCliffhangerStory();
   void ReloadOtherCampaignData(const NamedParams& params);
+  // A level picked on the freeplay or puzzle level-select screen: makes that
+  // campaign ("LevelName", "LevelMode", "Difficulty"; each empty when
+  // absent) and plays it.
+  void OnSelectedFreeplayCampaignLevel(const NamedParams& params);
+  void OnSelectedPuzzleCampaignLevel(const NamedParams& params);
 
   // --- console commands and debug keys ---------------------------------------------
   void RegisterCommands();
@@ -127,6 +134,11 @@ class TheGame : public SubsystemImplementation {
   void PlayDebugEffect(const std::string& name);
   bool IsOtherCampaignDataStale() const { return m_otherCampaignDataStale; }
   void SetOtherCampaignDataStale() { m_otherCampaignDataStale = true; }
+  // The level-select screens' manager under that word ("freeplay",
+  // "puzzle"; letter case ignored), or null.
+  LevelSelectUIManager* GetLevelSelectUIManager(const std::string& word) const;
+  // Replaces the manager under that key (tests; the game makes its own at start-up).
+  void SetLevelSelectUIManager(const std::string& key, std::unique_ptr<LevelSelectUIManager> manager);
 
   // --- for tests and overlays ---------------------------------------------------------
   int GetMainState() const { return m_gameMainState.GetCurrentState(); }
@@ -187,6 +199,9 @@ class TheGame : public SubsystemImplementation {
   bool m_isLoadingFinished = false;
   bool m_pendingQuitToMainMenu = false;
   bool m_profileUIStarted = false;
+  // A new player: the intro first, then the name is asked over the menus.
+  bool m_introRequestedWhileLoading = false;
+  bool m_askNameAfterIntro = false;
   std::unique_ptr<EffectEmitter> m_debugEffectEmitter;
   // Shows each unlocked achievement over the screens.
   std::unique_ptr<AchievementNotice> m_achievementNotice;
@@ -201,6 +216,8 @@ class TheGame : public SubsystemImplementation {
   bool m_mutedByFocusLoss = false;
   PlayTimeReport m_playTime;
   bool m_otherCampaignDataStale = true;
+  // "puzzle" and "freeplay": the managers behind the level-select screens.
+  std::map<std::string, std::unique_ptr<LevelSelectUIManager>> m_levelSelectUIManagers;
   StateMachine<TheGame, kNumMainStates, kNumMainEvents> m_gameMainState{kMainInitial, "GameMainState"};
   StateMachine<TheGame, kNumGameStates, kNumGameEvents> m_gameState{kGameInitial, "GameState"};
   AABB2d m_viewRect;

@@ -49,6 +49,8 @@ class TrackSection {
   void GetStartPoint(Vector3& out) const;
   void GetEndPoint(Vector3& out) const;
   void GetMidPoint(Vector3& out) const;
+  // The section's vertices in order (shared with the track).
+  const std::vector<TrackVertex*>& GetVertices() const { return m_vertices; }
 
   int GetNumSegments() const { return static_cast<int>(m_segmentLengths.size()); }
   int GetLastSegmentIndex() const { return GetNumSegments() - 1; }

@@ -6,6 +6,7 @@
 
 #include "engine/core/Log.h"
 #include "game/scenes/LevelFileParsers.h"
+#include "game/scenes/StatsLink.h"
 
 namespace tesk {
 namespace {
@@ -65,6 +66,10 @@ std::vector<std::string> ClassicLevelData::GetAllowableTreasureFlavors() const {
 }
 
 Scene* ClassicLevelData::CreateScene(GameCampaignBehavior& behaviour) {
+  if (m_progression.FindExact()) {
+    LogSystem::Get().LogLevel(kLogLevelTrace, "LEVEL: %s plays the tuning of progression level %d\n", m_name.c_str(),
+                              StatsLink::GetLevelsPlayedTier());
+  }
   return new SceneClassic(this, &behaviour);
 }
 

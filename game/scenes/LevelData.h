@@ -81,6 +81,8 @@ class LevelData {
   // The fields the level-file readers fill.
   std::string& DisplayNameField() { return m_displayName; }
   std::string& TrackFileField() { return m_trackFile; }
+  // The level editor's map choice.
+  void SetMapPath(const TeskPath& mapPath) { m_mapPath = mapPath; }
 
  protected:
   std::string m_name;

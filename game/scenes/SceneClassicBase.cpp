@@ -17,7 +17,7 @@
 #include "game/powerups/PowerupEffectDurationDisplay.h"
 #include "game/powerups/PowerupEffectTrainBlocker.h"
 #include "game/powerups/Scorpion.h"
-#include "game/scenes/CampaignDataManager.h"
+#include "game/scenes/CampaignDataLink.h"
 #include "game/scenes/GameCampaignBehavior.h"
 #include "game/scenes/LevelData.h"
 #include "game/scenes/LevelTrainMaker.h"
@@ -236,6 +236,13 @@ void SceneClassicBase::FinishWin() {
   if (GetLevelData()) OnGameWon(*GetLevelData());
 }
 
+void SceneClassicBase::EndOfStage_Entry() {
+  // The held canopic jars fly into the display; the stage waits for them.
+  if (GetSceneLinks().makeCanopicJarAward) {
+    if (auto jars = GetSceneLinks().makeCanopicJarAward()) AddObject(std::move(jars));
+  }
+}
+
 void SceneClassicBase::OnAdvanceLevel() {
   if (!AreAllObjectsIdle()) return;
   Fire("AdvanceLevel");
@@ -328,7 +335,7 @@ void SceneClassicBase::UpdateMapShootables() {
   if (!allowed) return;
   if (ShouldSpawnArtifact && !m_artifactShot) {
     SpawnMapShootable(true);
-  } else if (scarabs && CampaignDataManager::HasScarab()) {
+  } else if (scarabs && CampaignDataLink::HasScarab()) {
     SpawnMapShootable(false);
   }
 }

@@ -119,7 +119,7 @@ class SceneClassicBase : public SceneWithTrains {
   void Playing_Update();
   void Losing_Update();
   void Winning_Update();
-  void EndOfStage_Entry() {}
+  void EndOfStage_Entry();
   void OnAdvanceLevel();
   void OnGameWonBeginAction();
   void OnGameLostBeginAction();

@@ -64,6 +64,9 @@ struct SceneLinks {
   std::function<AABB2d()> playfieldRect;
   // The ankh coin's point value (the catchables' AnkhCoinPointValue).
   std::function<int()> ankhCoinPointValue;
+  // The show of the canopic jars the player holds at the end of a stage
+  // (the campaign map's CanopicJarAwardManager); idle once it is over.
+  std::function<std::unique_ptr<GameObject>()> makeCanopicJarAward;
 
   AABB2d GetPlayfieldRect() const {
     return playfieldRect ? playfieldRect() : AABB2d(Vector2(0, 0), Vector2(910, 512));

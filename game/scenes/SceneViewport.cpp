@@ -19,6 +19,7 @@
 #include "game/scenes/GameCampaignBehavior.h"
 #include "game/scenes/LevelData.h"
 #include "game/scenes/Scene.h"
+#include "game/scenes/SceneClassicBase.h"
 #include "game/scenes/ScenePuzzle.h"
 #include "game/scenes/SessionResults.h"
 
@@ -227,8 +228,14 @@ void SceneViewport::ShowStageAndLevel() {
   params.Set("Text", FormatStageAndLevel(m_stageIndex, m_levelIndex));
   EventSystem::Get().FireEvent("UIDisplayCurrentStageAndLevel", &params);
   m_scene->UpdateScoreDisplay();
-  // No behaviour shows the canopic jars here: the display is only reset.
-  EventSystem::Get().FireEvent("UIResetCanopicJars");
+  // No behaviour of the game shows the jars here, so the display is only
+  // reset: the jars come back with the end-of-stage award.
+  const bool showJars = m_scene->GetBehaviour() && m_scene->GetBehaviour()->ShowsCanopicJars();
+  if (GetSessionLinks().showCanopicJars) {
+    GetSessionLinks().showCanopicJars(showJars);
+  } else {
+    EventSystem::Get().FireEvent("UIResetCanopicJars");
+  }
   EventSystem::Get().FireEvent("UIDisplayNoChainIndicators");
 }
 
@@ -348,6 +355,13 @@ void SceneViewport::OnPuzzleHelpOK(const NamedParams&) {
 }
 
 void SceneViewport::OnCanopicJarAward(const NamedParams&) {
+  // Only the classic family ends its stage with the jar award, after which
+  // it fires "AdvanceLevel"; the other modes have no stage to end and go on
+  // at once.
+  if (!dynamic_cast<SceneClassicBase*>(m_scene.get())) {
+    EventSystem::Get().FireEvent("AdvanceLevel");
+    return;
+  }
   Screens().GotoScreen("Playing");
   Screens().PushDialog(m_scene->GetHudScreenName());
   Screens().PushDialog("CanopicJarAward");

@@ -83,6 +83,10 @@ struct SessionLinks {
   // Makes the end-of-level results of one session (the statistics'
   // EndOfLevelStatsManager); unset, a session shows no results.
   std::function<std::unique_ptr<SessionResults>()> makeResults;
+  // Resets the display's canopic jars and, when told, shows those the
+  // player holds (StatsManager::ShowCanopicJars); unset, only
+  // "UIResetCanopicJars" is fired.
+  std::function<void(bool show)> showCanopicJars;
 };
 
 SessionLinks& GetSessionLinks();

@@ -7,11 +7,17 @@
 #include <string>
 
 #include "engine/core/EventSystem.h"
+#include "engine/core/Log.h"
 #include "engine/core/NamedParams.h"
 #include "engine/core/NoCaseString.h"
 #include "engine/data/LocalizedString.h"
+#include "engine/files/TeskPath.h"
+#include "engine/render/texture/TextureManager.h"
 #include "game/campaigndata/Artifact.h"
 #include "game/campaigndata/ArtifactsManager.h"
+#include "game/campaigndata/CampaignDataManager.h"
+#include "game/campaigndata/SunDisc.h"
+#include "game/campaigndata/Thief.h"
 #include "game/scenes/SceneViewport.h"
 #include "game/stats/EndOfLevelStatsManager.h"
 #include "game/stats/StatsManager.h"
@@ -32,6 +38,14 @@ void FireWithName(const char* event, const char* key, const std::string& name) {
   EventSystem::Get().FireEvent(event, &params);
 }
 
+// The picture of every found sun disc.
+constexpr char kSunDiscFoundPicture[] = "gfx/artifacts/Sun_Disc_of_Aten_Found";
+
+Texture* LoadPicture(const std::string& name) {
+  TextureManager* textures = TextureManager::Get();
+  return textures ? textures->GetTexture(TeskPath("GameDataPath", name)) : nullptr;
+}
+
 }  // namespace
 
 void EndOfLevelStatsManager::ShowFoundFragmentPage() {
@@ -50,40 +64,83 @@ void EndOfLevelStatsManager::ShowFoundFragmentPage() {
   if (!PushPage("ArtifactFragmentReceived")) OnCheckForFirstArtifactFragment();
 }
 
-void EndOfLevelStatsManager::ShowFoundSunDiscPage() {
-  const std::string disc = Stats()->GetFoundSunDisc();
+bool EndOfLevelStatsManager::ShowFoundSunDiscPage() {
+  const std::string name = Stats()->GetFoundSunDisc();
+  const CampaignDataManager* data = GetCampaignDataManager();
+  const SunDisc* disc = data ? data->GetSunDisc(name) : nullptr;
+  if (!disc) {
+    // Recorded as it came: left set, the page would come back after every
+    // level. Found again by its own event, empty, it is gone.
+    LogSystem::Get().LogColored(Rgba::kRed, "The sun disc '%s' found in this level is not in the campaign data; it is dropped.\n",
+                                name.c_str());
+    FireWithName("FoundSunDisc", "SunDiscName", std::string());
+    return false;
+  }
   NamedParams bag;
   static const char* const kDiscs[][2] = {
       {"SunDisc1", "#SunDiscFound1"}, {"SunDisc2", "#SunDiscFound2"}, {"SunDisc3", "#SunDiscFound3"}};
   for (const auto& entry : kDiscs) {
-    if (CompareNoCase(disc, entry[0]) != 0) continue;
+    if (CompareNoCase(disc->GetName(), entry[0]) != 0) continue;
     UnicodeString text = ExpandLocalizedText(entry[1]);
     text += u"\n";
-    text += ExpandLocalizedText(disc);
+    text += ExpandLocalizedText(disc->GetDisplayName());
     SetText(bag, text);
   }
+  if (Texture* picture = LoadPicture(kSunDiscFoundPicture)) bag.Set("Texture", picture);
   EventSystem::Get().FireEvent("UISetFoundArtifactFragmentText", &bag);
   EventSystem::Get().FireEvent("UISetFoundArtifactFragmentTexture", &bag);
   const bool shown = PushPage("ArtifactFragmentReceived");
-  FireWithName("GiveSunDisc", "SunDiscName", disc);
+  FireWithName("GiveSunDisc", "SunDiscName", disc->GetName());
   if (!shown) OnCheckForFirstArtifactFragment();
+  return true;
 }
 
-void EndOfLevelStatsManager::ShowCapturedThiefPage() {
-  const std::string thief = Stats()->GetTrappedThief();
+bool EndOfLevelStatsManager::ShowCapturedThiefPage() {
+  const std::string name = Stats()->GetTrappedThief();
+  const CampaignDataManager* data = GetCampaignDataManager();
+  const Thief* thief = data ? data->GetThief(name) : nullptr;
+  if (!thief) {
+    LogSystem::Get().LogColored(Rgba::kRed, "The trapped thief '%s' is not in the campaign data; it is dropped.\n",
+                                name.c_str());
+    FireWithName("TrapThief", "ThiefName", std::string());
+    return false;
+  }
+  const CanopicJarInfo jar = data->GetCanopicJarInfo(thief->GetCanopicJar());
+  if (jar.Name.empty()) {
+    // The thief is still caught (its story follows); only its jar, which
+    // nobody could hold, is left out, page and all.
+    LogSystem::Get().LogColored(Rgba::kRed,
+                                "The canopic jar '%s' of the thief '%s' is not in the campaign data; no jar is recovered.\n",
+                                thief->GetCanopicJar().c_str(), thief->GetName().c_str());
+    FireWithName("ReceiveCanopicJar", "JarName", std::string());
+    OnCheckForFirstArtifactFragment();
+    return true;
+  }
   NamedParams bag;
   UnicodeString text = ExpandLocalizedText("#Captured");
-  text += ExpandLocalizedText(thief);
+  text += ExpandLocalizedText(thief->GetDisplayName());
   text += u"\n ";
   text += ExpandLocalizedText("#Recovered");
+  text += ExpandLocalizedText(jar.DisplayName);
   SetText(bag, text);
   EventSystem::Get().FireEvent("UISetFoundArtifactFragmentText", &bag);
-  if (!PushPage("ArtifactFragmentReceived")) OnCheckForFirstArtifactFragment();
+  for (const char* constant : {"CanopicJar01", "CanopicJar02", "CanopicJar03", "CanopicJar04"}) {
+    if (CompareNoCase(jar.Name, constant) != 0) continue;
+    EventSystem::Get().FireEvent(std::string("UIShow") + constant);
+    break;
+  }
+  const bool shown = PushPage("ArtifactFragmentReceived");
+  FireWithName("ReceiveCanopicJar", "JarName", jar.Name);
+  if (!shown) OnCheckForFirstArtifactFragment();
+  return true;
 }
 
 void EndOfLevelStatsManager::OnCheckForFirstArtifactFragment() {
   const StatsManager* stats = Stats();
-  if (stats && stats->GetFragmentsGivenCount() == 1) {
+  // Only the page of the level's own fragment leads here for a first one: a
+  // sun disc or a thief found by a player holding one fragment from an
+  // earlier level does not announce that fragment again.
+  if (stats && stats->GetFragmentsGivenCount() == 1 && !stats->GetLastGivenFragment().empty()) {
     if (PushPage("FirstFragmentReceived")) return;
     EventSystem::Get().FireEvent("ArtifactFragmentReceivedOK");
   } else {
@@ -103,7 +160,8 @@ void EndOfLevelStatsManager::OnArtifactFragmentReceivedOK() {
     return;
   }
   FireWithName("CaptureThief", "ThiefName", thief);
-  FireWithName("DisableSunDisc", "SunDiscName", std::string());
+  const CampaignDataManager* data = GetCampaignDataManager();
+  FireWithName("DisableSunDisc", "SunDiscName", data ? data->GetFirstActiveSunDiscName() : std::string());
   if (!PushPage(thief + "BattleStoryScreen")) DecideRank();
 }
 

@@ -157,20 +157,25 @@ void EndOfLevelStatsManager::ShowResults(const NamedParams& params, Scene& scene
     m_tally.seconds = static_cast<std::int32_t>(winSeconds);
   }
   m_mode = FindEndOfLevelGameMode(mode);
+  if (m_adventure) ShowAdventureProgress();
 
   ComputeLevelResults();
   TallyScores();
+  ShowFirstPage();
+}
 
+void EndOfLevelStatsManager::ShowFirstPage() {
   StatsManager* stats = Stats();
   if (stats && !stats->GetLastGivenFragment().empty()) {
     ShowFoundFragmentPage();
-  } else if (stats && !stats->GetFoundSunDisc().empty()) {
-    ShowFoundSunDiscPage();
-  } else if (stats && m_mode == EndOfLevelGameMode::Battle && !stats->GetTrappedThief().empty()) {
-    ShowCapturedThiefPage();
-  } else {
-    DecideRank();
+    return;
   }
+  if (stats && !stats->GetFoundSunDisc().empty() && ShowFoundSunDiscPage()) return;
+  if (stats && m_mode == EndOfLevelGameMode::Battle && !stats->GetTrappedThief().empty() &&
+      ShowCapturedThiefPage()) {
+    return;
+  }
+  DecideRank();
 }
 
 void EndOfLevelStatsManager::DecideRank() {
@@ -220,11 +225,6 @@ void EndOfLevelStatsManager::OnNewRankOK(const NamedParams&) { ShowEndOfLevelScr
 void EndOfLevelStatsManager::OnStoryReadOK() { DecideRank(); }
 
 void EndOfLevelStatsManager::OnNewPowerupUnlocked(const NamedParams&) { m_newPowerupUnlocked = true; }
-
-// The adventure-progress minimap is the adventure map's own page; the
-// free-play and campaign screens have none to show.
-void EndOfLevelStatsManager::OnShowMinimap() {}
-void EndOfLevelStatsManager::OnHideMinimap() {}
 
 void EndOfLevelStatsManager::OnShowExtendedStatsDialog() {
   FireText("UISetLevelScoreValue", FormatLocalizedUnsigned(m_tally.levelScore, "%u"));

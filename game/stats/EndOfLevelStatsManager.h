@@ -15,9 +15,16 @@
 //                                        // and asks it for ShowResults
 //   EndOfLevelStatsManager results(&stats, &screens);   // tests: given links
 //
+// After an adventure level the results also show the journey between the
+// city the player set out from and the destination: both cities' pictures
+// and a node per path section (complete, current, not yet played), and on
+// request ("ShowMinimap") the minimap with the player's node and the node
+// of a thief on the same stretch.
+//
 // The page sequence lives in EndOfLevelStatsManager.cpp, the tally and the
 // count-ups in EndOfLevelTally.cpp, the found-item pages in
-// EndOfLevelFoundItems.cpp. Main thread only.
+// EndOfLevelFoundItems.cpp, the journey and the minimap in
+// EndOfLevelAdventureProgress.cpp. Main thread only.
 
 #include <cstdint>
 #include <memory>
@@ -31,6 +38,7 @@ class NamedParams;
 class Scene;
 class SessionScreens;
 class StatsManager;
+class Texture;
 
 // The manager's own numbering of the game modes (6 is unused).
 enum class EndOfLevelGameMode : int {
@@ -121,9 +129,16 @@ class EndOfLevelStatsManager : public SessionResults {
   // false, so that the caller goes on to the next one instead of leaving
   // the player on the finished level.
   bool PushPage(const std::string& name);
+  // The first page of the results: a found item's page, else the rank
+  // decision. A found item the campaign data does not know is logged, its
+  // field cleared, and the next rule applies.
+  void ShowFirstPage();
   void ShowFoundFragmentPage();
-  void ShowFoundSunDiscPage();
-  void ShowCapturedThiefPage();
+  bool ShowFoundSunDiscPage();
+  bool ShowCapturedThiefPage();
+  // The journey's pictures and nodes (adventure levels); a path without
+  // sections or a section outside the path is logged and shows nothing.
+  void ShowAdventureProgress();
 
   void OnTallyLevelScore(const NamedParams& params);
   void OnTallyTotalScore(const NamedParams& params);
@@ -149,6 +164,12 @@ class EndOfLevelStatsManager : public SessionResults {
   bool m_totalCountUp = false;
   bool m_newPowerupUnlocked = false;
   bool m_finalAdventureLevel = false;
+  // The journey's pictures, from the texture registry (not owned).
+  Texture* m_startingCityTexture = nullptr;
+  Texture* m_endingCityTexture = nullptr;
+  Texture* m_incompleteNodeTexture = nullptr;
+  Texture* m_currentNodeTexture = nullptr;
+  Texture* m_completeNodeTexture = nullptr;
 
   struct Connections;
   std::unique_ptr<Connections> m_connections;

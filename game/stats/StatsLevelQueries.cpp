@@ -56,10 +56,13 @@ std::uint32_t StatsManager::GetCampaignScore(const std::string& campaignKind) co
 
 std::int32_t StatsManager::GetLevelsPlayedTier() const {
   const CampaignDataManager* data = GetCampaignDataManager();
-  const std::vector<std::uint32_t>* list = data ? data->GetLevelList() : nullptr;
-  // Without a progression list every player is at the first level.
-  if (!list) return 1;
-  return LevelsPlayedTier(*list, static_cast<std::uint32_t>(m_levelsPlayed));
+  // Without a progression list (no adventure file read) every player is at
+  // the first level.
+  if (!data || data->GetProgressionLevels().empty()) return 1;
+  // The thresholds compare unsigned: a line outside 1..10 (-1) is never passed.
+  const std::vector<std::int32_t>& levels = data->GetProgressionLevels();
+  const std::vector<std::uint32_t> thresholds(levels.begin(), levels.end());
+  return LevelsPlayedTier(thresholds, static_cast<std::uint32_t>(m_levelsPlayed));
 }
 
 std::int32_t StatsManager::LevelsPlayedTier(const std::vector<std::uint32_t>& thresholds,

@@ -87,7 +87,27 @@ void StatsManager::Startup() {
   SubscribeEvents();
   AdventureProgressLink::Install(
       {.areAllFragmentsHeld = [this](const std::string& artifact) { return AreAllFragmentsHeld(artifact); },
-             .hasAnyFragment = [this](const std::string& artifact) { return HasAnyFragment(artifact); }});
+       .hasAnyFragment = [this](const std::string& artifact) { return HasAnyFragment(artifact); },
+       .isCityVisited = [this](const std::string& city) { return IsCityVisited(city); },
+       .isArtifactGiven = [this](const std::string& artifact) { return IsArtifactGiven(artifact); },
+       .hasSunDisc = [this](const std::string& disc) { return HasSunDisc(disc); },
+       .isSunDiscDisabled = [this](const std::string& disc) { return IsSunDiscDisabled(disc); },
+       .isThiefGiven = [this](const std::string& thief) { return IsThiefGiven(thief); },
+       .isThiefCaptured = [this](const std::string& thief) { return IsThiefCaptured(thief); },
+       .canopicJarCount = [this] { return GetCanopicJarCount(); },
+       .currentCity = [this] { return GetCurrentCity(); },
+       .hasPlayedMap = [this](const std::string& mapFolder) { return HasPlayedMap(mapFolder); },
+       .isPathSectionReached = [this](const std::string& section) { return IsPathSectionReached(section); },
+       .isSunDiscPlacedAtCity = [this](const std::string& city) { return IsSunDiscPlacedAtCity(city); },
+       .sunDiscCity = [this](const std::string& disc) { return GetSunDiscCity(disc); },
+       .thiefState = [this](const std::string& thief) { return GetThiefState(thief); },
+       .isMapHelpPlayed = [this](const std::string& id) { return IsMapHelpPlayed(id); },
+       .currentPathSection = [this] { return m_currentPathSection; },
+       .destinationCity = [this] { return m_destinationCity; },
+       .foundSunDisc = [this] { return m_foundSunDisc; },
+       .trappedThief = [this] { return m_trappedThief; },
+       .thiefSpawnPath = [this] { return m_thiefSpawnPath; },
+       .adventureDifficulty = [this] { return m_savedAdventureDifficulty; }});
   // From now on the scenes and the level data read the player's statistics.
   StatsLink::Install({.levelsPlayedTier = [this] { return GetLevelsPlayedTier(); },
                       .campaignScore = [this](const std::string& campaign) {

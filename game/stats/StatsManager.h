@@ -29,6 +29,8 @@
 
 #include "engine/core/NoCaseString.h"
 #include "engine/core/app/Subsystem.h"
+#include "game/campaigndata/CampaignRecords.h"
+#include "game/campaigndata/ThiefState.h"
 
 namespace tesk {
 
@@ -37,18 +39,6 @@ class NamedParams;
 class RankTable;
 
 inline constexpr char kStatsSubsystemName[] = "Stats system";
-
-// A thief's saved map state, as the thief reads it back.
-enum CardinalDirection : std::int32_t { NORTH = 0, EAST = 1, SOUTH = 2, WEST = 3, NO_DIRECTION = 4 };
-enum ThiefState : std::int32_t { ROAM = 0, EVADE_PLAYER = 1, EVADE_SUN_DISC = 2, TRAPPED = 3, CAPTURED = 4 };
-
-struct ThiefSaveState {
-  std::string pathSection;
-  std::string sourceCity;
-  std::string destinationCity;
-  CardinalDirection direction = NO_DIRECTION;
-  ThiefState state = ROAM;
-};
 
 class StatsManager : public SubsystemImplementation {
  public:
@@ -119,6 +109,18 @@ class StatsManager : public SubsystemImplementation {
   bool HasSeenHiddenPathRevealed() const { return m_hasSeenHiddenPathRevealed; }
   bool IsCliffhangerPlayed() const { return m_cliffhangerPlayed; }
   std::int32_t GetPathsCompleted() const { return m_pathsCompleted; }
+
+  // --- The adventure campaign's place and pending steps -------------------
+  const std::string& GetDestinationCity() const { return m_destinationCity; }
+  const std::string& GetCurrentPathSection() const { return m_currentPathSection; }
+  const std::string& GetStoryName() const { return m_storyName; }
+  const std::string& GetTutorialName() const { return m_tutorialName; }
+  // The artifact whose fragments were all given and that is still to be
+  // assembled ("" when none).
+  const std::string& GetLastCompletedArtifact() const { return m_lastCompletedArtifact; }
+  double GetAdventurePlayTime() const { return m_adventurePlayTime; }
+  // The campaign counts the play time between two of its steps.
+  void AddAdventurePlayTime(double seconds) { m_adventurePlayTime += seconds; }
 
   // --- Rank ---------------------------------------------------------------
   RankTable* GetRankTable() const { return m_rankTable.get(); }

@@ -138,9 +138,9 @@ void StatsManager::OnCityReached(const NamedParams& params) {
   const CampaignDataManager* campaign = GetCampaignDataManager();
   if (!name.empty() && campaign) {
     const CityInfo city = campaign->GetCityInfo(name);
-    if (!city.name.empty()) {
-      if (!IsCityVisited(name)) m_visitedCities.push_back(city.name);
-      m_currentCity = city.name;
+    if (!city.Name.empty()) {
+      if (!IsCityVisited(name)) m_visitedCities.push_back(city.Name);
+      m_currentCity = city.Name;
       m_currentPathSection.clear();
       m_destinationCity.clear();
     }

@@ -10,6 +10,7 @@
 #include "game/campaigndata/Artifact.h"
 #include "game/campaigndata/ArtifactsManager.h"
 #include "game/campaigndata/CampaignDataManager.h"
+#include "game/campaigndata/SunDisc.h"
 #include "game/stats/NameLists.h"
 #include "game/stats/StatsManager.h"
 
@@ -20,14 +21,6 @@ namespace {
 const std::string* FindValue(const StatsManager::NameMap& map, const std::string& key) {
   auto it = map.find(NoCaseString(key));
   return it == map.end() ? nullptr : &it->second;
-}
-
-CardinalDirection DirectionFromText(const std::string& text) {
-  if (SameName(text, "NORTH")) return NORTH;
-  if (SameName(text, "SOUTH")) return SOUTH;
-  if (SameName(text, "EAST")) return EAST;
-  if (SameName(text, "WEST")) return WEST;
-  return NO_DIRECTION;
 }
 
 ThiefState StateFromText(const std::string& text) {
@@ -133,8 +126,8 @@ bool StatsManager::HasAnyFragment(std::string artifact) const {
   if (!SameName(artifact, kArtifactSunDiscOfAten)) return false;
   const CampaignDataManager* campaign = GetCampaignDataManager();
   if (!campaign) return false;
-  for (const std::string& disc : campaign->GetSunDiscNames()) {
-    if (HasSunDisc(disc)) return true;
+  for (const auto& disc : campaign->GetSunDiscs()) {
+    if (HasSunDisc(disc->GetName())) return true;
   }
   return false;
 }

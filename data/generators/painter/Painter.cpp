@@ -236,6 +236,41 @@ void Canvas::Stamp(const Canvas& other, int x, int y) {
         for (int sx = 0; sx < other.Width(); ++sx) Blend(x + sx, y + sy, other.At(sx, sy));
 }
 
+Canvas Canvas::Resized(int width, int height) const {
+    width = std::max(width, 1);
+    height = std::max(height, 1);
+    Canvas out(width, height);
+    const float sx = static_cast<float>(m_width) / static_cast<float>(width);
+    const float sy = static_cast<float>(m_height) / static_cast<float>(height);
+    // Overlap of source cell [i, i + 1) with [from, to).
+    auto overlap = [](int i, float from, float to) {
+        return std::max(0.0f, std::min(to, static_cast<float>(i + 1)) - std::max(from, static_cast<float>(i)));
+    };
+    for (int y = 0; y < height; ++y) {
+        const float y0 = y * sy, y1 = (y + 1) * sy;
+        for (int x = 0; x < width; ++x) {
+            const float x0 = x * sx, x1 = (x + 1) * sx;
+            Colour sum{0, 0, 0, 0};
+            float weight = 0.0f;
+            for (int j = static_cast<int>(y0); j < m_height && j < y1; ++j) {
+                const float wy = overlap(j, y0, y1);
+                for (int i = static_cast<int>(x0); i < m_width && i < x1; ++i) {
+                    const float w = wy * overlap(i, x0, x1);
+                    if (w <= 0.0f) continue;
+                    const Colour& c = At(i, j);
+                    sum.r += c.r * w;
+                    sum.g += c.g * w;
+                    sum.b += c.b * w;
+                    sum.a += c.a * w;
+                    weight += w;
+                }
+            }
+            if (weight > 0.0f) out.At(x, y) = Colour{sum.r / weight, sum.g / weight, sum.b / weight, sum.a / weight};
+        }
+    }
+    return out;
+}
+
 tesk::ImageData Canvas::ToImage(tesk::ImageDataType type) const {
     const std::size_t bpp = tesk::BytesPerPixelOf(type);
     tesk::ImageData image;

@@ -124,6 +124,10 @@ public:
                          const Colour& rim);
     // Draws `other` over this canvas with its top-left corner at (x, y).
     void Stamp(const Canvas& other, int x, int y);
+    // The whole canvas scaled to width x height (both at least 1): each new
+    // pixel is the average of the part of this canvas it covers, weighted by
+    // area, so a reduced picture keeps its colours and stays smooth.
+    Canvas Resized(int width, int height) const;
 
     // The pixels as RGBA, RGB or gray (luminance) bytes.
     tesk::ImageData ToImage(tesk::ImageDataType type) const;

@@ -218,6 +218,46 @@ TEST(GeneratedData, TheSamplePicturesReadBackInTheirFormats) {
     EXPECT_LT(fs::file_size(folder.Path() / "gfx/backgrounds/river.tga"), 256u * 128u * 4u / 2);
 }
 
+// Every map folder's thumbnail is its background reduced: a small JPEG that
+// reads back, with the background's colours (its mean colour within a few
+// steps, the same bright and dark halves).
+TEST(GeneratedData, EveryMapHasAThumbnailOfItsBackground) {
+    const fs::path maps = BinaryDir() / "bin" / "data" / "maps";
+    if (!fs::exists(maps)) GTEST_SKIP() << "no built data folder";
+    auto decode = [](const fs::path& file, tesk::ImageData& image) {
+        const std::string bytes = tesk::testing::ReadWholeFile(file);
+        auto codec = tesk::Factory<tesk::ImageDataLoadSave>::Create("jpg");
+        return !bytes.empty() &&
+               codec->Decode(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), file.string(), image);
+    };
+    // Mean of each channel over the left or right half of the picture.
+    auto mean = [](const tesk::ImageData& image, bool right, int channel) {
+        const int w = image.GetWidth(), h = image.GetHeight(), bpp = 3;
+        double sum = 0;
+        for (int y = 0; y < h; ++y)
+            for (int x = right ? w / 2 : 0; x < (right ? w : w / 2); ++x)
+                sum += image.GetPixels()[(static_cast<std::size_t>(y) * w + x) * bpp + channel];
+        return sum / (static_cast<double>(h) * (w / 2));
+    };
+    int checked = 0;
+    for (const auto& entry : fs::directory_iterator(maps)) {
+        const fs::path back = entry.path() / "BACK_01.jpg";
+        if (!fs::exists(back)) continue;
+        ++checked;
+        tesk::ImageData background, thumb;
+        ASSERT_TRUE(decode(back, background)) << back;
+        ASSERT_TRUE(decode(entry.path() / "thumb_back_01.jpg", thumb)) << entry.path().filename();
+        ASSERT_EQ(thumb.GetDataType(), tesk::IMAGE_DATA_RGB);
+        EXPECT_EQ(thumb.GetWidth(), 228) << entry.path().filename();
+        EXPECT_EQ(thumb.GetHeight(), 128) << entry.path().filename();
+        for (bool right : {false, true})
+            for (int channel = 0; channel < 3; ++channel)
+                EXPECT_NEAR(mean(thumb, right, channel), mean(background, right, channel), 4.0)
+                    << entry.path().filename() << (right ? " right" : " left") << " channel " << channel;
+    }
+    EXPECT_GE(checked, 3);
+}
+
 TEST(Painter, ShapesLandWhereTheyAreDrawn) {
     Canvas c(32, 32);
     c.Disc(Point{16, 16}, 8.5f, Colour::Bytes(255, 0, 0));
@@ -245,6 +285,41 @@ TEST(Painter, ShapesLandWhereTheyAreDrawn) {
     sphere.ShadedDisc(Point{16, 16}, 14, Colour::Bytes(200, 40, 40));
     // Lit from the upper left: brighter there than at the lower right.
     EXPECT_GT(sphere.At(10, 10).r, sphere.At(22, 22).r);
+}
+
+// Reducing a canvas averages the area each new pixel covers: sharp halves
+// stay apart, a pixel straddling the border gets the mix of what it covers,
+// and sizes that do not divide evenly lose no colour at the edges.
+TEST(Painter, ResizedAveragesTheAreaEachPixelCovers) {
+    const Colour red = Colour::Bytes(255, 0, 0), blue = Colour::Bytes(0, 0, 255);
+    Canvas halves(8, 4);
+    halves.Rect(0, 0, 4, 4, red);
+    halves.Rect(4, 0, 8, 4, blue);
+    const struct {
+        int width, height, x, y;
+        float r, b;
+    } cases[] = {
+        {4, 2, 0, 0, 1.0f, 0.0f},   // halved: the left half stays red
+        {4, 2, 3, 1, 0.0f, 1.0f},   // and the right half blue
+        {3, 1, 1, 0, 0.5f, 0.5f},   // the middle of three covers both halves equally
+        {3, 1, 0, 0, 1.0f, 0.0f},   // an uneven size: the first third is all red
+        {3, 1, 2, 0, 0.0f, 1.0f},   // the last third all blue
+        {1, 1, 0, 0, 0.5f, 0.5f},   // one pixel: the mean of the whole
+        {16, 8, 7, 3, 1.0f, 0.0f},  // enlarged: each pixel takes the one it lies in
+        {16, 8, 8, 3, 0.0f, 1.0f},
+    };
+    for (const auto& c : cases) {
+        const Canvas out = halves.Resized(c.width, c.height);
+        ASSERT_EQ(out.Width(), c.width);
+        ASSERT_EQ(out.Height(), c.height);
+        EXPECT_NEAR(out.At(c.x, c.y).r, c.r, 1e-5f) << c.width << "x" << c.height << " at " << c.x;
+        EXPECT_NEAR(out.At(c.x, c.y).b, c.b, 1e-5f) << c.width << "x" << c.height << " at " << c.x;
+        EXPECT_NEAR(out.At(c.x, c.y).a, 1.0f, 1e-5f) << c.width << "x" << c.height << " at " << c.x;
+    }
+    // A size of zero is taken as one pixel, not a canvas without pixels.
+    const Canvas tiny = halves.Resized(0, 0);
+    EXPECT_EQ(tiny.Width(), 1);
+    EXPECT_EQ(tiny.Height(), 1);
 }
 
 TEST(Painter, NoiseAndRandomNumbersRepeat) {

@@ -1,6 +1,4 @@
-// The campaign data's stand-in: every non-empty name is a city as spelled,
-// hiding changes nothing, there are no sun discs; the newest one is the
-// running one.
+// The running campaign data is the newest one that still exists.
 
 #include <gtest/gtest.h>
 
@@ -8,20 +6,6 @@
 
 namespace tesk {
 namespace {
-
-TEST(CampaignDataManagerTest, EveryNonEmptyNameIsACityAsSpelled) {
-  CampaignDataManager data;
-  const struct {
-    const char* asked;
-    const char* name;
-  } cases[] = {{"Memphis", "Memphis"}, {"mEmPhIs", "mEmPhIs"}, {"", ""}, {"Two Words", "Two Words"}};
-  for (const auto& c : cases) EXPECT_EQ(data.GetCityInfo(c.asked).name, c.name);
-  data.HidePath("Kashgar_Hotan");
-  data.HideCity("Hotan");
-  EXPECT_EQ(data.GetCityInfo("Hotan").name, "Hotan");
-  EXPECT_TRUE(data.GetCityInfo("Hotan").visible);
-  EXPECT_TRUE(data.GetSunDiscNames().empty());
-}
 
 TEST(CampaignDataManagerTest, TheRunningOneIsTheNewestThatStillExists) {
   EXPECT_EQ(GetCampaignDataManager(), nullptr);

@@ -12,6 +12,7 @@
 #include "engine/platform/input/InputEvent.h"
 #include "game/campaigns/CampaignBehavior.h"
 #include "game/campaigns/CampaignLevelSession.h"
+#include "game/campaigns/tests/QuietScene.h"
 #include "game/campaigns/SceneViewportSession.h"
 #include "game/campaigns/SingleLevelCampaign.h"
 #include "game/scenes/LevelData.h"
@@ -59,19 +60,7 @@ TEST_F(CampaignBehaviorTest, TheNamePicksTheBehaviourAndUnknownDifficultiesFallB
   }
 }
 
-// A scene that plays nothing; the fake session counts what the campaign asks.
-class QuietScene : public Scene {
- public:
-  QuietScene(LevelData* level, GameCampaignBehavior* behaviour) : Scene(level, behaviour) {}
-  void StartGame() override {}
-  const char* GetModeName() const override { return "Classic"; }
-  std::string GetHudScreenName() const override { return "Playing"; }
-  std::string GetLevelIntroScreenName() const override { return ""; }
-  void Update(double, double) override {}
-  void EnqueueDraw(RenderQueue&) override {}
-  void UpdateVisuals() override {}
-};
-
+// The fake session counts what the campaign asks.
 struct SessionLog {
   int made = 0, alive = 0, advanced = 0, updates = 0, draws = 0;
   bool consume = true;
@@ -174,6 +163,37 @@ TEST_F(SingleLevelCampaignTest, ThePlayedLevelIsShownAsTheFirstOfTheFirstStage) 
   listener.disconnect();
 }
 
+// The installed session passes the campaign's "last level" flag on: only
+// the session made for it completes the campaign when its level is won
+// (the adventure's "Hotan" level), with the difficulty's name.
+TEST_F(SingleLevelCampaignTest, OnlyTheFinalLevelsSessionCompletesItsCampaign) {
+  InstallSceneViewportSession();
+  for (bool finalLevel : {false, true}) {
+    SCOPED_TRACE(finalLevel ? "final level" : "other level");
+    std::vector<std::string> completed;
+    EventConnection listener =
+        EventSystem::Get().RegisterHandler("adventureCampaignComplete", [&](const NamedParams& params) {
+          std::string difficulty;
+          params.Get("Difficulty", &difficulty);
+          completed.push_back(difficulty);
+        });
+    std::unique_ptr<GameCampaignBehavior> behaviour = CreateGameCampaignBehavior("adventure", "hard");
+    std::unique_ptr<CampaignLevelSession> session =
+        MakeCampaignLevelSession(std::make_unique<QuietScene>(nullptr, behaviour.get()), 1, 1, false, finalLevel);
+    ASSERT_NE(session, nullptr);
+    session->AdvanceToNextLevel();
+    EventSystem::Get().FireEvent("OnGameWon");
+    if (finalLevel) {
+      ASSERT_EQ(completed.size(), 1u);
+      EXPECT_EQ(completed[0], "Hard");  // as the statistics count it
+    } else {
+      EXPECT_TRUE(completed.empty());
+    }
+    session.reset();
+    listener.disconnect();
+  }
+}
+
 TEST_F(SingleLevelCampaignTest, InvalidLevelsAreReportedAndFinishAtOnce) {
   struct Case {
     const char* level;
@@ -233,6 +253,23 @@ TEST_F(SingleLevelCampaignTest, RestartLevelReplacesTheSessionAndNextLevelFinish
   // A restart after "NextLevel" plays again.
   EventSystem::Get().FireEvent("RestartLevel");
   EXPECT_FALSE(campaign.IsFinished());
+}
+
+// The tally of a level played with the adventure's rules goes on through
+// "TestForCliffhanger": outside the adventure that is the way on, as
+// "NextLevel" is (the player is not left on the tally).
+TEST_F(SingleLevelCampaignTest, TheTallysWayOnThroughTheCliffhangerTestFinishesTheLevel) {
+  for (const char* event : {"NextLevel", "TestForCliffhanger"}) {
+    SCOPED_TRACE(event);
+    TestCampaign campaign("Vale01", "classic", "easy");
+    campaign.Start();
+    ASSERT_FALSE(campaign.IsFinished());
+    EventSystem::Get().FireEvent(event);
+    EXPECT_TRUE(campaign.IsFinished());
+    EXPECT_EQ(campaign.GetFailureText(), "");
+  }
+  // A campaign that is gone no longer answers.
+  EventSystem::Get().FireEvent("TestForCliffhanger");
 }
 
 // A level whose reader gives up with an error (a damaged file the player

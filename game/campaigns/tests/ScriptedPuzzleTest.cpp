@@ -324,5 +324,40 @@ TEST_F(ScriptedPuzzle, APuzzleWithoutTrainsIsSolvedAtOnce) {
   EXPECT_EQ(treasures, 0);
 }
 
+// The other puzzles of the sample puzzle list, each solved by its shots in
+// the order its file's comment gives, every train cleared, no shot spare.
+struct SamplePuzzle {
+  const char* level;
+  std::vector<Aim> solution;
+};
+
+void PrintTo(const SamplePuzzle& puzzle, std::ostream* out) { *out << puzzle.level; }
+
+class SamplePuzzles : public ScriptedPuzzle, public ::testing::WithParamInterface<SamplePuzzle> {};
+
+TEST_P(SamplePuzzles, AreSolvedByTheirSolutions) {
+  if (!fs::exists(data / "maps" / "ValePuzzle" / "path.trk")) GTEST_SKIP() << "the sample data is not built";
+  const SamplePuzzle& puzzle = GetParam();
+  ASSERT_TRUE(Start(puzzle.level)) << campaign->GetFailureText();
+  EXPECT_EQ(scene->GetLevelAmmoCount(), static_cast<int>(puzzle.solution.size()));
+  Play(puzzle.solution);
+  EXPECT_EQ(fired.size(), puzzle.solution.size());
+  ASSERT_EQ(wonEvents.Count("OnGameWon"), 1) << ::testing::PrintToString(wonEvents.events);
+  EXPECT_EQ(wonEvents.Count("TrainDestroyed"), 2);
+  EXPECT_EQ(scene->GetRemainingAmmoCount(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sample, SamplePuzzles,
+                         ::testing::Values(SamplePuzzle{"Vale02",
+                                                        {{"Ledge01", "Red"},
+                                                         {"Ledge01", "Blue"},
+                                                         {"Ledge02", "Green"},
+                                                         {"Ledge02", "Yellow"}}},
+                                           SamplePuzzle{"Vale03",
+                                                        {{"Ledge01", "Purple"},
+                                                         {"Ledge01", "Red"},
+                                                         {"Ledge02", "Blue"}}}),
+                         [](const ::testing::TestParamInfo<SamplePuzzle>& info) { return info.param.level; });
+
 }  // namespace
 }  // namespace tesk::scenetests

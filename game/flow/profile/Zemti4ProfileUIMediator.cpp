@@ -180,9 +180,8 @@ void Zemti4ProfileUIMediator::OnShow() {
   if (!HasProfiles()) {
     Fire("DisableMainMenuItems");
     Fire("DoPlayCinematics");
+    // The game plays the intro, then asks the new player's name.
     Fire("CampaignRequested");
-    // Until an introduction plays, the new player types a name at once.
-    PushDialog("NewPlayer");
   }
   if (GameVarManager* vars = GameVarManager::Get()) vars->SaveGameVars();
   DisplayAvailableProfiles();

@@ -1,6 +1,7 @@
 // The sample level in the running game under X, played as a player plays it:
-// "Play" on the main menu starts the classic level "Vale01"; "-Load" starts
-// it directly; Escape pauses and un-pauses it; "RestartLevel" plays it anew
+// the console's "Load" (bound to F6) starts the classic level "Vale01" from
+// the main menu ("Play" there leads to the mode choice); "-Load" starts it
+// directly; Escape pauses and un-pauses it; "RestartLevel" plays it anew
 // without leaving it and "NextLevel" ends the single level and returns to
 // the menus; closing the window in a level or in the menus ends the game
 // with the settings and bindings saved. Where the game is is read from its
@@ -65,15 +66,19 @@ class LevelEndToEnd : public DrivenGameTest {
 };
 
 TEST_F(LevelEndToEnd, PlayStartsTheLevelWhichPausesRestartsAndEndsIntoTheMenus) {
-  Game game(program, Arguments({}), folder);
+  Game game(program, Arguments({"-bind", "F6", "Load Vale01 classic medium"}), folder);
   ASSERT_TRUE(game.Started());
   ASSERT_TRUE(game.FindWindow()) << game.Output();
   ASSERT_TRUE(NameAPlayer(game)) << game.LastStack() << "\n" << game.Output();
+  // The new player's adventure has come and gone already: the game states
+  // are counted from here.
+  const auto logged = [&game](const char* line) { return CountOccurrences(game.Log(), line); };
+  const std::size_t started = logged(kStartsPlaying), left = logged(kLeavesTheLevel),
+                    backInMenus = logged(kBackInTheMenus);
 
-  // "Play" is the main menu's selected button.
-  game.Keys("Return");
+  game.Keys("F6");
   ASSERT_TRUE(game.WaitForOutput(kPlaying, 1, Game::kPatience)) << game.Output();
-  EXPECT_TRUE(game.WaitForLog(kStartsPlaying)) << game.Log();
+  EXPECT_TRUE(game.WaitForLog(kStartsPlaying, started + 1)) << game.Log();
   ASSERT_TRUE(game.WaitForStack({"Playing", "Classic_Hud", "HowToPlayClassic"}))
       << game.LastStack() << "\n" << game.Output();
   game.Keys("Return");
@@ -93,13 +98,13 @@ TEST_F(LevelEndToEnd, PlayStartsTheLevelWhichPausesRestartsAndEndsIntoTheMenus) 
   ASSERT_TRUE(restarted);
   ASSERT_FALSE(restarted->empty());
   EXPECT_EQ(restarted->front(), "Playing") << game.LastStack();
-  EXPECT_EQ(game.Log().find(kLeavesTheLevel), std::string::npos) << game.Log();
+  EXPECT_EQ(logged(kLeavesTheLevel), left) << game.Log();
 
   // NextLevel ends the single level: back through the menu loading to the
   // main menu.
   game.Keys("F10");
-  EXPECT_TRUE(game.WaitForLog(kLeavesTheLevel)) << game.Log();
-  EXPECT_TRUE(game.WaitForLog(kBackInTheMenus)) << game.Log();
+  EXPECT_TRUE(game.WaitForLog(kLeavesTheLevel, left + 1)) << game.Log();
+  EXPECT_TRUE(game.WaitForLog(kBackInTheMenus, backInMenus + 1)) << game.Log();
   EXPECT_TRUE(game.WaitForStack({"MainMenu"})) << game.LastStack() << "\n" << game.Output();
   EXPECT_EQ(CountOccurrences(game.Output(), kPlaying), 2u) << game.Output();
 

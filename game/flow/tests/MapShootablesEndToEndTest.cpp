@@ -130,10 +130,10 @@ TEST_F(MapShootablesEndToEnd, TheReticleAChestAndThePyramidTipShowAndHowToPlayIs
   // A new player plays the level once: the how-to-play screen comes and is
   // closed; quitting keeps it seen in the player's profile.
   {
-    Game game(program, Arguments({}), folder, "first.txt");
+    Game game(program, Arguments({"-bind", "F8", "Load Vale01 classic medium"}), folder, "first.txt");
     ASSERT_TRUE(game.FindWindow()) << game.Output();
     ASSERT_TRUE(game.NameTheFirstPlayer("Ada")) << game.LastStack() << "\n" << game.Output();
-    game.Keys("Return");  // "Play"
+    game.Keys("F8");  // the level from the main menu ("Play" leads to the mode choice)
     ASSERT_TRUE(game.WaitForStack(kHowToPlay)) << game.LastStack() << "\n" << game.Output();
     EXPECT_TRUE(game.WaitForLog(kShowsHowToPlay));
     game.Click(512, 512);

@@ -8,6 +8,7 @@
 // Once the trains have rolled in, shots at random places make a match and
 // the first chain-indicator lamp lights; then the game runs at a tenth of
 // its speed, so that screenshots keep up, and these are seen in turn:
+//   - the train blocker: a spiked ball at the track's last section;
 //   - a falling pickup: the scarab body with the fireball's icon on it;
 //   - the scorpion: it starts at the track's end and runs back along the
 //     track (seen on the inner runs, farther back on later screenshots) to
@@ -15,7 +16,6 @@
 //   - the fireball: held on the shooter (its glow there) with its reticle,
 //     a ring of fire about the train above; fired, it explodes where it
 //     hits (fire on the screen) and empties that stretch of the train;
-//   - the train blocker: a spiked ball at the track's last section;
 //   - the sandstorm: its wall of sand rises from the bottom, dusting the
 //     groove of the lowest run first and of the run above it later.
 // What happened and where is read from the game's developer log (its
@@ -145,6 +145,23 @@ class PowerupsEndToEnd : public WindowManagedGameTest {
     return count;
   }
 
+  // Points of a grid of 2 in the box of half-size `half` about `at` whose
+  // colour differs clearly from the same point of an earlier screenshot.
+  static int CountChanged(const Game& game, const fs::path& earlier, const fs::path& shot, Point at, int half) {
+    std::vector<std::pair<Point, Rgb>> was;
+    for (int y = std::max(0, at.y - half); y < std::min(768, at.y + half); y += 2) {
+      for (int x = std::max(0, at.x - half); x < std::min(1024, at.x + half); x += 2) {
+        if (const std::optional<Rgb> p = game.PixelOf(earlier, x, y)) was.emplace_back(Point{x, y}, *p);
+      }
+    }
+    int count = 0;
+    for (const auto& [point, old] : was) {
+      const std::optional<Rgb> p = game.PixelOf(shot, point.x, point.y);
+      if (p && std::abs(p->r - old.r) + std::abs(p->g - old.g) + std::abs(p->b - old.b) > 90) ++count;
+    }
+    return count;
+  }
+
   // The middle of the points in the box that pass the test; none when
   // there are fewer than 10.
   static std::optional<Point> Centre(const Game& game, const fs::path& shot, Point at, int half,
@@ -241,6 +258,25 @@ TEST_F(PowerupsEndToEnd, PickupsSpecialShotsStormBlockersScorpionAndTheChainLamp
 
   ASSERT_TRUE(game.PressAndWaitForLog("F10", "Setting ApplicationTimescale to 0.1x"));
 
+  // The train blocker: a spiked iron ball at the track's last section,
+  // where there was only the groove before. It comes first, while the
+  // trains are still far from the track's end: on a loaded machine the
+  // shooting above takes long at full speed, and later the trains' head
+  // may have reached the end and hidden the ball.
+  ASSERT_TRUE(game.Screenshot(folder / "before-blocker.png"));
+  ASSERT_TRUE(game.PressAndWaitForLog("F8", "POWERUP: a track blocker at"));
+  const std::optional<Point> blocker = PointAfter(game.Log(), "POWERUP: a track blocker at");
+  ASSERT_TRUE(blocker);
+  EXPECT_LT(Count(game, folder / "before-blocker.png", *blocker, 45, IsIron), 20);
+  // The ball is iron grey, but may show tinted red, so it is seen as the
+  // groove covered where it lies (it rolls back a little as it settles).
+  int iron = 0;
+  EXPECT_TRUE(game.ScreenshotsUntil(folder / "poll.png", Game::kPatience, [&](const fs::path& shot) {
+    iron = CountChanged(game, folder / "before-blocker.png", shot, *blocker, 45);
+    return iron >= 80;
+  })) << "blocker " << iron << " near (" << blocker->x << ", " << blocker->y << ")\n" << Events(game.Log());
+  Keep("blocker.png");
+
   // A falling pickup: the scarab body with the fireball's icon, about the
   // middle of the field where it was dropped.
   ASSERT_TRUE(game.PressAndWaitForLog("F12", "CATCHABLE: a powerup 'fireball'"));
@@ -318,20 +354,6 @@ TEST_F(PowerupsEndToEnd, PickupsSpecialShotsStormBlockersScorpionAndTheChainLamp
     return left * 4 < before;
   })) << "balls near the hit: " << before << " before, " << left << " after";
   Keep("emptied.png");
-
-  // The train blocker: a spiked iron ball at the track's last section,
-  // where there was only the groove before.
-  ASSERT_TRUE(game.Screenshot(folder / "before-blocker.png"));
-  ASSERT_TRUE(game.PressAndWaitForLog("F8", "POWERUP: a track blocker at"));
-  const std::optional<Point> blocker = PointAfter(game.Log(), "POWERUP: a track blocker at");
-  ASSERT_TRUE(blocker);
-  EXPECT_LT(Count(game, folder / "before-blocker.png", *blocker, 45, IsIron), 20);
-  int iron = 0;
-  EXPECT_TRUE(game.ScreenshotsUntil(folder / "poll.png", Game::kPatience, [&](const fs::path& shot) {
-    iron = Count(game, shot, *blocker, 45, IsIron);
-    return iron >= 80;
-  })) << "iron " << iron << " near (" << blocker->x << ", " << blocker->y << ")";
-  Keep("blocker.png");
 
   // The sandstorm: its wall rises from the bottom. Of the groove seen in
   // two bands as it starts, the outer run's bottom (y 590 to 650) and the

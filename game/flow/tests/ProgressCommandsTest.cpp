@@ -10,8 +10,11 @@
 
 #include "engine/core/console/EngineGameVars.h"
 #include "engine/core/tests/console/ConsoleTestSupport.h"
+#include "game/campaigndata/AdventureProgressLink.h"
 #include "game/campaigndata/ArtifactsManager.h"
 #include "game/campaigndata/CampaignDataManager.h"
+#include "game/campaigndata/SunDisc.h"
+#include "game/campaigndata/tests/CampaignDataTestSupport.h"
 #include "game/flow/TheGame.h"
 #include "game/stats/EventStat.h"
 #include "game/stats/StatDefinitions.h"
@@ -26,6 +29,7 @@ class ProgressCommandsTest : public testing::ConsoleTest {
   void SetUp() override {
     ConsoleTest::SetUp();
     Developer = false;
+    AddTestCities(campaignData, kAdventureCityNames);
     catalogue.LoadText(
         "Artifact Scarab\n{\n  DisplayName \"Scarab\"\n  NumberOfFragments 2\n  TexturePath \"gfx/artifacts/\"\n"
         "  TextureFragmentPrefix \"scarab\"\n  TextureNormal \"scarab\"\n  TextureHighlight \"scarab_highlight\"\n"
@@ -103,6 +107,30 @@ TEST_F(ProgressCommandsTest, AllCitiesMakeATravelerAndAGivenDiscIsNoLongerWaitin
   EXPECT_EQ(peer.levelsPlayed(), 12);
   Run("SetLevelsPlayed lots");
   EXPECT_EQ(peer.levelsPlayed(), 0);
+}
+
+TEST_F(ProgressCommandsTest, PlaceSunDiscPlacesTheFirstActiveDiscWhateverTheUsageNoteNames) {
+  for (const char* name : {"SunDisc1", "SunDisc2", "SunDisc3"}) {
+    campaignData.AddSunDisc(std::make_unique<SunDisc>(name, name, "", "", 1, "", "", ""));
+  }
+  // The discs ask the statistics what the player holds, as once started.
+  AdventureProgressLink::Install({.hasSunDisc = [this](const std::string& disc) { return stats->HasSunDisc(disc); },
+                                  .isSunDiscDisabled = [this](const std::string& disc) {
+                                    return stats->IsSunDiscDisabled(disc);
+                                  }});
+  // None held: an empty disc name, placed nowhere.
+  Run("PlaceSunDisc Memphis");
+  EXPECT_EQ(stats->GetSunDiscAtCity("Memphis"), "");
+
+  // Held and disabled discs are passed over; the city is the only word read.
+  Run("GiveSunDisc SunDisc1");
+  Run("GiveSunDisc SunDisc3");
+  Run("DisableSunDisc SunDisc1");
+  Run("PlaceSunDisc Tyre");
+  EXPECT_EQ(stats->GetSunDiscAtCity("Tyre"), "SunDisc3");
+  EXPECT_EQ(stats->GetSunDiscCity("SunDisc3"), "Tyre");
+  EXPECT_EQ(stats->GetSunDiscAtCity("Memphis"), "");
+  AdventureProgressLink::Remove();
 }
 
 }  // namespace

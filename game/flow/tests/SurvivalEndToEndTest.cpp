@@ -97,6 +97,9 @@ TEST_F(SurvivalEndToEnd, TimedSurvivalCountsDownAndTheStormEndsTheWonLevel) {
   ASSERT_TRUE(game.FindWindow()) << game.Output();
   ASSERT_TRUE(game.WaitForStack({"Playing", "Survival_Hud", "HowToPlaySurvival"}))
       << game.LastStack() << "\n" << game.Output();
+  // The control panel lies over the timer; close it, then see a frame without it.
+  ASSERT_TRUE(game.CloseControlPanel()) << game.Output();
+  ASSERT_TRUE(game.WaitForStack({"Playing", "Survival_Hud", "HowToPlaySurvival"})) << game.LastStack();
 
   const fs::path intro = folder / "survival-intro.png";
   ASSERT_TRUE(game.Screenshot(intro));
@@ -163,6 +166,9 @@ TEST_F(SurvivalEndToEnd, EndlessCountsUpWithoutACountdown) {
   ASSERT_TRUE(game.FindWindow()) << game.Output();
   ASSERT_TRUE(game.WaitForStack({"Playing", "Survival_Hud", "HowToPlayEndless"}))
       << game.LastStack() << "\n" << game.Output();
+  // The control panel lies over the timer; close it, then see a frame without it.
+  ASSERT_TRUE(game.CloseControlPanel()) << game.Output();
+  ASSERT_TRUE(game.WaitForStack({"Playing", "Survival_Hud", "HowToPlayEndless"})) << game.LastStack();
   const fs::path intro = folder / "endless-intro.png";
   ASSERT_TRUE(game.Screenshot(intro));
   const std::vector<bool> start = TimerPattern(game, intro);

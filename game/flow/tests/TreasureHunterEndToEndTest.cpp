@@ -94,6 +94,9 @@ TEST_F(TreasureHunterEndToEnd, TheTimerRunsTrainsComeFromTheWaysInAndClearedTrai
   ASSERT_TRUE(game.WaitForOutput("Finished starting up", 1, Game::kPatience)) << game.Output();
   ASSERT_TRUE(game.FindWindow()) << game.Output();
   ASSERT_TRUE(game.WaitForStack(kHowToPlay)) << game.LastStack() << "\n" << game.Output();
+  // The control panel lies over the timer; close it, then see a frame without it.
+  ASSERT_TRUE(game.CloseControlPanel()) << game.Output();
+  ASSERT_TRUE(game.WaitForStack(kHowToPlay)) << game.LastStack();
 
   // The how-to-play parchment in the middle; the whole minute beside the
   // pause button.

@@ -504,6 +504,58 @@ TEST_F(ClassicSceneTest, TheSessionShowsIntroHowToPlayAndThenPlays) {
   EXPECT_TRUE(session->GetScene()->HasStarted());
 }
 
+// The display's canopic jars are reset (no behaviour shows them during
+// play) through the statistics when they are installed, else by the reset
+// event alone.
+TEST_F(ClassicSceneTest, TheSessionResetsTheCanopicJarDisplay) {
+  std::vector<bool> shows;
+  GetSessionLinks().showCanopicJars = [&](bool show) { shows.push_back(show); };
+  EventRecorder events({"UIResetCanopicJars"});
+  Make<SceneClassic>("Classic");
+  session = std::make_unique<SceneViewport>(scene.release(), 1, 1, false);
+  session->Start();
+  ASSERT_FALSE(shows.empty());
+  EXPECT_EQ(std::count(shows.begin(), shows.end(), true), 0);
+  EXPECT_EQ(events.Count("UIResetCanopicJars"), 0);
+
+  session.reset();
+  GetSessionLinks().showCanopicJars = nullptr;
+  Make<SceneClassic>("Classic");
+  session = std::make_unique<SceneViewport>(scene.release(), 1, 1, false);
+  session->Start();
+  EXPECT_GE(events.Count("UIResetCanopicJars"), 1);
+}
+
+// The end of the stage: the session shows the display with the award's
+// screen over it, and the scene fires "AdvanceLevel" once the award (made
+// through the scene links) is over.
+TEST_F(ClassicSceneTest, TheEndOfTheStageShowsTheJarAwardThenAdvances) {
+  struct Award : GameObject {
+    explicit Award(const bool& done) : done(done) {}
+    bool IsIdle() const override { return done; }
+    const bool& done;
+  };
+  bool done = false;
+  GetSceneLinks().makeCanopicJarAward = [&]() -> std::unique_ptr<GameObject> { return std::make_unique<Award>(done); };
+  profile.SetSeenHowToPlay("Classic");
+  Make<SceneClassic>("Classic");
+  session = std::make_unique<SceneViewport>(scene.release(), 1, 1, false);
+  session->Start();
+  Frame();
+  Frame();
+  ASSERT_EQ(session->GetState(), SceneViewport::kPlaying);
+  EventRecorder events({"AdvanceLevel"});
+  screens.log.clear();
+  EventSystem::Get().FireEvent("BeginEndOfStage");
+  EXPECT_EQ(screens.log, (std::vector<std::string>{"goto Playing", "push Classic_Hud", "push CanopicJarAward"}));
+  for (int i = 0; i < 5; ++i) Frame();
+  EXPECT_EQ(events.Count("AdvanceLevel"), 0);
+  done = true;
+  for (int i = 0; i < 50 && events.Count("AdvanceLevel") == 0; ++i) Frame();
+  EXPECT_EQ(events.Count("AdvanceLevel"), 1);
+  GetSceneLinks().makeCanopicJarAward = nullptr;
+}
+
 TEST_F(ClassicSceneTest, ASeenOrMissingHowToPlayGoesStraightToPlay) {
   profile.SetSeenHowToPlay("Classic");
   Make<SceneClassic>("Classic");

@@ -15,7 +15,7 @@
 #include "engine/render/RecordingRenderer.h"
 #include "engine/render/texture/TextureManager.h"
 #include "game/playfield/MapShootable.h"
-#include "game/scenes/CampaignDataManager.h"
+#include "game/scenes/CampaignDataLink.h"
 #include "game/scenes/ClassicLevelData.h"
 #include "game/scenes/GameCampaignBehavior.h"
 #include "game/scenes/LevelMapMaker.h"
@@ -93,7 +93,7 @@ class MapShootableSceneTest : public DataTest {
     scene.reset();
     GetSceneLinks() = SceneLinks();
     GetSceneTrainLinks() = SceneTrainLinks();
-    CampaignDataManager::SetHasScarab(nullptr);
+    CampaignDataLink::SetHasScarab(nullptr);
     minTime.value = 20.0f;
     maxTime.value = 25.0f;
     textures.Shutdown();
@@ -224,7 +224,7 @@ TEST_F(MapShootableSceneTest, GoldenScarabsNeedTheCampaignAndTheScarabArtifact) 
   const Case cases[] = {{false, true, false}, {true, false, false}, {true, true, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << "adventure " << c.adventure << ", scarab " << c.hasScarab);
-    CampaignDataManager::SetHasScarab([&c] { return c.hasScarab; });
+    CampaignDataLink::SetHasScarab([&c] { return c.hasScarab; });
     coins.clear();
     std::unique_ptr<GameCampaignBehavior> campaign =
         c.adventure ? std::make_unique<AdventureGameCampaignBehavior>() : std::make_unique<GameCampaignBehavior>("Freeplay");

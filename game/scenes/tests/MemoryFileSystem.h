@@ -22,6 +22,7 @@ class MemoryTree : public FileTree {
   explicit MemoryTree(std::string alias) : FileTree(std::move(alias), false) {}
 
   void Put(const std::string& name, std::string text) { m_files[ToLower(name)] = std::move(text); }
+  void Remove(const std::string& name) { m_files.erase(ToLower(name)); }
 
   std::string GetRootPath() const override { return "memory"; }
   bool DoesFileExist(const TeskPath& path) override {

@@ -333,3 +333,44 @@ TEST_F(SurvivalSceneTest, AWonLevelEndsWithTheStormThenTheWonEvents) {
 
 }  // namespace
 }  // namespace tesk::scenetests
+
+namespace tesk::scenetests {
+namespace {
+
+// Stands for the end-of-stage jar award: busy until told.
+class BusyAward : public GameObject {
+ public:
+  explicit BusyAward(bool& done) : m_done(done) {}
+  bool IsIdle() const override { return m_done; }
+
+ private:
+  bool& m_done;
+};
+
+// The end of the stage waits for the jar award the campaign map installs,
+// also in the frame that makes it, and goes on once it is over.
+TEST_F(SurvivalSceneTest, TheEndOfTheStageWaitsForTheCanopicJarAward) {
+  bool awardDone = false;
+  int made = 0;
+  GetSceneLinks().makeCanopicJarAward = [&]() -> std::unique_ptr<GameObject> {
+    ++made;
+    return std::make_unique<BusyAward>(awardDone);
+  };
+  EventRecorder events({"AdvanceLevel"});
+  SceneSurvival* survival = Playing(timed);
+  // Straight from play, as the end-of-level screens may ask for it.
+  EventSystem::Get().FireEvent("BeginEndOfStage");
+  ASSERT_EQ(survival->GetFlowState(), SceneClassicBase::kEndOfStage);
+  EXPECT_EQ(made, 1);
+  for (int frame = 0; frame < 10; ++frame) Frame(0.1);
+  EXPECT_EQ(events.Count("AdvanceLevel"), 0);
+  EXPECT_EQ(survival->GetFlowState(), SceneClassicBase::kEndOfStage);
+  awardDone = true;
+  for (int frame = 0; frame < 50 && events.Count("AdvanceLevel") == 0; ++frame) Frame(0.1);
+  EXPECT_EQ(events.Count("AdvanceLevel"), 1);
+  EXPECT_EQ(survival->GetFlowState(), SceneClassicBase::kIdle);
+  EXPECT_EQ(made, 1);
+}
+
+}  // namespace
+}  // namespace tesk::scenetests

@@ -87,6 +87,14 @@ std::vector<std::string> LinesOf(Kind kind) {
   return lines;
 }
 
+// The widgets of the adventure's journey, which show with the minimap.
+bool IsOnJourneyPanel(const std::string& widget) {
+  for (const char* prefix : {"Minimap", "StartingCity", "EndingCity", "Node", "Traveller", "Thief"}) {
+    if (widget.rfind(prefix, 0) == 0) return true;
+  }
+  return false;
+}
+
 class ResultsPages : public uitests::UITest {
  protected:
   void SetUp() override {
@@ -185,6 +193,7 @@ TEST_F(ResultsPages, TheEntranceStartsTheCountUpsAsTheScoreLinesArrive) {
     EXPECT_TRUE(levelLineShownWhenCounting) << end.name;
     for (const auto& widget : Screen(end.name)->GetWidgets()) {
       if (widget->GetName() == "NewItemsUnlocked") continue;  // shown by the results alone
+      if (IsOnJourneyPanel(widget->GetName())) continue;       // shown with the minimap
       EXPECT_FALSE(widget->IsHiddenNow()) << end.name << ": " << widget->GetName();
     }
     ui->PopDialogs(1);
@@ -210,23 +219,40 @@ TEST_F(ResultsPages, TheNewWaresLineFollowsTheResults) {
   }
 }
 
-// Free play: details, play again, main menu. The campaigns' screens go on
-// to the next level instead of playing again.
+// Free play: details, play again, main menu. The adventure's screens go on
+// to the next level instead of playing again; the puzzle series goes on to
+// its next puzzle, plays the puzzle again or ends the series.
 TEST_F(ResultsPages, TheButtonsLeadWhereTheModesPlayerGoesNext) {
-  Spy({"ShowExtendedStatsDialog", "ReturnToMainMenu", "QuitToMainMenu"});
+  Spy({"ShowExtendedStatsDialog", "ReturnToMainMenu", "QuitToMainMenu", "NextPuzzleLevel", "RestartLevel",
+       "EndPuzzleMode", "TestForCliffhanger", "BeginEndOfStage"});
   struct Case {
     Kind kind;
+    const char* screen;  // null: every screen of the kind
     std::vector<std::pair<const char*, std::string>> buttons;  // widget, what it does
   };
   const Case cases[] = {
-      {Kind::FreePlay, {{"Details", "ShowExtendedStatsDialog"}, {"Again", "RestartLevel:"}, {"Menu", "ReturnToMainMenu"}}},
-      {Kind::Battle, {{"Details", "ShowExtendedStatsDialog"}, {"Again", "RestartLevel:"}, {"Menu", "ReturnToMainMenu"}}},
-      {Kind::Puzzle, {{"Details", "ShowExtendedStatsDialog"}, {"Next", "NextLevel:"}, {"Menu", "ReturnToMainMenu"}}},
-      {Kind::Adventure, {{"Details", "ShowExtendedStatsDialog"}, {"Next", "NextLevel:"}, {"Menu", "QuitToMainMenu"}}},
+      {Kind::FreePlay, nullptr,
+       {{"Details", "ShowExtendedStatsDialog"}, {"Again", "RestartLevel:"}, {"Menu", "ReturnToMainMenu"}}},
+      {Kind::Battle, nullptr,
+       {{"Details", "ShowExtendedStatsDialog"}, {"Again", "RestartLevel:"}, {"Menu", "ReturnToMainMenu"}}},
+      {Kind::Puzzle, nullptr,
+       {{"Details", "ShowExtendedStatsDialog"},
+        {"Next", "NextPuzzleLevel"},
+        {"Restart", "RestartLevel"},
+        {"Menu", "EndPuzzleMode"}}},
+      // On the way the adventure ends the stage (the canopic jar award,
+      // after which the cliffhanger test runs), or plays the level again.
+      {Kind::Adventure, "EndOfLevelAdventureClassic",
+       {{"Details", "ShowExtendedStatsDialog"},
+        {"Replay", "RestartLevel"},
+        {"Next", "BeginEndOfStage"},
+        {"Menu", "QuitToMainMenu"}}},
+      {Kind::Adventure, "EndOfLevelAdventureFinal",
+       {{"Details", "ShowExtendedStatsDialog"}, {"Next", "NextLevel:"}, {"Menu", "QuitToMainMenu"}}},
   };
   for (const EndScreen& end : kEndScreens) {
     for (const Case& c : cases) {
-      if (c.kind != end.kind) continue;
+      if (c.kind != end.kind || (c.screen && std::string(c.screen) != end.name)) continue;
       for (const auto& [button, effect] : c.buttons) {
         fired.clear();
         calls.clear();
@@ -284,6 +310,104 @@ TEST_F(ResultsPages, TheDetailsShowTheFiguresAndTheOneTextOfTheLevelsMode) {
   ASSERT_TRUE(Widget("ExtendedStats", "Close")->ExecuteAction("enter"));
   Frames(1.0);
   EXPECT_EQ(StackNames(), std::vector<std::string>{"Base"});
+}
+
+// The adventure's journey: for every path length the nodes, the traveller
+// over the current node and a thief on its own node come and go with the
+// minimap; the "Journey" button, there while the results have a journey,
+// asks for it and the panel's button hides it.
+TEST_F(ResultsPages, TheJourneyShowsOnlyTheNodesAndMarkersOfItsPath) {
+  const std::string screen = "EndOfLevelAdventureClassic";
+  ui->PushDialog(screen, {});
+  Frames(1.0);
+  auto shown = [&](const std::string& widget) {
+    UIWidget* w = Widget(screen, widget);
+    EXPECT_TRUE(w) << widget;
+    return w && !w->IsHiddenNow();
+  };
+  for (int n = 1; n <= 5; ++n) {
+    const std::string count = std::to_string(n);
+    const int here = (n + 1) / 2, thief = n;
+    for (const char* event : {"UIShowMinimap"}) EventSystem::Get().FireEvent(event);
+    EventSystem::Get().FireEvent("UIShow" + count + "Nodes");
+    EventSystem::Get().FireEvent("UIShowCurrentLocation" + count + std::to_string(here));
+    if (thief != here) EventSystem::Get().FireEvent("UIShowThiefLocation" + count + std::to_string(thief));
+    EXPECT_TRUE(shown("MinimapFrame") && shown("StartingCity") && shown("EndingCity") && shown("MinimapClose"));
+    for (int m = 1; m <= 5; ++m) {
+      for (int k = 1; k <= m; ++k) {
+        const std::string node = std::to_string(m) + std::to_string(k);
+        EXPECT_EQ(shown("Node" + node), m == n) << "path of " << n << ": node " << node;
+        EXPECT_EQ(shown("Traveller" + node), m == n && k == here) << "path of " << n << ": node " << node;
+        EXPECT_EQ(shown("Thief" + node), m == n && k == thief && thief != here) << "path of " << n << ": " << node;
+      }
+    }
+    for (const std::string& event :
+         {std::string("UIHideMinimap"), "UIHide" + count + "Nodes", std::string("UIHideCurrentLocation"),
+          std::string("UIHideThiefLocation")}) {
+      EventSystem::Get().FireEvent(event);
+    }
+    for (int k = 1; k <= n; ++k) {
+      const std::string node = count + std::to_string(k);
+      EXPECT_FALSE(shown("Node" + node) || shown("Traveller" + node) || shown("Thief" + node)) << node;
+    }
+    EXPECT_FALSE(shown("MinimapFrame") || shown("StartingCity") || shown("MinimapClose"));
+  }
+  // The button shows once the results sent a journey, until the next level.
+  EXPECT_FALSE(shown("Minimap"));
+  EventSystem::Get().FireEvent("UISetEndingCityTexture");
+  EXPECT_TRUE(shown("Minimap"));
+  EventSystem::Get().FireEvent("NewLevel");
+  EXPECT_FALSE(shown("Minimap")) << "a level at a city has no journey";
+  EventSystem::Get().FireEvent("UISetEndingCityTexture");
+  Spy({"ShowMinimap", "HideMinimap"});
+  ASSERT_TRUE(Widget(screen, "Minimap")->ExecuteAction("enter"));
+  ASSERT_TRUE(Widget(screen, "MinimapClose")->ExecuteAction("enter"));
+  EXPECT_EQ(fired, (std::vector<std::string>{"ShowMinimap", "HideMinimap"}));
+}
+
+// The found-item page of the adventure's map screens: a thief's page after
+// a fragment's shows the thief's jar without the fragment's picture, and a
+// fragment's page after it the picture without the jar.
+class FoundItemPage : public uitests::UITest {
+ protected:
+  void SetUp() override {
+    UITest::SetUp();
+    SetUIImageLibrary(&pictures);
+    const fs::path data = DataFolder();
+    ParseBuffer styles(Read(data / "UIStyles.txt"), "UIStyles.txt");
+    styles.StripComments();
+    ParseWidgetStyles(styles);
+    ui->BuildScreensFromTexts({{"UIScreens/test.txt", "screen Base { widget Label L { mins 0 0 size 10 10 } }\n"},
+                               {"UIScreens/CampaignMap.txt", Read(data / "UIScreens/CampaignMap.txt")}});
+    ui->SetScreensBuilt();
+    ui->GotoScreen("Base", "", {}, true);
+  }
+  bool Shown(const std::string& widget) {
+    UIWidget* w = Widget("ArtifactFragmentReceived", widget);
+    EXPECT_TRUE(w) << widget;
+    return w && !w->IsHiddenNow();
+  }
+  AnyPicture pictures;
+  uitests::FakeTexture fragment{32, 32};
+};
+
+TEST_F(FoundItemPage, EachPageShowsOnlyItsOwnPictureOrJar) {
+  auto page = [&](bool withPicture, const char* jar) {
+    NamedParams bag;
+    bag.Set("Text", std::string("found"));
+    if (withPicture) bag.Set("Texture", static_cast<Texture*>(&fragment));
+    EventSystem::Get().FireEvent("UISetFoundArtifactFragmentText", &bag);
+    if (withPicture) EventSystem::Get().FireEvent("UISetFoundArtifactFragmentTexture", &bag);
+    if (jar) EventSystem::Get().FireEvent(std::string("UIShow") + jar);
+  };
+  page(true, nullptr);  // a fragment
+  EXPECT_TRUE(Shown("Picture"));
+  page(false, "CanopicJar03");  // a thief with its jar
+  EXPECT_FALSE(Shown("Picture"));
+  EXPECT_TRUE(Shown("CanopicJar03"));
+  page(true, nullptr);  // a sun disc
+  EXPECT_TRUE(Shown("Picture"));
+  for (const char* jar : {"CanopicJar01", "CanopicJar02", "CanopicJar03", "CanopicJar04"}) EXPECT_FALSE(Shown(jar));
 }
 
 // Every text key the results pages name is in the English strings.

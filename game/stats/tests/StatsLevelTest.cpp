@@ -338,13 +338,13 @@ TEST(StatsLevelsPlayedTierTest, TheFirstProgressionLevelNotPassedAnswers) {
 
 TEST_F(StatsLevelTest, TheTierReadsTheCampaignDatasProgressionList) {
   EXPECT_EQ(manager.GetLevelsPlayedTier(), 1) << "no list loaded: the first progression level";
-  campaignData.SetLevelList({5, 10, 20});
+  campaignData.SetProgressionLevels({5, 10, 20});
   for (int i = 0; i < 12; ++i) {
     Fire("NewLevel", LevelBag("Classic", "Vale01"));
     Fire("LevelComplete", Bag("MapName", std::string("Vale01")));
   }
   EXPECT_EQ(manager.GetLevelsPlayedTier(), 2);
-  campaignData.SetLevelList({});
+  campaignData.SetProgressionLevels({100});
   EXPECT_EQ(manager.GetLevelsPlayedTier(), -1);
 }
 
@@ -393,7 +393,7 @@ TEST_F(StatsLevelTest, TheScenesReadTheStatisticsWhileTheyRun) {
     Repeat("OnShotMatch", 3, Bag("Player", PLAYER_1));
     EXPECT_EQ(StatsLink::GetCampaignScore("Classic"), 40);
     EXPECT_EQ(StatsLink::GetMatchStreak(), 3);
-    campaignData.SetLevelList({});
+    campaignData.SetProgressionLevels({100});
     EXPECT_EQ(StatsLink::GetLevelsPlayedTier(), -1);
   }
   EXPECT_EQ(StatsLink::GetCampaignScore("Classic"), 0);

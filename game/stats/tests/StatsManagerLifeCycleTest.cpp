@@ -12,6 +12,7 @@
 #include "engine/core/EventSystem.h"
 #include "engine/platform/profile/ProfileStreams.h"
 #include "game/campaigndata/CampaignDataManager.h"
+#include "game/campaigndata/tests/CampaignDataTestSupport.h"
 #include "game/stats/EventStat.h"
 #include "game/stats/RankTable.h"
 #include "game/stats/StatDefinitions.h"
@@ -184,6 +185,7 @@ TEST(StatsManagerLifeCycleTest, EventsOfAProfileReadOnTheLoadingThreadReachTheir
 TEST(StatsManagerLifeCycleTest, ACityReachedOnALoaderThreadIsRecordedOnTheMainThread) {
   MainThreadScope mainThread;
   CampaignDataManager campaignData;
+  AddTestCities(campaignData, {"Memphis"});
   StatsManager manager;
   StatsManagerTestPeer peer(manager);
   manager.ResetStats();

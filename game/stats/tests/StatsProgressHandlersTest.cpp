@@ -10,6 +10,7 @@
 #include "engine/core/EventSystem.h"
 #include "engine/core/NamedParams.h"
 #include "game/campaigndata/CampaignDataManager.h"
+#include "game/campaigndata/tests/CampaignDataTestSupport.h"
 #include "game/stats/EventStat.h"
 #include "game/stats/StatsManager.h"
 #include "game/stats/tests/StatsManagerTestPeer.h"
@@ -30,10 +31,12 @@ NamedParams Bag(std::initializer_list<std::pair<const char*, std::string>> value
 class StatsProgressHandlersTest : public ::testing::Test {
  protected:
   StatsProgressHandlersTest() : peer(manager) {
+    AddTestCities(campaignData, kAdventureCityNames);
+    for (int i = 1; i <= 18; ++i) AddTestCities(campaignData, {"City" + std::to_string(i)});
     manager.ResetStats();
     peer.Subscribe();
   }
-  CampaignDataManager campaignData;  // knows every city by the name asked
+  CampaignDataManager campaignData;
   StatsManager manager;
   StatsManagerTestPeer peer;
 };

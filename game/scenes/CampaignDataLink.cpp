@@ -1,4 +1,4 @@
-#include "game/scenes/CampaignDataManager.h"
+#include "game/scenes/CampaignDataLink.h"
 
 #include <utility>
 
@@ -13,11 +13,11 @@ std::function<bool()>& HasScarabAnswer() {
 
 }  // namespace
 
-bool CampaignDataManager::HasScarab() {
+bool CampaignDataLink::HasScarab() {
   const std::function<bool()>& answer = HasScarabAnswer();
   return answer && answer();
 }
 
-void CampaignDataManager::SetHasScarab(std::function<bool()> answer) { HasScarabAnswer() = std::move(answer); }
+void CampaignDataLink::SetHasScarab(std::function<bool()> answer) { HasScarabAnswer() = std::move(answer); }
 
 }  // namespace tesk

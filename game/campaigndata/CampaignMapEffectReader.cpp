@@ -1,0 +1,50 @@
+// The reader of "maps/CampaignMaps/Main/CampaignMapEffectInfo.txt": one
+// MapEffectInfo per "MapEffect" block, appended in file order, each in the
+// layer above the map's cities and paths or below them.
+
+#include <string>
+
+#include "engine/core/Log.h"
+#include "engine/core/NoCaseString.h"
+#include "engine/core/ParseBuffer.h"
+#include "engine/core/math/Rgba.h"
+#include "engine/data/GameDataParser.h"
+#include "engine/files/PlatformFileSystem.h"
+#include "engine/files/TeskPath.h"
+#include "game/campaigndata/CampaignDataManager.h"
+#include "game/campaigndata/CampaignMapBlocks.h"
+
+namespace tesk {
+
+void CampaignDataManager::ParseCampaignMapEffectFile(const TeskPath& path) {
+  const PlatformFileSystem* fs = GetFileSystem();
+  if (!fs || !fs->DoesFileExist(path)) return;
+  GameDataParser parser(path);
+  parser.AddBlockHandler("MapEffect", [this](ParseBuffer& buffer) { ParseCampaignMapEffect(buffer); });
+  parser.Parse();
+}
+
+void CampaignDataManager::ParseCampaignMapEffect(ParseBuffer& buffer) {
+  MapEffectInfo effect;
+  effect.Name = ReadBlockName(buffer);
+  std::string layer;
+  GameDataParser block(buffer);
+  block.AddRequiredKey("EffectName", effect.EffectName);
+  block.AddRequiredKey("Position", effect.Position);
+  block.AddRequiredKey("Velocity", effect.Velocity);
+  block.AddRequiredKey("Layer", layer);
+  block.ParseBlock();
+  if (CompareNoCase(layer, "Above") == 0) {
+    effect.Layer = 1;
+  } else if (CompareNoCase(layer, "Below") == 0) {
+    effect.Layer = 0;
+  } else {
+    // Drawn below the map's objects, as a "Below" effect.
+    effect.Layer = 0;
+    LogSystem::Get().LogColored(
+        Rgba::kYellow, "CampaignDataManager::ParseCampaignMapEffect - Invalid layer specified in CampaignMapEffectInfo.txt.\n");
+  }
+  AddMapEffect(std::move(effect));
+}
+
+}  // namespace tesk

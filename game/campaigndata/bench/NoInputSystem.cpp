@@ -1,0 +1,10 @@
+// The campaign data's benchmarks run without the platform's input subsystem (it
+// lives in the platform layer, linked into the program only).
+
+#include "engine/platform/input/InputSubsystem.h"
+
+namespace tesk {
+
+PlatformInputSystem* GetInputSystem() { return nullptr; }
+
+}  // namespace tesk

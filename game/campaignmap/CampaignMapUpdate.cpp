@@ -1,0 +1,264 @@
+// The campaign map's frame: time, drifting effects, the help queue (which
+// doubles as the map's timed sequencer), the view scrolled after the
+// scryer, clicks, and the hit tests the scryer uses.
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/console/GameVar.h"
+#include "engine/fx/effects/EffectEmitter.h"
+#include "engine/fx/sound/SoundSystem2D.h"
+#include "engine/platform/input/InputCodes.h"
+#include "engine/platform/input/InputEvent.h"
+#include "engine/render/Texture.h"
+#include "engine/ui/GameUI.h"
+#include "game/campaigndata/ArtifactsManager.h"
+#include "game/campaigndata/CampaignDataManager.h"
+#include "game/campaigndata/SunDisc.h"
+#include "game/campaigndata/Thief.h"
+#include "game/campaignmap/CampaignMap.h"
+#include "game/campaignmap/CampaignMapSupport.h"
+#include "game/campaignmap/CampaignMapViewArea.h"
+#include "game/campaignmap/Scryer.h"
+#include "game/playfield/Map.h"
+
+namespace tesk {
+
+using namespace campaignmap;
+
+GameVarStreamableType<float> CampaignMapAmountOfScreenEdgeToDisplay("CampaignMapAmountOfScreenEdgeToDisplay", 0.5f,
+                                                                    false, "(No description)");
+
+namespace {
+float DistanceSquared(const Vector2& a, const Vector2& b) {
+  const Vector2 d = a - b;
+  return d.x * d.x + d.y * d.y;
+}
+float Distance(const Vector2& a, const Vector2& b) { return std::sqrt(DistanceSquared(a, b)); }
+}  // namespace
+
+void CampaignMap::Update(float frameStep) {
+  const double dt = frameStep;
+  m_scryer->UpdateEffects(dt);
+  m_animTime += frameStep;
+  if (CampaignDataManager* data = GetCampaignDataManager()) {
+    for (const auto& thief : data->GetThieves()) {
+      if (thief->IsOnMap()) thief->Update(frameStep);
+    }
+    for (const auto& disc : data->GetSunDiscs()) {
+      if (disc->IsOnMap()) disc->Update(frameStep);
+    }
+  }
+  for (MapEffectInstance& effect : m_mapEffects) {
+    Vector2 p = effect.position + effect.velocity * frameStep;
+    if (p.x < -100.0f) {
+      p.x = 1400.0f;
+    } else if (p.x > 1400.0f) {
+      p.x = 0.0f;
+    }
+    if (p.y < -100.0f || p.y > 600.0f) p.y = 0.0f;
+    effect.position = p;
+    if (effect.emitter) {
+      effect.emitter->SetPosition(p);
+      effect.emitter->Update(dt);
+    }
+  }
+  if (m_currentHelp.type == MapHelpStep::kTimed) m_currentHelp.elapsed += frameStep;
+}
+
+void CampaignMap::UpdateSequence() {
+  m_scryer->Update();
+  UpdateView();
+  if (m_currentHelp.shown) {
+    switch (m_currentHelp.type) {
+      case MapHelpStep::kPersistent:
+      case MapHelpStep::kMouseOver:
+        if (!m_helpQueue.empty()) m_currentHelp.shown = false;
+        break;
+      case MapHelpStep::kTimed:
+        if (m_currentHelp.duration < m_currentHelp.elapsed) m_currentHelp.shown = false;
+        break;
+      default:
+        m_currentHelp.shown = false;
+        break;
+    }
+    if (m_currentHelp.shown) return;
+  }
+  RunNextHelpStep();
+}
+
+void CampaignMap::RunNextHelpStep() {
+  if (SameName(m_currentHelp.id, "DelayForTransition") && !m_currentHelp.shown) {
+    m_currentHelp.id.clear();
+    Fire("CampaignMapReady");
+  }
+  if (SameName(m_currentHelp.id, "DelayForRevealHiddenCity") && !m_currentHelp.shown) {
+    m_currentHelp.id.clear();
+    Fire("RevealHiddenCity");
+  }
+  if (m_helpQueue.empty()) {
+    if (m_persistentHelp.shown) m_helpQueue.push_back(m_persistentHelp);
+    m_helpTakenFromQueue = false;
+    return;
+  }
+  m_currentHelp = m_helpQueue.front();
+  m_helpQueue.pop_front();
+  m_helpTakenFromQueue = true;
+}
+
+Vector2 CampaignMap::GetDrawOffset() const { return m_map ? m_map->GetOffset() : Vector2(); }
+
+void CampaignMap::UpdateView() {
+  if (!m_map) return;
+  Vector2 p = m_scryer->GetPosition();
+  const AABB2d vis = GetVisibleCanvasRect();
+  const Vector2 visSize = vis.GetSize();
+  const Vector2 origin = GetPlayAreaOrigin();
+  Texture* background = m_map->GetBackground();
+  const float backgroundHeight = background ? background->GetHeight() : 0.0f;
+  const float scale = backgroundHeight > 0.0f ? visSize.y / backgroundHeight : 1.0f;
+  const Vector2 mapSize = background ? background->GetSize() * scale : visSize;
+
+  p.x = std::clamp(p.x, origin.x, origin.x + mapSize.x);
+  p.y = std::clamp(p.y, 0.0f, mapSize.y);
+  m_scryer->SetPosition(p);
+
+  const float w = 2.0f * CampaignMapAmountOfScreenEdgeToDisplay.value * mapSize.x;
+  const float m = (mapSize.x - w) * 0.5f;
+  float t = 0.0f;
+  if (p.x <= m) {
+    t = 0.0f;
+  } else if (p.x >= m + w) {
+    t = 1.0f;
+  } else {
+    t = (p.x - m) / w;
+  }
+  const Vector2 offset = Vector2((visSize.x - mapSize.x) * t, 0.0f) - origin + vis.mins;
+  m_map->SetOffset(offset);
+  if (GameUI* ui = GetGameUI()) ui->SetCursorPositionOverride(p + offset + m_scryer->GetHotspotOffset());
+}
+
+bool CampaignMap::HandleInput(const InputEvent& event) {
+  if (!m_inputEnabled || event.type != INPUT_EVENT_PRESSED || event.code != INPUT_MOUSE_BUTTON_LEFT) return false;
+  if (IsCampaignMapGamePaused()) return false;
+  if (GameUI* ui = GetGameUI()) {
+    UIScreen* panel = ui->FindScreen("CampaignMapCity");
+    if (panel && ui->IsScreenActive(panel)) return false;
+  }
+  const Vector2 point = m_scryer->GetHotspot();
+  const float radius = m_scryer->GetDetectionRadius();
+  CityInfo city;
+  if (FindCityAt(point, radius, &city)) {
+    if (SoundSystem2D* sounds = GetSoundSystem()) sounds->PlaySound("ButtonClick");
+    OnCityClicked(city, true);
+    return true;
+  }
+  CampaignDataManager* data = GetCampaignDataManager();
+  const StatsManager* stats = Progress();
+  if (data && stats) {
+    for (const auto& disc : data->GetSunDiscs()) {
+      if (!disc->IsOnMap()) continue;
+      Vector2 position;
+      GetCityPoint(data->GetCityInfo(disc->GetCity()), position);
+      position += Vector2(0.0f, -40.0f);
+      if (Distance(position, point) <= 32.0f) {
+        FireText("CampaignMapArtifactSelected", "ArtifactName", "SunDiscOfAten");
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+bool CampaignMap::FindCityAt(const Vector2& point, float radius, CityInfo* outCity) const {
+  CampaignDataManager* data = GetCampaignDataManager();
+  if (!data || !m_map) return false;
+  float best = radius * radius;
+  bool found = false;
+  for (const CityInfo& city : data->GetCities()) {
+    Vector2 cityPoint;
+    if (!GetCityPoint(city, cityPoint)) continue;
+    const float d = DistanceSquared(point, cityPoint);
+    if (d <= best) {
+      best = d;
+      found = true;
+      if (outCity) *outCity = city;
+    }
+  }
+  return found;
+}
+
+std::string CampaignMap::GetScryerTarget(const Vector2& point, float maxDistance) const {
+  std::string result;
+  CityInfo city;
+  if (FindCityAt(m_scryer->GetHotspot(), m_scryer->GetDetectionRadius(), &city)) {
+    Vector2 cityPoint;
+    if (city.Visible && GetCityPoint(city, cityPoint) && (city.MapState == 1 || city.MapState == 2)) {
+      result = city.Name;
+    }
+  }
+  float best = maxDistance;
+  CampaignDataManager* data = GetCampaignDataManager();
+  const StatsManager* stats = Progress();
+  if (data && stats) {
+    for (const auto& thief : data->GetThieves()) {
+      if (!thief->IsOnMap()) continue;
+      const float d = Distance(thief->GetPosition(), point);
+      if (d <= best) {
+        result = thief->GetName();
+        best = d;
+      }
+    }
+    for (const auto& disc : data->GetSunDiscs()) {
+      if (!disc->IsOnMap()) continue;
+      Vector2 position;
+      GetCityPoint(data->GetCityInfo(disc->GetCity()), position);
+      position += Vector2(0.0f, -40.0f);
+      const float d = Distance(position, point);
+      if (d <= best) {
+        result = disc->GetName();
+        best = d;
+      }
+    }
+  }
+  if (Distance(m_playerPosition, point) <= best) result = "Player";
+  return result;
+}
+
+std::string CampaignMap::FindNearestFragment(const Vector2& point, float maxDistance,
+                                             const std::string& artifact) const {
+  ArtifactsManager* artifacts = GetArtifactsManager();
+  CampaignDataManager* data = GetCampaignDataManager();
+  const StatsManager* stats = Progress();
+  if (!artifacts || !data || !stats || !artifacts->GetArtifact(artifact)) return std::string();
+  std::string result;
+  float best = maxDistance;
+  for (const CampaignDataManager::PathSectionInfo& section : data->GetPathSections()) {
+    const std::string& fragment = section.ArtifactFragment;
+    if (fragment.empty() || stats->IsFragmentGiven(fragment) || !artifacts->IsFragmentOfArtifact(fragment, artifact)) {
+      continue;
+    }
+    Vector2 position;
+    if (!GetPathSectionMidPoint(section.Name, position)) continue;
+    const float d = Distance(position, point);
+    if (d <= best) {
+      best = d;
+      result = fragment;
+    }
+  }
+  for (const CityInfo& city : data->GetCities()) {
+    const std::string& fragment = city.ArtifactFragment;
+    if (fragment.empty() || stats->IsFragmentGiven(fragment) || !artifacts->IsFragmentOfArtifact(fragment, artifact)) {
+      continue;
+    }
+    Vector2 position;
+    if (!GetCityPoint(city, position)) continue;
+    const float d = Distance(position, point);
+    if (d <= best) {
+      best = d;
+      result = fragment;
+    }
+  }
+  return result;
+}
+
+}  // namespace tesk

@@ -1,0 +1,145 @@
+// The campaign map's frame and input: drifting effects wrapping round the
+// map, the pointer following the mouse only while the system cursor is
+// hidden, the view scrolled after the pointer, and which clicks are taken.
+#include "engine/core/console/GameVar.h"
+#include "engine/platform/input/InputCodes.h"
+#include "engine/platform/input/InputEvent.h"
+#include "game/campaignmap/tests/CampaignMapTestSupport.h"
+#include "game/playfield/Map.h"
+
+namespace tesk {
+extern GameVarStreamableType<float> CampaignMapAmountOfScreenEdgeToDisplay;
+}
+
+namespace tesk::maptests {
+namespace {
+
+class CampaignMapUpdateTest : public MapWorld {
+ protected:
+  void Frame(float dt) {
+    map->Update(dt);
+    map->UpdateSequence();
+  }
+  // Puts the pointer's hot spot on the point.
+  void PointAt(const Vector2& point) {
+    map->GetScryer()->PlaceAt(point - map->GetScryer()->GetHotspotOffset());
+  }
+  static InputEvent LeftClick() { return InputEvent{INPUT_EVENT_PRESSED, INPUT_MOUSE_BUTTON_LEFT, 0}; }
+};
+
+TEST_F(CampaignMapUpdateTest, DriftingEffectsWrapRoundTheMap) {
+  struct Case {
+    Vector2 start, velocity, end;
+  };
+  const Case cases[] = {
+      {{-95, 50}, {-20, 0}, {1400, 50}},  // left past -100
+      {{-90, 50}, {-20, 0}, {-100, 50}},  // reaching -100 is not past it
+      {{1395, 50}, {20, 0}, {0, 50}},     // right past 1400
+      {{50, -95}, {0, -20}, {50, 0}},     // up past -100
+      {{50, 595}, {0, 20}, {50, 0}},      // down past 600
+      {{50, 50}, {20, -20}, {60, 40}},    // inside: just moves
+  };
+  for (const Case& c : cases) {
+    MapEffectInfo info;
+    info.EffectName = "dust";
+    info.Position = c.start;
+    info.Velocity = c.velocity;
+    data.AddMapEffect(info);
+  }
+  LoadedMap("Kashgar");  // no neighbour sparks among the effects' order
+  map->ClearEffects();
+  map->LoadMap();
+  Frame(0.5f);
+  ASSERT_EQ(map->GetMapEffects().size(), std::size(cases));
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    EXPECT_EQ(Vec(map->GetMapEffects()[i].position), Vec(cases[i].end)) << i;
+  }
+}
+
+TEST_F(CampaignMapUpdateTest, ThePointerFollowsTheMouseOnlyWhileTheCursorIsHidden) {
+  LoadedMap("Zemti");
+  Scryer& scryer = *map->GetScryer();
+  scryer.PlaceAt(Vector2(400, 300));
+  pointer = {Vector2(30, 10), true};
+  Frame(0.0f);
+  EXPECT_EQ(Vec(scryer.GetPosition()), "(400,300)");
+  // The first hidden frame carries the jump of hiding the cursor.
+  pointer.cursorVisible = false;
+  Frame(0.0f);
+  EXPECT_EQ(Vec(scryer.GetPosition()), "(400,300)");
+  Frame(0.0f);
+  EXPECT_EQ(Vec(scryer.GetPosition()), "(430,310)");
+  // Kept on the map: the picture is 2048 x 512 at scale 1.
+  pointer.delta = Vector2(5000, 5000);
+  Frame(0.0f);
+  EXPECT_EQ(Vec(scryer.GetPosition()), "(2048,512)");
+  pointer.delta = Vector2(-9000, -9000);
+  Frame(0.0f);
+  EXPECT_EQ(Vec(scryer.GetPosition()), "(0,0)");
+}
+
+TEST_F(CampaignMapUpdateTest, TheViewScrollsAfterThePointerAcrossTheBandOfTheScreenEdge) {
+  LoadedMap("Zemti");
+  struct Case {
+    float edge;
+    float pointerX;
+    float offsetX;
+  };
+  // The visible canvas is 910 wide; the map 2048: the view moves 1138.
+  const Case cases[] = {
+      {0.5f, 0, 0},     {0.5f, 1024, -569},  {0.5f, 2048, -1138},
+      {0.25f, 500, 0},  {0.25f, 1024, -569}, {0.25f, 1600, -1138},
+      {0.25f, 768, -284.5f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(Num(c.edge) + " " + Num(c.pointerX));
+    CampaignMapAmountOfScreenEdgeToDisplay.value = c.edge;
+    map->GetScryer()->PlaceAt(Vector2(c.pointerX, 100));
+    map->UpdateView();
+    EXPECT_EQ(Vec(map->GetDrawOffset()), Vec(Vector2(c.offsetX, 0)));
+  }
+  CampaignMapAmountOfScreenEdgeToDisplay.value = 0.5f;
+}
+
+TEST_F(CampaignMapUpdateTest, AClickOnACityIsTakenOnlyOnceTheMapIsReadyAndTheGameRuns) {
+  LoadedMap("Zemti");
+  PointAt(Vector2(300 + 20, 200));  // within 32 units of Memphis
+  EventSpy spy({"UIShowTravelToCityButton"});
+  EXPECT_FALSE(map->HandleInput(LeftClick()));  // not ready yet
+  Fire("CampaignMapReady");
+  EXPECT_FALSE(map->HandleInput(InputEvent{2, INPUT_MOUSE_BUTTON_LEFT, 0}));  // a release
+  EXPECT_FALSE(map->HandleInput(InputEvent{INPUT_EVENT_PRESSED, 6, 0}));     // another button
+  GetCampaignMapLinks().isGamePaused = [] { return true; };
+  EXPECT_FALSE(map->HandleInput(LeftClick()));
+  GetCampaignMapLinks().isGamePaused = {};
+  EXPECT_TRUE(spy.heard.empty());
+  EXPECT_TRUE(map->HandleInput(LeftClick()));
+  EXPECT_EQ(spy.heard.size(), 1u);
+  // Away from every city the click is not the map's.
+  PointAt(Vector2(300 + 40, 200));
+  EXPECT_FALSE(map->HandleInput(LeftClick()));
+}
+
+TEST_F(CampaignMapUpdateTest, FindCityAtPicksTheNearestWithinTheRadiusWhateverItsVisibility) {
+  LoadedMap("Zemti");
+  CityInfo city;
+  EXPECT_TRUE(map->FindCityAt(Vector2(890, 300), 32, &city));
+  EXPECT_EQ(city.Name, "Hotan");  // hidden, still found
+  EXPECT_TRUE(map->FindCityAt(Vector2(200, 200), 100, &city));
+  EXPECT_EQ(city.Name, "Memphis");  // a tie goes to the later city
+  EXPECT_FALSE(map->FindCityAt(Vector2(200, 200), 99.9f, nullptr));
+}
+
+TEST_F(CampaignMapUpdateTest, TheScryerTargetIsAShownCityOrThePlayer) {
+  LoadedMap("Zemti");
+  PointAt(Vector2(300, 200));
+  EXPECT_EQ(map->GetScryerTarget(map->GetScryer()->GetHotspot(), 32), "Memphis");
+  PointAt(Vector2(500, 250));  // Tyre is closed (state 0)
+  EXPECT_EQ(map->GetScryerTarget(map->GetScryer()->GetHotspot(), 32), "");
+  map->Draw();  // places the player at Zemti
+  PointAt(Vector2(100, 200 - 30));
+  EXPECT_EQ(map->GetScryerTarget(map->GetScryer()->GetHotspot(), 32), "Player");
+}
+
+}  // namespace
+}  // namespace tesk::maptests

@@ -1,0 +1,97 @@
+#include "game/campaigns/PuzzleCampaign.h"
+
+#include <cstdint>
+
+#include "engine/core/NamedParams.h"
+#include "engine/platform/profile/ProfileSystem.h"
+#include "game/campaigndata/CampaignDataManager.h"
+#include "game/campaigns/SingleLevelCampaign.h"
+
+namespace tesk {
+
+PuzzleCampaign::PuzzleCampaign(std::string levelName)
+    : LevelLoadingCampaign(true), m_levelName(std::move(levelName)) {
+  // An empty puzzle list finishes before any level is loaded.
+  GetMachine().AddTransition(kIdle, kFinish, kFinished);
+  if (const CampaignDataManager* data = GetCampaignDataManager()) {
+    m_levelCount = static_cast<int>(data->GetPuzzleLevelNames().size());
+  }
+  EventSystem& events = EventSystem::Get();
+  m_nextConnection = events.RegisterHandler("NextPuzzleLevel", [this](const NamedParams&) { NextPuzzleLevel(); });
+  m_restartConnection = events.RegisterHandler("RestartLevel", [this](const NamedParams&) { RestartLevel(); });
+  m_endConnection = events.RegisterHandler("EndPuzzleMode", [this](const NamedParams&) { EndPuzzleMode(); });
+}
+
+PuzzleCampaign::~PuzzleCampaign() {
+  m_nextConnection.disconnect();
+  m_restartConnection.disconnect();
+  m_endConnection.disconnect();
+}
+
+std::string PuzzleCampaign::NameAt(int position) {
+  const CampaignDataManager* data = GetCampaignDataManager();
+  return data ? data->GetPuzzleLevelName(position) : std::string();
+}
+
+void PuzzleCampaign::Start() {
+  if (m_levelCount <= 0) {
+    FinishWithFailure(kNoPuzzlesText);
+    return;
+  }
+  const CampaignDataManager* data = GetCampaignDataManager();
+  const int found = data ? data->GetPuzzleLevelIndex(m_levelName) : -1;
+  GotoLevel(found < 0 ? 0 : found);
+}
+
+void PuzzleCampaign::GotoLevel(int position) {
+  m_levelIndex = position;
+  if (position >= 0 && position <= m_levelCount - 1) {
+    m_levelName = NameAt(position);
+    RaiseEvent(kLoadLevel);
+  } else {
+    RaiseEvent(kFinish);
+  }
+}
+
+void PuzzleCampaign::NextPuzzleLevel() {
+  // Only from a level being played: the end-of-level screen's button. While
+  // a level loads the index would run ahead of the level shown.
+  if (GetState() != kPlaying) return;
+  ++m_levelIndex;
+  if (m_levelIndex > m_levelCount - 1) {
+    RaiseEvent(kFinish);
+    return;
+  }
+  NamedParams params;
+  params.Set("LevelNum", static_cast<std::uint32_t>(m_levelIndex));
+  EventSystem::Get().FireEvent("LevelAdvanced", &params);
+  if (ProfileSystem* profiles = GetProfileSystem()) profiles->SaveCurrentProfile();
+  m_levelName = NameAt(m_levelIndex);
+  RaiseEvent(kLoadLevel);
+}
+
+void PuzzleCampaign::RestartLevel() {
+  if (GetState() != kPlaying) return;
+  m_levelName = NameAt(m_levelIndex);
+  RaiseEvent(kLoadLevel);
+}
+
+void PuzzleCampaign::EndPuzzleMode() {
+  // The game's way back to the menus ends this campaign and deletes it, so
+  // nothing of it is touched after the event.
+  RaiseEvent(kEndCampaign);
+  EventSystem::Get().FireEvent("QuitToMainMenu", nullptr);
+}
+
+LevelLoadRequest PuzzleCampaign::MakeLoadRequest() const {
+  LevelLoadRequest request;
+  if (IsPlainLevelName(m_levelName)) {
+    request.mode = "puzzle";
+    request.fileName = m_levelName + ".lvl";
+  }
+  request.behaviourName = "puzzle";
+  request.difficultyName = "easy";
+  return request;
+}
+
+}  // namespace tesk

@@ -1,0 +1,236 @@
+// The puzzle campaign: where the series starts, moving on and the report of
+// each advance (recorded by the statistics), restarts, the way back to the
+// main menu, the last puzzle and an empty puzzle list. Levels load on real
+// loader threads.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdint>
+#include <vector>
+
+#include "engine/core/EventSystem.h"
+#include "engine/core/NamedParams.h"
+#include "game/campaigndata/CampaignDataManager.h"
+#include "game/campaigns/CampaignBehavior.h"
+#include "game/campaigns/CampaignLevelSession.h"
+#include "game/campaigns/tests/QuietScene.h"
+#include "game/campaigns/PuzzleCampaign.h"
+#include "game/scenes/LevelData.h"
+#include "game/scenes/Scene.h"
+#include "game/scenes/tests/SceneTestSupport.h"
+#include "game/stats/StatDefinitions.h"
+#include "game/stats/StatsManager.h"
+#include "game/stats/tests/StatsManagerTestPeer.h"
+
+namespace tesk::scenetests {
+namespace {
+
+struct SessionLog {
+  std::atomic<int> made{0}, alive{0};
+};
+
+class FakeSession : public CampaignLevelSession {
+ public:
+  FakeSession(std::unique_ptr<Scene> scene, SessionLog& log) : m_scene(std::move(scene)), m_log(log) {
+    ++m_log.made;
+    ++m_log.alive;
+  }
+  ~FakeSession() override { --m_log.alive; }
+  Scene* GetScene() override { return m_scene.get(); }
+  void AdvanceToNextLevel() override {}
+  void Update(double) override {}
+  void Draw() override {}
+  bool OnInput(const InputEvent&) override { return true; }
+
+ private:
+  std::unique_ptr<Scene> m_scene;
+  SessionLog& m_log;
+};
+
+// Builds its scenes without a playfield, and notes which level file each
+// load read (on the loader thread; read after the load).
+class TestPuzzle : public PuzzleCampaign {
+ public:
+  using PuzzleCampaign::PuzzleCampaign;
+  std::string levelRead;
+  std::string behaviourUsed;
+  int difficultyUsed = -1;
+
+ protected:
+  LevelLoadRequest MakeLoadRequest() const override {
+    LevelLoadRequest request = PuzzleCampaign::MakeLoadRequest();
+    auto* self = const_cast<TestPuzzle*>(this);
+    request.makeScene = [self](LevelData& level, GameCampaignBehavior& behaviour) -> std::unique_ptr<Scene> {
+      self->levelRead = level.GetName();
+      self->behaviourUsed = behaviour.GetName();
+      self->difficultyUsed = behaviour.GetDifficulty().GetDifficulty();
+      return std::make_unique<QuietScene>(&level, &behaviour, "Puzzle");
+    };
+    return request;
+  }
+};
+
+// Every "Event" fired of the names given, with the unsigned "LevelNum" it
+// carried (-1 without one).
+struct Spy {
+  explicit Spy(std::initializer_list<const char*> names) {
+    for (const char* name : names) {
+      connections.emplace_back(EventSystem::Get().RegisterHandler(name, [this, name](const NamedParams& p) {
+        std::uint32_t level = 0;
+        const bool has = p.Get("LevelNum", &level) == NamedParams::kFound;
+        seen.push_back(std::string(name) + (has ? " " + std::to_string(level) : ""));
+      }));
+    }
+  }
+  std::vector<std::string> seen;
+  std::vector<boost::signals2::scoped_connection> connections;
+};
+
+void Fire(const char* name) { EventSystem::Get().FireEvent(name, nullptr); }
+
+class PuzzleCampaignTest : public DataTest {
+ protected:
+  PuzzleCampaignTest() {
+    PutFromSourceData(GameDifficulty::kDataFileName);
+    for (const char* name : {"P1", "P2", "P3"}) Put(std::string("levels/Puzzle/") + name + ".lvl", "");
+    ListPuzzles("\"P1\" \"P2\" \"P3\"");
+    GetCampaignLevelSessionMaker() = [this](std::unique_ptr<Scene> scene, int, int, bool, bool) {
+      return std::unique_ptr<CampaignLevelSession>(new FakeSession(std::move(scene), sessions));
+    };
+  }
+  ~PuzzleCampaignTest() override { GetCampaignLevelSessionMaker() = nullptr; }
+
+  void ListPuzzles(const std::string& names) {
+    Put("levels/alllevels.campaign",
+        "LinearCampaign Progression { LevelType Puzzle { Levels { " + names + " } } }");
+    data = std::make_unique<CampaignDataManager>();
+    data->ParseLinearCampaign(TeskPath("GameDataPath", "levels/alllevels.campaign"));
+  }
+  static void RunUntilLoaded(PuzzleCampaign& campaign) {
+    while (campaign.GetState() == LevelLoadingCampaign::kLoadingLevel) campaign.Update();
+  }
+  static std::string Played(const TestPuzzle& campaign) {
+    const std::string& path = campaign.levelRead;
+    return path.substr(path.find_last_of("/\\") + 1);
+  }
+
+  std::unique_ptr<CampaignDataManager> data;
+  SessionLog sessions;
+};
+
+TEST_F(PuzzleCampaignTest, StartsAtThePickedPuzzleOrTheFirst) {
+  const struct {
+    const char* picked;
+    int index;
+    const char* file;
+  } cases[] = {{"P2", 1, "P2"}, {"p3", 2, "P3"}, {"", 0, "P1"}, {"Nowhere", 0, "P1"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.picked);
+    TestPuzzle campaign(c.picked);
+    EXPECT_EQ(campaign.GetLevelCount(), 3);
+    campaign.Start();
+    RunUntilLoaded(campaign);
+    ASSERT_EQ(campaign.GetState(), LevelLoadingCampaign::kPlaying) << campaign.GetFailureText();
+    EXPECT_EQ(campaign.GetLevelIndex(), c.index);
+    EXPECT_EQ(Played(campaign), c.file);
+    EXPECT_EQ(campaign.behaviourUsed, "puzzle");
+    EXPECT_EQ(campaign.difficultyUsed, 0);  // easy
+    campaign.End();
+  }
+}
+
+TEST_F(PuzzleCampaignTest, MovesOnReportingEachAdvanceAndFinishesAfterTheLast) {
+  Spy spy{"LevelAdvanced", "QuitToMainMenu"};
+  TestPuzzle campaign("P2");
+  campaign.Start();
+  RunUntilLoaded(campaign);
+  Fire("NextLevel");  // not the puzzle campaign's event
+  EXPECT_EQ(campaign.GetLevelIndex(), 1);
+  EXPECT_EQ(campaign.GetState(), LevelLoadingCampaign::kPlaying);
+
+  Fire("NextPuzzleLevel");
+  EXPECT_EQ(spy.seen, (std::vector<std::string>{"LevelAdvanced 2"}));
+  Fire("NextPuzzleLevel");  // still loading: ignored
+  RunUntilLoaded(campaign);
+  EXPECT_EQ(campaign.GetLevelIndex(), 2);
+  EXPECT_EQ(Played(campaign), "P3");
+  EXPECT_EQ(sessions.alive, 1);  // the previous puzzle went when its play ended
+
+  Fire("NextPuzzleLevel");  // past the last one
+  EXPECT_TRUE(campaign.IsFinished());
+  EXPECT_TRUE(campaign.GetFailureText().empty());
+  EXPECT_EQ(spy.seen.size(), 1u);  // no report for finishing
+  EXPECT_EQ(sessions.alive, 0);
+}
+
+TEST_F(PuzzleCampaignTest, TheStatisticsRecordTheFurthestPuzzleReached) {
+  StatsManager stats;
+  StatsManagerTestPeer peer(stats);
+  stats.ResetStats();
+  peer.Subscribe();
+  TestPuzzle campaign("P1");
+  // As the game announces the campaign it starts playing.
+  NamedParams announced;
+  announced.Set("CampaignName", campaign.GetName());
+  EventSystem::Get().FireEvent("NewCampaign", &announced);
+  campaign.Start();
+  RunUntilLoaded(campaign);
+  Fire("NextPuzzleLevel");
+  RunUntilLoaded(campaign);
+  Fire("NextPuzzleLevel");
+  RunUntilLoaded(campaign);
+  EXPECT_EQ(stats.GetPuzzleCampaignStat(kPuzzleHighestLevel), 2u);
+  campaign.End();
+}
+
+TEST_F(PuzzleCampaignTest, RestartReloadsTheSamePuzzleOnlyWhilePlaying) {
+  TestPuzzle campaign("P2");
+  Fire("RestartLevel");  // before the start: nothing loads
+  EXPECT_EQ(campaign.GetState(), LevelLoadingCampaign::kIdle);
+  campaign.Start();
+  Fire("RestartLevel");  // while loading: ignored
+  RunUntilLoaded(campaign);
+  EXPECT_EQ(sessions.made, 1);
+  campaign.levelRead.clear();
+  Fire("RestartLevel");
+  RunUntilLoaded(campaign);
+  EXPECT_EQ(sessions.made, 2);
+  EXPECT_EQ(sessions.alive, 1);
+  EXPECT_EQ(Played(campaign), "P2");
+  EXPECT_EQ(campaign.GetLevelIndex(), 1);
+}
+
+TEST_F(PuzzleCampaignTest, EndPuzzleModeLeavesThroughTheMainMenuWay) {
+  Spy spy{"QuitToMainMenu", "LevelAdvanced"};
+  TestPuzzle campaign("P1");
+  campaign.Start();
+  RunUntilLoaded(campaign);
+  Fire("EndPuzzleMode");
+  EXPECT_EQ(spy.seen, (std::vector<std::string>{"QuitToMainMenu"}));
+  EXPECT_EQ(campaign.GetState(), LevelLoadingCampaign::kIdle);
+  EXPECT_FALSE(campaign.IsFinished());
+  EXPECT_EQ(sessions.alive, 0);
+}
+
+TEST_F(PuzzleCampaignTest, NoPuzzlesFinishAtOnceWithAFailureText) {
+  ListPuzzles("");
+  TestPuzzle campaign("P1");
+  EXPECT_EQ(campaign.GetLevelCount(), 0);
+  campaign.Start();
+  EXPECT_TRUE(campaign.IsFinished());
+  EXPECT_EQ(campaign.GetFailureText(), PuzzleCampaign::kNoPuzzlesText);
+  EXPECT_EQ(sessions.made, 0);
+}
+
+TEST_F(PuzzleCampaignTest, AListedPuzzleWhoseFileIsGoneFinishesWithTheLoadFailure) {
+  TestPuzzle campaign("P3");
+  tree->Remove("levels/Puzzle/P3.lvl");
+  campaign.Start();
+  RunUntilLoaded(campaign);
+  EXPECT_TRUE(campaign.IsFinished());
+  EXPECT_EQ(campaign.GetFailureText(), LevelLoadingCampaign::kLevelLoadFailedText);
+}
+
+}  // namespace
+}  // namespace tesk::scenetests

@@ -1,0 +1,10 @@
+// The level-select benchmark runs without the platform's input subsystem (it
+// lives in the platform layer, linked into the program only).
+
+#include "engine/platform/input/InputSubsystem.h"
+
+namespace tesk {
+
+PlatformInputSystem* GetInputSystem() { return nullptr; }
+
+}  // namespace tesk
