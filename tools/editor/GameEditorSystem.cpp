@@ -1,0 +1,73 @@
+// The subsystem "Zemti4 Level Editor": the level editor window, opened by
+// the event "ShowGameEditor" (the console's "Event ShowGameEditor"), and the
+// game's "Zemti4" page of the control panel.
+#include <wx/window.h>
+
+#include <boost/bind/bind.hpp>
+#include <boost/signals2/trackable.hpp>
+
+#include "engine/core/EventSystem.h"
+#include "engine/core/app/Subsystem.h"
+#include "tools/editor/GameEditor.h"
+#include "tools/editor/internal/GameEditorWindow.h"
+#include "tools/editor/internal/Zemti4ControlPanelPage.h"
+#include "tools/wx/ControlPanel.h"
+#include "tools/wx/WxHost.h"
+
+namespace tesk {
+namespace {
+
+class GameEditorSystem : public SubsystemImplementation, public boost::signals2::trackable {
+ public:
+  ~GameEditorSystem() override { DestroyWindow(); }
+
+  void Startup() override {
+    s_running = this;
+    EventSystem& events = EventSystem::Get();
+    events.RegisterHandler("ShowGameEditor", boost::bind(&GameEditorSystem::OnShow, this, boost::placeholders::_1));
+    events.RegisterHandler("GameEditorWindowClosed",
+                           boost::bind(&GameEditorSystem::OnWindowClosed, this, boost::placeholders::_1));
+    AddControlPanelPage("Zemti4", [](wxWindow* notebook) -> wxWindow* {
+      return new wxZemti4ControlPanelPage(notebook);
+    });
+  }
+  void Preload() override {}
+  void Update() override {}
+  void Shutdown() override {
+    DestroyWindow();
+    if (s_running == this) s_running = nullptr;
+  }
+
+  void ShowEditor() {
+    if (!EnsureWxStarted()) return;
+    if (m_window == nullptr) {
+      m_window = new wxGameEditorWindow(nullptr, wxID_ANY, kGameEditorTitle, wxDefaultPosition, wxSize(1024, 768));
+    }
+    m_window->Show(true);
+    m_window->Raise();
+    m_window->FocusLevelTree();
+  }
+
+  static inline GameEditorSystem* s_running = nullptr;
+
+ private:
+  void OnShow(const NamedParams&) { ShowEditor(); }
+  void OnWindowClosed(const NamedParams&) { m_window = nullptr; }
+  void DestroyWindow() {
+    if (m_window != nullptr && IsWxStarted()) m_window->Destroy();
+    m_window = nullptr;
+  }
+
+  wxGameEditorWindow* m_window = nullptr;
+};
+
+AutoRegisteringSubsystem<GameEditorSystem> g_gameEditorSubsystem(
+    "Zemti4 Level Editor", 4, {.dependencies = {"WxWidgets System", "wxTeskControlPanel"}});
+
+}  // namespace
+
+void ShowGameEditor() {
+  if (GameEditorSystem* editor = GameEditorSystem::s_running) editor->ShowEditor();
+}
+
+}  // namespace tesk

@@ -1,0 +1,42 @@
+#pragma once
+// What the level editor lists from the raw data folder ("RawGameDataPath"):
+// the tree of level folders and their levels, the folders that hold track
+// files (the "Map" choice), and the path a tree entry opens.
+//
+//   for (const LevelFolder& folder : ListLevelTree()) {
+//     for (const std::string& level : folder.levels) ...   // "vale01"
+//   }
+//   TeskPath file = LevelFilePath("classic", "vale01");    // levels/classic/vale01.lvl
+//
+// Names are shown in lower case and the paths built from them are lower case
+// too; the file system finds files ignoring case. Listing happens once per
+// editor window, on the main thread.
+
+#include <string>
+#include <vector>
+
+#include "engine/files/TeskPath.h"
+
+namespace tesk {
+
+struct LevelFolder {
+  std::string name;                 // the folder's name, lower case
+  std::vector<std::string> levels;  // its ".lvl" files' names without extension, lower case
+};
+
+// The folders directly under "levels" of the raw data, in the file list's
+// order, each with its level files (the extension ".lvl" exactly: a file
+// whose extension is written in capitals is not listed). Empty without a
+// raw data folder.
+std::vector<LevelFolder> ListLevelTree();
+
+// "RawGameDataPath" levels/<folder>/<level>.lvl, leading slashes of the
+// parts dropped.
+TeskPath LevelFilePath(const std::string& folder, const std::string& level);
+
+// For every track file (".trk", any case) anywhere in the raw data, in the
+// file list's order, the relative path of the folder holding it; a folder
+// with two track files is listed twice.
+std::vector<std::string> ListTrackFolders();
+
+}  // namespace tesk

@@ -1,0 +1,73 @@
+#pragma once
+// LevelDocument: one level file open in the level editor. It reads the file
+// into the level data of the mode its folder names ("levels/classic/..." is
+// a classic level), so that saving keeps every key of that mode, hands out the three fields the editor's
+// page edits ("Display Name", "Track File", "Map") as getter and setter
+// pairs bound to the level data now held, and writes the level back.
+//
+//   LevelDocument doc;
+//   doc.Load(TeskPath("RawGameDataPath", "levels/classic/vale01.lvl"));
+//   LevelField name = doc.Field(LevelFieldId::kDisplayName);
+//   name.set("Ember Vale II");          // in memory only
+//   SaveOutcome done = doc.Save(prompts);  // every key, written safely
+//   doc.Reset();                        // reads the file again
+//
+// A Load replaces the level data: fields handed out before it must be taken
+// again (the page binds its controls anew after every Load). Main thread only.
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "engine/files/TeskPath.h"
+#include "tools/editor/LevelSaver.h"
+
+namespace tesk {
+
+class LevelData;
+
+enum class LevelFieldId { kDisplayName, kTrackFile, kMap };
+
+// A getter and setter of one text field of the level data.
+struct LevelField {
+  std::function<std::string()> get;
+  std::function<void(const std::string&)> set;
+};
+
+class LevelDocument {
+ public:
+  LevelDocument();
+  ~LevelDocument();
+  LevelDocument(const LevelDocument&) = delete;
+  LevelDocument& operator=(const LevelDocument&) = delete;
+
+  // Remembers the path and reads the file (as the mode named by its folder).
+  // A file that cannot be read, or a folder that names no mode, is reported
+  // in red, naming the file, and leaves the document without level data
+  // (so Save writes nothing over it); answers whether data was read.
+  bool Load(const TeskPath& path);
+  // Load of the document's own path: unsaved edits are dropped.
+  bool Reset() { return Load(m_path); }
+
+  bool HasData() const { return m_data != nullptr; }
+  const TeskPath& GetPath() const { return m_path; }
+  const LevelData* GetData() const;
+  // The mode: the name of the folder holding the level file.
+  std::string GetModeName() const;
+  // The level's file name without folder and extension ("Vale01").
+  std::string GetLevelName() const;
+
+  // The field bound to the level data now held; without data its getter
+  // answers "" and its setter does nothing. The map's setter stores the text,
+  // leading slashes dropped, under "GameDataPath".
+  LevelField Field(LevelFieldId id);
+
+  // Writes every key the level data holds (see SaveLevelFile).
+  SaveOutcome Save(const SavePrompts& prompts) const;
+
+ private:
+  std::unique_ptr<LevelData> m_data;
+  TeskPath m_path;
+};
+
+}  // namespace tesk

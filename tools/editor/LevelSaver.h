@@ -1,0 +1,57 @@
+#pragma once
+// Saving a level file from the editor. The whole level data is written (every
+// key LevelData::WriteFields gives) to a temporary file beside the level and
+// renamed over it, so a failed save leaves the old file as it was. A file
+// that is read-only (no write permission bit, as a version-control client
+// leaves files that are not checked out) is not overwritten without asking:
+// the user is asked whether to check it out, the check-out runs, and the
+// file's writability afterwards decides whether the save goes on.
+//
+//   SavePrompts prompts;
+//   prompts.askCheckOut = [](const std::string& q) { return AskYesNo(q); };
+//   prompts.tell = [](const std::string& m) { ShowMessage(m); };
+//   prompts.checkOut = CheckOutWithPerforce;
+//   if (SaveLevelFile(level, path, prompts) == SaveOutcome::kWritten) ...
+
+#include <functional>
+#include <string>
+
+#include "engine/files/TeskPath.h"
+
+namespace tesk {
+
+class LevelData;
+
+enum class SaveOutcome {
+  kNoLevel,        // no level data was read: nothing is written
+  kWritten,        // the file holds the level data now
+  kDeclined,       // read-only, and the user chose not to check it out
+  kCheckOutFailed, // still read-only after the check-out
+  kWriteFailed,    // no place to write, or the write itself failed
+};
+
+// The caption of both check-out messages.
+inline constexpr const char* kCheckOutCaption = "File not checked out";
+
+struct SavePrompts {
+  // Asks a yes/no question (caption kCheckOutCaption); true is Yes.
+  std::function<bool(const std::string& question)> askCheckOut;
+  // Shows a message with an OK button (caption kCheckOutCaption).
+  std::function<void(const std::string& message)> tell;
+  // Checks the file (native path) out; the answer is informative only.
+  std::function<bool(const std::string& nativePath)> checkOut;
+};
+
+// True when `nativePath` may be replaced: an existing file needs a write
+// permission bit and write access; a new file needs a writable folder.
+bool IsWritableLevelFile(const std::string& nativePath);
+
+// Writes `level` over the file of `path` (found through the file system's
+// writable tree of its alias). Failures are logged in red, naming the file.
+SaveOutcome SaveLevelFile(const LevelData& level, const TeskPath& path, const SavePrompts& prompts);
+
+// Runs "p4 edit <nativePath>" (p4 found on PATH, no shell), waits for it and
+// logs its exit status; answers whether it ran and exited with 0.
+bool CheckOutWithPerforce(const std::string& nativePath);
+
+}  // namespace tesk

@@ -1,0 +1,108 @@
+#include "tools/editor/internal/ClassicLevelEditorPage.h"
+
+#include <wx/msgdlg.h>
+#include <wx/sizer.h>
+#include <wx/stattext.h>
+
+#include "engine/core/EventSystem.h"
+#include "engine/core/Log.h"
+#include "engine/core/console/CommandSystem.h"
+#include "tools/editor/LevelCatalogue.h"
+
+namespace tesk {
+namespace {
+
+SavePrompts MessageBoxPrompts(wxWindow* parent) {
+  SavePrompts prompts;
+  prompts.askCheckOut = [parent](const std::string& question) {
+    return wxMessageBox(wxString::FromUTF8(question), kCheckOutCaption, wxYES_NO, parent) == wxYES;
+  };
+  prompts.tell = [parent](const std::string& message) {
+    wxMessageBox(wxString::FromUTF8(message), kCheckOutCaption, wxOK, parent);
+  };
+  prompts.checkOut = CheckOutWithPerforce;
+  return prompts;
+}
+
+void AddLabelled(wxFlexGridSizer* grid, wxWindow* parent, const char* label, wxWindow* control) {
+  grid->Add(new wxStaticText(parent, wxID_ANY, label, wxDefaultPosition, wxDefaultSize, 0, "staticText"), 0,
+            wxALL | wxALIGN_CENTER_VERTICAL, 2);
+  grid->Add(control, 0, wxALL | wxALIGN_CENTER_VERTICAL, 2);
+}
+
+}  // namespace
+
+ClassicLevelEditorPage::ClassicLevelEditorPage(wxWindow* parent, wxWindowID id, const wxString& name,
+                                               const wxPoint& pos, const wxSize& size, long style)
+    : wxPanel(parent, id, pos, size, style, name), m_prompts(MessageBoxPrompts(this)) {
+  auto* sizer = new wxBoxSizer(wxVERTICAL);
+  auto* buttons = new wxFlexGridSizer(3, 10, 10);
+  m_saveButton = new wxButton(this, wxID_ANY, "Save", wxDefaultPosition, wxDefaultSize, 0, wxDefaultValidator, "button");
+  m_resetButton = new wxButton(this, wxID_ANY, "Reset", wxDefaultPosition, wxDefaultSize, 0, wxDefaultValidator, "button");
+  m_playButton = new wxButton(this, wxID_ANY, "Play", wxDefaultPosition, wxDefaultSize, 0, wxDefaultValidator, "button");
+  for (wxButton* b : {m_saveButton, m_resetButton, m_playButton}) buttons->Add(b, 0, wxALL | wxALIGN_CENTER_VERTICAL, 2);
+
+  auto* fields = new wxFlexGridSizer(2, 10, 10);
+  m_displayNameText = new wxTextCtrl(this, wxID_ANY, "", wxDefaultPosition, wxSize(300, -1), 0, wxDefaultValidator, "text");
+  m_trackFileText = new wxTextCtrl(this, wxID_ANY, "", wxDefaultPosition, wxSize(300, -1), 0, wxDefaultValidator, "text");
+  m_mapChoice = new wxChoice(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0, nullptr, 0, wxDefaultValidator, "choice");
+  FillTrackFileChoice();
+  AddLabelled(fields, this, "Display Name", m_displayNameText);
+  AddLabelled(fields, this, "Track File", m_trackFileText);
+  AddLabelled(fields, this, "Map", m_mapChoice);
+
+  sizer->Add(buttons, 0, wxALL, 5);
+  sizer->Add(fields, 0, wxALL, 5);
+  SetSizer(sizer);
+
+  m_displayName = std::make_unique<ControlBinding<wxTextCtrl>>(m_displayNameText);
+  m_trackFile = std::make_unique<ControlBinding<wxTextCtrl>>(m_trackFileText);
+  m_map = std::make_unique<ControlBinding<wxChoice>>(m_mapChoice);
+
+  m_saveButton->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { Save(); });
+  m_resetButton->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { Load(m_document.GetPath()); });
+  m_playButton->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { Play(); });
+}
+
+ClassicLevelEditorPage::~ClassicLevelEditorPage() {
+  // The bindings go before the controls they listen to.
+  m_displayName.reset();
+  m_trackFile.reset();
+  m_map.reset();
+}
+
+void ClassicLevelEditorPage::FillTrackFileChoice() {
+  for (const std::string& folder : ListTrackFolders()) m_mapChoice->Append(wxString::FromUTF8(folder));
+}
+
+void ClassicLevelEditorPage::Load(const TeskPath& path) {
+  m_document.Load(path);
+  const std::pair<ControlBinding<wxTextCtrl>*, LevelFieldId> texts[] = {
+      {m_displayName.get(), LevelFieldId::kDisplayName}, {m_trackFile.get(), LevelFieldId::kTrackFile}};
+  for (const auto& [binding, id] : texts) {
+    binding->SetField(m_document.Field(id));
+    binding->Detach();
+    binding->Attach();
+  }
+  m_map->SetField(m_document.Field(LevelFieldId::kMap));
+  m_map->Detach();
+  m_map->Attach();
+}
+
+void ClassicLevelEditorPage::FocusFirstField() { m_displayNameText->SetFocus(); }
+
+SaveOutcome ClassicLevelEditorPage::Save() { return m_document.Save(m_prompts); }
+
+void ClassicLevelEditorPage::Play() {
+  EventSystem::Get().FireEvent("CookAssets", nullptr);
+  EventSystem::Get().FireEvent("ReloadLevels", nullptr);
+  // The level plays in the mode its folder names, from the file as saved.
+  const std::string arguments = m_document.GetLevelName() + " " + m_document.GetModeName();
+  if (CommandSystem* commands = CommandSystem::Get()) {
+    commands->Execute("Load", arguments);
+  } else {
+    LogSystem::Get().LogColored(Rgba::kRed, "Cannot play %s: no command system.\n", arguments.c_str());
+  }
+}
+
+}  // namespace tesk

@@ -1,0 +1,280 @@
+// The level editor's window, pages and bindings, and the control panel's
+// "Zemti4" page, with the toolkit started in this process on an X server of
+// the test's own.
+#include <boost/bind/bind.hpp>
+#include <gtest/gtest.h>
+#include <wx/app.h>
+#include <wx/init.h>
+
+#include <memory>
+#include <vector>
+
+#include "engine/core/EventSystem.h"
+#include "engine/core/NamedParams.h"
+#include "game/scenes/LevelData.h"
+#include "testing/PrivateDisplay.h"
+#include "tools/editor/GameEditor.h"
+#include "tools/editor/internal/ClassicLevelEditorPage.h"
+#include "tools/editor/internal/GameEditorWindow.h"
+#include "tools/editor/internal/Zemti4ControlPanelPage.h"
+#include "tools/editor/tests/EditorTestFiles.h"
+#include "tools/wx/WxHost.h"
+
+namespace tesk::editortests {
+namespace {
+
+// One toolkit for the whole program, on a private X server.
+class ToolkitEnvironment : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    m_display = std::make_unique<testing::PrivateDisplay>();
+    if (!m_display->Use()) return;
+    setenv("GDK_BACKEND", "x11", 1);
+    // The host's application object comes with the host's start-up code.
+    if (IsWxStarted()) return;
+    m_init = std::make_unique<wxInitializer>();
+    s_ready = m_init->IsOk() && wxTheApp && wxTheApp->CallOnInit();
+  }
+  void TearDown() override {
+    if (s_ready && wxTheApp) wxTheApp->OnExit();
+    s_ready = false;
+    m_init.reset();
+    m_display.reset();
+  }
+  static inline bool s_ready = false;
+
+ private:
+  std::unique_ptr<testing::PrivateDisplay> m_display;
+  std::unique_ptr<wxInitializer> m_init;
+};
+
+[[maybe_unused]] ::testing::Environment* const g_toolkit =
+    ::testing::AddGlobalTestEnvironment(new ToolkitEnvironment);
+
+constexpr const char* kVale =
+    "MapPath \"maps/vale\"\nTrackFile \"path.trk\"\nLevelDisplayName \"Ember Vale\"\nLevelMusic { \"m1\" }\n";
+
+// Records the events a test listens for, in order.
+class EventSpy : public boost::signals2::trackable {
+ public:
+  explicit EventSpy(std::initializer_list<const char*> names) {
+    for (const char* name : names) {
+      EventSystem::Get().RegisterHandler(name, boost::bind(&EventSpy::On, this, boost::placeholders::_1));
+    }
+  }
+  std::vector<std::string> fired;
+
+ private:
+  void On(const NamedParams& params) {
+    std::string name;
+    params.Get("EventName", &name);
+    fired.push_back(name);
+  }
+};
+
+class EditorWindow : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!ToolkitEnvironment::s_ready) GTEST_SKIP() << "no X server for the toolkit";
+    files.WriteRaw("levels/Classic/Vale01.lvl", kVale);
+    files.WriteRaw("levels/Classic/Vale02.lvl", kVale);
+    files.WriteRaw("levels/Classic/LOUD.LVL", kVale);
+    files.WriteRaw("levels/Puzzle/Tomb.lvl", kVale);
+    std::filesystem::create_directories(files.Raw() / "levels/Empty");
+    files.WriteRaw("maps/vale/path.trk", "");
+    files.WriteRaw("maps/dune/path.trk", "");
+    files.Mount();
+    window = new wxGameEditorWindow(nullptr, wxID_ANY, kGameEditorTitle, wxDefaultPosition, wxSize(1024, 768));
+  }
+  void TearDown() override {
+    if (window) window->Destroy();
+    if (wxTheApp) wxTheApp->ProcessPendingEvents();
+  }
+  // The tree's items: each folder's text, then its levels' texts.
+  std::vector<std::vector<std::string>> TreeTexts() const {
+    std::vector<std::vector<std::string>> out;
+    wxTreeCtrl* tree = window->GetLevelTree();
+    wxTreeItemIdValue cookie, inner;
+    for (wxTreeItemId f = tree->GetFirstChild(tree->GetRootItem(), cookie); f.IsOk();
+         f = tree->GetNextChild(tree->GetRootItem(), cookie)) {
+      std::vector<std::string> row{tree->GetItemText(f).ToStdString()};
+      for (wxTreeItemId l = tree->GetFirstChild(f, inner); l.IsOk(); l = tree->GetNextChild(f, inner)) {
+        row.push_back(tree->GetItemText(l).ToStdString());
+      }
+      out.push_back(row);
+    }
+    return out;
+  }
+  wxTreeItemId FindItem(const std::string& folder, const std::string& level = "") const {
+    wxTreeCtrl* tree = window->GetLevelTree();
+    wxTreeItemIdValue cookie, inner;
+    for (wxTreeItemId f = tree->GetFirstChild(tree->GetRootItem(), cookie); f.IsOk();
+         f = tree->GetNextChild(tree->GetRootItem(), cookie)) {
+      if (tree->GetItemText(f) != folder) continue;
+      if (level.empty()) return f;
+      for (wxTreeItemId l = tree->GetFirstChild(f, inner); l.IsOk(); l = tree->GetNextChild(f, inner)) {
+        if (tree->GetItemText(l) == level) return l;
+      }
+    }
+    return {};
+  }
+  void Activate(const wxTreeItemId& item) {
+    wxTreeEvent event(wxEVT_TREE_ITEM_ACTIVATED, window->GetLevelTree(), item);
+    window->GetLevelTree()->GetEventHandler()->ProcessEvent(event);
+  }
+  static void Click(wxButton* button) {
+    wxCommandEvent event(wxEVT_BUTTON, button->GetId());
+    event.SetEventObject(button);
+    button->GetEventHandler()->ProcessEvent(event);
+  }
+
+  EditorFiles files;
+  wxGameEditorWindow* window = nullptr;
+};
+
+TEST_F(EditorWindow, TheTreeListsTheRawLevelsInLowerCaseAndActivatingALevelOpensItOnce) {
+  EXPECT_EQ(window->GetSize(), wxSize(1024, 768));
+  EXPECT_EQ(TreeTexts(), (std::vector<std::vector<std::string>>{{"classic", "vale01", "vale02"}, {"empty"},
+                                                                 {"puzzle", "tomb"}}));
+  Activate(FindItem("classic", "vale02"));
+  Activate(FindItem("classic", "vale01"));
+  ASSERT_EQ(window->GetNotebook()->GetPageCount(), 2u);
+  ClassicLevelEditorPage* page = window->FindOpenPage("levels/classic/vale01.lvl");
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(window->GetNotebook()->GetPageText(1), "levels/classic/vale01.lvl");
+  EXPECT_EQ(page->DisplayNameControl()->GetValue(), "Ember Vale");
+  EXPECT_EQ(page->TrackFileControl()->GetValue(), "path.trk");
+  EXPECT_EQ(page->MapControl()->GetStringSelection(), "maps/vale");
+
+  // Open already: its tab is selected and the file is not read again.
+  files.WriteRaw("levels/Classic/Vale01.lvl", "LevelDisplayName \"Changed on disk\"\n");
+  window->GetNotebook()->SetSelection(0);
+  Activate(FindItem("classic", "vale01"));
+  EXPECT_EQ(window->GetNotebook()->GetPageCount(), 2u);
+  EXPECT_EQ(window->GetNotebook()->GetSelection(), 1);
+  EXPECT_EQ(page->DisplayNameControl()->GetValue(), "Ember Vale");
+
+  // Folders only fold: neither a folder with levels nor an empty one opens anything.
+  Activate(FindItem("classic"));
+  Activate(FindItem("empty"));
+  EXPECT_EQ(window->GetNotebook()->GetPageCount(), 2u);
+}
+
+TEST_F(EditorWindow, TheTreeTakesTheKeyboardWithTheFirstFolderSelectedUnlessSomethingIs) {
+  // The tree's keys act only on a selected item: without one, arrows and
+  // Enter would do nothing.
+  window->FocusLevelTree();
+  wxTreeCtrl* tree = window->GetLevelTree();
+  ASSERT_TRUE(tree->GetSelection().IsOk());
+  EXPECT_EQ(tree->GetItemText(tree->GetSelection()), "classic");
+
+  tree->SelectItem(FindItem("puzzle", "tomb"));
+  window->FocusLevelTree();
+  EXPECT_EQ(tree->GetItemText(tree->GetSelection()), "tomb");
+}
+
+TEST_F(EditorWindow, ClosingATabAndOpeningTheLevelAgainReadsTheFileAgain) {
+  window->OpenLevel("vale01", "classic");
+  files.WriteRaw("levels/Classic/Vale01.lvl", "LevelDisplayName \"Changed on disk\"\n");
+  wxAuiNotebookEvent close(wxEVT_AUINOTEBOOK_PAGE_CLOSE, window->GetNotebook()->GetId());
+  close.SetSelection(0);
+  close.SetEventObject(window->GetNotebook());
+  window->GetNotebook()->GetEventHandler()->ProcessEvent(close);
+  window->GetNotebook()->DeletePage(0);
+  EXPECT_EQ(window->FindOpenPage("levels/classic/vale01.lvl"), nullptr);
+  window->OpenLevel("vale01", "classic");
+  ClassicLevelEditorPage* page = window->FindOpenPage("levels/classic/vale01.lvl");
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(page->DisplayNameControl()->GetValue(), "Changed on disk");
+}
+
+TEST_F(EditorWindow, ControlsEditTheLevelInMemoryResetRestoresAndSaveWrites) {
+  window->OpenLevel("vale01", "classic");
+  ClassicLevelEditorPage* page = window->FindOpenPage("levels/classic/vale01.lvl");
+  ASSERT_NE(page, nullptr);
+  page->DisplayNameControl()->SetValue("Ember Vale II");  // as typing does
+  page->MapControl()->SetStringSelection("maps/dune");
+  wxCommandEvent chosen(wxEVT_CHOICE, page->MapControl()->GetId());
+  chosen.SetEventObject(page->MapControl());
+  chosen.SetString("maps/dune");
+  page->MapControl()->GetEventHandler()->ProcessEvent(chosen);
+  EXPECT_EQ(page->Document().GetData()->GetDisplayName(), "Ember Vale II");
+  EXPECT_EQ(page->Document().GetData()->GetMapPath().GetRootAlias(), "GameDataPath");
+  EXPECT_EQ(page->Document().GetData()->GetMapPath().GetRelativePath(), "maps/dune");
+  EXPECT_EQ(files.ReadRaw("levels/Classic/Vale01.lvl"), kVale);
+
+  Click(page->ResetButton());
+  EXPECT_EQ(page->DisplayNameControl()->GetValue(), "Ember Vale");
+  EXPECT_EQ(page->Document().GetData()->GetDisplayName(), "Ember Vale");
+
+  // After Reset the controls are bound to the new level data.
+  page->DisplayNameControl()->SetValue("Saved Vale");
+  page->SetSavePrompts({[](const std::string&) {
+                          ADD_FAILURE() << "a writable level needs no question";
+                          return false;
+                        },
+                        {}, {}});
+  Click(page->SaveButton());
+  const std::string saved = files.ReadRaw("levels/Classic/Vale01.lvl");
+  EXPECT_NE(saved.find("LevelDisplayName \"Saved Vale\""), std::string::npos) << saved;
+  EXPECT_NE(saved.find("LevelMusic"), std::string::npos) << saved;
+}
+
+TEST_F(EditorWindow, SaveOfAReadOnlyLevelAnsweredNoWritesNothing) {
+  std::filesystem::permissions(files.Raw() / "levels/Classic/Vale01.lvl", std::filesystem::perms::owner_read);
+  window->OpenLevel("vale01", "classic");
+  ClassicLevelEditorPage* page = window->FindOpenPage("levels/classic/vale01.lvl");
+  ASSERT_NE(page, nullptr);
+  page->DisplayNameControl()->SetValue("Not saved");
+  int asked = 0;
+  page->SetSavePrompts({[&](const std::string&) {
+                          ++asked;
+                          return false;
+                        },
+                        {}, [](const std::string&) {
+                          ADD_FAILURE() << "No must not check out";
+                          return false;
+                        }});
+  EXPECT_EQ(page->Save(), SaveOutcome::kDeclined);
+  EXPECT_EQ(asked, 1);
+  EXPECT_EQ(files.ReadRaw("levels/Classic/Vale01.lvl"), kVale);
+}
+
+TEST_F(EditorWindow, PlayCooksAnnouncesAndClosingTheWindowSaysSo) {
+  EventSpy spy({"CookAssets", "ReloadLevels", "GameEditorWindowClosed"});
+  window->OpenLevel("tomb", "puzzle");
+  ClassicLevelEditorPage* page = window->FindOpenPage("levels/puzzle/tomb.lvl");
+  ASSERT_NE(page, nullptr);
+  Click(page->PlayButton());
+  EXPECT_EQ(spy.fired, (std::vector<std::string>{"CookAssets", "ReloadLevels"}));
+  EXPECT_EQ(page->Document().GetLevelName(), "tomb");
+  EXPECT_EQ(page->Document().GetModeName(), "puzzle");
+  window->Close(true);
+  window = nullptr;
+  EXPECT_EQ(spy.fired.back(), "GameEditorWindowClosed");
+}
+
+class GamePage : public EditorWindow {};
+
+TEST_F(GamePage, OffersEveryLevelAndLoadsTheChosenFileAtTheChosenDifficulty) {
+  files.WriteData("levels/classic/Level01.lvl", kVale);
+  files.WriteData("levels/classic/Level02.lvl", kVale);
+  files.WriteData("old/classic/Level01.lvl", kVale);
+  files.Mount();
+  auto* frame = new wxFrame(nullptr, wxID_ANY, "page");
+  auto* page = new wxZemti4ControlPanelPage(frame);
+  EXPECT_EQ(page->GetName(), "Zemti4");
+  ASSERT_EQ(page->LevelChoice()->GetCount(), 3u);
+  EXPECT_EQ(page->LevelChoice()->GetString(0), "classic/Level01.lvl");
+  EXPECT_EQ(page->DifficultyChoice()->GetStringSelection(), "easy");
+  page->LevelChoice()->SetSelection(0);
+  page->DifficultyChoice()->SetStringSelection("hard");
+  EXPECT_EQ(page->LoadLine(), "Load Level01 classic hard");
+  page->LevelChoice()->SetSelection(2);  // old/classic/Level01.lvl: not what Load would play
+  EXPECT_EQ(page->LevelChoice()->GetStringSelection(), "classic/Level01.lvl");
+  EXPECT_EQ(page->LoadLine(), "");
+  frame->Destroy();
+}
+
+}  // namespace
+}  // namespace tesk::editortests

@@ -1,0 +1,189 @@
+// The level editor's document: the three bound fields, Reset, and Save
+// keeping every key of every sample level.
+#include "tools/editor/LevelDocument.h"
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cstdlib>
+#include <set>
+#include <sstream>
+
+#include "game/playfield/GamePieceFlavor.h"
+#include "game/playfield/GamePieceFlavorParser.h"
+#include "game/scenes/LevelData.h"
+#include "tools/editor/tests/EditorTestFiles.h"
+
+namespace tesk::editortests {
+namespace {
+
+std::filesystem::path SampleData() {
+  const char* source = std::getenv("ZEMTI_SOURCE_DIR");
+  return std::filesystem::path(source ? source : ".") / "data";
+}
+std::filesystem::path SampleLevels() { return SampleData() / "levels"; }
+
+// The keys at the outermost level of a level file's text (the words outside
+// braces and quotes that begin with a capital: values there are numbers,
+// quoted texts or lower-case words), the files it includes read in place.
+void CollectTopKeys(const std::filesystem::path& file, std::set<std::string>& keys, int depthLimit = 4) {
+  const std::string text = EditorFiles::Read(file);
+  int depth = 0;
+  for (std::size_t i = 0; i < text.size();) {
+    const char c = text[i];
+    if (text.compare(i, 2, "//") == 0) {
+      i = text.find('\n', i);
+      if (i == std::string::npos) break;
+      continue;
+    }
+    if (text.compare(i, 2, "/*") == 0) {
+      i = text.find("*/", i);
+      if (i == std::string::npos) break;
+      i += 2;
+      continue;
+    }
+    if (c == '"') {
+      i = text.find('"', i + 1);
+      while (i != std::string::npos && text[i - 1] == '\\') i = text.find('"', i + 1);
+      if (i == std::string::npos) break;
+      ++i;
+      continue;
+    }
+    if (c == '{') ++depth;
+    if (c == '}') --depth;
+    if (std::isalnum(static_cast<unsigned char>(c)) || c == '#' || c == '_' || c == '.' || c == '-') {
+      std::size_t end = i + 1;
+      while (end < text.size() && !std::isspace(static_cast<unsigned char>(text[end])) && text[end] != '{' &&
+             text[end] != '}' && text[end] != '"')
+        ++end;
+      const std::string word = text.substr(i, end - i);
+      if (word == "#include") {
+        const auto open = text.find('"', end);
+        const auto close = text.find('"', open + 1);
+        if (depthLimit > 0) {
+          CollectTopKeys(file.parent_path() / text.substr(open + 1, close - open - 1), keys, depthLimit - 1);
+        }
+        i = close + 1;
+        continue;
+      }
+      if (depth == 0 && std::isupper(static_cast<unsigned char>(c))) keys.insert(word);
+      i = end;
+      continue;
+    }
+    ++i;
+  }
+}
+
+class LevelDocumentTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(std::filesystem::is_directory(SampleLevels())) << SampleLevels();
+    // Some modes check their ball colours against the game's flavours.
+    GetBallSetRegistry().Clear();
+    GamePieceFlavorParser(GetBallSetRegistry(), [](const std::string&) { return true; })
+        .ParseText(EditorFiles::Read(SampleData() / "GamePieceFlavors.txt"), "GamePieceFlavors.txt");
+    GetBallSetRegistry().SetCurrentSets("normal");
+    std::filesystem::copy(SampleLevels(), files.Raw() / "levels", std::filesystem::copy_options::recursive);
+    files.Mount();
+  }
+  void TearDown() override { GetBallSetRegistry().Clear(); }
+  EditorFiles files;
+  SavePrompts neverAsked{[](const std::string&) {
+                           ADD_FAILURE() << "asked to check out a writable file";
+                           return false;
+                         },
+                         [](const std::string& m) { ADD_FAILURE() << "told " << m; }, {}};
+};
+
+TEST_F(LevelDocumentTest, FieldsChangeOnlyTheDataInMemoryAndResetReadsTheFileAgain) {
+  struct Case {
+    LevelFieldId id;
+    const char* typed;
+    const char* shown;  // what the getter answers afterwards
+  };
+  const Case cases[] = {
+      {LevelFieldId::kDisplayName, "Ember Vale II", "Ember Vale II"},
+      {LevelFieldId::kTrackFile, "other.trk", "other.trk"},
+      {LevelFieldId::kMap, "//maps/other", "maps/other"},
+  };
+  const std::string before = files.ReadRaw("levels/Classic/Vale01.lvl");
+  for (const Case& c : cases) {
+    LevelDocument doc;
+    ASSERT_TRUE(doc.Load(TeskPath("RawGameDataPath", "levels/classic/vale01.lvl")));
+    LevelField field = doc.Field(c.id);
+    const std::string original = field.get();
+    field.set(c.typed);
+    EXPECT_EQ(field.get(), c.shown);
+    EXPECT_EQ(files.ReadRaw("levels/Classic/Vale01.lvl"), before) << "nothing reaches the file before Save";
+    ASSERT_TRUE(doc.Reset());
+    EXPECT_EQ(doc.Field(c.id).get(), original);
+  }
+  // The map is a game-data path although the editor lists the raw data.
+  LevelDocument doc;
+  ASSERT_TRUE(doc.Load(TeskPath("RawGameDataPath", "levels/classic/vale01.lvl")));
+  doc.Field(LevelFieldId::kMap).set("/maps/other");
+  EXPECT_EQ(doc.GetData()->GetMapPath().GetRootAlias(), "GameDataPath");
+  EXPECT_EQ(doc.GetLevelName(), "vale01");
+  EXPECT_EQ(doc.GetModeName(), "classic");
+}
+
+TEST_F(LevelDocumentTest, WithoutReadableLevelDataTheFieldsAreEmptyAndSaveWritesNothing) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"levels/classic/missing.lvl", nullptr},
+      {"levels/notamode/x.lvl", "MapPath \"maps/x\"\n"},
+      {"levels/classic/broken.lvl", "LevelMusic { \"a\" \n"},  // list cut off
+  };
+  for (const auto& [relative, text] : cases) {
+    if (text) files.WriteRaw(relative, text);
+    LevelDocument doc;
+    EXPECT_FALSE(doc.Load(TeskPath("RawGameDataPath", relative))) << relative;
+    EXPECT_FALSE(doc.HasData());
+    EXPECT_EQ(doc.Field(LevelFieldId::kDisplayName).get(), "");
+    doc.Field(LevelFieldId::kDisplayName).set("x");
+    EXPECT_EQ(doc.Save(neverAsked), SaveOutcome::kNoLevel);
+    if (text) {
+      EXPECT_EQ(files.ReadRaw(relative), text) << relative;
+    }
+  }
+}
+
+TEST_F(LevelDocumentTest, SaveKeepsEveryKeyOfEachSampleLevel) {
+  int levels = 0;
+  for (const auto& modeFolder : std::filesystem::directory_iterator(files.Raw() / "levels")) {
+    if (!modeFolder.is_directory()) continue;
+    for (const auto& entry : std::filesystem::directory_iterator(modeFolder)) {
+      if (entry.path().extension() != ".lvl") continue;
+      const std::string relative =
+          "levels/" + modeFolder.path().filename().string() + "/" + entry.path().filename().string();
+      SCOPED_TRACE(relative);
+      std::set<std::string> keysBefore;
+      CollectTopKeys(entry.path(), keysBefore);
+
+      LevelDocument doc;
+      ASSERT_TRUE(doc.Load(TeskPath("RawGameDataPath", relative)));
+      doc.Field(LevelFieldId::kDisplayName).set("Edited name");
+      ASSERT_EQ(doc.Save(neverAsked), SaveOutcome::kWritten);
+
+      std::set<std::string> keysAfter;
+      CollectTopKeys(entry.path(), keysAfter);
+      for (const std::string& key : keysBefore) {
+        EXPECT_TRUE(keysAfter.count(key)) << "key " << key << " was dropped";
+      }
+      // What was written is the edited level, and it reads back as itself.
+      std::ostringstream written;
+      doc.GetData()->Save(written);
+      EXPECT_EQ(EditorFiles::Read(entry.path()), written.str());
+      LevelDocument again;
+      ASSERT_TRUE(again.Load(TeskPath("RawGameDataPath", relative)));
+      EXPECT_EQ(again.Field(LevelFieldId::kDisplayName).get(), "Edited name");
+      std::ostringstream reread;
+      again.GetData()->Save(reread);
+      EXPECT_EQ(reread.str(), written.str());
+      ++levels;
+    }
+  }
+  EXPECT_GT(levels, 0) << "no sample level found";
+}
+
+}  // namespace
+}  // namespace tesk::editortests

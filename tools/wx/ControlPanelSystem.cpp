@@ -1,0 +1,132 @@
+// The subsystem "wxTeskControlPanel": the control panel's life and the asset
+// cooker's launch.
+#include <wx/gdicmn.h>
+
+#include <boost/bind/bind.hpp>
+
+#include <utility>
+#include <vector>
+
+#include "engine/core/EventSystem.h"
+#include "engine/core/Log.h"
+#include "engine/core/app/Subsystem.h"
+#include "engine/core/console/EngineGameVars.h"
+#include "engine/core/console/GameVar.h"
+#include "engine/core/console/InternalCommand.h"
+#include "engine/files/PlatformFileSystem.h"
+#include "engine/platform/window/GameRenderWindow.h"
+#include "tools/wx/AssetCookerLaunch.h"
+#include "tools/wx/ControlPanel.h"
+#include "tools/wx/WxHost.h"
+#include "tools/wx/internal/ControlPanelFrame.h"
+
+namespace tesk {
+
+GameVarBool RunAssetCooker("RunAssetCooker", true, false,
+                           "Whether or not to run the asset cooker if a RawData directory exists.");
+
+namespace {
+
+std::vector<std::pair<std::string, ControlPanelPageMaker>>& PageMakers() {
+  static std::vector<std::pair<std::string, ControlPanelPageMaker>> makers;
+  return makers;
+}
+
+class wxTeskControlPanelSystem : public SubsystemImplementation, public boost::signals2::trackable {
+ public:
+  wxTeskControlPanelSystem() {
+    RegisterConsoleCommand(m_showCommand, "ShowControlPanel", [this](const std::string&) { Show(); }, nullptr,
+                           "Show the Tesk Control Panel", "ShowControlPanel");
+    EventSystem& events = EventSystem::Get();
+    events.RegisterHandler("FileSystemStartupComplete",
+                           boost::bind(&wxTeskControlPanelSystem::RunCooker, this, boost::placeholders::_1));
+    events.RegisterHandler("CookAssets",
+                           boost::bind(&wxTeskControlPanelSystem::RunCooker, this, boost::placeholders::_1));
+  }
+  ~wxTeskControlPanelSystem() override {
+    if (s_running == this) s_running = nullptr;
+  }
+
+  void Startup() override {
+    s_running = this;
+    Show();
+  }
+  void Preload() override {}
+  // The command line runs after start-up: a "-Developer 1" given there opens
+  // the panel at the first frame, as if it had been set at start-up.
+  void Update() override {
+    if (m_firstUpdateDone) return;
+    m_firstUpdateDone = true;
+    Show();
+  }
+  void Shutdown() override {
+    if (m_frame && IsWxStarted()) m_frame->SaveLayoutFile();
+    m_frame = nullptr;
+    if (s_running == this) s_running = nullptr;
+  }
+
+  // The panel appears beside the game without taking its keyboard, at
+  // start-up and when asked for alike (the player goes on where they typed).
+  void Show() {
+    if (!Developer.value) return;
+    if (m_frame) {
+      m_frame->ShowWithoutActivating();
+      return;
+    }
+    if (!EnsureWxStarted()) return;
+    if (!m_closeConnection.connected()) {
+      m_closeConnection = EventSystem::Get().RegisterHandler(
+          "CloseControlPanel", boost::bind(&wxTeskControlPanelSystem::HideFrame, this, boost::placeholders::_1));
+    }
+    wxPoint at = wxDefaultPosition;
+    if (GameRenderWindow* window = GetRenderWindow()) {
+      const IntVector2 screen =
+          window->ClientToScreen(IntVector2(static_cast<int>(window->GetWidth()), -30));
+      at = wxPoint(screen.x, screen.y);
+    }
+    m_frame = new wxTeskControlPanelFrame("Tesk Control Panel", at, wxDefaultSize);
+    m_frame->SetActivatesWhenRestored(false);
+    for (auto& [tab, make] : PageMakers()) AddMadePage(tab, make);
+  }
+
+  void AddPage(const std::string& tab, const ControlPanelPageMaker& make) {
+    if (m_frame) AddMadePage(tab, make);
+  }
+
+  static inline wxTeskControlPanelSystem* s_running = nullptr;
+
+ private:
+  void AddMadePage(const std::string& tab, const ControlPanelPageMaker& make) {
+    if (!make) return;
+    if (wxWindow* page = make(m_frame->GetNotebook())) m_frame->AddPageWindow(page, wxString::FromUTF8(tab));
+  }
+
+  void HideFrame(const NamedParams&) {
+    if (m_frame) m_frame->Show(false);
+  }
+
+  void RunCooker(const NamedParams&) { CookRawDataIfPresent(GetFileSystem(), RunAssetCooker.value); }
+
+  CommandHandle m_showCommand;
+  boost::signals2::scoped_connection m_closeConnection;
+  wxTeskControlPanelFrame* m_frame = nullptr;
+  bool m_firstUpdateDone = false;
+};
+
+AutoRegisteringSubsystem<wxTeskControlPanelSystem> g_controlPanelSubsystem(
+    "wxTeskControlPanel", 4,
+    {.dependencies = {"GameRenderWindow", "FileSystem", "WxWidgets System", "SoundSystem2D", "Renderer System",
+                      "Time System"}});
+
+}  // namespace
+
+void AddControlPanelPage(const std::string& tab, ControlPanelPageMaker make) {
+  PageMakers().emplace_back(tab, make);
+  if (wxTeskControlPanelSystem* panel = wxTeskControlPanelSystem::s_running) panel->AddPage(tab, make);
+}
+
+void ShowControlPanel() {
+  if (wxTeskControlPanelSystem* panel = wxTeskControlPanelSystem::s_running) panel->Show();
+}
+
+}  // namespace tesk

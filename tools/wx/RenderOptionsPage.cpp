@@ -1,0 +1,153 @@
+#include <boost/bind/bind.hpp>
+#include <wx/statbox.h>
+
+#include "engine/core/EventSystem.h"
+#include "engine/core/NamedParams.h"
+#include "engine/core/console/EngineGameVars.h"
+#include "engine/platform/time/Clock.h"
+#include "engine/platform/time/PlatformTimeSystem.h"
+#include "engine/platform/time/TimeSystem.h"
+#include "engine/platform/window/GameRenderWindow.h"
+#include "tools/wx/PanelConversions.h"
+#include "tools/wx/internal/EnginePages.h"
+#include "tools/wx/internal/RenderView.h"
+
+namespace tesk {
+
+wxBEGIN_EVENT_TABLE(wxTeskRenderOptionsPage, wxPanel)
+  EVT_COMBOBOX(wxTeskRenderOptionsPage::kResolution, wxTeskRenderOptionsPage::OnResolutionSelected)
+  EVT_SLIDER(wxTeskRenderOptionsPage::kMusic, wxTeskRenderOptionsPage::OnMusicSlider)
+  EVT_SLIDER(wxTeskRenderOptionsPage::kSoundEffects, wxTeskRenderOptionsPage::OnSoundEffectsSlider)
+  EVT_SLIDER(wxTeskRenderOptionsPage::kTimeScale, wxTeskRenderOptionsPage::OnTimeScaleSlider)
+  EVT_CHECKBOX(wxTeskRenderOptionsPage::kShowFps, wxTeskRenderOptionsPage::OnCheckBox)
+  EVT_CHECKBOX(wxTeskRenderOptionsPage::kDeveloper, wxTeskRenderOptionsPage::OnCheckBox)
+wxEND_EVENT_TABLE()
+
+namespace {
+
+Clock* ApplicationClock() {
+  PlatformTimeSystem* time = GetTimeSystem();
+  return time ? time->GetApplicationClock() : nullptr;
+}
+
+}  // namespace
+
+wxTeskRenderOptionsPage::wxTeskRenderOptionsPage(wxWindow* parent, wxWindowID id, const wxPoint& position,
+                                                 const wxSize& size, long style)
+    : wxPanel(parent, id, position, size, style, "TeskRenderOptions") {
+  auto* outer = new wxBoxSizer(wxVERTICAL);
+  auto* grid = new wxGridSizer(2, 10, 10);
+
+  wxArrayString resolutions;
+  wxString current;
+  if (GameRenderWindow* window = GetRenderWindow()) {
+    for (const std::string& text : window->GetResolutionList()) resolutions.Add(wxString::FromUTF8(text));
+    current = wxString::FromUTF8(window->GetResolutionText());
+  }
+  m_resolution = new wxComboBox(this, kResolution, current, wxDefaultPosition, wxDefaultSize, resolutions,
+                                wxCB_READONLY, wxDefaultValidator, "comboBox");
+  m_music = new wxSlider(this, kMusic, 0, 0, 200, wxDefaultPosition, wxDefaultSize, wxSL_AUTOTICKS,
+                         wxDefaultValidator, "slider");
+  m_music->SetTickFreq(40);
+  m_soundEffects = new wxSlider(this, kSoundEffects, 0, 0, 200, wxDefaultPosition, wxDefaultSize, wxSL_AUTOTICKS,
+                                wxDefaultValidator, "slider");
+  m_soundEffects->SetTickFreq(40);
+  m_timeScale = new wxSlider(this, kTimeScale, 10, 0, 40, wxDefaultPosition, wxDefaultSize, wxSL_AUTOTICKS,
+                             wxDefaultValidator, "slider");
+  m_timeScale->SetTickFreq(10);
+  if (Clock* clock = ApplicationClock()) {
+    m_timeScale->SetValue(FractionToSlider(static_cast<float>(clock->GetTimescale() * 0.25), 0, 40));
+  }
+  m_developer = new wxCheckBox(this, kDeveloper, "Developer", wxDefaultPosition, wxDefaultSize, 0,
+                               wxDefaultValidator, "check");
+  m_developer->SetValue(Developer.value);
+  m_showFps = new wxCheckBox(this, kShowFps, "Show FPS", wxDefaultPosition, wxDefaultSize, 0, wxDefaultValidator,
+                             "check");
+  m_showFps->SetValue(ShowFPS.value);
+
+  auto label = [this](const char* text) {
+    return new wxStaticText(this, wxID_ANY, text, wxDefaultPosition, wxDefaultSize, 0, "staticText");
+  };
+  const int flags = wxALIGN_CENTER_VERTICAL | wxALL;
+  grid->Add(label("Game Resolution"), 0, flags, 2);
+  grid->Add(m_resolution, 0, flags, 2);
+  grid->Add(label("Music Volume"), 0, flags, 2);
+  grid->Add(m_music, 0, flags, 2);
+  grid->Add(label("SoundFX Volume"), 0, flags, 2);
+  grid->Add(m_soundEffects, 0, flags, 2);
+  grid->Add(label("Application Time Scale"), 0, flags, 2);
+  grid->Add(m_timeScale, 0, flags, 2);
+  grid->Add(m_developer, 0, wxALIGN_CENTER_VERTICAL);
+  grid->AddSpacer(0);
+  grid->Add(m_showFps, 0, wxALIGN_CENTER_VERTICAL);
+  grid->AddSpacer(0);
+
+  auto* box = new wxStaticBoxSizer(wxVERTICAL, this, "View Settings");
+  box->Add(grid, 0, wxEXPAND);
+  m_renderView = new TestRenderWindow(this, wxID_ANY, wxDefaultPosition, wxSize(300, 50));
+  box->Add(m_renderView, 0, wxALIGN_CENTER_HORIZONTAL);
+  outer->Add(box, 0, wxEXPAND | wxALL, 5);
+  SetSizer(outer);
+
+  EventSystem& events = EventSystem::Get();
+  using boost::placeholders::_1;
+  events.RegisterHandler("MusicVolumeChanged", boost::bind(&wxTeskRenderOptionsPage::OnMusicVolumeChanged, this, _1));
+  events.RegisterHandler("SoundEffectsVolumeChanged",
+                         boost::bind(&wxTeskRenderOptionsPage::OnSoundEffectsVolumeChanged, this, _1));
+  events.RegisterHandler("DeveloperChanged", boost::bind(&wxTeskRenderOptionsPage::OnDeveloperChanged, this, _1));
+  events.RegisterHandler("ShowFPSChanged", boost::bind(&wxTeskRenderOptionsPage::OnShowFPSChanged, this, _1));
+}
+
+void wxTeskRenderOptionsPage::OnResolutionSelected(wxCommandEvent&) {
+  unsigned width = 0, height = 0;
+  if (!ParseResolutionText(std::string(m_resolution->GetValue().utf8_str()), width, height)) return;
+  if (GameRenderWindow* window = GetRenderWindow()) window->ChangeMode(width, height, window->IsFullscreen());
+}
+
+void wxTeskRenderOptionsPage::OnMusicSlider(wxCommandEvent&) {
+  NamedParams params;
+  params.Set("Value", SliderToFraction(m_music->GetValue(), m_music->GetMin(), m_music->GetMax()));
+  EventSystem::Get().FireEvent("ChangeMusicVolume", &params);
+}
+
+void wxTeskRenderOptionsPage::OnSoundEffectsSlider(wxCommandEvent&) {
+  NamedParams params;
+  params.Set("Value",
+             SliderToFraction(m_soundEffects->GetValue(), m_soundEffects->GetMin(), m_soundEffects->GetMax()));
+  EventSystem::Get().FireEvent("ChangeSoundEffectsVolume", &params);
+}
+
+void wxTeskRenderOptionsPage::OnTimeScaleSlider(wxCommandEvent&) {
+  if (Clock* clock = ApplicationClock()) {
+    clock->SetTimescale(SliderToFraction(m_timeScale->GetValue(), m_timeScale->GetMin(), m_timeScale->GetMax()) *
+                        4.0);
+  }
+}
+
+void wxTeskRenderOptionsPage::OnCheckBox(wxCommandEvent& event) {
+  if (event.GetId() == kDeveloper) {
+    Developer.SetFromString(m_developer->GetValue() ? "true" : "false");
+  } else if (event.GetId() == kShowFps) {
+    ShowFPS.SetFromString(m_showFps->GetValue() ? "true" : "false");
+  }
+}
+
+void wxTeskRenderOptionsPage::OnMusicVolumeChanged(const NamedParams& params) {
+  float volume = 0.0f;
+  if (params.Get("Volume", &volume) == NamedParams::kFound) {
+    m_music->SetValue(FractionToSlider(volume, m_music->GetMin(), m_music->GetMax()));
+  }
+}
+
+void wxTeskRenderOptionsPage::OnSoundEffectsVolumeChanged(const NamedParams& params) {
+  float volume = 0.0f;
+  if (params.Get("Volume", &volume) == NamedParams::kFound) {
+    m_soundEffects->SetValue(FractionToSlider(volume, m_soundEffects->GetMin(), m_soundEffects->GetMax()));
+  }
+}
+
+void wxTeskRenderOptionsPage::OnDeveloperChanged(const NamedParams&) { m_developer->SetValue(Developer.value); }
+
+void wxTeskRenderOptionsPage::OnShowFPSChanged(const NamedParams&) { m_showFps->SetValue(ShowFPS.value); }
+
+}  // namespace tesk

@@ -1,0 +1,127 @@
+#include "tools/wx/internal/wxTeskFrame.h"
+
+#include <wx/display.h>
+
+#include <filesystem>
+#include <vector>
+
+#include "engine/core/Log.h"
+#include "engine/core/SafeWrite.h"
+#include "engine/files/PlatformFileSystem.h"
+#include "engine/files/TeskFile.h"
+#include "engine/files/TeskPath.h"
+#include "tools/wx/internal/WxHostInternal.h"
+
+namespace tesk {
+
+wxBEGIN_EVENT_TABLE(wxTeskFrame, wxFrame)
+  EVT_SIZE(wxTeskFrame::OnSize)
+  EVT_MOVE(wxTeskFrame::OnMove)
+  EVT_CLOSE(wxTeskFrame::OnClose)
+wxEND_EVENT_TABLE()
+
+namespace {
+
+std::vector<DisplayArea> CurrentDisplays() {
+  std::vector<DisplayArea> out;
+  const unsigned count = wxDisplay::GetCount();
+  for (unsigned i = 0; i < count; ++i) {
+    const wxRect r = wxDisplay(i).GetClientArea();
+    out.push_back(DisplayArea{r.x, r.y, r.width, r.height});
+  }
+  return out;
+}
+
+}  // namespace
+
+wxTeskFrame::wxTeskFrame(wxWindow* parent, wxWindowID id, const wxString& title, const wxString& windowName,
+                         const wxPoint& position, const wxSize& size, long style, bool showAfterRestore)
+    : wxFrame(parent, id, title, position, size, style, windowName), m_showAfterRestore(showAfterRestore) {
+  Show(false);
+  AddPendingFrame(this);
+}
+
+wxTeskFrame::~wxTeskFrame() { RemovePendingFrame(this); }
+
+std::string wxTeskFrame::GetLayoutPath() const {
+  return "wxWidgets/" + std::string(GetName().utf8_str()) + ".dat";
+}
+
+void wxTeskFrame::SaveLayout(std::string& out) {
+  // A window manager may place a frame without a move event reaching it:
+  // a frame in its normal state is saved where it is.
+  if (!IsMaximized()) {
+    const wxRect r = GetRect();
+    m_layout = FrameLayout{r.x, r.y, r.width, r.height, false};
+  }
+  FrameLayout layout = m_layout;
+  layout.maximized = IsMaximized();
+  out += EncodeFrameLayout(layout);
+}
+
+bool wxTeskFrame::RestoreLayout(std::string_view bytes) {
+  const std::optional<FrameLayout> read = DecodeFrameLayout(bytes);
+  if (!read) return false;
+  const FrameLayout layout = ClampFrameLayout(*read, CurrentDisplays());
+  m_layout = layout;
+  m_layout.maximized = false;
+  SetSize(layout.x, layout.y, layout.width, layout.height, wxSIZE_AUTO);
+  Maximize(layout.maximized);
+  return true;
+}
+
+void wxTeskFrame::SaveLayoutFile() {
+  PlatformFileSystem* files = GetFileSystem();
+  if (!files) return;
+  files->MakeDirectory(TeskPath("UserDataPath", "wxWidgets"));
+  const std::string native = files->GetRealPath(TeskPath("UserDataPath", GetLayoutPath()));
+  if (native.empty()) return;
+  std::string bytes;
+  SaveLayout(bytes);
+  std::string why;
+  if (!WriteFileAtomically(std::filesystem::path(native), bytes, &why)) {
+    LogSystem::Get().Log("Could not save the layout of %s: %s\n", GetLayoutPath().c_str(), why.c_str());
+  }
+}
+
+void wxTeskFrame::LoadLayoutFile() {
+  std::string bytes;
+  {
+    TeskFileBinary file(TeskPath("UserDataPath", GetLayoutPath()), kOpenRead);
+    if (file.IsOpen() && !file.ReadAll(bytes)) bytes.clear();
+  }
+  if (!bytes.empty()) RestoreLayout(bytes);
+  if (m_showAfterRestore && !m_activatesWhenRestored) {
+    // Behind the game window, which keeps the keyboard and stays wholly in
+    // sight where the two overlap.
+    ShowWithoutActivating();
+    Lower();
+  } else {
+    Show(m_showAfterRestore);
+  }
+}
+
+void wxTeskFrame::OnSize(wxSizeEvent& event) {
+  if (!IsMaximized()) {
+    const wxSize size = GetSize();
+    m_layout.width = size.x;
+    m_layout.height = size.y;
+  }
+  event.Skip();
+}
+
+void wxTeskFrame::OnMove(wxMoveEvent& event) {
+  if (!IsMaximized()) {
+    const wxPoint position = GetPosition();
+    m_layout.x = position.x;
+    m_layout.y = position.y;
+  }
+  event.Skip();
+}
+
+void wxTeskFrame::OnClose(wxCloseEvent& event) {
+  SaveLayoutFile();
+  event.Skip();
+}
+
+}  // namespace tesk
