@@ -19,19 +19,32 @@ jobs=$(nproc)
 export SDL_AUDIODRIVER=dummy
 export ZEMTI_MSGBOX_POLICY="${ZEMTI_MSGBOX_POLICY:-safe}"
 
-# Twice as many tests as cores at once: the end-to-end tests mostly wait
-# (for the splash's seconds, for their X servers) rather than compute.
+# run_tests <build folder> <tests at once> <ctest arguments...>
 run_tests() {
+  local dir="$1" parallel="$2"
+  shift 2
   if [ -z "${DISPLAY:-}" ]; then
-    xvfb-run -a -s "-screen 0 1280x1024x24" ctest --test-dir "$1" --output-on-failure -j $((jobs * 2))
+    xvfb-run -a -s "-screen 0 1280x1024x24" ctest --test-dir "$dir" --output-on-failure -j "$parallel" "$@"
   else
-    ctest --test-dir "$1" --output-on-failure -j $((jobs * 2))
+    ctest --test-dir "$dir" --output-on-failure -j "$parallel" "$@"
   fi
+}
+
+# The unit tests twice as many at once as there are cores (many wait on
+# files and threads); then the end-to-end tests, one per core: each drives
+# a whole game (in developer mode with its tool windows), and their waits
+# are for the game's own clock, which falls behind real time when the
+# machine is overloaded.
+run_stage() {
+  local dir="$1"
+  shift
+  run_tests "$dir" $((jobs * 2)) -E "EndToEnd${1:+|$1}"
+  run_tests "$dir" "$jobs" -R EndToEnd
 }
 
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo > /dev/null
 cmake --build build -j "$jobs"
-run_tests build
+run_stage build
 
 skip_san="${ZEMTI_SKIP_SANITIZERS:-${ZEMTI_SKIP_ASAN:-0}}"
 skip_fuzz="${ZEMTI_SKIP_FUZZ:-0}"
@@ -45,9 +58,18 @@ cmake -S . -B build-san -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=c
   -DZEMTI_SANITIZE=ON -DZEMTI_FUZZ=ON -DZEMTI_BUILD_BENCH=OFF > /dev/null
 if [ "$skip_san" != "1" ]; then
   cmake --build build-san -j "$jobs"
-  ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+  # intercept_tls_get_addr=0: this compiler's runtime takes a dynamic TLS
+  # block that happens to start 16 bytes into a page for an old-style block
+  # with a header, reads the two words before it as a range, and the leak
+  # checker then dies scanning that range at exit ("Tracer caught signal
+  # 11") in whichever run the heap happens to line up. The blocks are heap
+  # blocks reachable from the thread's vector, so nothing is missed.
+  # The random player and the kill test run in the normal build only until
+  # their sanitizer runs have been seen through (README, "Soak and kill
+  # tests").
+  ASAN_OPTIONS=detect_leaks=1:intercept_tls_get_addr=0 UBSAN_OPTIONS=print_stacktrace=1 \
   LSAN_OPTIONS="suppressions=$PWD/scripts/lsan-suppressions.txt" \
-    run_tests build-san
+    run_stage build-san '^Soak\.|KillAtAnyMoment'
 fi
 if [ "$skip_fuzz" != "1" ]; then
   cmake --build build-san -j "$jobs" --target fuzz

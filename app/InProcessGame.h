@@ -28,6 +28,8 @@
 #include "engine/core/app/SubsystemManager.h"
 #include "engine/core/console/CommandSystem.h"
 #include "engine/core/console/ConsoleSubsystems.h"
+#include "engine/platform/profile/ProfileList.h"
+#include "engine/platform/profile/ProfileSystem.h"
 #include "engine/render/PlatformRenderer.h"
 #include "compat/win32/Messages.h"
 #include "engine/ui/GameUI.h"
@@ -40,10 +42,20 @@ namespace tesk {
 
 class InProcessGame {
  public:
-  InProcessGame() {
-    char pattern[] = "/tmp/zemti-inprocess-XXXXXX";
-    if (!mkdtemp(pattern)) return;
-    m_folder = pattern;
+  // With `userFolder` the player's data lives there and stays after the
+  // game (a later start finds it); without, in a temporary folder removed
+  // at the end.
+  explicit InProcessGame(const std::filesystem::path& userFolder = {}) {
+    if (userFolder.empty()) {
+      char pattern[] = "/tmp/zemti-inprocess-XXXXXX";
+      if (!mkdtemp(pattern)) return;
+      m_folder = pattern;
+      m_removeFolder = true;
+    } else {
+      std::error_code made;
+      std::filesystem::create_directories(userFolder, made);
+      m_folder = std::filesystem::absolute(userFolder, made);
+    }
     setenv("XDG_DATA_HOME", m_folder.c_str(), 1);
     setenv("XDG_RUNTIME_DIR", m_folder.c_str(), 1);
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
@@ -82,7 +94,7 @@ class InProcessGame {
       app.RunFrame();
     }
     std::error_code error;
-    if (!m_folder.empty()) std::filesystem::remove_all(m_folder, error);
+    if (m_removeFolder) std::filesystem::remove_all(m_folder, error);
   }
 
   InProcessGame(const InProcessGame&) = delete;
@@ -126,6 +138,15 @@ class InProcessGame {
     return names;
   }
   bool StackIs(const std::vector<std::string>& names) const { return Stack() == names; }
+
+  // No screen moving in or out and the top one taking input.
+  bool AtRest() const {
+    GameUI* ui = GetGameUI();
+    if (!ui || !ui->GetCurrentReadyScreen()) return false;
+    for (const UIScreen* screen : ui->GetActiveStack())
+      if (!screen->IsAnimationFinished()) return false;
+    return true;
+  }
 
   SDL_Window* Window() const {
     for (Uint32 id = 1; id < 16; ++id)
@@ -195,15 +216,22 @@ class InProcessGame {
       return !stack.empty() && stack.front() == "MainMenu";
     };
     if (!RunUntil(onMainMenu, kPatienceFrames)) return false;
-    if (RunUntil([&] { return StackIs({"MainMenu", "NewPlayer"}) || StackIs({"MainMenu"}); }, kPatienceFrames) &&
+    // Without a player the name box comes over the menu a few frames after
+    // the menu itself: it is waited for, not taken as absent.
+    const ProfileSystem* profiles = GetProfileSystem();
+    const bool noPlayers =
+        profiles && profiles->GetProfileList() && profiles->GetProfileList()->GetNames().empty();
+    if (RunUntil([&] { return StackIs({"MainMenu", "NewPlayer"}) || (!noPlayers && StackIs({"MainMenu"})); },
+                 kPatienceFrames) &&
         StackIs({"MainMenu", "NewPlayer"})) {
-      for (int i = 0; i < 10; ++i) PumpAndFrame();
+      // Keys reach a box only once it has come in and takes input.
+      if (!RunUntil([&] { return AtRest(); }, kPatienceFrames)) return false;
       TypeText("Bench");
       PumpAndFrame();
       PressKey(SDLK_RETURN);
-      if (!RunUntil([&] { return StackIs({"MainMenu", "NewPlayer", "ThankYouKindred"}); }, kPatienceFrames))
+      if (!RunUntil([&] { return StackIs({"MainMenu", "NewPlayer", "ThankYouKindred"}) && AtRest(); },
+                    kPatienceFrames))
         return false;
-      for (int i = 0; i < 10; ++i) PumpAndFrame();
       PressKey(SDLK_RETURN);
     }
     return RunUntil([&] { return StackIs({"MainMenu"}); }, kPatienceFrames);
@@ -235,6 +263,7 @@ class InProcessGame {
 
  private:
   std::filesystem::path m_folder;
+  bool m_removeFolder = false;
   bool m_started = false;
 };
 

@@ -33,7 +33,8 @@ fi
 
 runs="${ZEMTI_FUZZ_RUNS:-$build/fuzz/runs}"
 export build seconds runs here
-export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1}"
+# intercept_tls_get_addr=0: see test.sh.
+export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:intercept_tls_get_addr=0}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$here/../scripts/lsan-suppressions.txt}"
 

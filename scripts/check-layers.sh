@@ -15,6 +15,21 @@ dirs=()
 for d in engine compat platform game tools app data fuzz testing; do [ -d "$d" ] && dirs+=("$d"); done
 # Every module folder needs a row.
 missing=0
+# The window toolkit's headers are heavy: they appear only in the .cpp files
+# of the tools built on it (tools/wx, tools/editor) and in their internal/
+# headers, never in a header other modules include.
+while IFS= read -r hit; do
+  file=${hit%%:*}
+  rest=${hit#*:}; line=${rest%%:*}
+  header=$(sed -E 's/.*<(wx\/[^>]*)>.*/\1/' <<<"$rest")
+  case "$file" in
+    tools/wx/*.cpp|tools/wx/*.cc|tools/editor/*.cpp|tools/editor/*.cc) ;;
+    tools/wx/internal/*|tools/editor/internal/*) ;;
+    *) echo "$file:$line: includes <$header>, but the window toolkit's headers belong only in tools/wx and tools/editor sources and internal/ headers"
+       missing=1 ;;
+  esac
+done < <(find "${dirs[@]}" -type f \( -name '*.h' -o -name '*.hpp' -o -name '*.cpp' -o -name '*.cc' \) 2>/dev/null |
+           LC_ALL=C sort | xargs -r grep -nH -E '^[[:space:]]*#[[:space:]]*include[[:space:]]*<wx/' || true)
 while IFS= read -r cm; do
   dir=${cm%/CMakeLists.txt}
   if ! grep -qE "^[[:space:]]*${dir//./\\.}[[:space:]]*:" "$table"; then

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <regex>
 #include <thread>
@@ -64,13 +65,33 @@ std::string DrivenGame::Tool(const std::vector<std::string>& argv, std::chrono::
   return RunTool(argv, m_folder, limit);
 }
 
+namespace {
+
+// The numeric X ids in xdotool's answer, lowest first.
+std::vector<unsigned long> WindowIds(const std::string& found) {
+  std::vector<unsigned long> ids;
+  std::size_t at = 0;
+  while (at < found.size()) {
+    std::size_t end = found.find('\n', at);
+    if (end == std::string::npos) end = found.size();
+    const std::string line = found.substr(at, end - at);
+    if (!line.empty() && line.find_first_not_of("0123456789") == std::string::npos) ids.push_back(std::stoul(line));
+    at = end + 1;
+  }
+  std::sort(ids.begin(), ids.end());
+  return ids;
+}
+
+}  // namespace
+
 bool DrivenGame::FindWindow(std::chrono::seconds limit) {
   const std::string pid = std::to_string(Pid());
   for (auto end = std::chrono::steady_clock::now() + limit;;) {
-    const std::string found = Tool({"xdotool", "search", "--onlyvisible", "--pid", pid});
-    const std::string first = found.substr(0, found.find('\n'));
-    if (!first.empty() && first.find_first_not_of("0123456789") == std::string::npos) {
-      m_window = first;
+    // The game's window is made on the program's first display connection,
+    // so it has the lowest id of its windows.
+    const std::vector<unsigned long> ids = WindowIds(Tool({"xdotool", "search", "--onlyvisible", "--pid", pid}));
+    if (!ids.empty()) {
+      m_window = std::to_string(ids.front());
       break;
     }
     if (std::chrono::steady_clock::now() > end || Ended()) return false;
@@ -80,17 +101,75 @@ bool DrivenGame::FindWindow(std::chrono::seconds limit) {
   return true;
 }
 
-void DrivenGame::Focus() {
-  if (m_window.empty()) return;
+bool DrivenGame::IsWindowWithTitleVisible(const std::string& title) {
+  const std::string pid = std::to_string(Pid());
+  return !WindowIds(Tool({"xdotool", "search", "--all", "--onlyvisible", "--pid", pid, "--name", "^" + title + "$"})).empty();
+}
+
+std::string DrivenGame::FindWindowByTitle(const std::string& title, std::chrono::seconds limit) {
+  const std::string pid = std::to_string(Pid());
+  for (auto end = std::chrono::steady_clock::now() + limit;;) {
+    const std::vector<unsigned long> ids =
+        WindowIds(Tool({"xdotool", "search", "--all", "--onlyvisible", "--pid", pid, "--name", "^" + title + "$"}));
+    if (!ids.empty()) return std::to_string(ids.front());
+    if (std::chrono::steady_clock::now() > end || Ended()) return {};
+    std::this_thread::sleep_for(200ms);
+  }
+}
+
+void DrivenGame::KeysToWindow(const std::string& window, const std::string& keys) {
+  Tool({"xdotool", "windowactivate", "--sync", window});
+  Tool({"xdotool", "windowfocus", "--sync", window});
+  Tool({"xdotool", "key", "--clearmodifiers", "--delay", "80", keys});
+}
+
+void DrivenGame::ClickInWindow(const std::string& window, int x, int y) {
+  Tool({"xdotool", "mousemove", "--sync", "--window", window, std::to_string(x), std::to_string(y)});
+  Tool({"xdotool", "click", "1"});
+}
+
+bool DrivenGame::ScreenshotOf(const std::string& window, const fs::path& png) {
+  if (window.empty()) return false;
+  std::error_code ignored;
+  fs::remove(png, ignored);
+  if (m_decoded.file == png) m_decoded = DecodedPicture{};
+  return CaptureWindow(std::stoul(window), png);
+}
+
+std::optional<DrivenGame::Geometry> DrivenGame::GeometryOf(const std::string& window) {
+  const std::string shell = Tool({"xdotool", "getwindowgeometry", "--shell", window});
+  Geometry g;
+  int found = 0;
+  auto read = [&](const char* key, int& out) {
+    const std::size_t at = shell.find(std::string(key) + "=");
+    if (at == std::string::npos) return;
+    out = std::atoi(shell.c_str() + at + std::strlen(key) + 1);
+    ++found;
+  };
+  read("X", g.x);
+  read("Y", g.y);
+  read("WIDTH", g.width);
+  read("HEIGHT", g.height);
+  if (found != 4) return std::nullopt;
+  return g;
+}
+
+bool DrivenGame::HasKeyboardFocus() const {
+  if (m_window.empty()) return false;
 #ifdef ZEMTI_TESTING_HAVE_X11
   if (Display* display = XOpenDisplay(nullptr)) {
     ::Window focus = 0;
     int revert = 0;
     XGetInputFocus(display, &focus, &revert);
     XCloseDisplay(display);
-    if (std::to_string(focus) == m_window) return;
+    return std::to_string(focus) == m_window;
   }
 #endif
+  return false;
+}
+
+void DrivenGame::Focus() {
+  if (m_window.empty() || HasKeyboardFocus()) return;
   // Waits until the window is mapped, then until it has the focus.
   Tool({"xdotool", "windowfocus", "--sync", m_window});
 }
@@ -136,9 +215,31 @@ bool DrivenGame::PressAndWaitForLog(const std::string& key, const std::string& t
 }
 
 std::optional<std::vector<std::string>> DrivenGame::Stack(std::chrono::seconds limit) {
-  const std::size_t before = CountOccurrences(Output(), kStackEnd);
-  Keys(kStackKey);
-  if (!WaitForOutput(kStackEnd, before + 1, limit)) return std::nullopt;
+  const auto end = std::chrono::steady_clock::now() + limit;
+  auto left = [&end] {
+    return std::max(std::chrono::duration_cast<std::chrono::seconds>(end - std::chrono::steady_clock::now()), 0s);
+  };
+  // A press sent again below may still be answered: its report must not be
+  // taken for this press's. Reports that stay away are taken as lost.
+  std::size_t before = CountOccurrences(Output(), kStackEnd);
+  if (m_stackPresses > before) {
+    WaitForOutput(kStackEnd, m_stackPresses, std::min(left(), kStackOwedWait));
+    before = CountOccurrences(Output(), kStackEnd);
+  }
+  m_stackPresses = before;
+  // A press can be lost: a developer window that appears between the focus
+  // check and the press takes it. Without an answer the key goes again,
+  // after longer and longer waits, so that a game that is only slow (a
+  // sanitizer build on a busy machine) is not flooded with reports.
+  std::chrono::seconds wait = kStackAskAgainAfter;
+  for (;;) {
+    Keys(kStackKey);
+    ++m_stackPresses;
+    const std::chrono::seconds step = std::min(wait, left());
+    if (WaitForOutput(kStackEnd, before + 1, step)) break;
+    if (left() <= 0s || Ended()) return std::nullopt;
+    wait *= 2;
+  }
   // The report is what stands between the previous end marker and this one.
   const std::string output = Output();
   std::size_t from = 0;
@@ -157,8 +258,8 @@ bool DrivenGame::WaitForStack(const std::vector<std::string>& expected, std::chr
   for (;;) {
     const auto left = std::chrono::duration_cast<std::chrono::seconds>(end - std::chrono::steady_clock::now());
     if (left <= 0s) return false;
-    // A report that does not come in time ends the wait: pressing the key
-    // again would only queue a second report behind a slow first one.
+    // A report that does not come in time (Stack has asked again meanwhile)
+    // ends the wait.
     const std::optional<std::vector<std::string>> stack = Stack(left);
     if (!stack) return false;
     if (*stack == expected) {
@@ -223,14 +324,26 @@ std::optional<Rgb> DrivenGame::PixelOf(const fs::path& png, int x, int y) const 
   return Rgb{c.r, c.g, c.b};
 }
 
-bool DrivenGame::RequestClose() {
+bool DrivenGame::CloseControlPanel(std::chrono::seconds limit) {
+  constexpr const char* kPanelTitle = "Tesk Control Panel";
+  const auto end = std::chrono::steady_clock::now() + limit;
+  const std::string panel = FindWindowByTitle(kPanelTitle, limit);
+  if (panel.empty() || !RequestCloseOf(panel)) return false;
+  while (IsWindowWithTitleVisible(kPanelTitle)) {
+    if (std::chrono::steady_clock::now() > end || Ended()) return false;
+    std::this_thread::sleep_for(100ms);
+  }
+  return true;
+}
+
+bool DrivenGame::RequestCloseOf(const std::string& window) {
 #ifdef ZEMTI_TESTING_HAVE_X11
-  if (m_window.empty()) return false;
+  if (window.empty()) return false;
   Display* display = XOpenDisplay(nullptr);
   if (!display) return false;
   XEvent event{};
   event.xclient.type = ClientMessage;
-  event.xclient.window = static_cast<::Window>(std::stoul(m_window));
+  event.xclient.window = static_cast<::Window>(std::stoul(window));
   event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
   event.xclient.format = 32;
   event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
@@ -270,7 +383,39 @@ bool DrivenGame::NameTheFirstPlayer(const std::string& name) {
   Keys("Return");
   if (!WaitForStack({"MainMenu", "NewPlayer", "ThankYouKindred"})) return false;
   Keys("Return");
-  return WaitForStack({"MainMenu"});
+  return WaitForMenuAfterThankYou();
+}
+
+bool DrivenGame::WaitForMenuAfterThankYou() {
+  const std::vector<std::string> menu = {"MainMenu"}, box = {"MainMenu", "MessageBox"},
+                                 map = {"CampaignMap", "CampaignMapHud"};
+  // The transition over the main menu calls the adventure in, then moves
+  // out while the map loads: the main menu alone shows for a few frames
+  // before the map comes. The adventure always ends on its map or on a box.
+  for (auto end = std::chrono::steady_clock::now() + kPatience;;) {
+    const std::optional<std::vector<std::string>> stack = Stack();
+    if (!stack || std::chrono::steady_clock::now() > end) return false;
+    if (*stack == box) {
+      // Without its map the adventure comes back with a box saying so.
+      if (!WaitForStack(box)) return false;
+      Keys("Return");
+      return WaitForStack(menu);
+    }
+    if (*stack == map) break;
+    WaitForAnswers(kFramePresented, kPatience);
+  }
+  // On its map the adventure is left with Escape (saved). The display takes
+  // keys once its entrance has played; a press that came before is pressed
+  // again, but only while the map is all there is.
+  if (!WaitForStack(map)) return false;
+  for (auto end = std::chrono::steady_clock::now() + kPatience;;) {
+    Keys("Escape");
+    for (int look = 0; look < 10; ++look) {
+      const std::optional<std::vector<std::string>> stack = Stack();
+      if (!stack || std::chrono::steady_clock::now() > end) return false;
+      if (*stack != map) return WaitForStack(menu);
+    }
+  }
 }
 
 bool DrivenGame::ScreenshotsUntil(const std::filesystem::path& png, std::chrono::seconds limit,

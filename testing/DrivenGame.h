@@ -3,8 +3,9 @@
 // window found and focused, keys and text typed into it, clicks at client
 // points, screenshots read back, the window closed as a window manager's
 // close button does. Everything waits by polling with generous limits (a
-// loaded build machine may take many seconds for a frame) and no key is ever
-// sent twice because an answer is slow.
+// loaded build machine may take many seconds for a frame) and no key that
+// acts on the game is ever sent twice because an answer is slow (only the
+// stack key, which asks and changes nothing, goes again).
 //
 //   class MyEndToEnd : public tesk::testing::DrivenGameTest {};
 //   TEST_F(MyEndToEnd, Plays) {
@@ -69,6 +70,10 @@ class DrivenGame : public GameProcess {
   // the next frame has been presented.
   static constexpr const char* kScreensAtRest = "CONSOLE: ScreensAtRest\n";
   static constexpr const char* kFramePresented = "CONSOLE: FramePresented\n";
+  // How long a stack-key press waits for its report before the key goes
+  // again, and how long the next press waits for such answers still owed.
+  static constexpr std::chrono::seconds kStackAskAgainAfter{5};
+  static constexpr std::chrono::seconds kStackOwedWait{3};
   // Kept for older callers; nothing waits a fixed time any more.
   static constexpr std::chrono::milliseconds kSettle{800};
 
@@ -83,9 +88,36 @@ class DrivenGame : public GameProcess {
 
   // Waits until the program shows a window, then focuses it so that it gets
   // the keys; false when none appeared within `limit`. Keys, Type and Click
-  // focus it again first when it lost the focus.
+  // focus it again first when it lost the focus. The game window is the
+  // program's first (developer tools' windows, made later, come after it).
   bool FindWindow(std::chrono::seconds limit = kPatience);
+
+  // Other windows of the program (developer tools): the X id of a visible
+  // window whose title is exactly `title`, once one shows; empty after
+  // `limit`.
+  std::string FindWindowByTitle(const std::string& title, std::chrono::seconds limit = kPatience);
+  // Whether such a window is visible now.
+  bool IsWindowWithTitleVisible(const std::string& title);
+  // Focuses `window`, then sends keys to it; clicks button 1 at a point of it.
+  void KeysToWindow(const std::string& window, const std::string& keys);
+  void ClickInWindow(const std::string& window, int x, int y);
+  // A picture of that window's client area (its child windows included).
+  bool ScreenshotOf(const std::string& window, const std::filesystem::path& png);
+  // Its client area on the screen; nothing when it cannot be read.
+  struct Geometry {
+    int x = 0, y = 0, width = 0, height = 0;
+  };
+  std::optional<Geometry> GeometryOf(const std::string& window);
+  // Asks that window to close as a window manager's close button does.
+  bool RequestCloseOf(const std::string& window);
+  // Developer mode opens the control panel beside the game; on a display
+  // the game's window nearly fills, the window manager puts it over the
+  // game's top right. Closes it as its close button does (it only hides)
+  // and waits until it is gone; false when none showed within `limit`.
+  bool CloseControlPanel(std::chrono::seconds limit = kPatience);
   const std::string& Window() const { return m_window; }
+  // Whether the game window has the X input focus now (false without X).
+  bool HasKeyboardFocus() const;
 
   // Sends keys in xdotool's names ("Return", "alt+F4", "ctrl+a Escape").
   void Keys(const std::string& keys);
@@ -102,8 +134,12 @@ class DrivenGame : public GameProcess {
   // to have arrived.
   bool PressAndWaitForLog(const std::string& key, const std::string& text, std::chrono::seconds limit = kPatience);
 
-  // Presses the stack key once and waits for the whole report: the screens'
-  // names, bottom first; nothing when no report came within `limit`.
+  // Presses the stack key and waits for the whole report: the screens'
+  // names, bottom first; nothing when no report came within `limit`. A press
+  // that brings no answer within kStackAskAgainAfter (then twice that, ...)
+  // is sent again (a window of the game's developer tools may have taken
+  // it); a later answer to such a press is never taken for the next
+  // report.
   std::optional<std::vector<std::string>> Stack(std::chrono::seconds limit = kPatience);
   // Reads the stack until it is `expected` (screens build and animate over
   // several frames), then waits until the game says that its screens are at
@@ -111,6 +147,12 @@ class DrivenGame : public GameProcess {
   // it gets the next key and a screenshot shows the finished screen; false
   // after `limit`. LastStack() is the last report.
   bool WaitForStack(const std::vector<std::string>& expected, std::chrono::seconds limit = kPatience);
+  // After the thank-you box of a new player, which starts the adventure:
+  // back on the main menu. The adventure comes up on its map (the main menu
+  // alone that shows while the map loads is passed over) and is left with
+  // Escape; without the campaign map it returns to the menus with a box
+  // saying its map could not be loaded, which is closed.
+  bool WaitForMenuAfterThankYou();
   std::string LastStack() const;
 
   // A screenshot of the window's client area as PNG, taken in this process
@@ -133,7 +175,7 @@ class DrivenGame : public GameProcess {
 
   // Asks the window to close the way a window manager does (the
   // WM_DELETE_WINDOW message); false when it could not be sent.
-  bool RequestClose();
+  bool RequestClose() { return RequestCloseOf(m_window); }
 
   // The game's log file (written with "-Developer 1"), as far as written.
   std::string Log() const;
@@ -149,8 +191,9 @@ class DrivenGame : public GameProcess {
   void ClickButton(int button = 1);
 
   // A fresh game asks for a player's name over the main menu: types `name`
-  // with Enter, then takes the thank-you box's Enter; true once the main
-  // menu is alone on the stack and at rest.
+  // with Enter, then takes the thank-you box's Enter and leaves the
+  // adventure that starts (WaitForMenuAfterThankYou); true once the main menu is
+  // alone on the stack and at rest.
   bool NameTheFirstPlayer(const std::string& name);
 
  private:
@@ -175,6 +218,8 @@ class DrivenGame : public GameProcess {
   std::string m_window;
   std::vector<std::string> m_lastStack;
   bool m_stackKeyBound = false;
+  // Stack-key presses sent so far (answered or not).
+  std::size_t m_stackPresses = 0;
 };
 
 // A test that drives the game on an X server of its own: skipped without

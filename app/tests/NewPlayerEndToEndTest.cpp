@@ -58,7 +58,7 @@ TEST_F(NewPlayerEndToEnd, TheIntroPlaysOnceAndEachNamedPlayerIsTheOnlyOneMade) {
     ASSERT_TRUE(game.WaitForStack({"MainMenu", "NewPlayer", "ThankYouKindred"}))
         << game.LastStack() << "\n" << game.Output();
     game.Keys("Return");
-    ASSERT_TRUE(game.WaitForStack({"MainMenu"})) << game.LastStack() << "\n" << game.Output();
+    ASSERT_TRUE(game.WaitForMenuAfterThankYou()) << game.LastStack() << "\n" << game.Output();
     EXPECT_EQ(PlayerFiles(user / "Profiles"), std::set<std::string>{"Ann.prf"});
 
     // The players' list: "New", a name and Enter make that one player.

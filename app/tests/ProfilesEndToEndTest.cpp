@@ -95,7 +95,7 @@ TEST_F(ProfilesEndToEnd, AFreshGameAsksForANameAndTheNewPlayerIsListed) {
   ASSERT_TRUE(game.WaitForStack({"MainMenu", "NewPlayer", "ThankYouKindred"}))
       << game.LastStack() << "\n" << game.Output();
   game.Keys("Return");
-  EXPECT_TRUE(game.WaitForStack({"MainMenu"})) << game.LastStack() << "\n" << game.Output();
+  EXPECT_TRUE(game.WaitForMenuAfterThankYou()) << game.LastStack() << "\n" << game.Output();
 
   // The players' screen: the first row holds the new player, selected (drawn
   // over the warm selection band); the row below it is empty.

@@ -69,7 +69,7 @@ TEST_F(UpgradesEndToEnd, ABoughtLevelIsChargedKeptByTheProfileAndReadAtTheNextSt
   ASSERT_TRUE(game.WaitForStack({"MainMenu", "NewPlayer", "ThankYouKindred"}))
       << game.LastStack() << "\n" << game.Output();
   game.Keys("Return");
-  ASSERT_TRUE(game.WaitForStack({"MainMenu"})) << game.LastStack() << "\n" << game.Output();
+  ASSERT_TRUE(game.WaitForMenuAfterThankYou()) << game.LastStack() << "\n" << game.Output();
   // A new player is saved with every level at 0.
   EXPECT_EQ(ReadPowerupLevels(profiles / "Ann Lee.prf"), std::vector<std::uint32_t>(16, 0));
 

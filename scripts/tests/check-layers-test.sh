@@ -72,6 +72,16 @@ t="$work/circle"; make_tree "$t"
 sed -i 's#^engine/core:.*#engine/core: game/flow#' "$t/scripts/layers.txt"
 expect "a circle in the table fails" 1 'depend on each other' "$t"
 
+t="$work/toolkit"; make_tree "$t"
+mkdir -p "$t/tools/wx/internal"; echo 'tools/wx: engine/files' >> "$t/scripts/layers.txt"
+echo '#include <wx/frame.h>' > "$t/tools/wx/Frame.cpp"
+echo '#include <wx/frame.h>' > "$t/tools/wx/internal/Frame.h"
+expect "the toolkit's headers pass in tools sources and internal headers" 0 "" "$t"
+echo '#include <wx/window.h>' > "$t/tools/wx/Public.h"
+expect "the toolkit's headers fail in a public header" 1 '^tools/wx/Public.h:1: .*window toolkit' "$t"
+rm "$t/tools/wx/Public.h"; echo '#include <wx/app.h>' > "$t/game/flow/Uses.cpp"
+expect "the toolkit's headers fail outside the tools" 1 '^game/flow/Uses.cpp:1: ' "$t"
+
 expect "the repository keeps its layers" 0 "" "$repo"
 
 echo "$passes passed, $failures failed"

@@ -1,0 +1,248 @@
+// The adventure as a new player meets it, under X on the sample data: the
+// intro, the name, the thank-you box, then the campaign map at Zemti with
+// the first journey's help window. The mouse moves the map's pointer (the
+// system cursor is hidden, so the game reads the mouse's own motion): far to
+// the right the map scrolls after it; back on Memphis a click opens the
+// city's panel, whose travel button (Enter) starts the journey. Every level
+// on the way is won by shots at random places with a fixed seed and the
+// developer's F3 ("DestroyTrains"), each ending on the adventure's tally,
+// whose "Journey" button shows the minimap of the way (the first time) and
+// whose "Next level" (Enter) goes on, until the map comes back with the
+// player arrived in Memphis. The saved player then holds Memphis; on a new
+// start the main menu's "Continue" resumes the adventure there, and
+// "GiveAllCities" (F11) shows every city visited.
+//
+// Window pixels: canvas point (x, y) shows at (1.5 (x - 113.75), 1.5 y).
+// The help window's lower right corner lies 5 units inside the visible
+// canvas's right edge and 75 above its bottom: pixels up to (1016, 655).
+// Map points are map units; the map is drawn at the canvas's scale, so the
+// mouse moves the pointer 1 unit per 1.5 pixels.
+// ZEMTI_KEEP_SCREENSHOTS names a folder that keeps the pictures.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "testing/DrivenGame.h"
+
+namespace tesk::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using Game = DrivenGame;
+
+// Canvas point to client pixel for the 1024 x 768 window.
+int PixelX(float x) { return static_cast<int>((x - 113.75f) * 1.5f); }
+int PixelY(float y) { return static_cast<int>(y * 1.5f); }
+
+const std::vector<std::string> kMap = {"CampaignMap", "CampaignMapHud"};
+const std::vector<std::string> kCityPanel = {"CampaignMap", "CampaignMapHud", "CampaignMapCity"};
+const std::vector<std::string> kPlaying = {"Playing", "Classic_Hud"};
+constexpr std::chrono::seconds kJourneyLimit{900};
+
+// The help window's and the city panel's parchment, against the map's sand.
+bool IsParchment(const Rgb& p) { return p.r > 200 && p.g > 190 && p.b > 140; }
+
+void Keep(const fs::path& png) {
+  if (const char* keep = std::getenv("ZEMTI_KEEP_SCREENSHOTS"))
+    fs::copy_file(png, fs::path(keep) / png.filename(), fs::copy_options::overwrite_existing);
+}
+
+std::string ReadAll(const fs::path& file) { return ReadWholeFile(file); }
+
+class AdventureEndToEnd : public WindowManagedGameTest {
+ protected:
+  // Moves the mouse by (dx, dy) pixels in steps a frame can take, each
+  // answered by the game before the next.
+  static void MoveBy(Game& game, int dx, int dy) {
+    const int steps = std::max(1, std::max(std::abs(dx), std::abs(dy)) / 60);
+    int doneX = 0, doneY = 0;
+    for (int i = 1; i <= steps; ++i) {
+      const int x = dx * i / steps, y = dy * i / steps;
+      game.MoveMouseBy(x - doneX, y - doneY);
+      doneX = x;
+      doneY = y;
+      game.Stack();
+    }
+  }
+
+  // Screenshots until the parchment shows at the pixel; kept as `name`.
+  static bool ParchmentAt(Game& game, const fs::path& png, int x, int y) {
+    const bool shown = game.ScreenshotsUntil(png, Game::kPatience, [&](const fs::path& shot) {
+      const std::optional<Rgb> p = game.PixelOf(shot, x, y);
+      return p && IsParchment(*p);
+    });
+    if (shown) Keep(png);
+    return shown;
+  }
+};
+
+TEST_F(AdventureEndToEnd, ANewPlayerTravelsFromZemtiToMemphisAndContinueResumesThere) {
+  const fs::path user = folder / "data" / "Hollowmere" / "Zemti - Trail Of The Ember Vale";
+  std::mt19937 random(43);
+  {
+    Game game(program, Game::WithStackKey({"-Developer", "1", "-bind", "F3", "DestroyTrains"}), folder);
+    ASSERT_TRUE(game.WaitForOutput("Finished starting up", 1, Game::kPatience)) << game.Output();
+    ASSERT_TRUE(game.FindWindow()) << game.Output();
+    ASSERT_TRUE(game.WaitForStack({"IntroCinematic"})) << game.LastStack() << "\n" << game.Output();
+    game.Keys("Return");
+    ASSERT_TRUE(game.WaitForStack({"MainMenu", "NewPlayer"})) << game.LastStack() << "\n" << game.Output();
+    game.Type("Ann");
+    game.Keys("Return");
+    ASSERT_TRUE(game.WaitForStack({"MainMenu", "NewPlayer", "ThankYouKindred"})) << game.LastStack();
+    game.Keys("Return");
+
+    // The adventure starts on its map at Zemti; after its short delay the
+    // first journey's help comes up at the lower right.
+    ASSERT_TRUE(game.WaitForStack(kMap)) << game.LastStack() << "\n" << game.Output();
+    ASSERT_TRUE(ParchmentAt(game, folder / "adventure-map-zemti-help.png", 900, 640)) << "no help window";
+
+    // Far to the right the map scrolls after the pointer: the right part of
+    // the window shows another stretch of the valley than at the start.
+    const fs::path start = folder / "adventure-map-zemti-help.png";
+    MoveBy(game, 3600, 0);
+    const fs::path right = folder / "adventure-map-scrolled-right.png";
+    ASSERT_TRUE(game.Screenshot(right));
+    Keep(right);
+    int changed = 0, looked = 0;
+    for (int y = 260; y < 560; y += 20) {
+      for (int x = 20; x < 1000; x += 40) {
+        const std::optional<Rgb> a = game.PixelOf(start, x, y), b = game.PixelOf(right, x, y);
+        ASSERT_TRUE(a && b);
+        ++looked;
+        changed += std::abs(a->r - b->r) + std::abs(a->g - b->g) + std::abs(a->b - b->b) > 40;
+      }
+    }
+    EXPECT_GT(changed, looked / 10) << "the map did not scroll";
+
+    // Back to the map's left end, then onto Memphis (map point 270, 410):
+    // the pointer rests at Zemti's point + (50, 50) = (170, 380) with its
+    // hot spot 5 units above, and stops at the map's left end (x 0 or the
+    // play area's -57). From there it walks right in steps of 10 units,
+    // clicking, until Memphis (within 32 units of the hot spot) opens its
+    // panel; a click beside a city does nothing.
+    MoveBy(game, -4200, 0);
+    MoveBy(game, static_cast<int>(200 * 1.5f), static_cast<int>((415 - 380) * 1.5f));
+    bool opened = false;
+    for (int step = 0; step < 14 && !opened; ++step) {
+      game.ClickButton(1);
+      const std::optional<std::vector<std::string>> stack = game.Stack();
+      ASSERT_TRUE(stack) << game.Output();
+      opened = *stack == kCityPanel;
+      if (!opened) MoveBy(game, 15, 0);
+    }
+    ASSERT_TRUE(opened) << "Memphis was not found: " << game.LastStack();
+    ASSERT_TRUE(game.WaitForStack(kCityPanel)) << game.LastStack();
+    ASSERT_TRUE(ParchmentAt(game, folder / "adventure-memphis-panel.png", 260, 400)) << "no city panel";
+    game.Keys("Return");  // "Travel"
+
+    // Every level on the way, won and tallied, until the map is back.
+    int tallies = 0, fragments = 0;
+    bool levelShown = false;
+    std::uniform_int_distribution<int> aim(-200, 200);
+    for (auto end = std::chrono::steady_clock::now() + kJourneyLimit;;) {
+      ASSERT_LT(std::chrono::steady_clock::now(), end) << "the journey did not end: " << game.LastStack();
+      const std::optional<std::vector<std::string>> stack = game.Stack();
+      ASSERT_TRUE(stack) << game.Output();
+      ASSERT_NE(stack->back(), "GameOver") << "a level was lost";
+      if (*stack == kMap && tallies > 0) break;
+      const std::string& top = stack->back();
+      const bool tutorial = top.size() > 8 && top.compare(top.size() - 8, 8, "Tutorial") == 0;
+      if (top == "StoryScreen" || tutorial) {
+        // On arriving, the Scryer's Eye made whole by the city's fragment:
+        // its story (which moves on by itself when left alone, so it is
+        // never at rest) and tutorial; Return reads on.
+        game.Keys("Return");
+      } else if (top == "HowToPlayClassic" || top == "NewRank" || top == "ArtifactFragmentReceived" ||
+                 top == "FirstFragmentReceived") {
+        // Pages before the tally: the section's fragment, the first one's
+        // explanation, a new rank.
+        if (stack->back() == "ArtifactFragmentReceived") ++fragments;
+        ASSERT_TRUE(game.WaitForStack(*stack)) << game.LastStack();
+        game.Keys("Return");
+      } else if (*stack == kPlaying) {
+        if (!levelShown) {
+          const fs::path level = folder / "adventure-first-section-level.png";
+          ASSERT_TRUE(game.Screenshot(level));
+          Keep(level);
+          levelShown = true;
+        }
+        game.MoveMouseBy(aim(random), 0);
+        game.ClickButton(1);
+        game.Keys("F3");
+      } else if (stack->back() == "EndOfLevelAdventureClassic") {
+        ++tallies;
+        ASSERT_TRUE(game.WaitForStack(*stack)) << game.LastStack();
+        if (tallies == 1) {
+          // "Journey" (canvas 655, 50) opens the minimap: Zemti, Memphis and
+          // the one section between them, current (red at canvas 455, 238).
+          game.Click(PixelX(655), PixelY(50));
+          const fs::path journey = folder / "adventure-results-journey.png";
+          ASSERT_TRUE(game.ScreenshotsUntil(journey, Game::kPatience, [&](const fs::path& shot) {
+            const std::optional<Rgb> node = game.PixelOf(shot, PixelX(455), PixelY(238));
+            return node && node->r > 150 && node->g < 110 && node->b < 110;
+          })) << "no journey with its current node";
+          Keep(journey);
+          // The click left "Journey" the button Enter presses: "Next level"
+          // (canvas 525, 470) is clicked, and the journey goes with the tally.
+          game.Click(PixelX(525), PixelY(470));
+        } else {
+          game.Keys("Return");  // "Next level"
+        }
+        // Wait for the tally to leave before looking again.
+        for (auto leave = std::chrono::steady_clock::now() + Game::kPatience;;) {
+          ASSERT_LT(std::chrono::steady_clock::now(), leave) << game.LastStack();
+          const std::optional<std::vector<std::string>> now = game.Stack();
+          ASSERT_TRUE(now);
+          if (now->empty() || now->back() != "EndOfLevelAdventureClassic") break;
+        }
+      }
+    }
+    EXPECT_GE(tallies, 1);
+    // The road to Memphis carries a fragment of the Scryer.
+    EXPECT_GE(fragments, 1);
+    // Every picture a level asks for, its map's among them, was loaded with
+    // the level.
+    EXPECT_EQ(game.Output().find("texture 'maps/vale/BACK_01' not loaded during registration"), std::string::npos)
+        << game.Output();
+    ASSERT_TRUE(game.WaitForStack(kMap)) << game.LastStack();
+    ASSERT_TRUE(ParchmentAt(game, folder / "adventure-map-after-arriving.png", 900, 640)) << "no help window";
+
+    game.Keys("alt+F4");
+    ASSERT_TRUE(game.Wait(Game::kPatience)) << game.Output();
+    EXPECT_EQ(game.ExitCode(), 0) << game.Output();
+  }
+  // The saved player holds the arrival: Memphis visited and current, no
+  // destination left.
+  const fs::path profile = FindFileBelow(user, "Ann.prf");
+  ASSERT_FALSE(profile.empty());
+  EXPECT_NE(ReadAll(profile).find("Memphis"), std::string::npos);
+
+  {
+    Game game(program, Game::WithStackKey({"-Developer", "1", "-bind", "F11", "GiveAllCities"}), folder,
+              "second.txt");
+    ASSERT_TRUE(game.WaitForOutput("Finished starting up", 1, Game::kPatience)) << game.Output();
+    ASSERT_TRUE(game.FindWindow()) << game.Output();
+    ASSERT_TRUE(game.WaitForStack({"MainMenu"})) << game.LastStack() << "\n" << game.Output();
+    game.Click(PixelX(250), PixelY(182));  // "Continue", enabled by the saved adventure
+    ASSERT_TRUE(game.WaitForStack(kMap)) << game.LastStack() << "\n" << game.Output();
+    ASSERT_TRUE(ParchmentAt(game, folder / "adventure-resumed-at-memphis.png", 900, 640)) << "no help window";
+    game.Keys("F11");
+    const fs::path all = folder / "adventure-all-cities.png";
+    ASSERT_TRUE(game.Stack());
+    ASSERT_TRUE(game.Screenshot(all));
+    Keep(all);
+    game.Keys("alt+F4");
+    ASSERT_TRUE(game.Wait(Game::kPatience)) << game.Output();
+    EXPECT_EQ(game.ExitCode(), 0) << game.Output();
+  }
+}
+
+}  // namespace
+}  // namespace tesk::testing

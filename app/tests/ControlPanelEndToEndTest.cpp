@@ -1,0 +1,211 @@
+// The control panel in the running game, driven from outside: shown beside
+// the game window in developer mode, its render view drawn by the engine,
+// its music slider feeding the volume the game saves, closing and showing
+// again, its layout kept for the next start; no tool window without
+// developer mode.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <thread>
+
+#include "testing/DrivenGame.h"
+#include "testing/GameProcess.h"
+#include "testing/PrivateDisplay.h"
+#include "testing/WindowCapture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Game = tesk::testing::DrivenGame;
+
+constexpr const char* kPanelTitle = "Tesk Control Panel";
+
+// A screen wide enough for the game window and the panel side by side,
+// with a window manager.
+class ControlPanelEndToEnd : public tesk::testing::GameTest {
+ protected:
+  void SetUp() override {
+    if (!display.Use()) GTEST_SKIP() << "needs Xvfb";
+    if (!display.StartWindowManager()) GTEST_SKIP() << "needs openbox";
+    GameTest::SetUp();
+    if (program.empty()) return;
+    if (tesk::testing::RunTool({"sh", "-c", "command -v xdotool"}, folder).empty()) GTEST_SKIP() << "needs xdotool";
+  }
+  tesk::testing::PrivateDisplay display{"2400x1200x24"};
+};
+
+// The saved music volume of a player's profile (its "Zemti4 Profile Data").
+float SavedMusicVolume(const fs::path& profile) {
+  const std::string bytes = tesk::testing::ReadWholeFile(profile);
+  const std::string name = "Zemti4 Profile Data";
+  std::size_t at = bytes.find(name);
+  if (at == std::string::npos) return -1;
+  at += name.size() + 8;  // version, size
+  auto u32 = [&] {
+    std::uint32_t v = 0;
+    if (at + 4 <= bytes.size()) std::memcpy(&v, bytes.data() + at, 4);
+    at += 4;
+    return v;
+  };
+  for (int table = 0; table < 3; ++table) {
+    const std::uint32_t count = u32();
+    for (std::uint32_t i = 0; i < count && at < bytes.size(); ++i) {
+      at += u32();
+      ++at;
+    }
+  }
+  ++at;  // detail
+  const std::uint32_t bits = u32();
+  float volume = -1;
+  std::memcpy(&volume, &bits, 4);
+  return volume;
+}
+
+// The render view in a picture of the panel: a band of rows, each with at
+// least 250 black pixels, holding white text.
+bool ShowsWhiteTextOnBlack(const fs::path& png) {
+  const tesk::ImageData picture = tesk::testing::ReadPicture(png);
+  int bandRows = 0, white = 0;
+  for (int y = 0; y < static_cast<int>(picture.GetHeight()); ++y) {
+    int black = 0, rowWhite = 0;
+    for (int x = 0; x < static_cast<int>(picture.GetWidth()); ++x) {
+      const tesk::Rgba c = picture.GetPixelColor(x, y);
+      if (c.r < 16 && c.g < 16 && c.b < 16) ++black;
+      if (c.r > 200 && c.g > 200 && c.b > 200) ++rowWhite;
+    }
+    if (black >= 250) {
+      ++bandRows;
+      white += rowWhite;
+    }
+  }
+  return bandRows >= 40 && white >= 100;
+}
+
+TEST_F(ControlPanelEndToEnd, BesideTheGameDrawnByTheEngineSetsTheSavedMusicHidesAndComesBackInPlace) {
+  const fs::path shots = folder / "shots";
+  fs::create_directories(shots);
+  const fs::path profiles = folder / "data" / "Hollowmere" / "Zemti - Trail Of The Ember Vale" / "Profiles";
+  const fs::path layout = tesk::testing::FindFileBelow(folder / "data", "ControlPanel.dat");
+  EXPECT_TRUE(layout.empty());
+  Game::Geometry placed;
+  {
+    Game game(program,
+              Game::WithStackKey({"-Developer", "1", "-PlayCinematics", "0", "-bind", "F7",
+                                  "PushDialog Options; event RefreshOptions", "-bind", "F8", "event ConfirmOptions"}),
+              folder);
+    ASSERT_TRUE(game.Started());
+    ASSERT_TRUE(game.FindWindow()) << game.Output();
+    const std::string panel = game.FindWindowByTitle(kPanelTitle);
+    ASSERT_FALSE(panel.empty()) << game.Output();
+    ASSERT_NE(panel, game.Window());
+    // Opened by developer mode, the panel leaves the keyboard with the game:
+    // a player plays at once.
+    EXPECT_TRUE(game.HasKeyboardFocus()) << "the control panel took the keyboard at start-up";
+
+    // Beside the game window: its left edge at the game window's right.
+    const auto gameArea = game.GeometryOf(game.Window());
+    const auto panelArea = game.GeometryOf(panel);
+    ASSERT_TRUE(gameArea && panelArea);
+    EXPECT_GE(panelArea->x, gameArea->x + gameArea->width - 4) << panelArea->x << " " << gameArea->x;
+    EXPECT_LE(panelArea->x, gameArea->x + gameArea->width + 40) << panelArea->x << " " << gameArea->x;
+
+    // The render view shows the engine's text, white on black.
+    const fs::path shot = shots / "panel.png";
+    bool drawn = false;
+    for (int i = 0; i < 300 && !drawn; ++i) drawn = game.ScreenshotOf(panel, shot) && ShowsWhiteTextOnBlack(shot);
+    EXPECT_TRUE(drawn) << shot;
+
+    ASSERT_TRUE(game.NameTheFirstPlayer("Cleo")) << game.LastStack() << "\n" << game.Output();
+
+    // With the options open, a click near the right end of the panel's
+    // music slider (the second row of "Render Options") sets loud music,
+    // which the options' confirmation saves in the player's profile.
+    game.Keys("F7");
+    ASSERT_TRUE(game.WaitForStack({"MainMenu", "Options"})) << game.LastStack() << "\n" << game.Output();
+    game.ClickInWindow(panel, 284, 127);
+    ASSERT_TRUE(game.Stack());  // a frame later the toolkit has had the click
+    game.Keys("F8");
+    EXPECT_TRUE(game.WaitForStack({"MainMenu"})) << game.LastStack() << "\n" << game.Output();
+
+    // Closing the panel hides it; "ShowControlPanel" brings the same frame back.
+    ASSERT_TRUE(game.RequestCloseOf(panel));
+    bool hidden = false;
+    for (int i = 0; i < 600 && !hidden; ++i) {
+      hidden = !game.IsWindowWithTitleVisible(kPanelTitle);
+      if (!hidden) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    EXPECT_TRUE(hidden);
+    placed = *panelArea;
+    game.Keys("alt+F4");
+    ASSERT_TRUE(game.Wait(Game::kPatience)) << game.Output();
+    EXPECT_EQ(game.ExitCode(), 0) << game.Output();
+  }
+  EXPECT_GT(SavedMusicVolume(profiles / "Cleo.prf"), 0.8f);
+  EXPECT_FALSE(tesk::testing::FindFileBelow(folder / "data", "ControlPanel.dat").empty());
+
+  // The next start shows the panel where it was.
+  {
+    Game again(program, Game::WithStackKey({"-Developer", "1", "-PlayCinematics", "0", "-bind", "F8",
+                                            "ShowControlPanel"}),
+               folder, "again.txt");
+    ASSERT_TRUE(again.Started());
+    ASSERT_TRUE(again.FindWindow()) << again.Output();
+    const std::string panel = again.FindWindowByTitle(kPanelTitle);
+    ASSERT_FALSE(panel.empty()) << again.Output();
+    const auto area = again.GeometryOf(panel);
+    ASSERT_TRUE(area);
+    EXPECT_NEAR(area->x, placed.x, 30);
+    EXPECT_NEAR(area->y, placed.y, 60);
+    EXPECT_NEAR(area->width, placed.width, 4);
+
+    ASSERT_TRUE(again.RequestCloseOf(panel));
+    bool hidden = false;
+    for (int i = 0; i < 600 && !hidden; ++i) {
+      hidden = !again.IsWindowWithTitleVisible(kPanelTitle);
+      if (!hidden) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    EXPECT_TRUE(hidden);
+    again.Keys("F8");
+    EXPECT_EQ(again.FindWindowByTitle(kPanelTitle), panel);  // the same frame
+    again.Keys("alt+F4");
+    ASSERT_TRUE(again.Wait(Game::kPatience)) << again.Output();
+  }
+}
+
+TEST_F(ControlPanelEndToEnd, WithoutDeveloperModeNoToolWindowAppears) {
+  Game game(program, Game::WithStackKey({"-PlayCinematics", "0", "-bind", "F8", "ShowControlPanel"}), folder);
+  ASSERT_TRUE(game.Started());
+  ASSERT_TRUE(game.FindWindow()) << game.Output();
+  ASSERT_TRUE(game.WaitForStack({"MainMenu", "NewPlayer"})) << game.LastStack() << "\n" << game.Output();
+  game.Keys("F8");
+  ASSERT_TRUE(game.WaitForStack({"MainMenu", "NewPlayer"})) << game.LastStack() << "\n" << game.Output();
+  EXPECT_TRUE(game.FindWindowByTitle(kPanelTitle, std::chrono::seconds(2)).empty());
+  // The toolkit never started: no display of its own to fail on either.
+  EXPECT_EQ(game.Output().find("Gtk-"), std::string::npos) << game.Output();
+  game.Keys("alt+F4");
+  ASSERT_TRUE(game.Wait(Game::kPatience)) << game.Output();
+  EXPECT_EQ(game.ExitCode(), 0) << game.Output();
+}
+
+// Developer mode where the toolkit has no display to open (the game drawn
+// offscreen): one line in the log, the tools stay off, the game goes on.
+class DeveloperToolsHeadlessEndToEnd : public tesk::testing::GameTest {};
+
+TEST_F(DeveloperToolsHeadlessEndToEnd, WithoutADisplayTheToolsStayOffAndTheGameRuns) {
+  std::vector<std::string> environment = tesk::testing::GameEnvironment(folder);
+  environment.push_back("DISPLAY");  // unset
+  environment.push_back("WAYLAND_DISPLAY");
+  tesk::testing::GameProcess game(program, {"-Developer", "1", "-ShowControlPanel", "-Echo", "still here", "-Quit"},
+                                  environment, folder / "cwd", folder / "out.txt");
+  ASSERT_TRUE(game.Started());
+  ASSERT_TRUE(game.Wait()) << game.Output();
+  EXPECT_EQ(game.ExitCode(), 0) << game.Output();
+  const std::string output = game.Output();
+  const std::string off = "The developer tools are off: the window toolkit could not open a display.";
+  ASSERT_NE(output.find(off), std::string::npos) << output;
+  EXPECT_EQ(output.find(off), output.rfind(off)) << "asked again, reported again\n" << output;
+  EXPECT_NE(output.find("still here"), std::string::npos) << output;
+}
+
+}  // namespace

@@ -1,0 +1,122 @@
+// The level editor in the running game under X with a window manager:
+// "Event ShowGameEditor" on the command line opens "Zemti4 Level Editor"
+// over a copy of the game folder with a raw data folder beside it (so no
+// other test sees that raw data); a double-click on the level folder and on
+// the level opens its tab, an edited name saved reaches the raw level file,
+// and Play starts that level in the game.
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "testing/DrivenGame.h"
+
+namespace tesk::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+std::string ReadFile(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+// Polls `done` every 200 ms until it holds; false after `limit`.
+template <class Fn>
+bool PollUntil(Fn&& done, std::chrono::seconds limit) {
+  const auto end = Clock::now() + limit;
+  while (Clock::now() < end) {
+    if (done()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  }
+  return done();
+}
+
+class LevelEditorEndToEnd : public WindowManagedGameTest {
+ protected:
+  // A copy of the game folder under folder/install/bin and a raw data folder
+  // beside it holding one classic level and one track; the copied game.
+  fs::path InstallWithRawData() {
+    const fs::path install = folder / "install";
+    fs::create_directories(install);
+    fs::copy(program.parent_path(), install / "bin", fs::copy_options::recursive);
+    const char* source = std::getenv("ZEMTI_SOURCE_DIR");
+    const fs::path levels = fs::path(source ? source : ".") / "data/levels/Classic";
+    fs::create_directories(install / "RawData/levels/classic");
+    fs::create_directories(install / "RawData/maps/vale");
+    fs::copy_file(levels / "Vale01.lvl", install / "RawData/levels/classic/Vale01.lvl");
+    fs::copy_file(levels / "Progression.inc", install / "RawData/levels/classic/Progression.inc");
+    std::ofstream(install / "RawData/maps/vale/path.trk") << "";
+    return install / "bin" / program.filename();
+  }
+
+  // The editor's window id, once the game shows it ("" after the patience).
+  std::string FindEditor() {
+    std::string window;
+    PollUntil(
+        [&] {
+          const std::string found = RunTool({"xdotool", "search", "--name", "Zemti4 Level Editor"}, folder);
+          window = found.substr(0, found.find('\n'));
+          return !window.empty() && window.find_first_not_of("0123456789") == std::string::npos;
+        },
+        DrivenGame::kPatience);
+    return window;
+  }
+
+  void ClickAt(const std::string& window, int x, int y, int clicks = 1) {
+    RunTool({"xdotool", "mousemove", "--sync", "--window", window, std::to_string(x), std::to_string(y), "click",
+             "--repeat", std::to_string(clicks), "--delay", "120", "1"},
+            folder);
+  }
+};
+
+TEST_F(LevelEditorEndToEnd, ShowGameEditorListsTheRawLevelsAndAnEditSavedAndPlayedStartsThatLevel) {
+  const fs::path game = InstallWithRawData();
+  const fs::path level = folder / "install/RawData/levels/classic/Vale01.lvl";
+  DrivenGame driven(game, {"-PlayCinematics", "0", "-Event", "ShowGameEditor"}, folder);
+  const std::string editor = FindEditor();
+  ASSERT_FALSE(editor.empty()) << driven.Output();
+  const std::string geometry = RunTool({"xdotool", "getwindowgeometry", editor}, folder);
+  EXPECT_NE(geometry.find("Geometry: "), std::string::npos) << geometry;
+
+  // The tree holds the folder "classic" (first row) with "vale01" under it.
+  // Opening the level, typing a name and saving are each harmless to repeat,
+  // so the steps go again until the file shows the name (a busy machine may
+  // take a while for the window's first layout).
+  const bool saved = PollUntil(
+      [&] {
+        RunTool({"xdotool", "windowactivate", "--sync", editor}, folder);
+        ClickAt(editor, 50, 29, 2);   // "classic": unfolds
+        ClickAt(editor, 60, 50, 2);   // "vale01": its tab opens
+        ClickAt(editor, 495, 98);     // "Display Name"
+        RunTool({"xdotool", "key", "--clearmodifiers", "ctrl+a"}, folder);
+        RunTool({"xdotool", "type", "--delay", "60", "Edited Vale"}, folder);
+        ClickAt(editor, 278, 53);     // Save
+        return PollUntil([&] { return ReadFile(level).find("\"Edited Vale\"") != std::string::npos; },
+                         std::chrono::seconds(5));
+      },
+      DrivenGame::kPatience);
+  ASSERT_TRUE(saved) << ReadFile(level) << "\n" << driven.Output();
+  const std::string text = ReadFile(level);
+  EXPECT_NE(text.find("Progression"), std::string::npos) << "the save dropped the level's progression: " << text;
+  EXPECT_NE(text.find("LevelMusic"), std::string::npos) << text;
+
+  ClickAt(editor, 476, 53);  // Play
+  EXPECT_TRUE(driven.WaitForOutput("Playing the level 'vale01' (classic, medium).", 1, DrivenGame::kPatience))
+      << driven.Output();
+  driven.Signal(SIGTERM);
+  EXPECT_TRUE(driven.Wait(DrivenGame::kPatience));
+}
+
+}  // namespace
+}  // namespace tesk::testing
