@@ -19,16 +19,6 @@ namespace tesk::testing {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-std::vector<std::string> DisplayGameEnvironment(const fs::path& folder, const std::string& videoDriver) {
-  std::vector<std::string> env = GameEnvironment(folder, videoDriver);
-  const fs::path suppressions = folder / "lsan.supp";
-  std::ofstream(suppressions) << "leak:libdbus-1.so\n";
-  std::string lsan = "suppressions=" + suppressions.string();
-  if (const char* old = std::getenv("LSAN_OPTIONS")) lsan = std::string(old) + ":" + lsan;
-  env.push_back("LSAN_OPTIONS=" + lsan);
-  return env;
-}
-
 bool WaitForFile(const fs::path& path, std::chrono::seconds limit) {
   for (auto end = std::chrono::steady_clock::now() + limit;;) {
     if (fs::exists(path)) return true;
@@ -47,7 +37,7 @@ fs::path FindFileBelow(const fs::path& folder, const std::string& name) {
 
 DrivenGame::DrivenGame(const fs::path& program, const std::vector<std::string>& arguments, const fs::path& folder,
                        const std::string& outputName, const std::string& videoDriver)
-    : GameProcess(program, arguments, DisplayGameEnvironment(folder, videoDriver), folder / "cwd",
+    : GameProcess(program, arguments, GameEnvironment(folder, videoDriver), folder / "cwd",
                   folder / outputName),
       m_folder(folder) {
   const std::vector<std::string> bound = WithStackKey({});

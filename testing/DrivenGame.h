@@ -42,12 +42,6 @@ struct Rgb {
   int r = 0, g = 0, b = 0;
 };
 
-// GameEnvironment(folder, videoDriver), and under the leak checker a
-// suppression for the desktop-bus library that SDL's X11 video loads (it
-// keeps a buffer to the end of the process).
-std::vector<std::string> DisplayGameEnvironment(const std::filesystem::path& folder,
-                                                const std::string& videoDriver = "x11");
-
 // Polls until `path` exists; false after `limit`.
 bool WaitForFile(const std::filesystem::path& path, std::chrono::seconds limit);
 
@@ -78,7 +72,7 @@ class DrivenGame : public GameProcess {
   static constexpr std::chrono::milliseconds kSettle{800};
 
   // Starts `program` with its user data under `folder` (see
-  // DisplayGameEnvironment), both output streams in folder/outputName.
+  // GameEnvironment), both output streams in folder/outputName.
   DrivenGame(const std::filesystem::path& program, const std::vector<std::string>& arguments,
              const std::filesystem::path& folder, const std::string& outputName = "game.txt",
              const std::string& videoDriver = "x11");

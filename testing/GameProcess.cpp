@@ -58,12 +58,23 @@ std::vector<std::string> GameEnvironment(const fs::path& folder, const std::stri
   fs::create_directories(folder / "run");
   fs::create_directories(folder / "cwd");
   fs::permissions(folder / "run", fs::perms::owner_all, fs::perm_options::replace);
-  return {"XDG_DATA_HOME=" + (folder / "data").string(),
-          "XDG_RUNTIME_DIR=" + (folder / "run").string(),
-          "HOME=" + folder.string(),
-          "SDL_AUDIODRIVER=dummy",
-          "ZEMTI_MSGBOX_POLICY=safe",
-          videoDriver.empty() ? std::string("SDL_VIDEODRIVER") : "SDL_VIDEODRIVER=" + videoDriver};
+  std::vector<std::string> env = {"XDG_DATA_HOME=" + (folder / "data").string(),
+                                  "XDG_RUNTIME_DIR=" + (folder / "run").string(),
+                                  "HOME=" + folder.string(),
+                                  "SDL_AUDIODRIVER=dummy",
+                                  "ZEMTI_MSGBOX_POLICY=safe",
+                                  videoDriver.empty() ? std::string("SDL_VIDEODRIVER")
+                                                      : "SDL_VIDEODRIVER=" + videoDriver};
+  const std::string lsan = LeakCheckOptions(std::getenv("LSAN_OPTIONS") ? std::getenv("LSAN_OPTIONS") : "",
+                                            std::getenv("ZEMTI_SOURCE_DIR") ? std::getenv("ZEMTI_SOURCE_DIR") : "");
+  if (!lsan.empty()) env.push_back("LSAN_OPTIONS=" + lsan);
+  return env;
+}
+
+std::string LeakCheckOptions(const std::string& inherited, const std::string& sourceDir) {
+  if (inherited.find("suppressions=") != std::string::npos || sourceDir.empty()) return inherited;
+  const std::string file = "suppressions=" + (fs::path(sourceDir) / "scripts" / "lsan-suppressions.txt").string();
+  return inherited.empty() ? file : inherited + ":" + file;
 }
 
 GameProcess::GameProcess(const fs::path& program, const std::vector<std::string>& arguments,

@@ -47,8 +47,16 @@ std::filesystem::path RequireGame();
 // those two, HOME=folder, SDL_AUDIODRIVER=dummy, ZEMTI_MSGBOX_POLICY=safe and
 // SDL_VIDEODRIVER=videoDriver (with "" the variable is removed, so that SDL
 // chooses).
+// Under the leak checker it also names the project's suppressions
+// (scripts/lsan-suppressions.txt: the window toolkit and drivers keep memory
+// for the life of the process) unless LSAN_OPTIONS already names a file.
 std::vector<std::string> GameEnvironment(const std::filesystem::path& folder,
                                          const std::string& videoDriver = "offscreen");
+
+// The leak checker's options for a game run: `inherited` as it is when it
+// names a suppressions file or no source folder is known, else with the
+// source folder's scripts/lsan-suppressions.txt added.
+std::string LeakCheckOptions(const std::string& inherited, const std::string& sourceDir);
 
 // One started program. Its environment is this process's with `overrides`
 // applied ("NAME=value" replaces NAME, a bare "NAME" removes it); a program
