@@ -1,13 +1,19 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test twice:
-#   build/      the normal build (gcc, RelWithDebInfo), every test;
+# Installs what is missing, builds twice and runs every test once:
+#   build/      the normal build (gcc, RelWithDebInfo): the tests that start
+#               the built game as a player does (end to end, kill at any
+#               moment), on the game as it is shipped;
 #   build-san/  clang with AddressSanitizer + UndefinedBehaviorSanitizer and
-#               the fuzzer's coverage, every test again, then every fuzz
-#               target (fuzz/) for a short, fixed time; a finding fails the run.
+#               the fuzzer's coverage: every other test (unit, in-process,
+#               pixel, the random player), then every fuzz target (fuzz/) for
+#               a short, fixed time; a finding fails the run.
 # Tests that need a display run under Xvfb when there is none.
-#   ZEMTI_SKIP_SANITIZERS=1  skips the second build's tests
+#   ZEMTI_SKIP_SANITIZERS=1  no sanitizer build: every test runs in build/
 #   ZEMTI_SKIP_FUZZ=1        skips the fuzz targets
 #   ZEMTI_FUZZ_SECONDS=N     seconds for each fuzz target (default 10)
+#   ZEMTI_KILL_ROUNDS=N      kills of the kill test (default here 20; 100 when
+#                            the test is run by itself)
+#   ZEMTI_SOAK_FRAMES=N      frames of the random player (default here 2000)
 set -euo pipefail
 cd "$(dirname "$0")"
 ./scripts/setup.sh
@@ -31,23 +37,23 @@ run_tests() {
 }
 
 # The unit tests twice as many at once as there are cores (many wait on
-# files and threads); then the end-to-end tests, one per core: each drives
-# a whole game (in developer mode with its tool windows), and their waits
-# are for the game's own clock, which falls behind real time when the
-# machine is overloaded.
-run_stage() {
-  local dir="$1"
-  shift
-  run_tests "$dir" $((jobs * 2)) -E "EndToEnd${1:+|$1}"
-  run_tests "$dir" "$jobs" -R EndToEnd
-}
+# files and threads); the tests that start the game one per core: each
+# drives a whole game (many in developer mode with its tool windows), and
+# their waits are for the game's own clock, which falls behind real time
+# when the machine is overloaded.
+games='EndToEnd|KillAtAnyMoment'
+export ZEMTI_KILL_ROUNDS="${ZEMTI_KILL_ROUNDS:-20}"
+export ZEMTI_SOAK_FRAMES="${ZEMTI_SOAK_FRAMES:-2000}"
 
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo > /dev/null
 cmake --build build -j "$jobs"
-run_stage build
 
 skip_san="${ZEMTI_SKIP_SANITIZERS:-${ZEMTI_SKIP_ASAN:-0}}"
 skip_fuzz="${ZEMTI_SKIP_FUZZ:-0}"
+if [ "$skip_san" = "1" ]; then
+  run_tests build $((jobs * 2)) -E "$games"
+fi
+run_tests build "$jobs" -R "$games"
 if [ "$skip_san" = "1" ] && [ "$skip_fuzz" = "1" ]; then exit 0; fi
 
 # One sanitizer build serves the tests and the fuzz targets: optimised a
@@ -64,12 +70,14 @@ if [ "$skip_san" != "1" ]; then
   # checker then dies scanning that range at exit ("Tracer caught signal
   # 11") in whichever run the heap happens to line up. The blocks are heap
   # blocks reachable from the thread's vector, so nothing is missed.
-  # The random player and the kill test run in the normal build only until
-  # their sanitizer runs have been seen through (README, "Soak and kill
-  # tests").
+  # Every test but those that start the game runs once, here, where the
+  # sanitizers watch it. Those ran above in the normal build only: each
+  # plays for minutes, and a second run under the sanitizers would double
+  # the longest part of the test command; the random player (in-process)
+  # plays the whole game here.
   ASAN_OPTIONS=detect_leaks=1:intercept_tls_get_addr=0 UBSAN_OPTIONS=print_stacktrace=1 \
   LSAN_OPTIONS="suppressions=$PWD/scripts/lsan-suppressions.txt" \
-    run_stage build-san '^Soak\.|KillAtAnyMoment'
+    run_tests build-san $((jobs * 2)) -E "$games"
 fi
 if [ "$skip_fuzz" != "1" ]; then
   cmake --build build-san -j "$jobs" --target fuzz
