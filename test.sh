@@ -53,7 +53,10 @@ skip_fuzz="${ZEMTI_SKIP_FUZZ:-0}"
 if [ "$skip_san" = "1" ]; then
   run_tests build $((jobs * 2)) -E "$games"
 fi
-run_tests build "$jobs" -R "$games"
+# The kill test first: each of its lanes starts the game again and again,
+# which would slow the end-to-end tests beside it.
+run_tests build "$jobs" -R KillAtAnyMoment
+run_tests build "$jobs" -R EndToEnd
 if [ "$skip_san" = "1" ] && [ "$skip_fuzz" = "1" ]; then exit 0; fi
 
 # One sanitizer build serves the tests and the fuzz targets: optimised a

@@ -152,8 +152,9 @@ TEST_F(BattleEndToEnd, TheHolderStandsBetweenTheTwoSidesTrains) {
   // Every new force ball of the computer is looked for on the screenshots
   // taken as soon as the log tells of it: red pusher shell around where the
   // log says the train's head was. A busy machine may take the first
-  // screenshot before the frame that draws it, so a few more are looked at.
-  constexpr int kShotsPerForceBall = 5;
+  // screenshot before the frame that draws it, and a match's burst at the
+  // head may cover the shell for a while, so more are looked at.
+  constexpr int kShotsPerForceBall = 15;
   std::size_t forceBallsLooked = 0;
   int shotsLeft = 0;
   int pusherPixels = 0;

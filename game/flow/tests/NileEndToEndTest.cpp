@@ -103,8 +103,11 @@ TEST_F(NileEndToEnd, TheRiverFillsFastThenTheRaftRollsToItsLandingAndTheLevelIsL
   }
   EXPECT_GE(gold, 60) << "no powerup ring in the heads-up display";
 
-  // Nobody fires: the raft reaches its landing.
-  for (auto end = std::chrono::steady_clock::now() + Game::kPatience;;) {
+  // Nobody fires: the raft reaches its landing. The raft runs on the game's
+  // clock, whose frames are cut short on an overloaded machine (a frame
+  // counts at most a twentieth of a second), so this waits three times the
+  // usual patience; a game that stops answering fails at once in Stack().
+  for (auto end = std::chrono::steady_clock::now() + 3 * Game::kPatience;;) {
     const std::optional<std::vector<std::string>> stack = game.Stack();
     ASSERT_TRUE(stack);
     if (!stack->empty() && stack->back() == "GameOver") break;
