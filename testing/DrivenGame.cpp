@@ -376,6 +376,8 @@ void DrivenGame::MoveMouseBy(int dx, int dy) {
 }
 
 void DrivenGame::ClickButton(int button) { Tool({"xdotool", "click", std::to_string(button)}); }
+void DrivenGame::PressButton(int button) { Tool({"xdotool", "mousedown", std::to_string(button)}); }
+void DrivenGame::ReleaseButton(int button) { Tool({"xdotool", "mouseup", std::to_string(button)}); }
 
 bool DrivenGame::NameTheFirstPlayer(const std::string& name) {
   if (!WaitForStack({"MainMenu", "NewPlayer"})) return false;

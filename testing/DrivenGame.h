@@ -189,6 +189,10 @@ class DrivenGame : public GameProcess {
   void MoveMouse(int x, int y);
   void MoveMouseBy(int dx, int dy);
   void ClickButton(int button = 1);
+  // The button held down where the pointer is, and let go (a drag moves the
+  // mouse between the two).
+  void PressButton(int button = 1);
+  void ReleaseButton(int button = 1);
 
   // A fresh game asks for a player's name over the main menu: types `name`
   // with Enter, then takes the thank-you box's Enter and leaves the
