@@ -23,6 +23,8 @@ struct Layer {
   int width = 0, height = 0;
   int minX = 0, minY = 0, maxX = 0, maxY = 0;  // opaque texels, inclusive
   int pickX = 0, pickY = 0;                    // the texel pressed
+  int checkX = 0, checkY = 0;                  // a solid texel far from it
+  Rgba checkColour;
 };
 
 bool Opaque(const ImageData& picture, int x, int y) {
@@ -59,7 +61,20 @@ bool ReadLayer(const fs::path& file, Layer* layer) {
         if (solid && d < best) best = d, layer->pickX = x, layer->pickY = y;
       }
     }
-    if (best != std::numeric_limits<double>::max()) return true;
+    if (best == std::numeric_limits<double>::max()) continue;
+    // The solid texel farthest from the pressed one.
+    double farthest = -1;
+    for (int y = 0; y < layer->height; ++y) {
+      for (int x = 0; x < layer->width; ++x) {
+        bool solid = true;
+        for (int dy = -margin; dy <= margin && solid; ++dy)
+          for (int dx = -margin; dx <= margin && solid; ++dx) solid = Opaque(picture, x + dx, y + dy);
+        const double d = (x - layer->pickX) * (x - layer->pickX) + (y - layer->pickY) * (y - layer->pickY);
+        if (solid && d > farthest) farthest = d, layer->checkX = x, layer->checkY = y;
+      }
+    }
+    layer->checkColour = picture.GetPixelColor(layer->checkX, layer->checkY);
+    return true;
   }
   return false;
 }
@@ -106,6 +121,9 @@ std::vector<PieceDrag> PlanArtifactAssembly(const std::vector<fs::path>& layerPi
     drag.press.y = kRowTop + (static_cast<float>(l.pickY - l.minY) + 0.5f) * scale;
     drag.drop.x = kOutlineCentreX - l.width * 0.5f + static_cast<float>(l.pickX) + 0.5f;
     drag.drop.y = kOutlineCentreY - l.height * 0.5f + static_cast<float>(l.pickY) + 0.5f;
+    drag.check.x = kOutlineCentreX - l.width * 0.5f + static_cast<float>(l.checkX) + 0.5f;
+    drag.check.y = kOutlineCentreY - l.height * 0.5f + static_cast<float>(l.checkY) + 0.5f;
+    drag.checkR = l.checkColour.r, drag.checkG = l.checkColour.g, drag.checkB = l.checkColour.b;
     drags.push_back(drag);
   }
   return drags;

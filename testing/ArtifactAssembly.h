@@ -28,6 +28,11 @@ struct CanvasPoint {
 struct PieceDrag {
   CanvasPoint press;  // an opaque texel of the loose piece
   CanvasPoint drop;   // the same texel in the assembled artifact
+  // Another opaque texel, far from the pressed one, where it lies in the
+  // assembled artifact, and its colour: seen there once the held piece has
+  // grown to full size over its place.
+  CanvasPoint check;
+  int checkR = 0, checkG = 0, checkB = 0;
 };
 
 // One drag per layer picture (PNG files, in fragment order); empty, with

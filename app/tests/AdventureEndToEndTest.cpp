@@ -77,10 +77,10 @@ class AdventureEndToEnd : public WindowManagedGameTest {
   }
 
   // Drags every piece of the artifact on the table home: each pressed on
-  // one of its texels, carried in short moves (each answered by a frame, so
-  // that the piece has grown to full size before it lands) and let go where
-  // that texel lies in the whole artifact. Keeps a picture of the first
-  // piece held over its place and of the finished table.
+  // one of its texels, carried in short moves, held until it has grown to
+  // full size over its place (seen in pictures: no key may reach the game
+  // while the button is held) and let go where that texel lies in the whole
+  // artifact. Keeps a picture of the first piece held over its place.
   void AssembleArtifact(Game& game, const std::string& prefix, int fragments) {
     std::string why;
     const std::vector<PieceDrag> drags =
@@ -89,20 +89,31 @@ class AdventureEndToEnd : public WindowManagedGameTest {
     for (std::size_t i = 0; i < drags.size(); ++i) {
       const WindowPoint from = CanvasToWindow(drags[i].press, 1024, 768);
       const WindowPoint to = CanvasToWindow(drags[i].drop, 1024, 768);
+      const WindowPoint check = CanvasToWindow(drags[i].check, 1024, 768);
+      const auto near = [&](const std::optional<Rgb>& p) {
+        return p && std::abs(p->r - drags[i].checkR) < 40 && std::abs(p->g - drags[i].checkG) < 40 &&
+               std::abs(p->b - drags[i].checkB) < 40;
+      };
+      const fs::path before = folder / "adventure-minigame-before.png";
+      ASSERT_TRUE(game.Screenshot(before));
+      ASSERT_FALSE(near(game.PixelOf(before, check.x, check.y))) << "the outline shows the piece's colour there";
       game.MoveMouse(from.x, from.y);
       game.PressButton(1);
-      ASSERT_TRUE(game.Stack());
       constexpr int kSteps = 12;
       for (int step = 1; step <= kSteps; ++step) {
-        game.MoveMouse(from.x + (to.x - from.x) * step / kSteps, from.y + (to.y - from.y) * step / kSteps);
+        game.MoveMouseHeld(from.x + (to.x - from.x) * step / kSteps, from.y + (to.y - from.y) * step / kSteps);
       }
-      // Frames for the piece to grow to full size under the pointer.
-      for (int frame = 0; frame < 40; ++frame) ASSERT_TRUE(game.Stack()) << game.Output();
-      if (i == 0) {
-        const fs::path held = folder / "adventure-minigame-mid-drag.png";
-        ASSERT_TRUE(game.Screenshot(held));
-        Keep(held);
+      // The piece grows under the pointer to its full size: then a far part
+      // of it lies on its own place in the outline.
+      const fs::path held = folder / "adventure-minigame-mid-drag.png";
+      bool grown = false;
+      for (auto end = std::chrono::steady_clock::now() + Game::kPatience;
+           !grown && std::chrono::steady_clock::now() < end;) {
+        ASSERT_TRUE(game.ScreenshotNow(held));
+        grown = near(game.PixelOf(held, check.x, check.y));
       }
+      ASSERT_TRUE(grown) << "piece " << i << " did not grow over its place";
+      if (i == 0) Keep(held);
       game.ReleaseButton(1);
       ASSERT_TRUE(game.Stack()) << game.Output();
     }
@@ -202,7 +213,9 @@ TEST_F(AdventureEndToEnd, ANewPlayerTravelsFromZemtiToMemphisAndContinueResumesT
         const std::optional<std::vector<std::string>> again = game.Stack();
         ASSERT_TRUE(again) << game.Output();
         if (*again != *stack) continue;
-        ASSERT_EQ(assembled, 0) << "the table opened again";
+        // Once assembled, the table stays up alone a moment after its results
+        // are left, until the artifact's story comes.
+        if (assembled > 0) continue;
         ASSERT_TRUE(game.WaitForStack(*stack)) << game.LastStack();
         AssembleArtifact(game, "scryer", 2);
         if (HasFatalFailure()) return;
