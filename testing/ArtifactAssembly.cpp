@@ -25,6 +25,8 @@ struct Layer {
   int pickX = 0, pickY = 0;                    // the texel pressed
   int checkX = 0, checkY = 0;                  // a solid texel far from it
   Rgba checkColour;
+  int check2X = 0, check2Y = 0;  // a solid texel far from that one
+  Rgba check2Colour;
 };
 
 bool Opaque(const ImageData& picture, int x, int y) {
@@ -74,6 +76,17 @@ bool ReadLayer(const fs::path& file, Layer* layer) {
       }
     }
     layer->checkColour = picture.GetPixelColor(layer->checkX, layer->checkY);
+    farthest = -1;
+    for (int y = 0; y < layer->height; ++y) {
+      for (int x = 0; x < layer->width; ++x) {
+        bool solid = true;
+        for (int dy = -margin; dy <= margin && solid; ++dy)
+          for (int dx = -margin; dx <= margin && solid; ++dx) solid = Opaque(picture, x + dx, y + dy);
+        const double d = (x - layer->checkX) * (x - layer->checkX) + (y - layer->checkY) * (y - layer->checkY);
+        if (solid && d > farthest) farthest = d, layer->check2X = x, layer->check2Y = y;
+      }
+    }
+    layer->check2Colour = picture.GetPixelColor(layer->check2X, layer->check2Y);
     return true;
   }
   return false;
@@ -124,6 +137,9 @@ std::vector<PieceDrag> PlanArtifactAssembly(const std::vector<fs::path>& layerPi
     drag.check.x = kOutlineCentreX - l.width * 0.5f + static_cast<float>(l.checkX) + 0.5f;
     drag.check.y = kOutlineCentreY - l.height * 0.5f + static_cast<float>(l.checkY) + 0.5f;
     drag.checkR = l.checkColour.r, drag.checkG = l.checkColour.g, drag.checkB = l.checkColour.b;
+    drag.check2.x = kOutlineCentreX - l.width * 0.5f + static_cast<float>(l.check2X) + 0.5f;
+    drag.check2.y = kOutlineCentreY - l.height * 0.5f + static_cast<float>(l.check2Y) + 0.5f;
+    drag.check2R = l.check2Colour.r, drag.check2G = l.check2Colour.g, drag.check2B = l.check2Colour.b;
     drags.push_back(drag);
   }
   return drags;

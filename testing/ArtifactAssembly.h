@@ -33,6 +33,10 @@ struct PieceDrag {
   // grown to full size over its place.
   CanvasPoint check;
   int checkR = 0, checkG = 0, checkB = 0;
+  // A second one, farthest from the first: a piece still small never
+  // shows both colours at both places.
+  CanvasPoint check2;
+  int check2R = 0, check2G = 0, check2B = 0;
 };
 
 // One drag per layer picture (PNG files, in fragment order); empty, with

@@ -90,13 +90,20 @@ class AdventureEndToEnd : public WindowManagedGameTest {
       const WindowPoint from = CanvasToWindow(drags[i].press, 1024, 768);
       const WindowPoint to = CanvasToWindow(drags[i].drop, 1024, 768);
       const WindowPoint check = CanvasToWindow(drags[i].check, 1024, 768);
-      const auto near = [&](const std::optional<Rgb>& p) {
-        return p && std::abs(p->r - drags[i].checkR) < 40 && std::abs(p->g - drags[i].checkG) < 40 &&
-               std::abs(p->b - drags[i].checkB) < 40;
+      const WindowPoint check2 = CanvasToWindow(drags[i].check2, 1024, 768);
+      const auto near = [](const std::optional<Rgb>& p, int r, int g, int b) {
+        return p && std::abs(p->r - r) < 40 && std::abs(p->g - g) < 40 && std::abs(p->b - b) < 40;
+      };
+      // Both far parts of the piece on their own places: the piece is
+      // whole under the pointer over its place.
+      const auto over = [&](const fs::path& shot) {
+        const PieceDrag& d = drags[i];
+        return near(game.PixelOf(shot, check.x, check.y), d.checkR, d.checkG, d.checkB) &&
+               near(game.PixelOf(shot, check2.x, check2.y), d.check2R, d.check2G, d.check2B);
       };
       const fs::path before = folder / "adventure-minigame-before.png";
       ASSERT_TRUE(game.Screenshot(before));
-      ASSERT_FALSE(near(game.PixelOf(before, check.x, check.y))) << "the outline shows the piece's colour there";
+      ASSERT_FALSE(over(before)) << "the outline shows the piece's colours there";
       game.MoveMouse(from.x, from.y);
       game.PressButton(1);
       constexpr int kSteps = 12;
@@ -106,12 +113,13 @@ class AdventureEndToEnd : public WindowManagedGameTest {
       // The piece grows under the pointer to its full size: then a far part
       // of it lies on its own place in the outline.
       const fs::path held = folder / "adventure-minigame-mid-drag.png";
-      bool grown = false;
+      int seen = 0;  // pictures in a row showing it
       for (auto end = std::chrono::steady_clock::now() + Game::kPatience;
-           !grown && std::chrono::steady_clock::now() < end;) {
+           seen < 2 && std::chrono::steady_clock::now() < end;) {
         ASSERT_TRUE(game.ScreenshotNow(held));
-        grown = near(game.PixelOf(held, check.x, check.y));
+        seen = over(held) ? seen + 1 : 0;
       }
+      const bool grown = seen >= 2;
       ASSERT_TRUE(grown) << "piece " << i << " did not grow over its place";
       if (i == 0) Keep(held);
       game.ReleaseButton(1);
