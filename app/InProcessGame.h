@@ -188,18 +188,31 @@ class InProcessGame {
 
   void Click(int x, int y) {
     MoveMouse(x, y);
+    LeftButton(true, x, y);
+    LeftButton(false, x, y);
+  }
+
+  // The pointer put at a window point the way a real mouse moves it: SDL's
+  // own pointer state follows (the game reads the pointer from it between
+  // events; the offscreen video has no pointer of its own, so SDL moves its
+  // state and reports the motion itself).
+  void WarpMouse(int x, int y) {
+    if (SDL_Window* window = Window()) SDL_WarpMouseInWindow(window, x, y);
+  }
+
+  // The first button pressed (down) or let go at a window point; a drag
+  // moves the mouse between the two.
+  void LeftButton(bool down, int x, int y) {
     SDL_Window* window = Window();
-    for (Uint32 type : {static_cast<Uint32>(SDL_MOUSEBUTTONDOWN), static_cast<Uint32>(SDL_MOUSEBUTTONUP)}) {
-      SDL_Event event{};
-      event.button.type = type;
-      event.button.windowID = window ? SDL_GetWindowID(window) : 0;
-      event.button.button = SDL_BUTTON_LEFT;
-      event.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-      event.button.clicks = 1;
-      event.button.x = x;
-      event.button.y = y;
-      SDL_PushEvent(&event);
-    }
+    SDL_Event event{};
+    event.button.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+    event.button.windowID = window ? SDL_GetWindowID(window) : 0;
+    event.button.button = SDL_BUTTON_LEFT;
+    event.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+    event.button.clicks = 1;
+    event.button.x = x;
+    event.button.y = y;
+    SDL_PushEvent(&event);
   }
 
   // The graphics device the game draws with; null before it exists.

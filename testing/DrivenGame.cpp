@@ -366,6 +366,14 @@ void DrivenGame::MoveMouseBy(int dx, int dy) {
 }
 
 void DrivenGame::ClickButton(int button) { Tool({"xdotool", "click", std::to_string(button)}); }
+void DrivenGame::PressButton(int button) { Tool({"xdotool", "mousedown", std::to_string(button)}); }
+void DrivenGame::ReleaseButton(int button) { Tool({"xdotool", "mouseup", std::to_string(button)}); }
+void DrivenGame::MoveMouseHeld(int x, int y) {
+  Tool({"xdotool", "mousemove", "--sync", "--window", m_window, std::to_string(x), std::to_string(y)});
+}
+bool DrivenGame::ScreenshotNow(const fs::path& png) {
+  return !m_window.empty() && CaptureWindow(std::stoul(m_window), png);
+}
 
 bool DrivenGame::NameTheFirstPlayer(const std::string& name) {
   if (!WaitForStack({"MainMenu", "NewPlayer"})) return false;

@@ -183,6 +183,16 @@ class DrivenGame : public GameProcess {
   void MoveMouse(int x, int y);
   void MoveMouseBy(int dx, int dy);
   void ClickButton(int button = 1);
+  // The button held down where the pointer is, and let go. A drag moves
+  // the mouse between the two with MoveMouseHeld, which sends no key (the
+  // stack key goes with xdotool's clearing of modifiers, which lets held
+  // buttons go): wait on pictures (ScreenshotNow) instead.
+  void PressButton(int button = 1);
+  void ReleaseButton(int button = 1);
+  void MoveMouseHeld(int x, int y);
+  // A picture of the window as it is now, taken without asking the game
+  // anything; false when it failed.
+  bool ScreenshotNow(const std::filesystem::path& png);
 
   // A fresh game asks for a player's name over the main menu: types `name`
   // with Enter, then takes the thank-you box's Enter and leaves the

@@ -7,8 +7,11 @@
 // on the way is won by shots at random places with a fixed seed and the
 // developer's F3 ("DestroyTrains"), each ending on the adventure's tally,
 // whose "Journey" button shows the minimap of the way (the first time) and
-// whose "Next level" (Enter) goes on, until the map comes back with the
-// player arrived in Memphis. The saved player then holds Memphis; on a new
+// whose "Next level" (Enter) goes on. Memphis's fragment completes the
+// Scryer's Eye: its assembly table opens, and each piece is dragged home
+// with the mouse (pressed on the piece, held while it grows, let go where it
+// belongs); the completed artifact's results, story and tutorial follow,
+// until the map comes back with the player arrived in Memphis. The saved player then holds Memphis; on a new
 // start the main menu's "Continue" resumes the adventure there, and
 // "GiveAllCities" (F11) shows every city visited.
 //
@@ -29,6 +32,7 @@
 #include <string>
 #include <vector>
 
+#include "testing/ArtifactAssembly.h"
 #include "testing/DrivenGame.h"
 
 namespace tesk::testing {
@@ -69,6 +73,57 @@ class AdventureEndToEnd : public WindowManagedGameTest {
       doneX = x;
       doneY = y;
       game.Stack();
+    }
+  }
+
+  // Drags every piece of the artifact on the table home: each pressed on
+  // one of its texels, carried in short moves, held until it has grown to
+  // full size over its place (seen in pictures: no key may reach the game
+  // while the button is held) and let go where that texel lies in the whole
+  // artifact. Keeps a picture of the first piece held over its place.
+  void AssembleArtifact(Game& game, const std::string& prefix, int fragments) {
+    std::string why;
+    const std::vector<PieceDrag> drags =
+        PlanArtifactAssembly(ArtifactLayerPictures(program.parent_path() / "data", prefix, fragments), &why);
+    ASSERT_EQ(drags.size(), static_cast<std::size_t>(fragments)) << why;
+    for (std::size_t i = 0; i < drags.size(); ++i) {
+      const WindowPoint from = CanvasToWindow(drags[i].press, 1024, 768);
+      const WindowPoint to = CanvasToWindow(drags[i].drop, 1024, 768);
+      const WindowPoint check = CanvasToWindow(drags[i].check, 1024, 768);
+      const WindowPoint check2 = CanvasToWindow(drags[i].check2, 1024, 768);
+      const auto near = [](const std::optional<Rgb>& p, int r, int g, int b) {
+        return p && std::abs(p->r - r) < 40 && std::abs(p->g - g) < 40 && std::abs(p->b - b) < 40;
+      };
+      // Both far parts of the piece on their own places: the piece is
+      // whole under the pointer over its place.
+      const auto over = [&](const fs::path& shot) {
+        const PieceDrag& d = drags[i];
+        return near(game.PixelOf(shot, check.x, check.y), d.checkR, d.checkG, d.checkB) &&
+               near(game.PixelOf(shot, check2.x, check2.y), d.check2R, d.check2G, d.check2B);
+      };
+      const fs::path before = folder / "adventure-minigame-before.png";
+      ASSERT_TRUE(game.Screenshot(before));
+      ASSERT_FALSE(over(before)) << "the outline shows the piece's colours there";
+      game.MoveMouse(from.x, from.y);
+      game.PressButton(1);
+      constexpr int kSteps = 12;
+      for (int step = 1; step <= kSteps; ++step) {
+        game.MoveMouseHeld(from.x + (to.x - from.x) * step / kSteps, from.y + (to.y - from.y) * step / kSteps);
+      }
+      // The piece grows under the pointer to its full size: then a far part
+      // of it lies on its own place in the outline.
+      const fs::path held = folder / "adventure-minigame-mid-drag.png";
+      int seen = 0;  // pictures in a row showing it
+      for (auto end = std::chrono::steady_clock::now() + Game::kPatience;
+           seen < 2 && std::chrono::steady_clock::now() < end;) {
+        ASSERT_TRUE(game.ScreenshotNow(held));
+        seen = over(held) ? seen + 1 : 0;
+      }
+      const bool grown = seen >= 2;
+      ASSERT_TRUE(grown) << "piece " << i << " did not grow over its place";
+      if (i == 0) Keep(held);
+      game.ReleaseButton(1);
+      ASSERT_TRUE(game.Stack()) << game.Output();
     }
   }
 
@@ -143,7 +198,7 @@ TEST_F(AdventureEndToEnd, ANewPlayerTravelsFromZemtiToMemphisAndContinueResumesT
     game.Keys("Return");  // "Travel"
 
     // Every level on the way, won and tallied, until the map is back.
-    int tallies = 0, fragments = 0;
+    int tallies = 0, fragments = 0, assembled = 0;
     bool levelShown = false;
     std::uniform_int_distribution<int> aim(-200, 200);
     for (auto end = std::chrono::steady_clock::now() + kJourneyLimit;;) {
@@ -159,6 +214,26 @@ TEST_F(AdventureEndToEnd, ANewPlayerTravelsFromZemtiToMemphisAndContinueResumesT
         // its story (which moves on by itself when left alone, so it is
         // never at rest) and tutorial; Return reads on.
         game.Keys("Return");
+      } else if (*stack == std::vector<std::string>{"ArtifactMinigame"}) {
+        // The last fragment of the Scryer's Eye: its two pieces on the table,
+        // once the assembly's tutorial (pushed a frame after the table
+        // comes up) has been read.
+        const std::optional<std::vector<std::string>> again = game.Stack();
+        ASSERT_TRUE(again) << game.Output();
+        if (*again != *stack) continue;
+        // Once assembled, the table stays up alone a moment after its results
+        // are left, until the artifact's story comes.
+        if (assembled > 0) continue;
+        ASSERT_TRUE(game.WaitForStack(*stack)) << game.LastStack();
+        AssembleArtifact(game, "scryer", 2);
+        if (HasFatalFailure()) return;
+        ++assembled;
+        ASSERT_TRUE(game.WaitForStack({"ArtifactMinigame", "ArtifactMinigameResults"}))
+            << "the assembled artifact shows no results: " << game.LastStack() << "\n" << game.Output();
+        const fs::path done = folder / "adventure-minigame-completed.png";
+        ASSERT_TRUE(game.Screenshot(done));
+        Keep(done);
+        game.Keys("Return");  // "Continue": the story of the whole artifact
       } else if (top == "HowToPlayClassic" || top == "NewRank" || top == "ArtifactFragmentReceived" ||
                  top == "FirstFragmentReceived") {
         // Pages before the tally: the section's fragment, the first one's
@@ -205,8 +280,10 @@ TEST_F(AdventureEndToEnd, ANewPlayerTravelsFromZemtiToMemphisAndContinueResumesT
       }
     }
     EXPECT_GE(tallies, 1);
-    // The road to Memphis carries a fragment of the Scryer.
+    // The road to Memphis carries a fragment of the Scryer, and Memphis the
+    // one that completes it, assembled by hand.
     EXPECT_GE(fragments, 1);
+    EXPECT_EQ(assembled, 1);
     // Every picture a level asks for, its map's among them, was loaded with
     // the level.
     EXPECT_EQ(game.Output().find("texture 'maps/vale/BACK_01' not loaded during registration"), std::string::npos)

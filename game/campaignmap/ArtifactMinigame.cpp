@@ -79,16 +79,6 @@ Vector2 MouseInCanvas() {
   return Vector2(static_cast<float>(pixel.first), static_cast<float>(pixel.second));
 }
 
-Vector2 MouseMoveInCanvas() {
-  PlatformInputSystem* input = GetInputSystem();
-  if (!input) return Vector2();
-  const std::pair<int, int> delta = input->GetInputDeltaPair(INPUT_MOUSE_X, INPUT_MOUSE_Y);
-  if (GameRenderWindow* window = GetRenderWindow()) {
-    return window->ScreenToViewDelta(IntVector2(delta.first, delta.second));
-  }
-  return Vector2(static_cast<float>(delta.first), static_cast<float>(delta.second));
-}
-
 Vector2 Mul(const Vector2& a, const Vector2& b) { return Vector2(a.x * b.x, a.y * b.y); }
 
 }  // namespace
@@ -304,6 +294,13 @@ void ArtifactMinigame::PickPiece() {
 }
 
 void ArtifactMinigame::BeginDrag() {
+  // The point of the picture under the pointer at the press: it stays under
+  // the pointer for the whole drag.
+  if (m_heldPiece) {
+    const Vector2 cursor = MouseInCanvas();
+    m_grab = Vector2((cursor.x - m_heldPiece->position.x) / m_heldPiece->size.x,
+                     (cursor.y - m_heldPiece->position.y) / m_heldPiece->size.y);
+  }
   auto held = std::find_if(m_pieces.begin(), m_pieces.end(),
                            [this](const std::unique_ptr<Piece>& p) { return p.get() == m_heldPiece; });
   if (held != m_pieces.end() && held != m_pieces.begin()) std::rotate(m_pieces.begin(), held, held + 1);
@@ -313,13 +310,15 @@ void ArtifactMinigame::BeginDrag() {
 void ArtifactMinigame::DragPiece() {
   if (!m_heldPiece) return;
   Piece& piece = *m_heldPiece;
-  piece.position += MouseMoveInCanvas();
+  // Placed from where the pointer is now and the point grabbed, not moved
+  // by the frame's mouse movement: a movement polled in a frame without an
+  // update (frames and updates do not pair one to one) would otherwise be
+  // lost, and the piece would slide away from the pointer.
   const Vector2 cursor = MouseInCanvas();
-  const Vector2 grab((cursor.x - piece.position.x) / piece.size.x, (cursor.y - piece.position.y) / piece.size.y);
   const float rate = ArtifactMinigamePieceGrowthRate.value;
   piece.size.x = std::min(piece.size.x * rate, static_cast<float>(piece.layerTexture->GetWidth()));
   piece.size.y = std::min(piece.size.y * rate, static_cast<float>(piece.layerTexture->GetHeight()));
-  piece.position = cursor - Mul(piece.size, grab);
+  piece.position = cursor - Mul(piece.size, m_grab);
 }
 
 Vector2 ArtifactMinigame::SnapToGrid(const Vector2& d) const {

@@ -2,8 +2,9 @@
 // ArtifactMinigame: the assembly of a completed artifact. The artifact's
 // glow picture is the outline near the middle of the screen; its fragments
 // lie as pieces in a row along the bottom. The player drags each piece with
-// the first mouse button; a piece dropped within half a grid cell of its
-// place snaps there and locks. When every piece is locked the artifact is
+// the first mouse button (the point pressed stays under the pointer while
+// the piece grows to full size); a piece dropped within half a grid cell of
+// its place snaps there and locks. When every piece is locked the artifact is
 // given ("GiveArtifact"), the results dialog "ArtifactMinigameResults"
 // shows "<display name> artifact completed!", and its
 // "FinishedViewingArtifactMinigameResults" sets the story and fires
@@ -106,6 +107,7 @@ class ArtifactMinigame : public ArtifactMinigameView {
   Vector2 m_cellSize;
   std::vector<std::unique_ptr<Piece>> m_pieces;
   Piece* m_heldPiece = nullptr;
+  Vector2 m_grab;  // the point of the held piece under the pointer, fractions of its size
   Artifact* m_artifact = nullptr;
   StateMachine<ArtifactMinigame, kNumStates, kNumEvents> m_stateMachine{kIdle, "<<Not Set>>"};
   Texture* m_background = nullptr;

@@ -77,6 +77,7 @@ void CampaignMap::RequestLevelTextures() {
   m_levelCompleteTexture = GetDataTexture("gfx/Campaign_Map/Level_complete");
   m_levelCurrentTexture = GetDataTexture("gfx/Campaign_Map/Level_current");
   m_footprintTexture = GetDataTexture("gfx/Campaign_Map/Level_footprint");
+  Scryer::RequestStateTextures();
 }
 
 Texture* CampaignMap::GetDataTexture(const std::string& name) const {

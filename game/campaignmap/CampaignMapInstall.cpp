@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "game/campaignmap/ArtifactMinigame.h"
 #include "game/campaignmap/CampaignMap.h"
 #include "game/campaignmap/CanopicJarAwardManager.h"
 #include "game/campaigns/AdventureMapLink.h"
@@ -13,10 +14,10 @@ void InstallCampaignMap(CampaignMapLinks links) {
   AdventureMapLink::Install({.makeMap = [](const std::string& mapName) -> std::unique_ptr<AdventureMapView> {
                                return std::make_unique<CampaignMap>(mapName);
                              },
-                             // The assembly table is built and tested on its own; until the
-                             // adventure's journey drags its pieces end to end, a completed
-                             // artifact is still given at once.
-                             .makeMinigame = {}});
+                             .makeMinigame = [](const std::string& artifact)
+                                 -> std::unique_ptr<ArtifactMinigameView> {
+                               return std::make_unique<ArtifactMinigame>(artifact);
+                             }});
   InstallCanopicJarAwards();
 }
 

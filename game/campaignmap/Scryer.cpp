@@ -277,6 +277,12 @@ const char* Scryer::GetStateTexture(int state) {
   }
 }
 
+void Scryer::RequestStateTextures() {
+  TextureManager* textures = TextureManager::Get();
+  if (!textures) return;
+  for (int state = 0; state <= 9; ++state) textures->GetTexture(TeskPath("GameDataPath", GetStateTexture(state)));
+}
+
 void Scryer::Draw(const Vector2& drawOffset) {
   PlatformRenderer* renderer = GetRenderer();
   if (!renderer) return;

@@ -88,6 +88,10 @@ class Scryer {
   static PointerInput ReadPlatformInput();
   // The picture of a state ("gfx/Campaign_Map/Scryer/...", data path).
   static const char* GetStateTexture(int state);
+  // Asks the texture registry for the picture of every state, so that the
+  // loading channel open around the caller (the map's loader) reads them
+  // with the map instead of at their first draw.
+  static void RequestStateTextures();
 
  private:
   CampaignMap* m_map;

@@ -185,6 +185,47 @@ TEST_F(ArtifactMinigameTest, DraggingEveryPieceHomeAssemblesTheArtifact) {
   EXPECT_TRUE(spy.Heard("NextCampaignStep"));
 }
 
+// Frames and updates do not pair one to one: the pointer may move over
+// several polls between two updates (or over none). The point pressed stays
+// under the pointer all the same, and the piece lands where it is dropped.
+TEST_F(ArtifactMinigameTest, AHeldPieceStaysUnderThePointerWhenPollsAndUpdatesDoNotPair) {
+  ArtifactMinigame& g = Start("Scarab");
+  ArtifactMinigameTestPeer peer(g);
+  const Vector2 press(std::floor(OpaqueCentre(peer.Piece(0)).x), std::floor(OpaqueCentre(peer.Piece(0)).y));
+  const Vector2 grab((press.x - peer.Piece(0).position.x) / peer.Piece(0).size.x,
+                     (press.y - peer.Piece(0).position.y) / peer.Piece(0).size.y);
+  mouse.MoveTo(static_cast<int>(press.x), static_cast<int>(press.y));
+  mouse.Frame();
+  mouse.Press();
+  Frame();
+  ASSERT_EQ(g.GetHeldPiece(), &peer.Piece(0));
+  // Moves polled in frames without an update, then updates without moves.
+  const Vector2 steps[] = {{-30, -40}, {-25, -60}, {10, -80}, {-5, -20}};
+  Vector2 cursor = press;
+  for (const Vector2& step : steps) {
+    cursor += step;
+    mouse.MoveTo(static_cast<int>(cursor.x), static_cast<int>(cursor.y));
+    mouse.Frame();
+    mouse.Frame();
+    for (int i = 0; i < 3; ++i) g.Update(0.016f);
+    const ArtifactMinigame::Piece& p = peer.Piece(0);
+    EXPECT_NEAR(p.position.x + p.size.x * grab.x, cursor.x, 1e-3f) << "the pressed point left the pointer";
+    EXPECT_NEAR(p.position.y + p.size.y * grab.y, cursor.y, 1e-3f) << "the pressed point left the pointer";
+  }
+  for (int i = 0; i < 200; ++i) g.Update(0.016f);
+  EXPECT_EQ(Vec(peer.Piece(0).size), Vec({16, 16}));
+  // Dropped with the pressed point where it lies in the whole picture.
+  const Vector2 home = g.GetGridBox().mins + Vector2(16 * grab.x, 16 * grab.y);
+  mouse.MoveTo(static_cast<int>(std::round(home.x)), static_cast<int>(std::round(home.y)));
+  mouse.Frame();
+  mouse.Frame();
+  g.Update(0.016f);
+  mouse.Release();
+  Frame();
+  EXPECT_TRUE(peer.Piece(0).locked);
+  EXPECT_EQ(Vec(peer.Piece(0).position), Vec(g.GetGridBox().mins));
+}
+
 TEST_F(ArtifactMinigameTest, ResultsGiveTheArtifactAndShowItsDisplayNameCompleted) {
   std::vector<std::string> texts;
   std::string story;

@@ -118,6 +118,20 @@ TEST_F(CampaignMapModelTest, LoadingAgainMakesNoSecondSetOfFileEffectsAndClearin
   EXPECT_EQ(map->GetMapEffects().size(), 1u);
 }
 
+// The pointer's pictures (every state's, the sun disc's and the chariot's
+// among them) are asked for while the map loads, inside its loading
+// channel, not first at a draw.
+TEST_F(CampaignMapModelTest, LoadingTheMapAsksForEveryPictureOfThePointer) {
+  LoadedMap("Zemti");
+  TextureManager* textures = TextureManager::Get();
+  ASSERT_NE(textures, nullptr);
+  const std::size_t loaded = textures->GetTextureCount();
+  for (int state = 0; state <= 9; ++state) {
+    textures->GetTexture(TeskPath("GameDataPath", Scryer::GetStateTexture(state)));
+    EXPECT_EQ(textures->GetTextureCount(), loaded) << "state " << state << ": " << Scryer::GetStateTexture(state);
+  }
+}
+
 TEST_F(CampaignMapModelTest, AMapFolderThatCannotBeReadFailsTheLoadWithItsName) {
   testing::LogCapture log;
   CampaignMap missing("Nowhere");

@@ -1,0 +1,365 @@
+// The sample adventure played in one headless game (this process, SDL's
+// offscreen video) from a new player on, by a scripted, seeded player:
+// levels are won with the developer's "DestroyTrains" as soon as they play,
+// every page is read on with Return once it takes keys, and the artifact is
+// assembled by mouse drags pushed as SDL events. The course so far:
+//   - the cliffhanger comes after the first won level ("CliffhangerTime" 0:
+//     the game's play time reaches the statistics only once a minute);
+//   - Zemti to Memphis: the road's and the city's fragments make the
+//     Scryer's Eye whole; its assembly table opens after its tutorial, and
+//     its pieces are dragged home;
+//   - Memphis to Tyre: the first road's level finds a sun disc (its page),
+//     the second gives a fragment of the Scarab;
+//   - the disc chosen in the map's slot reveals the first thief on a road
+//     from Tyre.
+// After every save the statistics read back from the player's file equal
+// the records the save wrote. Waits are for conditions: screens at rest,
+// records changed, the game's own clock.
+//
+//   ZEMTI_COURSE_TRACE=1 build/tests/zemti_adventure_course   # every stack met
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/InProcessGame.h"
+#include "engine/core/EventSystem.h"
+#include "engine/core/NamedParams.h"
+#include "engine/core/Random.h"
+#include "engine/platform/input/InputCodes.h"
+#include "engine/platform/input/InputSubsystem.h"
+#include "engine/platform/input/PlatformInputSystem.h"
+#include "engine/platform/profile/ProfileChunkCreators.h"
+#include "engine/platform/profile/ProfileFile.h"
+#include "engine/platform/profile/ProfileList.h"
+#include "engine/platform/profile/ProfileStreams.h"
+#include "engine/platform/profile/ProfileSystem.h"
+#include "game/campaigndata/Artifact.h"
+#include "game/campaigndata/ArtifactsManager.h"
+#include "game/campaigndata/CampaignDataManager.h"
+#include "game/campaigndata/Thief.h"
+#include "game/campaigns/CampaignBase.h"
+#include "game/stats/StatsChunkFormat.h"
+#include "game/stats/StatsManager.h"
+#include "game/stats/StatsProfileChunk.h"
+#include "testing/ArtifactAssembly.h"
+#include "testing/LogCapture.h"
+
+namespace tesk {
+namespace {
+
+namespace fs = std::filesystem;
+using Stack = std::vector<std::string>;
+
+constexpr char kPlayer[] = "Course";
+constexpr int kPatience = InProcessGame::kPatienceFrames;
+
+bool EndsWith(const std::string& text, const std::string& end) {
+  return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+std::string Join(const Stack& stack) {
+  std::string text;
+  for (const std::string& name : stack) text += (text.empty() ? "" : " ") + name;
+  return text;
+}
+
+void Fire(const std::string& name, const std::string& key = {}, const std::string& value = {}) {
+  NamedParams params;
+  if (!key.empty()) params.Set(key, value);
+  EventSystem::Get().FireEvent(name, &params);
+}
+
+// The statistics' records as they stood when the last save wrote them:
+// the statistics chunk of the program, with a note of what it wrote.
+StatsChunkContents g_written;
+long g_writes = 0;
+
+class RecordingStatsChunk : public StatsProfileChunk {
+ public:
+  void Write(SubsystemImplementation* implementation, ProfileOutput& output) override {
+    if (const StatsManager* stats = GetStatsManager()) g_written = StatsProfileChunk::Collect(*stats);
+    ++g_writes;
+    StatsProfileChunk::Write(implementation, output);
+  }
+};
+
+// The fields in which two sets of records differ, by name.
+std::string Differences(const StatsChunkContents& a, const StatsChunkContents& b) {
+  std::string names;
+#define ZEMTI_FIELD(f) \
+  if (!(a.f == b.f)) names += std::string(names.empty() ? "" : ", ") + #f;
+  ZEMTI_FIELD(savedAdventureDifficulty) ZEMTI_FIELD(globalStats) ZEMTI_FIELD(achievements)
+  ZEMTI_FIELD(adventureStats) ZEMTI_FIELD(puzzleStats) ZEMTI_FIELD(currentCity) ZEMTI_FIELD(mapStats)
+  ZEMTI_FIELD(givenArtifacts) ZEMTI_FIELD(givenFragments) ZEMTI_FIELD(foundFragments)
+  ZEMTI_FIELD(currentPathSection) ZEMTI_FIELD(trappedThief) ZEMTI_FIELD(destinationCity)
+  ZEMTI_FIELD(visitedCities) ZEMTI_FIELD(reachedPathSections) ZEMTI_FIELD(lastCompletedArtifact)
+  ZEMTI_FIELD(foundSunDisc) ZEMTI_FIELD(storyName) ZEMTI_FIELD(givenThieves) ZEMTI_FIELD(capturedThieves)
+  ZEMTI_FIELD(playedMaps) ZEMTI_FIELD(levelsPlayed) ZEMTI_FIELD(pathsCompleted) ZEMTI_FIELD(sunDiscs)
+  ZEMTI_FIELD(sunDiscCities) ZEMTI_FIELD(disabledSunDiscs) ZEMTI_FIELD(canopicJars)
+  ZEMTI_FIELD(thiefPathSections) ZEMTI_FIELD(thiefSourceCities) ZEMTI_FIELD(thiefDestinationCities)
+  ZEMTI_FIELD(thiefDirections) ZEMTI_FIELD(thiefStates) ZEMTI_FIELD(adventurePlayTime)
+  ZEMTI_FIELD(levelsPlayedAtCliffhanger) ZEMTI_FIELD(mapHelpPlayed) ZEMTI_FIELD(cliffhangerPlayed)
+  ZEMTI_FIELD(thiefSpawnPath) ZEMTI_FIELD(hasSeenHiddenPathRevealed) ZEMTI_FIELD(viewedFinalCinematicPart1)
+  ZEMTI_FIELD(viewedFinalCinematicPart2)
+#undef ZEMTI_FIELD
+  return names;
+}
+
+class AdventureCourse : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    RegisterProfileChunkCreator("Stats system", [] { return std::make_unique<RecordingStatsChunk>(); });
+    game = new InProcessGame();
+  }
+  static void TearDownTestSuite() {
+    delete game;
+    game = nullptr;
+  }
+
+  // One frame of the game, then the checks every frame owes: a profile
+  // written since the last frame reads back equal to the records in
+  // memory, and the screens seen are noted.
+  void Frame() {
+    game->PumpAndFrame();
+    ++frames;
+    const Stack stack = game->Stack();
+    if (stack != lastStack) {
+      seen.insert(stack.empty() ? std::string() : stack.back());
+      for (const std::string& name : stack) seen.insert(name);
+      if (trace) std::printf("course: frame %ld: %s\n", frames, Join(stack).c_str());
+      lastStack = stack;
+    }
+    CheckSavedProfile();
+  }
+
+  void CheckSavedProfile() {
+    const ProfileSystem* profiles = GetProfileSystem();
+    const ProfileList* list = profiles ? profiles->GetProfileList() : nullptr;
+    const StatsManager* stats = GetStatsManager();
+    if (!list || !stats) return;
+    const fs::path file = list->GetNativeProfilePath(kPlayer);
+    std::error_code error;
+    const auto written = fs::last_write_time(file, error);
+    if (error || written == lastSave) return;
+    lastSave = written;
+    ++saves;
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    const std::string text = bytes.str();
+    const ProfileFileLayout layout = ParseProfileFile(text);
+    ASSERT_TRUE(layout.damage.empty()) << "save " << saves << ": " << layout.damage;
+    const auto chunk = layout.chunks.find("Stats system");
+    ASSERT_NE(chunk, layout.chunks.end()) << "save " << saves << " has no statistics";
+    ProfileInput input(std::string_view(text).substr(chunk->second.position, chunk->second.size));
+    StatsChunkContents onDisk;
+    std::string problem;
+    ASSERT_TRUE(ReadStatsChunk(input, &onDisk, &problem)) << "save " << saves << ": " << problem;
+    // The records as they stood in memory when the save wrote them.
+    EXPECT_GT(g_writes, 0);
+    EXPECT_TRUE(onDisk == g_written) << "save " << saves << " at frame " << frames
+                                     << " does not read back as the records it wrote: "
+                                     << Differences(onDisk, g_written);
+  }
+
+  // Runs frames, reading every page on, until `done` holds; fails naming
+  // `what` when it did not within the patience.
+  bool Until(const std::function<bool()>& done, const std::string& what) {
+    for (int i = 0; i < kPatience; ++i) {
+      if (done()) return true;
+      if (HasFatalFailure()) return false;
+      Answer();
+      Frame();
+    }
+    ADD_FAILURE() << "not reached: " << what << "; the stack: " << Join(game->Stack());
+    return false;
+  }
+
+  // What a player does on the screen on top: pages are read on with Return
+  // once they take keys (once per page: the key goes again only when the
+  // same page is still up a good while later), levels are won.
+  void Answer() {
+    const Stack stack = game->Stack();
+    if (stack.empty()) return;
+    const std::string& top = stack.back();
+    if (stack != answeredStack) answeredFrame = -1;
+    if (!game->AtRest()) return;
+    const bool level = EndsWith(top, "_Hud");
+    if (level) {
+      if (frames - answeredFrame > 30) {
+        game->Execute("DestroyTrains", "");
+        answeredStack = stack;
+        answeredFrame = frames;
+      }
+      return;
+    }
+    if (top == "ArtifactMinigame" || top == "CampaignMapHud" || top == "CampaignMap" || top == "Transition" ||
+        top == "CanopicJars" || top == "CanopicJarAward")
+      return;
+    if (EndsWith(top, "_LevelIntro")) return;  // goes by itself
+    if (top == "MainMenu" || top == "NewPlayer" || top == "ThankYouKindred" || top == "CampaignMapCity") return;
+    if (answeredFrame >= 0 && frames - answeredFrame < 600) return;
+    game->PressKey(SDLK_RETURN);
+    answeredStack = stack;
+    answeredFrame = frames;
+  }
+
+  bool OnMap() const { return game->StackIs({"CampaignMap", "CampaignMapHud"}) && game->AtRest(); }
+
+  // Travels from the current city to `city` as the travel button does;
+  // every level on the way is won.
+  bool Travel(const std::string& city) {
+    const StatsManager* stats = GetStatsManager();
+    if (!Until([&] { return OnMap(); }, "the map before travelling to " + city)) return false;
+    Fire("DestinationSelected", "DestinationCity", city);
+    return Until([&] { return stats->GetCurrentCity() == city && stats->GetDestinationCity().empty() && OnMap(); },
+                 "arrived in " + city);
+  }
+
+  // Drags every piece of the artifact on the table home with the mouse.
+  void Assemble(const std::string& artifactName) {
+    const Artifact* artifact = GetArtifactsManager() ? GetArtifactsManager()->GetArtifact(artifactName) : nullptr;
+    ASSERT_NE(artifact, nullptr) << artifactName;
+    std::vector<fs::path> layers;
+    for (const ArtifactFragment* fragment : artifact->GetFragments()) {
+      fs::path layer = fs::path("data") / fragment->GetLayerTextureName();
+      if (layer.extension().empty()) layer += ".png";
+      layers.push_back(layer);
+    }
+    std::string why;
+    const std::vector<testing::PieceDrag> drags = testing::PlanArtifactAssembly(layers, &why);
+    ASSERT_EQ(drags.size(), layers.size()) << why;
+    int width = 0, height = 0;
+    SDL_GetWindowSize(game->Window(), &width, &height);
+    for (const testing::PieceDrag& drag : drags) {
+      if (trace)
+        std::printf("course: piece from %.1f,%.1f to %.1f,%.1f (window %dx%d)\n", drag.press.x, drag.press.y,
+                    drag.drop.x, drag.drop.y, width, height);
+      const testing::WindowPoint from = testing::CanvasToWindow(drag.press, width, height);
+      const testing::WindowPoint to = testing::CanvasToWindow(drag.drop, width, height);
+      PointerTo(from.x, from.y);
+      game->LeftButton(true, from.x, from.y);
+      Frame();
+      constexpr int kSteps = 12;
+      for (int step = 1; step <= kSteps; ++step)
+        PointerTo(from.x + (to.x - from.x) * step / kSteps, from.y + (to.y - from.y) * step / kSteps);
+      // Half a second of the game's own time: the piece grows by a step
+      // per update to its full size under the pointer.
+      const double held = GetCampaignGameTime();
+      ASSERT_TRUE(Until([&] { return GetCampaignGameTime() - held > 0.5; }, "the piece grown"));
+      game->LeftButton(false, to.x, to.y);
+      Frame();
+    }
+  }
+
+  // Puts the pointer the game reads between events at a window point. The
+  // offscreen window's pointer as SDL keeps it and the game's client area
+  // need not line up: the difference seen is made up for.
+  void PointerTo(int x, int y) {
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      game->WarpMouse(x + pointerFixX, y + pointerFixY);
+      Frame();
+      PlatformInputSystem* input = GetInputSystem();
+      if (!input) return;
+      const std::pair<int, int> seen = input->GetInputPair(INPUT_MOUSE_X, INPUT_MOUSE_Y);
+      if (seen.first == x && seen.second == y) return;
+      pointerFixX += x - seen.first;
+      pointerFixY += y - seen.second;
+    }
+    ADD_FAILURE() << "the pointer could not be put at " << x << ", " << y;
+  }
+
+  static InProcessGame* game;
+  int pointerFixX = 0, pointerFixY = 0;
+  long frames = 0;
+  long saves = 0;
+  fs::file_time_type lastSave{};
+  Stack lastStack, answeredStack;
+  long answeredFrame = -1;
+  std::set<std::string> seen;
+  const bool trace = std::getenv("ZEMTI_COURSE_TRACE") != nullptr;
+};
+
+InProcessGame* AdventureCourse::game = nullptr;
+
+TEST_F(AdventureCourse, ANewPlayerAssemblesTheScryerFindsASunDiscAndRevealsAThief) {
+  ASSERT_TRUE(game->Started());
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);
+  const auto start = std::chrono::steady_clock::now();
+  SeedRandom(44);
+  game->Execute("CliffhangerTime", "0");
+  game->Execute("Developer", "1");
+  testing::LogCapture log;
+
+  // A new player: the name, the thanks, then the adventure on its map.
+  ASSERT_TRUE(Until([&] { return game->StackIs({"MainMenu", "NewPlayer"}) && game->AtRest(); }, "the name box"));
+  game->TypeText(kPlayer);
+  Frame();
+  game->PressKey(SDLK_RETURN);
+  ASSERT_TRUE(Until([&] { return game->StackIs({"MainMenu", "NewPlayer", "ThankYouKindred"}) && game->AtRest(); },
+                    "the thanks"));
+  game->PressKey(SDLK_RETURN);
+  Frame();
+  const StatsManager* stats = GetStatsManager();
+  ASSERT_NE(stats, nullptr);
+  ASSERT_TRUE(Until([&] { return OnMap(); }, "the map at Zemti"));
+  EXPECT_EQ(stats->GetCurrentCity(), "Zemti");
+
+  // Zemti to Memphis: the road's fragment and the city's make the Scryer's
+  // Eye whole; its assembly table opens and is played with the mouse.
+  const StatsManager& s = *stats;
+  Fire("DestinationSelected", "DestinationCity", "Memphis");
+  // The table comes up with its tutorial over it, read on first.
+  ASSERT_TRUE(Until([&] { return game->StackIs({"ArtifactMinigame"}) && game->AtRest() && s.GetTutorialName().empty(); },
+                    "the assembly table"));
+  EXPECT_TRUE(s.IsCliffhangerPlayed()) << "the cliffhanger did not come after the first won level";
+  EXPECT_FALSE(s.IsArtifactGiven("Scryer")) << "the artifact was given before its assembly";
+  Assemble("Scryer");
+  ASSERT_TRUE(Until([&] { return game->StackIs({"ArtifactMinigame", "ArtifactMinigameResults"}); },
+                    "the assembled artifact's results"));
+  EXPECT_TRUE(s.IsArtifactGiven("Scryer"));
+  ASSERT_TRUE(Until([&] { return s.GetCurrentCity() == "Memphis" && OnMap(); }, "the map at Memphis"));
+
+  // Memphis to Tyre: the first road's level without a fragment finds the
+  // first sun disc (its page), the second gives a fragment of the Scarab.
+  ASSERT_TRUE(Travel("Tyre"));
+  ASSERT_TRUE(s.HasSunDisc("SunDisc1")) << "no sun disc was found on the way";
+  EXPECT_TRUE(s.HasFragment("Scarab_fragment_02"));
+
+  // The disc chosen in the map's slot (the slot's own event) reveals the
+  // first thief on a road of the map.
+  CampaignDataManager* data = GetCampaignDataManager();
+  ASSERT_NE(data, nullptr);
+  game->Execute("Event", "CampaignMapArtifactSelected SunDiscOfAten");
+  Frame();
+  const Thief* thief = data->GetThief("thief1");
+  ASSERT_NE(thief, nullptr);
+  ASSERT_TRUE(thief->IsOnMap()) << "choosing the disc revealed no thief";
+  const CampaignDataManager::PathInfo road = data->GetPathForPathSection(thief->GetPathSection());
+  if (trace)
+    std::printf("course: thief1 on %s (%s - %s)\n", thief->GetPathSection().c_str(), road.CityA.c_str(),
+                road.CityB.c_str());
+  EXPECT_FALSE(road.Name.empty()) << thief->GetPathSection() << " lies on no road";
+  EXPECT_TRUE(s.IsThiefGiven("thief1"));
+  EXPECT_GT(saves, 5) << "the saves along the way were not seen";
+
+  std::printf("course: %ld frames, %ld saves checked, %.1f s\n", frames, saves,
+              std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+  std::printf("course: screens seen:");
+  for (const std::string& name : seen) std::printf(" %s", name.c_str());
+  std::printf("\n");
+  for (const std::string& line : log.Errors()) ADD_FAILURE() << "logged in red: " << line;
+}
+
+}  // namespace
+}  // namespace tesk
