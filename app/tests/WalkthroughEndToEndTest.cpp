@@ -12,8 +12,10 @@
 //   the console and a key bound; "Quit" ends the game. Started again, the
 //   same player plays, in full screen, with the coins and the bound key.
 // - Each of the seven modes loaded from the main menu (a key bound to the
-//   console's "Load"), played to a won level and again to a lost one (the
-//   treasure hunter cannot be lost: its trains leave the field).
+//   console's "Load"), played to a won level and again to a lost one. The
+//   treasure hunter cannot be lost (its trains leave the field); a battle
+//   is won only by pushing the treasure holder back with force balls, which
+//   cleared trains never earn, so it is played to its loss alone.
 // - The freeplay, puzzle and linear campaigns from their menus, each level
 //   won and the campaign led on to its next level or story; started again,
 //   the statistics screen shows the same rank and figures and the puzzles go
@@ -168,11 +170,11 @@ class WalkthroughEndToEnd : public WindowManagedGameTest {
 
   // Opens a screen over the main menu with its button, takes its picture
   // and closes it with Escape.
-  void Visit(Game& game, Point button, const std::string& screen) {
+  void Visit(Game& game, Point button, const std::string& screen, const std::string& shot = "") {
     SCOPED_TRACE(screen);
     Click(game, button);
     ASSERT_TRUE(game.WaitForStack({"MainMenu", screen})) << game.LastStack() << "\n" << game.Output();
-    Shot(game, screen);
+    Shot(game, shot.empty() ? screen : shot);
     game.Keys("Escape");
     ASSERT_TRUE(game.WaitForStack({"MainMenu"})) << game.LastStack() << "\n" << game.Output();
   }
@@ -340,6 +342,9 @@ TEST_F(WalkthroughEndToEnd, FirstStartEveryMenuScreenAndASecondStartKeepPlayerCo
     Shot(game, "full-screen-to-keep");
     Click(game, kBoxOk);
     ASSERT_TRUE(game.WaitForLog("Confirmed resolution change")) << game.Log();
+    // The options screen stays with the mode kept; its "Confirm" closes it.
+    ASSERT_TRUE(game.WaitForStack({"MainMenu", "Options"})) << game.LastStack() << "\n" << game.Output();
+    Click(game, kOptionsConfirm);
     ASSERT_TRUE(game.WaitForStack({"MainMenu"})) << game.LastStack() << "\n" << game.Output();
     Shot(game, "main-menu-full-screen");
     const std::optional<Game::Geometry> full = game.GeometryOf(game.Window());
@@ -379,7 +384,7 @@ TEST_F(WalkthroughEndToEnd, FirstStartEveryMenuScreenAndASecondStartKeepPlayerCo
     ASSERT_TRUE(game.WaitForStack({"MainMenu", "Credits"})) << game.LastStack() << "\n" << game.Output();
     game.Keys("Escape");
     ASSERT_TRUE(game.WaitForStack({"MainMenu"})) << game.LastStack() << "\n" << game.Output();
-    ASSERT_NO_FATAL_FAILURE(Visit(game, kStatistics, "Stats1-second-start"));
+    ASSERT_NO_FATAL_FAILURE(Visit(game, kStatistics, "Stats1", "Stats1-second-start"));
     ASSERT_NO_FATAL_FAILURE(Close(game));
   }
   const std::optional<std::uint32_t> kept = Coins(profile);
@@ -393,7 +398,8 @@ TEST_F(WalkthroughEndToEnd, FirstStartEveryMenuScreenAndASecondStartKeepPlayerCo
 struct Mode {
   const char* name;   // the Load command's mode
   const char* hud;    // its heads-up display
-  bool canBeLost;
+  bool won;           // played to a win here
+  bool lost;          // played to a loss here
 };
 
 void PrintTo(const Mode& mode, std::ostream* out) { *out << mode.name; }
@@ -417,18 +423,20 @@ TEST_P(WalkthroughModesEndToEnd, LoadedFromTheMenuWonAndLost) {
   // Won: the trains cleared as they come (the level's time hurried on in
   // the modes that end when it runs out).
   std::size_t begun = CountOccurrences(game.Log(), kPlayBegins);
-  game.Keys("F4");
-  ASSERT_TRUE(PastIntroductions(game, hud, begun)) << game.LastStack() << "\n" << game.Output();
-  Shot(game, std::string(mode.name) + "-playing");
-  game.Keys("F6");
-  const std::optional<std::string> tally = PlayToTally(game, hud, "F3");
-  ASSERT_TRUE(tally) << game.LastStack() << "\n" << game.Output();
-  Shot(game, std::string(mode.name) + "-won");
-  game.Keys("F7");
+  if (mode.won) {
+    game.Keys("F4");
+    ASSERT_TRUE(PastIntroductions(game, hud, begun)) << game.LastStack() << "\n" << game.Output();
+    Shot(game, std::string(mode.name) + "-playing");
+    game.Keys("F6");
+    const std::optional<std::string> tally = PlayToTally(game, hud, "F3");
+    ASSERT_TRUE(tally) << game.LastStack() << "\n" << game.Output();
+    Shot(game, std::string(mode.name) + "-won");
+    game.Keys("F7");
+  }
 
   // Lost: loaded again, and left to the trains (the puzzle: its shots fired
   // where nothing is).
-  if (mode.canBeLost) {
+  if (mode.lost) {
     begun = CountOccurrences(game.Log(), kPlayBegins);
     game.Keys("F4");
     ASSERT_TRUE(PastIntroductions(game, hud, begun)) << game.LastStack() << "\n" << game.Output();
@@ -452,13 +460,13 @@ TEST_P(WalkthroughModesEndToEnd, LoadedFromTheMenuWonAndLost) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Seven, WalkthroughModesEndToEnd,
-                         ::testing::Values(Mode{"classic", "Classic_Hud", true},
-                                           Mode{"centipede", "Centipede_Hud", true},
-                                           Mode{"battle", "Battle_Hud", true},
-                                           Mode{"treasurehunter", "TreasureHunter_Hud", false},
-                                           Mode{"puzzle", "Puzzle_Hud", true},
-                                           Mode{"crossingthenile", "CrossingTheNile_Hud", true},
-                                           Mode{"survival", "Survival_Hud", true}),
+                         ::testing::Values(Mode{"classic", "Classic_Hud", true, true},
+                                           Mode{"centipede", "Centipede_Hud", true, true},
+                                           Mode{"battle", "Battle_Hud", false, true},
+                                           Mode{"treasurehunter", "TreasureHunter_Hud", true, false},
+                                           Mode{"puzzle", "Puzzle_Hud", true, true},
+                                           Mode{"crossingthenile", "CrossingTheNile_Hud", true, true},
+                                           Mode{"survival", "Survival_Hud", true, true}),
                          [](const ::testing::TestParamInfo<Mode>& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------
@@ -550,7 +558,7 @@ TEST_F(WalkthroughEndToEnd, FreeplayPuzzleAndLinearCampaignsAdvanceAndASecondSta
     ASSERT_TRUE(game.WaitForStack({"Playing", "Classic_Hud", "Paused"})) << game.LastStack();
     Click(game, kPausedMainMenu);
     ASSERT_TRUE(game.WaitForStack({"MainMenu"})) << game.LastStack() << "\n" << game.Output();
-    ASSERT_NO_FATAL_FAILURE(Visit(game, kStatistics, "Stats1-before"));
+    ASSERT_NO_FATAL_FAILURE(Visit(game, kStatistics, "Stats1", "Stats1-before"));
     ASSERT_NO_FATAL_FAILURE(Close(game));
   }
 
