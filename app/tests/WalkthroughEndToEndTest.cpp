@@ -154,7 +154,8 @@ class WalkthroughEndToEnd : public WindowManagedGameTest {
     std::snprintf(number, sizeof number, "%02d-", ++m_shots);
     const fs::path png = folder / (number + name + ".png");
     EXPECT_TRUE(game.Screenshot(png)) << name;
-    if (const char* keep = std::getenv("ZEMTI_KEEP_SCREENSHOTS")) {
+    const char* keep = std::getenv("ZEMTI_KEEP_SCREENSHOTS");
+    if (keep && *keep) {
       std::error_code ignored;
       fs::create_directories(keep, ignored);
       fs::copy_file(png, fs::path(keep) / (Name() + "-" + png.filename().string()),
