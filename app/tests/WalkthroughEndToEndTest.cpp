@@ -563,8 +563,9 @@ TEST_F(WalkthroughEndToEnd, FreeplayPuzzleAndLinearCampaignsAdvanceAndASecondSta
     ASSERT_NO_FATAL_FAILURE(Close(game));
   }
 
-  // Started again: the statistics screen shows the same rank and figures,
-  // and the puzzles begin at the second, the furthest reached.
+  // Started again: the statistics screen shows the same rank and figures
+  // (but for the time played), and the puzzles begin at the second, the
+  // furthest reached.
   std::unique_ptr<Game> run = Start("second.txt", {"-PlayCinematics", "0"});
   Game& game = *run;
   ASSERT_TRUE(game.Started());
@@ -579,10 +580,13 @@ TEST_F(WalkthroughEndToEnd, FreeplayPuzzleAndLinearCampaignsAdvanceAndASecondSta
     if (entry.path().filename().string().find("Stats1-before") != std::string::npos) before = entry.path();
   }
   ASSERT_FALSE(before.empty());
-  // Each picture read whole before the other (one is kept decoded at a time).
+  // Each picture read whole before the other (one is kept decoded at a
+  // time). The row of the time played (window y 185 to 221) is left out:
+  // the second start adds to it.
   auto read = [&](const fs::path& png) {
     std::vector<std::optional<Rgb>> pixels;
     for (int y = 90; y < 640; y += 6) {
+      if (y >= 185 && y < 222) continue;
       for (int x = 200; x < 820; x += 6) pixels.push_back(game.PixelOf(png, x, y));
     }
     return pixels;
