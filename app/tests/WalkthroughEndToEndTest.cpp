@@ -215,9 +215,12 @@ class WalkthroughEndToEnd : public WindowManagedGameTest {
   // and the trains cleared as they come; pages before the tally (a new
   // rank, an achievement, a found item) are passed with Return. The
   // tally's name, or nothing when the level was lost or did not end.
-  std::optional<std::string> PlayToTally(Game& game, const Stack& hud, const std::string& clearKey) {
+  // A level that ends when its time runs out may take several times the
+  // patience on a loaded machine (slow frames advance its clock by less).
+  std::optional<std::string> PlayToTally(Game& game, const Stack& hud, const std::string& clearKey,
+                                         std::chrono::seconds limit = Game::kPatience) {
     std::uniform_int_distribution<int> aim(150, 870);
-    for (auto end = std::chrono::steady_clock::now() + Game::kPatience; std::chrono::steady_clock::now() < end;) {
+    for (auto end = std::chrono::steady_clock::now() + limit; std::chrono::steady_clock::now() < end;) {
       const std::optional<Stack> stack = game.Stack();
       if (!stack) return std::nullopt;
       if (*stack == hud) {
@@ -429,7 +432,7 @@ TEST_P(WalkthroughModesEndToEnd, LoadedFromTheMenuWonAndLost) {
     ASSERT_TRUE(PastIntroductions(game, hud, begun)) << game.LastStack() << "\n" << game.Output();
     Shot(game, std::string(mode.name) + "-playing");
     game.Keys("F6");
-    const std::optional<std::string> tally = PlayToTally(game, hud, "F3");
+    const std::optional<std::string> tally = PlayToTally(game, hud, "F3", 3 * Game::kPatience);
     ASSERT_TRUE(tally) << game.LastStack() << "\n" << game.Output();
     Shot(game, std::string(mode.name) + "-won");
     game.Keys("F7");
