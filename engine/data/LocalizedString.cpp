@@ -23,6 +23,9 @@ namespace {
 struct StringTable {
   std::shared_mutex lock;
   std::map<std::string, UnicodeString> entries;
+  // Keys that no string file holds, entered as their own names; those of
+  // them already written to the log.
+  std::set<std::string> missing, reported;
   bool loaded = false;
   std::mutex loadLock;  // one loader at a time
 };
@@ -263,7 +266,10 @@ bool LoadLocalizedStringFiles(const std::string& languageName, const std::string
   std::unique_lock<std::shared_mutex> write(table.lock);
   // Keys looked up before loading were added as their own names; the files'
   // texts replace them.
-  for (auto& [key, text] : expanded) table.entries[key] = std::move(text);
+  for (auto& [key, text] : expanded) {
+    table.missing.erase(key);
+    table.entries[key] = std::move(text);
+  }
   table.loaded = true;
   return ok;
 }
@@ -274,11 +280,26 @@ UnicodeString LookupLocalizedString(const std::string& key) {
   {
     std::shared_lock<std::shared_mutex> read(table.lock);
     auto it = table.entries.find(key);
-    if (it != table.entries.end()) return it->second;
+    if (it != table.entries.end() && !(table.loaded && table.missing.count(key) && !table.reported.count(key))) {
+      return it->second;
+    }
   }
-  std::unique_lock<std::shared_mutex> write(table.lock);
-  auto [it, added] = table.entries.try_emplace(key, WidenString(key));
-  return it->second;
+  UnicodeString text;
+  bool report = false;
+  {
+    std::unique_lock<std::shared_mutex> write(table.lock);
+    auto [it, added] = table.entries.try_emplace(key, WidenString(key));
+    if (added) table.missing.insert(key);
+    // Once the files are read, a key none of them holds is told of in the
+    // log, once: it shows as its own name.
+    // A "#" alone is no key.
+    report = table.loaded && key.size() > 1 && table.missing.count(key) && table.reported.insert(key).second;
+    text = it->second;
+  }
+  if (report) {
+    LogSystem::Get().Log("Localized string '%s' is missing; it shows as its key.\n", key.c_str());
+  }
+  return text;
 }
 
 UnicodeString ExpandLocalizedText(const std::string& text) {
@@ -378,6 +399,8 @@ void DeleteLocalizedStringTable() {
   StringTable& table = Table();
   std::unique_lock<std::shared_mutex> write(table.lock);
   std::map<std::string, UnicodeString>().swap(table.entries);
+  table.missing.clear();
+  table.reported.clear();
   table.loaded = false;
 }
 

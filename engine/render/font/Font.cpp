@@ -46,6 +46,12 @@ Vector2 ReadPixels(ParseBuffer& file, const char* property) {
 Font::Font(const FontKey& key) : m_key(key) {
     ParseFontDef(m_key.name.str() + "_Common");
     ParseFontDef(m_key.name.str() + "_" + GetLanguageName());
+    // Missing files are no error, but a font asked for by a name that has
+    // none draws nothing: the log says so.
+    if (m_glyphs.empty()) {
+        Warn("WARNING: Font '%s' has no font file (%s_Common or the language's); its texts are not drawn.",
+             m_key.name.str(), m_key.name.str());
+    }
     if (m_key.flags & FontKey::kEqualDigitWidths) EqualizeDigitWidths();
 }
 

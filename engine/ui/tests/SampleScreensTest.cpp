@@ -191,6 +191,17 @@ TEST_F(SampleScreens, StylesAndScreensReadCleanly) {
     ASSERT_TRUE(screen) << name;
     EXPECT_TRUE(screen->FindAnimation("Closed")) << name;
   }
+  // Escape pauses a level of every mode from its heads-up display.
+  for (const char* name : {"Classic_Hud", "Centipede_Hud", "Battle_Hud", "CrossingTheNile_Hud", "Puzzle_Hud",
+                           "Survival_Hud", "TreasureHunter_Hud"}) {
+    UIScreen* screen = Screen(name);
+    ASSERT_TRUE(screen) << name;
+    std::string escape;
+    for (const UIOnAction& action : screen->GetActions()) {
+      if (CompareNoCase(action.action, "escape") == 0) escape = action.command;
+    }
+    EXPECT_EQ(escape, "Pause") << name;
+  }
   // The main menu's entrance uses every kind of command.
   EXPECT_EQ(Screen("MainMenu")->FindAnimation("In")->GetInitCommandCount(), 4u);
   const std::string menu = Read(data / "UIScreens/MainMenu.txt");

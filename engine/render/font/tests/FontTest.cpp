@@ -99,10 +99,20 @@ TEST_F(FontFileTest, SignatureReadsLikeNoSignature) {
     EXPECT_FLOAT_EQ(signed_.GetGlyph(u'x').Advance(), 0.625f);
 }
 
-TEST_F(FontFileTest, MissingFilesGiveAFontWithoutGlyphs) {
+// A font without files draws nothing, and the log names it (once per
+// font made); a font with only its language's file is not named.
+TEST_F(FontFileTest, MissingFilesGiveAFontWithoutGlyphsThatTheLogNames) {
+    FontFile("Local_English", "Font {\n  FontChar \"a\" { FontPage 0 Size (10, 10) }\n}\n");
+    Page("Local_English0", 64, 64);
+    testing::LogCapture log;
     Font font(FontKey("Nothing"));
+    Font local(FontKey("Local"));
     EXPECT_EQ(font.GetGlyphCount(), 0u);
     EXPECT_FLOAT_EQ(font.GetTextSize(u"abc", 10.0f).x, 0.0f);
+    EXPECT_EQ(local.GetGlyphCount(), 1u);
+    const auto lines = log.Texts();
+    EXPECT_EQ(CountContaining(lines, "Font 'Nothing' has no font file"), 1u) << log.All();
+    EXPECT_EQ(CountContaining(lines, "Font 'Local'"), 0u) << log.All();
 }
 
 TEST_F(FontFileTest, MalformedFilesThrowNamingFileAndLine) {

@@ -191,6 +191,37 @@ TEST_F(LocalizedFixture, LookupsBeforeTheFileSystemRunsDoNotFreezeAnEmptyTable) 
   EXPECT_EQ(LookupLocalizedString("#Points"), u"Punkte");
 }
 
+// A key no file holds shows as its own name and is told of in the log once,
+// whether it was first asked for before the files were read or after; keys
+// the files hold, and a "#" alone, are not.
+TEST_F(LocalizedFixture, AMissingKeyIsLoggedOnceWhenItShowsAsItsName) {
+  const std::string early = "Localized string '#Early' is missing";
+  const std::string absent = "Localized string '#Absent' is missing";
+  LogCapture log;
+  fs.SetReady(false);
+  EXPECT_EQ(LookupLocalizedString("#Early"), u"#Early");
+  EXPECT_EQ(LookupLocalizedString("#Points"), u"#Points");
+  EXPECT_FALSE(log.Contains(early)) << "the files are not read yet";
+  fs.SetReady(true);
+  EXPECT_EQ(ExpandLocalizedText("#Points, #Absent, #Early and 100#"), u"Punkte, #Absent, #Early and 100#");
+  EXPECT_EQ(LookupLocalizedString("#Absent"), u"#Absent");
+  EXPECT_EQ(LookupLocalizedString("#Early"), u"#Early");
+  std::size_t absentLines = 0, earlyLines = 0, otherLines = 0;
+  for (const std::string& line : log.Lines()) {
+    if (line.find(absent) != std::string::npos) {
+      ++absentLines;
+    } else if (line.find(early) != std::string::npos) {
+      ++earlyLines;
+    } else if (line.find("Localized string '") != std::string::npos) {
+      ++otherLines;
+      ADD_FAILURE() << line;
+    }
+  }
+  EXPECT_EQ(absentLines, 1u);
+  EXPECT_EQ(earlyLines, 1u);
+  EXPECT_EQ(otherLines, 0u);
+}
+
 }  // namespace
 }  // namespace tesk::filetests
 

@@ -1,0 +1,621 @@
+// The whole game walked through as a player meets it, under X with a window
+// manager, on the sample data, in three parts that run beside each other:
+//
+// - The first start: the splash while the data loads, the intro, the new
+//   player's name and thank-you box, the adventure's map (left with Escape);
+//   then every button of the main menu and the screen it opens (the notice,
+//   players, options, credits, help, both shops and the upgrades, the
+//   statistics and the treasure room, "Play" with the mode choice and the
+//   freeplay level select, "Continue" to the adventure's map and back). On
+//   the options screen full screen is asked for twice: reverted in the
+//   confirmation box the first time, kept the second. Coins are given at
+//   the console and a key bound; "Quit" ends the game. Started again, the
+//   same player plays, in full screen, with the coins and the bound key.
+// - Each of the seven modes loaded from the main menu (a key bound to the
+//   console's "Load"), played to a won level and again to a lost one. The
+//   treasure hunter cannot be lost (its trains leave the field); a battle
+//   is won only by pushing the treasure holder back with force balls, which
+//   cleared trains never earn, so it is played to its loss alone.
+// - The freeplay, puzzle and linear campaigns from their menus, each level
+//   won and the campaign led on to its next level or story; started again,
+//   the statistics screen shows the same rank and figures and the puzzles go
+//   on where they were left.
+//
+// Every part fails on any line of its logs that tells of missing or
+// unreadable data (testing/DataProblems.h). The long parts of play are
+// skipped the way a developer does at the console: "DestroyTrains" clears
+// the trains, "ApplicationTimescale" hurries a level to its end.
+// Screenshots of each stage stay in the test's folder as 01-name.png, ...
+// (kept when the test fails); ZEMTI_KEEP_SCREENSHOTS names a folder that
+// gets a copy.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "testing/DataProblems.h"
+#include "testing/DrivenGame.h"
+
+namespace tesk::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using Game = DrivenGame;
+using Stack = std::vector<std::string>;
+
+// Points on the screens' canvas (910 by 512 units, shown at the window's
+// height with its sides cropped).
+struct Point {
+  float x, y;
+};
+
+// The main menu's buttons.
+constexpr Point kPlay{455, 182};
+constexpr Point kContinue{250, 182};
+constexpr Point kMessage{455, 246};
+constexpr Point kProfiles{455, 310};
+constexpr Point kQuit{455, 374};
+constexpr Point kHelp{230, 448};
+constexpr Point kOptions{455, 448};
+constexpr Point kCredits{680, 448};
+constexpr Point kBallSets{250, 246};
+constexpr Point kShooters{250, 310};
+constexpr Point kUpgrades{660, 246};
+constexpr Point kStatistics{660, 310};
+constexpr Point kTreasureRoom{660, 374};
+// The mode choice, the level select and the difficulty.
+constexpr Point kModeFreeplay{455, 174};
+constexpr Point kModePuzzle{455, 274};
+constexpr Point kModeBack{455, 438};
+constexpr Point kLeftThumbnail{319, 219};
+constexpr Point kDifficultyMedium{455, 254};
+// The options screen and the message box.
+constexpr Point kFullScreen{486, 230};
+constexpr Point kOptionsConfirm{350, 432};
+constexpr Point kBoxOk{355, 315};
+constexpr Point kBoxCancel{555, 315};
+// The middle of the canvas: the dialogs' "OK" before a level's play.
+constexpr Point kDialogOk{455, 341};
+// The pause box's "Main menu".
+constexpr Point kPausedMainMenu{455, 277};
+
+constexpr const char* kPlayBegins = "SceneViewport EVENT: StartPlaying";
+
+bool StartsWith(const std::string& text, const std::string& start) { return text.rfind(start, 0) == 0; }
+
+// Where the global statistics of the chunk "Stats system" begin in a
+// player's file (after the chunk's version and size and the saved
+// adventure difficulty), or 0: the coins owned are the first.
+std::size_t GlobalStatsAt(const std::string& bytes) {
+  const std::string name = "Stats system";
+  std::size_t at = bytes.find(name);
+  if (at == std::string::npos) return 0;
+  at += name.size() + 8;
+  std::uint32_t length = 0, count = 0;
+  if (at + 4 > bytes.size()) return 0;
+  std::memcpy(&length, bytes.data() + at, 4);
+  at += 4 + length;
+  if (length > 4096 || at + 4 > bytes.size()) return 0;
+  std::memcpy(&count, bytes.data() + at, 4);
+  at += 4;
+  return count == 17 && at + 17 * 4 <= bytes.size() ? at : 0;
+}
+
+std::optional<std::uint32_t> Coins(const fs::path& profile) {
+  const std::string bytes = ReadWholeFile(profile);
+  const std::size_t at = GlobalStatsAt(bytes);
+  if (at == 0) return std::nullopt;
+  std::uint32_t coins = 0;
+  std::memcpy(&coins, bytes.data() + at, 4);
+  return coins;
+}
+
+class WalkthroughEndToEnd : public WindowManagedGameTest {
+ protected:
+  fs::path UserFolder() const { return folder / "data" / "Hollowmere" / "Zemti - Trail Of The Ember Vale"; }
+
+  // Starts the game (developer mode writes the log) with its output in
+  // `output`.
+  std::unique_ptr<Game> Start(const std::string& output, std::vector<std::string> arguments) {
+    arguments.insert(arguments.begin(), {"-Developer", "1"});
+    return std::make_unique<Game>(program, Game::WithStackKey(arguments), folder, output);
+  }
+
+  // A window pixel of a canvas point at the window's present size.
+  static std::pair<int, int> Pixel(Game& game, Point p) {
+    int width = 1024, height = 768;
+    if (const std::optional<Game::Geometry> g = game.GeometryOf(game.Window())) {
+      if (g->width > 0 && g->height > 0) width = g->width, height = g->height;
+    }
+    const float scale = static_cast<float>(height) / 512.0f;
+    const float left = (910.0f - static_cast<float>(width) / scale) / 2.0f;
+    return {static_cast<int>((p.x - left) * scale), static_cast<int>(p.y * scale)};
+  }
+  static void Click(Game& game, Point p) {
+    const auto [x, y] = Pixel(game, p);
+    game.Click(x, y);
+  }
+
+  // A picture of the window as it is now, numbered in the order taken.
+  void Shot(Game& game, const std::string& name) {
+    char number[8];
+    std::snprintf(number, sizeof number, "%02d-", ++m_shots);
+    const fs::path png = folder / (number + name + ".png");
+    EXPECT_TRUE(game.Screenshot(png)) << name;
+    const char* keep = std::getenv("ZEMTI_KEEP_SCREENSHOTS");
+    if (keep && *keep) {
+      std::error_code ignored;
+      fs::create_directories(keep, ignored);
+      fs::copy_file(png, fs::path(keep) / (Name() + "-" + png.filename().string()),
+                    fs::copy_options::overwrite_existing, ignored);
+    }
+  }
+  static std::string Name() {
+    const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string name = info ? info->name() : "walk";
+    std::replace(name.begin(), name.end(), '/', '-');
+    return name;
+  }
+
+  // Opens a screen over the main menu with its button, takes its picture
+  // and closes it with Escape.
+  void Visit(Game& game, Point button, const std::string& screen, const std::string& shot = "") {
+    SCOPED_TRACE(screen);
+    Click(game, button);
+    ASSERT_TRUE(game.WaitForStack({"MainMenu", screen})) << game.LastStack() << "\n" << game.Output();
+    Shot(game, shot.empty() ? screen : shot);
+    game.Keys("Escape");
+    ASSERT_TRUE(game.WaitForStack({"MainMenu"})) << game.LastStack() << "\n" << game.Output();
+  }
+
+  // Ends a run: the game closed as a window manager closes it, a clean
+  // exit, and no missing or unreadable data in its log or its output.
+  static void Close(Game& game) {
+    ASSERT_TRUE(game.RequestClose());
+    ASSERT_TRUE(game.Wait(Game::kPatience)) << game.Output();
+    EXPECT_EQ(game.ExitCode(), 0) << game.Output();
+    CheckData(game);
+  }
+  static void CheckData(Game& game) {
+    const std::vector<DataProblem> inLog = FindDataProblems(game.Log());
+    EXPECT_TRUE(inLog.empty()) << DescribeDataProblems(inLog);
+    const std::vector<DataProblem> inOutput = FindDataProblems(game.Output());
+    EXPECT_TRUE(inOutput.empty()) << DescribeDataProblems(inOutput);
+  }
+
+  // Closes the dialogs a level shows before its play (how to play, the
+  // introductions of new balls) with their button until its play has
+  // begun with `hud` on top; the level's own intro goes by itself.
+  static bool PastIntroductions(Game& game, const Stack& hud, std::size_t begunBefore) {
+    for (auto end = std::chrono::steady_clock::now() + Game::kPatience; std::chrono::steady_clock::now() < end;) {
+      if (CountOccurrences(game.Log(), kPlayBegins) > begunBefore) return game.WaitForStack(hud);
+      const std::optional<Stack> stack = game.Stack();
+      if (!stack) return false;
+      if (stack->size() == hud.size() + 1 && Stack(stack->begin(), stack->end() - 1) == hud &&
+          (StartsWith(stack->back(), "HowToPlay") || StartsWith(stack->back(), "Introduce"))) {
+        if (game.WaitForStack(*stack, std::chrono::seconds(20))) Click(game, kDialogOk);
+      }
+    }
+    return false;
+  }
+
+  // Plays until a tally ("EndOfLevel...") is on top: shots at seeded places
+  // and the trains cleared as they come; pages before the tally (a new
+  // rank, an achievement, a found item) are passed with Return. The
+  // tally's name, or nothing when the level was lost or did not end.
+  // A level that ends when its time runs out may take several times the
+  // patience on a loaded machine (slow frames advance its clock by less).
+  std::optional<std::string> PlayToTally(Game& game, const Stack& hud, const std::string& clearKey,
+                                         std::chrono::seconds limit = Game::kPatience) {
+    std::uniform_int_distribution<int> aim(150, 870);
+    for (auto end = std::chrono::steady_clock::now() + limit; std::chrono::steady_clock::now() < end;) {
+      const std::optional<Stack> stack = game.Stack();
+      if (!stack) return std::nullopt;
+      if (*stack == hud) {
+        game.MoveMouse(aim(m_random), 620);
+        game.ClickButton(1);
+        game.Keys(clearKey);
+        continue;
+      }
+      if (stack->size() != hud.size() + 1) continue;
+      if (StartsWith(stack->back(), "EndOfLevel")) {
+        if (!game.WaitForStack(*stack)) return std::nullopt;
+        return stack->back();
+      }
+      if (stack->back() == "GameOver") return std::nullopt;
+      if (game.WaitForStack(*stack, std::chrono::seconds(20))) game.Keys("Return");
+    }
+    return std::nullopt;
+  }
+
+  int m_shots = 0;
+  std::mt19937 m_random{4811};
+};
+
+// ---------------------------------------------------------------------------
+// The first start, the main menu's every screen, and a second start.
+
+TEST_F(WalkthroughEndToEnd, FirstStartEveryMenuScreenAndASecondStartKeepPlayerCoinsOptionsAndBindings) {
+  const fs::path profile = UserFolder() / "Profiles" / "Nebet.prf";
+  {
+    // Cinematics on, as a fresh copy starts: the splash, then the intro.
+    // (The name has none of the letters that the developer's debug keys
+  // take while a text box has the keys.)
+  std::unique_ptr<Game> run = Start("first.txt", {"-bind", "F6", "PushDialog Credits",  //
+                                                    "-bindunarchive", "F7", "GiveCoins 250"});
+    Game& game = *run;
+    ASSERT_TRUE(game.Started());
+    ASSERT_TRUE(game.FindWindow()) << game.Output();
+    Shot(game, "splash");
+    ASSERT_TRUE(game.WaitForStack({"IntroCinematic"})) << game.LastStack() << "\n" << game.Output();
+    EXPECT_NE(game.Log().find("StartLoadingThreadAndShowSplashScreens"), std::string::npos) << game.Log();
+    Shot(game, "intro");
+    game.Keys("Return");
+    ASSERT_TRUE(game.WaitForStack({"MainMenu", "NewPlayer"})) << game.LastStack() << "\n" << game.Output();
+    Shot(game, "new-player");
+    game.Type("Nebet");
+    game.Keys("Return");
+    ASSERT_TRUE(game.WaitForStack({"MainMenu", "NewPlayer", "ThankYouKindred"})) << game.LastStack();
+    Shot(game, "thank-you");
+    game.Keys("Return");
+    ASSERT_TRUE(game.WaitForMenuAfterThankYou()) << game.LastStack() << "\n" << game.Output();
+    ASSERT_TRUE(WaitForFile(profile, Game::kPatience)) << game.Output();
+    Shot(game, "main-menu");
+
+    // Every screen the main menu opens over itself.
+    ASSERT_NO_FATAL_FAILURE(Visit(game, kMessage, "Notice"));
+    ASSERT_NO_FATAL_FAILURE(Visit(game, kProfiles, "Profiles"));
+    ASSERT_NO_FATAL_FAILURE(Visit(game, kCredits, "Credits"));
+    ASSERT_NO_FATAL_FAILURE(Visit(game, kHelp, "Notice"));
+    ASSERT_NO_FATAL_FAILURE(Visit(game, kBallSets, "BallSetShop"));
+    ASSERT_NO_FATAL_FAILURE(Visit(game, kShooters, "ShooterShop"));
+    ASSERT_NO_FATAL_FAILURE(Visit(game, kUpgrades, "PowerupUpgrades"));
+    ASSERT_NO_FATAL_FAILURE(Visit(game, kStatistics, "Stats1"));
+    ASSERT_NO_FATAL_FAILURE(Visit(game, kTreasureRoom, "TreasureRoom"));
+
+    // "Play": the mode choice and the freeplay level select, back to the
+    // menu with the mode choice's "Back".
+    Click(game, kPlay);
+    ASSERT_TRUE(game.WaitForStack({"ModeSelect"})) << game.LastStack() << "\n" << game.Output();
+    Shot(game, "ModeSelect");
+    Click(game, kModeFreeplay);
+    ASSERT_TRUE(game.WaitForStack({"Freeplay"})) << game.LastStack() << "\n" << game.Output();
+    Shot(game, "Freeplay");
+    game.Keys("Escape");
+    ASSERT_TRUE(game.WaitForStack({"ModeSelect"})) << game.LastStack() << "\n" << game.Output();
+    Click(game, kModeBack);
+    ASSERT_TRUE(game.WaitForStack({"MainMenu"})) << game.LastStack() << "\n" << game.Output();
+
+    // "Continue": the adventure saved when its map was left, on its map
+    // again; Escape leaves it for the menu.
+    Click(game, kContinue);
+    ASSERT_TRUE(game.WaitForStack({"CampaignMap", "CampaignMapHud"})) << game.LastStack() << "\n" << game.Output();
+    Shot(game, "adventure-map");
+    game.Keys("Escape");
+    ASSERT_TRUE(game.WaitForStack({"MainMenu"})) << game.LastStack() << "\n" << game.Output();
+
+    // Options: full screen asked for and reverted in the confirmation box;
+    // asked for again and kept.
+    const std::optional<Game::Geometry> windowed = game.GeometryOf(game.Window());
+    ASSERT_TRUE(windowed);
+    Click(game, kOptions);
+    ASSERT_TRUE(game.WaitForStack({"MainMenu", "Options"})) << game.LastStack() << "\n" << game.Output();
+    Shot(game, "Options");
+    Click(game, kFullScreen);
+    Click(game, kOptionsConfirm);
+    ASSERT_TRUE(game.WaitForStack({"MainMenu", "Options", "MessageBox"})) << game.LastStack() << "\n"
+                                                                         << game.Output();
+    Shot(game, "full-screen-to-revert");
+    Click(game, kBoxCancel);
+    ASSERT_TRUE(game.WaitForLog("Reverting resolution change")) << game.Log();
+    // The options screen stays, or goes with the box.
+    for (auto end = std::chrono::steady_clock::now() + Game::kPatience;;) {
+      const std::optional<Stack> stack = game.Stack();
+      ASSERT_TRUE(stack && std::chrono::steady_clock::now() < end) << game.LastStack();
+      if (*stack == Stack{"MainMenu"} || *stack == Stack{"MainMenu", "Options"}) {
+        ASSERT_TRUE(game.WaitForStack(*stack)) << game.LastStack();
+        break;
+      }
+    }
+    {
+      const std::optional<Game::Geometry> reverted = game.GeometryOf(game.Window());
+      ASSERT_TRUE(reverted);
+      EXPECT_EQ(reverted->width, windowed->width);
+      EXPECT_EQ(reverted->height, windowed->height);
+    }
+    if (game.LastStack().find("Options") == std::string::npos) {
+      Click(game, kOptions);
+      ASSERT_TRUE(game.WaitForStack({"MainMenu", "Options"})) << game.LastStack() << "\n" << game.Output();
+    }
+    Click(game, kFullScreen);
+    Click(game, kOptionsConfirm);
+    ASSERT_TRUE(game.WaitForStack({"MainMenu", "Options", "MessageBox"})) << game.LastStack() << "\n"
+                                                                         << game.Output();
+    Shot(game, "full-screen-to-keep");
+    Click(game, kBoxOk);
+    ASSERT_TRUE(game.WaitForLog("Confirmed resolution change")) << game.Log();
+    // The options screen stays with the mode kept; its "Confirm" closes it.
+    ASSERT_TRUE(game.WaitForStack({"MainMenu", "Options"})) << game.LastStack() << "\n" << game.Output();
+    Click(game, kOptionsConfirm);
+    ASSERT_TRUE(game.WaitForStack({"MainMenu"})) << game.LastStack() << "\n" << game.Output();
+    Shot(game, "main-menu-full-screen");
+    const std::optional<Game::Geometry> full = game.GeometryOf(game.Window());
+    ASSERT_TRUE(full);
+    EXPECT_GT(full->width * full->height, windowed->width * windowed->height);
+
+    // Coins from the console; the bound key works; "Quit" ends the game.
+    game.Keys("F7");
+    game.Keys("F6");
+    ASSERT_TRUE(game.WaitForStack({"MainMenu", "Credits"})) << game.LastStack() << "\n" << game.Output();
+    game.Keys("Escape");
+    ASSERT_TRUE(game.WaitForStack({"MainMenu"})) << game.LastStack() << "\n" << game.Output();
+    Click(game, kQuit);
+    ASSERT_TRUE(game.Wait(Game::kPatience)) << game.Output();
+    EXPECT_EQ(game.ExitCode(), 0) << game.Output();
+    CheckData(game);
+  }
+  const std::optional<std::uint32_t> coins = Coins(profile);
+  ASSERT_TRUE(coins);
+  EXPECT_EQ(*coins, 250u);
+
+  // Started again without the cinematics: the same player on the main menu
+  // (no new-player box), full screen, the bound key still bound, the coins
+  // still owned.
+  {
+    std::unique_ptr<Game> run = Start("second.txt", {"-PlayCinematics", "0"});
+    Game& game = *run;
+    ASSERT_TRUE(game.Started());
+    ASSERT_TRUE(game.FindWindow()) << game.Output();
+    ASSERT_TRUE(game.WaitForStack({"MainMenu"})) << game.LastStack() << "\n" << game.Output();
+    Shot(game, "second-start");
+    EXPECT_EQ(ReadWholeFile(UserFolder() / "Profiles" / "Profiles.dat").rfind("Nebet", 0), 0u);
+    const std::optional<Game::Geometry> geometry = game.GeometryOf(game.Window());
+    ASSERT_TRUE(geometry);
+    EXPECT_GT(geometry->width, 1024) << "full screen kept";
+    game.Keys("F6");
+    ASSERT_TRUE(game.WaitForStack({"MainMenu", "Credits"})) << game.LastStack() << "\n" << game.Output();
+    game.Keys("Escape");
+    ASSERT_TRUE(game.WaitForStack({"MainMenu"})) << game.LastStack() << "\n" << game.Output();
+    ASSERT_NO_FATAL_FAILURE(Visit(game, kStatistics, "Stats1", "Stats1-second-start"));
+    ASSERT_NO_FATAL_FAILURE(Close(game));
+  }
+  const std::optional<std::uint32_t> kept = Coins(profile);
+  ASSERT_TRUE(kept);
+  EXPECT_EQ(*kept, 250u);
+}
+
+// ---------------------------------------------------------------------------
+// The seven modes, each to a win and to a loss.
+
+struct Mode {
+  const char* name;   // the Load command's mode
+  const char* hud;    // its heads-up display
+  bool won;           // played to a win here
+  bool lost;          // played to a loss here
+};
+
+void PrintTo(const Mode& mode, std::ostream* out) { *out << mode.name; }
+
+class WalkthroughModesEndToEnd : public WalkthroughEndToEnd, public ::testing::WithParamInterface<Mode> {};
+
+TEST_P(WalkthroughModesEndToEnd, LoadedFromTheMenuWonAndLost) {
+  const Mode mode = GetParam();
+  const Stack hud = {"Playing", mode.hud};
+  std::unique_ptr<Game> run = Start("game.txt", {"-PlayCinematics", "0",                                      //
+                                                 "-bind", "F3", "DestroyTrains",                               //
+                                                 "-bind", "F4", std::string("Load Vale01 ") + mode.name + " medium",  //
+                                                 "-bind", "F6", "ApplicationTimescale 4",                      //
+                                                 "-bind", "F7", "ApplicationTimescale 1"});
+  Game& game = *run;
+  ASSERT_TRUE(game.Started());
+  ASSERT_TRUE(game.WaitForOutput("Finished starting up", 1, Game::kPatience)) << game.Output();
+  ASSERT_TRUE(game.FindWindow()) << game.Output();
+  ASSERT_TRUE(game.NameTheFirstPlayer("Meri")) << game.LastStack() << "\n" << game.Output();
+
+  // Won: the trains cleared as they come (the level's time hurried on in
+  // the modes that end when it runs out).
+  std::size_t begun = CountOccurrences(game.Log(), kPlayBegins);
+  if (mode.won) {
+    game.Keys("F4");
+    ASSERT_TRUE(PastIntroductions(game, hud, begun)) << game.LastStack() << "\n" << game.Output();
+    Shot(game, std::string(mode.name) + "-playing");
+    game.Keys("F6");
+    const std::optional<std::string> tally = PlayToTally(game, hud, "F3", 3 * Game::kPatience);
+    ASSERT_TRUE(tally) << game.LastStack() << "\n" << game.Output();
+    Shot(game, std::string(mode.name) + "-won");
+    game.Keys("F7");
+  }
+
+  // Lost: loaded again, and left to the trains (the puzzle: its shots fired
+  // where nothing is).
+  if (mode.lost) {
+    begun = CountOccurrences(game.Log(), kPlayBegins);
+    game.Keys("F4");
+    ASSERT_TRUE(PastIntroductions(game, hud, begun)) << game.LastStack() << "\n" << game.Output();
+    game.Keys("F6");
+    Stack over = hud;
+    over.push_back("GameOver");
+    for (auto end = std::chrono::steady_clock::now() + 3 * Game::kPatience;;) {
+      const std::optional<Stack> stack = game.Stack();
+      ASSERT_TRUE(stack && std::chrono::steady_clock::now() < end) << game.LastStack() << "\n" << game.Output();
+      if (*stack == over) break;
+      if (std::string(mode.name) == "puzzle" && *stack == hud) {
+        game.MoveMouse(1010, 560);
+        game.ClickButton(1);
+      }
+    }
+    ASSERT_TRUE(game.WaitForStack(over)) << game.LastStack();
+    Shot(game, std::string(mode.name) + "-lost");
+    game.Keys("F7");
+  }
+  ASSERT_NO_FATAL_FAILURE(Close(game));
+}
+
+INSTANTIATE_TEST_SUITE_P(Seven, WalkthroughModesEndToEnd,
+                         ::testing::Values(Mode{"classic", "Classic_Hud", true, true},
+                                           Mode{"centipede", "Centipede_Hud", true, true},
+                                           Mode{"battle", "Battle_Hud", false, true},
+                                           Mode{"treasurehunter", "TreasureHunter_Hud", true, false},
+                                           Mode{"puzzle", "Puzzle_Hud", true, true},
+                                           Mode{"crossingthenile", "CrossingTheNile_Hud", true, true},
+                                           Mode{"survival", "Survival_Hud", true, true}),
+                         [](const ::testing::TestParamInfo<Mode>& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------------------
+// The freeplay, puzzle and linear campaigns from their menus.
+
+TEST_F(WalkthroughEndToEnd, FreeplayPuzzleAndLinearCampaignsAdvanceAndASecondStartKeepsTheProgress) {
+  const Stack classicHud = {"Playing", "Classic_Hud"};
+  const Stack puzzleHud = {"Playing", "Puzzle_Hud"};
+  const auto arguments = std::vector<std::string>{"-PlayCinematics", "0",                                  //
+                                                  "-bind", "F3", "DestroyTrains",                           //
+                                                  "-bind", "F8", "Event OnPlayedMap maps/vale",             //
+                                                  "-bind", "F9", "Event OnPlayedMap maps/ValeSurvival",     //
+                                                  "-bind", "F10", "GiveArtifact Sphinx",                    //
+                                                  "-bind", "F11", "GiveAllCities",                          //
+                                                  "-bind", "F12", "LoadCampaign sample_linear"};
+  {
+    std::unique_ptr<Game> run = Start("first.txt", arguments);
+    Game& game = *run;
+    ASSERT_TRUE(game.Started());
+    ASSERT_TRUE(game.WaitForOutput("Finished starting up", 1, Game::kPatience)) << game.Output();
+    ASSERT_TRUE(game.FindWindow()) << game.Output();
+    ASSERT_TRUE(game.NameTheFirstPlayer("Tiye")) << game.LastStack() << "\n" << game.Output();
+    // Progress a player makes in the adventure, given: two maps played,
+    // the Sphinx (which opens the puzzles) and every city.
+    for (const char* key : {"F8", "F9", "F10", "F11"}) game.Keys(key);
+
+    // Freeplay: the first classic level at "medium", won; its tally's
+    // "Main menu" (the default button) goes back to the menus.
+    Click(game, kPlay);
+    ASSERT_TRUE(game.WaitForStack({"ModeSelect"})) << game.LastStack() << "\n" << game.Output();
+    Click(game, kModeFreeplay);
+    ASSERT_TRUE(game.WaitForStack({"Freeplay"})) << game.LastStack() << "\n" << game.Output();
+    Shot(game, "freeplay-select");
+    std::size_t begun = CountOccurrences(game.Log(), kPlayBegins);
+    Click(game, kLeftThumbnail);
+    ASSERT_TRUE(game.WaitForStack({"Freeplay", "difficultyFreeplay"})) << game.LastStack() << "\n" << game.Output();
+    Shot(game, "freeplay-difficulty");
+    Click(game, kDifficultyMedium);
+    ASSERT_TRUE(PastIntroductions(game, classicHud, begun)) << game.LastStack() << "\n" << game.Output();
+    Shot(game, "freeplay-playing");
+    ASSERT_EQ(PlayToTally(game, classicHud, "F3"), "EndOfLevelFreePlayClassic") << game.LastStack() << "\n"
+                                                                               << game.Output();
+    Shot(game, "freeplay-tally");
+    game.Keys("Return");
+    ASSERT_TRUE(game.WaitForStack({"MainMenu"})) << game.LastStack() << "\n" << game.Output();
+
+    // The puzzles, open with the Sphinx: the first won, "Next puzzle" plays
+    // the second, which is left through the pause box.
+    Click(game, kPlay);
+    ASSERT_TRUE(game.WaitForStack({"ModeSelect"})) << game.LastStack() << "\n" << game.Output();
+    Click(game, kModePuzzle);
+    ASSERT_TRUE(game.WaitForStack({"Puzzle"})) << game.LastStack() << "\n" << game.Output();
+    Shot(game, "puzzle-select");
+    begun = CountOccurrences(game.Log(), kPlayBegins);
+    Click(game, kLeftThumbnail);
+    ASSERT_TRUE(PastIntroductions(game, puzzleHud, begun)) << game.LastStack() << "\n" << game.Output();
+    ASSERT_EQ(PlayToTally(game, puzzleHud, "F3"), "EndOfLevelPuzzleCampaign") << game.LastStack() << "\n"
+                                                                             << game.Output();
+    Shot(game, "puzzle-tally");
+    begun = CountOccurrences(game.Log(), kPlayBegins);
+    game.Keys("Return");  // "Next puzzle"
+    ASSERT_TRUE(PastIntroductions(game, puzzleHud, begun)) << game.LastStack() << "\n" << game.Output();
+    EXPECT_TRUE(game.WaitForOutput("Playing the level 'Vale02 puzzle' of the puzzle campaign.")) << game.Output();
+    Shot(game, "puzzle-next");
+    game.Keys("Escape");
+    ASSERT_TRUE(game.WaitForStack({"Playing", "Puzzle_Hud", "Paused"})) << game.LastStack() << "\n"
+                                                                      << game.Output();
+    Shot(game, "paused");
+    Click(game, kPausedMainMenu);
+    ASSERT_TRUE(game.WaitForStack({"MainMenu"})) << game.LastStack() << "\n" << game.Output();
+
+    // The linear campaign: its first level won, "Next level" to its story
+    // screen, "Continue" to its second level.
+    begun = CountOccurrences(game.Log(), kPlayBegins);
+    game.Keys("F12");
+    ASSERT_TRUE(PastIntroductions(game, classicHud, begun)) << game.LastStack() << "\n" << game.Output();
+    ASSERT_EQ(PlayToTally(game, classicHud, "F3"), "EndOfLevelAdventureClassic") << game.LastStack() << "\n"
+                                                                                << game.Output();
+    Shot(game, "linear-tally");
+    game.Keys("Return");
+    ASSERT_TRUE(game.WaitForStack({"StorySampleLinear"})) << game.LastStack() << "\n" << game.Output();
+    Shot(game, "linear-story");
+    begun = CountOccurrences(game.Log(), kPlayBegins);
+    game.Keys("Return");
+    ASSERT_TRUE(PastIntroductions(game, classicHud, begun)) << game.LastStack() << "\n" << game.Output();
+    ASSERT_TRUE(game.WaitForOutput("Playing the level 'Vale02' (Classic) of the linear campaign.")) << game.Output();
+    Shot(game, "linear-second-level");
+    game.Keys("Escape");
+    ASSERT_TRUE(game.WaitForStack({"Playing", "Classic_Hud", "Paused"})) << game.LastStack();
+    Click(game, kPausedMainMenu);
+    ASSERT_TRUE(game.WaitForStack({"MainMenu"})) << game.LastStack() << "\n" << game.Output();
+    ASSERT_NO_FATAL_FAILURE(Visit(game, kStatistics, "Stats1", "Stats1-before"));
+    ASSERT_NO_FATAL_FAILURE(Close(game));
+  }
+
+  // Started again: the statistics screen shows the same rank and figures
+  // (but for the time played), and the puzzles begin at the second, the
+  // furthest reached.
+  std::unique_ptr<Game> run = Start("second.txt", {"-PlayCinematics", "0"});
+  Game& game = *run;
+  ASSERT_TRUE(game.Started());
+  ASSERT_TRUE(game.FindWindow()) << game.Output();
+  ASSERT_TRUE(game.WaitForStack({"MainMenu"})) << game.LastStack() << "\n" << game.Output();
+  Click(game, kStatistics);
+  ASSERT_TRUE(game.WaitForStack({"MainMenu", "Stats1"})) << game.LastStack();
+  const fs::path after = folder / "stats-after-restart.png";
+  ASSERT_TRUE(game.Screenshot(after));
+  fs::path before;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    if (entry.path().filename().string().find("Stats1-before") != std::string::npos) before = entry.path();
+  }
+  ASSERT_FALSE(before.empty());
+  // Each picture read whole before the other (one is kept decoded at a
+  // time). The row of the time played (window y 185 to 221) is left out:
+  // the second start adds to it.
+  auto read = [&](const fs::path& png) {
+    std::vector<std::optional<Rgb>> pixels;
+    for (int y = 90; y < 640; y += 6) {
+      if (y >= 185 && y < 222) continue;
+      for (int x = 200; x < 820; x += 6) pixels.push_back(game.PixelOf(png, x, y));
+    }
+    return pixels;
+  };
+  const std::vector<std::optional<Rgb>> first = read(before), second = read(after);
+  int differing = 0;
+  for (std::size_t i = 0; i < first.size(); ++i) {
+    const std::optional<Rgb>& p = first[i];
+    const std::optional<Rgb>& q = second[i];
+    if (p && q && std::abs(p->r - q->r) + std::abs(p->g - q->g) + std::abs(p->b - q->b) > 60) ++differing;
+  }
+  EXPECT_LT(differing, 10) << "the rank and the figures as they were";
+  game.Keys("Escape");
+  ASSERT_TRUE(game.WaitForStack({"MainMenu"})) << game.LastStack();
+  Click(game, kPlay);
+  ASSERT_TRUE(game.WaitForStack({"ModeSelect"})) << game.LastStack() << "\n" << game.Output();
+  Click(game, kModePuzzle);
+  ASSERT_TRUE(game.WaitForStack({"Puzzle"})) << game.LastStack() << "\n" << game.Output();
+  Shot(game, "puzzle-select-second-start");
+  const std::size_t begun = CountOccurrences(game.Log(), kPlayBegins);
+  Click(game, kLeftThumbnail);
+  ASSERT_TRUE(PastIntroductions(game, puzzleHud, begun)) << game.LastStack() << "\n" << game.Output();
+  EXPECT_EQ(CountOccurrences(game.Output(), "Playing the level 'Vale02 puzzle' of the puzzle campaign."), 1u)
+      << game.Output();
+  ASSERT_NO_FATAL_FAILURE(Close(game));
+}
+
+}  // namespace
+}  // namespace tesk::testing
