@@ -27,7 +27,9 @@
 // the trains, "ApplicationTimescale" hurries a level to its end.
 // Screenshots of each stage stay in the test's folder as 01-name.png, ...
 // (kept when the test fails); ZEMTI_KEEP_SCREENSHOTS names a folder that
-// gets a copy.
+// gets a copy. It runs on request only:
+//
+//   ZEMTI_WALKTHROUGH=1 ctest --test-dir build -R Walkthrough -j3
 
 #include <gtest/gtest.h>
 
@@ -124,6 +126,15 @@ std::optional<std::uint32_t> Coins(const fs::path& profile) {
 
 class WalkthroughEndToEnd : public WindowManagedGameTest {
  protected:
+  // The walkthrough plays for a quarter of an hour of machine time; the
+  // test command leaves it out (its modes and campaigns are played by the
+  // other end-to-end tests too) and ZEMTI_WALKTHROUGH=1 runs it.
+  void SetUp() override {
+    const char* wanted = std::getenv("ZEMTI_WALKTHROUGH");
+    if (!wanted || std::string(wanted) != "1") GTEST_SKIP() << "ZEMTI_WALKTHROUGH=1 runs the walkthrough";
+    WindowManagedGameTest::SetUp();
+  }
+
   fs::path UserFolder() const { return folder / "data" / "Hollowmere" / "Zemti - Trail Of The Ember Vale"; }
 
   // Starts the game (developer mode writes the log) with its output in
