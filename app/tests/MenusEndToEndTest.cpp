@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "app/tests/ProfileStatsBytes.h"
 #include "testing/DrivenGame.h"
 
 namespace {
@@ -27,30 +28,13 @@ namespace {
 namespace fs = std::filesystem;
 using Game = tesk::testing::DrivenGame;
 using tesk::testing::Rgb;
+using tesk::testing::GlobalStatsAt;
 using tesk::testing::WaitForFile;
 
 // Canvas point to client pixel for the 1024 x 768 window (canvas x 113.75
 // to 796.25 at 1.5 pixels per unit).
 int PixelX(float x) { return static_cast<int>((x - 113.75f) * 1.5f); }
 int PixelY(float y) { return static_cast<int>(y * 1.5f); }
-
-// Where the global statistics of the chunk "Stats system" begin in the
-// player's file (after the chunk's version and size and the saved adventure
-// difficulty), or 0.
-std::size_t GlobalStatsAt(const std::string& bytes) {
-  const std::string name = "Stats system";
-  std::size_t at = bytes.find(name);
-  if (at == std::string::npos) return 0;
-  at += name.size() + 8;
-  std::uint32_t length = 0, count = 0;
-  if (at + 4 > bytes.size()) return 0;
-  std::memcpy(&length, bytes.data() + at, 4);
-  at += 4 + length;
-  if (length > 4096 || at + 4 > bytes.size()) return 0;
-  std::memcpy(&count, bytes.data() + at, 4);
-  at += 4;
-  return count == 17 && at + 17 * 4 <= bytes.size() ? at : 0;
-}
 
 std::optional<std::vector<std::uint32_t>> ReadGlobalStats(const fs::path& file) {
   const std::string bytes = tesk::testing::ReadWholeFile(file);

@@ -47,6 +47,7 @@
 #include <string>
 #include <vector>
 
+#include "app/tests/ProfileStatsBytes.h"
 #include "testing/DataProblems.h"
 #include "testing/DrivenGame.h"
 
@@ -96,24 +97,6 @@ constexpr Point kPausedMainMenu{455, 277};
 constexpr const char* kPlayBegins = "SceneViewport EVENT: StartPlaying";
 
 bool StartsWith(const std::string& text, const std::string& start) { return text.rfind(start, 0) == 0; }
-
-// Where the global statistics of the chunk "Stats system" begin in a
-// player's file (after the chunk's version and size and the saved
-// adventure difficulty), or 0: the coins owned are the first.
-std::size_t GlobalStatsAt(const std::string& bytes) {
-  const std::string name = "Stats system";
-  std::size_t at = bytes.find(name);
-  if (at == std::string::npos) return 0;
-  at += name.size() + 8;
-  std::uint32_t length = 0, count = 0;
-  if (at + 4 > bytes.size()) return 0;
-  std::memcpy(&length, bytes.data() + at, 4);
-  at += 4 + length;
-  if (length > 4096 || at + 4 > bytes.size()) return 0;
-  std::memcpy(&count, bytes.data() + at, 4);
-  at += 4;
-  return count == 17 && at + 17 * 4 <= bytes.size() ? at : 0;
-}
 
 std::optional<std::uint32_t> Coins(const fs::path& profile) {
   const std::string bytes = ReadWholeFile(profile);
