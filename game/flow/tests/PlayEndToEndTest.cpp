@@ -39,8 +39,12 @@ const std::vector<std::string> kWon = {"Playing", "Classic_Hud", "EndOfLevelAdve
 // A won level whose points raise the player's rank shows that first.
 const std::vector<std::string> kNewRank = {"Playing", "Classic_Hud", "NewRank"};
 constexpr const char* kLeavesTheLevel = "GameState EVENT: 1 OLD: PlayingCampaign NEW: LoadingMenus";
-// A level lost by waiting: the chain reaches the end of the track.
-constexpr std::chrono::seconds kLosing{300};
+// A level lost by waiting: the chain reaches the end of the track. The
+// chain rolls on the game's clock, whose frames are cut short on an
+// overloaded machine (a frame counts at most a twentieth of a second), so
+// the wait is three times the usual patience; a game that stops answering
+// fails at once in the stack query.
+constexpr std::chrono::seconds kLosing = 3 * Game::kPatience;
 
 class PlayEndToEnd : public WindowManagedGameTest {
  protected:
