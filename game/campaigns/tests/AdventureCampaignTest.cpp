@@ -24,6 +24,7 @@
 #include "game/campaigns/CampaignFactory.h"
 #include "game/campaigns/CampaignLevelSession.h"
 #include "game/campaigns/tests/QuietScene.h"
+#include "game/campaigns/tests/ThreadGate.h"
 #include "game/scenes/GameDifficulty.h"
 #include "game/scenes/LevelData.h"
 #include "game/scenes/SceneClassicBase.h"
@@ -63,32 +64,6 @@ Thief Sneak { DisplayName "s" AnimationPath "a" EffectEmitter "e" Placement 1 Sp
 RegionMapping Delta_East { RegionA Delta DirectionA East RegionB East }
 CityMapping Zemti_Memphis { CityA Zemti DirectionA East CityB Memphis }
 )";
-
-// Holds a loader thread inside its work until the test opens it.
-class Gate {
- public:
-  void Open() {
-    std::lock_guard<std::mutex> lock(m_lock);
-    m_open = true;
-    m_changed.notify_all();
-  }
-  void Pass() {
-    std::unique_lock<std::mutex> lock(m_lock);
-    m_waiting = true;
-    m_changed.notify_all();
-    m_changed.wait(lock, [this] { return m_open; });
-  }
-  void WaitUntilReached() {
-    std::unique_lock<std::mutex> lock(m_lock);
-    m_changed.wait(lock, [this] { return m_waiting; });
-  }
-
- private:
-  std::mutex m_lock;
-  std::condition_variable m_changed;
-  bool m_open = false;
-  bool m_waiting = false;
-};
 
 // What the fake map saw. Written on the loader thread too.
 struct MapLog {

@@ -20,6 +20,7 @@
 #include "game/campaigns/CampaignLevelSession.h"
 #include "game/campaigns/tests/QuietScene.h"
 #include "game/campaigns/FreeplayCampaign.h"
+#include "game/campaigns/tests/ThreadGate.h"
 #include "game/scenes/LevelData.h"
 #include "game/scenes/Scene.h"
 #include "game/scenes/tests/SceneTestSupport.h"
@@ -52,32 +53,6 @@ class FakeSession : public CampaignLevelSession {
  private:
   std::unique_ptr<Scene> m_scene;
   SessionLog& m_log;
-};
-
-// Holds the loader inside the level's build until the test opens it.
-class Gate {
- public:
-  void Open() {
-    std::lock_guard<std::mutex> lock(m_lock);
-    m_open = true;
-    m_changed.notify_all();
-  }
-  void Pass() {
-    std::unique_lock<std::mutex> lock(m_lock);
-    m_waiting = true;
-    m_changed.notify_all();
-    m_changed.wait(lock, [this] { return m_open; });
-  }
-  void WaitUntilReached() {
-    std::unique_lock<std::mutex> lock(m_lock);
-    m_changed.wait(lock, [this] { return m_waiting; });
-  }
-
- private:
-  std::mutex m_lock;
-  std::condition_variable m_changed;
-  bool m_open = false;
-  bool m_waiting = false;
 };
 
 class TestFreeplay : public FreeplayCampaign {
