@@ -46,13 +46,15 @@ games='EndToEnd|KillAtAnyMoment|AdventureCourse'
 export ZEMTI_KILL_ROUNDS="${ZEMTI_KILL_ROUNDS:-20}"
 export ZEMTI_SOAK_FRAMES="${ZEMTI_SOAK_FRAMES:-2000}"
 
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo > /dev/null
-cmake --build build -j "$jobs"
-
 skip_san="${ZEMTI_SKIP_SANITIZERS:-${ZEMTI_SKIP_ASAN:-0}}"
 skip_fuzz="${ZEMTI_SKIP_FUZZ:-0}"
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo > /dev/null
 if [ "$skip_san" = "1" ]; then
+  cmake --build build -j "$jobs"
   run_tests build $((jobs * 2)) -E "$games"
+else
+  # Only the game and the programs holding the tests that run here.
+  cmake --build build -j "$jobs" --target zemti game_tests
 fi
 # The kill test first: each of its lanes starts the game again and again,
 # which would slow the end-to-end tests beside it.

@@ -14,7 +14,8 @@
 # include file that runs after discovery.) Tests named "...EndToEnd..." start
 # the game and may drive its window with synthetic keys: each on an X server
 # of its own where Xvfb is installed; without it, on the one shared display,
-# and then never at the same time as each other.
+# and then never at the same time as each other. A program holding such a
+# test (or "KillAtAnyMoment") is also built by the target 'game_tests'.
 #
 # Test programs' own sources build without optimisation: they are compiled
 # far more often than they run for long, and the code they test keeps the
@@ -49,6 +50,26 @@ function(zemti_discover_tests target)
     ${lock}
     "endif()\n")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${envfile})
+  zemti_mark_game_tests(${target})
+endfunction()
+
+# Adds `target` to the 'game_tests' target when one of its sources holds a
+# test that plays the built game ("...EndToEnd...", "KillAtAnyMoment").
+function(zemti_mark_game_tests target)
+  get_target_property(sources ${target} SOURCES)
+  get_target_property(source_dir ${target} SOURCE_DIR)
+  foreach(src ${sources})
+    if(NOT IS_ABSOLUTE "${src}")
+      set(src "${source_dir}/${src}")
+    endif()
+    if(src MATCHES "\\.cpp$" AND EXISTS "${src}")
+      file(STRINGS "${src}" hits REGEX "EndToEnd|KillAtAnyMoment" LIMIT_COUNT 1)
+      if(hits)
+        add_dependencies(game_tests ${target})
+        return()
+      endif()
+    endif()
+  endforeach()
 endfunction()
 
 # Drops from the list `var` the sources of module folders nested below the

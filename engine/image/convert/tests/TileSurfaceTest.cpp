@@ -105,15 +105,22 @@ TEST_P(TileSurfaceSizes, EveryElementAtItsOwnOffsetWithinTheLevel) {
             ASSERT_TRUE(TileSurface(inPlace.data(), width, height, nullptr, inPlace.data(), pitch, nullptr, tp));
             ASSERT_EQ(inPlace, separate) << width << "x" << height;
 
+            // Twenty-five million elements for each element size: one plain test each,
+            // the assertion only where one fails.
             seen.assign(d.levelSize / tp, 0);
             for (std::uint32_t y = 0; y < height; ++y) {
                 for (std::uint32_t x = 0; x < width; ++x) {
                     const std::uint64_t off = TiledElementOffset(x, y, width, tp);
-                    ASSERT_EQ(off % tp, 0u);
-                    ASSERT_LT(off, d.levelSize) << width << "x" << height << " (" << x << "," << y << ")";
-                    ASSERT_EQ(seen[off / tp]++, 0) << width << "x" << height << " (" << x << "," << y << ")";
-                    ASSERT_EQ(0, std::memcmp(&separate[off], &picture[y * pitch + x * tp], tp))
-                        << width << "x" << height << " (" << x << "," << y << ")";
+                    const bool aligned = off % tp == 0;
+                    const bool inside = off < d.levelSize;
+                    const bool first = aligned && inside && seen[off / tp]++ == 0;
+                    if (!first || std::memcmp(&separate[off], &picture[y * pitch + x * tp], tp) != 0) {
+                        FAIL() << width << "x" << height << " (" << x << "," << y << "): offset " << off
+                               << (!aligned ? " is not element-aligned"
+                                   : !inside ? " lies past the level"
+                                   : !first  ? " was taken by an earlier element"
+                                             : " holds other bytes than the element");
+                    }
                 }
             }
         }
