@@ -6,8 +6,9 @@
 #               is shipped;
 #   build-san/  clang with AddressSanitizer + UndefinedBehaviorSanitizer and
 #               the fuzzer's coverage: every other test (unit, in-process,
-#               pixel, the random player), then every fuzz target (fuzz/) for
-#               a short, fixed time; a finding fails the run.
+#               pixel, the random player), each test program in a few shards
+#               of one process each, then every fuzz target (fuzz/) for a
+#               short, fixed time; a finding fails the run.
 # Tests that need a display run under Xvfb when there is none.
 #   ZEMTI_SKIP_SANITIZERS=1  no sanitizer build: every test runs in build/
 #   ZEMTI_SKIP_FUZZ=1        skips the fuzz targets
@@ -67,7 +68,7 @@ if [ "$skip_san" = "1" ] && [ "$skip_fuzz" = "1" ]; then exit 0; fi
 # reports.
 cmake -S . -B build-san -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_FLAGS_DEBUG="-O1 -g1" -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" \
-  -DZEMTI_SANITIZE=ON -DZEMTI_FUZZ=ON -DZEMTI_BUILD_BENCH=OFF > /dev/null
+  -DZEMTI_SANITIZE=ON -DZEMTI_FUZZ=ON -DZEMTI_BUILD_BENCH=OFF -DZEMTI_TESTS_BY_PROGRAM=ON > /dev/null
 if [ "$skip_san" != "1" ]; then
   cmake --build build-san -j "$jobs"
   # intercept_tls_get_addr=0: this compiler's runtime takes a dynamic TLS

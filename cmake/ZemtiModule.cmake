@@ -5,9 +5,16 @@
 # path from the repository root ("engine/core/Log.h").
 #   **/tests/*.cpp -> <name>_tests, registered with CTest (GoogleTest)
 #   **/bench/*.cpp -> <name>_bench, built by the 'bench' target (Google Benchmark)
-# zemti_discover_tests(<test target> [ENV <VAR=value>...])
+# zemti_discover_tests(<test target> [EACH_TEST_ALONE] [ENV <VAR=value>...])
 #
-# Registers a GoogleTest executable's tests with CTest. Every test runs in the
+# Registers a GoogleTest executable's tests with CTest. With
+# ZEMTI_TESTS_BY_PROGRAM the program is registered instead as
+# ZEMTI_TEST_SHARDS tests ("<program>.shard<i>of<n>"), each running its share
+# of the program's tests in one process: far fewer process starts and exit
+# leak checks (the sanitizer build of the test command), at the price of a
+# failure naming its shard (its output names the test). EACH_TEST_ALONE keeps
+# one process per test for programs whose tests cannot share a process (a
+# whole game started in the test's own process). Every test runs in the
 # build folder with SDL_AUDIODRIVER=dummy, ZEMTI_SOURCE_DIR and
 # ZEMTI_BINARY_DIR set, plus the given variables. (gtest_discover_tests'
 # PROPERTIES cannot carry a list, so the environment is set by a CTest
@@ -27,13 +34,28 @@
 # checker to stop at exit, where a busy machine made its tracer crash.
 find_program(ZEMTI_XVFB Xvfb)
 function(zemti_discover_tests target)
-  cmake_parse_arguments(T "" "" "ENV" ${ARGN})
+  cmake_parse_arguments(T "EACH_TEST_ALONE" "" "ENV" ${ARGN})
   target_compile_options(${target} PRIVATE -O0)
+  zemti_mark_game_tests(${target})
+  set(env SDL_AUDIODRIVER=dummy LP_NUM_THREADS=0 MESA_SHADER_CACHE_DISABLE=true ZEMTI_SOURCE_DIR=${PROJECT_SOURCE_DIR} ZEMTI_BINARY_DIR=${CMAKE_BINARY_DIR} ${T_ENV})
+  if(ZEMTI_TESTS_BY_PROGRAM AND NOT T_EACH_TEST_ALONE)
+    # A few processes per program, each running its share of the tests
+    # one after another (GoogleTest's sharding); the tests that play the
+    # built game are left out here.
+    foreach(shard RANGE 1 ${ZEMTI_TEST_SHARDS})
+      math(EXPR index "${shard} - 1")
+      set(name ${target}.shard${shard}of${ZEMTI_TEST_SHARDS})
+      add_test(NAME ${name} COMMAND ${target} "--gtest_filter=-*EndToEnd*:*KillAtAnyMoment*"
+               WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
+      set_tests_properties(${name} PROPERTIES ENVIRONMENT
+        "${env};GTEST_TOTAL_SHARDS=${ZEMTI_TEST_SHARDS};GTEST_SHARD_INDEX=${index}")
+    endforeach()
+    return()
+  endif()
   gtest_discover_tests(${target}
     DISCOVERY_MODE PRE_TEST
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
     TEST_LIST ${target}_TESTS)
-  set(env SDL_AUDIODRIVER=dummy LP_NUM_THREADS=0 MESA_SHADER_CACHE_DISABLE=true ZEMTI_SOURCE_DIR=${PROJECT_SOURCE_DIR} ZEMTI_BINARY_DIR=${CMAKE_BINARY_DIR} ${T_ENV})
   set(envfile ${CMAKE_CURRENT_BINARY_DIR}/${target}_environment.cmake)
   set(lock "")
   if(NOT ZEMTI_XVFB)
@@ -50,7 +72,6 @@ function(zemti_discover_tests target)
     ${lock}
     "endif()\n")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${envfile})
-  zemti_mark_game_tests(${target})
 endfunction()
 
 # Adds `target` to the 'game_tests' target when one of its sources holds a

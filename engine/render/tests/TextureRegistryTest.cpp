@@ -49,6 +49,28 @@ protected:
     testing::LogCapture log;
 };
 
+// The registry in use is the newest one that still exists, whatever order
+// registries end in: never one that has ended.
+TEST(TextureRegistryInUse, IsTheNewestLeftWhateverOrderTheyEndIn) {
+    RecordingRenderer renderer;
+    TextureManager* const before = TextureManager::Get();
+    {
+        auto first = std::make_unique<TextureManager>(&renderer);
+        auto second = std::make_unique<TextureManager>(&renderer);
+        EXPECT_EQ(TextureManager::Get(), second.get());
+        first.reset();  // the older one ends first
+        EXPECT_EQ(TextureManager::Get(), second.get());
+        second.reset();
+        EXPECT_EQ(TextureManager::Get(), before);
+
+        auto third = std::make_unique<TextureManager>(&renderer);
+        auto fourth = std::make_unique<TextureManager>(&renderer);
+        fourth.reset();  // the newest ends first
+        EXPECT_EQ(TextureManager::Get(), third.get());
+    }
+    EXPECT_EQ(TextureManager::Get(), before);
+}
+
 TEST_F(TextureRegistry, NamesAreKeysWithCaseAndAlpha) {
     Texture* a = Get("gfx/a");
     ASSERT_NE(a, nullptr);

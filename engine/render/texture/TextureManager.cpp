@@ -1,6 +1,9 @@
 #include "engine/render/texture/TextureManager.h"
 
+#include <algorithm>
 #include <atomic>
+#include <mutex>
+#include <vector>
 
 #include "engine/core/Assert.h"
 #include "engine/core/EventSystem.h"
@@ -18,7 +21,10 @@ namespace tesk {
 
 namespace {
 
+// Every registry that exists, oldest first; the last is the one in use.
 std::atomic<TextureManager*> g_current{nullptr};
+std::mutex g_liveLock;
+std::vector<TextureManager*> g_live;
 
 const TeskPath& EmptyPath() {
     static const TeskPath empty;
@@ -48,7 +54,11 @@ void TextureManager::MakeKey(const TeskPath& colour, const TeskPath& alpha, std:
 }
 
 TextureManager::TextureManager(PlatformRenderer* renderer) : m_renderer(renderer) {
-    m_previous = g_current.exchange(this);
+    {
+        std::lock_guard<std::mutex> hold(g_liveLock);
+        g_live.push_back(this);
+        g_current.store(this);
+    }
     SetDataTextureResolver([](const TeskPath& path) -> Texture* {
         TextureManager* registry = TextureManager::Get();
         return registry ? registry->GetTexture(path) : nullptr;
@@ -68,8 +78,13 @@ TextureManager::~TextureManager() {
     UnregisterConsoleCommand(m_reloadCommand);
     UnregisterConsoleCommand(m_forceReloadCommand);
     UnregisterConsoleCommand(m_dumpCommand);
-    TextureManager* self = this;
-    g_current.compare_exchange_strong(self, m_previous);
+    {
+        // Registries may end in any order: the one in use is again the
+        // newest that is left.
+        std::lock_guard<std::mutex> hold(g_liveLock);
+        g_live.erase(std::remove(g_live.begin(), g_live.end(), this), g_live.end());
+        g_current.store(g_live.empty() ? nullptr : g_live.back());
+    }
     std::lock_guard<std::mutex> hold(m_lock);
     m_managedTextures.clear();
     m_index.clear();

@@ -113,7 +113,6 @@ private:
     std::unordered_map<std::string, Texture*> m_index;   // the same keys, for lookups by name
     TextureParams m_defaultParams;
     std::uint32_t m_currentChannel = 0;
-    TextureManager* m_previous = nullptr;
     CommandHandle m_reloadCommand, m_forceReloadCommand, m_dumpCommand;
 };
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/TeskException.h"
+#include "engine/core/console/GameVar.h"
 #include "game/scenes/GameCampaignBehavior.h"
 #include "game/scenes/GameDifficulty.h"
 #include "game/scenes/tests/SceneTestSupport.h"
@@ -17,8 +18,36 @@ GameDifficulty At(int difficulty) {
   return d;
 }
 
+// Puts every tuning value back to its built-in default: a test before this
+// one in the same program may have read the sample file into them.
+void RestoreBuiltInValues() {
+  const char* const quantities[] = {
+      "ScoreMultiplier", "TrainSpeedMultiplier", "SurvivalTrainSpeedMultiplier",
+      "SurvivalTrainSpeedIncreasePerSecond", "SpawnStreakOddsMultiplier",
+      "ExtraTrainsToSpawnInFreePlayClassic", "GoldenScarabNumCoins", "TugOfWarScoreDifferenceMultiplier",
+      "NumberOfMatchesBeforeForceBallIsSpawnedIncrement", "PushBackForceIncrement",
+      "PushBackSecondsIncrement", "ForceBallForceMultiplier", "PlacementIncrement", "ThresholdIncrement",
+      "ScryeRadiusMultiplier", "AIMinProbabilityMultiplier", "AIVelocityModifierMultiplier",
+      "AIWeightPerMatchingBallMultiplier", "AIMinDelayMultiplier"};
+  for (const char* quantity : quantities) {
+    for (int difficulty = 0; difficulty < GameDifficulty::kNumDifficulties; ++difficulty) {
+      const std::string name = std::string(GameDifficulty::GetDifficultyName(difficulty)) + quantity;
+      GameVar* var = FindGameVar(name);
+      ASSERT_NE(var, nullptr) << name;
+      if (auto* f = dynamic_cast<GameVarStreamableType<float>*>(var)) {
+        f->value = f->GetDefault();
+      } else if (auto* i = dynamic_cast<GameVarStreamableType<int>*>(var)) {
+        i->value = i->GetDefault();
+      } else {
+        FAIL() << name << " is neither a float nor an integer";
+      }
+    }
+  }
+}
+
 TEST(GameDifficultyTest, DefaultsPerDifficultyAndForAnUndefinedOne) {
   // No file system: nothing is read.
+  RestoreBuiltInValues();
   struct Case {
     int difficulty;
     float score, trainSpeed, survivalSpeed, survivalIncrease, streak;
