@@ -447,13 +447,13 @@ TEST_P(WalkthroughModesEndToEnd, LoadedFromTheMenuWonAndLost) {
   // A player of the second start (the first is the first test's), in a
   // 640 x 480 window: a frame costs half of one at 1024 x 768, and the
   // game's clock, which advances at most a twentieth of a second a frame,
-  // goes as fast as the frames come. The chains of the battle, the treasure
-  // hunter and the survival run four times as fast at "medium" (the modes
-  // whose speed the difficulty sets): the hunter's trains leave the field
-  // and a loss comes sooner.
+  // goes as fast as the frames come. The chains of the treasure hunter and
+  // of the survival's loss run four times as fast at "medium" (two of the
+  // modes whose speed the difficulty sets): the hunter's trains leave the
+  // field and the loss comes sooner.
   PrepareUserFolder("Meri");
   std::vector<std::string> arguments = {"-PlayCinematics", "0", "-RenderWidth", "640", "-RenderHeight", "480",
-                                        "-MediumTrainSpeedMultiplier", "4",                          //
+                                        "-bind", "F2", "MediumTrainSpeedMultiplier 4",                //
                                         "-bind", "F3", "DestroyTrains",                               //
                                         "-bind", "F6", "ApplicationTimescale 4",                      //
                                         "-bind", "F7", "ApplicationTimescale 1",                      //
@@ -481,6 +481,7 @@ TEST_P(WalkthroughModesEndToEnd, LoadedFromTheMenuWonAndLost) {
     // the modes that end when it runs out).
     std::size_t begun = CountOccurrences(game.Log(), kPlayBegins);
     if (mode.won) {
+      if (std::string(mode.name) == "treasurehunter") game.Keys("F2");
       game.Keys(load);
       ASSERT_TRUE(PastIntroductions(game, hud, begun)) << game.LastStack() << "\n" << game.Output();
       Shot(game, std::string(mode.name) + "-playing");
@@ -545,7 +546,10 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(WalkthroughEndToEnd, FreeplayPuzzleAndLinearCampaignsAdvanceAndASecondStartKeepsTheProgress) {
   const Stack classicHud = {"Playing", "Classic_Hud"};
   const Stack puzzleHud = {"Playing", "Puzzle_Hud"};
-  const auto arguments = std::vector<std::string>{"-PlayCinematics", "0",                                  //
+  // Played in a 640 x 480 window, whose frames cost half of a 1024 x 768
+  // one's: the levels' play goes as fast as the frames come.
+  const std::vector<std::string> small = {"-RenderWidth", "640", "-RenderHeight", "480"};
+  const auto arguments = std::vector<std::string>{"-PlayCinematics", "0", "-RenderWidth", "640", "-RenderHeight", "480",  //
                                                   "-bind", "F3", "DestroyTrains",                           //
                                                   "-bind", "F8", "Event OnPlayedMap maps/vale",             //
                                                   "-bind", "F9", "Event OnPlayedMap maps/ValeSurvival",     //
@@ -638,7 +642,9 @@ TEST_F(WalkthroughEndToEnd, FreeplayPuzzleAndLinearCampaignsAdvanceAndASecondSta
   // Started again: the statistics screen shows the same rank and figures
   // (but for the time played), and the puzzles begin at the second, the
   // furthest reached.
-  std::unique_ptr<Game> run = Start("second.txt", {"-PlayCinematics", "0"});
+  std::vector<std::string> again = {"-PlayCinematics", "0"};
+  again.insert(again.end(), small.begin(), small.end());
+  std::unique_ptr<Game> run = Start("second.txt", again);
   Game& game = *run;
   ASSERT_TRUE(game.Started());
   ASSERT_TRUE(game.FindWindow()) << game.Output();
@@ -653,13 +659,17 @@ TEST_F(WalkthroughEndToEnd, FreeplayPuzzleAndLinearCampaignsAdvanceAndASecondSta
   }
   ASSERT_FALSE(before.empty());
   // Each picture read whole before the other (one is kept decoded at a
-  // time). The row of the time played (window y 185 to 221) is left out:
-  // the second start adds to it.
+  // time). The row of the time played (y 185 to 221 of a 768 pixels high
+  // window) is left out: the second start adds to it.
+  const std::optional<Game::Geometry> shown = game.GeometryOf(game.Window());
+  ASSERT_TRUE(shown && shown->height > 0);
+  const float f = static_cast<float>(shown->height) / 768.0f;
+  const auto at = [f](int pixels) { return static_cast<int>(static_cast<float>(pixels) * f); };
   auto read = [&](const fs::path& png) {
     std::vector<std::optional<Rgb>> pixels;
-    for (int y = 90; y < 640; y += 6) {
-      if (y >= 185 && y < 222) continue;
-      for (int x = 200; x < 820; x += 6) pixels.push_back(game.PixelOf(png, x, y));
+    for (int y = at(90); y < at(640); y += 4) {
+      if (y >= at(185) && y < at(222)) continue;
+      for (int x = at(200); x < at(820); x += 4) pixels.push_back(game.PixelOf(png, x, y));
     }
     return pixels;
   };
@@ -691,15 +701,16 @@ TEST_F(WalkthroughEndToEnd, FreeplayPuzzleAndLinearCampaignsAdvanceAndASecondSta
 
 TEST_F(WalkthroughEndToEnd, AdventureFromTheFirstCityToTheNextAndASecondStartResumesIt) {
   // A new player's thank-you box starts the adventure on its map at Zemti.
-  // A canopic jar given at the console flies into the display after the
-  // journey's tally; the journey's levels are won with F3 and its last
+  // A canopic jar given at the console is handed over on the map and flies
+  // into the display after the journey's tally; the journey's levels are won with F3 and its last
   // fragment makes the Scryer's Eye whole on the assembly table, played
   // with the mouse. In Memphis a sun disc given at the console is chosen in
-  // the map's slot with the mouse, and reveals a thief.
+  // the map's slot, and reveals a thief.
   std::unique_ptr<Game> first = Start("first.txt", {"-PlayCinematics", "0",                  //
                                                     "-bind", "F3", "DestroyTrains",          //
                                                     "-bind", "F8", "GiveCanopicJar CanopicJar01",  //
-                                                    "-bind", "F9", "GiveSunDisc SunDisc1"});
+                                                    "-bind", "F9", "GiveSunDisc SunDisc1",   //
+                                                    "-bind", "F10", "Event CampaignMapArtifactSelected SunDiscOfAten"});
   {
     Game& game = *first;
     ASSERT_TRUE(game.Started());
@@ -713,9 +724,15 @@ TEST_F(WalkthroughEndToEnd, AdventureFromTheFirstCityToTheNextAndASecondStartRes
     ASSERT_TRUE(game.WaitForStack(kAdventureMap)) << game.LastStack() << "\n" << game.Output();
     ASSERT_TRUE(ParchmentAt(game, folder / "help.png", 900, 640)) << "no help window";
     Shot(game, "adventure-zemti");
-    // The stack key's answer comes after the keys before it were taken.
+    // The jar handed over on the map: the held jars, the new one coming up
+    // with its animation, until "Continue" (Enter).
     game.Keys("F8");
-    ASSERT_TRUE(game.Stack()) << game.Output();
+    Stack jars = kAdventureMap;
+    jars.push_back("CanopicJars");
+    ASSERT_TRUE(game.WaitForStack(jars)) << game.LastStack() << "\n" << game.Output();
+    Shot(game, "adventure-canopic-jar");
+    game.Keys("Return");
+    ASSERT_TRUE(game.WaitForStack(kAdventureMap)) << game.LastStack() << "\n" << game.Output();
 
     // Onto Memphis (map point 270, 410) from the pointer's rest at Zemti's
     // point + (50, 50); its panel's "Travel" (Enter) sets off.
@@ -749,17 +766,20 @@ TEST_F(WalkthroughEndToEnd, AdventureFromTheFirstCityToTheNextAndASecondStartRes
     ASSERT_TRUE(game.WaitForStack(kAdventureMap)) << game.LastStack();
     Shot(game, "adventure-memphis");
 
-    // The sun disc in the display's slot (canvas 476, 484), clicked.
+    // The sun disc chosen in the display's slot (its button's own event: the
+    // map's pointer follows the mouse's motion, and the slot lies under the
+    // display, where no relative walk from a city is sure to end) reveals
+    // the thief of the next jar: the second, as one jar is held.
     game.Keys("F9");
     ASSERT_TRUE(game.Stack()) << game.Output();
-    Click(game, {476, 484});
+    game.Keys("F10");
     ASSERT_TRUE(game.WaitForStack(kAdventureMap)) << game.LastStack();
-    Shot(game, "adventure-sun-disc-chosen");
+    Shot(game, "adventure-thief-revealed");
     ASSERT_NO_FATAL_FAILURE(Close(game));
   }
   const fs::path profile = UserFolder() / "Profiles" / "Khai.prf";
   const std::string saved = ReadWholeFile(profile);
-  for (const char* kept : {"Memphis", "Scryer", "CanopicJar01", "SunDisc1", "thief1"})
+  for (const char* kept : {"Memphis", "Scryer", "CanopicJar01", "SunDisc1", "Thief2"})
     EXPECT_NE(saved.find(kept), std::string::npos) << kept << " is not in the saved player";
 
   // Started again, "Continue" resumes the adventure on its map in Memphis.
@@ -772,7 +792,7 @@ TEST_F(WalkthroughEndToEnd, AdventureFromTheFirstCityToTheNextAndASecondStartRes
   ASSERT_TRUE(game.WaitForStack(kAdventureMap)) << game.LastStack() << "\n" << game.Output();
   Shot(game, "adventure-resumed");
   ASSERT_NO_FATAL_FAILURE(Close(game));
-  EXPECT_NE(ReadWholeFile(profile).find("thief1"), std::string::npos) << "the thief is not kept";
+  EXPECT_NE(ReadWholeFile(profile).find("Thief2"), std::string::npos) << "the thief is not kept";
 }
 
 }  // namespace
