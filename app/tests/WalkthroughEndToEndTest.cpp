@@ -47,6 +47,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -170,11 +171,20 @@ class WalkthroughEndToEnd : public WindowManagedGameTest {
   }
 
   // A picture of the window as it is now, numbered in the order taken.
-  void Shot(Game& game, const std::string& name) {
+  void Shot(Game& game, const std::string& name) { Shot(name, [&](const fs::path& png) { return game.Screenshot(png); }); }
+  // A picture already taken (at `taken`), numbered and kept as one.
+  void Shot(const fs::path& taken, const std::string& name) {
+    Shot(name, [&](const fs::path& png) {
+      std::error_code error;
+      fs::copy_file(taken, png, fs::copy_options::overwrite_existing, error);
+      return !error;
+    });
+  }
+  void Shot(const std::string& name, const std::function<bool(const fs::path&)>& take) {
     char number[8];
     std::snprintf(number, sizeof number, "%02d-", ++m_shots);
     const fs::path png = folder / (number + name + ".png");
-    EXPECT_TRUE(game.Screenshot(png)) << name;
+    EXPECT_TRUE(take(png)) << name;
     Stage(name);
     const char* keep = std::getenv("ZEMTI_KEEP_SCREENSHOTS");
     if (keep && *keep) {
@@ -526,7 +536,8 @@ TEST_P(WalkthroughModesEndToEnd, LoadedFromTheMenuWonAndLost) {
 // The treasure hunter cannot be lost (its trains leave the field); a battle
 // is won only by pushing the treasure holder back with force balls, which
 // cleared trains never earn, so it is played to its loss alone. The
-// sessions are about equally long.
+// sessions are about equally long: the survival's won level lasts a minute
+// of the game's clock, which is as many frames as the other sessions' play.
 INSTANTIATE_TEST_SUITE_P(
     Seven, WalkthroughModesEndToEnd,
     ::testing::Values(Session{"ClassicCentipedeBattleAndPuzzle",
@@ -534,10 +545,10 @@ INSTANTIATE_TEST_SUITE_P(
                                Mode{"centipede", "Centipede_Hud", true, true},
                                Mode{"battle", "Battle_Hud", false, true},
                                Mode{"puzzle", "Puzzle_Hud", true, true}}},
-                      Session{"TreasureHunterAndSurvival",
+                      Session{"TreasureHunterAndCrossingTheNile",
                               {Mode{"treasurehunter", "TreasureHunter_Hud", true, false},
-                               Mode{"survival", "Survival_Hud", true, true}}},
-                      Session{"CrossingTheNile", {Mode{"crossingthenile", "CrossingTheNile_Hud", true, true}}}),
+                               Mode{"crossingthenile", "CrossingTheNile_Hud", true, true}}},
+                      Session{"Survival", {Mode{"survival", "Survival_Hud", true, true}}}),
     [](const ::testing::TestParamInfo<Session>& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------
@@ -747,10 +758,7 @@ TEST_F(WalkthroughEndToEnd, AdventureFromTheFirstCityToTheNextAndASecondStartRes
     journey.limit = 3 * Game::kPatience;
     journey.picture = [&](const std::string& stage) {
       if (stage == "minigame-held") {
-        std::error_code ignored;
-        fs::copy_file(folder / "minigame-held.png", folder / "adventure-minigame-held.png",
-                      fs::copy_options::overwrite_existing, ignored);
-        Stage(stage);
+        Shot(folder / "minigame-held.png", "adventure-minigame-held");
         return;
       }
       Shot(game, "adventure-" + stage);
