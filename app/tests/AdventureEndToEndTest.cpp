@@ -32,7 +32,7 @@
 #include <string>
 #include <vector>
 
-#include "testing/ArtifactAssembly.h"
+#include "app/tests/AdventureSteps.h"
 #include "testing/DrivenGame.h"
 
 namespace tesk::testing {
@@ -41,17 +41,10 @@ namespace {
 namespace fs = std::filesystem;
 using Game = DrivenGame;
 
-// Canvas point to client pixel for the 1024 x 768 window.
-int PixelX(float x) { return static_cast<int>((x - 113.75f) * 1.5f); }
-int PixelY(float y) { return static_cast<int>(y * 1.5f); }
-
-const std::vector<std::string> kMap = {"CampaignMap", "CampaignMapHud"};
-const std::vector<std::string> kCityPanel = {"CampaignMap", "CampaignMapHud", "CampaignMapCity"};
-const std::vector<std::string> kPlaying = {"Playing", "Classic_Hud"};
+int PixelX(float x) { return AdventurePixelX(x); }
+int PixelY(float y) { return AdventurePixelY(y); }
+const std::vector<std::string>& kMap = kAdventureMap;
 constexpr std::chrono::seconds kJourneyLimit{900};
-
-// The help window's and the city panel's parchment, against the map's sand.
-bool IsParchment(const Rgb& p) { return p.r > 200 && p.g > 190 && p.b > 140; }
 
 void Keep(const fs::path& png) {
   if (const char* keep = std::getenv("ZEMTI_KEEP_SCREENSHOTS"))
@@ -62,77 +55,11 @@ std::string ReadAll(const fs::path& file) { return ReadWholeFile(file); }
 
 class AdventureEndToEnd : public WindowManagedGameTest {
  protected:
-  // Moves the mouse by (dx, dy) pixels in steps a frame can take, each
-  // answered by the game before the next.
-  static void MoveBy(Game& game, int dx, int dy) {
-    const int steps = std::max(1, std::max(std::abs(dx), std::abs(dy)) / 60);
-    int doneX = 0, doneY = 0;
-    for (int i = 1; i <= steps; ++i) {
-      const int x = dx * i / steps, y = dy * i / steps;
-      game.MoveMouseBy(x - doneX, y - doneY);
-      doneX = x;
-      doneY = y;
-      game.Stack();
-    }
-  }
-
-  // Drags every piece of the artifact on the table home: each pressed on
-  // one of its texels, carried in short moves, held until it has grown to
-  // full size over its place (seen in pictures: no key may reach the game
-  // while the button is held) and let go where that texel lies in the whole
-  // artifact. Keeps a picture of the first piece held over its place.
-  void AssembleArtifact(Game& game, const std::string& prefix, int fragments) {
-    std::string why;
-    const std::vector<PieceDrag> drags =
-        PlanArtifactAssembly(ArtifactLayerPictures(program.parent_path() / "data", prefix, fragments), &why);
-    ASSERT_EQ(drags.size(), static_cast<std::size_t>(fragments)) << why;
-    for (std::size_t i = 0; i < drags.size(); ++i) {
-      const WindowPoint from = CanvasToWindow(drags[i].press, 1024, 768);
-      const WindowPoint to = CanvasToWindow(drags[i].drop, 1024, 768);
-      const WindowPoint check = CanvasToWindow(drags[i].check, 1024, 768);
-      const WindowPoint check2 = CanvasToWindow(drags[i].check2, 1024, 768);
-      const auto near = [](const std::optional<Rgb>& p, int r, int g, int b) {
-        return p && std::abs(p->r - r) < 40 && std::abs(p->g - g) < 40 && std::abs(p->b - b) < 40;
-      };
-      // Both far parts of the piece on their own places: the piece is
-      // whole under the pointer over its place.
-      const auto over = [&](const fs::path& shot) {
-        const PieceDrag& d = drags[i];
-        return near(game.PixelOf(shot, check.x, check.y), d.checkR, d.checkG, d.checkB) &&
-               near(game.PixelOf(shot, check2.x, check2.y), d.check2R, d.check2G, d.check2B);
-      };
-      const fs::path before = folder / "adventure-minigame-before.png";
-      ASSERT_TRUE(game.Screenshot(before));
-      ASSERT_FALSE(over(before)) << "the outline shows the piece's colours there";
-      game.MoveMouse(from.x, from.y);
-      game.PressButton(1);
-      constexpr int kSteps = 12;
-      for (int step = 1; step <= kSteps; ++step) {
-        game.MoveMouseHeld(from.x + (to.x - from.x) * step / kSteps, from.y + (to.y - from.y) * step / kSteps);
-      }
-      // The piece grows under the pointer to its full size: then a far part
-      // of it lies on its own place in the outline.
-      const fs::path held = folder / "adventure-minigame-mid-drag.png";
-      int seen = 0;  // pictures in a row showing it
-      for (auto end = std::chrono::steady_clock::now() + Game::kPatience;
-           seen < 2 && std::chrono::steady_clock::now() < end;) {
-        ASSERT_TRUE(game.ScreenshotNow(held));
-        seen = over(held) ? seen + 1 : 0;
-      }
-      const bool grown = seen >= 2;
-      ASSERT_TRUE(grown) << "piece " << i << " did not grow over its place";
-      if (i == 0) Keep(held);
-      game.ReleaseButton(1);
-      ASSERT_TRUE(game.Stack()) << game.Output();
-    }
-  }
+  static void MoveBy(Game& game, int dx, int dy) { MoveMouseInSteps(game, dx, dy); }
 
   // Screenshots until the parchment shows at the pixel; kept as `name`.
   static bool ParchmentAt(Game& game, const fs::path& png, int x, int y) {
-    const bool shown = game.ScreenshotsUntil(png, Game::kPatience, [&](const fs::path& shot) {
-      const std::optional<Rgb> p = game.PixelOf(shot, x, y);
-      return p && IsParchment(*p);
-    });
+    const bool shown = testing::ParchmentAt(game, png, x, y);
     if (shown) Keep(png);
     return shown;
   }
@@ -140,7 +67,6 @@ class AdventureEndToEnd : public WindowManagedGameTest {
 
 TEST_F(AdventureEndToEnd, ANewPlayerTravelsFromZemtiToMemphisAndContinueResumesThere) {
   const fs::path user = folder / "data" / "Hollowmere" / "Zemti - Trail Of The Ember Vale";
-  std::mt19937 random(43);
   {
     Game game(program, Game::WithStackKey({"-Developer", "1", "-bind", "F3", "DestroyTrains"}), folder);
     ASSERT_TRUE(game.WaitForOutput("Finished starting up", 1, Game::kPatience)) << game.Output();
@@ -176,114 +102,59 @@ TEST_F(AdventureEndToEnd, ANewPlayerTravelsFromZemtiToMemphisAndContinueResumesT
     }
     EXPECT_GT(changed, looked / 10) << "the map did not scroll";
 
-    // Back to the map's left end, then onto Memphis (map point 270, 410):
-    // the pointer rests at Zemti's point + (50, 50) = (170, 380) with its
-    // hot spot 5 units above, and stops at the map's left end (x 0 or the
-    // play area's -57). From there it walks right in steps of 10 units,
-    // clicking, until Memphis (within 32 units of the hot spot) opens its
-    // panel; a click beside a city does nothing.
-    MoveBy(game, -4200, 0);
-    MoveBy(game, static_cast<int>(200 * 1.5f), static_cast<int>((415 - 380) * 1.5f));
-    bool opened = false;
-    for (int step = 0; step < 14 && !opened; ++step) {
-      game.ClickButton(1);
-      const std::optional<std::vector<std::string>> stack = game.Stack();
-      ASSERT_TRUE(stack) << game.Output();
-      opened = *stack == kCityPanel;
-      if (!opened) MoveBy(game, 15, 0);
-    }
-    ASSERT_TRUE(opened) << "Memphis was not found: " << game.LastStack();
-    ASSERT_TRUE(game.WaitForStack(kCityPanel)) << game.LastStack();
+    // Onto Memphis (map point 270, 410) from the pointer's rest at Zemti's
+    // point + (50, 50) = (170, 380); its panel's "Travel" (Enter) sets off.
+    ASSERT_NO_FATAL_FAILURE(OpenCityPanel(game, {170, 380}, {270, 410}));
     ASSERT_TRUE(ParchmentAt(game, folder / "adventure-memphis-panel.png", 260, 400)) << "no city panel";
     game.Keys("Return");  // "Travel"
 
     // Every level on the way, won and tallied, until the map is back.
-    int tallies = 0, fragments = 0, assembled = 0;
-    bool levelShown = false;
-    std::uniform_int_distribution<int> aim(-200, 200);
-    for (auto end = std::chrono::steady_clock::now() + kJourneyLimit;;) {
-      ASSERT_LT(std::chrono::steady_clock::now(), end) << "the journey did not end: " << game.LastStack();
-      const std::optional<std::vector<std::string>> stack = game.Stack();
-      ASSERT_TRUE(stack) << game.Output();
-      ASSERT_NE(stack->back(), "GameOver") << "a level was lost";
-      if (*stack == kMap && tallies > 0) break;
-      const std::string& top = stack->back();
-      const bool tutorial = top.size() > 8 && top.compare(top.size() - 8, 8, "Tutorial") == 0;
-      if (top == "StoryScreen" || tutorial) {
-        // On arriving, the Scryer's Eye made whole by the city's fragment:
-        // its story (which moves on by itself when left alone, so it is
-        // never at rest) and tutorial; Return reads on.
-        game.Keys("Return");
-      } else if (*stack == std::vector<std::string>{"ArtifactMinigame"}) {
-        // The last fragment of the Scryer's Eye: its two pieces on the table,
-        // once the assembly's tutorial (pushed a frame after the table
-        // comes up) has been read.
-        const std::optional<std::vector<std::string>> again = game.Stack();
-        ASSERT_TRUE(again) << game.Output();
-        if (*again != *stack) continue;
-        // Once assembled, the table stays up alone a moment after its results
-        // are left, until the artifact's story comes.
-        if (assembled > 0) continue;
-        ASSERT_TRUE(game.WaitForStack(*stack)) << game.LastStack();
-        AssembleArtifact(game, "scryer", 2);
-        if (HasFatalFailure()) return;
-        ++assembled;
-        ASSERT_TRUE(game.WaitForStack({"ArtifactMinigame", "ArtifactMinigameResults"}))
-            << "the assembled artifact shows no results: " << game.LastStack() << "\n" << game.Output();
+    Journey journey;
+    journey.artifactPrefix = "scryer";
+    journey.artifactFragments = 2;
+    journey.dataFolder = program.parent_path() / "data";
+    journey.scratch = folder;
+    journey.limit = kJourneyLimit;
+    journey.picture = [&](const std::string& stage) {
+      if (stage == "first-level") {
+        const fs::path level = folder / "adventure-first-section-level.png";
+        ASSERT_TRUE(game.Screenshot(level));
+        Keep(level);
+      } else if (stage == "minigame-held") {
+        fs::copy_file(folder / "minigame-held.png", folder / "adventure-minigame-mid-drag.png",
+                      fs::copy_options::overwrite_existing);
+        Keep(folder / "adventure-minigame-mid-drag.png");
+      } else if (stage == "minigame-completed") {
         const fs::path done = folder / "adventure-minigame-completed.png";
         ASSERT_TRUE(game.Screenshot(done));
         Keep(done);
-        game.Keys("Return");  // "Continue": the story of the whole artifact
-      } else if (top == "HowToPlayClassic" || top == "NewRank" || top == "ArtifactFragmentReceived" ||
-                 top == "FirstFragmentReceived") {
-        // Pages before the tally: the section's fragment, the first one's
-        // explanation, a new rank.
-        if (stack->back() == "ArtifactFragmentReceived") ++fragments;
-        ASSERT_TRUE(game.WaitForStack(*stack)) << game.LastStack();
-        game.Keys("Return");
-      } else if (*stack == kPlaying) {
-        if (!levelShown) {
-          const fs::path level = folder / "adventure-first-section-level.png";
-          ASSERT_TRUE(game.Screenshot(level));
-          Keep(level);
-          levelShown = true;
-        }
-        game.MoveMouseBy(aim(random), 0);
-        game.ClickButton(1);
-        game.Keys("F3");
-      } else if (stack->back() == "EndOfLevelAdventureClassic") {
-        ++tallies;
-        ASSERT_TRUE(game.WaitForStack(*stack)) << game.LastStack();
-        if (tallies == 1) {
-          // "Journey" (canvas 655, 50) opens the minimap: Zemti, Memphis and
-          // the one section between them, current (red at canvas 455, 238).
-          game.Click(PixelX(655), PixelY(50));
-          const fs::path journey = folder / "adventure-results-journey.png";
-          ASSERT_TRUE(game.ScreenshotsUntil(journey, Game::kPatience, [&](const fs::path& shot) {
-            const std::optional<Rgb> node = game.PixelOf(shot, PixelX(455), PixelY(238));
-            return node && node->r > 150 && node->g < 110 && node->b < 110;
-          })) << "no journey with its current node";
-          Keep(journey);
-          // The click left "Journey" the button Enter presses: "Next level"
-          // (canvas 525, 470) is clicked, and the journey goes with the tally.
-          game.Click(PixelX(525), PixelY(470));
-        } else {
-          game.Keys("Return");  // "Next level"
-        }
-        // Wait for the tally to leave before looking again.
-        for (auto leave = std::chrono::steady_clock::now() + Game::kPatience;;) {
-          ASSERT_LT(std::chrono::steady_clock::now(), leave) << game.LastStack();
-          const std::optional<std::vector<std::string>> now = game.Stack();
-          ASSERT_TRUE(now);
-          if (now->empty() || now->back() != "EndOfLevelAdventureClassic") break;
-        }
       }
-    }
-    EXPECT_GE(tallies, 1);
+    };
+    journey.onTally = [&](int tally) {
+      if (tally > 1) {
+        game.Keys("Return");  // "Next level"
+        return;
+      }
+      // "Journey" (canvas 655, 50) opens the minimap: Zemti, Memphis and
+      // the one section between them, current (red at canvas 455, 238).
+      game.Click(PixelX(655), PixelY(50));
+      const fs::path minimap = folder / "adventure-results-journey.png";
+      ASSERT_TRUE(game.ScreenshotsUntil(minimap, Game::kPatience, [&](const fs::path& shot) {
+        const std::optional<Rgb> node = game.PixelOf(shot, PixelX(455), PixelY(238));
+        return node && node->r > 150 && node->g < 110 && node->b < 110;
+      })) << "no journey with its current node";
+      Keep(minimap);
+      // The click left "Journey" the button Enter presses: "Next level"
+      // (canvas 525, 470) is clicked, and the journey goes with the tally.
+      game.Click(PixelX(525), PixelY(470));
+    };
+    JourneyReport report;
+    ASSERT_NO_FATAL_FAILURE(PlayJourney(game, journey, &report));
+    EXPECT_GE(report.tallies, 1);
     // The road to Memphis carries a fragment of the Scryer, and Memphis the
     // one that completes it, assembled by hand.
-    EXPECT_GE(fragments, 1);
-    EXPECT_EQ(assembled, 1);
+    EXPECT_GE(report.fragmentPages, 1);
+    EXPECT_EQ(report.assembled, 1);
     // Every picture a level asks for, its map's among them, was loaded with
     // the level.
     EXPECT_EQ(game.Output().find("texture 'maps/vale/BACK_01' not loaded during registration"), std::string::npos)

@@ -148,6 +148,31 @@ TEST_F(SampleScreens, TheCampaignMapScreensAnswerTheMapsEvents) {
   EXPECT_EQ(chosen, 1) << command;
 }
 
+// A jar handed over on the map comes up with the held jars' dialog and the
+// new jar's own animation, which the map plays in place of the dialog's
+// fade-in: the dialog is seen all the same.
+TEST_F(SampleScreens, TheCanopicJarsDialogShowsWithTheNewJarsAnimation) {
+  BuildSampleScreens();
+  ui->SetScreensBuilt();
+  Run("GotoScreen CampaignMap");
+  Step(0.5);
+  for (const char* jar : {"CanopicJar01", "CanopicJar04"}) {
+    SCOPED_TRACE(jar);
+    Run("PushDialog CanopicJars");
+    EventSystem::Get().FireEvent(std::string("UIAnimate") + jar);
+    Run(std::string("PlayUIAnim ") + jar + " CanopicJars");
+    Step(1.0);
+    UIWidget* frame = Widget("CanopicJars", "Frame");
+    UIWidget* shown = Widget("CanopicJars", jar);
+    ASSERT_TRUE(frame && shown);
+    EXPECT_EQ(frame->GetDrawColor().a, 255) << "the dialog is not seen";
+    EXPECT_FALSE(shown->IsHiddenNow());
+    EXPECT_EQ(shown->GetDrawColor().a, 255);
+    Run("PopDialog");
+    Step(0.5);
+  }
+}
+
 TEST_F(SampleScreens, StylesAndScreensReadCleanly) {
   ASSERT_TRUE(fs::exists(data / "UIStyles.txt")) << data;
   ParseBuffer styles(Read(data / "UIStyles.txt"), "UIStyles.txt");

@@ -431,5 +431,30 @@ TEST(ResultsPagesText, EveryKeyThePagesNameIsInTheStrings) {
   EXPECT_GT(keys, 0);
 }
 
+// The found-fragment page says "<begin><artifact's display name><end>";
+// the sample artifacts' names carry their own article, so the sentence
+// names each of them with one article only.
+TEST(ResultsPagesText, TheFoundFragmentSentenceNamesEachSampleArtifactWithOneArticle) {
+  const fs::path data = DataFolder();
+  const std::string strings = Read(data / "locale/strings/English.txt");
+  const std::string artifacts = Read(data / "Artifacts.txt");
+  std::smatch found;
+  static const std::regex begin(R"x((?:^|\n)#ArtifactFragmentReceivedBegin "([^"]*)")x");
+  static const std::regex end(R"x((?:^|\n)#ArtifactFragmentReceivedEnd "([^"]*)")x");
+  ASSERT_TRUE(std::regex_search(strings, found, begin));
+  const std::string opening = found[1];
+  ASSERT_TRUE(std::regex_search(strings, found, end));
+  const std::string closing = found[1];
+  static const std::regex name(R"x(DisplayName "([^"]*)")x");
+  static const std::regex twice(R"(\b(the|a|an) (the|a|an)\b)", std::regex::icase);
+  int names = 0;
+  for (std::sregex_iterator it(artifacts.begin(), artifacts.end(), name), stop; it != stop; ++it) {
+    ++names;
+    const std::string sentence = opening + (*it)[1].str() + closing;
+    EXPECT_FALSE(std::regex_search(sentence, twice)) << sentence;
+  }
+  EXPECT_GT(names, 0);
+}
+
 }  // namespace
 }  // namespace tesk

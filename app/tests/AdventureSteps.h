@@ -1,0 +1,99 @@
+#pragma once
+// What a player does in the adventure with the mouse and the keys, on the
+// built game driven under X (DrivenGame) in its 1024 x 768 window: the map's
+// pointer walked onto a city to open its panel, an artifact's pieces dragged
+// home on the assembly table, and a whole journey played from the travel
+// button to the map again (every level won with the developer's "Destroy
+// Trains" key, every page read on). The adventure's own end-to-end test and
+// the walkthrough share them:
+//
+//   ASSERT_NO_FATAL_FAILURE(OpenCityPanel(game, {270, 410}));
+//   game.Keys("Return");  // "Travel"
+//   JourneyReport report;
+//   ASSERT_NO_FATAL_FAILURE(PlayJourney(game, journey, &report));
+//
+// Functions that check what they see report through gtest assertions: call
+// them inside ASSERT_NO_FATAL_FAILURE.
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "testing/DrivenGame.h"
+
+namespace tesk::testing {
+
+// The adventure's map with its display, and the city panel over them.
+extern const std::vector<std::string> kAdventureMap;
+extern const std::vector<std::string> kAdventureCityPanel;
+
+// Canvas point to client pixel of the 1024 x 768 window.
+int AdventurePixelX(float x);
+int AdventurePixelY(float y);
+
+// The help window's and the city panel's parchment, against the map's sand.
+bool IsParchment(const Rgb& p);
+
+// Moves the mouse by (dx, dy) pixels in steps a frame can take, each
+// answered by the game before the next (the map reads the mouse's own
+// motion).
+void MoveMouseInSteps(DrivenGame& game, int dx, int dy);
+
+// Takes screenshots into `png` until the parchment shows at the pixel.
+bool ParchmentAt(DrivenGame& game, const std::filesystem::path& png, int x, int y);
+
+// From the map with the pointer at rest beside the current city: the
+// pointer taken to the map's left end, then walked along the row of the
+// map point `city` in short steps, clicking, until the city's panel opens
+// (a click beside a city does nothing). The pointer rests at the current
+// city's point + (50, 50) after the map's start, given as `pointer`.
+struct MapPoint {
+  float x = 0.0f, y = 0.0f;
+};
+void OpenCityPanel(DrivenGame& game, MapPoint pointer, MapPoint city);
+
+// Drags every piece of the artifact on the table home: each pressed on one
+// of its texels, carried in short moves, held until it has grown to full
+// size over its place (seen in pictures: no key may reach the game while the
+// button is held) and let go where that texel lies in the whole artifact.
+// `heldPicture` gets the first piece held over its place.
+void AssembleArtifact(DrivenGame& game, const std::filesystem::path& dataFolder, const std::string& prefix,
+                      int fragments, const std::filesystem::path& scratch, const std::filesystem::path& heldPicture);
+
+struct JourneyReport {
+  int tallies = 0;
+  int fragmentPages = 0;  // "ArtifactFragmentReceived" pages read
+  int assembled = 0;
+  int jarAwards = 0;      // canopic jar award screens seen
+  std::vector<std::string> screens;  // every top screen met, in order, once each
+};
+
+struct Journey {
+  // The artifact the journey completes (its layer pictures'
+  // prefix and fragment count); empty when none is expected.
+  std::string artifactPrefix;
+  int artifactFragments = 0;
+  std::filesystem::path dataFolder;  // the game's data folder
+  std::filesystem::path scratch;     // where pictures go
+  std::chrono::seconds limit{900};
+  // Called with a name when a stage worth a picture is on the screen
+  // ("first-level", "minigame-held", "minigame-completed", "jar-award",
+  // "fragment-page", "tally"): takes it (the game waits meanwhile).
+  std::function<void(const std::string&)> picture;
+  // Called on each tally once it takes input, with its count (1 for the
+  // first); it must leave the tally ("Next level"). Without it Return does.
+  std::function<void(int)> onTally;
+  unsigned seed = 43;
+};
+
+// From the travel button on: every level on the way won and tallied (shots
+// at random places, then the developer's F3, bound to "DestroyTrains"),
+// every page read on with Return, the artifact assembled on its table,
+// until the map is back after at least one tally.
+void PlayJourney(DrivenGame& game, const Journey& journey, JourneyReport* report);
+
+}  // namespace tesk::testing
