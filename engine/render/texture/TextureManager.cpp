@@ -138,6 +138,11 @@ Texture* TextureManager::GetTextureWithAlpha(const TeskPath& colour, const TeskP
     MakeKey(colour, alpha, key);
     if (Texture* found = Lookup(key, true)) return found;
 
+    // One maker at a time, looking again once it has the turn: a loader
+    // thread and the main thread asking for the same new name would
+    // otherwise both make it, and the second registration is refused.
+    std::lock_guard<std::recursive_mutex> making(m_makeLock);
+    if (Texture* found = Lookup(key, true)) return found;
     PlatformRenderer* renderer = m_renderer ? m_renderer : GetRenderer();
     if (!renderer) return nullptr;
     const TextureParams& use = params ? *params : m_defaultParams;

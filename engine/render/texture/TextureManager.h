@@ -109,6 +109,7 @@ private:
 
     PlatformRenderer* m_renderer;
     mutable std::mutex m_lock;   // m_managedTextures, channel masks, m_currentChannel
+    std::recursive_mutex m_makeLock;   // held while a texture is made (GetTexture)
     Map m_managedTextures;
     std::unordered_map<std::string, Texture*> m_index;   // the same keys, for lookups by name
     TextureParams m_defaultParams;
