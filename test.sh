@@ -2,11 +2,11 @@
 # Installs what is missing, builds twice and runs every test once:
 #   build/      the normal build (gcc, RelWithDebInfo): the tests that start
 #               the built game as a player does (end to end, kill at any
-#               moment) and the headless adventure course, on the game as it
-#               is shipped;
+#               moment), on the game as it is shipped;
 #   build-san/  clang with AddressSanitizer + UndefinedBehaviorSanitizer and
 #               the fuzzer's coverage: every other test (unit, in-process,
-#               pixel, the random player), each test program in a few shards
+#               pixel, the random player, the headless adventure course),
+#               each test program in a few shards
 #               of one process each, then every fuzz target (fuzz/) for a
 #               short, fixed time; a finding fails the run.
 # Tests that need a display run under Xvfb when there is none.
@@ -46,7 +46,7 @@ run_tests() {
 # drives a whole game (many in developer mode with its tool windows), and
 # their waits are for the game's own clock, which falls behind real time
 # when the machine is overloaded.
-games='EndToEnd|KillAtAnyMoment|AdventureCourse'
+games='EndToEnd|KillAtAnyMoment'
 export ZEMTI_KILL_ROUNDS="${ZEMTI_KILL_ROUNDS:-20}"
 export ZEMTI_SOAK_FRAMES="${ZEMTI_SOAK_FRAMES:-2000}"
 
@@ -64,9 +64,9 @@ fi
 # which would slow the end-to-end tests beside it.
 run_tests build "$jobs" -R KillAtAnyMoment
 if [ "${ZEMTI_WALKTHROUGH:-0}" = "1" ]; then
-  run_tests build "$jobs" -R 'EndToEnd|AdventureCourse'
+  run_tests build "$jobs" -R EndToEnd
 else
-  run_tests build "$jobs" -R 'EndToEnd|AdventureCourse' -E Walkthrough
+  run_tests build "$jobs" -R EndToEnd -E Walkthrough
 fi
 if [ "$skip_san" = "1" ] && [ "$skip_fuzz" = "1" ]; then exit 0; fi
 
@@ -84,12 +84,11 @@ if [ "$skip_san" != "1" ]; then
   # checker then dies scanning that range at exit ("Tracer caught signal
   # 11") in whichever run the heap happens to line up. The blocks are heap
   # blocks reachable from the thread's vector, so nothing is missed.
-  # Every test but those that play the game for minutes runs once, here,
-  # where the sanitizers watch it. Those ran above in the normal build only:
-  # a second run under the sanitizers would double the longest part of the
-  # test command (and the adventure course, slower here, draws the map's
-  # eye before its picture is loaded: see the README); the random player
-  # (in-process) plays the whole game here.
+  # Every test but those that start the built game runs once, here, where
+  # the sanitizers watch it. Those ran above in the normal build only: a
+  # second run under the sanitizers would double the longest part of the
+  # test command; the random player and the adventure course (both
+  # in-process) play the whole game here.
   ASAN_OPTIONS=detect_leaks=1:intercept_tls_get_addr=0 UBSAN_OPTIONS=print_stacktrace=1 \
   LSAN_OPTIONS="suppressions=$PWD/scripts/lsan-suppressions.txt" \
     run_tests build-san $((jobs * 2)) -E "$games"

@@ -134,6 +134,7 @@ void CampaignMap::DestroyEffectInstances() {
 }
 
 void CampaignMap::ClearEffects() {
+  m_shown = false;
   DestroyEffectInstances();
   if (m_scryer) m_scryer->ResetState();
 }

@@ -186,6 +186,10 @@ class CampaignMap : public AdventureMapView {
   Texture* GetDataTexture(const std::string& name) const;
 
   std::unique_ptr<Scryer> m_scryer;
+  // The map has been drawn since the campaign last left it. The dialogs over
+  // the map draw its pointer; once the campaign has left the map (a level
+  // loads, whose loading hands the map's pictures back) they draw none.
+  bool m_shown = false;
   std::unique_ptr<Map> m_map;
   std::string m_mapName;
   Texture* m_levelIncompleteTexture = nullptr;

@@ -70,6 +70,7 @@ void DrawCityName(PlatformRenderer* renderer, const CityInfo& city, const Vector
 void CampaignMap::Draw() {
   PlatformRenderer* renderer = GetRenderer();
   if (!renderer || !m_map) return;
+  m_shown = true;
   renderer->PushViewMatrix();
   // The effects below the map's elements are drawn once, within the
   // picture's passes (above the picture itself).
@@ -228,7 +229,9 @@ void CampaignMap::DrawMapEffectsBelow() {
   renderer->PopViewMatrix();
 }
 
-void CampaignMap::OnDrawCampaignMapScryer(const NamedParams&) { m_scryer->Draw(GetDrawOffset()); }
+void CampaignMap::OnDrawCampaignMapScryer(const NamedParams&) {
+  if (m_shown) m_scryer->Draw(GetDrawOffset());
+}
 
 void CampaignMap::DrawThieves() {
   CampaignDataManager* data = GetCampaignDataManager();

@@ -227,8 +227,17 @@ bool SceneCrossingTheNile::AreRiverLinesFilled() const {
 void SceneCrossingTheNile::Intro_Update() {
   SpawnLineTrains();
   CheckLevelBeaten();
-  if (!AreRiverLinesFilled()) return;
   Track* track = GetTrack();
+  if (m_clearedBeforePlay) {
+    // The raft's train is cleared: nothing is left to play for, and the
+    // river may never fill (its trains cleared as well). Play begins at
+    // once at normal speed, and its first frame wins.
+    if (track) track->SetSpeedModifier(1.0f);
+    Send(kIntroDone);
+    StopSpheresRoll();
+    return;
+  }
+  if (!AreRiverLinesFilled()) return;
   if (!track) {
     Send(kIntroDone);
     StopSpheresRoll();

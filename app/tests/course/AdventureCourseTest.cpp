@@ -11,7 +11,14 @@
 //   - Memphis to Tyre: the first road's level finds a sun disc (its page),
 //     the second gives a fragment of the Scarab;
 //   - the disc chosen in the map's slot reveals the first thief on a road
-//     from Tyre.
+//     from Tyre;
+//   - the disc placed in the city the thief walks to ("MovePlayer" with the
+//     disc chosen, as a click on the city does): the thief is trapped on the
+//     road there, its battle is won (the course pushes the treasure holder
+//     home, as the player's runs would), and the captured-thief page, its
+//     story and its jar follow.
+// The game's clock runs eight times as fast outside battles, so a survival
+// level's minute goes by in a few seconds.
 // After every save the statistics read back from the player's file equal
 // the records the save wrote. Waits are for conditions: screens at rest,
 // records changed, the game's own clock.
@@ -20,6 +27,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -51,6 +59,10 @@
 #include "game/stats/StatsChunkFormat.h"
 #include "game/stats/StatsManager.h"
 #include "game/stats/StatsProfileChunk.h"
+#include "game/campaigns/CampaignLevelSession.h"
+#include "game/playfield/TrackPosition.h"
+#include "game/playfield/TrainWedge.h"
+#include "game/scenes/SceneBattle.h"
 #include "testing/ArtifactAssembly.h"
 #include "testing/LogCapture.h"
 
@@ -115,11 +127,33 @@ std::string Differences(const StatsChunkContents& a, const StatsChunkContents& b
   return names;
 }
 
+// The scene of the level the game made last (levels are made on the
+// campaign's loader thread).
+std::atomic<Scene*> g_lastScene{nullptr};
+
+// A battle is won when the player's side pushes the treasure holder off
+// the start of the track. The course does not aim (its shots are no part of
+// what it checks): once play runs it pushes the holder back a little every
+// frame, as the player's runs would.
+void PushHolderHome(SceneBattle& battle) {
+  for (const auto& holder : battle.GetHolders()) {
+    if (!holder || !holder->GetTrackPosition().GetSection()) continue;
+    TrackPosition at = holder->GetTrackPosition();
+    at.Advance(-20.0f);
+    holder->SetTrackPosition(at);
+  }
+}
+
 class AdventureCourse : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     RegisterProfileChunkCreator("Stats system", [] { return std::make_unique<RecordingStatsChunk>(); });
     game = new InProcessGame();
+    CampaignLevelSessionMaker made = GetCampaignLevelSessionMaker();
+    GetCampaignLevelSessionMaker() = [made](std::unique_ptr<Scene> scene, int players, int stage, bool a, bool b) {
+      g_lastScene = scene.get();
+      return made(std::move(scene), players, stage, a, b);
+    };
   }
   static void TearDownTestSuite() {
     delete game;
@@ -195,6 +229,15 @@ class AdventureCourse : public ::testing::Test {
     if (stack != answeredStack) answeredFrame = -1;
     if (!game->AtRest()) return;
     const bool level = EndsWith(top, "_Hud");
+    if (top == "Battle_Hud") {
+      // The battle runs on the game's own clock.
+      if (fast) game->Execute("ApplicationTimescale", "1");
+      fast = false;
+      if (auto* battle = dynamic_cast<SceneBattle*>(g_lastScene.load())) PushHolderHome(*battle);
+      return;
+    }
+    if (!fast) game->Execute("ApplicationTimescale", "8");
+    fast = true;
     if (level) {
       if (frames - answeredFrame > 30) {
         game->Execute("DestroyTrains", "");
@@ -204,7 +247,7 @@ class AdventureCourse : public ::testing::Test {
       return;
     }
     if (top == "ArtifactMinigame" || top == "CampaignMapHud" || top == "CampaignMap" || top == "Transition" ||
-        top == "CanopicJars" || top == "CanopicJarAward")
+        top == "CanopicJarAward")
       return;
     if (EndsWith(top, "_LevelIntro")) return;  // goes by itself
     if (top == "MainMenu" || top == "NewPlayer" || top == "ThankYouKindred" || top == "CampaignMapCity") return;
@@ -281,6 +324,7 @@ class AdventureCourse : public ::testing::Test {
 
   static InProcessGame* game;
   int pointerFixX = 0, pointerFixY = 0;
+  bool fast = true;
   long frames = 0;
   long saves = 0;
   fs::file_time_type lastSave{};
@@ -292,13 +336,16 @@ class AdventureCourse : public ::testing::Test {
 
 InProcessGame* AdventureCourse::game = nullptr;
 
-TEST_F(AdventureCourse, ANewPlayerAssemblesTheScryerFindsASunDiscAndRevealsAThief) {
+TEST_F(AdventureCourse, ANewPlayerAssemblesTheScryerAndCapturesTheFirstThief) {
   ASSERT_TRUE(game->Started());
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
   const auto start = std::chrono::steady_clock::now();
   SeedRandom(44);
   game->Execute("CliffhangerTime", "0");
   game->Execute("Developer", "1");
+  // The game's clock runs eight times as fast (each frame's step is still
+  // capped): a timed survival level lasts its minute of game time.
+  game->Execute("ApplicationTimescale", "8");
   testing::LogCapture log;
 
   // A new player: the name, the thanks, then the adventure on its map.
@@ -351,6 +398,31 @@ TEST_F(AdventureCourse, ANewPlayerAssemblesTheScryerFindsASunDiscAndRevealsAThie
                 road.CityB.c_str());
   EXPECT_FALSE(road.Name.empty()) << thief->GetPathSection() << " lies on no road";
   EXPECT_TRUE(s.IsThiefGiven("thief1"));
+
+  // The disc placed in the city the thief walks to (the map's click on that
+  // city with the disc chosen, given at the console): the thief keeps to
+  // its road, and the player who reaches its section traps it there. Its
+  // battle won, the captured-thief page hands over its jar, and its story
+  // follows.
+  const std::string trapCity = thief->GetDestinationCity();
+  ASSERT_FALSE(trapCity.empty());
+  game->Execute("MovePlayer", trapCity);
+  Frame();
+  ASSERT_TRUE(s.IsSunDiscPlacedAtCity(trapCity)) << "no disc was placed at " << trapCity;
+  if (trace) std::printf("course: SunDisc1 placed at %s\n", trapCity.c_str());
+  ASSERT_TRUE(Travel(trapCity));
+  if (trace) std::printf("course: arrived in %s\n", trapCity.c_str());
+  EXPECT_TRUE(s.IsThiefCaptured("thief1"));
+  EXPECT_FALSE(thief->IsOnMap());
+  // Back on the map the thief's jar is handed over (its page on the map).
+  ASSERT_TRUE(Until([&] { return s.GetCanopicJarCount() == 1 && OnMap(); }, "the thief's jar handed over"));
+  const std::vector<std::string> jars = s.GetCanopicJars();
+  EXPECT_EQ(jars, std::vector<std::string>{"CanopicJar01"});
+  EXPECT_TRUE(s.IsSunDiscDisabled("SunDisc1"));
+  EXPECT_TRUE(s.GetTrappedThief().empty());
+  EXPECT_EQ(seen.count("thief1BattleStoryScreen"), 1u) << "the thief's story was not shown";
+  EXPECT_EQ(seen.count("Battle_Hud"), 1u) << "the thief's battle was not played";
+
   EXPECT_GT(saves, 5) << "the saves along the way were not seen";
 
   std::printf("course: %ld frames, %ld saves checked, %.1f s\n", frames, saves,

@@ -255,6 +255,25 @@ TEST_F(SampleCampaignMapTest, FragmentsThievesJarsAndSunDiscsAreKnown) {
   EXPECT_EQ(discs, (std::vector<std::pair<std::string, int>>{{"SunDisc1", 1}, {"SunDisc2", 2}, {"SunDisc3", 3}}));
 }
 
+// A thief's battle opens with its own intro screen ("Battle_<thief>_
+// LevelIntro") and ends with its story ("<thief>BattleStoryScreen"): a
+// level whose intro screen is missing never begins.
+TEST_F(SampleCampaignMapTest, EveryThiefHasTheScreensOfItsBattle) {
+  std::set<std::string> screens;
+  for (const auto& entry : fs::directory_iterator(sourceData / "UIScreens")) {
+    std::stringstream lines(ReadWhole(entry.path()));
+    for (std::string line; std::getline(lines, line);) {
+      if (line.rfind("screen ", 0) == 0) screens.insert(line.substr(7, line.find_first_of(" \r\t{", 7) - 7));
+    }
+  }
+  ASSERT_EQ(screens.count("Battle_LevelIntro"), 1u) << "the screens were not read";
+  ASSERT_FALSE(campaign.GetThieves().empty());
+  for (const auto& thief : campaign.GetThieves()) {
+    EXPECT_EQ(screens.count("Battle_" + thief->GetName() + "_LevelIntro"), 1u) << thief->GetName();
+    EXPECT_EQ(screens.count(thief->GetName() + "BattleStoryScreen"), 1u) << thief->GetName();
+  }
+}
+
 TEST_F(SampleCampaignMapTest, OneEffectDriftsAboveTheMapAndOneBelowIt) {
   std::multiset<int> layers;
   for (const MapEffectInfo& effect : campaign.GetMapEffects()) {

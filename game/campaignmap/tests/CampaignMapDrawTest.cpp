@@ -52,6 +52,30 @@ TEST_F(CampaignMapDrawTest, TheFixtureMapAtZemtiDrawsThisFrame) {
   EXPECT_EQ(renderer.Get().calls(), golden);
 }
 
+// The dialogs over the map draw its pointer. Once the campaign has left
+// the map (a level loads, whose loading gives the map's pictures back to
+// the registry) the dialogs still up draw no pointer until the map is drawn
+// again.
+TEST_F(CampaignMapDrawTest, ThePointerIsDrawnOnlyWhileTheMapIs) {
+  LoadedMap("Zemti");
+  map->Update(0.0f);
+  map->UpdateSequence();
+  auto pointerDrawn = [&] {
+    renderer.Get().ClearCalls();
+    Fire("DrawCampaignMapScryer");
+    for (const std::string& call : renderer.Get().calls())
+      if (call.find("Scryer/Scryer_") != std::string::npos) return true;
+    return false;
+  };
+  EXPECT_FALSE(pointerDrawn()) << "drawn before the map was";
+  map->Draw();
+  EXPECT_TRUE(pointerDrawn());
+  map->ClearEffects();
+  EXPECT_FALSE(pointerDrawn()) << "drawn after the campaign left the map";
+  map->Draw();
+  EXPECT_TRUE(pointerDrawn());
+}
+
 TEST_F(CampaignMapDrawTest, CitiesShowTheirPictureTintOrPlaceholderByStateAndPointer) {
   data.ShowCity("Hotan");
   LoadedMap("Zemti");

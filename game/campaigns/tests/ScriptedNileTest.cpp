@@ -24,6 +24,7 @@
 #include "game/scenes/SceneCatchables.h"
 #include "game/scenes/SceneCrossingTheNile.h"
 #include "game/scenes/SceneLinks.h"
+#include "game/scenes/SceneWithTrains.h"
 #include "game/scenes/tests/TrainSceneFakes.h"
 #include "game/shooter/FallingCatchableTreasure.h"
 #include "game/shooter/Treasures.h"
@@ -131,6 +132,23 @@ TEST_F(ScriptedNile, ShotsAtTheRaftsPairsClearItAndWinTheLevel) {
   EXPECT_EQ(treasuresAfter - treasuresBefore, 8);
   const std::vector<std::string> order = {"OnGameWonBegin", "CrossingTheNileLevelBeaten", "OnGameWon", "LevelOver"};
   for (std::size_t i = 1; i < order.size(); ++i) EXPECT_LT(events.IndexOf(order[i - 1]), events.IndexOf(order[i]));
+}
+
+// The developer's "DestroyTrains", given every half second from the start
+// (the intro's river trains among them), wins the level as clearing the
+// raft's train does.
+TEST_F(ScriptedNile, TheDevelopersDestroyTrainsWinsTheLevel) {
+  if (!fs::exists(data / "maps" / "ValeNile" / "path.trk")) GTEST_SKIP() << "the sample data is not built";
+  EventRecorder events({"OnGameWonBegin", "OnGameWon", "OnGameLostBegin", "LevelOver"});
+  Start();
+  int frame = 0;
+  for (; frame < 60 * 60 && events.Count("LevelOver") == 0; ++frame) {
+    if (frame % 30 == 0) RequestDestroyAllTrains();
+    viewed->Update(kStep);
+  }
+  std::printf("Over after %d frames (%.0f s), the scene in state %d.\n", frame, frame * kStep, nile->GetState());
+  EXPECT_EQ(events.Count("OnGameLostBegin"), 0);
+  EXPECT_EQ(events.Count("OnGameWon"), 1);
 }
 
 TEST_F(ScriptedNile, WithoutShotsTheRaftReachesItsLandingAndTheLevelIsLost) {

@@ -254,17 +254,20 @@ TEST_F(NileSceneTest, ClearingTheWinTrainWinsWithEightTreasuresAndTheWonEventsIn
   EXPECT_EQ(events.Count("OnGameLostBegin"), 0);
 }
 
-TEST_F(NileSceneTest, AWinTrainClearedBeforePlayStaysAndWinsOnTheFirstPlayingFrame) {
+// Cleared during the intro, the raft's train stays; the intro ends at once
+// (the river need not fill: its trains may be cleared too) at normal speed,
+// and the first playing frame wins.
+TEST_F(NileSceneTest, AWinTrainClearedBeforePlayEndsTheIntroAndWinsOnTheFirstPlayingFrame) {
   Make();
   EventRecorder events({"OnGameWonBegin", "CrossingTheNileLevelBeaten"});
   scene->StartPlaying();
   ClearWinTrain();
   Frame();
-  ASSERT_EQ(scene->GetState(), SceneCrossingTheNile::kIntro);
+  ASSERT_EQ(scene->GetState(), SceneCrossingTheNile::kPlaying);
   EXPECT_TRUE(scene->IsClearedBeforePlay());
+  EXPECT_FLOAT_EQ(scene->GetTrack()->GetSpeedModifier(), 1.0f);
   ASSERT_NE(scene->GetWinTrain(), nullptr) << "never removed by the train scene";
   EXPECT_EQ(events.Count("OnGameWonBegin"), 0);
-  ASSERT_TRUE(RunUntil([&] { return scene->GetState() != SceneCrossingTheNile::kIntro; }));
   Frame();
   EXPECT_EQ(events.Count("CrossingTheNileLevelBeaten"), 1);
   EXPECT_EQ(treasures.size(), 8u);
