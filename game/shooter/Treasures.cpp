@@ -30,13 +30,16 @@ std::string WithoutLeadingSlashes(const std::string& name) {
   return first == std::string::npos ? std::string() : name.substr(first);
 }
 
-// Discs a catchable can be tested with: a finite offset and a finite
-// radius above 0 (others would leave the object unbounded, never lost).
+// Discs a catchable can be tested with: an offset and a radius above 0
+// within kFarthestDisc of the object (others would leave it unbounded, or
+// reaching so far that it is never below the field and never lost).
+constexpr float kFarthestDisc = 1.0e4f;
+
 std::vector<CollisionDisc> UsableDiscs(std::vector<CollisionDisc> discs, const std::string& flavor) {
   const std::size_t read = discs.size();
   std::erase_if(discs, [](const CollisionDisc& d) {
-    return !(std::isfinite(d.offset.x) && std::isfinite(d.offset.y) && std::isfinite(d.radius) &&
-             d.radius > 0.0f && d.radius < 1.0e6f);
+    return !(std::fabs(d.offset.x) < kFarthestDisc && std::fabs(d.offset.y) < kFarthestDisc && d.radius > 0.0f &&
+             d.radius < kFarthestDisc);
   });
   if (discs.size() != read) {
     LogSystem::Get().LogColored(Rgba::kYellow, "Treasure flavor %s: %u collision discs without a usable radius "

@@ -434,6 +434,10 @@ TEST_F(FallingCatchableTest, CollisionDiscsThatCannotBoundTheObjectAreLeftOut) {
   Treasures treasures;
   treasures.LoadText(
       "Flavor A { TreasureAnim x Points 1 Collision {\n disc radius=-4\n disc radius=0\n disc radius=5 offset=(1,1)\n"
+      // Finite, but so far off that the object would never be below the
+      // field, or so large.
+      " disc radius=10 offset=(0,-200000000000000000000000000000000000000)\n disc radius=10 offset=(20000,0)\n"
+      " disc radius=50000\n"
       " } }",
       "TreasureFlavors.txt");
   const TreasureFlavor* a = treasures.FindFlavor("A", false);
