@@ -16,9 +16,6 @@
 #   ZEMTI_KILL_ROUNDS=N      kills of the kill test (default here 20; 100 when
 #                            the test is run by itself)
 #   ZEMTI_SOAK_FRAMES=N      frames of the random player (default here 2000)
-#   ZEMTI_WALKTHROUGH=1      also runs the walkthrough (WalkthroughEndToEnd*):
-#                            twenty minutes of two cores, more than this
-#                            command's budget
 set -euo pipefail
 cd "$(dirname "$0")"
 ./scripts/setup.sh
@@ -63,11 +60,8 @@ fi
 # The kill test first: each of its lanes starts the game again and again,
 # which would slow the end-to-end tests beside it.
 run_tests build "$jobs" -R KillAtAnyMoment
-if [ "${ZEMTI_WALKTHROUGH:-0}" = "1" ]; then
-  run_tests build "$jobs" -R EndToEnd
-else
-  run_tests build "$jobs" -R EndToEnd -E Walkthrough
-fi
+# The walkthrough's parts (the longest) start first.
+run_tests build "$jobs" -R EndToEnd
 if [ "$skip_san" = "1" ] && [ "$skip_fuzz" = "1" ]; then exit 0; fi
 
 # One sanitizer build serves the tests and the fuzz targets: optimised a

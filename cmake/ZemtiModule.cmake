@@ -5,7 +5,7 @@
 # path from the repository root ("engine/core/Log.h").
 #   **/tests/*.cpp -> <name>_tests, registered with CTest (GoogleTest)
 #   **/bench/*.cpp -> <name>_bench, built by the 'bench' target (Google Benchmark)
-# zemti_discover_tests(<test target> [EACH_TEST_ALONE] [ENV <VAR=value>...])
+# zemti_discover_tests(<test target> [EACH_TEST_ALONE] [FIRST <regex>] [ENV <VAR=value>...])
 #
 # Registers a GoogleTest executable's tests with CTest. With
 # ZEMTI_TESTS_BY_PROGRAM the program is registered instead as
@@ -23,6 +23,9 @@
 # of its own where Xvfb is installed; without it, on the one shared display,
 # and then never at the same time as each other. A program holding such a
 # test (or "KillAtAnyMoment") is also built by the target 'game_tests'.
+# Tests whose names match FIRST are the long ones: CTest starts them before
+# the others (their COST) when it has no times of its own yet, as on a fresh
+# checkout, so that they do not start last and run on alone.
 #
 # Test programs' own sources build without optimisation: they are compiled
 # far more often than they run for long, and the code they test keeps the
@@ -34,7 +37,7 @@
 # checker to stop at exit, where a busy machine made its tracer crash.
 find_program(ZEMTI_XVFB Xvfb)
 function(zemti_discover_tests target)
-  cmake_parse_arguments(T "EACH_TEST_ALONE" "" "ENV" ${ARGN})
+  cmake_parse_arguments(T "EACH_TEST_ALONE" "FIRST" "ENV" ${ARGN})
   target_compile_options(${target} PRIVATE -O0)
   zemti_mark_game_tests(${target})
   set(env SDL_AUDIODRIVER=dummy LP_NUM_THREADS=0 MESA_SHADER_CACHE_DISABLE=true ZEMTI_SOURCE_DIR=${PROJECT_SOURCE_DIR} ZEMTI_BINARY_DIR=${CMAKE_BINARY_DIR} ${T_ENV})
@@ -66,10 +69,20 @@ function(zemti_discover_tests target)
       "    endif()\n"
       "  endforeach()\n")
   endif()
+  set(first "")
+  if(T_FIRST)
+    set(first
+      "  foreach(t \${${target}_TESTS})\n"
+      "    if(t MATCHES \"${T_FIRST}\")\n"
+      "      set_tests_properties(\${t} PROPERTIES COST 1000)\n"
+      "    endif()\n"
+      "  endforeach()\n")
+  endif()
   file(WRITE ${envfile}
     "if(${target}_TESTS)\n"
     "  set_tests_properties(\${${target}_TESTS} PROPERTIES ENVIRONMENT \"${env}\")\n"
     ${lock}
+    ${first}
     "endif()\n")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${envfile})
 endfunction()
