@@ -148,6 +148,7 @@ void EndOfLevelStatsManager::ShowResults(const NamedParams& params, Scene& scene
   // A level not won has no winning time: its results show how long it lasted.
   bool won = true;
   params.Get("WonGame", &won);
+  m_won = won;
   const std::uint32_t winSeconds = LevelStat(kLevelSecondsToWin);
   std::int32_t lasted = 0;
   if (!won || winSeconds == 0xffffffffu) {
@@ -178,9 +179,11 @@ void EndOfLevelStatsManager::ShowFirstPage() {
   DecideRank();
 }
 
+std::uint32_t EndOfLevelStatsManager::PendingScore() const { return m_won ? LevelStat(kLevelScore) : 0; }
+
 void EndOfLevelStatsManager::DecideRank() {
   StatsManager* stats = Stats();
-  if (stats && stats->CheckRankIncrease()) {
+  if (stats && stats->CheckRankIncrease(PendingScore())) {
     ShowRankIncrease();
   } else {
     ShowEndOfLevelScreen();

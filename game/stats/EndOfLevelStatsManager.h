@@ -122,6 +122,10 @@ class EndOfLevelStatsManager : public SessionResults {
   SessionScreens& Screens() const;
   void SubscribeEvents();
   std::uint32_t LevelStat(std::size_t index) const;
+  // The points the rank is reckoned with besides the total score: a won
+  // level's score, which "LevelComplete" adds to the total only after the
+  // results are shown (0 once it has, when the level statistics are reset).
+  std::uint32_t PendingScore() const;
   // The rank page when the total passed a rank, else the end-of-level
   // screen; asks the statistics once.
   void DecideRank();
@@ -157,6 +161,8 @@ class EndOfLevelStatsManager : public SessionResults {
   EndOfLevelTally m_tally;
   EndOfLevelGameMode m_mode = EndOfLevelGameMode::Classic;
   bool m_adventure = false;
+  // The results are of a won level: its score joins the total.
+  bool m_won = false;
   Scene* m_scene = nullptr;
   double m_levelCountUpTime = 0.0;
   double m_totalCountUpTime = 0.0;

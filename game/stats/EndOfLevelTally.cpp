@@ -175,7 +175,7 @@ void EndOfLevelStatsManager::TallyScores() {
 
   NamedParams bag;
   const StatsManager* stats = Stats();
-  const std::uint32_t nextRank = stats ? stats->GetNextRankPoints() : 0;
+  const std::uint32_t nextRank = stats ? stats->GetNextRankPoints(PendingScore()) : 0;
   if (nextRank == 0) {
     bag.Set("Text", std::string(" "));
     events.FireEvent("UISetPointsRequiredForNextRankDescription", &bag);

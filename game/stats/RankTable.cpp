@@ -101,13 +101,13 @@ void RankTable::LoadFromText(std::string_view text, const std::string& fileName)
 
 // In 64 bits: the highest score (4294967295) reaches every rank instead of
 // wrapping to 0.
-std::uint64_t RankTable::ScorePlusOne() const {
-  return static_cast<std::uint64_t>(m_score ? m_score() : 0) + 1;
+std::uint64_t RankTable::ScorePlusOne(std::uint32_t pending) const {
+  return static_cast<std::uint64_t>(m_score ? m_score() : 0) + pending + 1;
 }
 
-const RankInfo* RankTable::FindRank() const {
+const RankInfo* RankTable::FindRank(std::uint32_t pending) const {
   if (m_ranks.empty()) return nullptr;
-  const std::uint64_t reach = ScorePlusOne();
+  const std::uint64_t reach = ScorePlusOne(pending);
   const RankInfo* result = &m_ranks.front();
   for (std::size_t i = 1; i < m_ranks.size(); ++i) {
     if (m_ranks[i].m_points > reach) break;
@@ -116,15 +116,15 @@ const RankInfo* RankTable::FindRank() const {
   return result;
 }
 
-bool RankTable::CheckRankIncrease() {
-  const RankInfo* found = FindRank();
+bool RankTable::CheckRankIncrease(std::uint32_t pending) {
+  const RankInfo* found = FindRank(pending);
   if (found == m_currentRank) return false;
   m_currentRank = found;
   return true;
 }
 
-std::uint32_t RankTable::GetNextRankPoints() const {
-  const std::uint64_t reach = ScorePlusOne();
+std::uint32_t RankTable::GetNextRankPoints(std::uint32_t pending) const {
+  const std::uint64_t reach = ScorePlusOne(pending);
   for (std::size_t i = 1; i < m_ranks.size(); ++i)
     if (m_ranks[i].m_points > reach) return m_ranks[i].m_points;
   return 0;

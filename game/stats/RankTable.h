@@ -47,14 +47,17 @@ class RankTable {
   // with its line); the ranks before it stay.
   void LoadFromText(std::string_view text, const std::string& fileName = "Ranks.txt");
 
-  // The rank the current score reaches; null when the table is empty.
-  const RankInfo* FindRank() const;
+  // The rank the current score reaches, with `pending` points not yet added
+  // to it (a won level's score before the level is folded into the totals);
+  // null when the table is empty.
+  const RankInfo* FindRank(std::uint32_t pending = 0) const;
   void UpdateRank() { m_currentRank = FindRank(); }
-  // Makes FindRank the current rank; true when that changed it (a rise, or
-  // a fall after the statistics were reset).
-  bool CheckRankIncrease();
-  // The points of the next rank to reach; 0 once the top rank is held.
-  std::uint32_t GetNextRankPoints() const;
+  // Makes FindRank(pending) the current rank; true when that changed it (a
+  // rise, or a fall after the statistics were reset).
+  bool CheckRankIncrease(std::uint32_t pending = 0);
+  // The points of the next rank to reach (counting `pending` as above); 0
+  // once the top rank is held.
+  std::uint32_t GetNextRankPoints(std::uint32_t pending = 0) const;
   // The current rank's name; empty when there is none.
   std::string GetCurrentRankName() const;
   const RankInfo* GetCurrentRank() const { return m_currentRank; }
@@ -65,7 +68,7 @@ class RankTable {
   static constexpr std::size_t kMaxRanks = 4096;
 
  private:
-  std::uint64_t ScorePlusOne() const;
+  std::uint64_t ScorePlusOne(std::uint32_t pending) const;
 
   std::vector<RankInfo> m_ranks;
   // Indexes m_ranks, which never changes once loaded; null for none.

@@ -218,10 +218,12 @@ void StatsManager::DeleteStats() {
 
 // --- rank and displays ---------------------------------------------------------
 
-bool StatsManager::CheckRankIncrease() { return m_rankTable && m_rankTable->CheckRankIncrease(); }
+bool StatsManager::CheckRankIncrease(std::uint32_t pending) {
+  return m_rankTable && m_rankTable->CheckRankIncrease(pending);
+}
 
-std::uint32_t StatsManager::GetNextRankPoints() const {
-  return m_rankTable ? m_rankTable->GetNextRankPoints() : 0;
+std::uint32_t StatsManager::GetNextRankPoints(std::uint32_t pending) const {
+  return m_rankTable ? m_rankTable->GetNextRankPoints(pending) : 0;
 }
 
 std::uint32_t StatsManager::GetAnkhCoinCount() const {

@@ -124,8 +124,9 @@ class StatsManager : public SubsystemImplementation {
 
   // --- Rank ---------------------------------------------------------------
   RankTable* GetRankTable() const { return m_rankTable.get(); }
-  bool CheckRankIncrease();
-  std::uint32_t GetNextRankPoints() const;
+  // `pending`: points about to be added to the total score (RankTable).
+  bool CheckRankIncrease(std::uint32_t pending = 0);
+  std::uint32_t GetNextRankPoints(std::uint32_t pending = 0) const;
 
   // --- Displays -----------------------------------------------------------
   // The manager draws nothing: it sends "Text" to the screens with UI

@@ -81,6 +81,31 @@ TEST_F(EndOfLevelPages, TheFragmentPageComesFirstAndTheRankIsAskedOnce) {
   EXPECT_FALSE(stats.CheckRankIncrease()) << "the pages asked for the rise already";
 }
 
+// The results come before "LevelComplete" adds the level's score to the
+// total: the rank a won level reaches is shown on its own results, and asked
+// for once. A survival's lost level shows its results without its score ever
+// joining the total.
+TEST_F(EndOfLevelPages, TheRankPageCountsTheWonLevelsScoreOnce) {
+  peer.Subscribe();  // "LevelComplete" folds the level into the totals
+  UseRanks("0 Wanderer\n100 Scout\n300 Tracker\n");
+  Fire("AddToScore", "Score", 60);
+  Fire("AddToLevelScore", "Score", 50);
+  EventSpy spy({"RankIncreased", "UISetPointsRequiredForNextRank"});
+  Show("Classic");
+  EXPECT_EQ(screens.pushed, Strings{"NewRank"});
+  EXPECT_EQ(spy.seen, (Strings{"UISetPointsRequiredForNextRank=300", "RankIncreased"}));
+  Fire("LevelComplete", "MapName", std::string("Vale01"));  // the score joins the total
+  EXPECT_FALSE(stats.CheckRankIncrease()) << "the rise was shown already";
+  EXPECT_EQ(stats.GetRankTable()->GetCurrentRankName(), "Scout");
+
+  screens.pushed.clear();
+  Fire("AddToLevelScore", "Score", 500);
+  EndOfLevelStatsManager lost(&stats, &screens);
+  lost.ShowResults(EndBag("Survival", "Survival", false, 40), MakeScene("Survival", "Survival"));
+  EXPECT_EQ(screens.pushed, Strings{"EndOfLevelFreePlaySurvival"});
+  EXPECT_EQ(stats.GetRankTable()->GetCurrentRankName(), "Scout");
+}
+
 TEST_F(EndOfLevelPages, ALaterFragmentGoesStraightOnAndBattlesTellTheirStory) {
   peer.lastGivenFragment() = "Scarab_fragment_02";
   peer.givenFragments() = {"Scarab_fragment_01", "Scarab_fragment_02"};

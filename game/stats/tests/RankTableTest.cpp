@@ -28,22 +28,26 @@ TEST_F(RankTableTest, AScoreHoldsTheRanksItsValuePlusOneReaches) {
   table.LoadFromText("0 Novice\n1000 Adept\n2500 Master\n");
   struct Case {
     std::uint32_t score;
+    std::uint32_t pending;  // points not yet added to the score
     const char* rank;
     std::uint32_t next;
   };
   const Case cases[] = {
-      {0, "Novice", 1000},         {998, "Novice", 1000},  {999, "Adept", 2500},
-      {1500, "Adept", 2500},       {2498, "Adept", 2500},  {2499, "Master", 0},
-      {100000, "Master", 0},
+      {0, 0, "Novice", 1000},    {998, 0, "Novice", 1000}, {999, 0, "Adept", 2500},
+      {1500, 0, "Adept", 2500},  {2498, 0, "Adept", 2500}, {2499, 0, "Master", 0},
+      {100000, 0, "Master", 0},
       // The highest score holds the top rank (its plus one does not wrap to 0).
-      {4294967295u, "Master", 0},
+      {4294967295u, 0, "Master", 0},
+      // A won level's score counts before it reaches the total.
+      {500, 498, "Novice", 1000}, {500, 499, "Adept", 2500}, {0, 2499, "Master", 0},
+      {4294967295u, 4294967295u, "Master", 0},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.score);
+    SCOPED_TRACE(std::to_string(c.score) + " + " + std::to_string(c.pending));
     score = c.score;
-    ASSERT_NE(table.FindRank(), nullptr);
-    EXPECT_EQ(table.FindRank()->m_name, c.rank);
-    EXPECT_EQ(table.GetNextRankPoints(), c.next);
+    ASSERT_NE(table.FindRank(c.pending), nullptr);
+    EXPECT_EQ(table.FindRank(c.pending)->m_name, c.rank);
+    EXPECT_EQ(table.GetNextRankPoints(c.pending), c.next);
   }
 }
 
