@@ -241,13 +241,25 @@ void SceneViewport::ShowStageAndLevel() {
 
 // --- transitions and updates -----------------------------------------------------------
 
-void SceneViewport::PushIntro() { Screens().PushDialog(m_scene->GetLevelIntroScreenName()); }
+// A level whose intro screen is missing would wait for it for ever: it is
+// reported and the level goes on without it.
+void SceneViewport::PushIntro() {
+  const std::string name = m_scene->GetLevelIntroScreenName();
+  m_introShown = Screens().HasScreen(name);
+  if (!m_introShown) {
+    LogSystem::Get().LogColored(Rgba::kRed, "ERROR: There is no level intro screen \"%s\"; the level starts without it.\n",
+                                name.c_str());
+    return;
+  }
+  Screens().PushDialog(name);
+}
 
 void SceneViewport::LeaveIntro() {
   NamedParams params;
   params.Set("TrackName", m_scene->GetMusicTrack());
   EventSystem::Get().FireEvent("PlayMusicTrack", &params);
-  Screens().PopDialogs(1);
+  if (m_introShown) Screens().PopDialogs(1);
+  m_introShown = false;
 }
 
 void SceneViewport::DisplayHowToPlay() {
@@ -271,7 +283,7 @@ void SceneViewport::BeginPlay() {
 }
 
 void SceneViewport::Intro_Update() {
-  if (Screens().IsCurrentReadyScreen(m_scene->GetLevelIntroScreenName())) SendEvent(kQueryHowToPlay);
+  if (!m_introShown || Screens().IsCurrentReadyScreen(m_scene->GetLevelIntroScreenName())) SendEvent(kQueryHowToPlay);
 }
 
 void SceneViewport::Querying_Update() {

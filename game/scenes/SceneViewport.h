@@ -162,6 +162,8 @@ class SceneViewport : public boost::signals2::trackable {
   int m_levelIndex;
   int m_stageIndex;
   bool m_completesCampaign;
+  // The level's intro screen was pushed (a missing one is skipped).
+  bool m_introShown = false;
   double m_lastStep = 0.0;
   StateMachine<SceneViewport, 11, 10> m_machine;
 };

@@ -81,7 +81,11 @@ class FakeScreens : public SessionScreens {
     while (count-- > 0 && !stack.empty()) stack.pop_back();
   }
   void GotoScreen(const std::string& name) override { log.push_back("goto " + name); }
-  bool HasScreen(const std::string& name) const override { return known.count(name) != 0; }
+  // Every level intro is there unless named missing.
+  bool HasScreen(const std::string& name) const override {
+    const bool intro = name.size() > 11 && name.compare(name.size() - 11, 11, "_LevelIntro") == 0;
+    return missing.count(name) == 0 && (intro || known.count(name) != 0);
+  }
   bool IsCurrentReadyScreen(const std::string& name) const override {
     return !stack.empty() && stack.back() == name;
   }
@@ -89,6 +93,7 @@ class FakeScreens : public SessionScreens {
   std::vector<std::string> log;
   std::vector<std::string> stack;
   std::set<std::string> known{"HowToPlayClassic", "HowToPlayCentipede"};
+  std::set<std::string> missing;
 };
 
 class ClassicSceneTest : public DataTest {
@@ -502,6 +507,23 @@ TEST_F(ClassicSceneTest, TheSessionShowsIntroHowToPlayAndThenPlays) {
   Frame();
   EXPECT_EQ(session->GetState(), SceneViewport::kPlaying);
   EXPECT_TRUE(session->GetScene()->HasStarted());
+}
+
+// A level without its intro screen would wait for it for ever: the missing
+// screen is reported by name and the level goes on to its instructions,
+// the display left in place.
+TEST_F(ClassicSceneTest, AMissingIntroScreenIsReportedAndSkipped) {
+  testing::LogCapture log;
+  screens.missing = {"Classic_LevelIntro"};
+  Make<SceneClassic>("Classic");
+  session = std::make_unique<SceneViewport>(scene.release(), 1, 1, false);
+  session->Start();
+  EXPECT_NE(log.All().find("Classic_LevelIntro"), std::string::npos) << log.All();
+  Frame();
+  EXPECT_EQ(session->GetState(), SceneViewport::kQuerying);
+  Frame();
+  EXPECT_EQ(session->GetState(), SceneViewport::kHowToPlay);
+  EXPECT_EQ(screens.stack, (std::vector<std::string>{"Classic_Hud", "HowToPlayClassic"}));
 }
 
 // The display's canopic jars are reset (no behaviour shows them during
