@@ -174,9 +174,39 @@ void DrivenGame::Type(const std::string& text) {
   Tool({"xdotool", "type", "--delay", "120", text});
 }
 
+namespace {
+
+// Whether the pointer stands at the client point (x, y) of `window` now
+// (false without X or when it cannot be read).
+bool PointerAt(const std::string& window, int x, int y) {
+#ifdef ZEMTI_TESTING_HAVE_X11
+  if (window.empty()) return false;
+  Display* display = XOpenDisplay(nullptr);
+  if (!display) return false;
+  ::Window root = 0, child = 0;
+  int rootX = 0, rootY = 0, windowX = -1, windowY = -1;
+  unsigned int buttons = 0;
+  const bool read = XQueryPointer(display, static_cast<::Window>(std::stoul(window)), &root, &child, &rootX, &rootY,
+                                  &windowX, &windowY, &buttons);
+  XCloseDisplay(display);
+  return read && windowX == x && windowY == y;
+#else
+  (void)window, (void)x, (void)y;
+  return false;
+#endif
+}
+
+}  // namespace
+
 void DrivenGame::MoveMouse(int x, int y) {
   Focus();
-  Tool({"xdotool", "mousemove", "--sync", "--window", m_window, std::to_string(x), std::to_string(y)});
+  // xdotool's --sync waits until the pointer has left where it was: asked
+  // for the point where it already stands, it waits out its own limit
+  // (about 15 s) before it gives up. A click on the same button as the
+  // last one (two dialogs in a row) needs no move.
+  if (!PointerAt(m_window, x, y)) {
+    Tool({"xdotool", "mousemove", "--sync", "--window", m_window, std::to_string(x), std::to_string(y)});
+  }
   // The stack key's answer comes after the game has taken the motion that
   // went before it.
   if (m_stackKeyBound) Stack();

@@ -149,9 +149,13 @@ class WalkthroughEndToEnd : public WindowManagedGameTest {
   fs::path UserFolder() const { return folder / "data" / "Hollowmere" / "Zemti - Trail Of The Ember Vale"; }
 
   // Starts the game (developer mode writes the log) with its output in
-  // `output`.
+  // `output`. Under Xvfb the software renderer makes a frame cost 40 to
+  // 100 ms, the game's clock advances at most a twentieth of a second a
+  // frame, and the harness's usual 10 ms of sleep a frame would be a sixth
+  // of the frame for nothing: 2 ms still hands the core to the tests beside
+  // it.
   std::unique_ptr<Game> Start(const std::string& output, std::vector<std::string> arguments) {
-    arguments.insert(arguments.begin(), {"-Developer", "1"});
+    arguments.insert(arguments.begin(), {"-Developer", "1", "-SleepMSPerFrame", "2"});
     return std::make_unique<Game>(program, Game::WithStackKey(arguments), folder, output);
   }
 
@@ -455,19 +459,22 @@ class WalkthroughModesEndToEnd : public WalkthroughEndToEnd, public ::testing::W
 TEST_P(WalkthroughModesEndToEnd, LoadedFromTheMenuWonAndLost) {
   const Session& session = GetParam();
   // A player of the second start (the first is the first test's), in a
-  // 640 x 480 window: a frame costs about two thirds of one at 1024 x 768,
-  // and the game's clock, which advances at most a twentieth of a second a
-  // frame, goes as fast as the frames come. The chains of the treasure hunter and
-  // of the survival's loss run four times as fast at "medium" (two of the
-  // modes whose speed the difficulty sets): the hunter's trains leave the
-  // field and the loss comes sooner.
+  // 320 x 240 window: the frames come about half as fast again as at
+  // 640 x 480 and the game's clock, which advances at most a twentieth of a
+  // second a frame, goes as fast as they come. The chains of the modes whose
+  // speed the difficulty sets run faster at "medium" while a level is played
+  // to the end that they bring: the treasure hunter's trains leave the
+  // field, the battle's and the survival's reach the end. Each multiplier is
+  // set before its level loads (the level reads it as its play begins) and
+  // put back afterwards.
   PrepareUserFolder("Meri");
-  std::vector<std::string> arguments = {"-PlayCinematics", "0", "-RenderWidth", "640", "-RenderHeight", "480",
-                                        "-bind", "F2", "MediumTrainSpeedMultiplier 4",                //
+  std::vector<std::string> arguments = {"-PlayCinematics", "0", "-RenderWidth", "320", "-RenderHeight", "240",
+                                        "-bind", "F2", "MediumTrainSpeedMultiplier 8",                //
+                                        "-bind", "Home", "MediumTrainSpeedMultiplier 1",              //
                                         "-bind", "F3", "DestroyTrains",                               //
                                         "-bind", "F6", "ApplicationTimescale 4",                      //
                                         "-bind", "F7", "ApplicationTimescale 1",                      //
-                                        "-bind", "F9", "MediumSurvivalTrainSpeedMultiplier 4",        //
+                                        "-bind", "F9", "MediumSurvivalTrainSpeedMultiplier 16",       //
                                         "-bind", "F10", "MediumSurvivalTrainSpeedMultiplier 1"};
   const char* loadKeys[] = {"F4", "F8", "F11", "F12"};
   ASSERT_LE(session.modes.size(), std::size(loadKeys));
@@ -491,7 +498,9 @@ TEST_P(WalkthroughModesEndToEnd, LoadedFromTheMenuWonAndLost) {
     // the modes that end when it runs out).
     std::size_t begun = CountOccurrences(game.Log(), kPlayBegins);
     if (mode.won) {
-      if (std::string(mode.name) == "treasurehunter") game.Keys("F2");
+      Stage(std::string(mode.name) + "-loading");
+      const bool hurried = std::string(mode.name) == "treasurehunter";
+      if (hurried) game.Keys("F2");
       game.Keys(load);
       ASSERT_TRUE(PastIntroductions(game, hud, begun)) << game.LastStack() << "\n" << game.Output();
       Shot(game, std::string(mode.name) + "-playing");
@@ -500,12 +509,16 @@ TEST_P(WalkthroughModesEndToEnd, LoadedFromTheMenuWonAndLost) {
       ASSERT_TRUE(tally) << game.LastStack() << "\n" << game.Output();
       Shot(game, std::string(mode.name) + "-won");
       game.Keys("F7");
+      if (hurried) game.Keys("Home");
     }
 
     // Lost: loaded again, and left to the trains (the puzzle: its shots
-    // fired where nothing is; the survival's chain hurried).
+    // fired where nothing is; the battle's and the survival's chains hurried).
     if (mode.lost) {
+      Stage(std::string(mode.name) + "-loading-again");
       begun = CountOccurrences(game.Log(), kPlayBegins);
+      const bool hurried = std::string(mode.name) == "battle";
+      if (hurried) game.Keys("F2");
       if (std::string(mode.name) == "survival") game.Keys("F9");
       game.Keys(load);
       ASSERT_TRUE(PastIntroductions(game, hud, begun)) << game.LastStack() << "\n" << game.Output();
@@ -526,6 +539,7 @@ TEST_P(WalkthroughModesEndToEnd, LoadedFromTheMenuWonAndLost) {
       ASSERT_TRUE(game.WaitForStack(over)) << game.LastStack();
       Shot(game, std::string(mode.name) + "-lost");
       game.Keys("F7");
+      if (hurried) game.Keys("Home");
       if (std::string(mode.name) == "survival") game.Keys("F10");
     }
   }
@@ -536,19 +550,23 @@ TEST_P(WalkthroughModesEndToEnd, LoadedFromTheMenuWonAndLost) {
 // The treasure hunter cannot be lost (its trains leave the field); a battle
 // is won only by pushing the treasure holder back with force balls, which
 // cleared trains never earn, so it is played to its loss alone. The
-// sessions are about equally long: the survival's won level lasts a minute
-// of the game's clock, which is as many frames as the other sessions' play.
+// sessions take about the same time, most of it the game's clock running
+// down a level: a classic's or a crossing's chain crawling to its end (about
+// a minute each), the treasure hunter's trains leaving the field, the
+// survival's won level (a minute of the game's clock, at most a twentieth of
+// a second a frame).
 INSTANTIATE_TEST_SUITE_P(
     Seven, WalkthroughModesEndToEnd,
-    ::testing::Values(Session{"ClassicCentipedeBattleAndPuzzle",
+    ::testing::Values(Session{"ClassicAndCentipede",
                               {Mode{"classic", "Classic_Hud", true, true},
-                               Mode{"centipede", "Centipede_Hud", true, true},
-                               Mode{"battle", "Battle_Hud", false, true},
-                               Mode{"puzzle", "Puzzle_Hud", true, true}}},
-                      Session{"TreasureHunterAndCrossingTheNile",
-                              {Mode{"treasurehunter", "TreasureHunter_Hud", true, false},
-                               Mode{"crossingthenile", "CrossingTheNile_Hud", true, true}}},
-                      Session{"Survival", {Mode{"survival", "Survival_Hud", true, true}}}),
+                               Mode{"centipede", "Centipede_Hud", true, true}}},
+                      Session{"BattlePuzzleAndTreasureHunter",
+                              {Mode{"battle", "Battle_Hud", false, true},
+                               Mode{"puzzle", "Puzzle_Hud", true, true},
+                               Mode{"treasurehunter", "TreasureHunter_Hud", true, false}}},
+                      Session{"CrossingTheNile", {Mode{"crossingthenile", "CrossingTheNile_Hud", true, true}}},
+                      Session{"SurvivalWon", {Mode{"survival", "Survival_Hud", true, false}}},
+                      Session{"SurvivalLost", {Mode{"survival", "Survival_Hud", false, true}}}),
     [](const ::testing::TestParamInfo<Session>& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------
