@@ -365,22 +365,24 @@ class AdventureCourse : public ::testing::Test {
   // Moves the map's pointer with the mouse, a few pixels a frame, until its
   // hot spot is at `target` (map coordinates) or `done` holds. The hidden
   // system cursor is put back at the window's centre near the edges, so the
-  // moves are made from wherever the game last read it.
+  // moves are made from wherever the pointer is.
   bool SteerScryer(const Vector2& target, const std::function<bool()>& done, const std::string& what) {
     // A few thousand frames cross the whole map.
     for (int i = 0; i < 5000; ++i) {
       if (done()) return true;
       if (HasFatalFailure()) return false;
       CampaignMap* map = TheCampaignMap();
-      PlatformInputSystem* input = GetInputSystem();
-      if (!map || !map->GetScryer() || !input) break;
+      if (!map || !map->GetScryer()) break;
       const Vector2 away = target - map->GetScryer()->GetHotspot();
       if (trace && i % 300 == 0)
         std::printf("course: pointer at %.1f,%.1f, going to %.1f,%.1f\n", map->GetScryer()->GetHotspot().x,
                     map->GetScryer()->GetHotspot().y, target.x, target.y);
       auto step = [](float d) { return static_cast<int>(std::clamp(d, -16.0f, 16.0f)); };
-      const std::pair<int, int> at = input->GetInputPair(INPUT_MOUSE_X, INPUT_MOUSE_Y);
-      game->WarpMouse(at.first + step(away.x) + pointerFixX, at.second + step(away.y) + pointerFixY);
+      // From where the pointer is now, which is not where the game last read
+      // it once it has put the pointer back at the centre.
+      int atX = 0, atY = 0;
+      SDL_GetMouseState(&atX, &atY);
+      game->WarpMouse(atX + step(away.x), atY + step(away.y));
       Frame();
     }
     ADD_FAILURE() << "not reached: " << what << "; the stack: " << Join(game->Stack());
@@ -549,10 +551,18 @@ TEST_F(AdventureCourse, ANewPlayerPlaysTheSampleAdventureToTheFinale) {
         params.Get("MapHelpId", &id);
         mapHelps.push_back(id);
       });
-  game->Execute("Event", "CampaignMapArtifactSelected " + searched);
-  Frame();
-  EXPECT_EQ(map->GetScryer()->GetState(), 2) << "the scryer does not search with " << searched << " chosen";
-  EXPECT_GT(map->GetScryer()->GetDetectionRadius(), 32.0f);
+  // Chosen once the map takes input; chosen again while the map getting
+  // ready (the jar's page closing) still puts the pointer back to rest. A
+  // fragment within the searching pointer's reach is revealed at once.
+  ASSERT_TRUE(Until([&] { return OnMap() && map->IsInputEnabled(); }, "the map taking input"));
+  ASSERT_TRUE(Until(
+      [&] {
+        if (map->GetScryer()->GetState() == 2 || s.HasFragment(lying)) return true;
+        if (frames % 30 == 0) game->Execute("Event", "CampaignMapArtifactSelected " + searched);
+        return false;
+      },
+      "the scryer searching with " + searched + " chosen"));
+  if (!s.HasFragment(lying)) EXPECT_GT(map->GetScryer()->GetDetectionRadius(), 32.0f);
   ASSERT_TRUE(SteerScryer(where, [&] { return s.HasFragment(lying); }, lying + " found"));
   ASSERT_TRUE(SteerScryer(where, [&] { return (map->GetScryer()->GetHotspot() - where).Length() < 12.0f; },
                           "the pointer over " + lying));
