@@ -305,7 +305,17 @@ bool GetCursorPos(POINT* point) {
 
 bool SetCursorPos(int x, int y) {
   if (SDL_WasInit(SDL_INIT_VIDEO) == 0) return false;
-  return SDL_WarpMouseGlobal(x, y) == 0;
+  if (SDL_WarpMouseGlobal(x, y) == 0) return true;
+  SDL_Window* window = OurWindow();
+  if (!window) return false;
+  int wx = 0, wy = 0, width = 0, height = 0;
+  SDL_GetWindowPosition(window, &wx, &wy);
+  SDL_GetWindowSize(window, &width, &height);
+  x -= wx;
+  y -= wy;
+  if (x < 0 || y < 0 || x >= width || y >= height) return false;
+  SDL_WarpMouseInWindow(window, x, y);
+  return true;
 }
 
 void ClearMessageQueue() { Queue().clear(); }

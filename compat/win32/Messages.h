@@ -122,6 +122,9 @@ bool TrackMouseEvent(HWND window);
 
 // The system pointer in screen pixels.
 bool GetCursorPos(POINT* point);
+// Moves the system pointer to a screen point; true when it moved. Where the
+// video driver cannot move it on the desktop (offscreen, some compositors),
+// a point on one of our windows is still reached within that window.
 bool SetCursorPos(int x, int y);
 
 // Translates one SDL event (an SDL_Event*) into messages appended to the

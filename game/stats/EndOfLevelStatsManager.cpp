@@ -61,6 +61,16 @@ void FireText(const char* event, const UnicodeString& text) {
   EventSystem::Get().FireEvent(event, &params);
 }
 
+// The level is the adventure's finale: its name, or the file name at the
+// end of its path (a level read from its file is named by its path under
+// the game's data, "levels/Classic/A_11_7"), is LastAdventureLevelName.
+bool IsLastAdventureLevel(const std::string& levelName) {
+  const std::string& last = LastAdventureLevelName.value;
+  if (CompareNoCase(levelName, last) == 0) return true;
+  const std::size_t slash = levelName.find_last_of("/\\");
+  return slash != std::string::npos && CompareNoCase(levelName.substr(slash + 1), last) == 0;
+}
+
 }  // namespace
 
 EndOfLevelGameMode FindEndOfLevelGameMode(const std::string& modeName) {
@@ -200,7 +210,7 @@ void EndOfLevelStatsManager::ShowEndOfLevelScreen() {
   const LevelData* level = m_scene ? m_scene->GetLevelData() : nullptr;
   // The finale belongs to the adventure: a free-play level that happens to
   // share the last level's name gets its mode's screen.
-  if (m_adventure && level && CompareNoCase(level->GetName(), LastAdventureLevelName.value) == 0) {
+  if (m_adventure && level && IsLastAdventureLevel(level->GetName())) {
     PushPage("EndOfLevelAdventureFinal");
     m_finalAdventureLevel = true;
     return;

@@ -2,7 +2,7 @@
 // offscreen video) from a new player on, by a scripted, seeded player:
 // levels are won with the developer's "DestroyTrains" as soon as they play,
 // every page is read on with Return once it takes keys, and the artifact is
-// assembled by mouse drags pushed as SDL events. The course so far:
+// assembled by mouse drags pushed as SDL events. The course:
 //   - the cliffhanger comes after the first won level ("CliffhangerTime" 0:
 //     the game's play time reaches the statistics only once a minute);
 //   - Zemti to Memphis: the road's and the city's fragments make the
@@ -16,7 +16,18 @@
 //     disc chosen, as a click on the city does): the thief is trapped on the
 //     road there, its battle is won (the course pushes the treasure holder
 //     home, as the player's runs would), and the captured-thief page, its
-//     story and its jar follow.
+//     story and its jar follow;
+//   - the scryer's search: an artifact begun, with a fragment still lying on
+//     the map, is chosen in the map's slot; the searching pointer, moved
+//     with the mouse, reveals the fragment and then shows its map help;
+//   - the other three jars given ("Event GiveCanopicJar ..."), the next road's
+//     stage ends show all four flying to the display's markers and play the
+//     full set's bonus effect (the game's jar show, watched);
+//   - enough jars: the hidden road to Hotan is revealed on the map;
+//   - from Kashgar ("GiveCity" stands for the long way there) the hidden
+//     road's last section brings the first final cinematic, Hotan's level
+//     "A_11_7" its results page "EndOfLevelAdventureFinal", then the second
+//     cinematic.
 // The game's clock runs eight times as fast outside battles, so a survival
 // level's minute goes by in a few seconds.
 // After every save the statistics read back from the player's file equal
@@ -27,6 +38,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -43,6 +55,7 @@
 #include "engine/core/EventSystem.h"
 #include "engine/core/NamedParams.h"
 #include "engine/core/Random.h"
+#include "engine/fx/effects/EffectEmitter.h"
 #include "engine/platform/input/InputCodes.h"
 #include "engine/platform/input/InputSubsystem.h"
 #include "engine/platform/input/PlatformInputSystem.h"
@@ -55,7 +68,16 @@
 #include "game/campaigndata/ArtifactsManager.h"
 #include "game/campaigndata/CampaignDataManager.h"
 #include "game/campaigndata/Thief.h"
+#include "game/campaignmap/CampaignMap.h"
+#include "game/campaignmap/CanopicJarAwardManager.h"
+#include "game/campaignmap/Scryer.h"
+#include "game/campaigns/AdventureCampaign.h"
 #include "game/campaigns/CampaignBase.h"
+#include "game/flow/TheGame.h"
+#include "game/playfield/Map.h"
+#include "game/playfield/Track.h"
+#include "game/playfield/TrackSection.h"
+#include "game/scenes/SceneLinks.h"
 #include "game/stats/StatsChunkFormat.h"
 #include "game/stats/StatsManager.h"
 #include "game/stats/StatsProfileChunk.h"
@@ -144,11 +166,46 @@ void PushHolderHome(SceneBattle& battle) {
   }
 }
 
+// What the end-of-stage jar shows did: the most jars one show flew, and
+// whether a show of the full set played its bonus effect.
+std::size_t g_mostJarsFlown = 0;
+bool g_bonusPlayed = false;
+
+// The game's own show of the held jars, watched.
+class WatchedJarAward : public CanopicJarAwardManager {
+ public:
+  using CanopicJarAwardManager::CanopicJarAwardManager;
+  void Update(double seconds) override {
+    CanopicJarAwardManager::Update(seconds);
+    g_mostJarsFlown = std::max(g_mostJarsFlown, GetAwards().size());
+    if (GetState() == kBonus && GetBonusEmitter().GetEffectCount() > 0) g_bonusPlayed = true;
+  }
+};
+
+// Made as the campaign map's maker makes its show: the campaign's jars by
+// display name, the jars the player holds.
+std::unique_ptr<GameObject> MakeWatchedJarAward() {
+  std::vector<std::string> names;
+  if (const CampaignDataManager* data = GetCampaignDataManager())
+    for (const CanopicJarInfo& jar : data->GetCanopicJarInfos()) names.push_back(jar.DisplayName);
+  std::vector<std::string> held;
+  if (const StatsManager* stats = GetStatsManager()) held = stats->GetCanopicJars();
+  return std::make_unique<WatchedJarAward>(std::move(names), std::move(held));
+}
+
+CampaignMap* TheCampaignMap() {
+  TheGame* theGame = GetTheGame();
+  auto* adventure = theGame ? dynamic_cast<AdventureCampaign*>(theGame->GetCurrentCampaign()) : nullptr;
+  return adventure ? dynamic_cast<CampaignMap*>(adventure->GetMap()) : nullptr;
+}
+
 class AdventureCourse : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     RegisterProfileChunkCreator("Stats system", [] { return std::make_unique<RecordingStatsChunk>(); });
     game = new InProcessGame();
+    // The end-of-stage jar show, watched.
+    if (GetSceneLinks().makeCanopicJarAward) GetSceneLinks().makeCanopicJarAward = MakeWatchedJarAward;
     CampaignLevelSessionMaker made = GetCampaignLevelSessionMaker();
     GetCampaignLevelSessionMaker() = [made](std::unique_ptr<Scene> scene, int players, int stage, bool a, bool b) {
       g_lastScene = scene.get();
@@ -305,6 +362,33 @@ class AdventureCourse : public ::testing::Test {
     }
   }
 
+  // Moves the map's pointer with the mouse, a few pixels a frame, until its
+  // hot spot is at `target` (map coordinates) or `done` holds. The hidden
+  // system cursor is put back at the window's centre near the edges, so the
+  // moves are made from wherever the pointer is.
+  bool SteerScryer(const Vector2& target, const std::function<bool()>& done, const std::string& what) {
+    // A few thousand frames cross the whole map.
+    for (int i = 0; i < 5000; ++i) {
+      if (done()) return true;
+      if (HasFatalFailure()) return false;
+      CampaignMap* map = TheCampaignMap();
+      if (!map || !map->GetScryer()) break;
+      const Vector2 away = target - map->GetScryer()->GetHotspot();
+      if (trace && i % 300 == 0)
+        std::printf("course: pointer at %.1f,%.1f, going to %.1f,%.1f\n", map->GetScryer()->GetHotspot().x,
+                    map->GetScryer()->GetHotspot().y, target.x, target.y);
+      auto step = [](float d) { return static_cast<int>(std::clamp(d, -16.0f, 16.0f)); };
+      // From where the pointer is now, which is not where the game last read
+      // it once it has put the pointer back at the centre.
+      int atX = 0, atY = 0;
+      SDL_GetMouseState(&atX, &atY);
+      game->WarpMouse(atX + step(away.x), atY + step(away.y));
+      Frame();
+    }
+    ADD_FAILURE() << "not reached: " << what << "; the stack: " << Join(game->Stack());
+    return false;
+  }
+
   // Puts the pointer the game reads between events at a window point. The
   // offscreen window's pointer as SDL keeps it and the game's client area
   // need not line up: the difference seen is made up for.
@@ -336,7 +420,7 @@ class AdventureCourse : public ::testing::Test {
 
 InProcessGame* AdventureCourse::game = nullptr;
 
-TEST_F(AdventureCourse, ANewPlayerAssemblesTheScryerAndCapturesTheFirstThief) {
+TEST_F(AdventureCourse, ANewPlayerPlaysTheSampleAdventureToTheFinale) {
   ASSERT_TRUE(game->Started());
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
   const auto start = std::chrono::steady_clock::now();
@@ -422,6 +506,115 @@ TEST_F(AdventureCourse, ANewPlayerAssemblesTheScryerAndCapturesTheFirstThief) {
   EXPECT_TRUE(s.GetTrappedThief().empty());
   EXPECT_EQ(seen.count("thief1BattleStoryScreen"), 1u) << "the thief's story was not shown";
   EXPECT_EQ(seen.count("Battle_Hud"), 1u) << "the thief's battle was not played";
+
+  // The scryer's search: an artifact of which a fragment has been given
+  // while another still lies on the map is chosen in the map's slot, and
+  // the pointer searches; moved there with the mouse, it reveals the
+  // fragment, and over it the found fragment's map help shows.
+  ASSERT_TRUE(Until([&] { return OnMap(); }, "the map after the thief's jar"));
+  CampaignMap* map = TheCampaignMap();
+  ASSERT_NE(map, nullptr);
+  ASSERT_NE(map->GetMap(), nullptr);
+  const ArtifactsManager* artifacts = GetArtifactsManager();
+  ASSERT_NE(artifacts, nullptr);
+  // Where each fragment still lying on the map lies: its city, or the
+  // middle of its road's section.
+  std::vector<std::pair<std::string, Vector2>> lyingAt;
+  for (const CityInfo& city : data->GetCities()) {
+    Vector2 point;
+    if (map->GetMap()->GetNamedPoint(city.MapLocation, point)) lyingAt.emplace_back(city.ArtifactFragment, point);
+  }
+  for (const CampaignDataManager::PathSectionInfo& section : data->GetPathSections()) {
+    const TrackSection* track =
+        map->GetMap()->GetTrack() ? map->GetMap()->GetTrack()->FindSectionByName(section.MapPathSection) : nullptr;
+    if (!track || track->GetVertices().empty()) continue;
+    Vector3 mid;
+    track->GetMidPoint(mid);
+    lyingAt.emplace_back(section.ArtifactFragment, Vector2(mid.x, mid.y));
+  }
+  std::string lying, searched;
+  Vector2 where;
+  for (const auto& [name, point] : lyingAt) {
+    const ArtifactFragment* fragment = artifacts->GetFragment(name);
+    if (!lying.empty() || !fragment || !fragment->GetArtifact() || s.HasFragment(name)) continue;
+    const std::string artifact = fragment->GetArtifact()->GetName();
+    if (!s.HasAnyFragment(artifact)) continue;
+    lying = name;
+    searched = artifact;
+    where = point;
+  }
+  ASSERT_FALSE(lying.empty()) << "no fragment of a started artifact lies on the map";
+  std::vector<std::string> mapHelps;
+  boost::signals2::scoped_connection helpSpy = EventSystem::Get().RegisterMainThreadHandler(
+      "DisplayMapHelp", [&](const NamedParams& params) {
+        std::string id;
+        params.Get("MapHelpId", &id);
+        mapHelps.push_back(id);
+      });
+  // Chosen once the map takes input; chosen again while the map getting
+  // ready (the jar's page closing) still puts the pointer back to rest. A
+  // fragment within the searching pointer's reach is revealed at once.
+  ASSERT_TRUE(Until([&] { return OnMap() && map->IsInputEnabled(); }, "the map taking input"));
+  ASSERT_TRUE(Until(
+      [&] {
+        if (map->GetScryer()->GetState() == 2 || s.HasFragment(lying)) return true;
+        if (frames % 30 == 0) game->Execute("Event", "CampaignMapArtifactSelected " + searched);
+        return false;
+      },
+      "the scryer searching with " + searched + " chosen"));
+  if (!s.HasFragment(lying)) EXPECT_GT(map->GetScryer()->GetDetectionRadius(), 32.0f);
+  ASSERT_TRUE(SteerScryer(where, [&] { return s.HasFragment(lying); }, lying + " found"));
+  ASSERT_TRUE(SteerScryer(where, [&] { return (map->GetScryer()->GetHotspot() - where).Length() < 12.0f; },
+                          "the pointer over " + lying));
+  EXPECT_FALSE(s.IsFragmentGiven(lying)) << "a fragment found on the map is not yet given";
+  ASSERT_TRUE(Until([&] { return std::count(mapHelps.begin(), mapHelps.end(), lying) > 0; },
+                    "the found fragment's map help"));
+  if (trace) std::printf("course: %s found by the scryer\n", lying.c_str());
+  helpSpy.disconnect();
+  game->Execute("Event", "CampaignMapResetArtifactSelection");
+  Frame();
+
+  // The other three jars (each given as the captured thieves' jars are),
+  // then a classic-family stage's end on the next road: all four fly to the
+  // display's markers and the full set's bonus effect plays.
+  for (const char* jar : {"CanopicJar02", "CanopicJar03", "CanopicJar04"})
+    game->Execute("Event", std::string("GiveCanopicJar ") + jar);
+  Frame();
+  ASSERT_EQ(s.GetCanopicJarCount(), 4);
+  g_mostJarsFlown = 0;
+  g_bonusPlayed = false;
+  std::string next;
+  for (const CityInfo& city : data->GetCities())
+    if (next.empty() && city.Visible && !data->GetPathBetweenCities(s.GetCurrentCity(), city.Name).Name.empty())
+      next = city.Name;
+  ASSERT_FALSE(next.empty()) << "no road leads on from " << s.GetCurrentCity();
+  ASSERT_TRUE(Travel(next));
+  EXPECT_EQ(g_mostJarsFlown, 4u) << "the four jars did not fly at a stage's end";
+  EXPECT_TRUE(g_bonusPlayed) << "the full set's bonus effect did not play";
+
+  // Enough jars open the hidden road to Hotan once the map is back (after
+  // a short wait, its sandstorm rises over the city).
+  ASSERT_TRUE(Until([&] { return s.HasSeenHiddenPathRevealed() && OnMap(); }, "the hidden road revealed"));
+  EXPECT_TRUE(data->GetCityInfo("Hotan").Visible);
+  EXPECT_TRUE(data->GetPathInfo("Kashgar_Hotan").Visible);
+
+  // The finale: from Kashgar (the developer's "GiveCity" stands for the
+  // long way there), the hidden road's last section brings the first final
+  // cinematic, then Hotan's own level "A_11_7" with the adventure's last
+  // results page, then the second cinematic.
+  game->Execute("GiveCity", "Kashgar");
+  game->Execute("RefreshCampaignMap", "");
+  Frame();
+  ASSERT_EQ(s.GetCurrentCity(), "Kashgar");
+  ASSERT_TRUE(Travel("Hotan"));
+  auto* adventure = dynamic_cast<AdventureCampaign*>(GetTheGame()->GetCurrentCampaign());
+  ASSERT_NE(adventure, nullptr);
+  EXPECT_EQ(adventure->GetLastLevelName(), "A_11_7");
+  EXPECT_EQ(seen.count("EndOfLevelAdventureFinal"), 1u) << "the final level's results were not shown";
+  EXPECT_EQ(seen.count("FinalCinematic01"), 1u);
+  EXPECT_EQ(seen.count("FinalCinematic02"), 1u);
+  EXPECT_TRUE(s.HasViewedFinalCinematicPart1());
+  EXPECT_TRUE(s.HasViewedFinalCinematicPart2());
 
   EXPECT_GT(saves, 5) << "the saves along the way were not seen";
 

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <limits>
+#include <utility>
 #include <vector>
 
 #include "compat/win32/Messages.h"
@@ -158,6 +159,23 @@ TEST_F(MessagesTest, ControlKeysGainTheirCharacterOnTranslation) {
   EXPECT_EQ(next.wParam, 0x0Du);
   MSG letter{s_window, WM_KEYDOWN, 'A', 1, 0};
   EXPECT_FALSE(TranslateMessage(&letter));
+}
+
+// The pointer put on our window goes there even where the video driver
+// cannot move it on the desktop (this offscreen one); a point off every
+// window of ours is refused there.
+TEST_F(MessagesTest, ThePointerIsPutOnOurWindow) {
+  SDL_Window* window = static_cast<SDL_Window*>(GetSdlWindow(s_window));
+  ASSERT_NE(window, nullptr);
+  int wx = 0, wy = 0;
+  SDL_GetWindowPosition(window, &wx, &wy);
+  for (const auto& [x, y] : {std::pair{30, 40}, std::pair{300, 200}, std::pair{0, 0}}) {
+    ASSERT_TRUE(SetCursorPos(wx + x, wy + y)) << x << "," << y;
+    int atX = -1, atY = -1;
+    SDL_GetMouseState(&atX, &atY);
+    EXPECT_EQ(std::make_pair(atX, atY), std::make_pair(x, y));
+  }
+  if (SDL_WarpMouseGlobal(wx + 10, wy + 10) != 0) EXPECT_FALSE(SetCursorPos(wx + 5000, wy + 5000));
 }
 
 TEST_F(MessagesTest, MouseButtonsAndWheel) {

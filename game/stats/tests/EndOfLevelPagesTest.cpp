@@ -38,6 +38,12 @@ TEST_F(EndOfLevelPages, EachLevelGetsItsModesScreenTheAdventuresOrTheFinale) {
       {"Puzzle", "adventure", "Vale01", {"EndOfLevelAdventureClassic"}},
       {"Classic", "Adventure", "A_11_7", {"EndOfLevelAdventureFinal"}},
       {"Survival", "Adventure", "a_11_7", {"EndOfLevelAdventureFinal"}},
+      // A level read from its file is named by its path under the game's
+      // data: the finale's is "levels/Classic/A_11_7".
+      {"Classic", "Adventure", "levels/Classic/A_11_7", {"EndOfLevelAdventureFinal"}},
+      {"Classic", "Adventure", "levels\\Classic\\a_11_7", {"EndOfLevelAdventureFinal"}},
+      {"Classic", "Adventure", "levels/Classic/XA_11_7", {"EndOfLevelAdventureClassic"}},
+      {"Classic", "Adventure", "levels/A_11_7/Vale01", {"EndOfLevelAdventureClassic"}},
       // The finale needs the adventure: a free-play level of the same name
       // is an ordinary level.
       {"Classic", "FreePlay", "A_11_7", {"EndOfLevelFreePlayClassic"}},

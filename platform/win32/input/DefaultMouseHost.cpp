@@ -22,7 +22,7 @@ class GameWindowMouseHost final : public MouseHost {
     y = p.y;
     return true;
   }
-  void SetCursorPos(int x, int y) override { ::tesk::SetCursorPos(x, y); }
+  bool SetCursorPos(int x, int y) override { return ::tesk::SetCursorPos(x, y); }
   void ScreenToClient(int& x, int& y) override {
     if (GameRenderWindow* w = GetRenderWindow()) w->ScreenToClient(x, y, x, y);
   }

@@ -58,9 +58,10 @@ void Win32Mouse::Poll() {
     int centreY = static_cast<int>(m_host->GetClientHeight() / 2);
     m_recentre[0] = centreX;
     m_recentre[1] = centreY;
-    m_recentred = true;
     m_host->ClientToScreen(centreX, centreY);
-    m_host->SetCursorPos(centreX, centreY);
+    // A pointer that could not be put back is still where it was: the next
+    // movement counts from there, not from the centre.
+    m_recentred = m_host->SetCursorPos(centreX, centreY);
   }
 }
 

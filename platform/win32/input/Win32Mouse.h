@@ -39,7 +39,8 @@ class MouseHost {
   virtual ~MouseHost() = default;
   // The system cursor in screen pixels; false when it cannot be read.
   virtual bool GetCursorPos(int& x, int& y) = 0;
-  virtual void SetCursorPos(int x, int y) = 0;
+  // Moves the system cursor to a screen point; false when it could not.
+  virtual bool SetCursorPos(int x, int y) = 0;
   virtual void ScreenToClient(int& x, int& y) = 0;
   virtual void ClientToScreen(int& x, int& y) = 0;
   // Client size of the game window (0 without one).

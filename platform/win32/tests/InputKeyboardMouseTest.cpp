@@ -26,6 +26,7 @@ struct FakeScreen {
   int clientLeft = 100, clientTop = 50;
   unsigned width = 801, height = 601;
   bool visible = true;
+  bool stuck = false;  // the system cursor cannot be moved
   std::vector<std::pair<int, int>> moves;
 };
 
@@ -37,10 +38,12 @@ class FakeMouseHost final : public MouseHost {
     y = m_s->cursorY;
     return true;
   }
-  void SetCursorPos(int x, int y) override {
+  bool SetCursorPos(int x, int y) override {
+    if (m_s->stuck) return false;
     m_s->cursorX = x;
     m_s->cursorY = y;
     m_s->moves.emplace_back(x, y);
+    return true;
   }
   void ScreenToClient(int& x, int& y) override {
     x -= m_s->clientLeft;
@@ -434,6 +437,29 @@ TEST_F(KeyboardMouseFromSdl, HiddenPointerIsFollowedAndPutBackAtTheCentreNearAnE
   screen.cursorY = 55;
   mouse.Poll();
   EXPECT_EQ(std::make_pair(screen.cursorX, screen.cursorY), std::make_pair(105, 55));
+}
+
+// Where the system cursor cannot be moved (a display that refuses), a hidden
+// pointer near an edge stays there, and the next movement counts from where
+// it is: read from the centre it would jump across the window.
+TEST_F(KeyboardMouseFromSdl, HiddenPointerThatCannotBePutBackCountsFromWhereItIs) {
+  const InputChannelPtr& x = mouse.GetChannel(INPUT_MOUSE_X);
+  screen.cursorX = 500;
+  screen.cursorY = 350;
+  mouse.Poll();
+  screen.visible = false;
+  screen.stuck = true;
+  struct Step {
+    int toX;  // client x the pointer is moved to before the poll
+    int dx;   // movement read
+  } steps[] = {{795, 395}, {790, -5}, {798, 8}, {400, -398}};
+  for (const Step& step : steps) {
+    screen.cursorX = 100 + step.toX;
+    mouse.Poll();
+    EXPECT_EQ(x->currentValue, step.toX);
+    EXPECT_EQ(x->currentValue - x->previousValue, step.dx) << step.toX;
+    EXPECT_EQ(screen.cursorX, 100 + step.toX);
+  }
 }
 
 TEST_F(KeyboardMouseFromSdl, InactiveMouseReadsZeroAndWritesMoveTheCursor) {
