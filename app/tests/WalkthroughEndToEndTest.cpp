@@ -668,8 +668,8 @@ TEST_F(WalkthroughEndToEnd, FreeplayPuzzleAndLinearCampaignsAdvanceAndASecondSta
     ASSERT_NO_FATAL_FAILURE(Close(game));
   }
 
-  // Started again: the statistics screen shows the same figures (but for
-  // the time played and the rank, see below), and the puzzles begin at the
+  // Started again: the statistics screen shows the same figures and rank
+  // (but for the time played, see below), and the puzzles begin at the
   // second, the furthest reached.
   std::vector<std::string> again = {"-PlayCinematics", "0"};
   again.insert(again.end(), small.begin(), small.end());
@@ -689,19 +689,16 @@ TEST_F(WalkthroughEndToEnd, FreeplayPuzzleAndLinearCampaignsAdvanceAndASecondSta
   ASSERT_FALSE(before.empty());
   // Each picture read whole before the other (one is kept decoded at a
   // time). The row of the time played (y 185 to 221 of a 768 pixels high
-  // window) is left out: the second start adds to it. So is the rank's
-  // name under the title (above y 140): the rank shown is the one the last
-  // level's end found, and the total score may have passed the next rank's
-  // points since (the rank check at a level's end can come before the
-  // tally has added the level's score); the second start takes the rank
-  // from the score. The total score's row is compared.
+  // window) is left out: the second start adds to it. The rank's name
+  // under the title (from y 100) and the total score's row are compared:
+  // the rank a level's score reaches is the one its results show.
   const std::optional<Game::Geometry> shown = game.GeometryOf(game.Window());
   ASSERT_TRUE(shown && shown->height > 0);
   const float f = static_cast<float>(shown->height) / 768.0f;
   const auto at = [f](int pixels) { return static_cast<int>(static_cast<float>(pixels) * f); };
   auto read = [&](const fs::path& png) {
     std::vector<std::optional<Rgb>> pixels;
-    for (int y = at(140); y < at(640); y += 4) {
+    for (int y = at(100); y < at(640); y += 4) {
       if (y >= at(185) && y < at(222)) continue;
       for (int x = at(200); x < at(820); x += 4) pixels.push_back(game.PixelOf(png, x, y));
     }
