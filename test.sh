@@ -16,6 +16,8 @@
 #   ZEMTI_KILL_ROUNDS=N      kills of the kill test (default here 20; 100 when
 #                            the test is run by itself)
 #   ZEMTI_SOAK_FRAMES=N      frames of the random player (default here 2000)
+#   ZEMTI_KEEP_SCREENSHOTS=D where the end-to-end tests keep their stages'
+#                            screenshots (default here build/screenshots)
 set -euo pipefail
 cd "$(dirname "$0")"
 ./scripts/setup.sh
@@ -60,7 +62,12 @@ fi
 # The kill test first: each of its lanes starts the game again and again,
 # which would slow the end-to-end tests beside it.
 run_tests build "$jobs" -R KillAtAnyMoment
-# The walkthrough's parts (the longest) start first.
+# The walkthrough's parts (the longest) start first. The screenshots the
+# end-to-end tests take of each stage are kept in build/screenshots/.
+if [ -z "${ZEMTI_KEEP_SCREENSHOTS:-}" ]; then
+  rm -rf build/screenshots
+  export ZEMTI_KEEP_SCREENSHOTS="$PWD/build/screenshots"
+fi
 run_tests build "$jobs" -R EndToEnd
 if [ "$skip_san" = "1" ] && [ "$skip_fuzz" = "1" ]; then exit 0; fi
 

@@ -130,7 +130,8 @@ class EndOfLevelTallyEndToEnd : public WindowManagedGameTest {
 TEST_F(EndOfLevelTallyEndToEnd, MatchesRaiseTheScoreAndAWinPastARankShowsTheNewRankThenTheCountedTally) {
   Game game(program,
             Game::WithStackKey({"-Developer", "1", "-PlayCinematics", "0", "-Load", "Vale01", "classic", "medium",
-                                "-bind", "F6", "GivePoints 6000", "-bind", "F9", "RestartLevel", "-bind", "F7",
+                                "-bind", "F6", "GivePoints 6000", "-bind", "F8", "GivePoints 40000", "-bind", "F9",
+                                "RestartLevel", "-bind", "F7",
                                 "ApplicationTimescale 0.4"}),
             folder);
   ASSERT_TRUE(game.WaitForOutput("Finished starting up", 1, Game::kPatience)) << game.Output();
@@ -176,10 +177,22 @@ TEST_F(EndOfLevelTallyEndToEnd, MatchesRaiseTheScoreAndAWinPastARankShowsTheNewR
   ASSERT_TRUE(more) << "the score grew once only; " << game.LastStack();
   Keep(moreMatches);
 
-  // The level is won, with points of its own. The rank goes by the total of
-  // the levels completed before: a new player's first win shows no rank.
+  // The level is won, with points of its own that take a new player's total
+  // past a rank (the sample's first three are at 0, 5,000 and 20,000): the
+  // new rank's page comes first, then the tally.
   game.Keys("F6");
   ASSERT_TRUE(WinTheLevel(game, random, aim));
+  auto readTheNewRank = [&](const char* png) {
+    ASSERT_TRUE(game.WaitForStack(kNewRank)) << "no new rank: " << game.LastStack();
+    const fs::path rank = folder / png;
+    ASSERT_TRUE(game.Screenshot(rank));
+    Keep(rank);
+    const std::optional<Ink> rankName = InkIn(game, rank, kRankName, IsTitleGold);
+    ASSERT_TRUE(rankName);
+    EXPECT_GT(rankName->width, 60) << "no rank name on the page";
+    game.Click(512, 498);
+  };
+  ASSERT_NO_FATAL_FAILURE(readTheNewRank("new-rank-first-win.png"));
   ASSERT_TRUE(game.WaitForStack(kTally)) << "no tally: " << game.LastStack();
   std::optional<Ink> firstScore = CountedLevelScore(game, "tally-first-win.png");
   ASSERT_TRUE(firstScore) << "the level score never stood still";
@@ -187,8 +200,9 @@ TEST_F(EndOfLevelTallyEndToEnd, MatchesRaiseTheScoreAndAWinPastARankShowsTheNewR
   // digit (about 20 pixels at this size).
   EXPECT_GT(firstScore->width, 80) << "the level score shows too few digits";
 
-  // Played again and won again, the level finds the total past two ranks:
-  // the new rank's page comes first, then the tally.
+  // Played again and won again with more points of its own, the level takes
+  // the total past the next rank (60,000 at most): its page again, then the
+  // tally.
   game.Keys("F9");
   // The level starts anew, past its how-to-play screen where it shows one.
   for (auto end = std::chrono::steady_clock::now() + Game::kPatience;
@@ -199,15 +213,9 @@ TEST_F(EndOfLevelTallyEndToEnd, MatchesRaiseTheScoreAndAWinPastARankShowsTheNewR
     if (*stack == kHowToPlay) game.Click(512, 512);
   }
   ASSERT_TRUE(game.WaitForStack(kPlaying)) << game.LastStack();
+  game.Keys("F8");
   ASSERT_TRUE(WinTheLevel(game, random, aim));
-  ASSERT_TRUE(game.WaitForStack(kNewRank)) << "no new rank: " << game.LastStack();
-  const fs::path rank = folder / "new-rank.png";
-  ASSERT_TRUE(game.Screenshot(rank));
-  Keep(rank);
-  const std::optional<Ink> rankName = InkIn(game, rank, kRankName, IsTitleGold);
-  ASSERT_TRUE(rankName);
-  EXPECT_GT(rankName->width, 60) << "no rank name on the page";
-  game.Click(512, 498);
+  ASSERT_NO_FATAL_FAILURE(readTheNewRank("new-rank-second-win.png"));
   ASSERT_TRUE(game.WaitForStack(kTally)) << game.LastStack();
   std::optional<Ink> secondScore = CountedLevelScore(game, "tally-second-win.png");
   ASSERT_TRUE(secondScore) << "the level score never stood still";
