@@ -114,7 +114,7 @@ void DrivenGame::KeysToWindow(const std::string& window, const std::string& keys
 }
 
 void DrivenGame::ClickInWindow(const std::string& window, int x, int y) {
-  Tool({"xdotool", "mousemove", "--sync", "--window", window, std::to_string(x), std::to_string(y)});
+  MovePointerTo(window, x, y);
   Tool({"xdotool", "click", "1"});
 }
 
@@ -198,15 +198,18 @@ bool PointerAt(const std::string& window, int x, int y) {
 
 }  // namespace
 
+// xdotool's --sync waits until the pointer has left where it was: asked for
+// the point where it already stands, it waits out its own limit (about
+// 15 s) before it gives up. A click on the same button as the last one (two
+// dialogs in a row) needs no move.
+void DrivenGame::MovePointerTo(const std::string& window, int x, int y) const {
+  if (PointerAt(window, x, y)) return;
+  Tool({"xdotool", "mousemove", "--sync", "--window", window, std::to_string(x), std::to_string(y)});
+}
+
 void DrivenGame::MoveMouse(int x, int y) {
   Focus();
-  // xdotool's --sync waits until the pointer has left where it was: asked
-  // for the point where it already stands, it waits out its own limit
-  // (about 15 s) before it gives up. A click on the same button as the
-  // last one (two dialogs in a row) needs no move.
-  if (!PointerAt(m_window, x, y)) {
-    Tool({"xdotool", "mousemove", "--sync", "--window", m_window, std::to_string(x), std::to_string(y)});
-  }
+  MovePointerTo(m_window, x, y);
   // The stack key's answer comes after the game has taken the motion that
   // went before it.
   if (m_stackKeyBound) Stack();
@@ -391,6 +394,7 @@ bool DrivenGame::WaitForLog(const std::string& text, std::size_t count, std::chr
 }
 
 void DrivenGame::MoveMouseBy(int dx, int dy) {
+  if (dx == 0 && dy == 0) return;  // --sync would wait for a motion (above)
   // "--" so that a negative offset is not taken for an option.
   Tool({"xdotool", "mousemove_relative", "--sync", "--", std::to_string(dx), std::to_string(dy)});
 }
@@ -399,7 +403,7 @@ void DrivenGame::ClickButton(int button) { Tool({"xdotool", "click", std::to_str
 void DrivenGame::PressButton(int button) { Tool({"xdotool", "mousedown", std::to_string(button)}); }
 void DrivenGame::ReleaseButton(int button) { Tool({"xdotool", "mouseup", std::to_string(button)}); }
 void DrivenGame::MoveMouseHeld(int x, int y) {
-  Tool({"xdotool", "mousemove", "--sync", "--window", m_window, std::to_string(x), std::to_string(y)});
+  MovePointerTo(m_window, x, y);
 }
 bool DrivenGame::ScreenshotNow(const fs::path& png) {
   return !m_window.empty() && CaptureWindow(std::stoul(m_window), png);

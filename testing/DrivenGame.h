@@ -202,6 +202,9 @@ class DrivenGame : public GameProcess {
 
  private:
   std::string Tool(const std::vector<std::string>& argv, std::chrono::seconds limit = kPatience) const;
+  // Moves the pointer to the client point (x, y) of `window`, unless it is
+  // there already.
+  void MovePointerTo(const std::string& window, int x, int y) const;
   // Gives the window the input focus again when it lost it.
   void Focus();
   // Waits until the game has answered every stack-key press so far with

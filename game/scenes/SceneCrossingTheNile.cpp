@@ -228,29 +228,29 @@ void SceneCrossingTheNile::Intro_Update() {
   SpawnLineTrains();
   CheckLevelBeaten();
   Track* track = GetTrack();
-  if (m_clearedBeforePlay) {
-    // The raft's train is cleared: nothing is left to play for, and the
-    // river may never fill (its trains cleared as well). Play begins at
-    // once at normal speed, and its first frame wins.
+  auto beginPlay = [&] {
     if (track) track->SetSpeedModifier(1.0f);
     Send(kIntroDone);
     StopSpheresRoll();
+  };
+  // The raft's train is cleared: nothing is left to play for, and the river
+  // may never fill (its trains cleared as well). Play begins at once at
+  // normal speed, and its first frame wins.
+  if (m_clearedBeforePlay) {
+    beginPlay();
     return;
   }
   if (!AreRiverLinesFilled()) return;
   if (!track) {
-    Send(kIntroDone);
-    StopSpheresRoll();
+    beginPlay();
     return;
   }
   const float m = track->GetSceneSpeedFactor() * track->GetSpeedModifier() -
                   CTNIntroSlowdownRate.value * static_cast<float>(m_lastStep);
   if (m <= 1.0f) {
-    track->SetSpeedModifier(1.0f);
     LogSystem::Get().LogLevel(kLogLevelTrace, "NILE: play begins at normal speed with %d trains on the river\n",
                               static_cast<int>(GetTrains().size()) - (m_winTrain ? 1 : 0));
-    Send(kIntroDone);
-    StopSpheresRoll();
+    beginPlay();
   } else {
     track->SetSpeedModifier(m);
   }
