@@ -73,6 +73,25 @@ TEST(GpuCommandBufferTest, ASmallSegmentHoldsItsWordsAndItsFence) {
   }
 }
 
+// A fixed buffer too small for the default segment still holds a small one.
+TEST(GpuCommandBufferTest, ASmallSegmentFitsAFixedBufferTooSmallForTheDefault) {
+  TestDevice t;
+  GpuDevice& d = t.device;
+  GpuExternalAllocator allocator;
+  allocator.fixedStart = 0x4000;
+  allocator.fixedSize = 128;  // below the default segment's 216 bytes
+  d.Allocator = &allocator;
+  ASSERT_EQ(StartNewSegment(d, 10), 0x4000u);
+  EXPECT_EQ(d.Flags & kGpuFlagOutOfMemory, 0u);
+  for (std::uint32_t i = 0; i < 10; ++i) WriteCommandWord(d, i);
+  EXPECT_EQ(t.Words(0x4000, 3), (Words{0, 1, 2}));
+  // Asking for more than the buffer holds is still refused.
+  TestDevice other;
+  other.device.Allocator = &allocator;
+  EXPECT_EQ(StartNewSegment(other.device, 40), 0u);
+  EXPECT_NE(other.device.Flags & kGpuFlagOutOfMemory, 0u);
+}
+
 TEST(GpuCommandBufferTest, WithoutGpuFencesTheCpuCompletesFencesAfterTheFirstKick) {
   TestDevice t;
   GpuDevice& d = t.device;
