@@ -294,7 +294,9 @@ class CampaignDataManager : public SubsystemImplementation {
   // puzzle lists of "levels/alllevels.campaign".
  public:
   // The start-up readers, on the loading thread. A missing file leaves the
-  // members as they are; errors name the file and the line.
+  // members as they are; errors name the file and the line. The Levels
+  // blocks of a linear campaign file list at most kMaxDataListLength levels
+  // in all, however many blocks and level types they spread over.
   void ParseAdventureCampaign(const TeskPath& path);
   void ParseLinearCampaign(const TeskPath& path);
   // Deletes the listed levels' data (at the beginning of shutdown); the
@@ -334,6 +336,9 @@ class CampaignDataManager : public SubsystemImplementation {
   // Per lower-cased level type, in file order; the two lists run in step.
   std::map<std::string, std::vector<LevelListEntry>> m_levelEntriesByType;
   std::map<std::string, std::vector<OwnedLevelData>> m_levelDataByType;
+  // Level names listed by the file being read, in all its Levels blocks:
+  // together they hold at most kMaxDataListLength (each is a level file read).
+  std::size_t m_levelNamesListed = 0;
   std::vector<LevelListEntry> m_freeplayLevelsBuffer;
   std::vector<LevelMapPath> m_levelMapPathsBuffer;
 

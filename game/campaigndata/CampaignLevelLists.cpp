@@ -58,6 +58,7 @@ void CampaignDataManager::ParseLinearCampaign(const TeskPath& path) {
     return;
   }
   if (ReportIfCampaignFileEnds(*buffer, "Progression")) return;
+  m_levelNamesListed = 0;
   GameDataParser parser(*buffer);
   parser.AddRequiredBlockHandler("Progression", [this](ParseBuffer& b) { ParseLevelListProgression(b); });
   parser.Parse();
@@ -81,13 +82,15 @@ void CampaignDataManager::ParseLevels(ParseBuffer& buffer, const std::string& le
   std::vector<OwnedLevelData>& levels = m_levelDataByType[levelType];
   buffer.ExpectChar('{');
   bool tooLong = false;
-  std::size_t listed = 0;
   for (char next = buffer.PeekChar(); next != '}'; next = buffer.PeekChar()) {
     // A file cut off inside the list must not read on without end.
     if (next == '\0') buffer.ThrowSyntaxError("The list of levels ends before its closing '}'.");
     const int line = buffer.GetLineAt(buffer.GetPosition());
     const std::string levelName = buffer.ReadQuotedString();
-    if (!KeepDataListEntry(buffer, listed++, tooLong)) continue;
+    // The file's lists together: a level type may be listed in any number
+    // of blocks, and every name kept is a level file read and held.
+    if (!KeepDataListEntry(buffer, m_levelNamesListed, tooLong)) continue;
+    ++m_levelNamesListed;
     OwnedLevelData data = ReadListedLevel(levelType, levelName);
     if (!data) {
       LogSystem::Get().LogColored(Rgba::kRed,

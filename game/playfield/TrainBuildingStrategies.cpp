@@ -1,6 +1,7 @@
 #include "game/playfield/TrainBuildingStrategies.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "engine/core/EventSystem.h"
 #include "engine/core/Log.h"
@@ -218,7 +219,9 @@ std::vector<TrainPiece*> PuzzleTrainBuildingStrategy::BuildTrain(Track* track, T
   pusher->SetPlayer(player);
   pusher->SetPuzzleFlag();
   list.push_back(pusher);
-  std::vector<TrainPiece*> placeholders;
+  // Parallel to the list: whether the piece only keeps a gap's place.
+  std::vector<bool> placeholder(1, false);
+  std::optional<std::vector<std::string>> known;
   for (const std::string& name : m_flavors) {
     GamePieceFlavor flavor;
     const bool gap = CompareNoCaseCString(name, "Gap") == 0;
@@ -231,27 +234,31 @@ std::vector<TrainPiece*> PuzzleTrainBuildingStrategy::BuildTrain(Track* track, T
         continue;
       }
       // No wild ball in the set: any known ball keeps the gap's place.
-      const std::vector<std::string> known = KnownBallFlavorNames(m_flavors, PLAYER_1);
-      if (known.empty()) continue;
-      flavor = GamePieceFlavor(GamePieceFlavor::GetDefForFlavorName(known.front(), PLAYER_1));
+      if (!known) known = KnownBallFlavorNames(m_flavors, PLAYER_1);
+      if (known->empty()) continue;
+      flavor = GamePieceFlavor(GamePieceFlavor::GetDefForFlavorName(known->front(), PLAYER_1));
     }
     auto* ball = new TrainBall(flavor);
     ball->SetPuzzleFlag();
     list.push_back(ball);
-    if (gap) placeholders.push_back(ball);
+    placeholder.push_back(gap);
   }
   TrackPosition start(section);
   start.Advance(static_cast<float>(m_offset));
   for (TrainPiece* piece : list) piece->SetTrackPosition(start);
   LayOutPieces(list, 0, static_cast<int>(list.size()) - 1, start);
   for (TrainPiece* piece : list) piece->NormalizeAngle();
-  for (TrainPiece* placeholder : placeholders) {
-    auto it = std::find(list.begin(), list.end(), placeholder);
-    if (it == list.end()) continue;
-    if (it + 1 != list.end()) (*(it + 1))->SetJoined(false);
-    delete placeholder;
-    list.erase(it);
+  // The placeholders go in one pass; the piece after each stands apart.
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    if (!placeholder[i]) {
+      list[kept++] = list[i];
+      continue;
+    }
+    if (i + 1 < list.size()) list[i + 1]->SetJoined(false);
+    delete list[i];
   }
+  list.resize(kept);
   return list;
 }
 

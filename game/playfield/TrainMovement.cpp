@@ -1,6 +1,8 @@
 // Train movement: the per-frame order, speed control, the two movement
 // passes over segments, contacts, gap closing and pull-back.
+#include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "game/playfield/PlayfieldGameVars.h"
 #include "game/playfield/Track.h"
@@ -212,11 +214,31 @@ void Train::CloseGaps(float seconds) {
   const int tail = FindIndexForPiece(GetTailPiece());
   if (tail < 0) return;
   const float forward = static_cast<float>(m_facing);
+  // Gaps may part one run of like balls into many segments. A run found
+  // from a ball that is not wild is the same run from any other ball of its
+  // colour inside it, so it is worked out once for all its segments and
+  // closing the gaps stays linear in the balls. Only velocities change in
+  // this pass, never what a run depends on.
+  std::optional<MatchRun> run;
+  GamePieceFlavor runFlavor;
+  const auto inMatch = [&](int index) {
+    const TrainPiece* piece = At(index);
+    if (run && piece && index >= std::min(run->first, run->last) && index <= std::max(run->first, run->last)) {
+      const GamePieceFlavor flavor = piece->GetFlavor();
+      if (!flavor.IsWild() && flavor.Matches(runFlavor)) return run->IsMatch();
+    }
+    const MatchRun found(*this, index, true, false);
+    if (found.count > 0 && !piece->GetFlavor().IsWild()) {
+      run = found;
+      runFlavor = piece->GetFlavor();
+    }
+    return found.IsMatch();
+  };
   for (int i = IndexInFront(TrainSegment(*this, tail).GetLast()); i >= 0;) {
     TrainSegment segment(*this, i);
     if (segment.IsEmpty()) break;
     const int first = segment.GetFirst();
-    if (!segment.IsHeld() && !MatchRun(*this, first, true, false).IsMatch()) ComeToRest(first, seconds);
+    if (!segment.IsHeld() && !inMatch(first)) ComeToRest(first, seconds);
     if (segment.HasMatchBehindAcrossGap()) {
       float v = At(first)->GetVelocity() - ChainReactionPullbackAcceleration.Get() * seconds * forward;
       const int n = m_chainReactionCount > 0 ? m_chainReactionCount : 1;

@@ -47,6 +47,7 @@ bool PuzzleLevelDataParser::Parse(const TeskPath& path) {
 
 bool PuzzleLevelDataParser::Parse(ParseBuffer& buffer) {
   bool result = true;
+  m_trainPieces = 0;
   unsigned int line = 1;
   try {
     while (!buffer.IsAtEnd()) {
@@ -122,6 +123,11 @@ bool PuzzleLevelDataParser::ParseTrain(ParseBuffer& buffer) {
       if (train.FlavorList.size() + read.size() > kMaxDataListLength) {
         throw SyntaxErrorException(DataListTooLongMessage());
       }
+      if (m_trainPieces + read.size() > kMaxTrainPieces) {
+        throw SyntaxErrorException("The trains of the level hold more than " + std::to_string(kMaxTrainPieces) +
+                                   " balls and gaps in all, more than a track holds.");
+      }
+      m_trainPieces += read.size();
       train.FlavorList.insert(train.FlavorList.end(), read.begin(), read.end());
     }
     // Any other word is passed over on its own.

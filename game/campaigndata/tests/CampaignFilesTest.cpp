@@ -263,6 +263,39 @@ TEST_F(CampaignFilesTest, LevelTypesMergeIgnoringCaseInFileOrder) {
   EXPECT_TRUE(data.GetLevelMapPaths("battle").empty());
 }
 
+// The lists of one file hold at most 4096 levels in all, whatever blocks and
+// types they are spread over (every name is a level file read and kept): the
+// block that passes the limit is refused with the file and its line, and
+// the levels before it stay.
+TEST_F(CampaignFilesTest, TheListsOfAFileHoldALimitedNumberOfLevelsInAll) {
+  files.SetFile("levels/classic/A.lvl", LevelText("a", "A"));
+  files.SetFile("levels/puzzle/A.lvl", LevelText("a", "A"));
+  const auto block = [](const char* type, int names) {
+    std::string list;
+    for (int i = 0; i < names; ++i) list += " \"A\"";
+    return std::string(" LevelType ") + type + " {\n  Levels {" + list + " }\n }\n";
+  };
+  const std::string within = "LinearCampaign\nProgression {\n" + block("Classic", 2048) + block("Puzzle", 2048) + "}";
+  EXPECT_EQ(AllLevelsError(within), "");
+  EXPECT_EQ(data.GetLevelMapPaths("puzzle").size(), 2048u);
+
+  CampaignDataManager fresh;
+  files.SetFile(kAllLevels.GetRelativePath(),
+                "LinearCampaign\nProgression {\n" + block("Classic", 3000) + block("Classic", 1000) +
+                    block("Puzzle", 100) + "}");
+  std::string message;
+  try {
+    fresh.ParseLinearCampaign(kAllLevels);
+  } catch (const TeskException& error) {
+    message = error.GetMessage();
+  }
+  EXPECT_NE(message.find("in file 'levels/alllevels.campaign'"), std::string::npos) << message;
+  EXPECT_NE(message.find("line number 10"), std::string::npos) << message;
+  EXPECT_NE(message.find("more than 4096 entries"), std::string::npos) << message;
+  EXPECT_EQ(fresh.GetLevelMapPaths("classic").size(), 4000u);
+  EXPECT_EQ(fresh.GetLevelMapPaths("puzzle").size(), 96u);
+}
+
 // A level whose type has no level data, whose file is missing or cannot be
 // read, or whose name is no plain file name, is left out with a red line naming the list's file and line; the
 // lists and the questions never meet a level without data.
