@@ -187,14 +187,13 @@ void Texture::SetSizeFromImageLocked(ImageData* image) {
     OnImageDataLoaded(image);
 }
 
-void Texture::MakePlaceholderImage() {
-    std::lock_guard<std::recursive_mutex> hold(m_lock);
-    FreeImagesLocked();
+std::unique_ptr<ImageData> Texture::NewPlaceholderImage() {
+    constexpr int side = kPlaceholderSide;
     auto image = std::make_unique<ImageData>();
-    std::uint8_t* p = image->Allocate(128 * 128 * 4, IMAGE_DATA_RGBA, 128, 128);
-    for (int y = 0; y < 128; ++y) {
-        for (int x = 0; x < 128; ++x, p += 4) {
-            if (x < 2 || x > 125 || y < 2 || y > 125) {
+    std::uint8_t* p = image->Allocate(side * side * 4, IMAGE_DATA_RGBA, side, side);
+    for (int y = 0; y < side; ++y) {
+        for (int x = 0; x < side; ++x, p += 4) {
+            if (x < 2 || x > side - 3 || y < 2 || y > side - 3) {
                 p[0] = 255, p[1] = 0, p[2] = 255, p[3] = 255;
                 continue;
             }
@@ -210,8 +209,20 @@ void Texture::MakePlaceholderImage() {
             p[0] = white ? 255 : 0, p[1] = white ? 255 : 0, p[2] = 255, p[3] = 255;
         }
     }
-    m_colourImage = std::move(image);
+    return image;
+}
+
+void Texture::MakePlaceholderImage() {
+    std::lock_guard<std::recursive_mutex> hold(m_lock);
+    FreeImagesLocked();
+    m_colourImage = NewPlaceholderImage();
     SetSizeFromImageLocked(m_colourImage.get());
+}
+
+bool Texture::CreatePlaceholderHardwareTexture() {
+    std::lock_guard<std::recursive_mutex> hold(m_lock);
+    MakePlaceholderImage();
+    return CreateHardwareTexture(m_colourImage.get(), m_alphaImage.get(), m_params);
 }
 
 void Texture::FreeImagesLocked() {
@@ -222,12 +233,14 @@ void Texture::FreeImagesLocked() {
 bool Texture::Load() {
     if (IsLoaded()) return true;
     std::lock_guard<std::recursive_mutex> hold(m_lock);
+    bool result = false;
     if (!m_colourImage && !LoadImageDataLocked()) {
-        MakePlaceholderImage();
         LogSystem::Get().LogColored(Rgba::kRed, "WARNING: Could not load image for texture '%s'",
                                     GetCompositeName().GetRelativePath().c_str());
+        result = CreatePlaceholderHardwareTexture();
+    } else {
+        result = CreateHardwareTexture(m_colourImage.get(), m_alphaImage.get(), m_params);
     }
-    const bool result = CreateHardwareTexture(m_colourImage.get(), m_alphaImage.get(), m_params);
     FreeImagesLocked();
     m_onDevice = result;
     if (!result && !m_failedOnDevice.exchange(true))

@@ -13,7 +13,8 @@
 // without alpha, holds the decoded pixels while a loader thread works, and
 // hands them to the device when it is committed (Load), after which the
 // pixels are freed. A texture with no file draws as a 128 x 128 magenta,
-// white and blue placeholder. The back end (platform/dx8) derives from it.
+// white and blue placeholder (the back end keeps one device texture of it
+// for all such textures). The back end (platform/dx8) derives from it.
 //
 // Threads: LoadImageData may run on a loader thread while the main thread
 // draws; each texture guards its pixels and sizes with its own lock. Load,
@@ -110,6 +111,14 @@ protected:
     struct Unregistered {};
     Texture(Unregistered, const TextureParams& params);
     void SetSize(std::uint16_t width, std::uint16_t height, std::int32_t memory);
+    // The placeholder picture, kPlaceholderSide pixels on a side.
+    static constexpr std::uint16_t kPlaceholderSide = 128;
+    static std::unique_ptr<ImageData> NewPlaceholderImage();
+    // Puts the placeholder on the device for a texture with no file (Load).
+    // This one creates a device texture of its own from the picture; a back
+    // end shares one among all textures that have no file, so that a data
+    // file naming many missing pictures costs one placeholder.
+    virtual bool CreatePlaceholderHardwareTexture();
     std::int32_t GetMemorySize() const { return m_memorySize; }
 
 private:

@@ -88,6 +88,39 @@ void DX8Texture::ReleaseHardwareTexture() {
     }
 }
 
+bool DX8Texture::CreatePlaceholderHardwareTexture() {
+    const auto& devices = m_renderer.GetDevices();
+    if (m_textures.size() < devices.size()) m_textures.resize(devices.size(), nullptr);
+    std::unique_ptr<ImageData> picture;
+    bool created = true;
+    for (unsigned i = 0; i < devices.size(); ++i) {
+        if (!devices[i] || !devices[i]->GetD3DDevice() || m_textures[i]) continue;
+        IDirect3DTexture8* shared = m_renderer.GetPlaceholderTexture(i);
+        if (!shared) {
+            // The first on this adapter: made here with a full mip chain (it
+            // serves textures with and without), then kept by the renderer.
+            if (!picture) picture = NewPlaceholderImage();
+            TextureParams params = GetParams();
+            params.m_mipMaps = true;
+            if (!CreateD3DTexture(i, *picture, params)) {
+                created = false;
+                continue;
+            }
+            m_renderer.SetPlaceholderTexture(i, m_textures[i]);
+            continue;
+        }
+        shared->AddRef();
+        m_textures[i] = shared;
+        D3DSURFACE_DESC desc;
+        shared->GetLevelDesc(0, &desc);
+        m_hardwareWidth = desc.Width;
+        m_hardwareHeight = desc.Height;
+    }
+    // Its size is the picture's; the device memory is the renderer's.
+    SetSize(kPlaceholderSide, kPlaceholderSide, 0);
+    return created;
+}
+
 IDirect3DTexture8* DX8Texture::GetD3DTexture(unsigned adapterIndex) {
     if (!IsLoaded() && !HasFailedOnDevice()) {
         if (!IsPermanent() && GetChannelMask() == 0)

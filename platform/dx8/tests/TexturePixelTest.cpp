@@ -267,6 +267,47 @@ TEST_F(TexturePixel, TheSampleBackgroundsDrawInEveryFormat) {
     EXPECT_LT(At(4 * 32 + 1, 1) >> 16, 0x40u);
 }
 
+// Textures whose picture is missing all draw the placeholder from one
+// device texture: a data file naming thousands of missing pictures costs
+// one upload and one placeholder's memory, not one each. Releasing one of
+// them leaves the others drawing, and one made after all were released
+// still finds the placeholder.
+TEST_F(TexturePixel, MissingPicturesShareOnePlaceholder) {
+    files.Put("gfx/real.png", imagetests::RgbPng(8, 8, 0, 200, 0));
+    TextureParams mipped;
+    mipped.m_mipMaps = true;
+    std::vector<DX8Texture*> missing;
+    for (int i = 0; i < 50; ++i) missing.push_back(Get("gfx/missing" + std::to_string(i), i % 2 ? &mipped : nullptr));
+    DX8Texture* real = Get("gfx/real");
+    testing::LogCapture log;
+    for (DX8Texture* t : missing) ASSERT_TRUE(t->Load());
+    ASSERT_TRUE(real->Load());
+    IDirect3DTexture8* shared = missing[0]->GetD3DTexture(0);
+    ASSERT_NE(shared, nullptr);
+    std::uint32_t memory = 0;
+    for (DX8Texture* t : missing) {
+        EXPECT_EQ(t->GetD3DTexture(0), shared);
+        EXPECT_EQ(t->GetSize(), Vector2(128, 128));
+        memory += t->GetMemoryUsage();
+    }
+    EXPECT_LE(memory, 128u * 128u * 4u * 4u / 3u) << "one placeholder's memory in all";
+    EXPECT_NE(real->GetD3DTexture(0), shared);
+    EXPECT_EQ(log.Errors().size(), missing.size()) << "each missing picture is still named";
+
+    missing[0]->Release();
+    for (int i = 1; i < 50; ++i) missing[static_cast<std::size_t>(i)]->Release();
+    DX8Texture* late = Get("gfx/late");
+    ASSERT_TRUE(late->Load());
+    BeginDrawing();
+    Draw(late, 0, 0, 128);
+    Draw(real, 130, 0, 20);
+    Read();
+    EXPECT_EQ(At(0, 0), 0xFF00FFu) << "the placeholder's magenta frame";
+    EXPECT_EQ(At(100, 100), 0xFFFFFFu) << "a white cell";
+    EXPECT_EQ(At(100, 118), 0x0000FFu) << "a blue cell";
+    EXPECT_EQ(At(140, 10), 0x00C800u) << "the real picture beside it";
+}
+
 TEST_F(TexturePixel, ARefusedTextureIsNotReadAgainOnEveryBind) {
     // A picture in the engine's tiled RGBA format, which the device cannot take.
     DDSHeader header;
