@@ -89,6 +89,13 @@ void RankTable::LoadFromText(std::string_view text, const std::string& fileName)
                                   fileName.c_str(), line, rank.m_points);
       break;
     }
+    if (rank.m_name.size() > kMaxRankNameLength) {
+      LogSystem::Get().LogColored(kWarningColor,
+                                  "%s(%d): the name of the rank of %u points is longer than %zu bytes; the ranks end "
+                                  "here.\n",
+                                  fileName.c_str(), line, rank.m_points, kMaxRankNameLength);
+      break;
+    }
     if (m_ranks.size() >= kMaxRanks) {
       LogSystem::Get().LogColored(kWarningColor, "%s(%d): more than %zu ranks; the rest are left out.\n",
                                   fileName.c_str(), line, kMaxRanks);

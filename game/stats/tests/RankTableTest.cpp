@@ -82,6 +82,8 @@ TEST_F(RankTableTest, AnEmptyTableHasNoRankNameAndNoNextPoints) {
 }
 
 TEST_F(RankTableTest, ReadingStopsAtThePairThatCannotBeReadWholeAndSaysWhere) {
+  const std::string longest = "0 A\n10 " + std::string(256, 'n') + "\n";
+  const std::string tooLong = "0 A\n10 " + std::string(8 << 20, 'n') + "\n20 C\n";
   struct Case {
     const char* what;
     const char* text;
@@ -96,6 +98,11 @@ TEST_F(RankTableTest, ReadingStopsAtThePairThatCannotBeReadWholeAndSaysWhere) {
       {"a negative number", "0 A\n-5 B\n", {"0 A"}, "Ranks.txt(2): expected the points"},
       {"a number beyond 32 bits", "0 A\n4294967296 B\n", {"0 A"}, "Ranks.txt(2): expected the points"},
       {"the largest number", "0 A\n4294967295 B\n", {"0 A", "4294967295 B"}, ""},
+      // A name is laid out every frame on the statistics screen: a huge one
+      // is refused where it is read.
+      {"the longest name", longest.c_str(), {"0 A", "10 " + std::string(256, 'n')}, ""},
+      {"a name too long", tooLong.c_str(), {"0 A"},
+       "Ranks.txt(2): the name of the rank of 10 points is longer than 256 bytes"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
