@@ -7,7 +7,10 @@
 //
 // Threads are never killed. A long body polls IsStopRequested and returns
 // early when it is set; the thread subsystem asks every thread to stop at
-// shutdown and then joins it.
+// shutdown and then joins it. Code deep inside a body (a data-file reader
+// between two entries) calls ThreadRunnable::ThrowIfStopRequested instead:
+// on a worker asked to stop it throws StopRequestedException, which the
+// thread's entry takes as the body's early end.
 //
 //   class Loader : public ThreadRunnable {
 //     void Run() override {
@@ -20,6 +23,11 @@
 #include "engine/core/Mutex.h"
 
 namespace tesk {
+
+// Thrown on a worker thread asked to stop (ThreadRunnable::ThrowIfStopRequested).
+// Deliberately no TeskException: readers that report their errors let it
+// pass, and nobody is told of it.
+struct StopRequestedException {};
 
 class ThreadRunnable {
  public:
@@ -38,10 +46,21 @@ class ThreadRunnable {
   void RequestStop() { m_stopRequested.store(true); }
   bool IsStopRequested() const { return m_stopRequested.load(); }
 
+  // The runnable whose body runs on the calling thread; null on the main
+  // thread and on threads not started through Thread.
+  static ThreadRunnable* GetCurrent() { return s_current; }
+  static void SetCurrent(ThreadRunnable* runnable) { s_current = runnable; }
+  // Throws StopRequestedException when the calling thread's runnable was
+  // asked to stop; does nothing elsewhere.
+  static void ThrowIfStopRequested() {
+    if (s_current != nullptr && s_current->IsStopRequested()) throw StopRequestedException();
+  }
+
  private:
   bool m_running = false;
   mutable Mutex m_lock;
   std::atomic<bool> m_stopRequested{false};
+  static inline thread_local ThreadRunnable* s_current = nullptr;
 };
 
 }  // namespace tesk

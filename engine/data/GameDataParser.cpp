@@ -12,6 +12,7 @@
 #include <mutex>
 
 #include "engine/core/Assert.h"
+#include "engine/core/ThreadRunnable.h"
 #include "engine/core/engineCommon.h"
 #include "engine/data/ParseFile.h"
 
@@ -314,6 +315,9 @@ void GameDataParser::ParseBlock() {
 }
 
 void GameDataParser::ParseEntry() {
+  // A loader thread asked to stop (the game is quitting) stops at the next
+  // entry, however long the file.
+  ThreadRunnable::ThrowIfStopRequested();
   std::string key;
   try {
     key = WithThrowingReader(*m_parseBuffer, true, [](ParseBuffer& b) { return b.ReadString(); });

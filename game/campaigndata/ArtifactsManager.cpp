@@ -131,6 +131,7 @@ void ArtifactsManager::Clear() {
 }
 
 void ArtifactsManager::Parse(ParseBuffer& buffer) {
+  m_catalogueFull = false;
   GameDataParser parser(buffer);
   parser.AddRequiredBlockHandler("Artifact", [this](ParseBuffer& block) { ParseArtifact(block); });
   parser.Parse();
@@ -139,6 +140,10 @@ void ArtifactsManager::Parse(ParseBuffer& buffer) {
 void ArtifactsManager::ParseArtifact(ParseBuffer& buffer) {
   const int line = buffer.GetLineNumber();
   const std::string name = buffer.ReadString();
+  if (m_catalogueFull) {
+    buffer.SkipBlock();
+    return;
+  }
   std::string displayName, texturePath, fragmentPrefix, textureNormal, textureHighlight, textureGlow;
   int fragmentCount = 0;
   int countLine = line;
@@ -162,6 +167,22 @@ void ArtifactsManager::ParseArtifact(ParseBuffer& buffer) {
                                 "artifact is skipped.\n",
                                 countLine, buffer.GetName().c_str(), name.c_str(), fragmentCount,
                                 kMaxArtifactFragments);
+    return;
+  }
+
+  // A block of a known name replaces that artifact and its fragments.
+  const auto known = m_artifacts.find(NoCaseString(name));
+  const std::size_t replaced = known == m_artifacts.end() ? 0 : known->second->m_fragments.size();
+  const std::size_t artifacts = m_artifacts.size() + (known == m_artifacts.end() ? 1 : 0);
+  const std::size_t fragmentsInAll = m_fragmentsByName.size() - replaced + static_cast<std::size_t>(std::max(fragmentCount, 0));
+  if (artifacts > kMaxArtifacts || fragmentsInAll > kMaxArtifactFragmentsInAll) {
+    LogSystem::Get().LogColored(Rgba::kRed,
+                                "Validation error occured on line number %d in file '%s': \nArtifact '%s' would make "
+                                "%zu artifacts of %zu fragments, more than %zu artifacts or %zu fragments in all; it "
+                                "and the artifacts after it are skipped.\n",
+                                line, buffer.GetName().c_str(), name.c_str(), artifacts, fragmentsInAll, kMaxArtifacts,
+                                kMaxArtifactFragmentsInAll);
+    m_catalogueFull = true;
     return;
   }
 

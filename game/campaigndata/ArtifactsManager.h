@@ -50,6 +50,11 @@ inline constexpr char kArtifactsSubsystemName[] = "Artifacts Manager";
 inline constexpr char kArtifactsFileName[] = "Artifacts.txt";
 // The most fragments an artifact may have (indices are written with two digits).
 inline constexpr int kMaxArtifactFragments = 99;
+// The most artifacts, and fragments of all artifacts together, the catalogue
+// holds (each registers its pictures): an artifact past either is refused
+// with its file and line, and the rest of that file with it.
+inline constexpr std::size_t kMaxArtifacts = 1000;
+inline constexpr std::size_t kMaxArtifactFragmentsInAll = 4096;
 
 class ArtifactsManager : public SubsystemImplementation {
  public:
@@ -95,6 +100,8 @@ class ArtifactsManager : public SubsystemImplementation {
 
   std::map<NoCaseString, std::unique_ptr<Artifact>> m_artifacts;
   std::map<NoCaseString, std::unique_ptr<ArtifactFragment>> m_fragmentsByName;
+  // The file being read passed a limit: its remaining blocks are skipped.
+  bool m_catalogueFull = false;
 
   struct Subscriptions;
   std::unique_ptr<Subscriptions> m_subscriptions;

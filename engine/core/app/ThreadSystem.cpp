@@ -48,9 +48,11 @@ void ThreadSystem::StopAllThreads(int waitMilliseconds) {
   for (auto& thread : m_threads) thread->RequestStop();
   for (auto& thread : m_threads) {
     if (!thread->Wait(waitMilliseconds)) {
-      LogSystem::Get().LogColored(Rgba::kYellow,
-                                  "Thread '%s' did not stop within %d ms; leaving it to finish.\n",
+      // Whatever shuts down next may be what the worker still uses: it is
+      // waited for, never left running.
+      LogSystem::Get().LogColored(Rgba::kYellow, "Thread '%s' did not stop within %d ms; waiting for it.\n",
                                   thread->GetName().c_str(), waitMilliseconds);
+      thread->Wait();
     }
   }
   m_threads.clear();

@@ -230,6 +230,49 @@ TEST_F(ArtifactsManagerTest, TooManyFragmentsSkipTheBlockWithItsFileAndLine) {
   EXPECT_NE(catalogue.GetFragment("Scarab_fragment_02"), nullptr);
 }
 
+// The catalogue holds at most 1000 artifacts and 4096 fragments in all
+// (each fragment registers three pictures): the artifact that passes a
+// limit is refused with its file and line, once, and the rest of the file
+// with it; a block that replaces a known artifact counts only its change.
+TEST_F(ArtifactsManagerTest, TheCatalogueHoldsALimitedNumberOfArtifactsAndFragmentsInAll) {
+  const auto many = [](int artifacts, int fragments, const std::string& prefix) {
+    std::string text;
+    for (int i = 0; i < artifacts; ++i) text += Block(prefix + std::to_string(i), fragments, "p");
+    return text;
+  };
+  const struct {
+    const char* what;
+    std::string text;
+    std::size_t artifacts;
+    std::size_t fragments;
+    const char* refusedLine;  // "" when nothing is refused
+  } cases[] = {
+      {"at both limits", many(41, 99, "B") + Block("Last", 37, "p") + many(958, 0, "A"), 1000, 4096, ""},
+      {"one artifact too many", many(1000, 1, "A") + Block("Over", 1) + Block("After", 1), 1000, 1000,
+       "line number 10001 in file 'Artifacts.txt'"},
+      {"fragments past the limit", many(41, 99, "A") + Block("Over", 99) + Block("Small", 1), 41, 4059,
+       "line number 411 in file 'Artifacts.txt'"},
+      {"a replacing block counts its change", many(41, 99, "A") + Block("A0", 2) + Block("Next", 99), 42, 4061, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    catalogue.Clear();
+    log.Mark();
+    LoadFile(c.text);
+    EXPECT_EQ(catalogue.GetArtifacts().size(), c.artifacts);
+    EXPECT_EQ(catalogue.GetFragmentNames().size(), c.fragments);
+    std::string errors;
+    for (const std::string& line : log.Errors()) errors += line + "\n";
+    if (!*c.refusedLine) {
+      EXPECT_EQ(errors, "");
+      continue;
+    }
+    EXPECT_NE(errors.find(c.refusedLine), std::string::npos) << errors;
+    EXPECT_NE(errors.find("Artifact 'Over'"), std::string::npos) << errors;
+    EXPECT_EQ(errors.find("Validation error"), errors.rfind("Validation error")) << "reported once: " << errors;
+  }
+}
+
 TEST_F(ArtifactsManagerTest, DataErrorsNameTheFileAndLine) {
   const std::string good = Block("Scarab", 2);
   std::string missing = Block("Chariot", 2, "chariot");

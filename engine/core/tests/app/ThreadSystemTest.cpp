@@ -85,25 +85,57 @@ TEST(ThreadSystemTest, ShutdownAsksEveryWorkerToStopAndJoinsIt) {
   EXPECT_EQ(threads.GetThreadCount(), 0u);
 }
 
-TEST(ThreadSystemTest, WorkerThatWillNotStopIsLoggedAndLeftToFinish) {
+// A worker that has not stopped after the bounded wait is logged and then
+// waited for: what shuts down after the thread system may be what it uses.
+TEST(ThreadSystemTest, WorkerThatWillNotStopInTimeIsLoggedAndWaitedFor) {
   ThreadSystem threads;
   threads.Startup();
   std::atomic<int> alive{0};
   std::atomic<bool> release{false};
   threads.StartThread(new Worker(alive, false, &release), 2, {}, "Stubborn");
-  threads.StopAllThreads(20);
-  EXPECT_EQ(threads.GetThreadCount(), 0u);
   LogSystem& log = LogSystem::Get();
-  bool warned = false;
-  for (int line = log.GetLastConsoleLine(); line >= log.GetFirstConsoleLine() && line > log.GetLastConsoleLine() - 5; --line) {
-    if (log.GetConsoleLineText(line).find("Thread 'Stubborn' did not stop") != std::string::npos) {
-      warned = true;
-      EXPECT_EQ(log.GetConsoleLineColor(line), Rgba::kYellow);
+  const int before = log.GetLastConsoleLine();
+  std::atomic<bool> returned{false};
+  std::thread stopper([&] {
+    threads.StopAllThreads(20);
+    returned = true;
+  });
+  auto warned = [&] {
+    for (int line = log.GetLastConsoleLine(); line > before && line >= log.GetFirstConsoleLine(); --line) {
+      if (log.GetConsoleLineText(line).find("Thread 'Stubborn' did not stop") != std::string::npos) {
+        EXPECT_EQ(log.GetConsoleLineColor(line), Rgba::kYellow);
+        return true;
+      }
     }
-  }
-  EXPECT_TRUE(warned);
+    return false;
+  };
+  EXPECT_TRUE(WaitUntil(warned));
+  EXPECT_FALSE(returned.load()) << "the stop waits for the worker";
+  EXPECT_EQ(alive.load(), 1);
   release = true;
-  EXPECT_TRUE(WaitUntil([&] { return alive.load() == 0; })) << "the body ended on its own";
+  stopper.join();
+  EXPECT_EQ(alive.load(), 0) << "the worker ended and was joined before the stop returned";
+  EXPECT_EQ(threads.GetThreadCount(), 0u);
+}
+
+// A body that stops from deep inside (ThrowIfStopRequested) ends like one
+// that returned: it is reaped, nothing is reported, the process goes on.
+TEST(ThreadSystemTest, ABodyThatThrowsItsStopEndsInOrder) {
+  class DeepWorker : public ThreadRunnable {
+   public:
+    void Run() override {
+      for (;;) {
+        ThreadRunnable::ThrowIfStopRequested();
+        std::this_thread::sleep_for(1ms);
+      }
+    }
+  };
+  ThreadSystem threads;
+  threads.Startup();
+  threads.StartThread(new DeepWorker, 2, {}, "Deep");
+  threads.BeginShutdown();
+  EXPECT_EQ(threads.GetThreadCount(), 0u);
+  EXPECT_NO_THROW(ThreadRunnable::ThrowIfStopRequested()) << "the main thread runs no runnable";
 }
 
 }  // namespace
