@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string>
 #include <system_error>
 
 namespace tesk::testing {
@@ -28,6 +29,17 @@ ResourceSample SampleResources(long frame) {
   // The iterator's own descriptor on the folder was counted too.
   if (sample.openDescriptors > 0) --sample.openDescriptors;
   return sample;
+}
+
+std::uint64_t PeakResidentBytesOf(int pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind("VmHWM:", 0) != 0) continue;
+    std::istringstream fields(line.substr(6));
+    std::uint64_t kib = 0;
+    if (fields >> kib) return kib * 1024;
+  }
+  return 0;
 }
 
 std::string CheckLevelledOff(const std::vector<ResourceSample>& samples, double tolerance) {

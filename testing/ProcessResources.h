@@ -24,6 +24,10 @@ struct ResourceSample {
 // cannot be read.
 ResourceSample SampleResources(long frame);
 
+// The most resident memory another process of ours has held so far (VmHWM
+// of /proc/<pid>/status); 0 when it cannot be read (the process has ended).
+std::uint64_t PeakResidentBytesOf(int pid);
+
 // "" when, from the first sample taken at or after the half-way frame of
 // the run (the last sample's frame) to the end, neither figure rose more
 // than `tolerance` (a fraction) above that sample's; else what grew, by how
