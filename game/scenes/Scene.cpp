@@ -356,7 +356,19 @@ void Scene::AddObject(std::unique_ptr<GameObject> object) {
 }
 
 void Scene::AddCollideable(std::unique_ptr<GameObjectCollideable> collideable) {
-  if (collideable) m_pendingCollideables.push_back(std::move(collideable));
+  if (!collideable) return;
+  if (m_collideables.size() + m_pendingCollideables.size() >= kMaxCollideables) {
+    if (!m_collideablesFullReported) {
+      LogSystem::Get().LogColored(Rgba::kRed,
+                                  "The scene holds %zu powerups and treasures already; more are not spawned until "
+                                  "some are gone.",
+                                  kMaxCollideables);
+    }
+    m_collideablesFullReported = true;
+    return;
+  }
+  m_collideablesFullReported = false;
+  m_pendingCollideables.push_back(std::move(collideable));
 }
 
 void Scene::AddFloatingText(const Vector2& position, const UnicodeString& text, const Rgba& tint) {

@@ -78,6 +78,11 @@ class Scene : public boost::signals2::trackable, public ShotSink, public Powerup
   // --- services for the modes ------------------------------------------------
   void AddProjectile(std::unique_ptr<SceneShot> shot) override;
   void AddObject(std::unique_ptr<GameObject> object);
+  // A scene holds at most kMaxCollideables powerups, treasures and coins
+  // (live and pending): one more is dropped with a red line (once until
+  // there is room again), so that no command or script can fill a frame
+  // with thousands of catches.
+  static constexpr std::size_t kMaxCollideables = 500;
   void AddCollideable(std::unique_ptr<GameObjectCollideable> collideable);
   void AddFloatingText(const Vector2& position, const UnicodeString& text, const Rgba& tint);
   // The same after expanding "#" keys.
@@ -180,6 +185,7 @@ class Scene : public boost::signals2::trackable, public ShotSink, public Powerup
   std::vector<std::unique_ptr<GameObject>> m_pendingObjects;
   std::vector<std::unique_ptr<GameObjectCollideable>> m_collideables;
   std::vector<std::unique_ptr<GameObjectCollideable>> m_pendingCollideables;
+  bool m_collideablesFullReported = false;
   std::vector<std::unique_ptr<SceneShot>> m_projectiles;
 };
 

@@ -1,7 +1,8 @@
 // The campaign map on the sample map, from memory: CalculateMap, which runs
 // on every refresh of the map (goal: under 1 ms), and one map frame, update
 // and draw into a recording renderer (goal: under 1 ms), with the sample
-// effects and animations loaded. Skipped with a
+// effects and animations loaded; and one map frame with many map effects
+// (goal: time linear in the effects, far under a second for 2000). Skipped with a
 // message when the built sample data holds no adventure map.
 
 #include <benchmark/benchmark.h>
@@ -20,8 +21,18 @@ namespace {
 // loaded.
 class SampleMap {
  public:
-  bool Load(std::string& why) {
+  bool Load(std::string& why, int extraEffects = 0) {
     if (!m_data.Load(why)) return false;
+    CampaignDataManager* data = GetCampaignDataManager();
+    for (int i = 0; data && i < extraEffects; ++i) {
+      MapEffectInfo effect;
+      effect.Name = "Extra" + std::to_string(i);
+      effect.EffectName = i % 2 ? "CampaignMap_Sand" : "CampaignMap_Clouds";
+      effect.Position = Vector2(static_cast<float>(i % 1300), static_cast<float>(i % 500));
+      effect.Velocity = Vector2(5.0f, 0.0f);
+      effect.Layer = i % 2;
+      data->AddMapEffect(effect);
+    }
     map = std::make_unique<CampaignMap>(m_data.MapName());
     if (!map->LoadMap()) {
       why = "the sample map '" + m_data.MapName() + "' could not be read";
@@ -69,6 +80,24 @@ void BM_SampleMapFrame(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_SampleMapFrame)->Unit(benchmark::kMicrosecond);
+
+void BM_MapFrameWithManyEffects(benchmark::State& state) {
+  SampleMap sample;
+  std::string why;
+  if (!sample.Load(why, static_cast<int>(state.range(0)))) {
+    state.SkipWithError(why.c_str());
+    return;
+  }
+  auto* renderer = static_cast<RecordingRenderer*>(GetRenderer());
+  for (auto _ : state) {
+    sample.map->Update(1.0f / 60.0f);
+    sample.map->UpdateSequence();
+    sample.map->Draw();
+    renderer->ClearCalls();
+  }
+  state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_MapFrameWithManyEffects)->Arg(250)->Arg(500)->Arg(1000)->Arg(2000)->Unit(benchmark::kMillisecond)->Complexity();
 
 }  // namespace
 }  // namespace tesk

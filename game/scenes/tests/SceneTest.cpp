@@ -513,6 +513,20 @@ TEST_F(SceneTest, LevelResultsCarrySecondsLastedUnsignedThenSigned) {
   }
 }
 
+// However many powerups a command or script gives at once, the scene holds
+// at most kMaxCollideables: the rest are dropped with one red line, and
+// once there is room again they are spawned (and reported) as before.
+TEST_F(SceneTest, ASceneHoldsALimitedNumberOfCatchables) {
+  NamedParams give;
+  give.Set("Name", std::string("Slow"));
+  for (int i = 0; i < 5000; ++i) EventSystem::Get().FireEvent("GivePowerup", &give);
+  EXPECT_EQ(scene->GetPendingCollideableCount(), Scene::kMaxCollideables);
+  const std::vector<std::string> errors = log.Errors();
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_NE(errors[0].find("holds 500 powerups and treasures already"), std::string::npos) << errors[0];
+  EXPECT_EQ(powerups.size(), 5000u) << "each was asked for";
+}
+
 TEST_F(SceneTest, PowerupEventsSpawnAtTheRightShooter) {
   // As the console command gives it: no player, the first shooter's, and
   // no error.
