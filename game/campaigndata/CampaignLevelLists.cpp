@@ -6,6 +6,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/NoCaseString.h"
+#include "engine/core/ThreadRunnable.h"
 #include "engine/core/engineCommon.h"
 #include "engine/data/GameDataParser.h"
 #include "game/campaigndata/AdventureProgressLink.h"
@@ -85,6 +86,8 @@ void CampaignDataManager::ParseLevels(ParseBuffer& buffer, const std::string& le
   for (char next = buffer.PeekChar(); next != '}'; next = buffer.PeekChar()) {
     // A file cut off inside the list must not read on without end.
     if (next == '\0') buffer.ThrowSyntaxError("The list of levels ends before its closing '}'.");
+    // Each name is a level file read: a loader asked to stop stops here.
+    ThreadRunnable::ThrowIfStopRequested();
     const int line = buffer.GetLineAt(buffer.GetPosition());
     const std::string levelName = buffer.ReadQuotedString();
     // The file's lists together: a level type may be listed in any number

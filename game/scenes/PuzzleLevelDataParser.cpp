@@ -5,6 +5,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/NoCaseString.h"
 #include "engine/core/ParseBuffer.h"
+#include "engine/core/ThreadRunnable.h"
 #include "engine/data/GameDataParser.h"
 #include "game/scenes/PuzzleLevelData.h"
 
@@ -51,6 +52,7 @@ bool PuzzleLevelDataParser::Parse(ParseBuffer& buffer) {
   unsigned int line = 1;
   try {
     while (!buffer.IsAtEnd()) {
+      ThreadRunnable::ThrowIfStopRequested();
       line = LineOf(buffer);
       const std::string key = buffer.ReadString();
       if (Is(key, "MapPath")) {

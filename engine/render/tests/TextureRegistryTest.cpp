@@ -10,6 +10,8 @@
 #include <thread>
 
 #include "engine/core/TeskException.h"
+#include "engine/core/Thread.h"
+#include "engine/core/ThreadRunnable.h"
 #include "engine/image/Image.h"
 #include "engine/core/console/InternalCommand.h"
 #include "engine/core/ParseBuffer.h"
@@ -162,6 +164,39 @@ TEST_F(TextureRegistry, ChannelProtocol) {
 // A level loaded again (a restart, the same map once more) asks its map's
 // picture to be decoded ahead while the picture is still on the device: no
 // copy of the pixels is decoded and kept beside it.
+// A loader thread asked to stop (the game quits while a screen's pictures
+// are decoded) decodes no further picture; the channel is given back.
+TEST_F(TextureRegistry, ALoaderAskedToStopDecodesNoMorePictures) {
+    files.Put("gfx/a.png", imagetests::RgbPng(2, 2, 1, 2, 3));
+    files.Put("gfx/b.png", imagetests::RgbPng(2, 2, 4, 5, 6));
+    registry.SetLoadingChannel(1);
+    RecordingTexture* a = Get("gfx/a");
+    RecordingTexture* b = Get("gfx/b");
+    class Loader : public ThreadRunnable {
+    public:
+        explicit Loader(TextureManager& registry) : m_registry(registry) {}
+        void Run() override {
+            RequestStop();
+            m_registry.LoadChannelImages();
+        }
+        TextureManager& m_registry;
+    } loader(registry);
+    ThreadImplementation threads;
+    std::unique_ptr<Thread> thread = threads.CreateThread(loader, {}, "Loader");
+    ASSERT_TRUE(thread->Start());
+    ASSERT_TRUE(thread->Wait());
+    EXPECT_FALSE(a->HasImageData());
+    EXPECT_FALSE(b->HasImageData());
+    EXPECT_EQ(registry.GetCurrentChannel(), 0u);
+    // The main thread is no loader: it decodes them.
+    registry.SetLoadingChannel(1);
+    Get("gfx/a");
+    Get("gfx/b");
+    registry.LoadChannelImages();
+    EXPECT_TRUE(a->HasImageData());
+    EXPECT_TRUE(b->HasImageData());
+}
+
 TEST_F(TextureRegistry, APictureOnTheDeviceIsNotDecodedAgain) {
     files.Put("gfx/back.png", imagetests::RgbPng(4, 4, 7, 8, 9));
     for (int load = 0; load < 2; ++load) {

@@ -5,6 +5,7 @@
 #include <mutex>
 #include <vector>
 
+#include "engine/core/ThreadRunnable.h"
 #include "engine/core/Assert.h"
 #include "engine/core/EventSystem.h"
 #include "engine/core/Log.h"
@@ -213,6 +214,8 @@ void TextureManager::LoadChannelImages() {
     }
     LogSystem::Get().LogLevel(0x40000000, "Loading all registered texture images for channel %u...", channel);
     for (Texture* t : wanted) {
+        // A loader thread asked to stop (the game quits) leaves the rest.
+        if (const ThreadRunnable* loader = ThreadRunnable::GetCurrent(); loader && loader->IsStopRequested()) break;
         // The main thread may have put it on the device meanwhile.
         std::lock_guard<std::recursive_mutex> hold(t->m_lock);
         if (!t->m_onDevice) t->LoadImageDataLocked();

@@ -78,6 +78,7 @@ public:
 
     // The channel protocol (see above).
     void SetLoadingChannel(std::uint32_t channel);
+    // On a loader thread asked to stop, decodes no further picture.
     void LoadChannelImages();
     void CommitRegisteredTextures();
     void TagWithCurrentChannel(Texture* texture);
