@@ -246,7 +246,10 @@ class CampaignDataManager : public SubsystemImplementation {
   // key was missing); a declined one throws out of the reader, keeping what
   // was read before. "CampaignMapInfo.txt" appends regions, cities, path
   // sections, paths, sun discs, canopic jars, thieves and both connection
-  // lists; "CampaignMapEffectInfo.txt" appends map effects.
+  // lists; "CampaignMapEffectInfo.txt" appends map effects, at most
+  // kMaxMapEffects in all (the first one more is reported with its file and
+  // line, and it and the rest are skipped).
+  static constexpr std::size_t kMaxMapEffects = 100;
   void ParseCampaignMapInfo(const TeskPath& path);
   void ParseCampaignMapEffectFile(const TeskPath& path);
   // One block each, from the buffer just after the block's keyword.
@@ -285,6 +288,7 @@ class CampaignDataManager : public SubsystemImplementation {
   std::map<NoCaseString, TutorialInfo> m_tutorials;
   std::map<NoCaseString, MapHelpInfo> m_mapHelp;
   std::vector<MapEffectInfo> m_mapEffects;
+  bool m_mapEffectsFullReported = false;  // in the file being read
   std::string m_startingCity;
 
   mutable std::mutex m_recentLevelsLock;

@@ -19,14 +19,28 @@ namespace tesk {
 void CampaignDataManager::ParseCampaignMapEffectFile(const TeskPath& path) {
   const PlatformFileSystem* fs = GetFileSystem();
   if (!fs || !fs->DoesFileExist(path)) return;
+  m_mapEffectsFullReported = false;
   GameDataParser parser(path);
   parser.AddBlockHandler("MapEffect", [this](ParseBuffer& buffer) { ParseCampaignMapEffect(buffer); });
   parser.Parse();
 }
 
 void CampaignDataManager::ParseCampaignMapEffect(ParseBuffer& buffer) {
+  const int line = buffer.GetLineNumber();
   MapEffectInfo effect;
   effect.Name = ReadBlockName(buffer);
+  if (m_mapEffects.size() >= kMaxMapEffects) {
+    // Each effect plays and is drawn in every frame of the map.
+    if (!m_mapEffectsFullReported) {
+      LogSystem::Get().LogColored(Rgba::kRed,
+                                  "Validation error occured on line number %d in file '%s': \nMap effect '%s' is one "
+                                  "more than the %zu a map may play; it and the map effects after it are skipped.\n",
+                                  line, buffer.GetName().c_str(), effect.Name.c_str(), kMaxMapEffects);
+      m_mapEffectsFullReported = true;
+    }
+    buffer.SkipBlock();
+    return;
+  }
   std::string layer;
   GameDataParser block(buffer);
   block.AddRequiredKey("EffectName", effect.EffectName);

@@ -479,6 +479,22 @@ TEST_F(CampaignMapFilesTest, MapEffectsTakeTheirLayerFromTheWordInAnyCase) {
                                       "CampaignMapEffectInfo.txt."));
 }
 
+// Every map effect plays and is drawn in each frame of the map: a file of
+// thousands keeps the first 100, and the first one more is reported once
+// with its file and line.
+TEST_F(CampaignMapFilesTest, AMapPlaysALimitedNumberOfEffects) {
+  std::string text;
+  for (int i = 0; i < 2000; ++i) {
+    text += "MapEffect Fx" + std::to_string(i) + "\n{ EffectName Clouds Position (1, 2) Velocity (3, 4) Layer Above }\n";
+  }
+  ReadEffects(text);
+  ASSERT_EQ(campaign.GetMapEffects().size(), CampaignDataManager::kMaxMapEffects);
+  EXPECT_EQ(campaign.GetMapEffects().back().Name, "Fx99");
+  EXPECT_EQ(ErrorsWith("line number 201 in file '" + std::string(kEffectFile) + "'"), 1) << log.All();
+  EXPECT_EQ(ErrorsWith("Map effect 'Fx100' is one more than the 100"), 1) << log.All();
+  EXPECT_EQ(boxes, 0);
+}
+
 TEST_F(CampaignMapFilesTest, AnEffectFileWithoutEffectsGivesNoneAndNoMessage) {
   ReadEffects("// nothing drifts here\n");
   EXPECT_TRUE(campaign.GetMapEffects().empty());
