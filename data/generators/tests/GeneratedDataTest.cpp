@@ -218,6 +218,68 @@ TEST(GeneratedData, TheSamplePicturesReadBackInTheirFormats) {
     EXPECT_LT(fs::file_size(folder.Path() / "gfx/backgrounds/river.tga"), 256u * 128u * 4u / 2);
 }
 
+// The artifact minigame tells a locked piece from a loose one by their
+// pictures alone: a locked piece shows the artifact's own colours (never
+// darker: a greyed piece looks set aside, not set), a loose piece has a
+// rim along its edges that the locked one lacks, even where it lies next
+// to its place, and both cover the same texels.
+TEST(GeneratedData, ALockedArtifactPieceShowsTheArtifactAndALooseOneADarkRim) {
+    tesk::testing::TempFolder folder;
+    bool ran = false;
+    for (const auto& program : Generators()) {
+        if (fs::path(program[0]).filename() == "gen_artifacts") {
+            ASSERT_EQ(RunGenerator(program, folder.Path().string()), 0) << program[0];
+            ran = true;
+        }
+    }
+    if (!ran) GTEST_SKIP() << "gen_artifacts is not listed";
+    auto decode = [](const fs::path& file, tesk::ImageData& image) {
+        const std::string bytes = tesk::testing::ReadWholeFile(file);
+        auto codec = tesk::Factory<tesk::ImageDataLoadSave>::Create("png");
+        return !bytes.empty() &&
+               codec->Decode(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), file.string(), image) &&
+               image.GetDataType() == tesk::IMAGE_DATA_RGBA;
+    };
+    auto texel = [](const tesk::ImageData& image, int x, int y) {
+        return image.GetPixels().data() + (static_cast<std::size_t>(y) * image.GetWidth() + x) * 4;
+    };
+    auto light = [](const std::uint8_t* p) { return 0.299 * p[0] + 0.587 * p[1] + 0.114 * p[2]; };
+    const fs::path artifacts = folder.Path() / "gfx" / "artifacts";
+    int pieces = 0;
+    for (const auto& entry : fs::directory_iterator(artifacts)) {
+        const std::string name = entry.path().stem().string();
+        const std::size_t layerAt = name.find("_layer_");
+        if (layerAt == std::string::npos || name.size() != layerAt + 9) continue;  // "<prefix>_layer_NN"
+        ++pieces;
+        tesk::ImageData loose, locked, whole;
+        ASSERT_TRUE(decode(entry.path(), loose)) << name;
+        ASSERT_TRUE(decode(artifacts / (name + "_locked.png"), locked)) << name;
+        ASSERT_TRUE(decode(artifacts / (name.substr(0, layerAt) + ".png"), whole)) << name;
+        ASSERT_EQ(locked.GetWidth(), loose.GetWidth()) << name;
+        ASSERT_EQ(locked.GetHeight(), loose.GetHeight()) << name;
+        const int w = loose.GetWidth(), h = loose.GetHeight();
+        auto covered = [&](int x, int y) { return x >= 0 && y >= 0 && x < w && y < h && texel(loose, x, y)[3] != 0; };
+        double lockedLight = 0, wholeLight = 0, edgeDifference = 0;
+        int opaque = 0, edge = 0;
+        for (int y = 0; y < h; ++y) {
+            for (int x = 0; x < w; ++x) {
+                ASSERT_EQ(texel(locked, x, y)[3], texel(loose, x, y)[3]) << name << " at " << x << "," << y;
+                if (!covered(x, y)) continue;
+                ++opaque;
+                lockedLight += light(texel(locked, x, y));
+                wholeLight += light(texel(whole, x, y));
+                if (covered(x - 1, y) && covered(x + 1, y) && covered(x, y - 1) && covered(x, y + 1)) continue;
+                ++edge;
+                edgeDifference += std::abs(light(texel(locked, x, y)) - light(texel(loose, x, y)));
+            }
+        }
+        ASSERT_GT(opaque, 0) << name;
+        EXPECT_GE(lockedLight / opaque, wholeLight / opaque) << name << ": the locked piece is darker than the artifact";
+        EXPECT_GE(edgeDifference / edge, 60.0) << name << ": the loose piece's edge looks as the locked one's";
+    }
+    EXPECT_GE(pieces, 2);
+}
+
 // Every map folder's thumbnail is its background reduced: a small JPEG that
 // reads back, with the background's colours (its mean colour within a few
 // steps, the same bright and dark halves).
