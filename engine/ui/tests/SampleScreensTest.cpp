@@ -401,6 +401,37 @@ TEST_F(SampleScreenBoxes, MenuButtonsWithTheirEdgesStayOnTheirParchmentAndApart)
   EXPECT_GT(buttons, 20);
 }
 
+// The map places its help window 5 units inside the visible area's right
+// edge. Its style draws the border outside the window's box, pieces at
+// their pixel size: the right edge and the corners beside it are at most 5
+// pixels wide, or the border is cut off at the window's edge.
+TEST_F(SampleScreenBoxes, TheMapHelpWindowsBorderFitsItsMarginInsideTheVisibleArea) {
+  ReadScreens();
+  UIScreen* hud = Screen("CampaignMapHud");
+  ASSERT_NE(hud, nullptr);
+  UIWidget* help = hud->FindWidget("MapHelp");
+  ASSERT_TRUE(help && help->GetStyle() && help->GetStyle()->GetWidgetStyle());
+  const std::string styleName = help->GetStyle()->GetWidgetStyle()->GetName();
+  std::istringstream styles(Read(data / "UIStyles.txt"));
+  bool inStyle = false;
+  int pieces = 0;
+  for (std::string line; std::getline(styles, line);) {
+    std::istringstream words(line);
+    std::string first, second;
+    words >> first >> second;
+    if (first == "WidgetStyle") inStyle = second == styleName;
+    if (!inStyle || (first != "Right" && first != "TopRightCorner" && first != "BottomRightCorner")) continue;
+    std::string picture;
+    for (std::string word; words >> word;) picture = word;
+    if (picture.size() > 1 && picture.front() == '"') picture = picture.substr(1, picture.size() - 2);
+    const auto [width, height] = PictureSize(picture, {-1.0f, -1.0f});
+    if (width < 0.0f) GTEST_SKIP() << "the sample pictures have not been generated";
+    EXPECT_LE(width, 5.0f) << styleName << " " << first << " " << picture;
+    ++pieces;
+  }
+  EXPECT_GE(pieces, 1) << styleName;
+}
+
 // A window narrower than the canvas shows its full height and crops the
 // sides; the narrowest common one, 5:4, shows 512 x 1.25 = 640 units across,
 // from x = 135 to 775. Every button and text of the player's screens, pill
