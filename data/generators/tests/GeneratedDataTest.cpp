@@ -273,8 +273,9 @@ std::vector<TextBox> HudTexts(const fs::path& file, const std::string& screen) {
 // No track of a mode's map, 12 units to either side (most of a ball's
 // radius: the boxes are wider than their texts), runs under one of its
 // display's texts; in a battle neither does the rival's shooter,
-// which roams the whole width at a tenth of the field's height (51.2), its
-// body reaching 32 units above and below.
+// which roams the whole width at a tenth of the height of the level's play
+// field, its margins included (-25 + 0.1 * 562 = 31.2), its body reaching
+// 32 units above and below.
 TEST(GeneratedData, NoTrackNorTheRivalPassesUnderTheDisplaysTexts) {
     const fs::path data = BinaryDir() / "bin" / "data";
     if (!fs::exists(data / "maps")) GTEST_SKIP() << "no built data folder";
@@ -311,7 +312,7 @@ TEST(GeneratedData, NoTrackNorTheRivalPassesUnderTheDisplaysTexts) {
         }
         if (std::string(m.hud) == "Battle_Hud") {
             for (const TextBox& t : texts) {
-                EXPECT_FALSE(t.y1 > 51.2f - 32.0f && t.y0 < 51.2f + 32.0f) << "the rival's shooter passes over " << t.name;
+                EXPECT_FALSE(t.y1 > 31.2f - 32.0f && t.y0 < 31.2f + 32.0f) << "the rival's shooter passes over " << t.name;
             }
         }
     }
