@@ -81,6 +81,8 @@ class UIScreen : public UIListener {
   UIWidget* GetSelectedWidget() const { return m_selectedWidget; }
   UIWidget* GetHighlightedWidget() const { return m_highlightedWidget; }
   UIWidget* GetDefaultWidget() const { return m_defaultWidget; }
+  // The widget selected when the screen is pushed (null: the fallback).
+  void SetDefaultWidget(UIWidget* widget) { m_defaultWidget = widget; }
   void UpdateHighlightFromCursor(const Vector2& point);
   // One highlight at a time, that of the device used last: once the pointer
   // moves, the widget under it shows the highlight and takes the selection
