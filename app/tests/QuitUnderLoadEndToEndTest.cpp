@@ -209,5 +209,29 @@ TEST_F(QuitUnderLoadEndToEnd, AQuitOnAnOverfullAdventureMapEndsTheGameInOrder) {
   }
 }
 
+// Quit in a level after a script gave 5,000 powerups at once: the scene
+// keeps 500 of them, and the frames that follow leave the request time to
+// be acted on.
+TEST_F(QuitUnderLoadEndToEnd, AQuitAfterThousandsOfPowerupsEndsTheGameInOrder) {
+  const fs::path copy = GameCopy("powerups", {{"give.cfg", Repeat(5000, [](int i) {
+                                                 return std::string(i % 2 ? "GivePowerup Slow\n" : "GivePowerup Reverse\n");
+                                               })}});
+  DrivenGame game(copy,
+                  DrivenGame::WithStackKey({"-PlayCinematics", "0", "-bind", "F6", "exec give", "-Load", "Vale01",
+                                            "classic", "medium"}),
+                  folder, "powerups.txt");
+  ASSERT_TRUE(game.WaitForOutput("Finished starting up", 1, DrivenGame::kPatience)) << game.Output();
+  ASSERT_TRUE(game.FindWindow()) << game.Output();
+  ASSERT_TRUE(game.WaitForStack({"Playing", "Classic_Hud", "HowToPlayClassic"})) << game.LastStack();
+  game.Keys("Return");
+  ASSERT_TRUE(game.WaitForStack({"Playing", "Classic_Hud"})) << game.LastStack();
+  ASSERT_TRUE(game.PressAndWaitFor("F6", "powerups and treasures already")) << game.Output();
+  // A few frames with the catches under way.
+  for (int report = 0; report < 5; ++report) ASSERT_TRUE(game.Stack()) << game.Output();
+  std::uint64_t peak = 0;
+  ASSERT_TRUE(QuitAndFollow(game, peak)) << game.Output();
+  ExpectEndedInOrder(game, peak);
+}
+
 }  // namespace
 }  // namespace tesk::testing
