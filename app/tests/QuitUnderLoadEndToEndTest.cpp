@@ -24,6 +24,7 @@
 
 #include "testing/DrivenGame.h"
 #include "testing/ProcessResources.h"
+#include "testing/Sanitizers.h"
 
 namespace tesk::testing {
 namespace {
@@ -31,7 +32,9 @@ namespace {
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
-constexpr std::uint64_t kMemoryLimit = std::uint64_t{1} << 30;
+// Under the address sanitizer (its shadow memory and the quarantine of
+// freed blocks) a run holds about three times as much.
+constexpr std::uint64_t kMemoryLimit = std::uint64_t{ZEMTI_ADDRESS_SANITIZER ? 3 : 1} << 30;
 
 class QuitUnderLoadEndToEnd : public DrivenGameTest {
  protected:
