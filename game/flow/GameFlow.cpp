@@ -45,6 +45,9 @@ class MenuLoader : public ThreadRunnable {
         textures->GetTexture(TeskPath("GameDataPath", "gfx/ui/menu_backdrop"));
         textures->LoadChannelImages();
       }
+    } catch (const StopRequestedException&) {
+      // The game quits: nothing failed.
+      succeeded = false;
     } catch (const std::exception& error) {
       LogSystem::Get().LogColored(Rgba::kRed, "Loading the menus failed: %s\n", error.what());
       succeeded = false;

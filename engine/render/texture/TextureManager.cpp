@@ -5,11 +5,11 @@
 #include <mutex>
 #include <vector>
 
-#include "engine/core/ThreadRunnable.h"
 #include "engine/core/Assert.h"
 #include "engine/core/EventSystem.h"
 #include "engine/core/Log.h"
 #include "engine/core/NamedParams.h"
+#include "engine/core/ThreadRunnable.h"
 #include "engine/data/GameDataParser.h"
 #include "engine/files/PlatformFileSystem.h"
 #include "engine/files/TeskFile.h"
