@@ -1,18 +1,11 @@
 // The campaign map's frame and input: drifting effects wrapping round the
 // map, the pointer following the mouse only while the system cursor is
 // hidden, the view scrolled after the pointer, and which clicks are taken.
-#include "engine/core/console/CommandSystem.h"
 #include "engine/core/console/GameVar.h"
-#include "engine/core/console/GameVarManager.h"
-#include "engine/core/console/InternalCommand.h"
-#include "engine/platform/cursor/CursorSubsystem.h"
-#include "engine/platform/cursor/PlatformCursorSystem.h"
-#include "engine/platform/time/Clock.h"
-#include "engine/ui/GameUI.h"
-#include "engine/ui/UIScreen.h"
 #include "engine/platform/input/InputCodes.h"
 #include "engine/platform/input/InputEvent.h"
 #include "game/campaignmap/tests/CampaignMapTestSupport.h"
+#include "game/campaignmap/tests/TestScreenStack.h"
 #include "game/playfield/Map.h"
 
 namespace tesk {
@@ -162,18 +155,8 @@ screen CampaignMapCity { widget Button Travel { mins 280 345 size 170 44 } }
 screen ArtifactScryerTutorial { widget Button Ok { mins 370 300 size 170 44 } }
 )";
   void SetUp() override {
-    InternalCommand::ResetGlobalRegistrationForTesting();
-    GameVarManager::SetCommandLineSource([] { return std::vector<std::string>(); });
-    vars = std::make_unique<GameVarManager>();
-    commands = std::make_unique<CommandSystem>();
-    vars->Startup();
-    commands->Startup();
-    GetCursorSubsystem().Create();
-    GetCursorSubsystem().StartupSubsystem();
-    ui = std::make_unique<GameUI>();
-    ui->Startup();
-    ui->BuildScreensFromTexts({{"UIScreens/map.txt", kScreens}});
-    ui->SetScreensBuilt();
+    screens = std::make_unique<TestScreenStack>(kScreens);
+    ui = screens->ui.get();
     LoadedMap("Zemti");
     map->GetScryer()->SetInputSource([this] {
       return Scryer::PointerInput{pointer.delta, GetCursorSystem()->IsCursorVisible()};
@@ -185,32 +168,11 @@ screen ArtifactScryerTutorial { widget Button Ok { mins 370 300 size 170 44 } }
   }
   void TearDown() override {
     map.reset();
-    ui->BeginShutdown();
-    ui->Shutdown();
-    ui.reset();
-    GetCursorSubsystem().ShutdownSubsystem();
-    GetCursorSubsystem().Destroy();
-    commands->Shutdown();
-    vars->Shutdown();
-    commands.reset();
-    vars.reset();
-    GameVarManager::SetCommandLineSource({});
-    InternalCommand::ResetGlobalRegistrationForTesting();
+    screens.reset();
   }
-  void StepScreens() {
-    for (int i = 0; i < 10; ++i) {
-      ui->GetUIClock()->Update(0.1);
-      ui->Update();
-    }
-  }
-  void Push(const char* screen) {
-    ui->PushDialog(screen);
-    StepScreens();
-  }
-  void Pop() {
-    ui->PopDialogs(1);
-    StepScreens();
-  }
+  void StepScreens() { screens->Settle(); }
+  void Push(const char* screen) { screens->Push(screen); }
+  void Pop() { screens->Pop(); }
   bool CursorShown() const { return GetCursorSystem()->IsCursorVisible(); }
   // One frame of mouse motion: how far the scryer went.
   Vector2 Moved(const Vector2& delta) {
@@ -229,9 +191,8 @@ screen ArtifactScryerTutorial { widget Button Ok { mins 370 300 size 170 44 } }
     return false;
   }
 
-  std::unique_ptr<GameVarManager> vars;
-  std::unique_ptr<CommandSystem> commands;
-  std::unique_ptr<GameUI> ui;
+  std::unique_ptr<TestScreenStack> screens;
+  GameUI* ui = nullptr;
 };
 
 TEST_F(CampaignMapPointerTest, APanelOverTheMapHasTheSystemCursorAndTheMapHoldsStill) {
