@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
+#include <iterator>
 #include <vector>
 
 #include "compat/d3d8/D3D8.h"
@@ -145,6 +146,68 @@ TEST_F(DeviceTest, TexturedTriangleModulatesAndAddsSpecular) {
     EXPECT_NEAR(int(p >> 16), 128, 2);           // 128 x 1.0 + 0
     EXPECT_NEAR(int((p >> 8) & 0xFF), 100, 2);   // 200 x 0.5 + 0
     EXPECT_NEAR(int(p & 0xFF), 100, 2);          // 0 x 1.0 + 100
+    m_device->SetTexture(0, nullptr);
+    texture->Release();
+}
+
+TEST_F(DeviceTest, StageOperationsCombineTheTextureAndTheDiffuseColourOfEachDraw) {
+    // A texel (200, 100, 0) at alpha 128 and a diffuse colour (128, 255, 64),
+    // opaque; each result is blended over black, so it shows its alpha too.
+    IDirect3DTexture8* texture = nullptr;
+    ASSERT_EQ(m_device->CreateTexture(1, 1, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture), D3D_OK);
+    D3DLOCKED_RECT locked;
+    ASSERT_EQ(texture->LockRect(0, &locked, nullptr, 0), D3D_OK);
+    *static_cast<std::uint32_t*>(locked.pBits) = D3DCOLOR_ARGB(128, 200, 100, 0);
+    texture->UnlockRect(0);
+    const D3DCOLOR diffuse = D3DCOLOR_ARGB(255, 128, 255, 64);
+    const struct {
+        bool textured;
+        std::uint32_t colourOp, alphaOp;
+        std::uint32_t expected;   // 0xRRGGBB
+    } cases[] = {
+        {true, D3DTOP_MODULATE, D3DTOP_MODULATE, 0x323200u},     // (100, 100, 0) at half alpha
+        {true, D3DTOP_SELECTARG1, D3DTOP_SELECTARG2, 0xC86400u},  // the texel, opaque
+        {true, D3DTOP_SELECTARG2, D3DTOP_MODULATE, 0x408020u},    // the diffuse colour at half alpha
+        {true, D3DTOP_ADD, D3DTOP_SELECTARG1, 0x808020u},         // (255, 255, 64) at half alpha
+        {false, D3DTOP_MODULATE, D3DTOP_MODULATE, 0x80FF40u},     // no texture: the diffuse colour
+        {false, D3DTOP_SELECTARG1, D3DTOP_SELECTARG1, 0xFFFFFFu}, // no texture reads as white
+    };
+    m_device->SetVertexShader(D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFVF_SPECULAR | D3DFVF_TEX1);
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const auto& c = cases[i];
+        m_device->SetTexture(0, c.textured ? texture : nullptr);
+        m_device->SetTextureStageState(0, D3DTSS_COLOROP, c.colourOp);
+        m_device->SetTextureStageState(0, D3DTSS_ALPHAOP, c.alphaOp);
+        const float x = 8.0f * static_cast<float>(i);
+        const TexturedVertex v[4] = {{x, 0, 0, diffuse, 0, 0, 0}, {x + 8, 0, 0, diffuse, 0, 1, 0},
+                                     {x + 8, 8, 0, diffuse, 0, 1, 1}, {x, 8, 0, diffuse, 0, 0, 1}};
+        ASSERT_EQ(m_device->DrawPrimitiveUP(D3DPT_TRIANGLEFAN, 2, v, sizeof(TexturedVertex)), D3D_OK);
+    }
+    // Two draws of one batch (stage 1 is not a state the batch is cut at):
+    // only the second adds its specular colour.
+    m_device->SetTexture(0, texture);
+    m_device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+    m_device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG2);
+    const D3DCOLOR add = D3DCOLOR_ARGB(0, 0, 0, 100);
+    for (int k = 0; k < 2; ++k) {
+        m_device->SetTextureStageState(1, D3DTSS_COLOROP, k == 0 ? D3DTOP_DISABLE : D3DTOP_ADD);
+        const float x = 8.0f * static_cast<float>(k);
+        const TexturedVertex v[4] = {{x, 16, 0, diffuse, add, 0, 0}, {x + 8, 16, 0, diffuse, add, 1, 0},
+                                     {x + 8, 24, 0, diffuse, add, 1, 1}, {x, 24, 0, diffuse, add, 0, 1}};
+        ASSERT_EQ(m_device->DrawPrimitiveUP(D3DPT_TRIANGLEFAN, 2, v, sizeof(TexturedVertex)), D3D_OK);
+    }
+    m_device->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_DISABLE);
+    m_device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
+    m_device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
+    const auto px = Read();
+    auto expectNear = [&](int x, int y, std::uint32_t expected, const char* what) {
+        const std::uint32_t p = Pixel(px, x, y);
+        for (int shift : {16, 8, 0})
+            EXPECT_NEAR(int((p >> shift) & 0xFF), int((expected >> shift) & 0xFF), 2) << what << " at " << x;
+    };
+    for (std::size_t i = 0; i < std::size(cases); ++i) expectNear(8 * static_cast<int>(i) + 4, 4, cases[i].expected, "case");
+    expectNear(4, 20, 0xC86400u, "without the add");
+    expectNear(12, 20, 0xC86464u, "with the add");
     m_device->SetTexture(0, nullptr);
     texture->Release();
 }
