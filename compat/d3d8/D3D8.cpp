@@ -248,6 +248,17 @@ GLenum GlBlend(std::uint32_t b) {
     }
 }
 
+// Whether a blend reads the target: not when it is off, nor when it gives
+// the source colour itself (source factor one, destination zero; or source
+// alpha and its inverse where every source alpha is 1).
+bool BlendReadsTarget(bool enabled, std::uint32_t source, std::uint32_t destination, bool opaqueSource) {
+    if (!enabled) return false;
+    if (source == D3DBLEND_ONE && destination == D3DBLEND_ZERO) return false;
+    const bool sourceIsOne = source == D3DBLEND_ONE || (opaqueSource && source == D3DBLEND_SRCALPHA);
+    const bool destinationIsZero = destination == D3DBLEND_ZERO || (opaqueSource && destination == D3DBLEND_INVSRCALPHA);
+    return !(sourceIsOne && destinationIsZero);
+}
+
 GLenum GlCompare(std::uint32_t c) {
     switch (c) {
         case D3DCMP_NEVER: return GL_NEVER;
@@ -449,6 +460,8 @@ struct IDirect3DDevice8::State {
     std::vector<std::uint32_t> indices;   // the gathered primitives, as lists
     BatchClass batch = kNone;
     bool batchSpecular = false;   // a draw of the batch adds its specular colour
+    bool batchOpaque = false;     // every draw of the batch writes alpha 1 (WritesOpaque)
+    double batchPixels = 0;       // counted pixels of the batch's draws
     std::vector<IDirect3DSwapChain8*> swapChains;
     std::vector<IDirect3DTexture8*> textures;   // live textures made by the device
     LossForTesting loss = LossForTesting::None;
@@ -669,6 +682,13 @@ void IDirect3DTexture8::Upload() {
         case D3DFMT_A8L8: {
             const UploadFormat u = UploadFormatOf(m_format);
             glTexImage2D(GL_TEXTURE_2D, 0, u.internal, w, h, 0, u.format, u.type, m_bits.data());
+            if (m_format == D3DFMT_A8R8G8B8) {
+                FindOpaqueRectangle(m_bits.data(), 4, 3);
+            } else if (m_format == D3DFMT_A8L8) {
+                FindOpaqueRectangle(m_bits.data(), 2, 1);
+            } else {
+                FindOpaqueRectangle(nullptr, 0, -1);   // no alpha: all opaque
+            }
             break;
         }
         case D3DFMT_DXT1:
@@ -681,8 +701,10 @@ void IDirect3DTexture8::Upload() {
                                                                    : IMAGE_DATA_DXT5;
                 const std::vector<std::uint8_t> rgba = DecodeDxt(m_bits.data(), m_bits.size(), type, m_width, m_height);
                 glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+                FindOpaqueRectangle(rgba.data(), 4, 3);
                 break;
             }
+            m_opaqueWidth = m_opaqueHeight = 0;   // blocks on the device: not looked into
             const GLenum internal = m_format == D3DFMT_DXT1   ? GL_COMPRESSED_RGBA_S3TC_DXT1_EXT
                                     : m_format == D3DFMT_DXT3 ? GL_COMPRESSED_RGBA_S3TC_DXT3_EXT
                                                               : GL_COMPRESSED_RGBA_S3TC_DXT5_EXT;
@@ -693,6 +715,28 @@ void IDirect3DTexture8::Upload() {
         default: return;
     }
     if (m_levels > 1) glGenerateMipmap(GL_TEXTURE_2D);
+}
+
+void IDirect3DTexture8::FindOpaqueRectangle(const std::uint8_t* pixels, std::uint32_t bytesPerTexel, int alphaByte) {
+    if (alphaByte < 0) {
+        m_opaqueWidth = m_width;
+        m_opaqueHeight = m_height;
+        return;
+    }
+    const std::size_t pitch = static_cast<std::size_t>(m_width) * bytesPerTexel;
+    auto run = [&](std::uint32_t y, std::uint32_t limit) {
+        const std::uint8_t* alpha = pixels + y * pitch + alphaByte;
+        std::uint32_t x = 0;
+        while (x < limit && alpha[x * bytesPerTexel] == 255) ++x;
+        return x;
+    };
+    // As wide as the first row's opaque run, as high as the rows that are
+    // opaque across that width.
+    m_opaqueWidth = run(0, m_width);
+    m_opaqueHeight = 0;
+    while (m_opaqueWidth > 0 && m_opaqueHeight < m_height && run(m_opaqueHeight, m_opaqueWidth) == m_opaqueWidth)
+        ++m_opaqueHeight;
+    if (m_opaqueHeight == 0) m_opaqueWidth = 0;
 }
 
 HRESULT IDirect3DTexture8::GetSurfaceLevel(std::uint32_t level, IDirect3DSurface8** surface) {
@@ -1104,6 +1148,7 @@ HRESULT IDirect3DDevice8::DrawPrimitiveUP(D3DPRIMITIVETYPE type, std::uint32_t p
     auto& out = s.vertices;
     auto& idx = s.indices;
     const auto base = static_cast<std::uint32_t>(out.size());
+    if (base == 0) s.batchOpaque = true;
     for (std::uint32_t i = 0; i < count; ++i) out.push_back(read(i));
     switch (type) {
         case D3DPT_TRIANGLEFAN:
@@ -1122,8 +1167,47 @@ HRESULT IDirect3DDevice8::DrawPrimitiveUP(D3DPRIMITIVETYPE type, std::uint32_t p
             for (std::uint32_t i = 0; i < count; ++i) idx.push_back(base + i);
             break;
     }
+    s.batchOpaque = s.batchOpaque && cls == kTriangles && WritesOpaque(base);
     if (s.counting) CountPrimitive(base);
     return D3D_OK;
+}
+
+bool IDirect3DDevice8::WritesOpaque(std::size_t firstVertex) const {
+    const State& s = *m_state;
+    bool diffuseOpaque = true;
+    float uMin = 1e30f, uMax = -1e30f, vMin = 1e30f, vMax = -1e30f;
+    for (std::size_t i = firstVertex; i < s.vertices.size(); ++i) {
+        const GlVertex& v = s.vertices[i];
+        diffuseOpaque = diffuseOpaque && (v.diffuse >> 24) == 255u;
+        uMin = std::min(uMin, v.u), uMax = std::max(uMax, v.u);
+        vMin = std::min(vMin, v.v), vMax = std::max(vMax, v.v);
+    }
+    const IDirect3DTexture8* t = s.texture && s.texture->GetGlName() ? s.texture : nullptr;
+    bool textureOpaque = true;
+    if (t) {
+        const std::uint32_t* st = s.stageStates[0];
+        const bool mips = t->GetLevelCount() > 1 && st[D3DTSS_MIPFILTER] != D3DTEXF_NONE;
+        // The texels a filtered lookup anywhere between the vertices' texture
+        // coordinates may read (a point lookup reads a subset): all inside the
+        // opaque rectangle, after the address mode has brought them back.
+        auto inside = [](float lo, float hi, std::uint32_t size, std::uint32_t opaque, std::uint32_t address) {
+            if (opaque == size) return true;
+            const float n = static_cast<float>(size);
+            const double first = std::floor(static_cast<double>(lo) * n - 0.5);
+            const double last = std::floor(static_cast<double>(hi) * n - 0.5) + 1.0;
+            if (address != D3DTADDRESS_CLAMP && (first < 0.0 || last >= n)) return false;
+            return std::min(last, n - 1.0) < static_cast<double>(opaque);
+        };
+        textureOpaque = mips ? t->OpaqueWidth() == t->m_width && t->OpaqueHeight() == t->m_height
+                             : inside(uMin, uMax, t->m_width, t->OpaqueWidth(), st[D3DTSS_ADDRESSU]) &&
+                                   inside(vMin, vMax, t->m_height, t->OpaqueHeight(), st[D3DTSS_ADDRESSV]);
+    }
+    switch (s.stageStates[0][D3DTSS_ALPHAOP]) {
+        case D3DTOP_SELECTARG1: return textureOpaque;
+        case D3DTOP_SELECTARG2: return diffuseOpaque;
+        case D3DTOP_ADD: return textureOpaque || diffuseOpaque;
+        default: return textureOpaque && diffuseOpaque;
+    }
 }
 
 void IDirect3DDevice8::CountPrimitive(std::size_t firstVertex) {
@@ -1165,10 +1249,7 @@ void IDirect3DDevice8::CountPrimitive(std::size_t firstVertex) {
         }
     }
     s.counts.pixelsDrawn += pixels;
-    const std::uint32_t* rs = s.renderStates;
-    const bool blended = rs[D3DRS_ALPHABLENDENABLE] &&
-                         !(rs[D3DRS_SRCBLEND] == D3DBLEND_ONE && rs[D3DRS_DESTBLEND] == D3DBLEND_ZERO);
-    if (blended) s.counts.pixelsBlended += pixels;
+    s.batchPixels += pixels;   // blended or not: decided as the batch is sent
 }
 
 void IDirect3DDevice8::Flush() {
@@ -1180,6 +1261,7 @@ void IDirect3DDevice8::Flush() {
         s.indices.clear();
         s.batch = kNone;
         s.batchSpecular = false;
+        s.batchPixels = 0;
         return;
     }
     CountingScope timing(s.counting ? &s.counts.driverSeconds : nullptr);
@@ -1210,10 +1292,13 @@ void IDirect3DDevice8::Flush() {
     glUniform2f(program.uPixelShift, 1.0f / vw, -1.0f / vh);
 
     const std::uint32_t* rs = s.renderStates;
-    if (rs[D3DRS_ALPHABLENDENABLE]) {
+    if (BlendReadsTarget(rs[D3DRS_ALPHABLENDENABLE] != 0, rs[D3DRS_SRCBLEND], rs[D3DRS_DESTBLEND], s.batchOpaque)) {
         glEnable(GL_BLEND);
         glBlendFunc(GlBlend(rs[D3DRS_SRCBLEND]), GlBlend(rs[D3DRS_DESTBLEND]));
+        if (s.counting) s.counts.pixelsBlended += s.batchPixels;
     } else {
+        // The blend would give the source colour itself: the driver writes
+        // it without reading the target, and may drop what it covers.
         glDisable(GL_BLEND);
     }
     if (rs[D3DRS_ZENABLE] && s.targetHasDepth && m_params.EnableAutoDepthStencil) {
@@ -1261,6 +1346,7 @@ void IDirect3DDevice8::Flush() {
     s.indices.clear();
     s.batch = kNone;
     s.batchSpecular = false;
+    s.batchPixels = 0;
 }
 
 HRESULT IDirect3DDevice8::GetDisplayMode(D3DDISPLAYMODE* mode) const { return m_d3d->GetAdapterDisplayMode(m_adapter, mode); }

@@ -346,6 +346,80 @@ TEST_F(DeviceTest, CountsDrawCallsBindsAndThePixelsDrawnAndBlendedInsideTheViewp
     texture->Release();
 }
 
+TEST_F(DeviceTest, DrawsThatCoverWithOpaqueColourAreNotBlendedAndLookTheSame) {
+    // Over a blue target, each case one 8 x 8 quad in a batch of its own.
+    m_device->Clear(0, nullptr, D3DCLEAR_TARGET, D3DCOLOR_ARGB(255, 0, 0, 255), 1.0f, 0);
+    auto makeTexture = [&](D3DFORMAT format, int size, int picture, std::uint8_t alpha) {
+        IDirect3DTexture8* t = nullptr;
+        EXPECT_EQ(m_device->CreateTexture(size, size, 1, 0, format, D3DPOOL_MANAGED, &t), D3D_OK);
+        D3DLOCKED_RECT locked;
+        EXPECT_EQ(t->LockRect(0, &locked, nullptr, 0), D3D_OK);
+        auto* texels = static_cast<std::uint32_t*>(locked.pBits);
+        // A red picture of picture x picture texels at the top left; the rest
+        // (padding) transparent black.
+        for (int y = 0; y < size; ++y)
+            for (int x = 0; x < size; ++x)
+                texels[y * size + x] = x < picture && y < picture ? D3DCOLOR_ARGB(alpha, 255, 0, 0) : 0u;
+        t->UnlockRect(0);
+        return t;
+    };
+    IDirect3DTexture8* noAlpha = makeTexture(D3DFMT_X8R8G8B8, 4, 4, 0);   // the fourth byte is no alpha
+    IDirect3DTexture8* opaque = makeTexture(D3DFMT_A8R8G8B8, 4, 4, 255);
+    IDirect3DTexture8* half = makeTexture(D3DFMT_A8R8G8B8, 4, 4, 128);
+    IDirect3DTexture8* padded = makeTexture(D3DFMT_A8R8G8B8, 4, 3, 255);   // a 3 x 3 picture in 4 x 4
+    const D3DCOLOR white = D3DCOLOR_ARGB(255, 255, 255, 255), faded = D3DCOLOR_ARGB(128, 255, 255, 255);
+    const struct {
+        const char* what;
+        IDirect3DTexture8* texture;
+        D3DCOLOR diffuse;
+        float uv0, uv1;
+        std::uint32_t address, destinationBlend;
+        bool blended;
+        std::uint32_t centre;   // 0xRRGGBB at the quad's centre
+    } cases[] = {
+        {"no alpha in the format", noAlpha, white, 0, 1, D3DTADDRESS_WRAP, D3DBLEND_INVSRCALPHA, false, 0xFF0000u},
+        {"every texel opaque", opaque, white, 0, 1, D3DTADDRESS_WRAP, D3DBLEND_INVSRCALPHA, false, 0xFF0000u},
+        {"translucent texels", half, white, 0, 1, D3DTADDRESS_WRAP, D3DBLEND_INVSRCALPHA, true, 0x80007Fu},
+        {"a faded diffuse colour", opaque, faded, 0, 1, D3DTADDRESS_WRAP, D3DBLEND_INVSRCALPHA, true, 0x80007Fu},
+        {"an additive blend", opaque, white, 0, 1, D3DTADDRESS_WRAP, D3DBLEND_ONE, true, 0xFF00FFu},
+        {"untextured, opaque", nullptr, white, 0, 1, D3DTADDRESS_WRAP, D3DBLEND_INVSRCALPHA, false, 0xFFFFFFu},
+        {"inside a padded picture, clamped", padded, white, 0, 0.5f, D3DTADDRESS_CLAMP, D3DBLEND_INVSRCALPHA, false,
+         0xFF0000u},
+        {"wrapping round to the padding", padded, white, 0, 0.5f, D3DTADDRESS_WRAP, D3DBLEND_INVSRCALPHA, true,
+         0xFF0000u},
+        {"reaching the padding", padded, white, 0, 1, D3DTADDRESS_CLAMP, D3DBLEND_INVSRCALPHA, true, 0xFF0000u},
+    };
+    m_device->SetCounting(true);
+    m_device->SetVertexShader(D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFVF_SPECULAR | D3DFVF_TEX1);
+    double blendedBefore = 0;
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const auto& c = cases[i];
+        m_device->SetTexture(0, c.texture);
+        m_device->SetTextureStageState(0, D3DTSS_ADDRESSU, c.address);
+        m_device->SetTextureStageState(0, D3DTSS_ADDRESSV, c.address);
+        m_device->SetTextureStageState(0, D3DTSS_MINFILTER, D3DTEXF_LINEAR);
+        m_device->SetTextureStageState(0, D3DTSS_MAGFILTER, D3DTEXF_LINEAR);
+        m_device->SetRenderState(D3DRS_DESTBLEND, c.destinationBlend);
+        const float x = 8.0f * static_cast<float>(i % 8), y = 8.0f * static_cast<float>(i / 8);
+        const TexturedVertex v[4] = {{x, y, 0, c.diffuse, 0, c.uv0, c.uv0},
+                                     {x + 8, y, 0, c.diffuse, 0, c.uv1, c.uv0},
+                                     {x + 8, y + 8, 0, c.diffuse, 0, c.uv1, c.uv1},
+                                     {x, y + 8, 0, c.diffuse, 0, c.uv0, c.uv1}};
+        ASSERT_EQ(m_device->DrawPrimitiveUP(D3DPT_TRIANGLEFAN, 2, v, sizeof(TexturedVertex)), D3D_OK);
+        m_device->Flush();
+        const double blended = m_device->GetCounts().pixelsBlended - blendedBefore;
+        blendedBefore = m_device->GetCounts().pixelsBlended;
+        EXPECT_EQ(blended > 0, c.blended) << c.what;
+        const std::uint32_t p = Pixel(Read(), static_cast<int>(x) + 4, static_cast<int>(y) + 4);
+        for (int shift : {16, 8, 0})
+            EXPECT_NEAR(int((p >> shift) & 0xFF), int((c.centre >> shift) & 0xFF), 2) << c.what;
+    }
+    m_device->SetCounting(false);
+    m_device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+    m_device->SetTexture(0, nullptr);
+    for (IDirect3DTexture8* t : {noAlpha, opaque, half, padded}) t->Release();
+}
+
 TEST_F(DeviceTest, PresentsAreHeldToTheRefreshRateWhereNothingWaitsUnlessFreeRunning) {
     // The offscreen driver has no refresh to wait for: 60 Hz holds, so seven
     // presents span at least six periods.
