@@ -16,6 +16,10 @@
 // the how-to-play box over the sample level Vale01 (classic, medium), and
 // that level in play with the shooter turned and fired every half second.
 //
+// With ZEMTI_XVFB_BENCH_SHOTS naming a folder, each game's window is
+// pictured there after each scene (<label>-<scene>.png), so that builds
+// can be compared by eye.
+//
 // Several builds side by side: ZEMTI_XVFB_BENCH_GAMES="before=/path/zemti,
 // after=/path/zemti" runs each on an X server of its own, drives them to
 // the same scene one after the other and measures them over the same
@@ -44,6 +48,7 @@
 #include "testing/DrivenGame.h"
 #include "testing/GameProcess.h"
 #include "testing/PrivateDisplay.h"
+#include "testing/WindowCapture.h"
 
 namespace tesk::testing {
 namespace {
@@ -241,7 +246,7 @@ double MeasureSeconds() {
 // Measures every session over the same seconds; `during` runs every half
 // second (the player's input).
 template <typename During>
-void Measure(benchmark::State& state, During during) {
+void Measure(benchmark::State& state, const char* scene, During during) {
   for (auto& s : g_sessions) s->WaitForFpsSamples(2);  // settled: a second of frames
   std::vector<Session::Sample> first;
   for (auto& s : g_sessions) first.push_back(s->Take());
@@ -265,6 +270,19 @@ void Measure(benchmark::State& state, During during) {
   }
   state.counters["load"] = LoadAverage();
   state.SetIterationTime(wall);
+  if (const char* shots = std::getenv("ZEMTI_XVFB_BENCH_SHOTS")) {
+    fs::create_directories(shots);
+    for (auto& s : g_sessions) {
+      const fs::path png = fs::path(shots) / (s->Label() + "-" + scene + ".png");
+      // The screen, not the window: with its frame the window does not fit
+      // on a screen of its own size, and X pictures only what is on screen.
+      const std::string root = RunTool({"xwininfo", "-root"}, s->Folder());
+      const std::size_t id = root.find("Window id: ");
+      std::string why = "no root window";
+      if (id == std::string::npos || !CaptureWindow(std::stoul(root.substr(id + 11), nullptr, 16), png, &why))
+        std::fprintf(stderr, "%s: no picture of the %s: %s\n", s->Label().c_str(), scene, why.c_str());
+    }
+  }
 }
 
 // The scenes, each reached from where the session stands (the benchmarks
@@ -332,7 +350,7 @@ bool ReachAll(benchmark::State& state, bool (*reach)(Session&)) {
 void BM_AdventureMap(benchmark::State& state) {
   for (auto _ : state) {
     if (!ReachAll(state, ReachMap)) return;
-    Measure(state, [](int) {});
+    Measure(state, "map", [](int) {});
   }
 }
 BENCHMARK(BM_AdventureMap)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
@@ -340,7 +358,7 @@ BENCHMARK(BM_AdventureMap)->Iterations(1)->UseManualTime()->Unit(benchmark::kMil
 void BM_MainMenu(benchmark::State& state) {
   for (auto _ : state) {
     if (!ReachAll(state, ReachMenu)) return;
-    Measure(state, [](int) {});
+    Measure(state, "menu", [](int) {});
   }
 }
 BENCHMARK(BM_MainMenu)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
@@ -348,7 +366,7 @@ BENCHMARK(BM_MainMenu)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillise
 void BM_DialogOverLevel(benchmark::State& state) {
   for (auto _ : state) {
     if (!ReachAll(state, ReachHowToPlay)) return;
-    Measure(state, [](int) {});
+    Measure(state, "dialog", [](int) {});
   }
 }
 BENCHMARK(BM_DialogOverLevel)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
@@ -358,7 +376,7 @@ BENCHMARK(BM_DialogOverLevel)->Iterations(1)->UseManualTime()->Unit(benchmark::k
 void BM_LevelInPlay(benchmark::State& state) {
   for (auto _ : state) {
     if (!ReachAll(state, ReachPlaying)) return;
-    Measure(state, [](int step) {
+    Measure(state, "play", [](int step) {
       const double angle = 0.7 * step;
       const int x = 512 + static_cast<int>(380.0 * std::cos(angle));
       const int y = 300 + static_cast<int>(220.0 * std::sin(angle));
