@@ -17,6 +17,8 @@
 #include "engine/platform/profile/ProfileSystem.h"
 #include "game/campaigndata/Artifact.h"
 #include "game/campaigndata/ArtifactsManager.h"
+#include "game/campaigndata/CampaignDataManager.h"
+#include "game/campaigndata/SunDisc.h"
 #include "game/scenes/TimeText.h"
 #include "game/stats/EventStat.h"
 #include "game/stats/RankTable.h"
@@ -106,6 +108,15 @@ void StatsManager::DisplayLevelWinsAndLosses() {
 }
 
 void StatsManager::OnShowScreenStats1(const NamedParams&) {
+  // The rank the shown total reaches, whatever the screen last heard: a rise
+  // not yet announced (the total raised outside a level) is still announced
+  // by the next results, once.
+  {
+    const RankInfo* reached = m_rankTable ? m_rankTable->FindRank() : nullptr;
+    NamedParams rank;
+    rank.Set("Text", reached ? reached->m_name : std::string());
+    Fire("SetRankText", &rank);
+  }
   DisplayStatValue(ValueAt(m_globalStats, kGlobalTotalScore), "UIDisplayGlobalScore", kDisplayNumber);
   DisplayStatValue(ValueAt(m_globalStats, kGlobalSecondsInLevels), "UIDisplayPlayedTime", kDisplayTime);
   DisplayStatValue(ValueAt(m_globalStats, kGlobalAdventuresEasy), "UIDisplayTimesAdventureCompleteEasy",
@@ -165,8 +176,24 @@ void StatsManager::OnUISetupCampaignMap(const NamedParams&) {
                        name == NoCaseString("Chariot");
     if (glows) Fire(("UIArtifact" + artifact->GetName() + "GlowEffectOn").c_str());
   }
-  // The sun discs: the campaign data knows none yet (it reads no campaign
-  // map), so every held disc is a name it does not know, and is skipped.
+  // The held sun discs: a usable one with its normal picture (the highlight
+  // while it is the selected artifact) and its glow, a used-up one with its
+  // disabled picture. A disc the campaign map does not define is skipped.
+  const CampaignDataManager* campaignData = GetCampaignDataManager();
+  for (const std::string& discName : m_sunDiscs) {
+    const SunDisc* disc = campaignData ? campaignData->GetSunDisc(discName) : nullptr;
+    if (!disc) continue;
+    NamedParams params;
+    std::string texture;
+    if (disc->IsActive()) {
+      texture = disc->IsSelected() ? disc->GetTextureHighlight() : disc->GetTextureNormal();
+      Fire("UIArtifactSunDiscOfAtenGlowEffectOn");
+    } else {
+      texture = disc->GetTextureDisabled();
+    }
+    params.Set("TextureName", GameDataTexture(texture));
+    Fire(("UIShow" + disc->GetName()).c_str(), &params);
+  }
   for (const std::string& jar : m_canopicJars) {
     NamedParams params;
     Fire(("UIShow" + jar).c_str(), &params);

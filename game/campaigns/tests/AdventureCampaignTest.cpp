@@ -28,6 +28,7 @@
 #include "game/scenes/GameDifficulty.h"
 #include "game/scenes/LevelData.h"
 #include "game/scenes/SceneClassicBase.h"
+#include "game/scenes/SceneViewport.h"
 #include "game/scenes/tests/SceneTestSupport.h"
 #include "game/stats/StatDefinitions.h"
 #include "game/stats/EventStat.h"
@@ -111,6 +112,8 @@ class FakeMap : public AdventureMapView {
 struct SessionLog {
   std::atomic<int> made{0}, alive{0}, advanced{0}, updates{0}, draws{0};
   std::atomic<bool> lastFinal{false};
+  // What the last session was told to show as "stage - level".
+  std::atomic<int> stage{-2}, level{-2};
 };
 
 class FakeSession : public CampaignLevelSession {
@@ -125,6 +128,10 @@ class FakeSession : public CampaignLevelSession {
   void Update(double) override { ++m_log.updates; }
   void Draw() override { ++m_log.draws; }
   bool OnInput(const InputEvent&) override { return true; }
+  void SetStageAndLevel(int stage, int level) override {
+    m_log.stage = stage;
+    m_log.level = level;
+  }
 
  private:
   std::unique_ptr<Scene> m_scene;
@@ -320,6 +327,9 @@ TEST_F(AdventureCampaignTest, TravellingPlaysOneLevelPerSectionThenReachesTheCit
   ASSERT_EQ(campaign->GetState(), A::kPlayingLevel);
   EXPECT_TRUE(ShouldSpawnArtifact == false);
   EXPECT_EQ(sessions.advanced, 1);
+  // The heads-up display's "stage - level": the first road, its first level.
+  EXPECT_EQ(sessions.stage, 0);
+  EXPECT_EQ(sessions.level, 0);
   ASSERT_NE(campaign->GetBehavior(), nullptr);
   EXPECT_EQ(campaign->GetBehavior()->GetName(), "adventure");
 
@@ -331,6 +341,7 @@ TEST_F(AdventureCampaignTest, TravellingPlaysOneLevelPerSectionThenReachesTheCit
   ASSERT_EQ(campaign->GetState(), A::kPlayingLevel);
   // The second section names a fragment: the level offers it.
   EXPECT_TRUE(ShouldSpawnArtifact == true);
+  EXPECT_EQ(sessions.level, 1);
 
   spy.fired.clear();
   EventSystem::Get().FireEvent("GameWonBeginFanfare");
@@ -340,6 +351,8 @@ TEST_F(AdventureCampaignTest, TravellingPlaysOneLevelPerSectionThenReachesTheCit
   // No section left: the city's own level, with the city's fragment.
   ASSERT_EQ(campaign->GetState(), A::kPlayingLevel);
   EXPECT_TRUE(ShouldSpawnArtifact == true);
+  EXPECT_EQ(sessions.stage, 0);
+  EXPECT_EQ(sessions.level, 2);
 
   spy.fired.clear();
   EventSystem::Get().FireEvent("GameWonBeginFanfare");
@@ -350,6 +363,7 @@ TEST_F(AdventureCampaignTest, TravellingPlaysOneLevelPerSectionThenReachesTheCit
   // The region is complete and has a bonus level: it comes before the map.
   RunWhileLoading(*campaign);
   ASSERT_EQ(campaign->GetState(), A::kPlayingBonusLevel);
+  EXPECT_EQ(sessions.level, -1) << "a bonus level";
   EventSystem::Get().FireEvent("GameWonBeginFanfare");
   EXPECT_TRUE(campaign->IsBonusLevelPlayed());
   EventSystem::Get().FireEvent("NextLevel");
@@ -506,6 +520,72 @@ TEST_F(AdventureCampaignTest, WithoutAMinigameTheCompletedArtifactIsGivenAtOnce)
   RunWhileLoading(*campaign);
   EXPECT_EQ(campaign->GetState(), A::kCampaignMap);
   catalogue.disconnect();
+}
+
+// The minigame's help comes until the profile holds it as viewed, the
+// artifact's usage help until the profile holds that artifact's as seen:
+// neither comes again at every assembly.
+TEST_F(AdventureCampaignTest, TheArtifactHelpsComeOnlyUntilTheProfileHoldsThemSeen) {
+  struct Minigame : ArtifactMinigameView {
+    void Begin() override {}
+    void Update(float) override {}
+    void Draw() override {}
+  };
+  struct Profile : SessionProfile {
+    bool minigameHelp = false;
+    std::string seenUsage;
+    bool HasViewedArtifactMiniGameHelp() const override { return minigameHelp; }
+    bool HasSeenArtifactUsage(const std::string& artifact) const override { return artifact == seenUsage; }
+  };
+  AdventureMapLink::Install({.makeMap = [this](const std::string&) -> std::unique_ptr<AdventureMapView> {
+                               return std::make_unique<FakeMap>(maps);
+                             },
+                             .makeMinigame = [](const std::string&) -> std::unique_ptr<ArtifactMinigameView> {
+                               return std::make_unique<Minigame>();
+                             }});
+  ArtifactsManager artifacts;
+  artifacts.LoadText(kScarabCatalogue, "Artifacts.txt");
+  std::vector<std::string> tutorials;
+  EventConnection spy = EventSystem::Get().RegisterHandler("SetTutorial", [&](const NamedParams& params) {
+    std::string name;
+    params.Get("TutorialName", &name);
+    tutorials.push_back(name);
+  });
+  struct Case {
+    const char* what;
+    bool minigameHelp;
+    const char* seenUsage;
+    std::vector<std::string> expected;
+  } cases[] = {
+      {"a new player", false, "", {"ArtifactAssemblyTutorial", "ArtifactScarabTutorial"}},
+      {"the minigame's help viewed", true, "", {"ArtifactScarabTutorial"}},
+      {"another artifact's usage seen", false, "Chariot", {"ArtifactAssemblyTutorial", "ArtifactScarabTutorial"}},
+      {"both seen", true, "Scarab", {}},
+  };
+  Profile profile;
+  GetSessionLinks().profile = &profile;
+  struct Unlink {
+    EventConnection& spy;
+    ~Unlink() {
+      GetSessionLinks().profile = nullptr;
+      spy.disconnect();
+    }
+  } unlink{spy};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    profile.minigameHelp = c.minigameHelp;
+    profile.seenUsage = c.seenUsage;
+    stats.ResetStats();
+    auto campaign = StartOnMap();
+    peer.lastCompletedArtifact() = "Scarab";
+    tutorials.clear();
+    campaign->NextCampaignStep();
+    ASSERT_EQ(campaign->GetState(), A::kArtifactMinigamePending);
+    campaign->Update();
+    ASSERT_EQ(campaign->GetState(), A::kArtifactMinigame);
+    campaign->End();  // leaving the minigame
+    EXPECT_EQ(tutorials, c.expected);
+  }
 }
 
 TEST_F(AdventureCampaignTest, TheCliffhangerComesOnceTheTotalGameTimeReachesItsLimit) {
