@@ -19,6 +19,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -188,6 +189,8 @@ struct LevelCase {
   int tier;  // the progression level it is played at
   Judged judged;
 };
+
+void PrintTo(const LevelCase& level, std::ostream* out) { *out << level.label; }
 
 const LevelCase kLevels[] = {
     {"Classic", "Vale01", "classic", "maps/vale", "levels/Classic", 1, Judged::kTimed},
