@@ -7,10 +7,12 @@
 //                    a hole in the middle, sinking as it goes.
 //   maps/ValeFork:   an S-curve that splits around a rock and merges again,
 //                    a loop that passes under itself, and two reflectors.
-//   maps/ValeCentipede: the centipede map, a path that forks twice into
-//                    three ends; mushrooms stand on two of the forks' legs.
-//   maps/ValeBattle: the battle map, one winding path from the top left
-//                    (near the computer's shooter) down to the bottom right
+//   maps/ValeCentipede: the centipede map, a path that winds down the left
+//                    and forks twice into three ends; mushrooms stand on
+//                    two of the forks' legs.
+//   maps/ValeBattle: the battle map, one path winding back and forth in five
+//                    runs from the top left (near the computer's shooter)
+//                    down to the bottom right
 //                    (near the player's); its far end comes first in the
 //                    file, as the player's trains enter there backward.
 //   maps/ValeNile:   the crossing-the-Nile map, three river lines across the
@@ -310,7 +312,7 @@ TrackDesign Battle() {
   // come in at the start, the player's at the far end.
   // Everything between the ways in and out stays within what a 5:4 window
   // shows (x 147 to 763).
-  const float rows[] = {95, 175, 255, 335, 410};
+  const float rows[] = {125, 195, 265, 335, 400};
   const float left = 250, right = 660;
   const TrackPoint in{-40, rows[0], 10}, out{980, rows[4], 4};
   auto at = [](float x, float y, float z) { return TrackPoint{x, y, z}; };
@@ -354,8 +356,9 @@ TrackDesign Nile() {
   // Three river lines across the top, each a way in of its own ending in a
   // hole: the backwater (closed in the sample level), the first line from
   // the left and the second from the right. Below them the raft's stretch:
-  // in from off the left, along the middle, round a bend and back along the
-  // bottom to its landing. The shooter fires up at the raft's lower run
+  // in from far off the left (the raft sails in a few balls at a time),
+  // along the middle, round a bend and back along the bottom to its
+  // landing. The shooter fires up at the raft's lower run
   // first.
   d.sections.push_back({"Backwater", BezierPoints({-40, 52, 4}, {200, 42, 4}, {480, 70, 4}, {700, 62, 4})});
   d.sections.push_back({"River01", BezierPoints({-40, 126, 6}, {220, 106, 6}, {470, 156, 6}, {722, 138, 6})});
