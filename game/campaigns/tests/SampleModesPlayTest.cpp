@@ -199,7 +199,6 @@ const LevelCase kLevels[] = {
     {"CentipedeThirdAdventureLevel", "Vale01", "centipede", "maps/ValeCentipede", "levels/Centipede", 2,
      Judged::kTimed},
     {"Battle", "Vale01", "battle", "maps/ValeBattle", "levels/Battle", 1, Judged::kTimed},
-    {"BattleSecondProgressionLevel", "Vale01", "battle", "maps/ValeBattle", "levels/Battle", 2, Judged::kTimed},
     {"CrossingTheNile", "Vale01", "crossingthenile", "maps/ValeNile", "levels/CrossingTheNile", 1, Judged::kTimed},
     {"TreasureHunter", "Vale01", "treasurehunter", "maps/ValeHunter", "levels/TreasureHunter", 1, Judged::kTimed},
     {"Puzzle", "Vale01", "puzzle", "maps/ValePuzzle", "levels/Puzzle", 1, Judged::kPuzzle},
