@@ -4,12 +4,14 @@
 // computer's shooter in battles), and a scripted player aims the real
 // shooter at the nearest ball its shot would match, swaps when only the
 // other ball has one, and fires. Ten seeds a level: no try may end before
-// half a minute of play (a fair first try), and at least one is won.
+// half a minute of play (a fair first try; a puzzle has no clock and is
+// judged by its win alone), at least one is won, and the endless level
+// never is.
 // The levels of the adventure's first roads are played at the progression
 // level a new player reaches them with. A level cleared from the console
 // ("DestroyTrains") is won, not lost.
 //
-//   ZEMTI_MODES_TRACE=1 build/tests/game_campaigns_tests --gtest_filter='SampleModes*'
+//   ZEMTI_MODES_TRACE=1 build/tests/game_campaigns_tests --gtest_filter='*SampleModes*'
 
 #include <gtest/gtest.h>
 
