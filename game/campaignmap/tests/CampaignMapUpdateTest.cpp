@@ -6,6 +6,7 @@
 #include "engine/platform/input/InputEvent.h"
 #include "game/campaignmap/tests/CampaignMapTestSupport.h"
 #include "game/playfield/Map.h"
+#include "game/scenes/SceneLinks.h"
 
 namespace tesk {
 extern GameVarStreamableType<float> CampaignMapAmountOfScreenEdgeToDisplay;
@@ -99,6 +100,20 @@ TEST_F(CampaignMapUpdateTest, TheViewScrollsAfterThePointerAcrossTheBandOfTheScr
     EXPECT_EQ(Vec(map->GetDrawOffset()), Vec(Vector2(c.offsetX, 0)));
   }
   CampaignMapAmountOfScreenEdgeToDisplay.value = 0.5f;
+}
+
+// A level stores its play-field view (the canvas grown by margins above and
+// below); back on the map after it, the map lies where it lay before.
+TEST_F(CampaignMapUpdateTest, ALevelsPlayfieldViewLeftBehindMovesTheMapNowhere) {
+  LoadedMap("Zemti");
+  auto saved = GetSceneLinks().playfieldRect;
+  GetSceneLinks().playfieldRect = [] { return AABB2d(-33.5f, -25.0f, 943.5f, 537.0f); };
+  for (float x : {0.0f, 1024.0f, 2048.0f}) {
+    map->GetScryer()->PlaceAt(Vector2(x, 100));
+    map->UpdateView();
+    EXPECT_EQ(Vec(map->GetDrawOffset()), Vec(Vector2(x == 0.0f ? 0.0f : -x * 1138.0f / 2048.0f, 0))) << x;
+  }
+  GetSceneLinks().playfieldRect = saved;
 }
 
 TEST_F(CampaignMapUpdateTest, AClickOnACityIsTakenOnlyOnceTheMapIsReadyAndTheGameRuns) {
