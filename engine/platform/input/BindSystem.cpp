@@ -98,14 +98,20 @@ BindSystem* GetBindSystem() { return g_bindSubsystem.Get(); }
 // Inside double quotes the tokenizer reads \" as a double quote and \\ as
 // a backslash. A '/' or '*' right after a '/' is put in a quoted part of its
 // own ("a/""/b"), so that script comment removal does not see "//" or "/*";
-// the reader joins quoted parts that touch.
+// so is the "include" of an "#include" ("#""include"), which the script
+// reader would expand wherever it stands; the reader joins quoted parts
+// that touch.
 std::string EscapeBindText(const std::string& commandLine) {
+  static const std::string kIncludeWord = "include";
   std::string out;
   out.reserve(commandLine.size() + 8);
   for (std::size_t i = 0; i < commandLine.size(); ++i) {
     const char c = commandLine[i];
     const bool afterSlash = i > 0 && commandLine[i - 1] == '/';
-    if (afterSlash && (c == '/' || c == '*')) out += "\"\"";
+    const bool afterHash = i > 0 && commandLine[i - 1] == '#';
+    if ((afterSlash && (c == '/' || c == '*')) ||
+        (afterHash && commandLine.compare(i, kIncludeWord.size(), kIncludeWord) == 0))
+      out += "\"\"";
     if (c == '"' || c == '\\') out += '\\';
     out += c;
   }
