@@ -122,7 +122,7 @@ TEST_F(PlayerFileEndToEnd, ASpoiledPartIsKeptAsideAndThePlayerIsTold) {
   ASSERT_TRUE(again.WaitForOutput("Finished starting up", 1, Game::kPatience)) << again.Output();
   ASSERT_TRUE(again.FindWindow()) << again.Output();
   ASSERT_TRUE(again.WaitForStack({"MainMenu", "MessageBox"})) << again.LastStack() << "\n" << again.Output();
-  EXPECT_NE(again.Output().find("a copy of it as it was is kept as"), std::string::npos) << again.Output();
+  EXPECT_NE(again.Output().find("A copy of the file as it was is kept as"), std::string::npos) << again.Output();
   KeepScreenshot(again, "player-file-kept-aside.png");
   again.Keys("Return");
   ASSERT_TRUE(again.WaitForStack({"MainMenu"})) << again.LastStack() << "\n" << again.Output();

@@ -231,22 +231,18 @@ bool ProfileSystem::SetAside(const std::filesystem::path& file, const std::strin
   return true;
 }
 
-void ProfileSystem::KeepCopyOfReadingFile(const std::string& why) {
-  if (m_readingKeptAside || m_readingPath.empty() || !m_readingOpen) return;
+std::string ProfileSystem::KeepCopyOfReadingFile() {
+  if (m_readingKeptAside || m_readingPath.empty() || !m_readingOpen) return {};
   const std::string shown =
       m_list ? m_list->GetProfilePath(m_readingPlayer).ToString() : m_readingPath.string();
   const std::filesystem::path aside = FreeAsidePath(m_readingPath);
   std::string error;
-  if (!WriteFileAtomically(aside, m_readingBytes, &error)) {
-    ProfileLogError(ProfileFormat("Profile file %s %s; no copy of it could be kept: %s",
-                                  shown.c_str(), why.c_str(), error.c_str()));
-    return;
-  }
+  if (!WriteFileAtomically(aside, m_readingBytes, &error))
+    return ProfileFormat("No copy of the file could be kept: %s", error.c_str());
   m_readingKeptAside = true;
-  ProfileLogError(ProfileFormat("Profile file %s %s; a copy of it as it was is kept as %s%s.",
-                                shown.c_str(), why.c_str(), shown.c_str(),
-                                AsideSuffix(m_readingPath, aside).c_str()));
   Tell(ProfileNotice::Kind::kSetAside, m_readingPlayer, aside);
+  return ProfileFormat("A copy of the file as it was is kept as %s%s.", shown.c_str(),
+                       AsideSuffix(m_readingPath, aside).c_str());
 }
 
 void ProfileSystem::Tell(ProfileNotice::Kind kind, const std::string& player,
@@ -391,9 +387,12 @@ void ProfileSystem::ReadChunk(const std::string& name) {
                                     "profile chunk '%s', skipping read.",
                                     player.c_str(), name.c_str()));
     // The next save writes the defaults over that chunk.
-    KeepCopyOfReadingFile(ProfileFormat("holds version %u of the chunk of subsystem '%s', which is "
-                                        "not read (version %u is)",
-                                        header.version, name.c_str(), chunk->GetVersion()));
+    const std::string copy = KeepCopyOfReadingFile();
+    if (!copy.empty())
+      ProfileLogError(ProfileFormat("Profile '%s': the chunk of subsystem '%s' is of version %u, "
+                                    "not %u. %s",
+                                    player.c_str(), name.c_str(), header.version,
+                                    chunk->GetVersion(), copy.c_str()));
     return;
   }
   ProfileInput input(std::string_view(m_readingBytes).substr(header.position, header.size));
@@ -414,12 +413,13 @@ void ProfileSystem::ReadChunk(const std::string& name) {
       problem = "its values were rejected";
   }
   if (problem.empty()) return;
+  // The next save writes the defaults over that chunk.
+  const std::string copy = KeepCopyOfReadingFile();
   ProfileLogError(ProfileFormat("Profile '%s': the chunk of subsystem '%s' could not be read (%s); "
-                                "the subsystem keeps its defaults.",
-                                player.c_str(), name.c_str(), problem.c_str()));
+                                "the subsystem keeps its defaults.%s%s",
+                                player.c_str(), name.c_str(), problem.c_str(),
+                                copy.empty() ? "" : " ", copy.c_str()));
   ApplyDefaults(name);
-  KeepCopyOfReadingFile(
-      ProfileFormat("holds a chunk of subsystem '%s' that could not be read", name.c_str()));
 }
 
 void ProfileSystem::OnSubsystemStartupProfileRequested(const std::string& subsystemName) {

@@ -129,8 +129,10 @@ class ProfileSystem : public SubsystemImplementation, public ProfileListHost {
                   ProfileFileBuilder& file);
   bool SetAside(const std::filesystem::path& file, const std::string& shownName,
                 const std::string& why);
-  // Keeps the file being read, as it was read, beside the player's file.
-  void KeepCopyOfReadingFile(const std::string& why);
+  // Keeps the file being read, as it was read, beside the player's file
+  // (once for each reading) and tells the player; answers a sentence for
+  // the log, empty when a copy was kept already.
+  std::string KeepCopyOfReadingFile();
   void Tell(ProfileNotice::Kind kind, const std::string& player, const std::filesystem::path& place);
   std::filesystem::path ResolveNativeFolder() const;
 

@@ -109,10 +109,9 @@ TEST_F(ProfileRead, AChunkReadingShortOrLongKeepsItsDefaults) {
     EXPECT_EQ(a.value, 100u);
     EXPECT_EQ(a.defaultsApplied, 2);  // before the read and after its failure
     EXPECT_EQ(b.value, 22u);
-    EXPECT_TRUE(log.Has(std::string("Profile 'Kim': the chunk of subsystem 'Alpha' could not be "
-                                    "read (") +
-                            c.problem + "); the subsystem keeps its defaults.",
-                        Rgba::kRed))
+    EXPECT_TRUE(log.Contains(std::string("Profile 'Kim': the chunk of subsystem 'Alpha' could not be "
+                                         "read (") +
+                             c.problem + "); the subsystem keeps its defaults. A copy of the file"))
         << log.All();
   }
 }
@@ -151,7 +150,8 @@ TEST_F(ProfileRead, ARefusedChunkKeepsACopyOfTheFileAndThePlayerIsTold) {
     EXPECT_EQ(a.value, 100u);
     EXPECT_EQ(b.value, 22u);
     EXPECT_EQ(ReadFileBytes(File("Kim.prf.bad")), original);
-    EXPECT_TRUE(log.Contains("a copy of it as it was is kept as")) << log.All();
+    EXPECT_TRUE(log.Contains("A copy of the file as it was is kept as ProfileDataPath:/Kim.prf.bad."))
+        << log.All();
     std::vector<ProfileNotice> notices = system->TakeNotices();
     ASSERT_EQ(notices.size(), 1u);
     EXPECT_EQ(notices[0].kind, ProfileNotice::Kind::kSetAside);
