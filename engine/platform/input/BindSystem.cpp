@@ -1,6 +1,8 @@
 #include "engine/platform/input/BindSystem.h"
 
 #include <cctype>
+#include <filesystem>
+#include <system_error>
 
 #include "engine/core/Log.h"
 #include "engine/core/ParseBuffer.h"
@@ -168,7 +170,7 @@ std::string BindSystem::NativeBindsPath() const {
 
 void BindSystem::Startup() {
   BuildInputDescriptionTable();
-  if (CommandSystem* commands = CommandSystem::Get()) commands->ExecuteLines(m_scriptPath);
+  if (CommandSystem* commands = CommandSystem::Get()) m_bindsFileUnread = !commands->ExecuteLines(m_scriptPath);
   for (const auto& [code, binding] : m_bindings) {
     if (binding.archived) m_bindsFileHadBindings = true;
   }
@@ -303,6 +305,20 @@ std::string BindSystem::FormatBinds() const {
 
 bool BindSystem::SaveBinds(const std::string& nativePath) {
   if (m_bindings.empty() && !m_bindsFileHadBindings) return true;
+  if (m_bindsFileUnread) {
+    // Its bindings never loaded: replaced now, the player would lose them.
+    std::error_code ec;
+    const std::string aside = nativePath + ".bad";
+    std::filesystem::copy_file(nativePath, aside, std::filesystem::copy_options::overwrite_existing, ec);
+    if (ec) {
+      LogSystem::Get().LogColored(Rgba::kRed, "ERROR: %s could not be read and could not be kept aside (%s); it is "
+                                  "not replaced.\n", nativePath.c_str(), ec.message().c_str());
+      return false;
+    }
+    LogSystem::Get().LogColored(Rgba::kRed, "%s could not be read at start-up; it is kept as %s.\n",
+                                nativePath.c_str(), aside.c_str());
+    m_bindsFileUnread = false;
+  }
   const std::string text = FormatBinds();
   if (!WriteFileAtomically(nativePath, text)) return false;
   // The file now holds what was written: emptied, it need not be written

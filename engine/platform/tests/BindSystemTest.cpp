@@ -338,6 +338,26 @@ TEST_F(BindsFileOnDisk, ABindingSavedDuringTheRunAndThenRemovedIsRemovedFromTheF
   EXPECT_EQ(Read(), "the user's own text\n");
 }
 
+// A bindings file that cannot be run at start-up (an include it names is
+// missing) is kept aside before a binding made later replaces it.
+TEST_F(BindsFileOnDisk, AFileThatCouldNotBeRunIsKeptAsideBeforeItIsReplaced) {
+  const std::string old = "bind F2 \"Say kept\"\n#include \"missing.cfg\"\n";
+  Write(old);
+  MemoryFileSystem files;
+  files.AddMemoryTree("UserDataPath").SetFile("Binds.cfg", old);
+  binds->SetBindsFile(TeskPath("UserDataPath", "Binds.cfg"), path);
+  binds->Startup();
+  EXPECT_TRUE(binds->GetBindings().empty());
+  Run("bind F1 Say hi");
+  EXPECT_TRUE(binds->SaveBinds(path));
+  EXPECT_EQ(Read(), "bind F1 \"Say hi\"\n");
+  std::ifstream aside(path + ".bad", std::ios::binary);
+  std::stringstream kept;
+  kept << aside.rdbuf();
+  EXPECT_EQ(kept.str(), old);
+  EXPECT_TRUE(Logged("it is kept as")) ;
+}
+
 TEST_F(BindsFileOnDisk, UnwritableFileAnswersFalseAndKeepsTheOldOne) {
   Write("bind F1 \"Say old\"\n");
   Run("bind F1 Say new");
