@@ -81,6 +81,8 @@ class UIScreen : public UIListener {
   UIWidget* GetSelectedWidget() const { return m_selectedWidget; }
   UIWidget* GetHighlightedWidget() const { return m_highlightedWidget; }
   UIWidget* GetDefaultWidget() const { return m_defaultWidget; }
+  // The widget selected when the screen is pushed (null: the fallback).
+  void SetDefaultWidget(UIWidget* widget) { m_defaultWidget = widget; }
   void UpdateHighlightFromCursor(const Vector2& point);
 
   void SetPushedCallback(std::function<void()> callback) { m_pushedCallback = std::move(callback); }

@@ -105,12 +105,15 @@ void BallSetShop::ShowSet(const std::string& name) {
     Fire(points >= set->pointsRequired && coins >= set->cost ? "EnablePurchaseItemButton"
                                                               : "DisablePurchaseItemButton");
     Fire(points < set->pointsRequired ? "UISetItemIsLocked" : "UISetItemIsUnlocked");
+    FireShopNote({points, set->pointsRequired, coins, set->cost, false, false});
   } else {
     FireShopText("UIDisplayItemPointRequirement", " ");
     FireShopText("UIDisplayItemCost", " ");
     Fire("DisablePurchaseItemButton");
     Fire("EnableUseItemButton");
-    Fire(CompareNoCase(account.GetSelectedBallSet(), set->name) == 0 ? "UISetItemIsInUse" : "UISetItemIsOwned");
+    const bool inUse = CompareNoCase(account.GetSelectedBallSet(), set->name) == 0;
+    Fire(inUse ? "UISetItemIsInUse" : "UISetItemIsOwned");
+    FireShopNote({0, 0, 0, 0, true, inUse});
   }
   registry.SetShopSelection(set->name);
 }

@@ -14,6 +14,7 @@
 #include "engine/core/NamedParams.h"
 #include "engine/core/NoCaseString.h"
 #include "engine/core/StringHelpers.h"
+#include "engine/data/LocalizedString.h"
 #include "engine/ui/UIAnimation.h"
 #include "engine/ui/tests/UITestSupport.h"
 
@@ -146,6 +147,37 @@ TEST_F(SampleScreens, TheCampaignMapScreensAnswerTheMapsEvents) {
   Run(command);
   Step(0.5);
   EXPECT_EQ(chosen, 1) << command;
+}
+
+// The treasure room: an empty niche names, dimly, the deed that fills it;
+// an owned achievement takes its niche's place (the niche's note goes), and
+// the room emptied again shows every note.
+TEST_F(SampleScreens, TheTreasureRoomsEmptyNichesNameTheirDeeds) {
+  BuildSampleScreens();
+  ui->SetScreensBuilt();
+  Run("PushDialog TreasureRoom");
+  Step(0.5);
+  auto shown = [&](const char* widget) {
+    UIWidget* w = Widget("TreasureRoom", widget);
+    return w && !w->IsHiddenNow();
+  };
+  UIWidget* niche = Widget("TreasureRoom", "SlotDeadEye");
+  ASSERT_TRUE(niche);
+  EXPECT_NE(UnicodeToUtf8(niche->GetText()).find(UnicodeToUtf8(ExpandLocalizedText("#AchievementPerfectAccuracy"))),
+            std::string::npos)
+      << UnicodeToUtf8(niche->GetText());
+  EventSystem::Get().FireEvent("UITreasureRoomReset");
+  EventSystem::Get().FireEvent("AchievementDeadEyeAcquired");
+  Step(0.1);
+  EXPECT_TRUE(shown("DeadEye"));
+  EXPECT_FALSE(shown("SlotDeadEye")) << "the niche's note under the owned achievement";
+  EXPECT_TRUE(shown("SlotHumanNet"));
+  EXPECT_FALSE(shown("HumanNet"));
+  EventSystem::Get().FireEvent("UITreasureRoomReset");
+  Step(0.1);
+  EXPECT_TRUE(shown("SlotDeadEye"));
+  EXPECT_FALSE(shown("DeadEye"));
+  EXPECT_TRUE(shown("Hint"));
 }
 
 // A jar handed over on the map comes up with the held jars' dialog and the

@@ -7,6 +7,7 @@
 #include "engine/core/StringHelpers.h"
 #include "engine/data/LocalizedString.h"
 #include "game/playfield/BallSetShop.h"
+#include "game/playfield/ShopEvents.h"
 #include "game/playfield/tests/ObjectTestSupport.h"
 #include "game/playfield/tests/TrackTestSupport.h"
 #include "testing/LogCapture.h"
@@ -112,6 +113,43 @@ TEST_F(ShopTest, TheAccountsCoinsNeitherWrapNorGoBelowNone) {
     }
     EXPECT_EQ(account.GetAnkhCoinCount(), c.expected) << c.start;
   }
+}
+
+// Under the item, a note says why Buy or Use is faded (the points still to
+// earn come before the coins still missing) or what they do. The strings
+// are not loaded here: each note shows as its key.
+TEST_F(ShopTest, TheNoteSaysWhyBuyOrUseCannotBeUsed) {
+  tracktest::EventRecorder notes({"UIDisplayShopNote"});
+  auto note = [&] {
+    std::string text = "(none)";
+    if (notes.Params().empty()) return text;
+    LocalizedString localized;
+    if (notes.Params().back().Get("Text", &localized) == NamedParams::kFound) text = NarrowString(localized);
+    return text;
+  };
+  const struct {
+    int points, coins;
+    const char* note;
+  } cases[] = {
+      {999, 0, "#ShopNoteNeedsPoints"},
+      {999, 500, "#ShopNoteNeedsPoints"},
+      {1000, 49, "#ShopNoteNeedsCoins"},
+      {1000, 50, "#ShopNoteCanBuy"},
+  };
+  for (const auto& c : cases) {
+    account.SetPointTotal(c.points);
+    account.SetAnkhCoinCount(c.coins);
+    notes.Clear();
+    Select("Glass");
+    EXPECT_EQ(note(), c.note) << c.points << " points, " << c.coins << " coins";
+  }
+  notes.Clear();
+  Select("normal");
+  EXPECT_EQ(note(), "#ShopNoteInUse");
+  account.AddBallSet("glass");
+  notes.Clear();
+  Select("glass");
+  EXPECT_EQ(note(), "#ShopNoteUse");
 }
 
 TEST_F(ShopTest, AnOwnedSetShowsBlanksAndWhetherItIsInUse) {
