@@ -111,7 +111,8 @@ std::string Repeat(int count, const std::function<std::string(int)>& piece) {
 }
 
 // Quit while the start-up loading reads the file: the loader stops at its
-// next entry and shutdown waits for it.
+// next entry and shutdown waits for it (the artifact catalogue has its own
+// test in QuitWhileLoadingEndToEndTest.cpp).
 TEST_F(QuitUnderLoadEndToEnd, AQuitWhileHugeDataFilesLoadEndsTheGameInOrder) {
   const std::string puzzleTrain =
       "Train\n{\n TrackSegment Ledge01\n FlavorList {" + Repeat(4096, [](int i) { return i % 2 ? " Gap" : " Red"; }) +
@@ -122,14 +123,6 @@ TEST_F(QuitUnderLoadEndToEnd, AQuitWhileHugeDataFilesLoadEndsTheGameInOrder) {
     std::vector<std::pair<std::string, std::string>> files;
     const char* loading;  // the subsystem whose loading the quit comes in
   } cases[] = {
-      {"10,000 artifacts of 99 fragments", "artifacts", {{"Artifacts.txt", Repeat(10000, [](int i) {
-         const std::string n = std::to_string(i);
-         return "Artifact A" + n + "\n{\n DisplayName \"A " + n +
-                "\"\n NumberOfFragments 99\n TexturePath \"gfx/artifacts/\"\n TextureFragmentPrefix \"p" + n +
-                "\"\n TextureNormal \"n" + n + "\"\n TextureHighlight \"h" + n + "\"\n TextureGlow \"g" + n +
-                "\"\n}\n";
-       })}},
-       "Artifacts Manager"},
       // 36 KB: one train of 4,096 balls, included 1,000 times.
       {"a puzzle of 1,000 trains of 4,096 balls", "puzzle",
        {{"levels/Puzzle/train.inc", puzzleTrain},

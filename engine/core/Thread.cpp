@@ -102,13 +102,10 @@ void ThreadEntry(std::shared_ptr<Thread::Shared> shared) {
   // (the crash handler then writes its report). One the user declined to go
   // on after (a data file's error answered "No") stops the run in order
   // instead, on the main thread; this thread ends.
-  ThreadRunnable::SetCurrent(shared->runnable);
   try {
+    const ThreadRunnable::CurrentScope current(shared->runnable);
     shared->runnable->Run();
     if (shared->completion) shared->completion();
-    shared->runnable->SetFinished();
-  } catch (const StopRequestedException&) {
-    // Asked to stop, the body ended early: an ordinary end.
     shared->runnable->SetFinished();
   } catch (const TeskException& error) {
     if (!IsDeclinedAtTop(error)) throw;

@@ -7,10 +7,8 @@
 //
 // Threads are never killed. A long body polls IsStopRequested and returns
 // early when it is set; the thread subsystem asks every thread to stop at
-// shutdown and then joins it. Code deep inside a body (a data-file reader
-// between two entries) calls ThreadRunnable::ThrowIfStopRequested instead:
-// on a worker asked to stop it throws StopRequestedException, which the
-// thread's entry takes as the body's early end.
+// shutdown and then joins it. Code that runs on any thread (data readers
+// going through their entries) asks IsStopRequestedForCurrentThread.
 //
 //   class Loader : public ThreadRunnable {
 //     void Run() override {
@@ -23,11 +21,6 @@
 #include "engine/core/Mutex.h"
 
 namespace tesk {
-
-// Thrown on a worker thread asked to stop (ThreadRunnable::ThrowIfStopRequested).
-// Deliberately no TeskException: readers that report their errors let it
-// pass, and nobody is told of it.
-struct StopRequestedException {};
 
 class ThreadRunnable {
  public:
@@ -46,21 +39,34 @@ class ThreadRunnable {
   void RequestStop() { m_stopRequested.store(true); }
   bool IsStopRequested() const { return m_stopRequested.load(); }
 
-  // The runnable whose body runs on the calling thread; null on the main
-  // thread and on threads not started through Thread.
-  static ThreadRunnable* GetCurrent() { return s_current; }
-  static void SetCurrent(ThreadRunnable* runnable) { s_current = runnable; }
-  // Throws StopRequestedException when the calling thread's runnable was
-  // asked to stop; does nothing elsewhere.
-  static void ThrowIfStopRequested() {
-    if (s_current != nullptr && s_current->IsStopRequested()) throw StopRequestedException();
+  // Whether the runnable the calling thread runs was asked to stop; false on
+  // a thread that runs none (the main thread).
+  static bool IsStopRequestedForCurrentThread() {
+    const ThreadRunnable* current = CurrentSlot();
+    return current && current->IsStopRequested();
   }
+  // Makes `runnable` the calling thread's own while it lives (the worker
+  // thread's body).
+  class CurrentScope {
+   public:
+    explicit CurrentScope(const ThreadRunnable* runnable) : m_previous(CurrentSlot()) { CurrentSlot() = runnable; }
+    ~CurrentScope() { CurrentSlot() = m_previous; }
+    CurrentScope(const CurrentScope&) = delete;
+    CurrentScope& operator=(const CurrentScope&) = delete;
+
+   private:
+    const ThreadRunnable* m_previous;
+  };
 
  private:
+  static const ThreadRunnable*& CurrentSlot() {
+    static thread_local const ThreadRunnable* current = nullptr;
+    return current;
+  }
+
   bool m_running = false;
   mutable Mutex m_lock;
   std::atomic<bool> m_stopRequested{false};
-  static inline thread_local ThreadRunnable* s_current = nullptr;
 };
 
 }  // namespace tesk

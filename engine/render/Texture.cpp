@@ -139,6 +139,7 @@ bool Texture::LoadImageDataLocked() {
     PlatformFileSystem* fs = GetFileSystem();
     m_timeStamp = fs ? fs->GetFileModificationTime(m_imageFilePath) : 0;
     m_colourImage = std::move(image);
+    m_placeholderImage = false;
     if (m_alphaPath.GetRelativePath().empty()) {
         m_alphaPath = m_colourPath;
         m_alphaPath.SetRelativePath(m_colourPath.GetRelativePath() + "_alpha");
@@ -187,13 +188,14 @@ void Texture::SetSizeFromImageLocked(ImageData* image) {
     OnImageDataLoaded(image);
 }
 
-std::unique_ptr<ImageData> Texture::NewPlaceholderImage() {
-    constexpr int side = kPlaceholderSide;
+void Texture::MakePlaceholderImage() {
+    std::lock_guard<std::recursive_mutex> hold(m_lock);
+    FreeImagesLocked();
     auto image = std::make_unique<ImageData>();
-    std::uint8_t* p = image->Allocate(side * side * 4, IMAGE_DATA_RGBA, side, side);
-    for (int y = 0; y < side; ++y) {
-        for (int x = 0; x < side; ++x, p += 4) {
-            if (x < 2 || x > side - 3 || y < 2 || y > side - 3) {
+    std::uint8_t* p = image->Allocate(128 * 128 * 4, IMAGE_DATA_RGBA, 128, 128);
+    for (int y = 0; y < 128; ++y) {
+        for (int x = 0; x < 128; ++x, p += 4) {
+            if (x < 2 || x > 125 || y < 2 || y > 125) {
                 p[0] = 255, p[1] = 0, p[2] = 255, p[3] = 255;
                 continue;
             }
@@ -209,38 +211,31 @@ std::unique_ptr<ImageData> Texture::NewPlaceholderImage() {
             p[0] = white ? 255 : 0, p[1] = white ? 255 : 0, p[2] = 255, p[3] = 255;
         }
     }
-    return image;
-}
-
-void Texture::MakePlaceholderImage() {
-    std::lock_guard<std::recursive_mutex> hold(m_lock);
-    FreeImagesLocked();
-    m_colourImage = NewPlaceholderImage();
+    m_colourImage = std::move(image);
     SetSizeFromImageLocked(m_colourImage.get());
+    m_placeholderImage = true;
 }
 
-bool Texture::CreatePlaceholderHardwareTexture() {
+bool Texture::HoldsPlaceholderImage() const {
     std::lock_guard<std::recursive_mutex> hold(m_lock);
-    MakePlaceholderImage();
-    return CreateHardwareTexture(m_colourImage.get(), m_alphaImage.get(), m_params);
+    return m_placeholderImage && m_colourImage;
 }
 
 void Texture::FreeImagesLocked() {
     m_colourImage.reset();
     m_alphaImage.reset();
+    m_placeholderImage = false;
 }
 
 bool Texture::Load() {
     if (IsLoaded()) return true;
     std::lock_guard<std::recursive_mutex> hold(m_lock);
-    bool result = false;
     if (!m_colourImage && !LoadImageDataLocked()) {
+        MakePlaceholderImage();
         LogSystem::Get().LogColored(Rgba::kRed, "WARNING: Could not load image for texture '%s'",
                                     GetCompositeName().GetRelativePath().c_str());
-        result = CreatePlaceholderHardwareTexture();
-    } else {
-        result = CreateHardwareTexture(m_colourImage.get(), m_alphaImage.get(), m_params);
     }
+    const bool result = CreateHardwareTexture(m_colourImage.get(), m_alphaImage.get(), m_params);
     FreeImagesLocked();
     m_onDevice = result;
     if (!result && !m_failedOnDevice.exchange(true))

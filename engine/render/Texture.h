@@ -13,8 +13,8 @@
 // without alpha, holds the decoded pixels while a loader thread works, and
 // hands them to the device when it is committed (Load), after which the
 // pixels are freed. A texture with no file draws as a 128 x 128 magenta,
-// white and blue placeholder (the back end keeps one device texture of it
-// for all such textures). The back end (platform/dx8) derives from it.
+// white and blue placeholder (one device texture that every such texture
+// shares). The back end (platform/dx8) derives from it.
 //
 // Threads: LoadImageData may run on a loader thread while the main thread
 // draws; each texture guards its pixels and sizes with its own lock. Load,
@@ -81,6 +81,9 @@ public:
     void LoadIfUsed();
     // Replaces the pixels by the placeholder picture.
     void MakePlaceholderImage();
+    // Whether the pixels held are the placeholder picture (a back end makes
+    // one device texture of it for every texture without a picture).
+    bool HoldsPlaceholderImage() const;
 
     TeskPath GetCompositeName() const;
     const TeskPath& GetColorPath() const { return m_colourPath; }
@@ -111,14 +114,6 @@ protected:
     struct Unregistered {};
     Texture(Unregistered, const TextureParams& params);
     void SetSize(std::uint16_t width, std::uint16_t height, std::int32_t memory);
-    // The placeholder picture, kPlaceholderSide pixels on a side.
-    static constexpr std::uint16_t kPlaceholderSide = 128;
-    static std::unique_ptr<ImageData> NewPlaceholderImage();
-    // Puts the placeholder on the device for a texture with no file (Load).
-    // This one creates a device texture of its own from the picture; a back
-    // end shares one among all textures that have no file, so that a data
-    // file naming many missing pictures costs one placeholder.
-    virtual bool CreatePlaceholderHardwareTexture();
     std::int32_t GetMemorySize() const { return m_memorySize; }
 
 private:
@@ -144,6 +139,7 @@ private:
     bool m_registered = false;
     std::unique_ptr<ImageData> m_colourImage;
     std::unique_ptr<ImageData> m_alphaImage;
+    bool m_placeholderImage = false;
     AlphaCoverage m_alphaCoverage;
 };
 

@@ -298,9 +298,7 @@ class CampaignDataManager : public SubsystemImplementation {
   // puzzle lists of "levels/alllevels.campaign".
  public:
   // The start-up readers, on the loading thread. A missing file leaves the
-  // members as they are; errors name the file and the line. The Levels
-  // blocks of a linear campaign file list at most kMaxDataListLength levels
-  // in all, however many blocks and level types they spread over.
+  // members as they are; errors name the file and the line.
   void ParseAdventureCampaign(const TeskPath& path);
   void ParseLinearCampaign(const TeskPath& path);
   // Deletes the listed levels' data (at the beginning of shutdown); the
@@ -339,15 +337,20 @@ class CampaignDataManager : public SubsystemImplementation {
 
   // Per lower-cased level type, in file order; the two lists run in step.
   std::map<std::string, std::vector<LevelListEntry>> m_levelEntriesByType;
+  // Levels named by the list file being read, in all its blocks (each one
+  // read costs a level file), and whether their limit was reported.
+  std::size_t m_levelsListedInAll = 0;
+  bool m_tooManyLevelsReported = false;
   std::map<std::string, std::vector<OwnedLevelData>> m_levelDataByType;
-  // Level names listed by the file being read, in all its Levels blocks:
-  // together they hold at most kMaxDataListLength (each is a level file read).
-  std::size_t m_levelNamesListed = 0;
   std::vector<LevelListEntry> m_freeplayLevelsBuffer;
   std::vector<LevelMapPath> m_levelMapPathsBuffer;
 
   // --- The profile chunk "CampaignData System" (CampaignDataProfileChunk.h).
  public:
+  // The most levels a list file may name in all its blocks together; the
+  // rest are left out with a report.
+  static constexpr std::size_t kMaxListedLevelsInAll = 4096;
+
   // Puts stored levels behind the list as they are, in one step under the
   // list's lock (no trimming: the next level handed out trims).
   void AppendRecentLevels(std::vector<LevelReference> levels);

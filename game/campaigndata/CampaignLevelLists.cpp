@@ -6,7 +6,6 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/NoCaseString.h"
-#include "engine/core/ThreadRunnable.h"
 #include "engine/core/engineCommon.h"
 #include "engine/data/GameDataParser.h"
 #include "game/campaigndata/AdventureProgressLink.h"
@@ -59,7 +58,8 @@ void CampaignDataManager::ParseLinearCampaign(const TeskPath& path) {
     return;
   }
   if (ReportIfCampaignFileEnds(*buffer, "Progression")) return;
-  m_levelNamesListed = 0;
+  m_levelsListedInAll = 0;
+  m_tooManyLevelsReported = false;
   GameDataParser parser(*buffer);
   parser.AddRequiredBlockHandler("Progression", [this](ParseBuffer& b) { ParseLevelListProgression(b); });
   parser.Parse();
@@ -83,17 +83,26 @@ void CampaignDataManager::ParseLevels(ParseBuffer& buffer, const std::string& le
   std::vector<OwnedLevelData>& levels = m_levelDataByType[levelType];
   buffer.ExpectChar('{');
   bool tooLong = false;
+  std::size_t listed = 0;
   for (char next = buffer.PeekChar(); next != '}'; next = buffer.PeekChar()) {
     // A file cut off inside the list must not read on without end.
     if (next == '\0') buffer.ThrowSyntaxError("The list of levels ends before its closing '}'.");
-    // Each name is a level file read: a loader asked to stop stops here.
-    ThreadRunnable::ThrowIfStopRequested();
     const int line = buffer.GetLineAt(buffer.GetPosition());
     const std::string levelName = buffer.ReadQuotedString();
-    // The file's lists together: a level type may be listed in any number
-    // of blocks, and every name kept is a level file read and held.
-    if (!KeepDataListEntry(buffer, m_levelNamesListed, tooLong)) continue;
-    ++m_levelNamesListed;
+    if (!KeepDataListEntry(buffer, listed++, tooLong)) continue;
+    if (m_levelsListedInAll >= kMaxListedLevelsInAll) {
+      // Each block within its own limit, many blocks together are not.
+      if (!m_tooManyLevelsReported) {
+        m_tooManyLevelsReported = true;
+        LogSystem::Get().LogColored(Rgba::kRed,
+                                    "Level '%s' of type '%s' (line %d of '%s'): the level lists name more than %zu "
+                                    "levels in all; it and the rest are left out.",
+                                    levelName.c_str(), levelType.c_str(), line, buffer.GetName().c_str(),
+                                    kMaxListedLevelsInAll);
+      }
+      continue;
+    }
+    ++m_levelsListedInAll;
     OwnedLevelData data = ReadListedLevel(levelType, levelName);
     if (!data) {
       LogSystem::Get().LogColored(Rgba::kRed,

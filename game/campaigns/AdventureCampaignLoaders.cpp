@@ -71,9 +71,6 @@ template <class Body>
 void Guarded(std::string& error, Body body) {
   try {
     body();
-  } catch (const StopRequestedException&) {
-    // The game quits: the load ends unfinished.
-    error = "the game is closing";
   } catch (const std::exception& thrown) {
     error = thrown.what();
   } catch (...) {

@@ -2,7 +2,6 @@
 // passes over segments, contacts, gap closing and pull-back.
 #include <algorithm>
 #include <cmath>
-#include <optional>
 
 #include "game/playfield/PlayfieldGameVars.h"
 #include "game/playfield/Track.h"
@@ -214,31 +213,29 @@ void Train::CloseGaps(float seconds) {
   const int tail = FindIndexForPiece(GetTailPiece());
   if (tail < 0) return;
   const float forward = static_cast<float>(m_facing);
-  // Gaps may part one run of like balls into many segments. A run found
-  // from a ball that is not wild is the same run from any other ball of its
-  // colour inside it, so it is worked out once for all its segments and
-  // closing the gaps stays linear in the balls. Only velocities change in
-  // this pass, never what a run depends on.
-  std::optional<MatchRun> run;
-  GamePieceFlavor runFlavor;
-  const auto inMatch = [&](int index) {
+  // A run of like balls spans many segments when gaps part it: it is found
+  // once for all of them (found anew for each, a train with a gap between
+  // every ball took time growing with the square of its balls). A ball of
+  // the run that is not wild finds the same run; a wild one looks again.
+  struct KnownRun {
+    int lo = -1, hi = -1;
+    GamePieceFlavor flavor;
+    bool match = false;
+  } known;
+  auto inMatchingRun = [&](int index) {
     const TrainPiece* piece = At(index);
-    if (run && piece && index >= std::min(run->first, run->last) && index <= std::max(run->first, run->last)) {
-      const GamePieceFlavor flavor = piece->GetFlavor();
-      if (!flavor.IsWild() && flavor.Matches(runFlavor)) return run->IsMatch();
-    }
-    const MatchRun found(*this, index, true, false);
-    if (found.count > 0 && !piece->GetFlavor().IsWild()) {
-      run = found;
-      runFlavor = piece->GetFlavor();
-    }
-    return found.IsMatch();
+    const bool plain = piece && !piece->GetFlavor().IsWild();
+    if (plain && index >= known.lo && index <= known.hi && piece->GetFlavor().Matches(known.flavor)) return known.match;
+    const MatchRun run(*this, index, true, false);
+    if (plain && run.count > 0)
+      known = {std::min(run.first, run.last), std::max(run.first, run.last), piece->GetFlavor(), run.IsMatch()};
+    return run.IsMatch();
   };
   for (int i = IndexInFront(TrainSegment(*this, tail).GetLast()); i >= 0;) {
     TrainSegment segment(*this, i);
     if (segment.IsEmpty()) break;
     const int first = segment.GetFirst();
-    if (!segment.IsHeld() && !inMatch(first)) ComeToRest(first, seconds);
+    if (!segment.IsHeld() && !inMatchingRun(first)) ComeToRest(first, seconds);
     if (segment.HasMatchBehindAcrossGap()) {
       float v = At(first)->GetVelocity() - ChainReactionPullbackAcceleration.Get() * seconds * forward;
       const int n = m_chainReactionCount > 0 ? m_chainReactionCount : 1;

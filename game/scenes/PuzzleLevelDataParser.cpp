@@ -5,7 +5,6 @@
 #include "engine/core/Log.h"
 #include "engine/core/NoCaseString.h"
 #include "engine/core/ParseBuffer.h"
-#include "engine/core/ThreadRunnable.h"
 #include "engine/data/GameDataParser.h"
 #include "game/scenes/PuzzleLevelData.h"
 
@@ -48,11 +47,9 @@ bool PuzzleLevelDataParser::Parse(const TeskPath& path) {
 
 bool PuzzleLevelDataParser::Parse(ParseBuffer& buffer) {
   bool result = true;
-  m_trainPieces = 0;
   unsigned int line = 1;
   try {
     while (!buffer.IsAtEnd()) {
-      ThreadRunnable::ThrowIfStopRequested();
       line = LineOf(buffer);
       const std::string key = buffer.ReadString();
       if (Is(key, "MapPath")) {
@@ -125,11 +122,12 @@ bool PuzzleLevelDataParser::ParseTrain(ParseBuffer& buffer) {
       if (train.FlavorList.size() + read.size() > kMaxDataListLength) {
         throw SyntaxErrorException(DataListTooLongMessage());
       }
-      if (m_trainPieces + read.size() > kMaxTrainPieces) {
-        throw SyntaxErrorException("The trains of the level hold more than " + std::to_string(kMaxTrainPieces) +
-                                   " balls and gaps in all, more than a track holds.");
+      std::size_t inAll = train.FlavorList.size() + read.size();
+      for (const PuzzleTrainData& other : m_target->Trains()) inAll += other.FlavorList.size();
+      if (inAll > kMaxBallsInAll) {
+        throw SyntaxErrorException("The Train blocks hold more than " + std::to_string(kMaxBallsInAll) +
+                                   " balls in all, more than a level may.");
       }
-      m_trainPieces += read.size();
       train.FlavorList.insert(train.FlavorList.end(), read.begin(), read.end());
     }
     // Any other word is passed over on its own.

@@ -3,7 +3,6 @@
 // Keys are compared ignoring case: the shared head keys ("MapPath",
 // "TrackFile", "LevelMusic", "LevelDisplayName"), "Ammo { ... }",
 // "Train { ... }" (one per train) and "AllowableTreasureFlavors { ... }".
-// The trains of a level hold at most kMaxTrainPieces balls and gaps in all.
 //
 //   PuzzleLevelDataParser parser(level);
 //   bool clean = parser.Parse(path);   // false: something was reported
@@ -29,13 +28,12 @@ class PuzzleLevelDataParser {
  public:
   // The most Train blocks one level may hold.
   static constexpr std::size_t kMaxTrains = 1000;
-  // The most balls and gaps the FlavorLists of all the level's trains hold
-  // together: more than the longest track holds, ball against ball. Each
-  // train is built ball by ball when the level starts, so the limit is on
-  // the level, not on one list.
-  static constexpr std::size_t kMaxTrainPieces = 4096;
+  // The most balls (flavour entries) all its trains together may hold: each
+  // train within its own list limit, many trains are not.
+  static constexpr std::size_t kMaxBallsInAll = 16384;
 
   explicit PuzzleLevelDataParser(PuzzleLevelData& target) : m_target(&target) {}
+
 
   bool Parse(const TeskPath& path);
   // The same over a text already in a buffer (tools, tests).
@@ -48,7 +46,6 @@ class PuzzleLevelDataParser {
 
   std::unique_ptr<ParseFile> m_file;
   PuzzleLevelData* m_target;
-  std::size_t m_trainPieces = 0;  // in the FlavorLists read so far
 };
 
 }  // namespace tesk

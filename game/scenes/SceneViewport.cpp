@@ -209,6 +209,9 @@ void SceneViewport::Start() {
   params.Set("Mode", m_scene->GetModeName());
   params.Set("MapName", m_scene->GetMapName());
   EventSystem::Get().FireEvent("NewLevel", &params);
+  // The statistics count the level's score from 0 at "NewLevel": the score
+  // shown before it was the last level's (a lost try's, on "Play again").
+  m_scene->UpdateScoreDisplay();
   if (m_scene->GetLevelData()) m_scene->GetLevelData()->ShowInUI();
   PopPlayfieldView();
 }

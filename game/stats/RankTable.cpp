@@ -90,11 +90,12 @@ void RankTable::LoadFromText(std::string_view text, const std::string& fileName)
       break;
     }
     if (rank.m_name.size() > kMaxRankNameLength) {
+      // Shown on the statistics screen and the end-of-level pages every frame.
       LogSystem::Get().LogColored(kWarningColor,
-                                  "%s(%d): the name of the rank of %u points is longer than %zu bytes; the ranks end "
-                                  "here.\n",
-                                  fileName.c_str(), line, rank.m_points, kMaxRankNameLength);
-      break;
+                                  "%s(%d): the name of the rank of %u points is %zu bytes long, more than %zu; "
+                                  "the rank is left out.\n",
+                                  fileName.c_str(), line, rank.m_points, rank.m_name.size(), kMaxRankNameLength);
+      continue;
     }
     if (m_ranks.size() >= kMaxRanks) {
       LogSystem::Get().LogColored(kWarningColor, "%s(%d): more than %zu ranks; the rest are left out.\n",

@@ -66,9 +66,8 @@ class RankTable {
 
   // The most ranks a file may hold; the rest are cut with a report.
   static constexpr std::size_t kMaxRanks = 4096;
-  // The longest name a rank may have, in bytes: it is laid out on screen
-  // every frame. A longer one ends the ranks with a report, like a pair
-  // that cannot be read.
+  // The longest rank name, in bytes; a rank with a longer one is left out
+  // with a report.
   static constexpr std::size_t kMaxRankNameLength = 256;
 
  private:

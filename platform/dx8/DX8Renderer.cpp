@@ -21,24 +21,8 @@ DX8Renderer::~DX8Renderer() {
     // Contexts go before the devices they draw through.
     const std::vector<RenderContext*> contexts = GetRenderContexts();
     for (RenderContext* context : contexts) RemoveRenderContext(context);
-    ReleasePlaceholders();
     for (DX8Device* d : m_devices) delete d;
     if (m_d3d) m_d3d->Release();
-}
-
-void DX8Renderer::SetPlaceholderTexture(unsigned adapterIndex, IDirect3DTexture8* texture) {
-    if (m_placeholders.size() <= adapterIndex) m_placeholders.resize(adapterIndex + 1, nullptr);
-    if (texture) texture->AddRef();
-    if (m_placeholders[adapterIndex]) m_placeholders[adapterIndex]->Release();
-    m_placeholders[adapterIndex] = texture;
-}
-
-void DX8Renderer::ReleasePlaceholders() {
-    for (IDirect3DTexture8*& t : m_placeholders) {
-        if (t) t->Release();
-        t = nullptr;
-    }
-    m_placeholders.clear();
 }
 
 void DX8Renderer::CreateInterface() {
@@ -81,7 +65,6 @@ Texture* DX8Renderer::CreateTextureFromFiles(const TeskPath& colour, const TeskP
 }
 
 void DX8Renderer::ReleaseInterface() {
-    ReleasePlaceholders();
     for (DX8Device* d : m_devices) delete d;
     m_devices.clear();
     m_boundTexture = nullptr;

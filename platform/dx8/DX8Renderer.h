@@ -87,13 +87,6 @@ public:
     DX8Device* GetCurrentDevice() const;
     unsigned GetCurrentDeviceIndex() const { return m_currentDevice; }
     const std::vector<DX8Device*>& GetDevices() const { return m_devices; }
-    // The device texture every texture without a picture shares on the
-    // adapter (null until the first is made); the renderer keeps a reference
-    // until its devices go.
-    IDirect3DTexture8* GetPlaceholderTexture(unsigned adapterIndex) const {
-        return adapterIndex < m_placeholders.size() ? m_placeholders[adapterIndex] : nullptr;
-    }
-    void SetPlaceholderTexture(unsigned adapterIndex, IDirect3DTexture8* texture);
     DX8RenderContext* GetMainContext() const { return m_mainContext; }
     IDirect3D8* GetInterface() const { return m_d3d; }
 
@@ -115,8 +108,6 @@ private:
     unsigned m_currentDevice = 0;
     std::list<D3DMATRIX> m_viewStack;
     Texture* m_boundTexture = nullptr;
-    std::vector<IDirect3DTexture8*> m_placeholders;   // per adapter, one reference each
-    void ReleasePlaceholders();
 };
 
 }  // namespace tesk

@@ -5,8 +5,7 @@
 // the picture is placed in a texture of the size the device takes (powers
 // of two) with its edge repeated into the added texels so filtering at the
 // edge stays clean, mip maps are built when asked for, and the clamp or
-// wrap addressing is applied at every bind. Textures whose picture is
-// missing all share one placeholder device texture per adapter.
+// wrap addressing is applied at every bind.
 //
 // Textures are made by the renderer for the texture registry
 // (DX8Renderer::CreateTextureFromFile); game code never makes one directly.
@@ -45,11 +44,6 @@ public:
 
     // The device format for a pixel format (D3DFMT_UNKNOWN when there is none).
     static D3DFORMAT GetD3DFormatForImage(int imageDataType);
-
-protected:
-    // Shares the renderer's placeholder device texture, making it on the
-    // first call for an adapter.
-    bool CreatePlaceholderHardwareTexture() override;
 
 private:
     bool CreateD3DTexture(unsigned adapter, const ImageData& image, const TextureParams& params);

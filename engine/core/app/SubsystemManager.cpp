@@ -107,9 +107,6 @@ PreloadResult RunSubsystemPreload(const std::vector<SubsystemBaseParent*>& subsy
       current = subsystem;
       subsystem->FinishPreload();
     }
-  } catch (const StopRequestedException&) {
-    // A reader inside a preload saw the stop request between two entries.
-    return PreloadResult::kStopped;
   } catch (...) {
     ReportPreloadFailure(current ? current->GetName() : std::string());
     return PreloadResult::kFailed;

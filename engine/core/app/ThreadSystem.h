@@ -9,10 +9,9 @@
 //   GetThreadSystem()->StartThread(new MenuLoader(...), 2, {}, "MenuLoader");
 //
 // Threads are never killed. At the start of shutdown every worker is asked
-// to stop (ThreadRunnable::IsStopRequested) and joined; a worker that has
-// not ended after a bounded wait is logged and then waited for, since what
-// shuts down after it may be what it uses. Loaders therefore stop at their
-// next entry when asked (data files do through GameDataParser).
+// to stop (ThreadRunnable::IsStopRequested) and joined, each with a bounded
+// wait; a worker that does not end in time is logged and left to finish on
+// its own.
 
 #include <functional>
 #include <memory>
@@ -45,8 +44,9 @@ class ThreadSystem : public SubsystemImplementation {
   // stays listed and is reaped by the next update).
   bool StartThread(ThreadRunnable* runnable, int enginePriority,
                    std::function<void()> completion, const std::string& name);
-  // Asks every listed worker to stop, joins each (logging one that takes
-  // longer than `waitMilliseconds`) and empties the list.
+  // Asks every listed worker to stop, joins each (saying so when one takes
+  // longer than `waitMilliseconds`; it is waited for all the same, never
+  // left running) and empties the list.
   void StopAllThreads(int waitMilliseconds = kStopWaitMilliseconds);
 
   bool IsMainThread() const;

@@ -215,7 +215,7 @@ void TextureManager::LoadChannelImages() {
     LogSystem::Get().LogLevel(0x40000000, "Loading all registered texture images for channel %u...", channel);
     for (Texture* t : wanted) {
         // A loader thread asked to stop (the game quits) leaves the rest.
-        if (const ThreadRunnable* loader = ThreadRunnable::GetCurrent(); loader && loader->IsStopRequested()) break;
+        if (ThreadRunnable::IsStopRequestedForCurrentThread()) break;
         // The main thread may have put it on the device meanwhile.
         std::lock_guard<std::recursive_mutex> hold(t->m_lock);
         if (!t->m_onDevice) t->LoadImageDataLocked();

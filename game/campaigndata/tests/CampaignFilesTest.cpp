@@ -221,6 +221,32 @@ TEST_F(CampaignFilesTest, ErrorsNameTheFileAndTheLine) {
   }
 }
 
+// Many blocks of a list file, each within its own limit, name no more
+// levels in all than one block may: the rest are not read, and the first
+// one left out is reported with the file and its line.
+TEST_F(CampaignFilesTest, TheLevelListsHoldALimitedNumberOfLevelsInAll) {
+  std::string blocks;
+  for (int b = 0; b < 2; ++b) {
+    blocks += "LevelType Classic {\n Levels {\n";
+    for (int i = b * 3000; i < (b + 1) * 3000; ++i) {
+      const std::string name = "L" + std::to_string(i);
+      files.SetFile("levels/classic/" + name + ".lvl", LevelText(name, name));
+      blocks += "  \"" + name + "\"\n";
+    }
+    blocks += " }\n}\n";
+  }
+  AllLevels("LinearCampaign\nProgression {\n" + blocks + "}\n");
+  const std::size_t limit = CampaignDataManager::kMaxListedLevelsInAll;
+  int unlocked = 0;
+  EXPECT_EQ(data.GetFreeplayLevels("classic", unlocked).size(), limit);
+  // The first block's names stand on lines 5 to 3004, the second's from 3009.
+  const std::string firstLeftOut = "line " + std::to_string(3009 + (limit - 3000));
+  ASSERT_EQ(log.Errors().size(), 1u) << log.All();
+  EXPECT_NE(log.Errors()[0].find("(" + firstLeftOut + " of 'levels/alllevels.campaign')"), std::string::npos)
+      << log.Errors()[0];
+  EXPECT_NE(log.Errors()[0].find("more than 4096 levels in all"), std::string::npos) << log.Errors()[0];
+}
+
 TEST_F(CampaignFilesTest, GoingOnAfterAnErrorKeepsWhatWasReadAndEnds) {
   Answer(MessageBoxResult::Yes);
   files.SetFile("levels/classic/A.lvl", LevelText("a", "A"));
@@ -261,39 +287,6 @@ TEST_F(CampaignFilesTest, LevelTypesMergeIgnoringCaseInFileOrder) {
   EXPECT_EQ(maps[0].LevelName, "C");
   EXPECT_EQ(maps[0].MapPath, TeskPath("GameDataPath", "maps/c"));
   EXPECT_TRUE(data.GetLevelMapPaths("battle").empty());
-}
-
-// The lists of one file hold at most 4096 levels in all, whatever blocks and
-// types they are spread over (every name is a level file read and kept): the
-// block that passes the limit is refused with the file and its line, and
-// the levels before it stay.
-TEST_F(CampaignFilesTest, TheListsOfAFileHoldALimitedNumberOfLevelsInAll) {
-  files.SetFile("levels/classic/A.lvl", LevelText("a", "A"));
-  files.SetFile("levels/puzzle/A.lvl", LevelText("a", "A"));
-  const auto block = [](const char* type, int names) {
-    std::string list;
-    for (int i = 0; i < names; ++i) list += " \"A\"";
-    return std::string(" LevelType ") + type + " {\n  Levels {" + list + " }\n }\n";
-  };
-  const std::string within = "LinearCampaign\nProgression {\n" + block("Classic", 2048) + block("Puzzle", 2048) + "}";
-  EXPECT_EQ(AllLevelsError(within), "");
-  EXPECT_EQ(data.GetLevelMapPaths("puzzle").size(), 2048u);
-
-  CampaignDataManager fresh;
-  files.SetFile(kAllLevels.GetRelativePath(),
-                "LinearCampaign\nProgression {\n" + block("Classic", 3000) + block("Classic", 1000) +
-                    block("Puzzle", 100) + "}");
-  std::string message;
-  try {
-    fresh.ParseLinearCampaign(kAllLevels);
-  } catch (const TeskException& error) {
-    message = error.GetMessage();
-  }
-  EXPECT_NE(message.find("in file 'levels/alllevels.campaign'"), std::string::npos) << message;
-  EXPECT_NE(message.find("line number 10"), std::string::npos) << message;
-  EXPECT_NE(message.find("more than 4096 entries"), std::string::npos) << message;
-  EXPECT_EQ(fresh.GetLevelMapPaths("classic").size(), 4000u);
-  EXPECT_EQ(fresh.GetLevelMapPaths("puzzle").size(), 96u);
 }
 
 // A level whose type has no level data, whose file is missing or cannot be

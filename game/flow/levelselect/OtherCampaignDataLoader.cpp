@@ -4,7 +4,6 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/NoCaseString.h"
-#include "engine/core/ThreadRunnable.h"
 #include "engine/render/texture/TextureManager.h"
 #include "game/flow/levelselect/LevelSelectUIManager.h"
 
@@ -26,9 +25,6 @@ void OtherCampaignDataLoader::Run() {
     }
     // The thumbnails the managers asked for are decoded here, off the main thread.
     if (textures) textures->LoadChannelImages();
-  } catch (const StopRequestedException&) {
-    // The game quits: nothing failed.
-    succeeded = false;
   } catch (const std::exception& error) {
     LogSystem::Get().LogColored(Rgba::kRed, "Loading the level lists failed: %s\n", error.what());
     succeeded = false;

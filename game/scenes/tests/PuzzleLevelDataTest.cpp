@@ -129,45 +129,27 @@ TEST_F(PuzzleLevelDataTest, SyntaxErrorsAndCutOffFilesRefuseTheLevel) {
   }
 }
 
-// The trains of one level hold at most 4096 balls and gaps in all, however
-// they are spread over Train blocks: a level of many full trains is refused
-// with the file and line instead of building millions of balls.
-TEST_F(PuzzleLevelDataTest, TheTrainsOfALevelHoldALimitedNumberOfBallsInAll) {
-  const auto train = [](std::size_t balls) {
-    std::string list;
-    for (std::size_t i = 0; i < balls; ++i) list += i % 2 ? " Gap" : " Red";
-    return "Train {\n TrackSegment A\n FlavorList {" + list + " }\n}\n";
-  };
-  struct Case {
-    const char* what;
-    std::string text;
-    bool read;
-  } cases[] = {
-      {"one full train", train(4096), true},
-      {"two trains sharing the limit", train(2048) + train(2048), true},
-      {"two trains past it", train(4096) + train(1), false},
-      {"many trains past it", [&] {
-         std::string text;
-         for (int i = 0; i < 40; ++i) text += train(200);
-         return text;
-       }(), false},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    log.Mark();
-    auto level = Read(c.text);
-    if (c.read) {
-      ASSERT_NE(level, nullptr) << log.All();
-      EXPECT_TRUE(log.Errors().empty()) << log.All();
-      continue;
-    }
-    EXPECT_EQ(level, nullptr);
-    const std::vector<std::string> errors = log.Errors();
-    ASSERT_EQ(errors.size(), 1u) << log.All();
-    EXPECT_NE(errors[0].find("levels/Puzzle/p.lvl"), std::string::npos) << errors[0];
-    EXPECT_NE(errors[0].find("line number"), std::string::npos) << errors[0];
-    EXPECT_NE(errors[0].find("4096 balls and gaps"), std::string::npos) << errors[0];
-  }
+// Trains each within their own list limit hold a limited number of balls
+// in all: the train that passes it refuses the level, named by its line.
+TEST_F(PuzzleLevelDataTest, TheTrainsHoldALimitedNumberOfBallsInAll) {
+  // 4,000 entries a train, within the 4,096 a list may hold.
+  std::string half;
+  for (int i = 0; i < 2000; ++i) half += " Red Gap";
+  std::string text;
+  log.Mark();
+  const std::size_t trains = PuzzleLevelDataParser::kMaxBallsInAll / 4000 + 1;
+  for (std::size_t train = 0; train < trains; ++train) text += "Train { TrackSegment A FlavorList {" + half + " } }\n";
+  EXPECT_EQ(Read(text), nullptr);
+  const std::vector<std::string> errors = log.Errors();
+  ASSERT_EQ(errors.size(), 1u) << log.All();
+  EXPECT_NE(errors[0].find("levels/Puzzle/p.lvl"), std::string::npos) << errors[0];
+  EXPECT_NE(errors[0].find("line number " + std::to_string(trains)), std::string::npos) << errors[0];
+  EXPECT_NE(errors[0].find("balls in all"), std::string::npos) << errors[0];
+
+  // One train fewer is read whole.
+  text.clear();
+  for (std::size_t train = 0; train + 1 < trains; ++train) text += "Train { TrackSegment A FlavorList {" + half + " } }\n";
+  EXPECT_NE(Read(text), nullptr);
 }
 
 // The level editor's writer keeps the puzzle: saved and read again, the

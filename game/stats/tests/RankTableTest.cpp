@@ -82,8 +82,6 @@ TEST_F(RankTableTest, AnEmptyTableHasNoRankNameAndNoNextPoints) {
 }
 
 TEST_F(RankTableTest, ReadingStopsAtThePairThatCannotBeReadWholeAndSaysWhere) {
-  const std::string longest = "0 A\n10 " + std::string(256, 'n') + "\n";
-  const std::string tooLong = "0 A\n10 " + std::string(8 << 20, 'n') + "\n20 C\n";
   struct Case {
     const char* what;
     const char* text;
@@ -98,13 +96,18 @@ TEST_F(RankTableTest, ReadingStopsAtThePairThatCannotBeReadWholeAndSaysWhere) {
       {"a negative number", "0 A\n-5 B\n", {"0 A"}, "Ranks.txt(2): expected the points"},
       {"a number beyond 32 bits", "0 A\n4294967296 B\n", {"0 A"}, "Ranks.txt(2): expected the points"},
       {"the largest number", "0 A\n4294967295 B\n", {"0 A", "4294967295 B"}, ""},
-      // A name is laid out every frame on the statistics screen: a huge one
-      // is refused where it is read.
-      {"the longest name", longest.c_str(), {"0 A", "10 " + std::string(256, 'n')}, ""},
-      {"a name too long", tooLong.c_str(), {"0 A"},
-       "Ranks.txt(2): the name of the rank of 10 points is longer than 256 bytes"},
   };
-  for (const Case& c : cases) {
+  // A name as long as a rank name may be, and one byte longer.
+  const std::string longest(RankTable::kMaxRankNameLength, 'N');
+  const std::string tooLong = longest + "N";
+  const std::string longNames = "0 A\n5 " + longest + "\n10 " + tooLong + "\n20 D\n";
+  const std::vector<Case> moreCases = {
+      {"an over-long name leaves its rank out", longNames.c_str(), {"0 A", "5 " + longest, "20 D"},
+       "Ranks.txt(3): the name of the rank of 10 points is 257 bytes long, more than 256"},
+  };
+  std::vector<Case> all(std::begin(cases), std::end(cases));
+  all.insert(all.end(), moreCases.begin(), moreCases.end());
+  for (const Case& c : all) {
     SCOPED_TRACE(c.what);
     RankTable ranks([] { return 0u; });
     log.Mark();

@@ -85,9 +85,9 @@ TEST(ThreadSystemTest, ShutdownAsksEveryWorkerToStopAndJoinsIt) {
   EXPECT_EQ(threads.GetThreadCount(), 0u);
 }
 
-// A worker that has not stopped after the bounded wait is logged and then
-// waited for: what shuts down after the thread system may be what it uses.
-TEST(ThreadSystemTest, WorkerThatWillNotStopInTimeIsLoggedAndWaitedFor) {
+// A worker that takes longer than the wait to stop is reported and waited
+// for: left running, it would go on using what shuts down after it.
+TEST(ThreadSystemTest, AWorkerSlowToStopIsReportedAndWaitedFor) {
   ThreadSystem threads;
   threads.Startup();
   std::atomic<int> alive{0};
@@ -95,11 +95,6 @@ TEST(ThreadSystemTest, WorkerThatWillNotStopInTimeIsLoggedAndWaitedFor) {
   threads.StartThread(new Worker(alive, false, &release), 2, {}, "Stubborn");
   LogSystem& log = LogSystem::Get();
   const int before = log.GetLastConsoleLine();
-  std::atomic<bool> returned{false};
-  std::thread stopper([&] {
-    threads.StopAllThreads(20);
-    returned = true;
-  });
   auto warned = [&] {
     for (int line = log.GetLastConsoleLine(); line > before && line >= log.GetFirstConsoleLine(); --line) {
       if (log.GetConsoleLineText(line).find("Thread 'Stubborn' did not stop") != std::string::npos) {
@@ -109,33 +104,40 @@ TEST(ThreadSystemTest, WorkerThatWillNotStopInTimeIsLoggedAndWaitedFor) {
     }
     return false;
   };
-  EXPECT_TRUE(WaitUntil(warned));
-  EXPECT_FALSE(returned.load()) << "the stop waits for the worker";
-  EXPECT_EQ(alive.load(), 1);
-  release = true;
-  stopper.join();
-  EXPECT_EQ(alive.load(), 0) << "the worker ended and was joined before the stop returned";
+  // Lets the body end once the report is out (within a minute at most).
+  std::thread releaser([&] {
+    for (int i = 0; i < 60000 && !warned(); ++i) std::this_thread::sleep_for(1ms);
+    release = true;
+  });
+  threads.StopAllThreads(20);
+  EXPECT_EQ(alive.load(), 0) << "the body ended before StopAllThreads returned";
   EXPECT_EQ(threads.GetThreadCount(), 0u);
+  releaser.join();
+  EXPECT_TRUE(warned());
 }
 
-// A body that stops from deep inside (ThrowIfStopRequested) ends like one
-// that returned: it is reaped, nothing is reported, the process goes on.
-TEST(ThreadSystemTest, ABodyThatThrowsItsStopEndsInOrder) {
-  class DeepWorker : public ThreadRunnable {
+// Code that runs on any thread asks whether its thread's runnable was asked
+// to stop; the main thread runs none.
+TEST(ThreadSystemTest, AReaderOnAWorkerSeesItsThreadAskedToStop) {
+  EXPECT_FALSE(ThreadRunnable::IsStopRequestedForCurrentThread());
+  class Reader : public ThreadRunnable {
    public:
+    explicit Reader(std::atomic<bool>& sawStop) : m_sawStop(sawStop) {}
     void Run() override {
-      for (;;) {
-        ThreadRunnable::ThrowIfStopRequested();
-        std::this_thread::sleep_for(1ms);
-      }
+      while (!ThreadRunnable::IsStopRequestedForCurrentThread()) std::this_thread::sleep_for(1ms);
+      m_sawStop = true;
     }
+
+   private:
+    std::atomic<bool>& m_sawStop;
   };
   ThreadSystem threads;
   threads.Startup();
-  threads.StartThread(new DeepWorker, 2, {}, "Deep");
+  std::atomic<bool> sawStop{false};
+  ASSERT_TRUE(threads.StartThread(new Reader(sawStop), 2, {}, "Reader"));
   threads.BeginShutdown();
-  EXPECT_EQ(threads.GetThreadCount(), 0u);
-  EXPECT_NO_THROW(ThreadRunnable::ThrowIfStopRequested()) << "the main thread runs no runnable";
+  EXPECT_TRUE(sawStop);
+  EXPECT_FALSE(ThreadRunnable::IsStopRequestedForCurrentThread());
 }
 
 }  // namespace

@@ -430,6 +430,39 @@ TEST(GameDataParserTest, BlockParserLeavesTheBufferAfterItsBrace) {
   EXPECT_EQ(buffer.ReadToken(), "rest");
 }
 
+// A loader asked to stop (the game closing while it reads) stops at the
+// next entry of the file it reads, with a line saying where; on a thread
+// not asked to stop, the same file is read whole.
+TEST(GameDataParserTest, AReaderOnALoaderAskedToStopStopsAtTheNextEntry) {
+  class Reader : public ThreadRunnable {
+   public:
+    explicit Reader(bool stopAfterFirst) : m_stopAfterFirst(stopAfterFirst) {}
+    void Run() override {
+      ParseBuffer buffer("Block { }\nBlock { }\nBlock { }\n", "many.txt", ParseBuffer::kThrowSyntaxErrors);
+      GameDataParser parser(buffer);
+      parser.AddRequiredBlockHandler("Block", [this](ParseBuffer& block) {
+        GameDataParser inner(block);
+        inner.ParseBlock();
+        ++blocks;
+        if (m_stopAfterFirst) RequestStop();
+      });
+      parser.Parse();
+    }
+    int blocks = 0;
+
+   private:
+    bool m_stopAfterFirst;
+  };
+  for (const bool stop : {false, true}) {
+    SCOPED_TRACE(stop ? "asked to stop" : "not asked");
+    Reader reader(stop);
+    Thread thread(&reader, false, {}, "Reader");
+    ASSERT_TRUE(thread.Start());
+    ASSERT_TRUE(thread.Wait(-1));
+    EXPECT_EQ(reader.blocks, stop ? 1 : 3);
+  }
+}
+
 TEST_F(DataFixture, ParserOfAFileNamesItAndReadsIncludes) {
   Write("shooter.txt", "#include \"common.txt\"\nSpeed 2 // fast\n");
   Write("common.txt", "Name \"big gun\"\n");
@@ -451,51 +484,6 @@ TEST_F(DataFixture, ParserOfAFileNamesItAndReadsIncludes) {
     EXPECT_NE(e.GetMessage().find("Failed creating parsebuffer of file 'nope.txt', does it exist?"),
               std::string::npos);
   }
-}
-
-// A loader thread asked to stop (the game quits while it loads) stops at
-// the next entry of the file it reads, however long the file: the body ends
-// as an ordinary early end, with nothing reported. On the main thread the
-// same text reads to its end.
-TEST(GameDataParserTest, AWorkerAskedToStopStopsAtTheNextEntry) {
-  ScopedMessageBoxPolicy policy("no");
-  std::string text;
-  for (int i = 0; i < 10000; ++i) text += "Entry { Value " + std::to_string(i) + " }\n";
-  class Reader : public ThreadRunnable {
-   public:
-    explicit Reader(const std::string& text) : m_text(text) {}
-    void Run() override {
-      ParseBuffer buffer(m_text, "many.txt", ParseBuffer::kThrowSyntaxErrors);
-      GameDataParser parser(buffer);
-      parser.AddBlockHandler("Entry", [this](ParseBuffer& b) {
-        GameDataParser block(b);
-        int value = 0;
-        block.AddRequiredKey("Value", value);
-        block.ParseBlock();
-        // The quit request arrives while the third entry is read.
-        if (++m_entries == 3) RequestStop();
-      });
-      parser.Parse();
-      m_readToTheEnd = true;
-    }
-    const std::string& m_text;
-    int m_entries = 0;
-    bool m_readToTheEnd = false;
-  };
-  Reader onWorker(text);
-  ThreadImplementation threads;
-  std::unique_ptr<Thread> thread = threads.CreateThread(onWorker, {}, "DataLoader");
-  ASSERT_TRUE(thread->Start());
-  ASSERT_TRUE(thread->Wait());
-  EXPECT_FALSE(onWorker.IsRunning()) << "the body ended";
-  EXPECT_EQ(onWorker.m_entries, 3);
-  EXPECT_FALSE(onWorker.m_readToTheEnd);
-
-  Reader onMain(text);
-  onMain.RequestStop();
-  onMain.Run();
-  EXPECT_EQ(onMain.m_entries, 10000) << "no worker: nothing to stop";
-  EXPECT_TRUE(onMain.m_readToTheEnd);
 }
 
 }  // namespace
