@@ -91,6 +91,30 @@ TEST_F(ShopTest, AnUnownedSetShowsItsPriceAndWhetherItCanBeBought) {
   EXPECT_EQ(GetBallSetRegistry().GetShopSelection(), "glass");
 }
 
+// Gifts of coins stop at the ends of the count: none below 0, none past
+// the largest int.
+TEST_F(ShopTest, TheAccountsCoinsNeitherWrapNorGoBelowNone) {
+  const struct {
+    int start;
+    std::vector<int> gifts;
+    int expected;
+  } cases[] = {
+      {10, {-2147483647 - 1}, 0},
+      {10, {-11}, 0},
+      {0, {2147483647, 2147483647, 2147483647}, 2147483647},
+      {2147483647, {-7}, 2147483640},
+  };
+  for (const auto& c : cases) {
+    account.SetAnkhCoinCount(c.start);
+    for (int gift : c.gifts) {
+      NamedParams params;
+      params.Set("AnkhCoins", gift);
+      EventSystem::Get().FireEvent("AddToAnkhCoins", &params);
+    }
+    EXPECT_EQ(account.GetAnkhCoinCount(), c.expected) << c.start;
+  }
+}
+
 // Under the item, a note says why Buy or Use is faded (the points still to
 // earn come before the coins still missing) or what they do. The strings
 // are not loaded here: each note shows as its key.
