@@ -18,9 +18,7 @@
 
 namespace tesk {
 
-namespace {
-
-// The one vertex layout every draw is converted to.
+// One vertex as the device hands it to GL.
 struct GlVertex {
     float x, y, z;
     std::uint32_t diffuse;
@@ -28,6 +26,10 @@ struct GlVertex {
     float u, v;
     float size;
 };
+
+namespace {
+
+// The one vertex layout every draw is converted to.
 
 enum BatchClass { kNone = 0, kTriangles, kLines, kPoints };
 
@@ -684,10 +686,13 @@ void IDirect3DTexture8::Upload() {
             glTexImage2D(GL_TEXTURE_2D, 0, u.internal, w, h, 0, u.format, u.type, m_bits.data());
             if (m_format == D3DFMT_A8R8G8B8) {
                 FindOpaqueRectangle(m_bits.data(), 4, 3);
+                FindEmptyCorners(m_bits.data(), 4, 3);
             } else if (m_format == D3DFMT_A8L8) {
                 FindOpaqueRectangle(m_bits.data(), 2, 1);
+                FindEmptyCorners(m_bits.data(), 2, 1);
             } else {
                 FindOpaqueRectangle(nullptr, 0, -1);   // no alpha: all opaque
+                m_emptyCornerCut = 0;
             }
             break;
         }
@@ -702,9 +707,11 @@ void IDirect3DTexture8::Upload() {
                 const std::vector<std::uint8_t> rgba = DecodeDxt(m_bits.data(), m_bits.size(), type, m_width, m_height);
                 glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
                 FindOpaqueRectangle(rgba.data(), 4, 3);
+                FindEmptyCorners(rgba.data(), 4, 3);
                 break;
             }
             m_opaqueWidth = m_opaqueHeight = 0;   // blocks on the device: not looked into
+            m_emptyCornerCut = 0;
             const GLenum internal = m_format == D3DFMT_DXT1   ? GL_COMPRESSED_RGBA_S3TC_DXT1_EXT
                                     : m_format == D3DFMT_DXT3 ? GL_COMPRESSED_RGBA_S3TC_DXT3_EXT
                                                               : GL_COMPRESSED_RGBA_S3TC_DXT5_EXT;
@@ -737,6 +744,34 @@ void IDirect3DTexture8::FindOpaqueRectangle(const std::uint8_t* pixels, std::uin
     while (m_opaqueWidth > 0 && m_opaqueHeight < m_height && run(m_opaqueHeight, m_opaqueWidth) == m_opaqueWidth)
         ++m_opaqueHeight;
     if (m_opaqueHeight == 0) m_opaqueWidth = 0;
+}
+
+void IDirect3DTexture8::FindEmptyCorners(const std::uint8_t* pixels, std::uint32_t bytesPerTexel, int alphaByte) {
+    // The corner triangles x' + y' < c (x', y' counted from a corner's two
+    // edges) all of alpha 0, for the largest c up to half the shorter side.
+    // A bilinear lookup at distance s' = u' + v' (in texels) from a corner
+    // reads texels with x' + y' <= s' + 1, a wrapped one included (it lies
+    // at the edge of the neighbouring corner's triangle), so the octagon
+    // keeps everything within c - 1 of the corners' diagonals.
+    m_emptyCornerCut = 0;
+    const std::uint32_t limit = std::min(m_width, m_height) / 2;
+    if (limit < 3) return;
+    auto alpha = [&](std::uint32_t x, std::uint32_t y) {
+        return pixels[(static_cast<std::size_t>(y) * m_width + x) * bytesPerTexel + alphaByte];
+    };
+    std::uint32_t c = 0;
+    // Grow c while the next diagonal (x' + y' == c) is empty in all four corners.
+    while (c < limit) {
+        bool empty = true;
+        for (std::uint32_t x = 0; x <= c && empty; ++x) {
+            const std::uint32_t y = c - x;
+            empty = alpha(x, y) == 0 && alpha(m_width - 1 - x, y) == 0 && alpha(x, m_height - 1 - y) == 0 &&
+                    alpha(m_width - 1 - x, m_height - 1 - y) == 0;
+        }
+        if (!empty) break;
+        ++c;
+    }
+    m_emptyCornerCut = c >= 3 ? c - 1 : 0;
 }
 
 HRESULT IDirect3DTexture8::GetSurfaceLevel(std::uint32_t level, IDirect3DSurface8** surface) {
@@ -1149,7 +1184,13 @@ HRESULT IDirect3DDevice8::DrawPrimitiveUP(D3DPRIMITIVETYPE type, std::uint32_t p
     auto& idx = s.indices;
     const auto base = static_cast<std::uint32_t>(out.size());
     if (base == 0) s.batchOpaque = true;
-    for (std::uint32_t i = 0; i < count; ++i) out.push_back(read(i));
+    GlVertex octagon[8];
+    if (type == D3DPT_TRIANGLEFAN && count == 4 && uvAt && TrimEmptyCorners(read(0), read(1), read(2), read(3), octagon)) {
+        out.insert(out.end(), octagon, octagon + 8);
+        count = 8;
+    } else {
+        for (std::uint32_t i = 0; i < count; ++i) out.push_back(read(i));
+    }
     switch (type) {
         case D3DPT_TRIANGLEFAN:
             for (std::uint32_t i = 2; i < count; ++i) idx.insert(idx.end(), {base, base + i - 1, base + i});
@@ -1170,6 +1211,61 @@ HRESULT IDirect3DDevice8::DrawPrimitiveUP(D3DPRIMITIVETYPE type, std::uint32_t p
     s.batchOpaque = s.batchOpaque && cls == kTriangles && WritesOpaque(base);
     if (s.counting) CountPrimitive(base);
     return D3D_OK;
+}
+
+bool IDirect3DDevice8::TrimEmptyCorners(const GlVertex& a, const GlVertex& b, const GlVertex& c, const GlVertex& d,
+                                        GlVertex* octagon) const {
+    const State& s = *m_state;
+    const IDirect3DTexture8* t = s.texture && s.texture->GetGlName() ? s.texture : nullptr;
+    if (!t || t->EmptyCornerCut() == 0) return false;
+    const std::uint32_t* st = s.stageStates[0];
+    const std::uint32_t* rs = s.renderStates;
+    // Alpha 0 must leave the target as it was, and the texture's alpha must
+    // make the drawn alpha 0.
+    if (!rs[D3DRS_ALPHABLENDENABLE] || rs[D3DRS_SRCBLEND] != D3DBLEND_SRCALPHA ||
+        (rs[D3DRS_DESTBLEND] != D3DBLEND_INVSRCALPHA && rs[D3DRS_DESTBLEND] != D3DBLEND_ONE))
+        return false;
+    const std::uint32_t op = st[D3DTSS_ALPHAOP];
+    const bool arg1 = (st[D3DTSS_ALPHAARG1] & 0xF) == D3DTA_TEXTURE, arg2 = (st[D3DTSS_ALPHAARG2] & 0xF) == D3DTA_TEXTURE;
+    const bool modulates = op == D3DTOP_MODULATE;
+    if (!((modulates && (arg1 || arg2)) || (op == D3DTOP_SELECTARG1 && arg1) || (op == D3DTOP_SELECTARG2 && arg2)))
+        return false;
+    if ((st[D3DTSS_ALPHAARG1] | st[D3DTSS_ALPHAARG2]) & ~0xFu) return false;   // complemented or replicated
+    if (t->GetLevelCount() > 1 && st[D3DTSS_MIPFILTER] != D3DTEXF_NONE) return false;
+    for (const std::uint32_t address : {st[D3DTSS_ADDRESSU], st[D3DTSS_ADDRESSV]})
+        if (address != D3DTADDRESS_WRAP && address != D3DTADDRESS_CLAMP && address != D3DTADDRESS_MIRROR) return false;
+    // One colour, the texture's four corners, a parallelogram: then every
+    // attribute is one plane over the quad and any triangulation draws it alike.
+    const GlVertex* q[4] = {&a, &b, &c, &d};
+    for (const GlVertex* v : q)
+        if (v->diffuse != a.diffuse || v->specular != a.specular) return false;
+    for (const GlVertex* v : q)
+        if ((v->u != 0.0f && v->u != 1.0f) || (v->v != 0.0f && v->v != 1.0f)) return false;
+    const float du1 = b.u - a.u, dv1 = b.v - a.v, du2 = d.u - a.u, dv2 = d.v - a.v;
+    const float det = du1 * dv2 - du2 * dv1;
+    if (det == 0.0f || c.u != b.u + d.u - a.u || c.v != b.v + d.v - a.v) return false;
+    auto at = [&](float u, float v) {
+        // P = a + alpha (b - a) + beta (d - a), with (u, v) - (a.u, a.v) = alpha du1,dv1 + beta du2,dv2.
+        const float eu = u - a.u, ev = v - a.v;
+        const float alpha = (eu * dv2 - du2 * ev) / det, beta = (du1 * ev - eu * dv1) / det;
+        GlVertex p = a;
+        p.x = a.x + alpha * (b.x - a.x) + beta * (d.x - a.x);
+        p.y = a.y + alpha * (b.y - a.y) + beta * (d.y - a.y);
+        p.z = a.z + alpha * (b.z - a.z) + beta * (d.z - a.z);
+        p.u = u;
+        p.v = v;
+        return p;
+    };
+    const float eps = 1e-3f * std::max({std::fabs(a.x), std::fabs(a.y), std::fabs(b.x), std::fabs(b.y), 1.0f});
+    const GlVertex check = at(c.u, c.v);
+    if (std::fabs(check.x - c.x) > eps || std::fabs(check.y - c.y) > eps || std::fabs(check.z - c.z) > eps)
+        return false;
+    const float cu = static_cast<float>(t->EmptyCornerCut()) / static_cast<float>(t->m_width);
+    const float cv = static_cast<float>(t->EmptyCornerCut()) / static_cast<float>(t->m_height);
+    const float corners[8][2] = {{cu, 0.0f}, {1.0f - cu, 0.0f}, {1.0f, cv}, {1.0f, 1.0f - cv},
+                                 {1.0f - cu, 1.0f}, {cu, 1.0f}, {0.0f, 1.0f - cv}, {0.0f, cv}};
+    for (int i = 0; i < 8; ++i) octagon[i] = at(corners[i][0], corners[i][1]);
+    return true;
 }
 
 bool IDirect3DDevice8::WritesOpaque(std::size_t firstVertex) const {

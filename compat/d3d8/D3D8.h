@@ -148,6 +148,11 @@ public:
     // the texture's when all of it is opaque, 0 when its first texel is not.
     std::uint32_t OpaqueWidth() const { return m_opaqueWidth; }
     std::uint32_t OpaqueHeight() const { return m_opaqueHeight; }
+    // How far, in texels along both edges, each corner of level 0 may be cut
+    // off without dropping a texel that a filtered lookup inside the rest
+    // reads with alpha above 0 (even across a wrapped edge): 0 when a corner
+    // texel shows. A blended whole-texture quad is drawn as the octagon left.
+    std::uint32_t EmptyCornerCut() const { return m_emptyCornerCut; }
 
 private:
     friend class IDirect3DDevice8;
@@ -167,8 +172,12 @@ private:
     bool m_readOnlyLock = false;
     bool m_filled = false;   // the device holds more than the zeros it was made with
     std::uint32_t m_opaqueWidth = 0, m_opaqueHeight = 0;
+    std::uint32_t m_emptyCornerCut = 0;
     void FindOpaqueRectangle(const std::uint8_t* pixels, std::uint32_t bytesPerTexel, int alphaByte);
+    void FindEmptyCorners(const std::uint8_t* pixels, std::uint32_t bytesPerTexel, int alphaByte);
 };
+
+struct GlVertex;
 
 class IDirect3DDevice8 : public D3DObject {
 public:
@@ -242,6 +251,11 @@ private:
     void CountPrimitive(std::size_t firstVertex);   // the draw just gathered
     // Whether the draw just gathered writes alpha 1 everywhere it draws.
     bool WritesOpaque(std::size_t firstVertex) const;
+    // A fan a, b, c, d over the whole texture, blended so that alpha 0 leaves
+    // the target as it was: the eight corners of the octagon without the
+    // texture's empty corners (false, nothing written, when it does not apply).
+    bool TrimEmptyCorners(const GlVertex& a, const GlVertex& b, const GlVertex& c, const GlVertex& d,
+                          GlVertex* octagon) const;
 
     IDirect3D8* m_d3d;
     std::uint32_t m_adapter;

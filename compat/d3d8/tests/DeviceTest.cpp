@@ -2,7 +2,9 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
@@ -418,6 +420,123 @@ TEST_F(DeviceTest, DrawsThatCoverWithOpaqueColourAreNotBlendedAndLookTheSame) {
     m_device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
     m_device->SetTexture(0, nullptr);
     for (IDirect3DTexture8* t : {noAlpha, opaque, half, padded}) t->Release();
+}
+
+TEST_F(DeviceTest, EmptyCornersOfATextureAreFoundAlongTheirDiagonals) {
+    // 16 x 16, transparent but for one texel; its place sets how far every
+    // corner can be cut (one diagonal less than the first one that shows).
+    const struct {
+        int x, y;
+        std::uint32_t cut;
+    } cases[] = {{0, 0, 0}, {2, 0, 0}, {3, 0, 2}, {15, 12, 2}, {7, 7, 7}, {12, 12, 5}, {8, 0, 6}};
+    for (const auto& c : cases) {
+        IDirect3DTexture8* t = nullptr;
+        ASSERT_EQ(m_device->CreateTexture(16, 16, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &t), D3D_OK);
+        D3DLOCKED_RECT locked;
+        ASSERT_EQ(t->LockRect(0, &locked, nullptr, 0), D3D_OK);
+        auto* texels = static_cast<std::uint32_t*>(locked.pBits);
+        for (int i = 0; i < 16 * 16; ++i) texels[i] = D3DCOLOR_ARGB(0, 255, 255, 255);
+        texels[c.y * 16 + c.x] = D3DCOLOR_ARGB(1, 255, 255, 255);
+        t->UnlockRect(0);
+        EXPECT_EQ(t->EmptyCornerCut(), c.cut) << "visible texel at " << c.x << "," << c.y;
+        t->Release();
+    }
+}
+
+TEST_F(DeviceTest, BlendedQuadsLeaveOutTheTexturesEmptyCornersAndLookTheSame) {
+    // A soft disc (alpha 0 beyond its radius) in colours that change with
+    // every texel, drawn as a fan (the device may cut the corners) and as a
+    // list of the same two triangles (never cut) over a patterned target:
+    // the pictures match and the fan covers fewer pixels where the corners
+    // are empty.
+    auto makeTexture = [&](float radius) {
+        IDirect3DTexture8* t = nullptr;
+        EXPECT_EQ(m_device->CreateTexture(16, 16, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &t), D3D_OK);
+        D3DLOCKED_RECT locked;
+        EXPECT_EQ(t->LockRect(0, &locked, nullptr, 0), D3D_OK);
+        auto* texels = static_cast<std::uint32_t*>(locked.pBits);
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 16; ++x) {
+                const float d = std::hypot(x - 7.5f, y - 7.5f);
+                const auto a = static_cast<std::uint8_t>(d < radius ? std::min(255.0f, (radius - d) * 90.0f) : 0.0f);
+                texels[y * 16 + x] = D3DCOLOR_ARGB(a, x * 16, y * 16, 255 - x * 8);
+            }
+        t->UnlockRect(0);
+        return t;
+    };
+    IDirect3DTexture8* disc = makeTexture(7.0f);
+    IDirect3DTexture8* full = makeTexture(12.0f);   // reaches the corners: nothing to cut
+    ASSERT_GT(disc->EmptyCornerCut(), 1u);
+    ASSERT_EQ(full->EmptyCornerCut(), 0u);
+    const D3DCOLOR tint = D3DCOLOR_ARGB(200, 255, 220, 180);
+    const struct {
+        const char* what;
+        IDirect3DTexture8* texture;
+        float degrees, size;
+        std::uint32_t address, destinationBlend, alphaOp;
+        bool cut;
+    } cases[] = {
+        {"upright, wrapped", disc, 0, 40, D3DTADDRESS_WRAP, D3DBLEND_INVSRCALPHA, D3DTOP_MODULATE, true},
+        {"turned, wrapped", disc, 33, 40, D3DTADDRESS_WRAP, D3DBLEND_INVSRCALPHA, D3DTOP_MODULATE, true},
+        {"turned, clamped, additive", disc, 71, 44, D3DTADDRESS_CLAMP, D3DBLEND_ONE, D3DTOP_MODULATE, true},
+        {"small", disc, 10, 12, D3DTADDRESS_WRAP, D3DBLEND_INVSRCALPHA, D3DTOP_SELECTARG1, true},
+        {"the diffuse alpha alone", disc, 33, 40, D3DTADDRESS_WRAP, D3DBLEND_INVSRCALPHA, D3DTOP_SELECTARG2, false},
+        {"corners that show", full, 33, 40, D3DTADDRESS_WRAP, D3DBLEND_INVSRCALPHA, D3DTOP_MODULATE, false},
+    };
+    m_device->SetVertexShader(D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFVF_SPECULAR | D3DFVF_TEX1);
+    m_device->SetTextureStageState(0, D3DTSS_MINFILTER, D3DTEXF_LINEAR);
+    m_device->SetTextureStageState(0, D3DTSS_MAGFILTER, D3DTEXF_LINEAR);
+    m_device->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
+    m_device->SetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_DIFFUSE);
+    for (const auto& c : cases) {
+        m_device->SetTexture(0, c.texture);
+        m_device->SetTextureStageState(0, D3DTSS_ADDRESSU, c.address);
+        m_device->SetTextureStageState(0, D3DTSS_ADDRESSV, c.address);
+        m_device->SetTextureStageState(0, D3DTSS_ALPHAOP, c.alphaOp);
+        m_device->SetRenderState(D3DRS_DESTBLEND, c.destinationBlend);
+        const float turn = c.degrees * 3.14159265f / 180.0f, cx = 32.3f, cy = 23.6f;
+        auto corner = [&](float dx, float dy, float u, float v) {
+            const float h = c.size / 2;
+            return TexturedVertex{cx + (dx * std::cos(turn) - dy * std::sin(turn)) * h,
+                                  cy + (dx * std::sin(turn) + dy * std::cos(turn)) * h, 0, tint, 0, u, v};
+        };
+        const TexturedVertex fan[4] = {corner(-1, -1, 0, 0), corner(1, -1, 1, 0), corner(1, 1, 1, 1),
+                                       corner(-1, 1, 0, 1)};
+        const TexturedVertex list[6] = {fan[0], fan[1], fan[2], fan[0], fan[2], fan[3]};
+        auto draw = [&](bool asFan, double& pixels) {
+            // Stripes, so that a blend of alpha 0 anywhere would show.
+            for (int x = 0; x < kW; x += 4) Box(float(x), 0, float(x + 2), float(kH), D3DCOLOR_ARGB(255, 40, 90, 160));
+            m_device->SetVertexShader(D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFVF_SPECULAR | D3DFVF_TEX1);
+            m_device->SetTexture(0, c.texture);
+            m_device->SetCounting(true);
+            const double before = m_device->GetCounts().pixelsDrawn;
+            if (asFan)
+                EXPECT_EQ(m_device->DrawPrimitiveUP(D3DPT_TRIANGLEFAN, 2, fan, sizeof(TexturedVertex)), D3D_OK);
+            else
+                EXPECT_EQ(m_device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 2, list, sizeof(TexturedVertex)), D3D_OK);
+            m_device->Flush();
+            pixels = m_device->GetCounts().pixelsDrawn - before;
+            m_device->SetCounting(false);
+            return Read();
+        };
+        m_device->Clear(0, nullptr, D3DCLEAR_TARGET, D3DCOLOR_ARGB(255, 0, 0, 0), 1.0f, 0);
+        double fanPixels = 0, listPixels = 0;
+        const std::vector<std::uint8_t> cutPicture = draw(true, fanPixels);
+        m_device->Clear(0, nullptr, D3DCLEAR_TARGET, D3DCOLOR_ARGB(255, 0, 0, 0), 1.0f, 0);
+        const std::vector<std::uint8_t> wholePicture = draw(false, listPixels);
+        EXPECT_EQ(fanPixels < listPixels - 1.0, c.cut) << c.what << ": " << fanPixels << " of " << listPixels;
+        int worst = 0, where = -1;
+        for (std::size_t i = 0; i < cutPicture.size(); ++i) {
+            const int d = std::abs(int(cutPicture[i]) - int(wholePicture[i]));
+            if (d > worst) worst = d, where = static_cast<int>(i / 4);
+        }
+        EXPECT_LE(worst, 1) << c.what << ": pixel " << where % kW << "," << where / kW;
+    }
+    m_device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
+    m_device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+    m_device->SetTexture(0, nullptr);
+    disc->Release();
+    full->Release();
 }
 
 TEST_F(DeviceTest, PresentsAreHeldToTheRefreshRateWhereNothingWaitsUnlessFreeRunning) {
