@@ -4,17 +4,20 @@
 
 #include <SDL.h>
 #include <SDL_syswm.h>
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <dlfcn.h>
 #include <link.h>
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <map>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace tesk {
@@ -35,6 +38,12 @@ struct Win32Window {
     // The window manager's frame (left and top) last seen around the
     // window before it went fullscreen.
     int frameLeft = 0, frameTop = 0;
+    // Shown once already: later showings leave the place to the window
+    // manager (it may have been moved since).
+    bool shownBefore = false;
+    // The full-screen state the window manager last gave the window
+    // (_NET_WM_STATE_FULLSCREEN).
+    bool managerFullscreen = false;
     // A child of another toolkit's window (CreateChildOfNativeWindow): its
     // X11 window and display.
     unsigned long childXid = 0;
@@ -179,8 +188,10 @@ void ApplyPlacement(HWND w) {
             if (SDL_GetClosestDisplayMode(display, &want, &mode)) SDL_SetWindowDisplayMode(w->sdl, &mode);
         }
         if (!w->fullscreen) {
+            // A window manager that made the window full screen by itself
+            // has taken the frame away already: the frame seen before stays.
             int top = 0, left = 0;
-            if (SDL_GetWindowBordersSize(w->sdl, &top, &left, nullptr, nullptr) == 0) {
+            if (SDL_GetWindowBordersSize(w->sdl, &top, &left, nullptr, nullptr) == 0 && (top != 0 || left != 0)) {
                 w->frameLeft = left;
                 w->frameTop = top;
             }
@@ -210,6 +221,90 @@ void ApplyPlacement(HWND w) {
         }
     }
     SDL_SetWindowPosition(w->sdl, x, y);
+}
+
+// How long a window's first showing waits for the window manager to say
+// how large a frame it will put around the window.
+constexpr std::chrono::milliseconds kFrameExtentsWait{1500};
+
+// Whether the window manager of `display` offers `atomName` (_NET_SUPPORTED).
+bool WindowManagerSupports(Display* display, const char* atomName) {
+    const Atom supported = XInternAtom(display, "_NET_SUPPORTED", True);
+    const Atom wanted = XInternAtom(display, atomName, True);
+    if (supported == None || wanted == None) return false;
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    bool found = false;
+    if (XGetWindowProperty(display, DefaultRootWindow(display), supported, 0, 4096, False, XA_ATOM, &type, &format,
+                           &count, &after, &data) == Success &&
+        data && type == XA_ATOM && format == 32) {
+        const Atom* atoms = reinterpret_cast<const Atom*>(data);
+        for (unsigned long i = 0; i < count && !found; ++i) found = atoms[i] == wanted;
+    }
+    if (data) XFree(data);
+    return found;
+}
+
+// The frame (left, right, top, bottom) the window manager has announced for
+// `window`, when it has.
+std::optional<std::array<long, 4>> FrameExtents(Display* display, ::Window window) {
+    const Atom extents = XInternAtom(display, "_NET_FRAME_EXTENTS", False);
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    std::optional<std::array<long, 4>> out;
+    if (XGetWindowProperty(display, window, extents, 0, 4, False, XA_CARDINAL, &type, &format, &count, &after,
+                           &data) == Success &&
+        data && type == XA_CARDINAL && format == 32 && count == 4) {
+        const long* values = reinterpret_cast<const long*>(data);
+        out = std::array<long, 4>{values[0], values[1], values[2], values[3]};
+    }
+    if (data) XFree(data);
+    return out;
+}
+
+// A window manager puts its frame where a new window asks to be, so the
+// client area would land the frame's width and caption lower and to the
+// right of the place the record holds; saved and restored again at every
+// start, the window would creep across the screen. Before its first
+// showing, the window asks the window manager for the frame it will get
+// (_NET_REQUEST_FRAME_EXTENTS) and moves itself by that much, so that its
+// client area appears where the record says.
+void PlaceClientAreaBeforeFirstShow(HWND w) {
+    if (w->shownBefore) return;
+    w->shownBefore = true;
+    if (g_fake || !HasFrame(w->style)) return;
+    SDL_Window* sdl = LiveSdl(w);
+    if (!sdl || (SDL_GetWindowFlags(sdl) & SDL_WINDOW_SHOWN)) return;
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(sdl, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11 || !info.info.x11.display) return;
+    Display* display = info.info.x11.display;
+    const ::Window xwindow = info.info.x11.window;
+    if (!WindowManagerSupports(display, "_NET_REQUEST_FRAME_EXTENTS")) return;
+    XEvent request{};
+    request.xclient.type = ClientMessage;
+    request.xclient.window = xwindow;
+    request.xclient.message_type = XInternAtom(display, "_NET_REQUEST_FRAME_EXTENTS", False);
+    request.xclient.format = 32;
+    XSendEvent(display, DefaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask,
+               &request);
+    XFlush(display);
+    std::optional<std::array<long, 4>> frame;
+    for (const auto end = std::chrono::steady_clock::now() + kFrameExtentsWait;;) {
+        frame = FrameExtents(display, xwindow);
+        if (frame || std::chrono::steady_clock::now() > end) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    if (!frame) return;
+    const RECT c = ClientFromWindow(w->windowRect, w->style);
+    w->frameLeft = static_cast<int>((*frame)[0]);
+    w->frameTop = static_cast<int>((*frame)[2]);
+    XMoveWindow(display, xwindow, c.left - w->frameLeft, c.top - w->frameTop);
+    XFlush(display);
 }
 
 }  // namespace
@@ -355,10 +450,12 @@ bool ShutdownVideo() {
 bool ShowWindow(HWND window, int command) {
     if (!IsLive(window)) return false;
     if (SDL_Window* sdl = LiveSdl(window)) {
-        if (command == SW_HIDE)
+        if (command == SW_HIDE) {
             SDL_HideWindow(sdl);
-        else
+        } else {
+            PlaceClientAreaBeforeFirstShow(window);
             SDL_ShowWindow(sdl);
+        }
     }
     return true;
 }
@@ -447,6 +544,45 @@ LRESULT DefWindowProcA(HWND, UINT, WPARAM, LPARAM) { return 0; }
 HWND FindWindowFromSdlId(std::uint32_t sdlWindowId) {
     for (HWND w : g_windows)
         if (w->sdl && SDL_GetWindowID(w->sdl) == sdlWindowId) return w;
+    return nullptr;
+}
+
+HWND WindowManagerFullscreenChange(const void* xEvent, bool* fullscreen) {
+    const XEvent& x = *static_cast<const XEvent*>(xEvent);
+    if (x.type != PropertyNotify || g_fake) return nullptr;
+    Display* display = x.xproperty.display;
+    if (x.xproperty.atom != XInternAtom(display, "_NET_WM_STATE", False)) return nullptr;
+    for (HWND w : g_windows) {
+        SDL_Window* sdl = LiveSdl(w);
+        if (!sdl || w->childXid) continue;
+        SDL_SysWMinfo info;
+        SDL_VERSION(&info.version);
+        if (SDL_GetWindowWMInfo(sdl, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11 ||
+            info.info.x11.window != x.xproperty.window)
+            continue;
+        // The state as it is now (the event may be an old one).
+        const Atom wanted = XInternAtom(display, "_NET_WM_STATE_FULLSCREEN", False);
+        Atom type = None;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        bool now = false;
+        if (XGetWindowProperty(display, x.xproperty.window, x.xproperty.atom, 0, 64, False, XA_ATOM, &type, &format,
+                               &count, &after, &data) == Success &&
+            data && type == XA_ATOM && format == 32) {
+            const Atom* atoms = reinterpret_cast<const Atom*>(data);
+            for (unsigned long i = 0; i < count && !now; ++i) now = atoms[i] == wanted;
+        }
+        if (data) XFree(data);
+        // Only a change of the window manager's state counts, and only one
+        // that the program did not ask for: its own switches end with both
+        // alike.
+        const bool changed = now != w->managerFullscreen;
+        w->managerFullscreen = now;
+        if (!changed || now == w->fullscreen) return nullptr;
+        if (fullscreen) *fullscreen = now;
+        return w;
+    }
     return nullptr;
 }
 
