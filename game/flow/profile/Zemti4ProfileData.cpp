@@ -121,6 +121,7 @@ void Zemti4ProfileData::Startup() {
       [this](const NamedParams&) { m_viewedArtifactMiniGameHelp = true; }));
   on("OnViewedArtifactUsageHelp", &Zemti4ProfileData::OnViewedArtifactUsageHelp);
   onPlain("GameRenderWindowChangeResolution", &Zemti4ProfileData::RefreshOptions);
+  onPlain("GameRenderWindowChangeFullscreen", &Zemti4ProfileData::TakeModeInForce);
   onPlain("PickWidescreen", &Zemti4ProfileData::PickWidescreen);
   // The options screen asks for this when it opens: its resolution list is
   // filled too (the screens may be built after the start-up filled it).

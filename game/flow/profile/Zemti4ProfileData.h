@@ -102,6 +102,9 @@ class Zemti4ProfileData : public SubsystemImplementation {
   bool HasConfirmationBox() const { return m_confirmationBox != nullptr; }
 
   void ReadOptionsFromSystems();
+  // The window switched to or from full screen outside the options screen
+  // (Alt+Enter, the window manager): its mode is the one in force.
+  void TakeModeInForce();
   void RefreshOptions();
   void DisplayAvailableResolutions();
   std::string GetResolutionText() const;

@@ -121,6 +121,13 @@ void Zemti4ProfileData::ReadOptionsFromSystems() {
   RefreshOptions();
 }
 
+void Zemti4ProfileData::TakeModeInForce() {
+  m_fullscreen = m_host->IsFullscreen();
+  m_width = m_host->GetWidth();
+  m_height = m_host->GetHeight();
+  RefreshOptions();
+}
+
 void Zemti4ProfileData::DisplayAvailableResolutions() {
   // The list box's entries: (value, shown text).
   std::vector<std::pair<std::string, LocalizedString>> list;

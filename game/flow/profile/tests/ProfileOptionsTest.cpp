@@ -90,6 +90,38 @@ TEST_F(OptionsTest, RefreshShowsTheValuesInForce) {
   }
 }
 
+// Alt+Enter (or the window manager's full-screen action) switches the window
+// outside the options screen: the screen then shows the mode in force, and
+// a confirmation there starts from it.
+TEST_F(OptionsTest, AFullscreenSwitchOutsideTheScreenBecomesTheModeInForce) {
+  const struct {
+    bool fullscreen;
+    unsigned width, height;
+    const char* pick;
+  } switches[] = {{true, 1280, 1024, "PickFullScreen"}, {false, 1024, 768, "PickWindowed"}};
+  for (const auto& s : switches) {
+    SCOPED_TRACE(s.pick);
+    host.fullscreen = s.fullscreen;
+    host.width = s.width;
+    host.height = s.height;
+    screen.Clear();
+    Fire("GameRenderWindowChangeFullscreen");
+    EXPECT_EQ(data.IsFullscreen(), s.fullscreen);
+    EXPECT_EQ(data.GetResolutionText(), std::to_string(s.width) + "x" + std::to_string(s.height));
+    EXPECT_EQ(data.IsPendingFullscreen(), s.fullscreen);
+    EXPECT_EQ(screen.Count(s.pick), 1);
+    EXPECT_EQ(screen.Count("UISetResolutionText"), 1);
+    // Opening the screen shows the same.
+    screen.Clear();
+    Fire("RefreshOptions");
+    EXPECT_EQ(screen.Count(s.pick), 1);
+    // Confirming unchanged options changes no mode.
+    Fire("ConfirmOptions");
+    EXPECT_TRUE(host.modeChanges.empty());
+    EXPECT_EQ(host.boxesOpened, 0);
+  }
+}
+
 TEST_F(OptionsTest, ConfirmingVolumesAndDetailOpensNoBox) {
   FireFloat("ChangeMusicVolume", 0.9f);
   Fire("PickLowDetail");
