@@ -414,7 +414,11 @@ bool DrivenGame::RequestCloseOf(const std::string& window) {
 #endif
 }
 
-bool DrivenGame::RequestFullscreenStateOf(const std::string& window, bool fullscreen) {
+namespace {
+
+// Asks the window manager to add (or remove) one or two of a window's
+// states (_NET_WM_STATE), as a pager asked by the user does.
+bool RequestWindowState(const std::string& window, bool on, const char* first, const char* second) {
 #ifdef ZEMTI_TESTING_HAVE_X11
   if (window.empty()) return false;
   Display* display = XOpenDisplay(nullptr);
@@ -424,9 +428,9 @@ bool DrivenGame::RequestFullscreenStateOf(const std::string& window, bool fullsc
   event.xclient.window = static_cast<::Window>(std::stoul(window));
   event.xclient.message_type = XInternAtom(display, "_NET_WM_STATE", False);
   event.xclient.format = 32;
-  event.xclient.data.l[0] = fullscreen ? 1 : 0;  // add / remove
-  event.xclient.data.l[1] = static_cast<long>(XInternAtom(display, "_NET_WM_STATE_FULLSCREEN", False));
-  event.xclient.data.l[2] = 0;
+  event.xclient.data.l[0] = on ? 1 : 0;  // add / remove
+  event.xclient.data.l[1] = static_cast<long>(XInternAtom(display, first, False));
+  event.xclient.data.l[2] = second ? static_cast<long>(XInternAtom(display, second, False)) : 0;
   event.xclient.data.l[3] = 2;  // asked for by the user, through a pager
   const Status sent = XSendEvent(display, DefaultRootWindow(display), False,
                                  SubstructureRedirectMask | SubstructureNotifyMask, &event);
@@ -434,9 +438,19 @@ bool DrivenGame::RequestFullscreenStateOf(const std::string& window, bool fullsc
   XCloseDisplay(display);
   return sent != 0;
 #else
-  (void)window, (void)fullscreen;
+  (void)window, (void)on, (void)first, (void)second;
   return false;
 #endif
+}
+
+}  // namespace
+
+bool DrivenGame::RequestFullscreenStateOf(const std::string& window, bool fullscreen) {
+  return RequestWindowState(window, fullscreen, "_NET_WM_STATE_FULLSCREEN", nullptr);
+}
+
+bool DrivenGame::RequestMaximizedStateOf(const std::string& window, bool maximized) {
+  return RequestWindowState(window, maximized, "_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ");
 }
 
 std::string DrivenGame::Log() const {

@@ -113,6 +113,8 @@ class DrivenGame : public GameProcess {
   // Asks the window manager to put that window into (or out of) its
   // full-screen state, as its own full-screen action or a pager does.
   bool RequestFullscreenStateOf(const std::string& window, bool fullscreen);
+  // The same for being maximized (both ways).
+  bool RequestMaximizedStateOf(const std::string& window, bool maximized);
   // Developer mode opens the control panel beside the game; on a display
   // the game's window nearly fills, the window manager puts it over the
   // game's top right. Closes it as its close button does (it only hides)
