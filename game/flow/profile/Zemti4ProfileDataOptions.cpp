@@ -139,14 +139,16 @@ void Zemti4ProfileData::DisplayAvailableResolutions() {
 
 void Zemti4ProfileData::ChangeSoundEffectsVolume(const NamedParams& params) {
   float value = 0.0f;
-  if (params.Get("Value", &value) == NamedParams::kFound && std::isfinite(value))
-    m_pendingSoundEffectsVolume = value;
+  if (params.Get("Value", &value) != NamedParams::kFound || !std::isfinite(value)) return;
+  m_pendingSoundEffectsVolume = value;
+  if (!m_optionsOpen) m_soundEffectsVolume = value;
 }
 
 void Zemti4ProfileData::ChangeMusicVolume(const NamedParams& params) {
   float value = 0.0f;
-  if (params.Get("Value", &value) == NamedParams::kFound && std::isfinite(value))
-    m_pendingMusicVolume = value;
+  if (params.Get("Value", &value) != NamedParams::kFound || !std::isfinite(value)) return;
+  m_pendingMusicVolume = value;
+  if (!m_optionsOpen) m_musicVolume = value;
 }
 
 void Zemti4ProfileData::OnSelectedResolution(const NamedParams& params) {

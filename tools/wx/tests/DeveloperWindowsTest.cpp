@@ -16,6 +16,7 @@
 #include "engine/core/NamedParams.h"
 #include "engine/core/console/EngineGameVars.h"
 #include "engine/files/PlatformFileSystem.h"
+#include "engine/fx/sound/SoundSystem2D.h"
 #include "platform/win32/files/Win32DirectoryTree.h"
 #include "testing/PrivateDisplay.h"
 #include "testing/TempFolder.h"
@@ -223,6 +224,20 @@ TEST_F(RenderOptions, SlidersFireVolumeChangesAndFollowTheSoundSystem) {
     EventSystem::Get().FireEvent(c.answerEvent, &volume);
     EXPECT_EQ((page->*c.slider)()->GetValue(), 50) << c.answerEvent;
   }
+}
+
+// A panel made while the game plays (or opened again later) shows the
+// volumes in force, not zero.
+TEST_F(DeveloperWindows, APanelMadeLaterShowsTheVolumesInForce) {
+  SoundSystem2D sound;
+  sound.Startup();
+  sound.SetMusicVolume(0.3f);
+  sound.SetSoundEffectsVolume(0.7f);
+  wxTeskFrame* frame = Keep(MakeFrame("Later"));
+  auto* page = new wxTeskRenderOptionsPage(frame, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL);
+  EXPECT_EQ(page->GetMusicSlider()->GetValue(), 60);
+  EXPECT_EQ(page->GetSoundEffectsSlider()->GetValue(), 140);
+  sound.Shutdown();
 }
 
 TEST_F(RenderOptions, TheDeveloperBoxFollowsTheVariable) {

@@ -21,6 +21,8 @@ class OptionsTest : public ProfileDataFixture {
                 "OnFinishedWithOptionsScreen", "SaveProfile"}) {
     DetailLevel.value = 1.0f;
     data.ResetToDefaults();
+    // The screen opens as the main menu opens it.
+    Fire("RefreshOptions");
     screen.Clear();
   }
   void Select(const std::string& resolution) { FireString("OnSelectedResolution", "String", resolution); }
@@ -120,6 +122,27 @@ TEST_F(OptionsTest, AFullscreenSwitchOutsideTheScreenBecomesTheModeInForce) {
     EXPECT_TRUE(host.modeChanges.empty());
     EXPECT_EQ(host.boxesOpened, 0);
   }
+}
+
+// The control panel's sliders (or the console) change the volumes while the
+// options screen is closed: those are the volumes in force, which the
+// screen shows when it opens and puts back when its changes are reverted.
+TEST_F(OptionsTest, VolumesChangedOutsideTheScreenAreTheVolumesInForce) {
+  Fire("RevertOptions");  // the screen closes
+  FireFloat("ChangeMusicVolume", 0.9f);
+  FireFloat("ChangeSoundEffectsVolume", 0.1f);
+  EXPECT_FLOAT_EQ(data.GetMusicVolume(), 0.9f);
+  EXPECT_FLOAT_EQ(data.GetSoundEffectsVolume(), 0.1f);
+  Fire("RefreshOptions");  // opened again
+  EXPECT_FLOAT_EQ(data.GetPendingMusicVolume(), 0.9f);
+  EXPECT_FLOAT_EQ(data.GetMusicVolume(), 0.9f);
+  // On the open screen a change waits for the confirmation.
+  FireFloat("ChangeMusicVolume", 0.2f);
+  EXPECT_FLOAT_EQ(data.GetMusicVolume(), 0.9f);
+  Fire("RevertOptions");
+  EXPECT_FLOAT_EQ(data.GetMusicVolume(), 0.9f);
+  EXPECT_FLOAT_EQ(data.GetPendingMusicVolume(), 0.9f);
+  EXPECT_FLOAT_EQ(data.GetSoundEffectsVolume(), 0.1f);
 }
 
 TEST_F(OptionsTest, ConfirmingVolumesAndDetailOpensNoBox) {
