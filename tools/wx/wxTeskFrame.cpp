@@ -18,6 +18,7 @@ wxBEGIN_EVENT_TABLE(wxTeskFrame, wxFrame)
   EVT_SIZE(wxTeskFrame::OnSize)
   EVT_MOVE(wxTeskFrame::OnMove)
   EVT_CLOSE(wxTeskFrame::OnClose)
+  EVT_IDLE(wxTeskFrame::OnIdle)
 wxEND_EVENT_TABLE()
 
 namespace {
@@ -119,26 +120,55 @@ void wxTeskFrame::LoadLayoutFile() {
   }
 }
 
+// Moves and resizes are taken at the next idle time, once they have held
+// for two idle times in a row and the frame is not maximized: a window
+// manager maximizing the frame moves it before it says that it maximized
+// it, and that moment's place is no place to come back to. A size the
+// toolkit passes through on its way (a frame not yet mapped is 1 or 2
+// pixels) is none either.
 void wxTeskFrame::OnSize(wxSizeEvent& event) {
-  // A size the toolkit passes through on its way (a frame not yet mapped
-  // is 1 or 2 pixels) is no size to come back to.
-  if (!IsMaximized()) {
-    const wxSize size = GetClientSize();
-    if (IsUsableSize(size.x, size.y)) {
-      m_layout.width = size.x;
-      m_layout.height = size.y;
-    }
-  }
+  m_placementChanged = true;
   event.Skip();
 }
 
 void wxTeskFrame::OnMove(wxMoveEvent& event) {
-  if (!IsMaximized()) {
-    const wxPoint position = GetPosition();
-    m_layout.x = position.x;
-    m_layout.y = position.y;
-  }
+  m_placementChanged = true;
   event.Skip();
+}
+
+void wxTeskFrame::OnIdle(wxIdleEvent& event) {
+  event.Skip();
+  if (!IsShown()) return;
+  const bool maximized = IsMaximized();
+  if (maximized) {
+    m_wasMaximized = true;
+    m_sample.reset();
+    return;
+  }
+  if (m_wasMaximized) {
+    // Back from maximized: the normal rectangle, wherever the window
+    // manager puts the frame (it may know none for a frame shown maximized).
+    m_wasMaximized = false;
+    m_sample.reset();
+    if (IsUsableSize(m_layout.width, m_layout.height)) {
+      Move(m_layout.x, m_layout.y);
+      SetClientSize(m_layout.width, m_layout.height);
+    }
+    return;
+  }
+  if (!m_placementChanged && !m_sample) return;
+  m_placementChanged = false;
+  const wxPoint at = GetPosition();
+  const wxSize size = GetClientSize();
+  const FrameLayout now{at.x, at.y, size.x, size.y, false};
+  const bool settled = m_sample && m_sample->x == now.x && m_sample->y == now.y &&
+                       m_sample->width == now.width && m_sample->height == now.height;
+  if (settled) {
+    if (IsUsableSize(now.width, now.height)) m_layout = now;
+    m_sample.reset();
+  } else {
+    m_sample = now;
+  }
 }
 
 void wxTeskFrame::OnClose(wxCloseEvent& event) {
