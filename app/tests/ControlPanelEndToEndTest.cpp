@@ -123,12 +123,13 @@ TEST_F(ControlPanelEndToEnd, BesideTheGameDrawnByTheEngineSetsTheSavedMusicHides
 
     ASSERT_TRUE(game.NameTheFirstPlayer("Cleo")) << game.LastStack() << "\n" << game.Output();
 
-    // With the options open, a click near the right end of the panel's
-    // music slider (the second row of "Render Options") sets loud music,
-    // which the options' confirmation saves in the player's profile.
+    // With the options open, a click on the panel's music slider (the
+    // second row of "Render Options") and its End key set loud music, which
+    // the options' confirmation saves in the player's profile.
     game.Keys("F7");
     ASSERT_TRUE(game.WaitForStack({"MainMenu", "Options"})) << game.LastStack() << "\n" << game.Output();
     game.ClickInWindow(panel, 284, 127);
+    game.KeysToWindow(panel, "End");
     ASSERT_TRUE(game.Stack());  // a frame later the toolkit has had the click
     game.Keys("F8");
     EXPECT_TRUE(game.WaitForStack({"MainMenu"})) << game.LastStack() << "\n" << game.Output();
