@@ -69,7 +69,7 @@ std::uint32_t FixedAllocateSegment(GpuDevice& device, std::uint32_t& size) {
   std::uint64_t start = static_cast<std::uint64_t>(device.Cursor) + 4;
   if (start < allocator.fixedStart || start > top) start = allocator.fixedStart;
   start = AlignUp(start, 32);
-  const std::uint64_t wanted = std::max<std::uint64_t>(size, kDefaultSegmentWords * 4);
+  const std::uint64_t wanted = size > 3 ? size : kDefaultSegmentWords * 4;
   if (start > top || top - start < wanted) return 0;
   size = static_cast<std::uint32_t>(top - start);
   return static_cast<std::uint32_t>(start);
@@ -286,15 +286,20 @@ std::uint32_t StartNewSegment(GpuDevice& device, std::uint32_t words) {
   } else {
     start = RingAllocate(device, 2, size, 32);
   }
-  // A segment needs room for its kick margin and tail.
-  if (start == 0 || size < kDefaultSegmentWords * 4 || start % 4 != 0) {
+  // A segment must hold what was asked for: the words, and the tail that
+  // closing it writes (a request of 0 words asks for the default segment).
+  const std::uint32_t needed = words != 0 ? std::min<std::uint64_t>(std::uint64_t{words} * 4 + 56, 0xFFFFFFFCu)
+                                          : kDefaultSegmentWords * 4;
+  if (start == 0 || size < needed || start % 4 != 0) {
     device.Flags |= kGpuFlagOutOfMemory;
     SwitchToScratch(device);
     return 0;
   }
   device.Cursor = start - 4;
   device.SegmentEnd = ((start + size) & ~3u) - kSegmentTail;
-  device.KickThreshold = device.SegmentEnd - kThresholdMargin;
+  // A small segment's threshold lies before its start: the first close
+  // starts the next segment.
+  device.KickThreshold = device.SegmentEnd > kThresholdMargin ? device.SegmentEnd - kThresholdMargin : 0;
   GpuRing& ring = device.Ring;
   ring.segmentStart = start;
   ring.dataPosition = 0;

@@ -275,7 +275,9 @@ void ArtifactsManager::OnCampaignMapArtifactSelected(const NamedParams& params) 
 }
 
 void ArtifactsManager::OnCampaignMapResetArtifactSelection(const NamedParams&) {
-  // A reset of the selection: every artifact shows its normal picture again.
+  // A reset of the selection: every artifact shows its normal picture
+  // again. (Lighting them all instead would light, from the first click on
+  // the map on, every artifact for good, those never seen among them.)
   for (auto& [name, artifact] : m_artifacts) artifact->m_useHighlightTexture = false;
 }
 

@@ -238,7 +238,10 @@ bool CampaignDataManager::HasSphinx() const { return AdventureProgressLink::IsAr
 bool CampaignDataManager::IsLastCityReached() const {
   const std::size_t jars = m_canopicJars.size();
   if (jars == 0) return false;
-  // All jars but one is enough: the last one is the hidden city's.
+  // All jars but one is enough: the last one is handed over in the hidden
+  // city itself, after the final cinematic. The rule counts the map's jars,
+  // not its sun discs (one fewer): with a jar per thief the city opens once
+  // every thief is caught, not while one is still at large.
   return AdventureProgressLink::GetCanopicJarCount() >= jars - 1;
 }
 

@@ -14,6 +14,7 @@
 #include "game/campaigns/CampaignLevelSession.h"
 #include "game/campaigns/LevelTextureLoading.h"
 #include "game/scenes/LevelData.h"
+#include "game/scenes/SceneViewport.h"
 #include "game/stats/StatsManager.h"
 
 namespace tesk {
@@ -123,6 +124,17 @@ bool AdventureCampaign::IsProfileSelected() const {
   const ProfileSystem* profiles = GetProfileSystem();
   const ProfileList* list = profiles ? profiles->GetProfileList() : nullptr;
   return list && !list->GetSelectedProfileName().empty();
+}
+
+// Without a profile the player has seen no help.
+bool AdventureCampaign::HasViewedArtifactMiniGameHelp() const {
+  const SessionProfile* profile = GetSessionLinks().profile;
+  return profile && profile->HasViewedArtifactMiniGameHelp();
+}
+
+bool AdventureCampaign::HasSeenArtifactUsage(const std::string& artifact) const {
+  const SessionProfile* profile = GetSessionLinks().profile;
+  return profile && profile->HasSeenArtifactUsage(artifact);
 }
 
 void AdventureCampaign::ReadCampaignData() {
@@ -301,9 +313,11 @@ void AdventureCampaign::ArtifactMinigame_Entry() {
     EventSystem::Get().FireEvent("NextCampaignStep");
     return;
   }
-  NamedParams tutorial;
-  tutorial.Set("TutorialName", std::string("ArtifactAssemblyTutorial"));
-  EventSystem::Get().FireEvent("SetTutorial", &tutorial);
+  if (!HasViewedArtifactMiniGameHelp()) {
+    NamedParams tutorial;
+    tutorial.Set("TutorialName", std::string("ArtifactAssemblyTutorial"));
+    EventSystem::Get().FireEvent("SetTutorial", &tutorial);
+  }
   m_artifactMinigame->Begin();
 }
 
@@ -313,7 +327,7 @@ void AdventureCampaign::ArtifactMinigame_Update() {
   const std::string tutorial = stats ? stats->GetTutorialName() : std::string();
   auto found = m_tutorials.find(NoCaseString(tutorial));
   GameUI* ui = GetGameUI();
-  if (!tutorial.empty() && found != m_tutorials.end() && ui) {
+  if (!tutorial.empty() && found != m_tutorials.end() && ui && !HasViewedArtifactMiniGameHelp()) {
     UIScreen* screen = ui->FindScreen(found->second.ScreenName);
     if (screen && !ui->IsScreenActive(screen)) {
       ui->PushDialogScreen(screen);
@@ -329,6 +343,7 @@ void AdventureCampaign::ArtifactMinigame_Exit() {
   if (!played) return;
   const StatsManager* stats = GetStatsManager();
   const std::string artifact = stats ? stats->GetLastCompletedArtifact() : std::string();
+  if (HasSeenArtifactUsage(artifact)) return;
   NamedParams params;
   params.Set("TutorialName", "Artifact" + artifact + "Tutorial");
   EventSystem::Get().FireEvent("SetTutorial", &params);

@@ -168,6 +168,10 @@ class AdventureCampaign : public CampaignBase {
   void WaitForLoader() { JoinLoader(); }
   // Whether a player is selected (no cliffhanger without one).
   virtual bool IsProfileSelected() const;
+  // Whether the player's profile holds the minigame's help as viewed, and
+  // an artifact's usage help as seen (SessionLinks' profile).
+  bool HasViewedArtifactMiniGameHelp() const;
+  bool HasSeenArtifactUsage(const std::string& artifact) const;
   // The callback "Transition" gets when the campaign leaves for a level.
   std::function<void()> LeaveCallbackForTest() { return LeaveCallback(Leave::kToLevel); }
 

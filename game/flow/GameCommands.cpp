@@ -152,13 +152,7 @@ void TheGame::RegisterCommands() {
       campaign.reset();
     }
     if (!campaign) {
-      // The adventure has no maker yet and the new player's first start asks
-      // for it: the failure is shown to developers and only logged otherwise.
-      if (Developer) {
-        LogSystem::Get().LogColored(Rgba::kRed, "Error: Could not load campaign '%s'.\n", args.c_str());
-      } else {
-        LogSystem::Get().LogLevel(kLogLevelTrace, "Error: Could not load campaign '%s'.\n", args.c_str());
-      }
+      LogSystem::Get().LogColored(Rgba::kRed, "Error: Could not load campaign '%s'.\n", args.c_str());
       return;
     }
     SetCurrentCampaign(std::move(campaign));

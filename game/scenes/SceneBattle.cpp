@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <set>
+#include <vector>
 
 #include "engine/core/EventSystem.h"
 #include "engine/core/Log.h"
@@ -13,6 +15,7 @@
 #include "engine/core/console/GameVar.h"
 #include "engine/core/console/GameVarManager.h"
 #include "game/playfield/PlayfieldFlags.h"
+#include "game/playfield/ScriptedPlaceable.h"
 #include "game/playfield/Track.h"
 #include "game/playfield/TrackSection.h"
 #include "game/playfield/Train.h"
@@ -472,13 +475,39 @@ void SceneBattle::UpdateTugOfWar() {
 
 // --- danger, winning and losing ---------------------------------------------------------
 
+namespace {
+
+// The section a walk along the next links from `section` ends on (a loop of
+// links ends where it would come round again).
+const TrackSection* LastSectionFrom(const TrackSection* section) {
+  std::set<const TrackSection*> seen;
+  while (section && section->m_next && seen.insert(section).second) section = section->m_next;
+  return section;
+}
+
+}  // namespace
+
 void SceneBattle::UpdateDangerMusic() {
   if (!UsesDangerZone()) return;
+  // The map's pyramids are lit afresh each frame: those named like the last
+  // section ahead of a holder in the danger zone.
+  std::vector<Pyramid*> pyramids;
+  for (const auto& object : GetCollideables()) {
+    if (auto* pyramid = dynamic_cast<Pyramid*>(object.get())) {
+      pyramid->ClearActiveFlag();
+      pyramids.push_back(pyramid);
+    }
+  }
   constexpr float kFar = std::numeric_limits<float>::max();
   float shortest = kFar;
   for (const auto& holder : m_holders) {
     if (!holder->IsInDangerSection()) continue;
     shortest = std::min(shortest, holder->GetTrackPosition().GetDistanceToEnd());
+    const TrackSection* last = LastSectionFrom(holder->GetTrackPosition().GetSection());
+    if (!last) continue;
+    for (Pyramid* pyramid : pyramids) {
+      if (NoCaseString(pyramid->GetName()) == NoCaseString(last->m_name)) pyramid->SetActiveFlag();
+    }
   }
   if (!(shortest < kFar) || shortest < 0.0f) return;
   // A track without a danger length gives no pitch (no division by 0), and

@@ -128,6 +128,11 @@ void SceneClassicBase::Update(double previous, double now) {
   m_lastStep = now - previous;
   SceneWithTrains::Update(previous, now);
   if (HasStarted()) m_secondsUntilMapShootable -= m_lastStep;
+  // With no shot in flight the next one may come at once: the reload delay
+  // only keeps a shot from following one still on its way.
+  if (GetProjectiles().empty()) {
+    if (SceneShooter* shooter = GetShooter1()) shooter->ResetReloadCountdown();
+  }
   m_flow.Update(this);
   OnAllTrainsOffStart();
   UpdateScorpion();

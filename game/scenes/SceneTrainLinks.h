@@ -1,12 +1,12 @@
 #pragma once
-// What the train scenes need of trains, the aim indicator and the map's
-// mushrooms while those modules are still on their way: the least
-// interfaces the scenes call, named after the real classes (Train,
-// TargetingIndicator, Mushroom) so that an adapter per class is all a swap
-// takes. Makers are installed once at start-up:
+// What the train scenes see of trains, the aim indicator and the map's
+// mushrooms: the interfaces the scenes call, named after the classes behind
+// them (Train, TargetingIndicator, Mushroom). The game installs the makers
+// of the real ones at start-up (InstallLevelTrainMaker,
+// InstallSceneTargetingIndicator, InstallLevelMushrooms); tests install
+// fakes:
 //
 //   GetSceneTrainLinks().makeTrain = [](Track* track, const TrainSpawnSettings& s, bool last) {...};
-//   GetSceneTrainLinks().trackOf = [](SceneMap* map) { return map ? map->GetTrack() : nullptr; };
 //
 // Without a train maker no train enters; without a track (a level without
 // a map) the scene still runs (no reflectors, no danger distance).
@@ -75,7 +75,8 @@ class SceneTrain {
   // float when it cannot be computed.
   virtual float GetLeadDistanceToEnd() const = 0;
   virtual bool IsTailPieceInSpawnRestrictiveSection() const = 0;
-  // Track distance of the last piece from the track's start (a stand-in: far in).
+  // Track distance of the last piece from the track's start (far in unless
+  // overridden).
   virtual float GetTailDistanceFromStart() const { return 1.0e30f; }
   virtual bool HasReachedTrackEnd() const = 0;
   virtual bool HasUnsettledPieces() const = 0;
@@ -94,7 +95,7 @@ class SceneTrain {
   virtual bool GetLeadPositionAhead(TrackPosition& lead, TrackPosition& end, float& fraction) = 0;
   virtual int DestroyBallsNearPoint(const Vector2& point, float radius) { return 0; }
 
-  // --- what the powerups do to a train; a stand-in does nothing -----------------
+  // --- what the powerups do to a train; the defaults do nothing ----------------
   // The balls whose extent overlaps the rectangle go with the named burst
   // (the train's own when empty); `report` counts them for points and
   // statistics. Answers how many went.
@@ -114,8 +115,8 @@ class SceneTrain {
   virtual void EnqueueDrawPieces(RenderQueue& queue) {}
   virtual void DrawDebug() {}
 
-  // --- the battle's holder and force balls; a train without a lead (or a
-  // stand-in) takes no part ----------------------------------------------------
+  // --- the battle's holder and force balls; a train without a lead (and the
+  // defaults) takes no part ----------------------------------------------------
   // The lead's place and its reach along the track (units); false without a lead.
   virtual bool GetLeadContact(TrackPosition& position, float& reach) const { return false; }
   // Pushes the lead segment back by a signed track distance.

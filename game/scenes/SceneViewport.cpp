@@ -188,6 +188,10 @@ void SceneViewport::PopPlayfieldView() {
 
 void SceneViewport::Start() {
   ApplyPlayfieldView(true);
+  // The shooters were placed in the field stored before this level (or in
+  // none at all for the first one): they move into this level's field.
+  if (SceneShooter* shooter = m_scene->GetShooter1()) shooter->UpdateShooterHeight();
+  if (SceneShooter* shooter = m_scene->GetShooter2()) shooter->UpdateShooterHeight();
   if (m_scene->GetLevelData()) m_scene->Load(*m_scene->GetLevelData());
   NamedParams fader;
   fader.Set("Name", std::string("LevelEndingFader"));

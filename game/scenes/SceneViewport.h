@@ -50,7 +50,8 @@ class SessionScreens {
   virtual void ExecuteCommand(const std::string& line);
 };
 
-// What the session asks of the player's profile (Zemti4ProfileData).
+// What the session (and the adventure's artifact minigame) asks of the
+// player's profile (Zemti4ProfileData).
 class SessionProfile {
  public:
   virtual ~SessionProfile() = default;
@@ -65,6 +66,11 @@ class SessionProfile {
   virtual void SetViewedWildBallPuzzleHelp() { m_wildBallHelp = true; }
   virtual bool HasViewedColorReplacerPuzzleHelp() const { return m_colorReplacerHelp; }
   virtual void SetViewedColorReplacerPuzzleHelp() { m_colorReplacerHelp = true; }
+  // The adventure's artifact helps, set by their screens
+  // ("OnViewedArtifactMiniGameHelp", "OnViewedArtifactUsageHelp"): the
+  // assembly minigame's, and the usage help of each artifact by name.
+  virtual bool HasViewedArtifactMiniGameHelp() const { return false; }
+  virtual bool HasSeenArtifactUsage(const std::string& artifact) const { return false; }
 
  private:
   std::set<std::string> m_seen;

@@ -64,7 +64,8 @@ class Shooter : public SceneShooter, public boost::signals2::trackable {
   void Swap();
   void Move(int dx);
   void Update(double dt);
-  void UpdateShooterHeight();
+  void UpdateShooterHeight() override;
+  void ResetReloadCountdown() override { m_refillCountdown = 0.0; }
   void ExplodeGoldenScarab() override;
 
   ShooterAmmo* GetPrimaryShooterAmmo() const;

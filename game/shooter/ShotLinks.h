@@ -78,6 +78,12 @@ class SceneShooter {
   virtual void DrawCollisionBox() {}
   // Blows the shooter up at the end of a lost battle.
   virtual void ExplodeGoldenScarab() {}
+  // Places the shooter at its height in the game's current play field (the
+  // level session calls it once the level's field is known).
+  virtual void UpdateShooterHeight() {}
+  // Ends the wait before the next shot moves into the primary place: the
+  // next refill step reloads at once.
+  virtual void ResetReloadCountdown() {}
 };
 
 // The mode's chooser of the next shot (ShooterAmmoSelectionStrategy).

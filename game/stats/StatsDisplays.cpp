@@ -17,6 +17,8 @@
 #include "engine/platform/profile/ProfileSystem.h"
 #include "game/campaigndata/Artifact.h"
 #include "game/campaigndata/ArtifactsManager.h"
+#include "game/campaigndata/CampaignDataManager.h"
+#include "game/campaigndata/SunDisc.h"
 #include "game/scenes/TimeText.h"
 #include "game/stats/EventStat.h"
 #include "game/stats/RankTable.h"
@@ -165,8 +167,24 @@ void StatsManager::OnUISetupCampaignMap(const NamedParams&) {
                        name == NoCaseString("Chariot");
     if (glows) Fire(("UIArtifact" + artifact->GetName() + "GlowEffectOn").c_str());
   }
-  // The sun discs: the campaign data knows none yet (it reads no campaign
-  // map), so every held disc is a name it does not know, and is skipped.
+  // The held sun discs: a usable one with its normal picture (the highlight
+  // while it is the selected artifact) and its glow, a used-up one with its
+  // disabled picture. A disc the campaign map does not define is skipped.
+  const CampaignDataManager* campaignData = GetCampaignDataManager();
+  for (const std::string& discName : m_sunDiscs) {
+    const SunDisc* disc = campaignData ? campaignData->GetSunDisc(discName) : nullptr;
+    if (!disc) continue;
+    NamedParams params;
+    std::string texture;
+    if (disc->IsActive()) {
+      texture = disc->IsSelected() ? disc->GetTextureHighlight() : disc->GetTextureNormal();
+      Fire("UIArtifactSunDiscOfAtenGlowEffectOn");
+    } else {
+      texture = disc->GetTextureDisabled();
+    }
+    params.Set("TextureName", GameDataTexture(texture));
+    Fire(("UIShow" + disc->GetName()).c_str(), &params);
+  }
   for (const std::string& jar : m_canopicJars) {
     NamedParams params;
     Fire(("UIShow" + jar).c_str(), &params);

@@ -201,8 +201,8 @@ class StatsManager : public SubsystemImplementation {
   // and map objects only ever see it on the main thread.
   void Fire(const char* eventName, NamedParams* params = nullptr);
 
-  // Handlers of the level and display events; their bodies come with the
-  // level statistics.
+  // Handlers of the level events (StatsLevelHandlers.cpp) and of the
+  // display events (StatsDisplays.cpp).
   void OnNewLevel(const NamedParams& params);
   void OnCatchAnkhCoin(const NamedParams& params);
   void OnShotMatch(const NamedParams& params);

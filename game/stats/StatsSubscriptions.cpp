@@ -70,9 +70,4 @@ void StatsManager::SubscribeEvents() {
   on("ViewedFinalCinematicPart2", &StatsManager::OnViewedFinalCinematicPart2);
 }
 
-// --- level and display handlers ---------------------------------------------------
-// Registered now so that the groups and the order of the whole table hold;
-// what they do comes with the level statistics and the results screens.
-
-
 }  // namespace tesk

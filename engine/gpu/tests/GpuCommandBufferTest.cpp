@@ -43,6 +43,55 @@ TEST(GpuCommandBufferTest, KickOffClosesTheSegmentWithTheTenFenceWords) {
   EXPECT_EQ(t.Words(kFence, 2), (Words{0, 0}));
 }
 
+// A segment of a few words is as good as a large one: the ring grants the
+// words and the 56-byte tail, the words and the closing fence land in it,
+// and nothing is marked out of memory.
+TEST(GpuCommandBufferTest, ASmallSegmentHoldsItsWordsAndItsFence) {
+  for (std::uint32_t words : {1u, 10u, 39u, 40u}) {
+    SCOPED_TRACE(words);
+    TestDevice t;
+    GpuDevice& d = t.device;
+    ASSERT_EQ(StartNewSegment(d, words), kRingStart);
+    EXPECT_EQ(d.Flags & kGpuFlagOutOfMemory, 0u);
+    EXPECT_EQ(d.Cursor, kRingStart - 4);
+    EXPECT_EQ(d.SegmentEnd, kRingStart + 4 * words + 56 - 60);
+    Words written;
+    for (std::uint32_t i = 0; i < words; ++i) {
+      written.push_back(0xA0000000u + i);
+      WriteCommandWord(d, written.back());
+    }
+    const std::uint32_t position = d.Cursor;
+    KickOff(d);
+    EXPECT_EQ(t.Words(kRingStart, words), written);
+    EXPECT_EQ(t.Words(position + 4, 10), FenceWords(position, 0, 2));
+    // The next packets go to a new segment in the ring, not to the scratch.
+    EXPECT_EQ(d.Flags & kGpuFlagOutOfMemory, 0u);
+    EXPECT_GT(d.Ring.segmentStart, position);
+    WriteCommandWord(d, 0xBBBB);
+    EXPECT_EQ(t.Memory(d.Cursor), 0xBBBBu);
+    EXPECT_GE(d.Cursor, kRingStart);
+  }
+}
+
+// A fixed buffer too small for the default segment still holds a small one.
+TEST(GpuCommandBufferTest, ASmallSegmentFitsAFixedBufferTooSmallForTheDefault) {
+  TestDevice t;
+  GpuDevice& d = t.device;
+  GpuExternalAllocator allocator;
+  allocator.fixedStart = 0x4000;
+  allocator.fixedSize = 128;  // below the default segment's 216 bytes
+  d.Allocator = &allocator;
+  ASSERT_EQ(StartNewSegment(d, 10), 0x4000u);
+  EXPECT_EQ(d.Flags & kGpuFlagOutOfMemory, 0u);
+  for (std::uint32_t i = 0; i < 10; ++i) WriteCommandWord(d, i);
+  EXPECT_EQ(t.Words(0x4000, 3), (Words{0, 1, 2}));
+  // Asking for more than the buffer holds is still refused.
+  TestDevice other;
+  other.device.Allocator = &allocator;
+  EXPECT_EQ(StartNewSegment(other.device, 40), 0u);
+  EXPECT_NE(other.device.Flags & kGpuFlagOutOfMemory, 0u);
+}
+
 TEST(GpuCommandBufferTest, WithoutGpuFencesTheCpuCompletesFencesAfterTheFirstKick) {
   TestDevice t;
   GpuDevice& d = t.device;

@@ -124,23 +124,31 @@ void DecodeOneBitBlock(const std::uint8_t* block, FloatPixel* out) {
     }
 }
 
-// Byte order A reads the pair's bytes m0..m3 as (m3, m2, m1, m0); B as (m2, m3, m0, m1).
+// A 4:2:2 pair as b0..b3 = (P0, S0, P1, S1): P0 and P1 the left and right
+// pixel's own value (green or luma), S0 and S1 the values they share (red
+// and blue, or U and V). In memory each pixel is a 16-bit word, P with S0 for
+// the left one and P with S1 for the right one, the left word first; FormatId
+// 11 stores each word's shared byte first (m0..m3 = S0 P0 S1 P1), 12 its own
+// byte first (P0 S0 P1 S1). This is the one layout of these formats: the
+// pair codec of the image filter (PairPixelCodec) writes and reads the same,
+// so a surface written by ConvertSurface reads back unchanged.
 struct PairBytes {
     float b[4];
 };
 
 PairBytes OrderA(const std::uint8_t* m) {
-    return {{static_cast<float>(m[3]), static_cast<float>(m[2]), static_cast<float>(m[1]), static_cast<float>(m[0])}};
+    return {{static_cast<float>(m[1]), static_cast<float>(m[0]), static_cast<float>(m[3]), static_cast<float>(m[2])}};
 }
 PairBytes OrderB(const std::uint8_t* m) {
-    return {{static_cast<float>(m[2]), static_cast<float>(m[3]), static_cast<float>(m[0]), static_cast<float>(m[1])}};
+    return {{static_cast<float>(m[0]), static_cast<float>(m[1]), static_cast<float>(m[2]), static_cast<float>(m[3])}};
 }
 
+// Red is shared in the left word and blue in the right one, as U and V are.
 void PackedPair(const PairBytes& p, FloatPixel* out) {
     float c[4];
     for (int k = 0; k < 4; ++k) c[k] = p.b[k] / 255.0f;
-    out[0] = {c[3], c[0], c[1], 1.0f};
-    out[1] = {c[3], c[2], c[1], 1.0f};
+    out[0] = {c[1], c[0], c[3], 1.0f};
+    out[1] = {c[1], c[2], c[3], 1.0f};
 }
 
 float Clamp01(float v) { return std::clamp(v, 0.0f, 1.0f); }

@@ -113,7 +113,10 @@ void PairPixelCodec::Flush() {
             w0 = (y0 << pShift_) | (u << sShift_);
             w1 = (y1 << pShift_) | (v << sShift_);
         }
-        // Stored in the byte order the decoder reads, so written lines read back.
+        // Stored in the order LoadLine reads, so written lines read back. The
+        // codes say endian mode 1: on a surface of FormatId 11 or 12 each
+        // word ends byte-swapped (CompressSurface), the pair layout that
+        // ConvertSurface's block decoder reads (BlockDecode.cpp).
         unsigned char* pair = PairAddress(alignedLeft_ + i, cachedY_, cachedZ_);
         StoreWord(pair, w0);
         StoreWord(pair + 2, w1);

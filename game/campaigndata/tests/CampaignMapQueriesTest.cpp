@@ -1,10 +1,11 @@
-// The campaign map's questions over a small map:
+// The campaign map's questions over a small map of the sample campaign's
+// cities, joined in shapes of its own:
 //
-//   Abu ==Abu_Giza (01, 02, 03)== Giza ==Giza_Kush (no section)== Kush
-//   Abu ==Abu_Kush_North (01)== Kush, and again Kush ==Abu_Kush_South== Abu
-//   Abu ==Abu_ankh== ankh; Lonely has no path.
+//   Memphis ==Memphis_Tyre (01, 02, 03)== Tyre ==Tyre_Ugarit (no section)== Ugarit
+//   Memphis ==Memphis_Ugarit_North (01)== Ugarit, and again Ugarit ==Memphis_Ugarit_South== Memphis
+//   Memphis ==Memphis_ankh== ankh; Zafar has no path.
 //
-// with two records for the city Abu (the second spelt "ABU"). The player's
+// with two records for the city Memphis (the second spelt "MEMPHIS"). The player's
 // progress comes from CampaignProgressFake.
 
 #include <gtest/gtest.h>
@@ -45,18 +46,18 @@ CampaignDataManager::PathInfo Path(const std::string& name, const std::string& a
 class CampaignMapQueriesTest : public ::testing::Test {
  protected:
   CampaignMapQueriesTest() {
-    data.AddCity(City("Abu", "First"));
-    data.AddCity(City("ABU", "Second"));
-    data.AddCity(City("Giza", "Giza"));
-    data.AddCity(City("Kush", "Kush"));
-    data.AddCity(City("Lonely", "Lonely"));
-    data.AddPath(Path("Abu_Giza", "Abu", "Giza", {"Abu_Giza_01", "Abu_Giza_02", "Abu_Giza_03"}));
-    data.AddPath(Path("Giza_Kush", "Giza", "Kush", {}));
-    data.AddPath(Path("Abu_Kush_North", "Abu", "Kush", {"Abu_Kush_01"}));
-    data.AddPath(Path("Abu_Kush_South", "Kush", "Abu", {"Kush_Abu_01"}));
-    data.AddPath(Path("Abu_ankh", "Abu", "ankh", {"Abu_ankh_01"}));
-    data.AddRegion({.Name = "Nile", .Cities = {"Abu", "Giza"}});
-    data.AddRegion({.Name = "South", .Cities = {"Kush", "Lonely", "Giza"}});
+    data.AddCity(City("Memphis", "First"));
+    data.AddCity(City("MEMPHIS", "Second"));
+    data.AddCity(City("Tyre", "Tyre"));
+    data.AddCity(City("Ugarit", "Ugarit"));
+    data.AddCity(City("Zafar", "Zafar"));
+    data.AddPath(Path("Memphis_Tyre", "Memphis", "Tyre", {"Memphis_Tyre_01", "Memphis_Tyre_02", "Memphis_Tyre_03"}));
+    data.AddPath(Path("Tyre_Ugarit", "Tyre", "Ugarit", {}));
+    data.AddPath(Path("Memphis_Ugarit_North", "Memphis", "Ugarit", {"Memphis_Ugarit_01"}));
+    data.AddPath(Path("Memphis_Ugarit_South", "Ugarit", "Memphis", {"Ugarit_Memphis_01"}));
+    data.AddPath(Path("Memphis_ankh", "Memphis", "ankh", {"Memphis_ankh_01"}));
+    data.AddRegion({.Name = "Nile", .Cities = {"Memphis", "Tyre"}});
+    data.AddRegion({.Name = "South", .Cities = {"Ugarit", "Zafar", "Tyre"}});
     data.AddRegion({.Name = "Empty"});
   }
 
@@ -83,53 +84,53 @@ class CampaignMapQueriesTest : public ::testing::Test {
 };
 
 TEST_F(CampaignMapQueriesTest, LookupsIgnoreCaseTakeTheFirstRecordAndAnswerEmptyWhenNothingMatches) {
-  EXPECT_EQ(data.GetCityInfo("abu").DisplayName, "First");
-  EXPECT_EQ(data.GetCityInfo("ABU").DisplayName, "First");
-  EXPECT_EQ(data.GetCityInfo("Abu ").Name, "");
+  EXPECT_EQ(data.GetCityInfo("memphis").DisplayName, "First");
+  EXPECT_EQ(data.GetCityInfo("MEMPHIS").DisplayName, "First");
+  EXPECT_EQ(data.GetCityInfo("Memphis ").Name, "");
   EXPECT_EQ(data.GetCityInfo("").Name, "");
-  EXPECT_EQ(data.GetPathInfo("abu_GIZA").PathSections.size(), 3u);
-  EXPECT_EQ(data.GetRegionForCity("GIZA").Name, "Nile") << "the first region listing the city";
-  EXPECT_EQ(data.GetRegionForCity("lonely").Name, "South");
+  EXPECT_EQ(data.GetPathInfo("memphis_TYRE").PathSections.size(), 3u);
+  EXPECT_EQ(data.GetRegionForCity("TYRE").Name, "Nile") << "the first region listing the city";
+  EXPECT_EQ(data.GetRegionForCity("zafar").Name, "South");
   EXPECT_EQ(data.GetRegionForCity("Nowhere").Name, "");
 
   // A copy: changing it leaves the record alone.
-  CityInfo copy = data.GetCityInfo("Giza");
+  CityInfo copy = data.GetCityInfo("Tyre");
   copy.Visible = false;
-  EXPECT_TRUE(data.GetCityInfo("Giza").Visible);
+  EXPECT_TRUE(data.GetCityInfo("Tyre").Visible);
   // The live list: the campaign map writes the layout state through it.
   data.GetCities()[2].MapState = 2;
-  EXPECT_EQ(data.GetCityInfo("giza").MapState, 2u);
+  EXPECT_EQ(data.GetCityInfo("tyre").MapState, 2u);
 }
 
 TEST_F(CampaignMapQueriesTest, ShowingAndHidingChangeEveryRecordOfTheNameAndNothingForAnUnknownOne) {
-  data.HideCity("abu");
+  data.HideCity("memphis");
   EXPECT_FALSE(data.GetCities()[0].Visible);
   EXPECT_FALSE(data.GetCities()[1].Visible);
   EXPECT_TRUE(data.GetCities()[2].Visible);
-  data.ShowCity("ABU");
+  data.ShowCity("MEMPHIS");
   EXPECT_TRUE(data.GetCities()[0].Visible);
   EXPECT_TRUE(data.GetCities()[1].Visible);
-  data.HidePath("ABU_GIZA");
-  EXPECT_FALSE(data.GetPathInfo("Abu_Giza").Visible);
-  EXPECT_TRUE(data.GetPathInfo("Giza_Kush").Visible);
-  data.ShowPath("Abu_Giza");
-  EXPECT_TRUE(data.GetPathInfo("Abu_Giza").Visible);
+  data.HidePath("MEMPHIS_TYRE");
+  EXPECT_FALSE(data.GetPathInfo("Memphis_Tyre").Visible);
+  EXPECT_TRUE(data.GetPathInfo("Tyre_Ugarit").Visible);
+  data.ShowPath("Memphis_Tyre");
+  EXPECT_TRUE(data.GetPathInfo("Memphis_Tyre").Visible);
   data.HideCity("Nowhere");
   data.HidePath("Nowhere");
   for (const CityInfo& city : data.GetCities()) EXPECT_TRUE(city.Visible) << city.Name;
 }
 
 TEST_F(CampaignMapQueriesTest, APathReadFromItsOtherEndIsTurnedAround) {
-  const CampaignDataManager::PathInfo back = data.GetPathBetweenCities("giza", "ABU");
-  EXPECT_EQ(back.Name, "Abu_Giza");
-  EXPECT_EQ(back.CityA, "Giza");
-  EXPECT_EQ(back.CityB, "Abu");
-  EXPECT_EQ(back.PathSections, (Strings{"Abu_Giza_03", "Abu_Giza_02", "Abu_Giza_01"}));
-  EXPECT_EQ(data.GetPathInfo("Abu_Giza").PathSections.front(), "Abu_Giza_01") << "the record is not turned";
-  EXPECT_EQ(data.GetPathBetweenCities("Abu", "Giza").PathSections.front(), "Abu_Giza_01");
-  // Two paths join Abu and Kush: the first in list order answers, from either end.
-  EXPECT_EQ(data.GetPathBetweenCities("Kush", "Abu").Name, "Abu_Kush_North");
-  EXPECT_EQ(data.GetPathBetweenCities("Abu", "Lonely").Name, "");
+  const CampaignDataManager::PathInfo back = data.GetPathBetweenCities("tyre", "MEMPHIS");
+  EXPECT_EQ(back.Name, "Memphis_Tyre");
+  EXPECT_EQ(back.CityA, "Tyre");
+  EXPECT_EQ(back.CityB, "Memphis");
+  EXPECT_EQ(back.PathSections, (Strings{"Memphis_Tyre_03", "Memphis_Tyre_02", "Memphis_Tyre_01"}));
+  EXPECT_EQ(data.GetPathInfo("Memphis_Tyre").PathSections.front(), "Memphis_Tyre_01") << "the record is not turned";
+  EXPECT_EQ(data.GetPathBetweenCities("Memphis", "Tyre").PathSections.front(), "Memphis_Tyre_01");
+  // Two paths join Memphis and Ugarit: the first in list order answers, from either end.
+  EXPECT_EQ(data.GetPathBetweenCities("Ugarit", "Memphis").Name, "Memphis_Ugarit_North");
+  EXPECT_EQ(data.GetPathBetweenCities("Memphis", "Zafar").Name, "");
 }
 
 TEST_F(CampaignMapQueriesTest, TheNextSectionFollowsTheWayFromTheFirstCityAndIsEmptyOffThePath) {
@@ -139,20 +140,20 @@ TEST_F(CampaignMapQueriesTest, TheNextSectionFollowsTheWayFromTheFirstCityAndIsE
     const char* current;
     const char* next;
   } cases[] = {
-      {"Giza", "Abu", "", "Abu_Giza_03"},
-      {"Giza", "Abu", "Abu_Giza_02", "Abu_Giza_01"},
-      {"Giza", "Abu", "Abu_Giza_01", ""},  // the next stop is Abu itself
-      {"Abu", "Giza", "", "Abu_Giza_01"},
-      {"abu", "GIZA", "abu_giza_01", "Abu_Giza_02"},
-      {"Abu", "Giza", "Abu_Giza_03", ""},
-      {"Abu", "Kush", "", "Abu_Kush_01"},
-      {"Abu", "Kush", "Abu_Kush_01", ""},
+      {"Tyre", "Memphis", "", "Memphis_Tyre_03"},
+      {"Tyre", "Memphis", "Memphis_Tyre_02", "Memphis_Tyre_01"},
+      {"Tyre", "Memphis", "Memphis_Tyre_01", ""},  // the next stop is Memphis itself
+      {"Memphis", "Tyre", "", "Memphis_Tyre_01"},
+      {"memphis", "TYRE", "memphis_tyre_01", "Memphis_Tyre_02"},
+      {"Memphis", "Tyre", "Memphis_Tyre_03", ""},
+      {"Memphis", "Ugarit", "", "Memphis_Ugarit_01"},
+      {"Memphis", "Ugarit", "Memphis_Ugarit_01", ""},
       // No path, a path without sections, a current section not on the path.
-      {"Abu", "Lonely", "", ""},
-      {"Abu", "Lonely", "Abu_Giza_01", ""},
-      {"Giza", "Kush", "", ""},
-      {"Abu", "Giza", "Abu_Kush_01", ""},
-      {"Abu", "Giza", "Nowhere", ""},
+      {"Memphis", "Zafar", "", ""},
+      {"Memphis", "Zafar", "Memphis_Tyre_01", ""},
+      {"Tyre", "Ugarit", "", ""},
+      {"Memphis", "Tyre", "Memphis_Ugarit_01", ""},
+      {"Memphis", "Tyre", "Nowhere", ""},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(data.GetNextPathSection(c.from, c.to, c.current), c.next)
@@ -165,7 +166,11 @@ TEST_F(CampaignMapQueriesTest, SectionCountsOfTheWayBetweenTwoCities) {
     const char* from;
     const char* to;
     int count;
-  } cases[] = {{"Abu", "Giza", 3}, {"GIZA", "abu", 3}, {"Kush", "Abu", 1}, {"Giza", "Kush", 0}, {"Abu", "Lonely", 0}};
+  } cases[] = {{"Memphis", "Tyre", 3},
+               {"TYRE", "memphis", 3},
+               {"Ugarit", "Memphis", 1},
+               {"Tyre", "Ugarit", 0},
+               {"Memphis", "Zafar", 0}};
   for (const auto& c : cases) EXPECT_EQ(data.GetPathSectionCount(c.from, c.to), c.count) << c.from << "-" << c.to;
 }
 
@@ -177,10 +182,10 @@ TEST_F(CampaignMapQueriesTest, ASectionsIndexCountsFromTheEndThePlayerCameFrom) 
     const char* section;
     int index;
   } cases[] = {
-      {"Abu", "Abu_Giza_01", 0},  {"Abu", "Abu_Giza_02", 1},  {"Abu", "Abu_Giza_03", 2},
-      {"Giza", "Abu_Giza_01", 2}, {"Giza", "Abu_Giza_03", 0}, {"Giza", "abu_giza_03", 0},
-      {"abu", "Abu_Giza_01", 2},  // the prefix test compares exact bytes
-      {"Abu", "Nowhere", -1},     {"Giza", "", -1},
+      {"Memphis", "Memphis_Tyre_01", 0},  {"Memphis", "Memphis_Tyre_02", 1},  {"Memphis", "Memphis_Tyre_03", 2},
+      {"Tyre", "Memphis_Tyre_01", 2}, {"Tyre", "Memphis_Tyre_03", 0}, {"Tyre", "memphis_tyre_03", 0},
+      {"memphis", "Memphis_Tyre_01", 2},  // the prefix test compares exact bytes
+      {"Memphis", "Nowhere", -1},     {"Tyre", "", -1},
   };
   for (const auto& c : cases) {
     progress.currentCity = c.lastCity;
@@ -192,27 +197,27 @@ TEST_F(CampaignMapQueriesTest, EndCitiesOfTheFirstAndLastSectionsAndNoneBetweenO
   const struct {
     const char* section;
     const char* city;
-  } cases[] = {{"Abu_Giza_01", "Abu"}, {"ABU_GIZA_03", "Giza"}, {"Abu_Giza_02", ""},
-               {"Abu_Kush_01", "Abu"},  // a path of one section: its start wins
+  } cases[] = {{"Memphis_Tyre_01", "Memphis"}, {"MEMPHIS_TYRE_03", "Tyre"}, {"Memphis_Tyre_02", ""},
+               {"Memphis_Ugarit_01", "Memphis"},  // a path of one section: its start wins
                {"Nowhere", ""},        {"", ""}};
   for (const auto& c : cases) EXPECT_EQ(data.GetPathEndCity(c.section), c.city) << c.section;
-  EXPECT_EQ(data.GetPathForPathSection("kush_abu_01").Name, "Abu_Kush_South");
+  EXPECT_EQ(data.GetPathForPathSection("ugarit_memphis_01").Name, "Memphis_Ugarit_South");
   EXPECT_EQ(data.GetPathForPathSection("Nowhere").Name, "");
 }
 
 TEST_F(CampaignMapQueriesTest, ConnectedCitiesAreListedOnceInByteOrder) {
-  data.HidePath("Abu_Kush_North");  // visibility plays no part
-  EXPECT_EQ(data.GetConnectedCities("abu"), (Strings{"Giza", "Kush", "ankh"}));
-  EXPECT_EQ(data.GetConnectedCities("Kush"), (Strings{"Abu", "Giza"}));
-  EXPECT_EQ(data.GetConnectedCities("Lonely"), Strings{});
+  data.HidePath("Memphis_Ugarit_North");  // visibility plays no part
+  EXPECT_EQ(data.GetConnectedCities("memphis"), (Strings{"Tyre", "Ugarit", "ankh"}));
+  EXPECT_EQ(data.GetConnectedCities("Ugarit"), (Strings{"Memphis", "Tyre"}));
+  EXPECT_EQ(data.GetConnectedCities("Zafar"), Strings{});
   EXPECT_EQ(data.GetConnectedCities("Nowhere"), Strings{});
 }
 
 TEST_F(CampaignMapQueriesTest, ARegionIsDoneWhenEveryCityOfItIsVisited) {
   EXPECT_FALSE(data.AreAllRegionCitiesVisited("Nile"));
-  progress.visited = {"abu"};
+  progress.visited = {"memphis"};
   EXPECT_FALSE(data.AreAllRegionCitiesVisited("NILE"));
-  progress.visited = {"abu", "GIZA"};
+  progress.visited = {"memphis", "TYRE"};
   EXPECT_TRUE(data.AreAllRegionCitiesVisited("NILE"));
   EXPECT_FALSE(data.AreAllRegionCitiesVisited("South"));
   EXPECT_TRUE(data.AreAllRegionCitiesVisited("Empty"));
@@ -306,7 +311,7 @@ TEST(CampaignMapQueriesWithoutProgressTest, AFreshPlayerHasNothing) {
   data.AddCanopicJar({.Name = "Jar"});
   data.AddSunDisc(std::make_unique<SunDisc>("SunDisc1", "", "", "", 1, "", "", ""));
   data.AddThief(std::make_unique<Thief>("thief1", "", "", "", 1, 1, "", ""));
-  data.AddRegion({.Name = "Nile", .Cities = {"Abu"}});
+  data.AddRegion({.Name = "Nile", .Cities = {"Memphis"}});
   EXPECT_FALSE(data.HasSphinx());
   EXPECT_FALSE(data.HasAnySunDisc());
   EXPECT_FALSE(data.HasActiveThief());

@@ -1,5 +1,5 @@
-// Sun discs over a small map: the player at Abu; Abu ==Abu_Giza (01, 02)==
-// Giza ==Giza_Kush (01)== Kush, each east of the one before; three discs and thieves "thief1" to
+// Sun discs over a small map of the sample campaign's cities: the player at Memphis; Memphis ==Memphis_Tyre (01, 02)==
+// Tyre ==Tyre_Ugarit (01)== Ugarit, each east of the one before; three discs and thieves "thief1" to
 // "Thief3". The player's progress comes from CampaignProgressFake; the
 // heads-up display is a screen "CampaignMapHud" of a real screen stack.
 
@@ -71,17 +71,17 @@ class SunDiscTest : public uitests::UITest {
     uitests::UITest::SetUp();
     Build("screen CampaignMapHud { }\nscreen Other { }\n");
     data = std::make_unique<CampaignDataManager>();
-    data->AddPath(Path("Abu_Giza", "Abu", "Giza", {"Abu_Giza_01", "Abu_Giza_02"}));
-    data->AddPath(Path("Giza_Kush", "Giza", "Kush", {"Giza_Kush_01"}));
-    data->AddCityConnection({.Name = "AG", .EndA = "Abu", .DirectionA = WEST, .DirectionB = EAST, .EndB = "Giza"});
-    data->AddCityConnection({.Name = "GK", .EndA = "Giza", .DirectionA = WEST, .DirectionB = EAST, .EndB = "Kush"});
+    data->AddPath(Path("Memphis_Tyre", "Memphis", "Tyre", {"Memphis_Tyre_01", "Memphis_Tyre_02"}));
+    data->AddPath(Path("Tyre_Ugarit", "Tyre", "Ugarit", {"Tyre_Ugarit_01"}));
+    data->AddCityConnection({.Name = "AG", .EndA = "Memphis", .DirectionA = WEST, .DirectionB = EAST, .EndB = "Tyre"});
+    data->AddCityConnection({.Name = "GK", .EndA = "Tyre", .DirectionA = WEST, .DirectionB = EAST, .EndB = "Ugarit"});
     for (const char* name : {"SunDisc1", "SunDisc2", "SunDisc3"}) {
       data->AddSunDisc(std::make_unique<SunDisc>(name, "#Disc", "", "", 3, "n", "h", "d"));
     }
     for (const char* name : {"thief1", "thief2", "Thief3"}) {
       data->AddThief(std::make_unique<Thief>(name, "#Thief", "", "", 1, 1, "Battle", "Jar"));
     }
-    progress.currentCity = "Abu";
+    progress.currentCity = "Memphis";
   }
   void TearDown() override {
     data.reset();
@@ -100,7 +100,7 @@ class SunDiscTest : public uitests::UITest {
 };
 
 TEST_F(SunDiscTest, ResetForgetsEveryDiscAndMarksTheSunDiscHelpsNotPlayed) {
-  progress.discCities["SunDisc1"] = "Giza";
+  progress.discCities["SunDisc1"] = "Tyre";
   progress.foundSunDisc = "SunDisc2";
   Hold("SunDisc1");
   ASSERT_TRUE(Disc("SunDisc1").IsOnMap());
@@ -202,31 +202,31 @@ TEST_F(SunDiscTest, PlacingTheFirstDiscTellsWhetherItClosesTheThiefsPath) {
   // SunDisc2 shows nothing; SunDisc1 without an active thief shows nothing.
   {
     DiscSpy spy;
-    Fire("PlaceSunDisc", {{"SunDiscName", "SunDisc2"}, {"CityName", "Giza"}});
-    Fire("PlaceSunDisc", {{"SunDiscName", "SunDisc1"}, {"CityName", "Giza"}});
+    Fire("PlaceSunDisc", {{"SunDiscName", "SunDisc2"}, {"CityName", "Tyre"}});
+    Fire("PlaceSunDisc", {{"SunDiscName", "SunDisc1"}, {"CityName", "Tyre"}});
     EXPECT_TRUE(spy.heard.empty());
-    EXPECT_EQ(Disc("SunDisc2").GetCity(), "Giza");
+    EXPECT_EQ(Disc("SunDisc2").GetCity(), "Tyre");
     Fire("PlaceSunDisc", {{"SunDiscName", "SunDisc1"}});
-    EXPECT_EQ(Disc("SunDisc1").GetCity(), "Giza") << "no city: nothing changes";
+    EXPECT_EQ(Disc("SunDisc1").GetCity(), "Tyre") << "no city: nothing changes";
   }
   progress.placedThieves = {"thief1"};
-  progress.thiefStates["thief1"] = {"Abu_Giza_02", "Abu", "Giza", EAST, EVADE_PLAYER};
+  progress.thiefStates["thief1"] = {"Memphis_Tyre_02", "Memphis", "Tyre", EAST, EVADE_PLAYER};
   Reload();
   {
     DiscSpy spy;
-    Fire("PlaceSunDisc", {{"SunDiscName", "SunDisc1"}, {"CityName", "Giza"}});
+    Fire("PlaceSunDisc", {{"SunDiscName", "SunDisc1"}, {"CityName", "Tyre"}});
     EXPECT_EQ(spy.heard, (Strings{"DisplayMapHelp Sundisc_01_05", "LimitInputToSunDisc false"}));
   }
   {
     DiscSpy spy;
-    Fire("PlaceSunDisc", {{"SunDiscName", "SUNDISC1"}, {"CityName", "Kush"}});
+    Fire("PlaceSunDisc", {{"SunDiscName", "SUNDISC1"}, {"CityName", "Ugarit"}});
     EXPECT_EQ(spy.heard, (Strings{"DisplayMapHelp Sundisc_01_06", "LimitInputToSunDisc true"}));
   }
   // A thief whose path misses the player's city: the tutorial gives up.
-  progress.thiefStates["thief1"] = {"Giza_Kush_01", "Giza", "Kush", EAST, ROAM};
+  progress.thiefStates["thief1"] = {"Tyre_Ugarit_01", "Tyre", "Ugarit", EAST, ROAM};
   Reload();
   DiscSpy spy;
-  Fire("PlaceSunDisc", {{"SunDiscName", "SunDisc1"}, {"CityName", "Giza"}});
+  Fire("PlaceSunDisc", {{"SunDiscName", "SunDisc1"}, {"CityName", "Tyre"}});
   EXPECT_EQ(spy.heard, (Strings{"LimitInputToSunDisc false"}));
   EXPECT_TRUE(data->GetThief("thief1")->IsUnreachable());
 }
@@ -256,7 +256,7 @@ TEST_F(SunDiscTest, TheDiscsLifeFromFoundToUsedUp) {
   Fire("GiveSunDisc", {{"SunDiscName", "SunDisc3"}});
   EXPECT_TRUE(disc.IsActive());
   EXPECT_FALSE(disc.IsOnMap());
-  Fire("PlaceSunDisc", {{"SunDiscName", "SunDisc3"}, {"CityName", "Kush"}});
+  Fire("PlaceSunDisc", {{"SunDiscName", "SunDisc3"}, {"CityName", "Ugarit"}});
   EXPECT_TRUE(disc.IsOnMap());
   Fire("DisableSunDisc", {{"Params", "SunDisc3"}});
   EXPECT_TRUE(disc.IsOnMap()) << "DisableSunDisc reads only SunDiscName";

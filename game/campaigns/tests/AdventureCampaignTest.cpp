@@ -28,6 +28,7 @@
 #include "game/scenes/GameDifficulty.h"
 #include "game/scenes/LevelData.h"
 #include "game/scenes/SceneClassicBase.h"
+#include "game/scenes/SceneViewport.h"
 #include "game/scenes/tests/SceneTestSupport.h"
 #include "game/stats/StatDefinitions.h"
 #include "game/stats/EventStat.h"
@@ -506,6 +507,72 @@ TEST_F(AdventureCampaignTest, WithoutAMinigameTheCompletedArtifactIsGivenAtOnce)
   RunWhileLoading(*campaign);
   EXPECT_EQ(campaign->GetState(), A::kCampaignMap);
   catalogue.disconnect();
+}
+
+// The minigame's help comes until the profile holds it as viewed, the
+// artifact's usage help until the profile holds that artifact's as seen:
+// neither comes again at every assembly.
+TEST_F(AdventureCampaignTest, TheArtifactHelpsComeOnlyUntilTheProfileHoldsThemSeen) {
+  struct Minigame : ArtifactMinigameView {
+    void Begin() override {}
+    void Update(float) override {}
+    void Draw() override {}
+  };
+  struct Profile : SessionProfile {
+    bool minigameHelp = false;
+    std::string seenUsage;
+    bool HasViewedArtifactMiniGameHelp() const override { return minigameHelp; }
+    bool HasSeenArtifactUsage(const std::string& artifact) const override { return artifact == seenUsage; }
+  };
+  AdventureMapLink::Install({.makeMap = [this](const std::string&) -> std::unique_ptr<AdventureMapView> {
+                               return std::make_unique<FakeMap>(maps);
+                             },
+                             .makeMinigame = [](const std::string&) -> std::unique_ptr<ArtifactMinigameView> {
+                               return std::make_unique<Minigame>();
+                             }});
+  ArtifactsManager artifacts;
+  artifacts.LoadText(kScarabCatalogue, "Artifacts.txt");
+  std::vector<std::string> tutorials;
+  EventConnection spy = EventSystem::Get().RegisterHandler("SetTutorial", [&](const NamedParams& params) {
+    std::string name;
+    params.Get("TutorialName", &name);
+    tutorials.push_back(name);
+  });
+  struct Case {
+    const char* what;
+    bool minigameHelp;
+    const char* seenUsage;
+    std::vector<std::string> expected;
+  } cases[] = {
+      {"a new player", false, "", {"ArtifactAssemblyTutorial", "ArtifactScarabTutorial"}},
+      {"the minigame's help viewed", true, "", {"ArtifactScarabTutorial"}},
+      {"another artifact's usage seen", false, "Chariot", {"ArtifactAssemblyTutorial", "ArtifactScarabTutorial"}},
+      {"both seen", true, "Scarab", {}},
+  };
+  Profile profile;
+  GetSessionLinks().profile = &profile;
+  struct Unlink {
+    EventConnection& spy;
+    ~Unlink() {
+      GetSessionLinks().profile = nullptr;
+      spy.disconnect();
+    }
+  } unlink{spy};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    profile.minigameHelp = c.minigameHelp;
+    profile.seenUsage = c.seenUsage;
+    stats.ResetStats();
+    auto campaign = StartOnMap();
+    peer.lastCompletedArtifact() = "Scarab";
+    tutorials.clear();
+    campaign->NextCampaignStep();
+    ASSERT_EQ(campaign->GetState(), A::kArtifactMinigamePending);
+    campaign->Update();
+    ASSERT_EQ(campaign->GetState(), A::kArtifactMinigame);
+    campaign->End();  // leaving the minigame
+    EXPECT_EQ(tutorials, c.expected);
+  }
 }
 
 TEST_F(AdventureCampaignTest, TheCliffhangerComesOnceTheTotalGameTimeReachesItsLimit) {

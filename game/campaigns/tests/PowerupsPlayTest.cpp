@@ -131,7 +131,7 @@ TEST_F(PowerupsPlay, EveryThirdMatchReleasesAPowerupOfItsColourThatTheShooterCat
       });
   std::set<const FallingCatchablePowerup*> seen;
   std::vector<std::string> mismatches;
-  Start(29);
+  Start(13);  // a seed whose play makes third matches and catches a powerup
   int caught = 0;
   int frame = 0;
   for (; frame < 36000 && caught < 2 && !Over(events); ++frame) {
@@ -160,7 +160,7 @@ TEST_F(PowerupsPlay, SwitchedOffNoMatchReleasesAPowerup) {
   EventRecorder events(kWatched);
   SetPowerupSpawningOn(false);
   EXPECT_FALSE(powerups.IsEnabled());
-  Start(29);
+  Start(13);
   for (int frame = 0; frame < 36000 && !Over(events); ++frame) {
     Frame();
   }

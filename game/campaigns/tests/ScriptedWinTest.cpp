@@ -61,8 +61,10 @@ namespace fs = std::filesystem;
 class ScriptedWin : public SampleLevelTest {
  protected:
   ScriptedWin() : SampleLevelTest({"maps/vale", "levels/Classic"}, {"Classic"}) {
-    // A seed the scripted player wins with (about three in four do).
-    SeedRandom(30);
+    // A seed the scripted player wins with. It fires whenever its shot has
+    // landed (the shooter reloads at once then), and so wins about one seed
+    // in four.
+    SeedRandom(13);
   }
 };
 

@@ -31,7 +31,7 @@ namespace fs = std::filesystem;
 class TurboSnakeWin : public SampleLevelTest {
  protected:
   // The seed the scripted player wins "Vale01" with in ScriptedWinTest.
-  TurboSnakeWin() : SampleLevelTest({"maps/vale", "levels/Classic"}, {"Classic"}) { SeedRandom(30); }
+  TurboSnakeWin() : SampleLevelTest({"maps/vale", "levels/Classic"}, {"Classic"}) { SeedRandom(13); }
 };
 
 TEST_F(TurboSnakeWin, AWonClassicLevelEndsWithTheSnakeRunningBackBeforeTheFanfare) {

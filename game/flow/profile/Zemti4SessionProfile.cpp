@@ -45,6 +45,16 @@ void Zemti4SessionProfile::SetViewedColorReplacerPuzzleHelp() {
   EventSystem::Get().FireEvent("OnViewedColorReplacerPuzzleHelp");
 }
 
+bool Zemti4SessionProfile::HasViewedArtifactMiniGameHelp() const {
+  const Zemti4ProfileData* data = Data();
+  return data && data->HasViewedArtifactMiniGameHelp();
+}
+
+bool Zemti4SessionProfile::HasSeenArtifactUsage(const std::string& artifact) const {
+  const Zemti4ProfileData* data = Data();
+  return data && data->HasSeenArtifactUsage(artifact);
+}
+
 void InstallZemti4SessionProfile() {
   static Zemti4SessionProfile profile;
   GetSessionLinks().profile = &profile;

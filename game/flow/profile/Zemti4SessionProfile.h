@@ -1,7 +1,7 @@
 #pragma once
 // Zemti4SessionProfile: the level session's view of the player's profile —
 // which how-to-play screens and whether the reflector and the puzzle
-// introductions were seen — read
+// introductions were seen, and the adventure's artifact helps — read
 // from and written to the game's profile data (Zemti4ProfileData), so that
 // they are kept with the player and saved with the profile. Installed once
 // at start-up:
@@ -34,6 +34,8 @@ class Zemti4SessionProfile : public SessionProfile {
   void SetViewedWildBallPuzzleHelp() override;
   bool HasViewedColorReplacerPuzzleHelp() const override;
   void SetViewedColorReplacerPuzzleHelp() override;
+  bool HasViewedArtifactMiniGameHelp() const override;
+  bool HasSeenArtifactUsage(const std::string& artifact) const override;
 
  private:
   Zemti4ProfileData* Data() const;

@@ -467,14 +467,10 @@ TEST_F(TheGameTest, CommandMessagesAndToggles) {
   EXPECT_EQ(ArePowerupsEnabled(), before);
   EXPECT_TRUE(log.Contains("Powerups disabled"));
   EXPECT_TRUE(log.Contains("Powerups enabled"));
-  // A campaign that cannot be loaded is an error shown to developers; a
-  // player's console stays quiet (the new player's adventure asks for one).
+  // A campaign that cannot be loaded is an error, in red, whoever plays.
+  ASSERT_FALSE(Developer);
   commands->ExecuteCommandString("LoadCampaign nothere");
-  EXPECT_FALSE(log.Contains("Could not load campaign"));
-  Developer = true;
-  commands->ExecuteCommandString("LoadCampaign nothere");
-  Developer = false;
-  EXPECT_TRUE(log.Contains("Error: Could not load campaign 'nothere'."));
+  EXPECT_TRUE(log.Has("Error: Could not load campaign 'nothere'.", Rgba::kRed)) << log.All();
 }
 
 TEST_F(TheGameTest, LoadReadsLevelModeAndDifficulty) {

@@ -11,6 +11,9 @@
 #include <limits>
 
 #include "engine/core/Random.h"
+#include "game/playfield/ScriptedPlaceable.h"
+#include "game/playfield/PlaceableDefinition.h"
+#include "game/playfield/CollisionDisc.h"
 #include "game/playfield/Train.h"
 #include "game/playfield/TrainWedge.h"
 #include "game/playfield/tests/TrainTestSupport.h"
@@ -380,6 +383,40 @@ TEST_F(BattleSceneTest, TheHeartbeatQuickensAsTheHolderNearsTheEnd) {
   EXPECT_EQ(scales.size(), 1u);
   battle->SetTrack(track.get());
   SetSceneSoundFrequencySetter(nullptr);
+}
+
+// The pyramids show how close the holder is: each frame every pyramid goes
+// dark and those named like the last section ahead of a holder in the
+// danger zone (whatever the case) light up.
+TEST_F(BattleSceneTest, PyramidsNamedLikeTheLastSectionLightWhileTheHolderIsInDanger) {
+  SceneBattle* battle = Make();
+  std::vector<Pyramid*> pyramids;
+  for (const char* name : {"farend", "NearEnd", "FarEnd"}) {
+    PlaceableDefinition definition;
+    definition.name = name;
+    auto pyramid = std::make_unique<Pyramid>(definition, std::vector<CollisionDisc>{}, "");
+    pyramids.push_back(pyramid.get());
+    battle->AddCollideable(std::move(pyramid));
+  }
+  Frame();  // the pending collideables join the scene
+  battle->OnSpawnTreasureHolder(NamedParams());
+  auto lit = [&] {
+    std::vector<bool> flags;
+    for (Pyramid* p : pyramids) flags.push_back(p->IsActive());
+    return flags;
+  };
+  auto standAt = [&](const char* section, float distance) {
+    TrackPosition at(track->FindSectionByName(section));
+    at.Advance(distance);
+    battle->GetHolders()[0]->SetTrackPosition(at);
+    battle->UpdateDangerMusic();
+  };
+  standAt("NearEnd", 1.0f);  // a danger section: the track ends on FarEnd
+  EXPECT_EQ(lit(), (std::vector<bool>{true, false, true}));
+  standAt("TopRun", 1.0f);  // out of danger: all dark again
+  EXPECT_EQ(lit(), (std::vector<bool>{false, false, false}));
+  standAt("FarEnd", 1.0f);
+  EXPECT_EQ(lit(), (std::vector<bool>{true, false, true}));
 }
 
 TEST(BattleSpawnParams, ParamsTextIsRangeChecked) {

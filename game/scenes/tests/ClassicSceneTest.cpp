@@ -509,6 +509,45 @@ TEST_F(ClassicSceneTest, TheSessionShowsIntroHowToPlayAndThenPlays) {
   EXPECT_TRUE(session->GetScene()->HasStarted());
 }
 
+// The shooters are made with the scene, before the level's field is known
+// (on the first level none is stored yet): starting the level places both
+// in the field it has just stored.
+TEST_F(ClassicSceneTest, StartingTheLevelPlacesBothShootersInItsPlayField) {
+  AABB2d stored(Vector2(0, 0), Vector2(0, 0));
+  GetSessionLinks().storePlayfieldRect = [&](const AABB2d& rect) { stored = rect; };
+  GetSceneLinks().playfieldRect = [&] { return stored; };
+  Make<SceneClassic>("Classic");
+  auto* bottom = dynamic_cast<FakeShooter*>(scene->GetShooter1());
+  auto* top = dynamic_cast<FakeShooter*>(scene->GetShooter2());
+  ASSERT_TRUE(bottom && top);
+  session = std::make_unique<SceneViewport>(scene.release(), 1, 1, false);
+  session->Start();
+  const AABB2d field = ComputePlayfieldView(AABB2d(Vector2(0, 0), Vector2(910, 512)));
+  for (FakeShooter* shooter : {bottom, top}) {
+    ASSERT_EQ(shooter->heightUpdates.size(), 1u);
+    EXPECT_EQ(shooter->heightUpdates[0].mins, field.mins);
+    EXPECT_EQ(shooter->heightUpdates[0].maxs, field.maxs);
+  }
+}
+
+// Each frame without a shot in flight ends the first player's reload wait;
+// while a shot flies the wait runs on.
+TEST_F(ClassicSceneTest, TheReloadWaitEndsOnceNoShotIsInFlight) {
+  SceneClassic* classic = Playing();
+  auto& bottom = static_cast<FakeShooter&>(*classic->GetShooter1());
+  auto& top = static_cast<FakeShooter&>(*classic->GetShooter2());
+  bottom.reloadResets = 0;
+  Frame(0.05);
+  EXPECT_EQ(bottom.reloadResets, 1);
+  classic->AddProjectile(std::make_unique<FlyingShot>(Vector2(455, 400), Vector2(0, 0)));
+  Frame(0.05);
+  ASSERT_FALSE(classic->GetProjectiles().empty());
+  const int before = bottom.reloadResets;
+  Frame(0.05);
+  EXPECT_EQ(bottom.reloadResets, before);
+  EXPECT_EQ(top.reloadResets, 0);  // only the first player's shooter
+}
+
 // A level without its intro screen would wait for it for ever: the missing
 // screen is reported by name and the level goes on to its instructions,
 // the display left in place.

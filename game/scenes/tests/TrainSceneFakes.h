@@ -208,6 +208,9 @@ class FakeShooter : public HeldAmmoShooter {
   AABB2d GetCatchBounds() const override {
     return AABB2d(position - Vector2(48, 24), position + Vector2(48, 24));
   }
+  // The play field the shooter was placed in, at each height update.
+  void UpdateShooterHeight() override { heightUpdates.push_back(GetSceneLinks().GetPlayfieldRect()); }
+  void ResetReloadCountdown() override { ++reloadResets; }
   // Takes the primary shot out for firing.
   std::unique_ptr<SceneShot> Fire() {
     if (held.empty()) return nullptr;
@@ -216,6 +219,8 @@ class FakeShooter : public HeldAmmoShooter {
     return shot;
   }
   Vector2 position;
+  std::vector<AABB2d> heightUpdates;
+  int reloadResets = 0;
 };
 
 inline std::string ReadBuiltData(const std::string& relative) {

@@ -108,6 +108,24 @@ TEST_F(ShooterTest, TheDelayIsReadAtConstructionAndZeroRefillsAtOnce) {
   EXPECT_DOUBLE_EQ(later->GetRefillCountdown(), 5.0);
 }
 
+// The scene ends the wait once the shot has gone: the next refill step
+// moves the secondary into the primary place whatever the delay.
+TEST_F(ShooterTest, AResetCountdownRefillsAtTheNextStep) {
+  ShooterSecondsBeforeNextShot = 5.0f;
+  auto shooter = Make();
+  shooter->Reload(Ball("red"));
+  shooter->Reload(Ball("blue"));
+  ShotList sink;
+  shooter->Fire(sink);
+  shooter->Update(0.01);
+  ASSERT_EQ(shooter->GetPrimaryAmmo(), nullptr);
+  SceneShooter& asScene = *shooter;
+  asScene.ResetReloadCountdown();
+  EXPECT_DOUBLE_EQ(shooter->GetRefillCountdown(), 0.0);
+  shooter->Update(0.0);
+  EXPECT_EQ(FlavorOf(shooter->GetPrimaryAmmo()), "blue");
+}
+
 TEST_F(ShooterTest, SwapExchangesAndAnnounces) {
   auto shooter = Make();
   EventLog log({"PlaySound", "OnPrimaryAmmoReplaced"});

@@ -3,10 +3,17 @@
 // damaged chunks, which are refused whole and never read out of bounds.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "engine/files/MemoryFileTree.h"
+#include "engine/files/TeskPath.h"
 #include "engine/platform/profile/ProfileStreams.h"
+#include "game/campaigndata/CampaignDataManager.h"
 #include "game/stats/StatsChunkFormat.h"
 #include "game/stats/tests/StatsChunkTestSupport.h"
 
@@ -67,6 +74,34 @@ TEST(StatsChunkFormat, FullProfileWritesTheGoldenBytesAndReadsBackEqual) {
   EXPECT_EQ(r.contents.pathsCompleted, -3);
 }
 
+// The full player travels the sample campaign's map: every city, path
+// section and path it names is one of that map's.
+TEST(StatsChunkFormat, TheFullProfileNamesTheSampleMapsCitiesAndPaths) {
+  const char* source = std::getenv("ZEMTI_SOURCE_DIR");
+  const std::string mapFile = "maps/CampaignMaps/Main/CampaignMapInfo.txt";
+  std::ifstream in(std::filesystem::path(source ? source : "..") / "data" / mapFile, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  MemoryFileSystem files;
+  files.AddMemoryTree("GameDataPath").SetFile(mapFile, text.str());
+  CampaignDataManager map;
+  map.ParseCampaignMapInfo(TeskPath("GameDataPath", mapFile));
+  ASSERT_FALSE(map.GetCities().empty());
+
+  const StatsChunkContents c = FullProfile();
+  std::vector<std::string> cities = {c.currentCity, c.destinationCity};
+  cities.insert(cities.end(), c.visitedCities.begin(), c.visitedCities.end());
+  std::vector<std::string> sections = {c.currentPathSection};
+  sections.insert(sections.end(), c.reachedPathSections.begin(), c.reachedPathSections.end());
+  for (const auto& [disc, city] : c.sunDiscCities) cities.push_back(city);
+  for (const auto& [thief, city] : c.thiefSourceCities) cities.push_back(city);
+  for (const auto& [thief, city] : c.thiefDestinationCities) cities.push_back(city);
+  for (const auto& [thief, section] : c.thiefPathSections) sections.push_back(section);
+  for (const std::string& city : cities) EXPECT_EQ(map.GetCityInfo(city).Name, city);
+  for (const std::string& section : sections) EXPECT_EQ(map.GetPathSectionInfo(section).Name, section);
+  EXPECT_EQ(map.GetPathInfo(c.thiefSpawnPath).Name, c.thiefSpawnPath);
+}
+
 TEST(StatsChunkFormat, FreshPlayerIsTheMarkerEmptyListsAndZeros) {
   const std::string fresh = Join(FreshRows());
   StatsChunkContents empty;
@@ -120,11 +155,11 @@ TEST(StatsChunkFormat, DamagedChunksAreRefusedNamingTheField) {
     const char* problem;   // part of the description
   };
   const std::vector<Case> cases = {
-      {"huge string length", 6, U32(0xFFFFFFF0u) + "Thebes", 40, "", "the current city is 4294967280 bytes"},
-      {"string longer than the bytes left", 37, U32(200) + "GizaToSiwa", 40, "", "only"},
+      {"huge string length", 6, U32(0xFFFFFFF0u) + "Memphis", 40, "", "the current city is 4294967280 bytes"},
+      {"string longer than the bytes left", 37, U32(200) + "Tyre_Ugarit", 40, "", "only"},
       {"name of 4096 bytes in a list", 14, U32(1) + Str(longName), 40, "", "the visited cities is 4096 bytes"},
       {"saved difficulty of 4096 bytes", 1, Str(longName), 40, "", "the saved adventure difficulty"},
-      {"map key of 4096 bytes", 25, U32(1) + Str(longName) + Str("Giza"), 40, "", "the sun disc cities"},
+      {"map key of 4096 bytes", 25, U32(1) + Str(longName) + Str("Tyre"), 40, "", "the sun disc cities"},
       {"huge list count", 14, U32(0x7FFFFFFFu), 40, "", "the visited cities claims 2147483647 entries"},
       {"huge statistic count", 2, U32(0x40000000u), 40, "", "the global statistics claims"},
       {"huge map record count", 7, U32(0xFFFFFFFFu), 40, "", "the per-map records claims"},
@@ -168,10 +203,10 @@ TEST(StatsChunkFormat, UnusualButWholeChunksAreRead) {
       {"name of 4095 bytes", 6, Str(longest),
        [](const StatsChunkContents& c) { EXPECT_EQ(c.currentCity.size(), 4095u); }},
       {"keys equal but for case", 25,
-       U32(3) + Str("SunDisc1") + Str("Memphis") + Str("sundisc2") + Str("Thebes") + Str("SUNDISC1") + Str("Giza"),
+       U32(3) + Str("SunDisc1") + Str("Memphis") + Str("sundisc2") + Str("Zemti") + Str("SUNDISC1") + Str("Tyre"),
        [](const StatsChunkContents& c) {
          EXPECT_EQ(KeysAsSpelled(c.sunDiscCities), (std::vector<std::string>{"SunDisc1", "sundisc2"}));
-         EXPECT_EQ(c.sunDiscCities.at("sundisc1"), "Giza");
+         EXPECT_EQ(c.sunDiscCities.at("sundisc1"), "Tyre");
        }},
       {"one map's records twice", 7, U32(2) + Str("Map01") + Stats({1, 2, 3, 4}) + Str("Map01") + Stats({5, 6, 7, 8}),
        [](const StatsChunkContents& c) {
@@ -199,7 +234,7 @@ TEST(StatsChunkFormat, UnusualButWholeChunksAreRead) {
 TEST(StatsChunkFormat, WriterLeavesOutNamesItCouldNotReadBack) {
   StatsChunkContents contents = FullProfile();
   const std::string tooLong(4096, 'z');
-  contents.visitedCities = {"Memphis", tooLong, "Giza"};
+  contents.visitedCities = {"Memphis", tooLong, "Tyre"};
   contents.currentCity = tooLong;
   contents.thiefStates[NoCaseString(tooLong)] = "ROAM";
   contents.thiefDirections["Thief2"] = tooLong;
@@ -208,7 +243,7 @@ TEST(StatsChunkFormat, WriterLeavesOutNamesItCouldNotReadBack) {
   const ReadResult r = Read(Write(contents, &dropped));
   EXPECT_EQ(dropped, 5u);
   ASSERT_TRUE(r.accepted) << r.problem;
-  EXPECT_EQ(r.contents.visitedCities, (std::vector<std::string>{"Memphis", "Giza"}));
+  EXPECT_EQ(r.contents.visitedCities, (std::vector<std::string>{"Memphis", "Tyre"}));
   EXPECT_EQ(r.contents.currentCity, "");
   EXPECT_EQ(KeysAsSpelled(r.contents.thiefStates), (std::vector<std::string>{"thief1", "Thief2"}));
   EXPECT_EQ(KeysAsSpelled(r.contents.thiefDirections), (std::vector<std::string>{"thief1"}));

@@ -1,6 +1,7 @@
 #pragma once
 // Fixtures of the statistics chunk tests: the records of a player whose
-// every saved field holds something (the same player that
+// every saved field holds something (its cities and paths those of the
+// sample campaign map, data/maps/CampaignMaps/Main/CampaignMapInfo.txt) (the same player that
 // data/make-stats-chunk-golden.py encodes into data/full-profile.statschunk),
 // the golden file itself, and small byte builders for hand-made chunks.
 
@@ -31,7 +32,7 @@ inline StatsChunkContents FullProfile() {
   for (std::uint32_t i = 0; i < 11; ++i) c.adventureStats.push_back(100 + i);
   c.adventureStats.push_back(1);
   c.puzzleStats = {7, 8, 9};
-  c.currentCity = "Thebes";
+  c.currentCity = "Memphis";
   c.mapStats = {{"b", {1, 2, 3, 4}},
                 {"ab", {5, 6, 7, 8}},
                 {"a", {9, 10, 11, 12}},
@@ -40,11 +41,11 @@ inline StatsChunkContents FullProfile() {
   c.givenArtifacts = {"Scarab", "Scryer"};
   c.givenFragments = {"ScarabFragment01", "", "ScarabFragment02"};
   c.foundFragments = {"SphinxFragment03"};
-  c.currentPathSection = "MemphisToGiza02";
+  c.currentPathSection = "Memphis_Tyre_02";
   c.trappedThief = "Thief2";
-  c.destinationCity = "Giza";
-  c.visitedCities = {"Memphis", "Thebes", "Giza"};
-  c.reachedPathSections = {"MemphisToGiza01", "MemphisToGiza02"};
+  c.destinationCity = "Tyre";
+  c.visitedCities = {"Zemti", "Memphis", "Tyre"};
+  c.reachedPathSections = {"Memphis_Tyre_01", "Memphis_Tyre_02"};
   c.lastCompletedArtifact = "Scarab";
   c.foundSunDisc = "SunDisc2";
   c.storyName = "Story03";
@@ -54,19 +55,19 @@ inline StatsChunkContents FullProfile() {
   c.levelsPlayed = 42;
   c.pathsCompleted = -3;
   c.sunDiscs = {"SunDisc1", "SunDisc2"};
-  c.sunDiscCities = {{"a_", "Giza"}, {"ab", "Memphis"}};
+  c.sunDiscCities = {{"a_", "Tyre"}, {"ab", "Memphis"}};
   c.disabledSunDiscs = {"SunDisc0"};
   c.canopicJars = {"CanopicJar01", "CanopicJar03"};
-  c.thiefPathSections = {{"Thief2", "GizaToSiwa01"}, {"thief1", "ThebesToLuxor02"}};
-  c.thiefSourceCities = {{"Thief2", "Giza"}, {"thief1", "Thebes"}};
-  c.thiefDestinationCities = {{"Thief2", "Siwa"}, {"thief1", "Luxor"}};
+  c.thiefPathSections = {{"Thief2", "Tyre_Ugarit_01"}, {"thief1", "Zemti_Memphis_01"}};
+  c.thiefSourceCities = {{"Thief2", "Tyre"}, {"thief1", "Zemti"}};
+  c.thiefDestinationCities = {{"Thief2", "Ugarit"}, {"thief1", "Memphis"}};
   c.thiefDirections = {{"Thief2", "WEST"}, {"thief1", "NO_DIRECTION"}};
   c.thiefStates = {{"Thief2", "EVADE_SUN_DISC"}, {"thief1", "ROAM"}};
   c.adventurePlayTime.value = std::bit_cast<double>(std::uint64_t{0x40AD16AAAAAAAAABull});
   c.levelsPlayedAtCliffhanger = 17;
   c.mapHelpPlayed = {{"helpSunDisc", false}, {"HelpThief", true}};
   c.cliffhangerPlayed = true;
-  c.thiefSpawnPath = "GizaToSiwa";
+  c.thiefSpawnPath = "Tyre_Ugarit";
   c.hasSeenHiddenPathRevealed = true;
   c.viewedFinalCinematicPart1 = false;
   c.viewedFinalCinematicPart2 = true;

@@ -7,6 +7,7 @@
 
 #include <boost/signals2/connection.hpp>
 
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -20,6 +21,7 @@
 #include "game/campaigndata/Artifact.h"
 #include "game/campaigndata/ArtifactsManager.h"
 #include "game/campaigndata/CampaignDataManager.h"
+#include "game/campaigndata/SunDisc.h"
 #include "game/scenes/TimeText.h"
 #include "game/stats/EventStat.h"
 #include "game/stats/StatDefinitions.h"
@@ -325,6 +327,42 @@ TEST_F(StatsCampaignMapBarTest, FragmentsArtifactsAndJarsShowTheirTexturesUnderT
   EXPECT_EQ(shown.seen[10].second,
             "GameDataPath:" + scarab->GetTextureHighlightName().substr(
                                   scarab->GetTextureHighlightName().find_first_not_of('/')));
+}
+
+// The held sun discs reach the bar: a usable one with its normal picture
+// (its highlight while it is the selected artifact) and the disc's glow, a
+// used-up one with its disabled picture and no glow; a disc the campaign
+// map does not define shows nothing.
+TEST_F(StatsCampaignMapBarTest, HeldSunDiscsShowTheirPicturesAndTheUsableOnesGlow) {
+  for (const char* name : {"SunDisc1", "SunDisc2"}) {
+    const std::string n = name;
+    campaignData.AddSunDisc(std::make_unique<SunDisc>(n, "#" + n, "", "", 0, "/gfx/discs/" + n,
+                                                      "/gfx/discs/" + n + "_hi", "//gfx/discs/" + n + "_off"));
+  }
+  auto fire = [](const char* event, const char* key, const char* value) {
+    NamedParams params;
+    params.Set(key, std::string(value));
+    EventSystem::Get().FireEvent(event, &params);
+  };
+  fire("GiveSunDisc", "SunDiscName", "SunDisc1");
+  fire("GiveSunDisc", "SunDiscName", "SunDisc2");
+  peer.sunDiscs().push_back("SunDiscOfNowhere");
+  ASSERT_EQ(peer.sunDiscs().size(), 3u);
+  ShownTexts shown({"UIArtifactSunDiscOfAtenGlowEffectOn", "UIShowSunDisc1", "UIShowSunDisc2",
+                    "UIShowSunDiscOfNowhere"});
+  Fire("UISetupCampaignMap");
+  EXPECT_EQ(shown.seen, (Shown{{"UIArtifactSunDiscOfAtenGlowEffectOn", ""},
+                               {"UIShowSunDisc1", "GameDataPath:gfx/discs/SunDisc1"},
+                               {"UIArtifactSunDiscOfAtenGlowEffectOn", ""},
+                               {"UIShowSunDisc2", "GameDataPath:gfx/discs/SunDisc2"}}));
+
+  fire("DisableSunDisc", "SunDiscName", "SunDisc2");
+  fire("CampaignMapArtifactSelected", "ArtifactName", "SunDiscOfAten");
+  shown.seen.clear();
+  Fire("UISetupCampaignMap");
+  EXPECT_EQ(shown.seen, (Shown{{"UIArtifactSunDiscOfAtenGlowEffectOn", ""},
+                               {"UIShowSunDisc1", "GameDataPath:gfx/discs/SunDisc1_hi"},
+                               {"UIShowSunDisc2", "GameDataPath:gfx/discs/SunDisc2_off"}}));
 }
 
 }  // namespace

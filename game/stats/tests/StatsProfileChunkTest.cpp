@@ -58,7 +58,7 @@ TEST(StatsProfileChunk, FullyPopulatedManagerWritesTheGoldenChunkAndReadsItBack)
   EXPECT_TRUE(StatsProfileChunk::Collect(read) == FullProfile());
   EXPECT_EQ(read.GetGlobalStats()[kGlobalTotalScore]->GetValue(), 0x10000002u);
   EXPECT_EQ(read.GetSavedAdventureDifficulty(), "hArD");
-  EXPECT_TRUE(read.IsCityVisited("GIZA"));
+  EXPECT_TRUE(read.IsCityVisited("TYRE"));
   EXPECT_EQ(read.GetSunDiscCity("AB"), "Memphis");
   EXPECT_EQ(read.GetThiefState("THIEF2").direction, WEST);
   EXPECT_EQ(read.GetThiefState("thief2").state, EVADE_SUN_DISC);

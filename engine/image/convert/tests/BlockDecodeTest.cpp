@@ -132,16 +132,36 @@ TEST_P(PackedPairs, Decode) {
     ExpectPixel(out[1], c.right.x, c.right.y, c.right.z, c.right.w, c.what);
 }
 
-// Order A reads m0..m3 as (m3, m2, m1, m0) = (Y0, U, Y1, V); order B as (m2, m3, m0, m1).
+// FormatId 11 stores a pair as S0 P0 S1 P1, 12 as P0 S0 P1 S1: P the
+// pixels' own green or luma, S0 red or U, S1 blue or V.
 INSTANTIATE_TEST_SUITE_P(
     Pairs, PackedPairs,
     ::testing::Values(PairCase{"YUV black", 11, 8, {128, 16, 128, 16}, {0, 0, 0, 1}, {0, 0, 0, 1}},
                       PairCase{"YUV white", 11, 8, {128, 235, 128, 235}, {1, 1, 1, 1}, {1, 1, 1, 1}},
-                      PairCase{"YUV order B black then white", 12, 8, {235, 128, 16, 128}, {0, 0, 0, 1}, {1, 1, 1, 1}},
-                      PairCase{"packed order A", 11, 0, {255, 0, 51, 102},
-                               {1.0f, 0.4f, 0.2f, 1.0f}, {1.0f, 0.0f, 0.2f, 1.0f}},
-                      PairCase{"packed order B", 12, 0, {255, 0, 51, 102},
-                               {0.0f, 0.2f, 0.4f, 1.0f}, {0.0f, 1.0f, 0.4f, 1.0f}}));
+                      PairCase{"YUV 12 black then white", 12, 8, {16, 128, 235, 128}, {0, 0, 0, 1}, {1, 1, 1, 1}},
+                      PairCase{"YUV 11 white then black", 11, 8, {128, 235, 128, 16}, {1, 1, 1, 1}, {0, 0, 0, 1}},
+                      PairCase{"packed 11", 11, 0, {255, 0, 51, 102},
+                               {1.0f, 0.0f, 0.2f, 1.0f}, {1.0f, 0.4f, 0.2f, 1.0f}},
+                      PairCase{"packed 12", 12, 0, {255, 0, 51, 102},
+                               {0.0f, 1.0f, 0.4f, 1.0f}, {0.0f, 0.2f, 0.4f, 1.0f}}));
+
+// U sits in the left word and V in the right one: a pair strong in U is
+// blue, one strong in V is red, in both byte orders.
+TEST(BlockDecode, PairChromaKeepsItsPlace) {
+    const struct {
+        std::uint32_t id;
+        std::uint8_t uStrong[4], vStrong[4];
+    } cases[] = {{11, {240, 126, 128, 126}, {128, 126, 240, 126}}, {12, {126, 240, 126, 128}, {126, 128, 126, 240}}};
+    for (const auto& c : cases) {
+        FloatPixel blue[2], red[2];
+        ChooseBlockDecoder(c.id, 8)(c.uStrong, blue);
+        ChooseBlockDecoder(c.id, 8)(c.vStrong, red);
+        for (int k = 0; k < 2; ++k) {
+            EXPECT_GT(blue[k].z, blue[k].x + 0.4f) << c.id;
+            EXPECT_GT(red[k].x, red[k].z + 0.4f) << c.id;
+        }
+    }
+}
 
 TEST(BlockDecode, NoDecoderForPlainFormatsAndId21) {
     for (std::uint32_t id : {0u, 2u, 6u, 13u, 21u, 38u})

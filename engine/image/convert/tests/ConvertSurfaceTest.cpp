@@ -454,5 +454,36 @@ INSTANTIATE_TEST_SUITE_P(EveryPlainFormat, ConvertSurfaceRoundTrip, ::testing::V
                              return "Id" + std::to_string(info.param);
                          });
 
+// The 4:2:2 formats 11 and 12 read back what ConvertSurface wrote into them:
+// each pixel keeps its own green (or luma), the pair's shared red and blue
+// (or chroma) come from the left pixel. Every endian mode stores the same
+// pair, swapped on the way in and out.
+TEST_F(ConvertSurfaceTest, FourTwoTwoPairsReadBackWhatWasWritten) {
+    struct Case {
+        const char* what;
+        std::uint32_t writeFlags, readFlags;
+        std::uint8_t pixels[16];  // four 8:8:8:8 pixels: two pairs
+    } cases[] = {
+        {"shared red and blue", 0, 0, {200, 40, 10, 255, 200, 90, 10, 255, 30, 250, 120, 255, 30, 5, 120, 255}},
+        // The second pixel of a pair is the first plus a grey: same chroma.
+        {"YUV", CONVERT_DST_YUV, CONVERT_SRC_YUV,
+         {180, 100, 60, 255, 220, 140, 100, 255, 60, 120, 200, 255, 20, 80, 160, 255}},
+    };
+    for (std::uint32_t id : {11u, 12u})
+        for (std::uint32_t endian : {0u, 1u, 2u})
+            for (const Case& c : cases) {
+                SCOPED_TRACE(::testing::Message() << c.what << ", FormatId " << id << ", endian " << endian);
+                const std::uint32_t pairs = MakeCode(id, endian, {0, 0, 0, 0});
+                std::uint8_t stored[8] = {}, back[16] = {};
+                ASSERT_EQ(ConvertSurface(stored, 8, 4, 1, pairs, nullptr, c.pixels, 16, kRgba8, nullptr,
+                                         c.writeFlags | CONVERT_NO_DITHER, 0.5f),
+                          CONVERT_OK);
+                ASSERT_EQ(ConvertSurface(back, 16, 4, 1, kRgba8, nullptr, stored, 8, pairs, nullptr, c.readFlags, 0.5f),
+                          CONVERT_OK);
+                for (int i = 0; i < 16; ++i)
+                    EXPECT_NEAR(back[i], c.pixels[i], 2) << "pixel " << i / 4 << " component " << i % 4;
+            }
+}
+
 }  // namespace
 }  // namespace tesk

@@ -49,6 +49,18 @@ TEST_F(SessionProfileTest, SeenScreensSurviveSavingAndReloadingTheProfile) {
   EXPECT_FALSE(next.HasSeenHowToPlay("Survival"));
 }
 
+// The adventure asks the same view whether its artifact helps were seen:
+// the answers are the profile data's, set by the helps' own events.
+TEST_F(SessionProfileTest, TheArtifactHelpsAreThoseThePlayerViewed) {
+  EXPECT_FALSE(session.HasViewedArtifactMiniGameHelp());
+  EXPECT_FALSE(session.HasSeenArtifactUsage("Scarab"));
+  Fire("OnViewedArtifactMiniGameHelp");
+  FireString("OnViewedArtifactUsageHelp", "Params", "Scarab");
+  EXPECT_TRUE(session.HasViewedArtifactMiniGameHelp());
+  EXPECT_TRUE(session.HasSeenArtifactUsage("scarab"));
+  EXPECT_FALSE(session.HasSeenArtifactUsage("Sphinx"));
+}
+
 TEST_F(SessionProfileTest, WithoutProfileDataNothingIsSeenOrKept) {
   Zemti4SessionProfile none([] { return static_cast<Zemti4ProfileData*>(nullptr); });
   none.SetSeenHowToPlay("Classic");
@@ -56,6 +68,8 @@ TEST_F(SessionProfileTest, WithoutProfileDataNothingIsSeenOrKept) {
   EXPECT_FALSE(none.HasViewedReflectorHelp());
   EXPECT_FALSE(none.HasViewedWildBallPuzzleHelp());
   EXPECT_FALSE(none.HasViewedColorReplacerPuzzleHelp());
+  EXPECT_FALSE(none.HasViewedArtifactMiniGameHelp());
+  EXPECT_FALSE(none.HasSeenArtifactUsage("Scarab"));
   EXPECT_FALSE(data.HasSeenHowToPlay("Classic"));
 }
 

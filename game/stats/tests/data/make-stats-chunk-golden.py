@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Writes full-profile.statschunk: the "Stats system" chunk (version 4) of a
 player whose every record holds something, encoded here field by field from
-the chunk's layout, independently of the game's writer. The statistics
+the chunk's layout, independently of the game's writer. Its cities and
+paths are the sample campaign map's (data/maps/CampaignMaps/Main). The statistics
 tests compare the game's writer with it and read it back.
 
     python3 make-stats-chunk-golden.py   # writes next to this script
@@ -50,17 +51,17 @@ chunk = b''.join([
     stats([i % 2 for i in range(13)]),                               # 3
     stats([100 + i for i in range(11)] + [1]),                       # 4 (11: a flag)
     stats([7, 8, 9]),                                                # 5
-    text('Thebes'),                                                  # 6
+    text('Memphis'),                                                 # 6
     map_stats([('b', [1, 2, 3, 4]), ('ab', [5, 6, 7, 8]), ('a', [9, 10, 11, 12]),
                ('B', [13, 14, 15, 16]), ('\xc4gypt', [17, 18, 19, 0xFFFFFFFF])]),  # 7
     names(['Scarab', 'Scryer']),                                     # 8
     names(['ScarabFragment01', '', 'ScarabFragment02']),             # 9
     names(['SphinxFragment03']),                                     # 10
-    text('MemphisToGiza02'),                                         # 11
+    text('Memphis_Tyre_02'),                                         # 11
     text('Thief2'),                                                  # 12
-    text('Giza'),                                                    # 13
-    names(['Memphis', 'Thebes', 'Giza']),                            # 14
-    names(['MemphisToGiza01', 'MemphisToGiza02']),                   # 15
+    text('Tyre'),                                                    # 13
+    names(['Zemti', 'Memphis', 'Tyre']),                             # 14
+    names(['Memphis_Tyre_01', 'Memphis_Tyre_02']),                   # 15
     text('Scarab'),                                                  # 16
     text('SunDisc2'),                                                # 17
     text('Story03'),                                                 # 18
@@ -70,19 +71,19 @@ chunk = b''.join([
     u32(42),                                                         # 22
     u32(-3),                                                         # 23
     names(['SunDisc1', 'SunDisc2']),                                 # 24
-    text_map([('a_', 'Giza'), ('ab', 'Memphis')]),                   # 25
+    text_map([('a_', 'Tyre'), ('ab', 'Memphis')]),                   # 25
     names(['SunDisc0']),                                             # 26
     names(['CanopicJar01', 'CanopicJar03']),                         # 27
-    text_map([('Thief2', 'GizaToSiwa01'), ('thief1', 'ThebesToLuxor02')]),  # 28
-    text_map([('Thief2', 'Giza'), ('thief1', 'Thebes')]),            # 29
-    text_map([('Thief2', 'Siwa'), ('thief1', 'Luxor')]),             # 30
+    text_map([('Thief2', 'Tyre_Ugarit_01'), ('thief1', 'Zemti_Memphis_01')]),  # 28
+    text_map([('Thief2', 'Tyre'), ('thief1', 'Zemti')]),             # 29
+    text_map([('Thief2', 'Ugarit'), ('thief1', 'Memphis')]),         # 30
     text_map([('Thief2', 'WEST'), ('thief1', 'NO_DIRECTION')]),      # 31
     text_map([('Thief2', 'EVADE_SUN_DISC'), ('thief1', 'ROAM')]),    # 32
     struct.pack('<Q', 0x40AD16AAAAAAAAAB),                           # 33
     u32(17),                                                         # 34
     flag_map([('helpSunDisc', False), ('HelpThief', True)]),         # 35
     bytes([1]),                                                      # 36
-    text('GizaToSiwa'),                                              # 37
+    text('Tyre_Ugarit'),                                             # 37
     bytes([1, 0, 1]),                                                # 38-40
 ])
 
