@@ -24,6 +24,8 @@ class PrivateDisplay {
   PrivateDisplay& operator=(const PrivateDisplay&) = delete;
 
   const std::string& Name() const { return m_name; }
+  // The X server's process id (-1 when none was started).
+  pid_t Pid() const { return m_pid; }
 
   // Points this process's DISPLAY at the server; false when there is none.
   bool Use() const;

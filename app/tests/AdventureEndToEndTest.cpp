@@ -192,5 +192,108 @@ TEST_F(AdventureEndToEnd, ANewPlayerTravelsFromZemtiToMemphisAndContinueResumesT
   }
 }
 
+// A new player with the mouse alone (no Enter, no console; the name typed):
+// the intro, the name and the thank-you box clicked on; the scryer walked
+// onto Memphis; over the city's panel the mouse moves the system cursor and
+// the map behind it stays; "Travel" clicked where it shows. Every page of
+// the way (the level's how-to-play box first, the tallies, the fragment
+// pages, the assembly's results, the story and the Scryer's Eye's
+// tutorial) is read on with a click on its button; the levels are won with
+// the developer's F3. On the map after the Scryer's Eye the scryer follows
+// the mouse again and opens Tyre, whose journey is played to the map. On a
+// new start freeplay's first classic level (on the vale's map, played in
+// the adventure) is open: its difficulty box comes up.
+TEST_F(AdventureEndToEnd, ANewPlayerWithTheMouseTravelsPastTheScryersEyeToTyreAndFreeplayOpensTheVale) {
+  const fs::path data = program.parent_path() / "data";
+  {
+    Game game(program, Game::WithStackKey({"-Developer", "1", "-bind", "F3", "DestroyTrains"}), folder);
+    ASSERT_TRUE(game.WaitForOutput("Finished starting up", 1, Game::kPatience)) << game.Output();
+    ASSERT_TRUE(game.FindWindow()) << game.Output();
+    ASSERT_TRUE(game.WaitForStack({"IntroCinematic"})) << game.LastStack() << "\n" << game.Output();
+    ASSERT_NO_FATAL_FAILURE(ClickButtonOf(game, data, "IntroCinematic"));
+    ASSERT_TRUE(game.WaitForStack({"MainMenu", "NewPlayer"})) << game.LastStack() << "\n" << game.Output();
+    game.Type("Ann");
+    ASSERT_NO_FATAL_FAILURE(ClickButtonOf(game, data, "NewPlayer", "Ok"));
+    ASSERT_TRUE(game.WaitForStack({"MainMenu", "NewPlayer", "ThankYouKindred"})) << game.LastStack();
+    ASSERT_NO_FATAL_FAILURE(ClickButtonOf(game, data, "ThankYouKindred"));
+    ASSERT_TRUE(game.WaitForStack(kMap)) << game.LastStack() << "\n" << game.Output();
+    ASSERT_TRUE(ParchmentAt(game, folder / "mouse-map-zemti.png", 900, 640)) << "no help window";
+
+    // Memphis's panel, opened with the scryer.
+    ASSERT_NO_FATAL_FAILURE(OpenCityPanel(game, {170, 380}, {270, 410}));
+    const fs::path panel = folder / "mouse-memphis-panel.png";
+    ASSERT_TRUE(ParchmentAt(game, panel, 260, 400)) << "no city panel";
+    // The mouse goes over the open panel to the window's right edge and to
+    // the left one: the map beside the panel does not scroll.
+    for (int x : {500, 800, 1020, 700, 300, 4}) game.MoveMouse(x, 560);
+    const fs::path moved = folder / "mouse-memphis-panel-mouse-moved.png";
+    ASSERT_TRUE(game.Screenshot(moved));
+    Keep(moved);
+    int changed = 0, looked = 0;
+    for (int y = 120; y < 600; y += 20) {
+      for (int x : {20, 60, 100, 140, 180, 840, 880, 920, 960, 1000}) {
+        const std::optional<Rgb> a = game.PixelOf(panel, x, y), b = game.PixelOf(moved, x, y);
+        ASSERT_TRUE(a && b);
+        ++looked;
+        changed += std::abs(a->r - b->r) + std::abs(a->g - b->g) + std::abs(a->b - b->b) > 40;
+      }
+    }
+    EXPECT_LT(changed, looked / 20) << "the map scrolled under the city panel";
+    // "Travel", clicked where the player sees it.
+    ASSERT_NO_FATAL_FAILURE(ClickButtonOf(game, data, "CampaignMapCity", "Travel"));
+
+    Journey journey;
+    journey.artifactPrefix = "scryer";
+    journey.artifactFragments = 2;
+    journey.dataFolder = data;
+    journey.scratch = folder;
+    journey.limit = kJourneyLimit;
+    journey.byMouse = true;
+    JourneyReport report;
+    ASSERT_NO_FATAL_FAILURE(PlayJourney(game, journey, &report));
+    EXPECT_EQ(report.assembled, 1);
+    // Over the map, the Scryer's Eye's tutorial; its "Continue" clicked.
+    const std::vector<std::string> tutorial = {"CampaignMap", "CampaignMapHud", "ArtifactScryerTutorial"};
+    ASSERT_TRUE(game.WaitForStack(tutorial)) << game.LastStack() << "\n" << game.Output();
+    ASSERT_NO_FATAL_FAILURE(ClickButtonOf(game, data, "ArtifactScryerTutorial"));
+    ASSERT_TRUE(game.WaitForStack(kMap)) << game.LastStack();
+    ASSERT_TRUE(ParchmentAt(game, folder / "mouse-map-after-the-scryers-eye.png", 900, 640)) << "no help window";
+
+    // The scryer follows the mouse again: onto Tyre (map point 400, 290)
+    // from its rest at Memphis's point + (50, 50).
+    ASSERT_NO_FATAL_FAILURE(OpenCityPanel(game, {320, 460}, {400, 290}));
+    ASSERT_NO_FATAL_FAILURE(ClickButtonOf(game, data, "CampaignMapCity", "Travel"));
+    Journey toTyre = journey;
+    toTyre.artifactPrefix.clear();
+    toTyre.artifactFragments = 0;
+    JourneyReport tyreReport;
+    ASSERT_NO_FATAL_FAILURE(PlayJourney(game, toTyre, &tyreReport));
+    EXPECT_GE(tyreReport.tallies, 1);
+    ASSERT_TRUE(game.WaitForStack(kMap)) << game.LastStack();
+
+    game.Keys("alt+F4");
+    ASSERT_TRUE(game.Wait(Game::kPatience)) << game.Output();
+    EXPECT_EQ(game.ExitCode(), 0) << game.Output();
+  }
+  {
+    Game game(program, Game::WithStackKey({}), folder, "freeplay.txt");
+    ASSERT_TRUE(game.WaitForOutput("Finished starting up", 1, Game::kPatience)) << game.Output();
+    ASSERT_TRUE(game.FindWindow()) << game.Output();
+    ASSERT_TRUE(game.WaitForStack({"MainMenu"})) << game.LastStack() << "\n" << game.Output();
+    game.Click(PixelX(455), PixelY(182));  // "Play"
+    ASSERT_TRUE(game.WaitForStack({"ModeSelect"})) << game.LastStack() << "\n" << game.Output();
+    game.Click(PixelX(455), PixelY(174));  // "Freeplay"
+    ASSERT_TRUE(game.WaitForStack({"Freeplay"})) << game.LastStack() << "\n" << game.Output();
+    const fs::path select = folder / "mouse-freeplay-select.png";
+    ASSERT_TRUE(game.Screenshot(select));
+    Keep(select);
+    game.Click(PixelX(319), PixelY(219));  // the first level, on the vale's map
+    ASSERT_TRUE(game.WaitForStack({"Freeplay", "difficultyFreeplay"}, std::chrono::seconds(60)))
+        << "the vale's level is still locked: " << game.LastStack() << "\n" << game.Output();
+    game.Keys("alt+F4");
+    ASSERT_TRUE(game.Wait(Game::kPatience)) << game.Output();
+  }
+}
+
 }  // namespace
 }  // namespace tesk::testing

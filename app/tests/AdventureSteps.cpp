@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 
 #include "testing/ArtifactAssembly.h"
@@ -17,6 +18,153 @@ const std::vector<std::string> kAdventureCityPanel = {"CampaignMap", "CampaignMa
 
 int AdventurePixelX(float x) { return static_cast<int>((x - 113.75f) * 1.5f); }
 int AdventurePixelY(float y) { return static_cast<int>(y * 1.5f); }
+
+namespace {
+
+bool SameWord(const std::string& a, const std::string& b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+         });
+}
+
+// The words of a screen file: comments left out, a quoted string one word
+// (without its quotes), each brace a word of its own.
+std::vector<std::string> ScreenFileWords(const std::string& text) {
+  std::vector<std::string> words;
+  std::string word;
+  const auto end = [&] {
+    if (!word.empty()) words.push_back(word);
+    word.clear();
+  };
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '/' && i + 1 < text.size() && text[i + 1] == '/') {
+      end();
+      while (i < text.size() && text[i] != '\n') ++i;
+    } else if (c == '/' && i + 1 < text.size() && text[i + 1] == '*') {
+      end();
+      const std::size_t close = text.find("*/", i + 2);
+      i = close == std::string::npos ? text.size() : close + 1;
+    } else if (c == '"') {
+      end();
+      const std::size_t close = text.find('"', i + 1);
+      words.push_back(text.substr(i + 1, (close == std::string::npos ? text.size() : close) - i - 1));
+      i = close == std::string::npos ? text.size() : close;
+    } else if (c == '{' || c == '}') {
+      end();
+      words.push_back(std::string(1, c));
+    } else if (std::isspace(static_cast<unsigned char>(c))) {
+      end();
+    } else {
+      word += c;
+    }
+  }
+  end();
+  return words;
+}
+
+struct ScreenButtons {
+  bool found = false;
+  std::string defaultWidget;
+  std::vector<std::pair<std::string, CanvasPoint>> buttons;  // name, centre
+};
+
+ScreenButtons ReadScreenButtons(const fs::path& dataFolder, const std::string& screen) {
+  std::vector<fs::path> files = {dataFolder / "UIScreenLayout.txt"};
+  std::error_code error;
+  for (const auto& entry : fs::directory_iterator(dataFolder / "UIScreens", error)) {
+    if (entry.path().extension() == ".txt") files.push_back(entry.path());
+  }
+  std::sort(files.begin() + 1, files.end());
+  ScreenButtons result;
+  for (const fs::path& file : files) {
+    if (!fs::exists(file)) continue;
+    const std::vector<std::string> w = ScreenFileWords(ReadWholeFile(file));
+    for (std::size_t i = 0; i + 2 < w.size(); ++i) {
+      if (!SameWord(w[i], "screen") || !SameWord(w[i + 1], screen) || w[i + 2] != "{") continue;
+      result.found = true;
+      int depth = 1;
+      for (std::size_t j = i + 3; j < w.size() && depth > 0; ++j) {
+        if (w[j] == "{") {
+          ++depth;
+        } else if (w[j] == "}") {
+          --depth;
+        } else if (depth == 1 && SameWord(w[j], "defaultWidget") && j + 1 < w.size()) {
+          result.defaultWidget = w[++j];
+        } else if (depth == 1 && SameWord(w[j], "widget") && j + 3 < w.size() && w[j + 3] == "{") {
+          const bool button = SameWord(w[j + 1], "Button");
+          const std::string name = w[j + 2];
+          float mins[2] = {0, 0}, size[2] = {0, 0};
+          int inner = 1;
+          std::size_t k = j + 4;
+          for (; k < w.size() && inner > 0; ++k) {
+            if (w[k] == "{") ++inner;
+            if (w[k] == "}") --inner;
+            if (inner == 1 && k + 2 < w.size() && (SameWord(w[k], "mins") || SameWord(w[k], "size"))) {
+              float* into = SameWord(w[k], "mins") ? mins : size;
+              into[0] = std::strtof(w[k + 1].c_str(), nullptr);
+              into[1] = std::strtof(w[k + 2].c_str(), nullptr);
+            }
+          }
+          if (button) result.buttons.push_back({name, {mins[0] + size[0] / 2, mins[1] + size[1] / 2}});
+          j = k - 1;
+        }
+      }
+      return result;
+    }
+  }
+  return result;
+}
+
+}  // namespace
+
+std::optional<CanvasPoint> ButtonOf(const fs::path& dataFolder, const std::string& screen, const std::string& widget) {
+  const ScreenButtons screenButtons = ReadScreenButtons(dataFolder, screen);
+  const std::string wanted = widget.empty() ? screenButtons.defaultWidget : widget;
+  for (const auto& [name, centre] : screenButtons.buttons) {
+    if (SameWord(name, wanted)) return centre;
+  }
+  if (widget.empty() && !screenButtons.buttons.empty()) return screenButtons.buttons.front().second;
+  return std::nullopt;
+}
+
+void ClickButtonOf(DrivenGame& game, const fs::path& dataFolder, const std::string& screen, const std::string& widget) {
+  const std::optional<CanvasPoint> at = ButtonOf(dataFolder, screen, widget);
+  ASSERT_TRUE(at) << "no button " << widget << " on the screen " << screen;
+  // A screen takes clicks once it has come in.
+  const std::optional<Stack> now = game.Stack();
+  ASSERT_TRUE(now && !now->empty() && now->back() == screen) << game.LastStack();
+  ASSERT_TRUE(game.WaitForStack(*now)) << game.LastStack();
+  game.Click(AdventurePixelX(at->x), AdventurePixelY(at->y));
+  for (auto end = std::chrono::steady_clock::now() + std::chrono::seconds(90);;) {
+    const std::optional<Stack> stack = game.Stack();
+    ASSERT_TRUE(stack) << game.Output();
+    if (stack->empty() || stack->back() != screen) return;
+    if (std::chrono::steady_clock::now() < end) continue;
+    if (const char* keep = std::getenv("ZEMTI_KEEP_SCREENSHOTS")) {
+      game.Screenshot(fs::path(keep) / ("click-not-taken-" + screen + ".png"));
+    }
+    // The log's last lines, without the stack key's answers.
+    std::string log;
+    {
+      const std::string all = game.Log();
+      std::size_t lineStart = 0;
+      while (lineStart < all.size()) {
+        std::size_t lineEnd = all.find('\n', lineStart);
+        if (lineEnd == std::string::npos) lineEnd = all.size();
+        const std::string line = all.substr(lineStart, lineEnd - lineStart);
+        if (line.find("ScreenStack") == std::string::npos && line.find("AtRest") == std::string::npos &&
+            line.find("Presented") == std::string::npos && line.rfind(">>>", 0) != 0) {
+          log += line + "\n";
+        }
+        lineStart = lineEnd + 1;
+      }
+    }
+    FAIL() << "a click on " << screen << "'s button " << (widget.empty() ? "(default)" : widget) << " at canvas "
+           << at->x << ", " << at->y << " was not taken: " << game.LastStack() << "\nthe log's end:\n"
+           << log.substr(log.size() > 6000 ? log.size() - 6000 : 0);
+  }
+}
 
 bool IsParchment(const Rgb& p) { return p.r > 200 && p.g > 190 && p.b > 140; }
 
@@ -110,13 +258,24 @@ void AssembleArtifact(DrivenGame& game, const fs::path& dataFolder, const std::s
 }
 
 void PlayJourney(DrivenGame& game, const Journey& journey, JourneyReport* report) {
-  const Stack playing = {"Playing", "Classic_Hud"};
   const auto picture = [&](const std::string& name) {
     if (journey.picture) journey.picture(name);
   };
   const auto met = [&](const std::string& top) {
     if (std::find(report->screens.begin(), report->screens.end(), top) == report->screens.end())
       report->screens.push_back(top);
+  };
+  // Reads a page on: Return, or a click on its button.
+  const auto readOn = [&](const std::string& screen) {
+    if (journey.byMouse) {
+      ClickButtonOf(game, journey.dataFolder, screen);
+    } else {
+      game.Keys("Return");
+    }
+  };
+  const auto isPlaying = [](const Stack& stack) {
+    return stack.size() == 2 && stack[0] == "Playing" && stack[1].size() > 4 &&
+           stack[1].compare(stack[1].size() - 4, 4, "_Hud") == 0;
   };
   std::mt19937 random(journey.seed);
   std::uniform_int_distribution<int> aim(-200, 200);
@@ -137,7 +296,7 @@ void PlayJourney(DrivenGame& game, const Journey& journey, JourneyReport* report
       // The story of a completed artifact (which moves on by itself when
       // left alone, so it is never at rest) and its tutorial: Return reads
       // on.
-      game.Keys("Return");
+      ASSERT_NO_FATAL_FAILURE(readOn(top));
     } else if (top == "CanopicJarAward") {
       // The held jars fly into the display after the tally, then the next
       // level comes by itself.
@@ -163,9 +322,10 @@ void PlayJourney(DrivenGame& game, const Journey& journey, JourneyReport* report
       ASSERT_TRUE(game.WaitForStack({"ArtifactMinigame", "ArtifactMinigameResults"}))
           << "the assembled artifact shows no results: " << game.LastStack() << "\n" << game.Output();
       picture("minigame-completed");
-      game.Keys("Return");  // "Continue": the story of the whole artifact
-    } else if (top == "HowToPlayClassic" || top == "NewRank" || top == "ArtifactFragmentReceived" ||
-               top == "FirstFragmentReceived" || top == "SunDiscFound") {
+      // "Continue": the story of the whole artifact.
+      ASSERT_NO_FATAL_FAILURE(readOn("ArtifactMinigameResults"));
+    } else if (top.rfind("HowToPlay", 0) == 0 || top == "NewRank" || top == "ArtifactFragmentReceived" ||
+               top == "FirstFragmentReceived" || top == "SunDiscFound" || top == "CliffhangerTransition") {
       // Pages before the tally: a found fragment, sun disc or captured
       // thief, the first fragment's explanation, a new rank.
       ASSERT_TRUE(game.WaitForStack(*stack)) << game.LastStack();
@@ -173,8 +333,8 @@ void PlayJourney(DrivenGame& game, const Journey& journey, JourneyReport* report
         ++report->fragmentPages;
         picture("fragment-page");
       }
-      game.Keys("Return");
-    } else if (*stack == playing) {
+      ASSERT_NO_FATAL_FAILURE(readOn(top));
+    } else if (isPlaying(*stack)) {
       if (!levelShown) {
         picture("first-level");
         levelShown = true;
@@ -190,7 +350,7 @@ void PlayJourney(DrivenGame& game, const Journey& journey, JourneyReport* report
         journey.onTally(report->tallies);
         if (::testing::Test::HasFatalFailure()) return;
       } else {
-        game.Keys("Return");  // "Next level"
+        ASSERT_NO_FATAL_FAILURE(readOn(top));  // "Next level"
       }
       // The tally leaves before the next look.
       for (auto leave = std::chrono::steady_clock::now() + DrivenGame::kPatience;;) {

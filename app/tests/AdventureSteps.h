@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "testing/ArtifactAssembly.h"
 #include "testing/DrivenGame.h"
 
 namespace tesk::testing {
@@ -34,6 +35,21 @@ extern const std::vector<std::string> kAdventureCityPanel;
 // Canvas point to client pixel of the 1024 x 768 window.
 int AdventurePixelX(float x);
 int AdventurePixelY(float y);
+
+// Where a screen's button lies, read from the screen files of the data
+// folder ("UIScreens/*.txt" and "UIScreenLayout.txt"): the canvas centre of
+// the button `widget`, or of the screen's default widget when that is a
+// button (else its first button); nothing when the screen or button is not
+// there. A player clicks it with the mouse:
+//
+//   ASSERT_NO_FATAL_FAILURE(ClickButtonOf(game, dataFolder, "HowToPlayClassic"));
+std::optional<CanvasPoint> ButtonOf(const std::filesystem::path& dataFolder, const std::string& screen,
+                                    const std::string& widget = "");
+// Once the screen is on top and at rest, clicks that button (the pointer
+// moved there first) and waits until the screen is no longer on top: the
+// click was taken.
+void ClickButtonOf(DrivenGame& game, const std::filesystem::path& dataFolder, const std::string& screen,
+                   const std::string& widget = "");
 
 // The help window's and the city panel's parchment, against the map's sand.
 bool IsParchment(const Rgb& p);
@@ -88,12 +104,16 @@ struct Journey {
   // first); it must leave the tally ("Next level"). Without it Return does.
   std::function<void(int)> onTally;
   unsigned seed = 43;
+  // Every page, tutorial, story and tally read on with a click on its
+  // button, as a player with the mouse does, instead of Return; a click
+  // that is not taken fails the journey.
+  bool byMouse = false;
 };
 
 // From the travel button on: every level on the way won and tallied (shots
 // at random places, then the developer's F3, bound to "DestroyTrains"),
-// every page read on with Return, the artifact assembled on its table,
-// until the map is back after at least one tally.
+// every page read on with Return (or its button clicked), the artifact
+// assembled on its table, until the map is back after at least one tally.
 void PlayJourney(DrivenGame& game, const Journey& journey, JourneyReport* report);
 
 }  // namespace tesk::testing

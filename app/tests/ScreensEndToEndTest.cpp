@@ -57,6 +57,15 @@ TEST_F(ScreensEndToEnd, TheMainMenuIsDrawnNavigatedAndClicked) {
   game.Keys("Escape");
   EXPECT_TRUE(game.WaitForStack({"MainMenu"})) << game.LastStack() << "\n" << game.Output();
 
+  // Help is a page of its own that tells a new player the controls, the goal,
+  // what to catch and the ways to play, every text of it in the strings.
+  game.Click(PixelX(230), PixelY(448));
+  EXPECT_TRUE(game.WaitForStack({"MainMenu", "Help"})) << game.LastStack() << "\n" << game.Output();
+  EXPECT_TRUE(game.Screenshot(folder / "help.png"));
+  EXPECT_EQ((game.Log() + game.Output()).find("is missing; it shows as its key"), std::string::npos) << game.Output();
+  game.Keys("Escape");
+  EXPECT_TRUE(game.WaitForStack({"MainMenu"})) << game.LastStack() << "\n" << game.Output();
+
   // A click on Quit runs "Quit".
   game.Click(PixelX(455), PixelY(374));
   ASSERT_TRUE(game.Wait(Game::kPatience)) << game.Output();

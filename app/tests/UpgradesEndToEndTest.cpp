@@ -5,13 +5,15 @@
 // start reads it back with the coins left, which pay one more level.
 // "RewardCode 31415" then raises every powerup to its level 3. The screen
 // stack is read back through the stack key, which also makes each step wait
-// for the game to have taken the clicks before it.
+// for the game to have taken the clicks before it. "Buy" looks faded while
+// the coins do not cover the next level.
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -73,8 +75,22 @@ TEST_F(UpgradesEndToEnd, ABoughtLevelIsChargedKeptByTheProfileAndReadAtTheNextSt
   // A new player is saved with every level at 0.
   EXPECT_EQ(ReadPowerupLevels(profiles / "Ann Lee.prf"), std::vector<std::uint32_t>(16, 0));
 
+  // Without coins "Buy" cannot be used, and looks it: faded stone, not the
+  // warm brown of a button that answers. With coins it is brown again.
+  auto buyLooks = [&](bool usable, const char* png) {
+    return game.ScreenshotsUntil(folder / png, Game::kPatience, [&](const fs::path& shot) {
+      const std::optional<tesk::testing::Rgb> face = game.PixelOf(shot, PixelX(478), PixelY(444));
+      return face && (usable ? face->r - face->b > 40 : face->r - face->b < 30);
+    });
+  };
+  OpenShopAndPickTheFireball(game);
+  EXPECT_TRUE(buyLooks(false, "buy-without-coins.png")) << "Buy looks usable without coins";
+  game.Keys("Escape");
+  ASSERT_TRUE(game.WaitForStack({"MainMenu"})) << game.LastStack() << "\n" << game.Output();
+
   game.Keys("F6");
   OpenShopAndPickTheFireball(game);
+  EXPECT_TRUE(buyLooks(true, "buy-with-coins.png")) << "Buy looks faded with coins";
   game.Click(PixelX(525), PixelY(430));  // "Buy"
   ASSERT_TRUE(game.WaitForStack({"MainMenu", "PowerupUpgrades"})) << game.LastStack() << "\n" << game.Output();
   // A second purchase: 2000 coins cover 40 and then 80.

@@ -318,7 +318,7 @@ TEST_F(WalkthroughEndToEnd, FirstStartEveryMenuScreenAndASecondStartKeepPlayerCo
     ASSERT_NO_FATAL_FAILURE(Visit(game, kMessage, "Notice"));
     ASSERT_NO_FATAL_FAILURE(Visit(game, kProfiles, "Profiles"));
     ASSERT_NO_FATAL_FAILURE(Visit(game, kCredits, "Credits"));
-    ASSERT_NO_FATAL_FAILURE(Visit(game, kHelp, "Notice"));
+    ASSERT_NO_FATAL_FAILURE(Visit(game, kHelp, "Help"));
     ASSERT_NO_FATAL_FAILURE(Visit(game, kBallSets, "BallSetShop"));
     ASSERT_NO_FATAL_FAILURE(Visit(game, kShooters, "ShooterShop"));
     ASSERT_NO_FATAL_FAILURE(Visit(game, kUpgrades, "PowerupUpgrades"));

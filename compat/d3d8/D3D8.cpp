@@ -10,6 +10,7 @@
 #include <thread>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <string>
 
 #include "compat/win32/DisplayWatch.h"
@@ -31,11 +32,18 @@ struct GlVertex {
 enum BatchClass { kNone = 0, kTriangles, kLines, kPoints };
 
 // GL objects shared by every device: one context for every window.
+// One linked program for each combination of the fixed-function states a
+// batch draws with (ProgramKey).
+struct GlProgram {
+    GLuint name = 0;
+    GLint uViewProj = -1, uPixelShift = -1;
+};
+
 struct GlShared {
     SDL_GLContext context = nullptr;
     SDL_Window* current = nullptr;
-    GLuint program = 0, vao = 0, vbo = 0, sampler = 0;
-    GLint uViewProj = -1, uPixelShift = -1, uUseTexture = -1, uColorOp = -1, uAlphaOp = -1, uTexture = -1;
+    GLuint vertexShader = 0, vao = 0, vbo = 0, sampler = 0;
+    std::map<std::uint32_t, GlProgram> programs;
     GLuint ibo = 0;
     std::size_t vboBytes = 0, iboBytes = 0;
     int devices = 0;
@@ -43,7 +51,7 @@ struct GlShared {
 };
 GlShared g_gl;
 
-const char* const kVertexShader = R"(#version 330 core
+const char* const kVertexShader = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec4 aDiffuse;
 layout(location = 2) in vec4 aSpecular;
@@ -66,14 +74,16 @@ void main() {
 }
 )";
 
-const char* const kFragmentShader = R"(#version 330 core
+// The fragment stage of the fixed-function states, specialised for each
+// combination by the definitions put in front of it (ProgramKey): a draw
+// pays only for what its states use (a texture fetch only when textured, the
+// specular add only when stage 1 adds). The colour written is clamped by the
+// 8-bit target itself.
+const char* const kFragmentShader = R"(
 in vec4 vDiffuse;
 in vec4 vSpecular;
 in vec2 vTexCoord;
 uniform sampler2D uTexture;
-uniform int uUseTexture;
-uniform int uColorOp;
-uniform int uAlphaOp;
 out vec4 fragColour;
 vec4 Combine(int op, vec4 t, vec4 d) {
     if (op == 2) return t;          // select texture
@@ -82,16 +92,32 @@ vec4 Combine(int op, vec4 t, vec4 d) {
     return t * d;                   // modulate
 }
 void main() {
-    vec4 t = uUseTexture != 0 ? texture(uTexture, vTexCoord) : vec4(1.0);
-    vec3 c = Combine(uColorOp, t, vDiffuse).rgb;
-    float a = Combine(uAlphaOp, t, vDiffuse).a;
-    fragColour = vec4(clamp(c + vSpecular.rgb, 0.0, 1.0), clamp(a, 0.0, 1.0));
+#if TEXTURED
+    vec4 t = texture(uTexture, vTexCoord);
+#else
+    vec4 t = vec4(1.0);
+#endif
+    vec3 c = Combine(COLOR_OP, t, vDiffuse).rgb;
+    float a = Combine(ALPHA_OP, t, vDiffuse).a;
+#if SPECULAR
+    c += vSpecular.rgb;
+#endif
+    fragColour = vec4(c, a);
 }
 )";
 
-GLuint Compile(GLenum kind, const char* source) {
+// What selects a program: textured, the stage-0 colour and alpha operations
+// (select texture, select diffuse, add, else modulate) and the specular add.
+std::uint32_t ProgramKey(bool textured, std::uint32_t colorOp, std::uint32_t alphaOp, bool specular) {
+    auto op = [](std::uint32_t o) -> std::uint32_t { return o == 2 || o == 3 || o == 7 ? o : 4; };
+    return (textured ? 1u : 0u) | (specular ? 2u : 0u) | (op(colorOp) << 4) | (op(alphaOp) << 8);
+}
+
+GLuint Compile(GLenum kind, const char* source, const std::string& definitions = "") {
     const GLuint s = glCreateShader(kind);
-    glShaderSource(s, 1, &source, nullptr);
+    const std::string head = "#version 330 core\n" + definitions;
+    const char* parts[2] = {head.c_str(), source};
+    glShaderSource(s, 2, parts, nullptr);
     glCompileShader(s);
     GLint ok = 0;
     glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
@@ -112,20 +138,7 @@ bool CreateSharedGl(SDL_Window* window) {
         return false;
     }
     g_gl.current = window;
-    const GLuint vs = Compile(GL_VERTEX_SHADER, kVertexShader);
-    const GLuint fs = Compile(GL_FRAGMENT_SHADER, kFragmentShader);
-    g_gl.program = glCreateProgram();
-    glAttachShader(g_gl.program, vs);
-    glAttachShader(g_gl.program, fs);
-    glLinkProgram(g_gl.program);
-    glDeleteShader(vs);
-    glDeleteShader(fs);
-    g_gl.uViewProj = glGetUniformLocation(g_gl.program, "uViewProj");
-    g_gl.uPixelShift = glGetUniformLocation(g_gl.program, "uPixelShift");
-    g_gl.uUseTexture = glGetUniformLocation(g_gl.program, "uUseTexture");
-    g_gl.uColorOp = glGetUniformLocation(g_gl.program, "uColorOp");
-    g_gl.uAlphaOp = glGetUniformLocation(g_gl.program, "uAlphaOp");
-    g_gl.uTexture = glGetUniformLocation(g_gl.program, "uTexture");
+    g_gl.vertexShader = Compile(GL_VERTEX_SHADER, kVertexShader);
     glGenVertexArrays(1, &g_gl.vao);
     glGenBuffers(1, &g_gl.vbo);
     glGenBuffers(1, &g_gl.ibo);
@@ -148,8 +161,6 @@ bool CreateSharedGl(SDL_Window* window) {
     glGenSamplers(1, &g_gl.sampler);
     glEnable(GL_PROGRAM_POINT_SIZE);
     glEnable(GL_SCISSOR_TEST);
-    glUseProgram(g_gl.program);
-    glUniform1i(g_gl.uTexture, 0);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     return true;
@@ -161,9 +172,36 @@ void DestroySharedGl() {
     glDeleteBuffers(1, &g_gl.vbo);
     glDeleteBuffers(1, &g_gl.ibo);
     glDeleteVertexArrays(1, &g_gl.vao);
-    glDeleteProgram(g_gl.program);
+    for (const auto& [key, program] : g_gl.programs) glDeleteProgram(program.name);
+    glDeleteShader(g_gl.vertexShader);
     SDL_GL_DeleteContext(g_gl.context);
     g_gl = GlShared{};
+}
+
+// The program for `key`, linked the first time it is asked for, made current.
+const GlProgram& UseProgram(std::uint32_t key) {
+    auto found = g_gl.programs.find(key);
+    if (found == g_gl.programs.end()) {
+        const std::string definitions = "#define TEXTURED " + std::to_string(key & 1u) + "\n#define SPECULAR " +
+                                        std::to_string((key >> 1) & 1u) + "\n#define COLOR_OP " +
+                                        std::to_string((key >> 4) & 15u) + "\n#define ALPHA_OP " +
+                                        std::to_string((key >> 8) & 15u) + "\n";
+        const GLuint fs = Compile(GL_FRAGMENT_SHADER, kFragmentShader, definitions);
+        GlProgram program;
+        program.name = glCreateProgram();
+        glAttachShader(program.name, g_gl.vertexShader);
+        glAttachShader(program.name, fs);
+        glLinkProgram(program.name);
+        glDetachShader(program.name, fs);
+        glDeleteShader(fs);
+        program.uViewProj = glGetUniformLocation(program.name, "uViewProj");
+        program.uPixelShift = glGetUniformLocation(program.name, "uPixelShift");
+        glUseProgram(program.name);
+        glUniform1i(glGetUniformLocation(program.name, "uTexture"), 0);
+        found = g_gl.programs.emplace(key, program).first;
+    }
+    glUseProgram(found->second.name);
+    return found->second;
 }
 
 void MakeCurrent(HWND window) {
@@ -208,6 +246,17 @@ GLenum GlBlend(std::uint32_t b) {
         case D3DBLEND_INVDESTCOLOR: return GL_ONE_MINUS_DST_COLOR;
         default: return GL_ONE;
     }
+}
+
+// Whether a blend reads the target: not when it is off, nor when it gives
+// the source colour itself (source factor one, destination zero; or source
+// alpha and its inverse where every source alpha is 1).
+bool BlendReadsTarget(bool enabled, std::uint32_t source, std::uint32_t destination, bool opaqueSource) {
+    if (!enabled) return false;
+    if (source == D3DBLEND_ONE && destination == D3DBLEND_ZERO) return false;
+    const bool sourceIsOne = source == D3DBLEND_ONE || (opaqueSource && source == D3DBLEND_SRCALPHA);
+    const bool destinationIsZero = destination == D3DBLEND_ZERO || (opaqueSource && destination == D3DBLEND_INVSRCALPHA);
+    return !(sourceIsOne && destinationIsZero);
 }
 
 GLenum GlCompare(std::uint32_t c) {
@@ -410,6 +459,9 @@ struct IDirect3DDevice8::State {
     std::vector<GlVertex> vertices;
     std::vector<std::uint32_t> indices;   // the gathered primitives, as lists
     BatchClass batch = kNone;
+    bool batchSpecular = false;   // a draw of the batch adds its specular colour
+    bool batchOpaque = false;     // every draw of the batch writes alpha 1 (WritesOpaque)
+    double batchPixels = 0;       // counted pixels of the batch's draws
     std::vector<IDirect3DSwapChain8*> swapChains;
     std::vector<IDirect3DTexture8*> textures;   // live textures made by the device
     LossForTesting loss = LossForTesting::None;
@@ -630,6 +682,13 @@ void IDirect3DTexture8::Upload() {
         case D3DFMT_A8L8: {
             const UploadFormat u = UploadFormatOf(m_format);
             glTexImage2D(GL_TEXTURE_2D, 0, u.internal, w, h, 0, u.format, u.type, m_bits.data());
+            if (m_format == D3DFMT_A8R8G8B8) {
+                FindOpaqueRectangle(m_bits.data(), 4, 3);
+            } else if (m_format == D3DFMT_A8L8) {
+                FindOpaqueRectangle(m_bits.data(), 2, 1);
+            } else {
+                FindOpaqueRectangle(nullptr, 0, -1);   // no alpha: all opaque
+            }
             break;
         }
         case D3DFMT_DXT1:
@@ -642,8 +701,10 @@ void IDirect3DTexture8::Upload() {
                                                                    : IMAGE_DATA_DXT5;
                 const std::vector<std::uint8_t> rgba = DecodeDxt(m_bits.data(), m_bits.size(), type, m_width, m_height);
                 glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+                FindOpaqueRectangle(rgba.data(), 4, 3);
                 break;
             }
+            m_opaqueWidth = m_opaqueHeight = 0;   // blocks on the device: not looked into
             const GLenum internal = m_format == D3DFMT_DXT1   ? GL_COMPRESSED_RGBA_S3TC_DXT1_EXT
                                     : m_format == D3DFMT_DXT3 ? GL_COMPRESSED_RGBA_S3TC_DXT3_EXT
                                                               : GL_COMPRESSED_RGBA_S3TC_DXT5_EXT;
@@ -654,6 +715,28 @@ void IDirect3DTexture8::Upload() {
         default: return;
     }
     if (m_levels > 1) glGenerateMipmap(GL_TEXTURE_2D);
+}
+
+void IDirect3DTexture8::FindOpaqueRectangle(const std::uint8_t* pixels, std::uint32_t bytesPerTexel, int alphaByte) {
+    if (alphaByte < 0) {
+        m_opaqueWidth = m_width;
+        m_opaqueHeight = m_height;
+        return;
+    }
+    const std::size_t pitch = static_cast<std::size_t>(m_width) * bytesPerTexel;
+    auto run = [&](std::uint32_t y, std::uint32_t limit) {
+        const std::uint8_t* alpha = pixels + y * pitch + alphaByte;
+        std::uint32_t x = 0;
+        while (x < limit && alpha[x * bytesPerTexel] == 255) ++x;
+        return x;
+    };
+    // As wide as the first row's opaque run, as high as the rows that are
+    // opaque across that width.
+    m_opaqueWidth = run(0, m_width);
+    m_opaqueHeight = 0;
+    while (m_opaqueWidth > 0 && m_opaqueHeight < m_height && run(m_opaqueHeight, m_opaqueWidth) == m_opaqueWidth)
+        ++m_opaqueHeight;
+    if (m_opaqueHeight == 0) m_opaqueWidth = 0;
 }
 
 HRESULT IDirect3DTexture8::GetSurfaceLevel(std::uint32_t level, IDirect3DSurface8** surface) {
@@ -1039,6 +1122,7 @@ HRESULT IDirect3DDevice8::DrawPrimitiveUP(D3DPRIMITIVETYPE type, std::uint32_t p
         s.batch = cls;
     }
     const bool addSpecular = s.stageStates[1][D3DTSS_COLOROP] == D3DTOP_ADD;
+    if (addSpecular && specularAt) s.batchSpecular = true;
     const bool transform = !IsIdentity(s.world);
     const auto* bytes = static_cast<const std::uint8_t*>(vertices);
     auto read = [&](std::uint32_t i) {
@@ -1064,6 +1148,7 @@ HRESULT IDirect3DDevice8::DrawPrimitiveUP(D3DPRIMITIVETYPE type, std::uint32_t p
     auto& out = s.vertices;
     auto& idx = s.indices;
     const auto base = static_cast<std::uint32_t>(out.size());
+    if (base == 0) s.batchOpaque = true;
     for (std::uint32_t i = 0; i < count; ++i) out.push_back(read(i));
     switch (type) {
         case D3DPT_TRIANGLEFAN:
@@ -1082,8 +1167,47 @@ HRESULT IDirect3DDevice8::DrawPrimitiveUP(D3DPRIMITIVETYPE type, std::uint32_t p
             for (std::uint32_t i = 0; i < count; ++i) idx.push_back(base + i);
             break;
     }
+    s.batchOpaque = s.batchOpaque && cls == kTriangles && WritesOpaque(base);
     if (s.counting) CountPrimitive(base);
     return D3D_OK;
+}
+
+bool IDirect3DDevice8::WritesOpaque(std::size_t firstVertex) const {
+    const State& s = *m_state;
+    bool diffuseOpaque = true;
+    float uMin = 1e30f, uMax = -1e30f, vMin = 1e30f, vMax = -1e30f;
+    for (std::size_t i = firstVertex; i < s.vertices.size(); ++i) {
+        const GlVertex& v = s.vertices[i];
+        diffuseOpaque = diffuseOpaque && (v.diffuse >> 24) == 255u;
+        uMin = std::min(uMin, v.u), uMax = std::max(uMax, v.u);
+        vMin = std::min(vMin, v.v), vMax = std::max(vMax, v.v);
+    }
+    const IDirect3DTexture8* t = s.texture && s.texture->GetGlName() ? s.texture : nullptr;
+    bool textureOpaque = true;
+    if (t) {
+        const std::uint32_t* st = s.stageStates[0];
+        const bool mips = t->GetLevelCount() > 1 && st[D3DTSS_MIPFILTER] != D3DTEXF_NONE;
+        // The texels a filtered lookup anywhere between the vertices' texture
+        // coordinates may read (a point lookup reads a subset): all inside the
+        // opaque rectangle, after the address mode has brought them back.
+        auto inside = [](float lo, float hi, std::uint32_t size, std::uint32_t opaque, std::uint32_t address) {
+            if (opaque == size) return true;
+            const float n = static_cast<float>(size);
+            const double first = std::floor(static_cast<double>(lo) * n - 0.5);
+            const double last = std::floor(static_cast<double>(hi) * n - 0.5) + 1.0;
+            if (address != D3DTADDRESS_CLAMP && (first < 0.0 || last >= n)) return false;
+            return std::min(last, n - 1.0) < static_cast<double>(opaque);
+        };
+        textureOpaque = mips ? t->OpaqueWidth() == t->m_width && t->OpaqueHeight() == t->m_height
+                             : inside(uMin, uMax, t->m_width, t->OpaqueWidth(), st[D3DTSS_ADDRESSU]) &&
+                                   inside(vMin, vMax, t->m_height, t->OpaqueHeight(), st[D3DTSS_ADDRESSV]);
+    }
+    switch (s.stageStates[0][D3DTSS_ALPHAOP]) {
+        case D3DTOP_SELECTARG1: return textureOpaque;
+        case D3DTOP_SELECTARG2: return diffuseOpaque;
+        case D3DTOP_ADD: return textureOpaque || diffuseOpaque;
+        default: return textureOpaque && diffuseOpaque;
+    }
 }
 
 void IDirect3DDevice8::CountPrimitive(std::size_t firstVertex) {
@@ -1125,10 +1249,7 @@ void IDirect3DDevice8::CountPrimitive(std::size_t firstVertex) {
         }
     }
     s.counts.pixelsDrawn += pixels;
-    const std::uint32_t* rs = s.renderStates;
-    const bool blended = rs[D3DRS_ALPHABLENDENABLE] &&
-                         !(rs[D3DRS_SRCBLEND] == D3DBLEND_ONE && rs[D3DRS_DESTBLEND] == D3DBLEND_ZERO);
-    if (blended) s.counts.pixelsBlended += pixels;
+    s.batchPixels += pixels;   // blended or not: decided as the batch is sent
 }
 
 void IDirect3DDevice8::Flush() {
@@ -1139,11 +1260,15 @@ void IDirect3DDevice8::Flush() {
         s.vertices.clear();
         s.indices.clear();
         s.batch = kNone;
+        s.batchSpecular = false;
+        s.batchPixels = 0;
         return;
     }
     CountingScope timing(s.counting ? &s.counts.driverSeconds : nullptr);
     MakeCurrent(s.target);
-    glUseProgram(g_gl.program);
+    const std::uint32_t* st = s.stageStates[0];
+    const bool textured = s.texture && s.texture->GetGlName();
+    const GlProgram& program = UseProgram(ProgramKey(textured, st[D3DTSS_COLOROP], st[D3DTSS_ALPHAOP], s.batchSpecular));
     glBindVertexArray(g_gl.vao);
     glBindBuffer(GL_ARRAY_BUFFER, g_gl.vbo);
     const std::size_t bytes = s.vertices.size() * sizeof(GlVertex);
@@ -1161,16 +1286,19 @@ void IDirect3DDevice8::Flush() {
 
     ApplyViewport();
     const D3DMATRIX viewProjection = Multiply(s.view, s.projection);
-    glUniformMatrix4fv(g_gl.uViewProj, 1, GL_FALSE, &viewProjection.m[0][0]);
+    glUniformMatrix4fv(program.uViewProj, 1, GL_FALSE, &viewProjection.m[0][0]);
     const float vw = s.viewport.Width ? static_cast<float>(s.viewport.Width) : 1.0f;
     const float vh = s.viewport.Height ? static_cast<float>(s.viewport.Height) : 1.0f;
-    glUniform2f(g_gl.uPixelShift, 1.0f / vw, -1.0f / vh);
+    glUniform2f(program.uPixelShift, 1.0f / vw, -1.0f / vh);
 
     const std::uint32_t* rs = s.renderStates;
-    if (rs[D3DRS_ALPHABLENDENABLE]) {
+    if (BlendReadsTarget(rs[D3DRS_ALPHABLENDENABLE] != 0, rs[D3DRS_SRCBLEND], rs[D3DRS_DESTBLEND], s.batchOpaque)) {
         glEnable(GL_BLEND);
         glBlendFunc(GlBlend(rs[D3DRS_SRCBLEND]), GlBlend(rs[D3DRS_DESTBLEND]));
+        if (s.counting) s.counts.pixelsBlended += s.batchPixels;
     } else {
+        // The blend would give the source colour itself: the driver writes
+        // it without reading the target, and may drop what it covers.
         glDisable(GL_BLEND);
     }
     if (rs[D3DRS_ZENABLE] && s.targetHasDepth && m_params.EnableAutoDepthStencil) {
@@ -1189,11 +1317,6 @@ void IDirect3DDevice8::Flush() {
         glCullFace(rs[D3DRS_CULLMODE] == D3DCULL_CCW ? GL_BACK : GL_FRONT);
     }
 
-    const std::uint32_t* st = s.stageStates[0];
-    const bool textured = s.texture && s.texture->GetGlName();
-    glUniform1i(g_gl.uUseTexture, textured ? 1 : 0);
-    glUniform1i(g_gl.uColorOp, static_cast<GLint>(st[D3DTSS_COLOROP]));
-    glUniform1i(g_gl.uAlphaOp, static_cast<GLint>(st[D3DTSS_ALPHAOP]));
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, textured ? s.texture->GetGlName() : 0);
     glBindSampler(0, g_gl.sampler);
@@ -1222,6 +1345,8 @@ void IDirect3DDevice8::Flush() {
     s.vertices.clear();
     s.indices.clear();
     s.batch = kNone;
+    s.batchSpecular = false;
+    s.batchPixels = 0;
 }
 
 HRESULT IDirect3DDevice8::GetDisplayMode(D3DDISPLAYMODE* mode) const { return m_d3d->GetAdapterDisplayMode(m_adapter, mode); }

@@ -142,6 +142,12 @@ public:
     // Builds the lower levels from level 0.
     HRESULT GenerateMipLevels();
     std::uint32_t GetGlName() const { return m_glName; }
+    // The rectangle of level 0, from its top-left texel, in which every texel
+    // is opaque (alpha 255; every texel of a format without alpha): a draw
+    // that samples only inside it needs no blending. Width and height are
+    // the texture's when all of it is opaque, 0 when its first texel is not.
+    std::uint32_t OpaqueWidth() const { return m_opaqueWidth; }
+    std::uint32_t OpaqueHeight() const { return m_opaqueHeight; }
 
 private:
     friend class IDirect3DDevice8;
@@ -160,6 +166,8 @@ private:
     bool m_locked = false;
     bool m_readOnlyLock = false;
     bool m_filled = false;   // the device holds more than the zeros it was made with
+    std::uint32_t m_opaqueWidth = 0, m_opaqueHeight = 0;
+    void FindOpaqueRectangle(const std::uint8_t* pixels, std::uint32_t bytesPerTexel, int alphaByte);
 };
 
 class IDirect3DDevice8 : public D3DObject {
@@ -232,6 +240,8 @@ private:
     void RefreshTargetSize();
     void ApplyViewport();
     void CountPrimitive(std::size_t firstVertex);   // the draw just gathered
+    // Whether the draw just gathered writes alpha 1 everywhere it draws.
+    bool WritesOpaque(std::size_t firstVertex) const;
 
     IDirect3D8* m_d3d;
     std::uint32_t m_adapter;

@@ -72,6 +72,7 @@ const FakeMonitor* g_fake = nullptr;
 int g_fakeCount = 0;
 
 bool g_glLoaded = false;
+int g_depthBits = 16;   // SetWindowDepthBits
 bool g_windowLeftToSdl = false;
 
 bool VideoAvailable() {
@@ -337,6 +338,8 @@ void SyncPlaceAfterFirstShow(HWND w) {
 
 }  // namespace
 
+void SetWindowDepthBits(int bits) { g_depthBits = bits < 0 ? 0 : bits; }
+
 std::uint16_t RegisterClassExA(const WNDCLASSEXA* windowClass) {
     if (!windowClass || !windowClass->lpszClassName || !windowClass->lpfnWndProc) return 0;
     g_classes[windowClass->lpszClassName] = *windowClass;
@@ -363,7 +366,7 @@ HWND CreateWindowExA(std::uint32_t exStyle, const char* className, const char* t
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
         SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 16);
+        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, g_depthBits);
         SDL_GL_SetAttribute(SDL_GL_SHARE_WITH_CURRENT_CONTEXT, 1);
         const RECT c = ClientFromWindow(window->windowRect, style);
         const Uint32 flags = SDL_WINDOW_HIDDEN | (HasFrame(style) ? 0u : static_cast<Uint32>(SDL_WINDOW_BORDERLESS));

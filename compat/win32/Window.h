@@ -66,6 +66,12 @@ std::uint16_t RegisterClassExA(const WNDCLASSEXA* windowClass);
 // client area is the outer rectangle less the frame of the style.
 HWND CreateWindowExA(std::uint32_t exStyle, const char* className, const char* title, std::uint32_t style,
                      int x, int y, int w, int h);
+// The depth buffer asked for with the OpenGL drawable of every window
+// created from here on, in bits (16 at start; 0 for none). One OpenGL context
+// draws into all of a program's windows, so they are all made alike: set it
+// before the first window. A drawable without a depth buffer lets a software
+// driver copy and fill spans without keeping depth.
+void SetWindowDepthBits(int bits);
 void DestroyWindow(HWND window);
 // The end of a program's video, in order: once no window is left, the GL
 // library is unloaded (the driver closes its display and joins its threads)

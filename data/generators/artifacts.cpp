@@ -4,8 +4,10 @@
 //                                                 brightened, and a soft halo
 //   <prefix>_NN                                   fragment NN on its own (64 x 64)
 //   <prefix>_layer_NN                             fragment NN at full size, transparent
-//                                                 but for the piece (the assembly)
-//   <prefix>_layer_NN_locked                      the same, darker (fixed in place)
+//                                                 but for the piece, with a dark rim
+//                                                 along its cut edges (a loose piece)
+//   <prefix>_layer_NN_locked                      the same without the rim, lit warm as
+//                                                 the highlight (fixed in place)
 // and the minigame's table "Artifact_minigame_background" and the map
 // pointer "chariot_artifact_found".
 // The pieces are the cells of points scattered over the artifact's shape,
@@ -180,11 +182,46 @@ std::vector<int> Pieces(const Canvas& whole, int count, unsigned seed) {
   return piece;
 }
 
-Canvas Layer(const Canvas& whole, const std::vector<int>& piece, int index, float shade) {
+Canvas Layer(const Canvas& whole, const std::vector<int>& piece, int index) {
   Canvas c(kSize, kSize);
   for (int y = 0; y < kSize; ++y) {
     for (int x = 0; x < kSize; ++x) {
-      if (piece[y * kSize + x] == index) c.At(x, y) = whole.At(x, y).Scaled(shade);
+      if (piece[y * kSize + x] == index) c.At(x, y) = whole.At(x, y);
+    }
+  }
+  return c;
+}
+
+// A loose piece: the artifact's own colours inside a dark rim, kRim texels
+// wide, wherever the piece ends, so that a piece lying next to its place,
+// even a few texels off, reads as a piece apart.
+Canvas LoosePiece(const Canvas& whole, const std::vector<int>& piece, int index) {
+  constexpr int kRim = 2;
+  auto inPiece = [&](int x, int y) {
+    return x >= 0 && y >= 0 && x < kSize && y < kSize && piece[y * kSize + x] == index;
+  };
+  Canvas c = Layer(whole, piece, index);
+  for (int y = 0; y < kSize; ++y) {
+    for (int x = 0; x < kSize; ++x) {
+      if (!inPiece(x, y)) continue;
+      bool edge = false;
+      for (int dy = -kRim; dy <= kRim && !edge; ++dy)
+        for (int dx = -kRim; dx <= kRim && !edge; ++dx) edge = !inPiece(x + dx, y + dy);
+      if (edge) c.At(x, y) = Mix(c.At(x, y), kInk.WithAlpha(c.At(x, y).a), 0.75f).WithAlpha(c.At(x, y).a);
+    }
+  }
+  return c;
+}
+
+// A piece fixed in place: no rim, so that the locked pieces join into the
+// whole artifact, and lit warm as its highlight, never darker than the
+// artifact itself.
+Canvas LockedPiece(const Canvas& whole, const std::vector<int>& piece, int index) {
+  Canvas c = Layer(whole, piece, index);
+  for (int y = 0; y < kSize; ++y) {
+    for (int x = 0; x < kSize; ++x) {
+      const Colour p = c.At(x, y);
+      if (p.a > 0.0f) c.At(x, y) = Mix(p, Colour{1, 0.95f, 0.7f, p.a}, 0.25f).WithAlpha(p.a);
     }
   }
   return c;
@@ -296,10 +333,9 @@ int main(int argc, char** argv) {
       for (int i = 0; i < a.fragments; ++i) {
         char number[16];
         std::snprintf(number, sizeof number, "%02d", i + 1);
-        const Canvas layer = Layer(whole, piece, i, 1.0f);
-        out.Png(base + "_" + number, Icon(layer));
-        out.Png(base + "_layer_" + number, layer);
-        out.Png(base + "_layer_" + number + "_locked", Layer(whole, piece, i, 0.55f));
+        out.Png(base + "_" + number, Icon(Layer(whole, piece, i)));
+        out.Png(base + "_layer_" + number, LoosePiece(whole, piece, i));
+        out.Png(base + "_layer_" + number + "_locked", LockedPiece(whole, piece, i));
       }
     }
     out.Jpg("gfx/artifacts/Artifact_minigame_background", MinigameBackground());

@@ -131,6 +131,11 @@ void PaintPill(Output& out) {
   out.Png("gfx/ui/pill_bg_hover", PillBody(64, 32, hoverTop, hoverBottom));
   out.Png("gfx/ui/pill_left", PillCap(16, 32, true, top, bottom));
   out.Png("gfx/ui/pill_right", PillCap(16, 32, false, top, bottom));
+  // A button that cannot be used now: the same pill in faded stone.
+  const Colour offTop = Colour::Bytes(128, 118, 104), offBottom = Colour::Bytes(92, 84, 74);
+  out.Png("gfx/ui/pill_bg_off", PillBody(64, 32, offTop, offBottom));
+  out.Png("gfx/ui/pill_left_off", PillCap(16, 32, true, offTop, offBottom));
+  out.Png("gfx/ui/pill_right_off", PillCap(16, 32, false, offTop, offBottom));
 }
 
 void PaintFrame(Output& out) {
@@ -150,6 +155,15 @@ void PaintFrame(Output& out) {
                                          "gfx/ui/frame_bottomleft", "gfx/ui/frame_bottomright"};
     out.Png(kNames[k], corner);
   }
+  // The campaign map's help window stands 5 units inside the visible
+  // area's edge: its border, drawn outside its box, is 4 pixels wide.
+  out.Png("gfx/ui/helpframe_top", Edge(16, 4, true, true));
+  out.Png("gfx/ui/helpframe_bottom", Edge(16, 4, true, false));
+  out.Png("gfx/ui/helpframe_left", Edge(4, 16, false, true));
+  out.Png("gfx/ui/helpframe_right", Edge(4, 16, false, false));
+  static const char* const kHelpCorners[] = {"gfx/ui/helpframe_topleft", "gfx/ui/helpframe_topright",
+                                             "gfx/ui/helpframe_bottomleft", "gfx/ui/helpframe_bottomright"};
+  for (int k = 0; k < 4; ++k) out.Png(kHelpCorners[k], Corner(4, k % 2 == 0, k < 2));
 }
 
 // A round arrow pointing left or right, dark or glowing.

@@ -103,6 +103,7 @@ void ThreadEntry(std::shared_ptr<Thread::Shared> shared) {
   // on after (a data file's error answered "No") stops the run in order
   // instead, on the main thread; this thread ends.
   try {
+    const ThreadRunnable::CurrentScope current(shared->runnable);
     shared->runnable->Run();
     if (shared->completion) shared->completion();
     shared->runnable->SetFinished();

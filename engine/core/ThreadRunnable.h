@@ -7,7 +7,8 @@
 //
 // Threads are never killed. A long body polls IsStopRequested and returns
 // early when it is set; the thread subsystem asks every thread to stop at
-// shutdown and then joins it.
+// shutdown and then joins it. Code that runs on any thread (data readers
+// going through their entries) asks IsStopRequestedForCurrentThread.
 //
 //   class Loader : public ThreadRunnable {
 //     void Run() override {
@@ -38,7 +39,31 @@ class ThreadRunnable {
   void RequestStop() { m_stopRequested.store(true); }
   bool IsStopRequested() const { return m_stopRequested.load(); }
 
+  // Whether the runnable the calling thread runs was asked to stop; false on
+  // a thread that runs none (the main thread).
+  static bool IsStopRequestedForCurrentThread() {
+    const ThreadRunnable* current = CurrentSlot();
+    return current && current->IsStopRequested();
+  }
+  // Makes `runnable` the calling thread's own while it lives (the worker
+  // thread's body).
+  class CurrentScope {
+   public:
+    explicit CurrentScope(const ThreadRunnable* runnable) : m_previous(CurrentSlot()) { CurrentSlot() = runnable; }
+    ~CurrentScope() { CurrentSlot() = m_previous; }
+    CurrentScope(const CurrentScope&) = delete;
+    CurrentScope& operator=(const CurrentScope&) = delete;
+
+   private:
+    const ThreadRunnable* m_previous;
+  };
+
  private:
+  static const ThreadRunnable*& CurrentSlot() {
+    static thread_local const ThreadRunnable* current = nullptr;
+    return current;
+  }
+
   bool m_running = false;
   mutable Mutex m_lock;
   std::atomic<bool> m_stopRequested{false};

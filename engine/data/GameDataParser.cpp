@@ -12,6 +12,8 @@
 #include <mutex>
 
 #include "engine/core/Assert.h"
+#include "engine/core/Log.h"
+#include "engine/core/ThreadRunnable.h"
 #include "engine/core/engineCommon.h"
 #include "engine/data/ParseFile.h"
 
@@ -293,7 +295,15 @@ std::string GameDataParser::Where(const char* kind) const {
 }
 
 void GameDataParser::Parse() {
-  while (!m_parseBuffer->IsAtEnd()) ParseEntry();
+  while (!m_parseBuffer->IsAtEnd()) {
+    if (ThreadRunnable::IsStopRequestedForCurrentThread()) {
+      // The game is closing while a loader reads: it stops at this entry.
+      LogSystem::Get().Log("%s: reading stopped at line %d, the loader was asked to stop.\n",
+                           m_parseBuffer->GetName().c_str(), m_parseBuffer->GetLineNumber());
+      return;
+    }
+    ParseEntry();
+  }
   CheckRequiredKeys();
 }
 

@@ -139,6 +139,7 @@ bool Texture::LoadImageDataLocked() {
     PlatformFileSystem* fs = GetFileSystem();
     m_timeStamp = fs ? fs->GetFileModificationTime(m_imageFilePath) : 0;
     m_colourImage = std::move(image);
+    m_placeholderImage = false;
     if (m_alphaPath.GetRelativePath().empty()) {
         m_alphaPath = m_colourPath;
         m_alphaPath.SetRelativePath(m_colourPath.GetRelativePath() + "_alpha");
@@ -212,11 +213,18 @@ void Texture::MakePlaceholderImage() {
     }
     m_colourImage = std::move(image);
     SetSizeFromImageLocked(m_colourImage.get());
+    m_placeholderImage = true;
+}
+
+bool Texture::HoldsPlaceholderImage() const {
+    std::lock_guard<std::recursive_mutex> hold(m_lock);
+    return m_placeholderImage && m_colourImage;
 }
 
 void Texture::FreeImagesLocked() {
     m_colourImage.reset();
     m_alphaImage.reset();
+    m_placeholderImage = false;
 }
 
 bool Texture::Load() {

@@ -13,7 +13,8 @@
 // without alpha, holds the decoded pixels while a loader thread works, and
 // hands them to the device when it is committed (Load), after which the
 // pixels are freed. A texture with no file draws as a 128 x 128 magenta,
-// white and blue placeholder. The back end (platform/dx8) derives from it.
+// white and blue placeholder (one device texture that every such texture
+// shares). The back end (platform/dx8) derives from it.
 //
 // Threads: LoadImageData may run on a loader thread while the main thread
 // draws; each texture guards its pixels and sizes with its own lock. Load,
@@ -80,6 +81,9 @@ public:
     void LoadIfUsed();
     // Replaces the pixels by the placeholder picture.
     void MakePlaceholderImage();
+    // Whether the pixels held are the placeholder picture (a back end makes
+    // one device texture of it for every texture without a picture).
+    bool HoldsPlaceholderImage() const;
 
     TeskPath GetCompositeName() const;
     const TeskPath& GetColorPath() const { return m_colourPath; }
@@ -135,6 +139,7 @@ private:
     bool m_registered = false;
     std::unique_ptr<ImageData> m_colourImage;
     std::unique_ptr<ImageData> m_alphaImage;
+    bool m_placeholderImage = false;
     AlphaCoverage m_alphaCoverage;
 };
 

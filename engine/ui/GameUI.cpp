@@ -180,6 +180,7 @@ bool GameUI::PushNextScreen() {
     UIScreen* screen = entry;
     entry = nullptr;
     screen->SelectDefaultWidget();
+    screen->ArriveWithKeyboardLead();
     screen->Show();
     LogSystem::Get().LogLevel(kLogLevelTrace, "GameUI: pushing screen %s", screen->GetName().c_str());
     m_activeStack.push_back(screen);

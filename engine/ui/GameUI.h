@@ -76,6 +76,8 @@ class GameUI : public SubsystemImplementation, public boost::signals2::trackable
   std::size_t GetScreenCount() const { return m_screens.size(); }
   Vector2 GetCursorPosition() const;
   void SetCursorPositionOverride(const Vector2& position);
+  // The pointer is the mouse's again (a screen that fixed it is left).
+  void ClearCursorPositionOverride() { m_cursorOverride = false; }
   int GetLastInputDevice() const { return m_lastInputDevice; }
   // The window pixel of a canvas position (the position itself without a window).
   Vector2 UIToScreen(const Vector2& position) const;

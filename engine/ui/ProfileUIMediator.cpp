@@ -4,6 +4,8 @@
 
 #include "engine/core/EventSystem.h"
 #include "engine/core/NamedParams.h"
+#include "engine/core/StringHelpers.h"
+#include "engine/data/LocalizedString.h"
 #include "engine/platform/profile/ProfileList.h"
 #include "engine/platform/profile/ProfileNames.h"
 #include "engine/ui/GameUI.h"
@@ -173,9 +175,16 @@ bool ProfileUIMediator::CreateOrRestoreProfile(bool create) {
   return true;
 }
 
+// The question names the player it would delete ("%s" in the text), and
+// Enter at once answers No: nothing is lost by a key pressed too soon.
 void ProfileUIMediator::AskDeleteSelectedProfile() {
-  SetMessageBox(ShowMessageBox("#ProfileDeleteAsk", EventLine("DeleteSelectedProfileConfirm"),
-                               EventLine("DestroyMessageBoxDialog"), "#Yes", "#No"));
+  UnicodeString text = ExpandLocalizedText("#ProfileDeleteAsk");
+  const UnicodeString mark = WidenString("%s");
+  if (const std::size_t at = text.find(mark); at != UnicodeString::npos) {
+    text.replace(at, mark.size(), WidenString(m_selectedEntry));
+  }
+  SetMessageBox(ShowMessageBoxCancelFirst(NarrowString(text), EventLine("DeleteSelectedProfileConfirm"),
+                                          EventLine("DestroyMessageBoxDialog"), "#Yes", "#No"));
 }
 
 void ProfileUIMediator::DeleteSelectedProfileConfirmed() {

@@ -54,6 +54,14 @@ UIMessageBox::UIMessageBox(const UIMessageBoxParams& params) {
     if (UIWidget* text = screen->FindWidget("DisplayText")) text->SetText(params.text);
     ConfigureButton(screen->FindWidget("Ok"), params.okCommand, params.okText);
     ConfigureButton(screen->FindWidget("Cancel"), params.cancelCommand, params.cancelText);
+    // The screen is shared by every box: each one sets where the keys start.
+    UIWidget* ok = screen->FindWidget("Ok");
+    UIWidget* cancel = screen->FindWidget("Cancel");
+    if (params.cancelIsDefault && cancel && !cancel->m_hidden) {
+      screen->SetDefaultWidget(cancel);
+    } else if (ok) {
+      screen->SetDefaultWidget(ok);
+    }
     if (auto* timer = dynamic_cast<UITimer*>(screen->FindWidget("EventTimer"))) {
       if (params.timeOut > 0.0) {
         timer->Arm(params.timeOut, params.timeOutCommand, params.counterLabel);
@@ -91,6 +99,19 @@ UIMessageBox* ShowMessageBox(const std::string& text, const std::string& okComma
   params.timeOut = timeOutSeconds;
   params.timeOutCommand = timeOutCommand;
   params.counterLabel = counterLabel;
+  return new UIMessageBox(params);
+}
+
+UIMessageBox* ShowMessageBoxCancelFirst(const std::string& text, const std::string& okCommand,
+                                        const std::string& cancelCommand, const std::string& okText,
+                                        const std::string& cancelText) {
+  UIMessageBoxParams params;
+  params.text = text;
+  params.okText = okText;
+  params.okCommand = okCommand;
+  params.cancelText = cancelText;
+  params.cancelCommand = cancelCommand;
+  params.cancelIsDefault = true;
   return new UIMessageBox(params);
 }
 

@@ -39,6 +39,10 @@ struct UIMessageBoxParams {
   double timeOut = 0.0;  // seconds; 0: no count-down
   std::string timeOutCommand;
   std::string counterLabel;
+  // The button the keyboard starts on: "Ok" unless a question's safe answer
+  // is "Cancel" (a player who presses Enter at once keeps what was asked
+  // about).
+  bool cancelIsDefault = false;
 };
 
 class UIMessageBox {
@@ -82,6 +86,10 @@ UIMessageBox* ShowMessageBox(const std::string& text, const std::string& okComma
                              const std::string& cancelCommand, const std::string& okText,
                              const std::string& cancelText, const std::string& timeOutCommand = "",
                              const std::string& counterLabel = "", double timeOutSeconds = 0.0);
+// The same, for a question whose "Cancel" answer is the one Enter gives.
+UIMessageBox* ShowMessageBoxCancelFirst(const std::string& text, const std::string& okCommand,
+                                        const std::string& cancelCommand, const std::string& okText,
+                                        const std::string& cancelText);
 
 // Checks that a dialog screen holds the widgets the dialogs fill; logs the
 // missing ones in red. Answers true when none is missing.

@@ -214,9 +214,10 @@ bool UIListBox::OnInput(const InputEvent& event) {
 }
 
 // The keys, while the box has the input: Up and Down move the selected row
-// (scrolling it into view) without announcing it; Enter announces it as a
-// click on it does, and is left to the screen as well, so that the box's own
-// "enter" action runs after it.
+// (scrolling it into view) and announce it as a click on it does, so that
+// the screen's buttons act on the row the player sees chosen; Enter
+// announces it too, and is left to the screen as well, so that the box's
+// own "enter" action runs after it.
 bool UIListBox::OnKey(const InputEvent& event) {
   if (event.type != INPUT_EVENT_PRESSED && event.type != INPUT_EVENT_REPEAT) return false;
   if (event.code == INPUT_KEY_RETURN) {
@@ -226,12 +227,14 @@ bool UIListBox::OnKey(const InputEvent& event) {
   if (event.code != INPUT_KEY_UP && event.code != INPUT_KEY_DOWN) return false;
   if (m_entries.empty()) return true;
   const int last = GetCount() - 1;
+  const int before = m_selectedIndex;
   m_selectedIndex = std::clamp(m_selectedIndex + (event.code == INPUT_KEY_UP ? -1 : 1), 0, last);
   if (m_selectedIndex < m_firstVisible) m_firstVisible = m_selectedIndex;
   if (m_selectedIndex >= m_firstVisible + m_visibleRows) {
     m_firstVisible = std::clamp(m_selectedIndex - m_visibleRows + 1, 0, GetLargestFirstRow());
   }
   UpdateSliderPosition();
+  if (m_selectedIndex != before) FireSelection();
   return true;
 }
 

@@ -249,6 +249,11 @@ void UIScreen::UpdateHighlightFromCursor(const Vector2& point) {
   HighlightWidget(nullptr);
 }
 
+void UIScreen::ArriveWithKeyboardLead() {
+  m_pointerLeads = false;
+  m_cursorKnown = false;
+}
+
 // --- navigation ---------------------------------------------------------------------------
 
 bool UIScreen::RunSelectedOrScreenAction(const std::string& action) {
@@ -369,6 +374,7 @@ bool UIScreen::OnInput(const InputEvent& event, bool shiftDown) {
   bool offer = !leftButton;
   if (m_highlightedWidget && leftButton && (pressed || released)) {
     SelectWidget(m_highlightedWidget);
+    m_pointerLeads = true;
     offer = true;
   }
   if (m_selectedWidget && m_selectedWidget->WantsInput()) offer = true;
@@ -376,7 +382,10 @@ bool UIScreen::OnInput(const InputEvent& event, bool shiftDown) {
   if (offer && m_selectedWidget && m_selectedWidget->OnInput(event)) return true;
   if (pressed && HandlePressedKey(event)) return true;
   if (released && leftButton && OnClickRelease()) return true;
-  if ((pressed || event.type == INPUT_EVENT_REPEAT) && HandleNavigationKey(event, shiftDown)) return true;
+  if ((pressed || event.type == INPUT_EVENT_REPEAT) && HandleNavigationKey(event, shiftDown)) {
+    m_pointerLeads = false;
+    return true;
+  }
   return false;
 }
 
@@ -403,7 +412,17 @@ void UIScreen::UpdateWidgetsAndHover(bool topAndReady, const Vector2& cursor) {
   // While a widget is dragged in the edit mode, it stays the highlighted one.
   GameUI* ui = GetGameUI();
   const bool dragging = ui && ui->IsEditMode() && ui->IsLeftButtonHeld();
-  if (topAndReady && !dragging) UpdateHighlightFromCursor(cursor);
+  const bool moved = m_cursorKnown && (cursor.x != m_lastCursor.x || cursor.y != m_lastCursor.y);
+  m_lastCursor = cursor;
+  m_cursorKnown = true;
+  if (!topAndReady || dragging) return;
+  UpdateHighlightFromCursor(cursor);
+  if (!moved) return;
+  m_pointerLeads = true;
+  if (m_highlightedWidget && m_highlightedWidget->IsClickable() &&
+      !(m_selectedWidget && m_selectedWidget->TakesTyping())) {
+    SelectWidget(m_highlightedWidget);
+  }
 }
 
 void UIScreen::Draw(bool busy, bool currentReady) {
@@ -418,8 +437,10 @@ void UIScreen::Draw(bool busy, bool currentReady) {
   for (const auto& widget : m_widgets) {
     UIWidgetState state = UIWS_NORMAL;
     if (showStates) {
-      if (widget.get() == m_highlightedWidget) {
-        state = m_leftButtonHeld ? UIWS_DEPRESSED : UIWS_HIGHLIGHTED;
+      if (widget.get() == m_highlightedWidget && m_leftButtonHeld) {
+        state = UIWS_DEPRESSED;
+      } else if (widget.get() == m_highlightedWidget && m_pointerLeads) {
+        state = UIWS_HIGHLIGHTED;
       } else if (widget.get() == m_selectedWidget) {
         state = UIWS_SELECTED;
       }

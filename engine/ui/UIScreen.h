@@ -81,7 +81,18 @@ class UIScreen : public UIListener {
   UIWidget* GetSelectedWidget() const { return m_selectedWidget; }
   UIWidget* GetHighlightedWidget() const { return m_highlightedWidget; }
   UIWidget* GetDefaultWidget() const { return m_defaultWidget; }
+  // The widget selected when the screen is pushed (null: the fallback).
+  void SetDefaultWidget(UIWidget* widget) { m_defaultWidget = widget; }
   void UpdateHighlightFromCursor(const Vector2& point);
+  // One highlight at a time, that of the device used last: once the pointer
+  // moves, the widget under it shows the highlight and takes the selection
+  // too (so that Return acts on what the player sees lit), unless the
+  // selection is a box being typed into; once a key moves the selection,
+  // the selection shows and the pointer's widget does not until the pointer
+  // moves again. A screen arrives with the keyboard's selection shown: a
+  // pointer resting where its widgets appear does not take it.
+  bool PointerLeads() const { return m_pointerLeads; }
+  void ArriveWithKeyboardLead();
 
   void SetPushedCallback(std::function<void()> callback) { m_pushedCallback = std::move(callback); }
   void RunPushedCallback();
@@ -144,6 +155,10 @@ class UIScreen : public UIListener {
   UIWidget* m_selectedWidget = nullptr;
   UIWidget* m_highlightedWidget = nullptr;
   UIWidget* m_defaultWidget = nullptr;
+  bool m_pointerLeads = false;
+  // The cursor of the last frame's hover update, once there was one.
+  bool m_cursorKnown = false;
+  Vector2 m_lastCursor;
   UIAnimation* m_currentAnimation = nullptr;
   std::string m_outAnimName = "Out";
   std::string m_inAnimName = "In";

@@ -30,6 +30,7 @@ class UITextBox : public UIWidget {
   bool OnInput(const InputEvent& event) override;
   bool IsSelectable() const override { return true; }
   bool IsClickable() const override { return false; }
+  bool TakesTyping() const override { return true; }
   void ParseAttribute(const std::string& key, ParseBuffer& buffer) override;
   void WriteDefinition(std::ostream& out, int indent) const override;
   void Draw(UIWidgetState state) override;

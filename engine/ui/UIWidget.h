@@ -78,6 +78,9 @@ class UIWidget : public UIListener {
   virtual bool IsSelectable() const;
   virtual bool IsClickable() const { return true; }
   virtual bool WantsInput() const { return false; }
+  // A box being typed into keeps the selection when the pointer moves over
+  // another widget.
+  virtual bool TakesTyping() const { return false; }
   virtual void Update() {}
   virtual void LinkControls() {}
   virtual void ParseDefinition(ParseBuffer& buffer);

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/core/console/GameVar.h"
 #include "engine/platform/input/InputSubsystem.h"
 #include "engine/platform/profile/ProfileStreams.h"
 #include "fuzz/support/FuzzSupport.h"
@@ -46,9 +47,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   chunk.SetDefaults(manager);
   ProfileInput again(input);
   if (!chunk.Read(manager, again)) fuzz::Fail("the profile chunk refused what the reader accepted");
+  // The manager keeps the most recent "MaxRecentLevelCount" levels read.
+  const std::size_t limit = static_cast<std::size_t>(tesk::MaxRecentLevelCount.value);
+  if (list.size() > limit) list.resize(limit);
   if (manager->GetRecentLevels().size() != list.size()) fuzz::Fail("the manager holds another number of levels");
+  ProfileOutput kept;
+  WriteStringPairList(kept, list);
   ProfileOutput saved;
   chunk.Write(manager, saved);
-  if (saved.Bytes() != input) fuzz::Fail("the manager's chunk wrote other bytes than it read");
+  if (saved.Bytes() != kept.Bytes()) fuzz::Fail("the manager's chunk wrote other levels than it kept");
   return 0;
 }

@@ -58,6 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string written;
     for (const RankInfo& rank : ranks) {
       if (rank.m_name.empty()) fuzz::Fail("a rank without a name");
+      if (rank.m_name.size() > RankTable::kMaxRankNameLength) fuzz::Fail("a name of %zu bytes", rank.m_name.size());
       for (char c : rank.m_name)
         if (IsSpace(c)) fuzz::Fail("the name '%s' holds white space", rank.m_name.c_str());
       written += std::to_string(rank.m_points) + " " + rank.m_name + "\n";

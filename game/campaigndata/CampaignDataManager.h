@@ -333,12 +333,20 @@ class CampaignDataManager : public SubsystemImplementation {
 
   // Per lower-cased level type, in file order; the two lists run in step.
   std::map<std::string, std::vector<LevelListEntry>> m_levelEntriesByType;
+  // Levels named by the list file being read, in all its blocks (each one
+  // read costs a level file), and whether their limit was reported.
+  std::size_t m_levelsListedInAll = 0;
+  bool m_tooManyLevelsReported = false;
   std::map<std::string, std::vector<OwnedLevelData>> m_levelDataByType;
   std::vector<LevelListEntry> m_freeplayLevelsBuffer;
   std::vector<LevelMapPath> m_levelMapPathsBuffer;
 
   // --- The profile chunk "CampaignData System" (CampaignDataProfileChunk.h).
  public:
+  // The most levels a list file may name in all its blocks together; the
+  // rest are left out with a report.
+  static constexpr std::size_t kMaxListedLevelsInAll = 4096;
+
   // Puts stored levels behind the list as they are, in one step under the
   // list's lock (no trimming: the next level handed out trims).
   void AppendRecentLevels(std::vector<LevelReference> levels);

@@ -1,10 +1,13 @@
 #include "game/campaigndata/CampaignDataProfileChunk.h"
 
+#include <algorithm>
 #include <memory>
 #include <mutex>
 #include <stdexcept>
 #include <string_view>
 
+#include "engine/core/Log.h"
+#include "engine/core/console/GameVar.h"
 #include "engine/platform/profile/ProfileChunkCreators.h"
 #include "engine/platform/profile/ProfileStreams.h"
 #include "game/campaigndata/CampaignDataManager.h"
@@ -66,19 +69,19 @@ void WriteStringPairList(ProfileOutput& output, const StringPairList& list) {
   }
 }
 
-bool ReadStringPairList(ProfileInput& input, StringPairList& list, std::string* problem) {
+bool ReadStringPairList(ProfileInput& input, StringPairList& list, std::string* problem, std::size_t keep) {
   if (input.Remaining() < 4) return Refuse(problem, "no count of recent levels");
   const std::uint32_t count = input.ReadU32();
   if (count > input.Remaining() / kSmallestEntry)
     return Refuse(problem, std::to_string(count) + " recent levels in " + std::to_string(input.Remaining()) +
                                " bytes");
   StringPairList read;
-  read.reserve(count);
+  read.reserve(std::min<std::size_t>(count, keep));
+  std::string type;
+  std::string name;
   for (std::uint32_t i = 0; i < count; ++i) {
-    std::string type;
-    std::string name;
     if (!ReadText(input, type, problem) || !ReadText(input, name, problem)) return false;
-    read.emplace_back(std::move(type), std::move(name));
+    if (read.size() < keep) read.emplace_back(type, name);
   }
   if (input.Remaining() != 0)
     return Refuse(problem, std::to_string(input.Remaining()) + " bytes after the recent levels");
@@ -95,7 +98,16 @@ bool CampaignDataManagerProfileChunk::Read(SubsystemImplementation* implementati
   if (!manager) return false;
   StringPairList stored;
   std::string problem;
-  if (!ReadStringPairList(input, stored, &problem)) throw std::runtime_error(problem);
+  const int limit = MaxRecentLevelCount.value;
+  const std::size_t keep = limit < 0 ? SIZE_MAX : static_cast<std::size_t>(limit);
+  if (input.Remaining() >= 4) {
+    ProfileInput ahead = input;
+    const std::uint32_t count = ahead.ReadU32();
+    if (count > keep && count <= input.Remaining() / kSmallestEntry)
+      LogSystem::Get().Log("The player's %u recent levels are more than the %zu kept; the most recent are kept.\n",
+                           count, keep);
+  }
+  if (!ReadStringPairList(input, stored, &problem, keep)) throw std::runtime_error(problem);
   std::vector<LevelReference> levels;
   levels.reserve(stored.size());
   for (auto& [type, name] : stored) levels.push_back(LevelReference{std::move(type), std::move(name)});

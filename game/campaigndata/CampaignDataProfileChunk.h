@@ -14,7 +14,12 @@
 // checked against the bytes the chunk really holds before anything is
 // allocated, so a damaged chunk is refused whole (the profile system then
 // logs it once and the list stays empty) and never leaves half a list.
+// The manager keeps the "MaxRecentLevelCount" most recent stored levels
+// (all of them with a negative limit): a longer list is checked whole but
+// only those are kept, so a huge stored list costs no memory and is not
+// written back.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -34,10 +39,12 @@ using StringPairList = std::vector<std::pair<std::string, std::string>>;
 // Count, then the pairs in list order; a pair with a text of 4096 bytes or
 // more is left out.
 void WriteStringPairList(ProfileOutput& output, const StringPairList& list);
-// Appends the stored pairs to list and answers true; on a damaged payload
-// (a count or length beyond the bytes left, a length of 4096 or more, bytes
-// left over) answers false with the reason in *problem and list unchanged.
-bool ReadStringPairList(ProfileInput& input, StringPairList& list, std::string* problem = nullptr);
+// Appends the first `keep` stored pairs to list (the rest are checked, not
+// kept) and answers true; on a damaged payload (a count or length beyond the
+// bytes left, a length of 4096 or more, bytes left over) answers false with
+// the reason in *problem and list unchanged.
+bool ReadStringPairList(ProfileInput& input, StringPairList& list, std::string* problem = nullptr,
+                        std::size_t keep = SIZE_MAX);
 
 class CampaignDataManagerProfileChunk : public ProfileChunk {
  public:

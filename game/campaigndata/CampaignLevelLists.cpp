@@ -58,6 +58,8 @@ void CampaignDataManager::ParseLinearCampaign(const TeskPath& path) {
     return;
   }
   if (ReportIfCampaignFileEnds(*buffer, "Progression")) return;
+  m_levelsListedInAll = 0;
+  m_tooManyLevelsReported = false;
   GameDataParser parser(*buffer);
   parser.AddRequiredBlockHandler("Progression", [this](ParseBuffer& b) { ParseLevelListProgression(b); });
   parser.Parse();
@@ -88,6 +90,19 @@ void CampaignDataManager::ParseLevels(ParseBuffer& buffer, const std::string& le
     const int line = buffer.GetLineAt(buffer.GetPosition());
     const std::string levelName = buffer.ReadQuotedString();
     if (!KeepDataListEntry(buffer, listed++, tooLong)) continue;
+    if (m_levelsListedInAll >= kMaxListedLevelsInAll) {
+      // Each block within its own limit, many blocks together are not.
+      if (!m_tooManyLevelsReported) {
+        m_tooManyLevelsReported = true;
+        LogSystem::Get().LogColored(Rgba::kRed,
+                                    "Level '%s' of type '%s' (line %d of '%s'): the level lists name more than %zu "
+                                    "levels in all; it and the rest are left out.",
+                                    levelName.c_str(), levelType.c_str(), line, buffer.GetName().c_str(),
+                                    kMaxListedLevelsInAll);
+      }
+      continue;
+    }
+    ++m_levelsListedInAll;
     OwnedLevelData data = ReadListedLevel(levelType, levelName);
     if (!data) {
       LogSystem::Get().LogColored(Rgba::kRed,

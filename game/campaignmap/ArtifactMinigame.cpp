@@ -7,6 +7,7 @@
 #include "engine/core/EventSystem.h"
 #include "engine/core/Log.h"
 #include "engine/core/NamedParams.h"
+#include "engine/core/NoCaseString.h"
 #include "engine/core/console/GameVar.h"
 #include "engine/fx/effects/EffectEmitter.h"
 #include "engine/image/Image.h"
@@ -19,6 +20,7 @@
 #include "engine/render/Texture.h"
 #include "engine/render/texture/TextureManager.h"
 #include "engine/ui/GameUI.h"
+#include "engine/ui/UIScreen.h"
 #include "game/campaigndata/Artifact.h"
 #include "game/campaigndata/ArtifactsManager.h"
 #include "game/stats/StatsManager.h"
@@ -245,6 +247,10 @@ void ArtifactMinigame::RemoveInputHandler() {
 
 bool ArtifactMinigame::OnInput(const InputEvent& event) {
   if (event.code != INPUT_MOUSE_BUTTON_LEFT) return false;
+  // A dialog over the table (the assembly's tutorial) takes the mouse's
+  // presses: its button answers a click. A piece held before it came is
+  // still let go.
+  if (IsTableCovered() && GetState() != kDragging) return false;
   if (event.type == INPUT_EVENT_PRESSED) {
     PickPiece();
     return true;
@@ -254,6 +260,12 @@ bool ArtifactMinigame::OnInput(const InputEvent& event) {
     return true;
   }
   return false;
+}
+
+bool ArtifactMinigame::IsTableCovered() {
+  GameUI* ui = GetGameUI();
+  const UIScreen* top = ui ? ui->GetTopActiveScreen() : nullptr;
+  return top && CompareNoCase(top->GetName(), "ArtifactMinigame") != 0;
 }
 
 void ArtifactMinigame::Playing_Entry() {

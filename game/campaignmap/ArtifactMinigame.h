@@ -64,8 +64,11 @@ class ArtifactMinigame : public ArtifactMinigameView {
   void Update(float frameStep) override;
   void Draw() override;
 
-  // The mouse: a press of the first button picks, its release drops.
+  // The mouse: a press of the first button picks, its release drops; while
+  // a dialog stands over the table the mouse is the dialog's.
   bool OnInput(const struct InputEvent& event);
+  // Another screen than the table's own ("ArtifactMinigame") is on top.
+  static bool IsTableCovered();
   void OnFinishedViewingArtifactMinigameResults(const NamedParams& params);
 
   // The part of a picture holding texels with alpha other than 0, as

@@ -12,7 +12,10 @@
 #include "engine/fx/anim/AnimSequence.h"
 #include "engine/fx/anim/AnimSystem.h"
 #include "engine/fx/effects/EffectEmitter.h"
+#include "engine/platform/cursor/CursorSubsystem.h"
+#include "engine/platform/cursor/PlatformCursorSystem.h"
 #include "engine/render/texture/TextureManager.h"
+#include "engine/ui/GameUI.h"
 #include "game/campaigndata/CampaignDataManager.h"
 #include "game/campaignmap/CampaignMapSupport.h"
 #include "game/campaignmap/Scryer.h"
@@ -137,6 +140,12 @@ void CampaignMap::ClearEffects() {
   m_shown = false;
   DestroyEffectInstances();
   if (m_scryer) m_scryer->ResetState();
+  // The pointer goes back to the system: what comes next (a level's
+  // how-to-play box, the menus) answers the mouse where it is, not where
+  // the scryer was last.
+  m_pointerWithDialog = false;
+  if (PlatformCursorSystem* cursors = GetCursorSystem()) cursors->SetCursorVisible(true);
+  if (GameUI* ui = GetGameUI()) ui->ClearCursorPositionOverride();
 }
 
 TrackSection* CampaignMap::FindTrackSectionOf(const std::string& pathSection) const {

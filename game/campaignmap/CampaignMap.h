@@ -110,6 +110,10 @@ class CampaignMap : public AdventureMapView {
   // --- Update and input -----------------------------------------------------
   void UpdateView();
   void RunNextHelpStep();
+  // Who has the pointer this frame: a panel or dialog over the map gets the
+  // system cursor (shown where the scryer points when it takes over); the
+  // map itself hides it and moves the scryer with the mouse's motion.
+  void UpdatePointerOwner();
   // The nearest city whose point lies within the radius (ties: the later).
   bool FindCityAt(const Vector2& point, float radius, CityInfo* outCity) const;
   std::string GetScryerTarget(const Vector2& point, float maxDistance) const;
@@ -158,6 +162,11 @@ class CampaignMap : public AdventureMapView {
   const std::deque<MapHelpStep>& GetHelpQueue() const { return m_helpQueue; }
   bool IsHelpTakenFromQueue() const { return m_helpTakenFromQueue; }
   bool IsInputEnabled() const { return m_inputEnabled; }
+  // A panel or dialog stands over the map's own screens ("CampaignMap",
+  // "CampaignMapHud"): it has the pointer, the system cursor shows, the
+  // scryer holds still and the map neither scrolls nor takes clicks.
+  bool IsCoveredByDialog() const;
+  bool IsPointerWithDialog() const { return m_pointerWithDialog; }
   bool IsInputLimitedToSunDisc() const { return m_inputLimitedToSunDisc; }
   const std::string& GetSelectedPath() const { return m_selectedPath; }
   const std::string& GetSelectedArtifact() const { return m_selectedArtifact; }
@@ -216,6 +225,8 @@ class CampaignMap : public AdventureMapView {
   std::string m_citySparkEffect = "city_spark";
   std::vector<MapEffectInstance> m_mapEffects;
   bool m_inputEnabled = false;
+  // Whether the last UpdateSequence handed the pointer to a panel or dialog.
+  bool m_pointerWithDialog = false;
   bool m_inputLimitedToSunDisc = false;
   std::vector<PathSegment> m_pathSegmentsState;
 

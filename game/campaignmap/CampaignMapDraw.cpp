@@ -230,7 +230,9 @@ void CampaignMap::DrawMapEffectsBelow() {
 }
 
 void CampaignMap::OnDrawCampaignMapScryer(const NamedParams&) {
-  if (m_shown) m_scryer->Draw(GetDrawOffset());
+  // While a panel or dialog has the system cursor, the scryer is no second
+  // pointer over it.
+  if (m_shown && !m_pointerWithDialog) m_scryer->Draw(GetDrawOffset());
 }
 
 void CampaignMap::DrawThieves() {

@@ -7,10 +7,13 @@
 #include "engine/core/console/GameVar.h"
 #include "engine/fx/effects/EffectEmitter.h"
 #include "engine/fx/sound/SoundSystem2D.h"
+#include "engine/platform/cursor/CursorSubsystem.h"
+#include "engine/platform/cursor/PlatformCursorSystem.h"
 #include "engine/platform/input/InputCodes.h"
 #include "engine/platform/input/InputEvent.h"
 #include "engine/render/Texture.h"
 #include "engine/ui/GameUI.h"
+#include "engine/ui/UIScreen.h"
 #include "game/campaigndata/ArtifactsManager.h"
 #include "game/campaigndata/CampaignDataManager.h"
 #include "game/campaigndata/SunDisc.h"
@@ -66,7 +69,12 @@ void CampaignMap::Update(float frameStep) {
 }
 
 void CampaignMap::UpdateSequence() {
-  m_scryer->Update();
+  UpdatePointerOwner();
+  if (m_pointerWithDialog) {
+    m_scryer->Hold();
+  } else {
+    m_scryer->Update();
+  }
   UpdateView();
   if (m_currentHelp.shown) {
     switch (m_currentHelp.type) {
@@ -105,6 +113,30 @@ void CampaignMap::RunNextHelpStep() {
   m_helpTakenFromQueue = true;
 }
 
+bool CampaignMap::IsCoveredByDialog() const {
+  GameUI* ui = GetGameUI();
+  const UIScreen* top = ui ? ui->GetTopActiveScreen() : nullptr;
+  if (!top) return false;
+  return !SameName(top->GetName(), "CampaignMap") && !SameName(top->GetName(), "CampaignMapHud");
+}
+
+void CampaignMap::UpdatePointerOwner() {
+  const bool toDialog = IsCoveredByDialog();
+  GameUI* ui = GetGameUI();
+  if (toDialog && !m_pointerWithDialog && ui && m_map) {
+    // The system cursor comes up where the scryer points, so that the
+    // pointer does not jump when the panel takes it.
+    ui->SetMousePosition(m_scryer->GetHotspot() + GetDrawOffset());
+  }
+  m_pointerWithDialog = toDialog;
+  // Every frame, not only on a change: a screen that shows the system
+  // cursor for itself (a tutorial, the pause menu) leaves it shown when it
+  // goes, and the map would then stop following the mouse.
+  if (PlatformCursorSystem* cursors = GetCursorSystem()) {
+    if (cursors->IsCursorVisible() != toDialog) cursors->SetCursorVisible(toDialog);
+  }
+}
+
 Vector2 CampaignMap::GetDrawOffset() const { return m_map ? m_map->GetOffset() : Vector2(); }
 
 void CampaignMap::UpdateView() {
@@ -140,6 +172,9 @@ void CampaignMap::UpdateView() {
 bool CampaignMap::HandleInput(const InputEvent& event) {
   if (!m_inputEnabled || event.type != INPUT_EVENT_PRESSED || event.code != INPUT_MOUSE_BUTTON_LEFT) return false;
   if (IsCampaignMapGamePaused()) return false;
+  // A click meant for a panel or dialog over the map (the city panel among
+  // them) is not the map's, wherever it lands.
+  if (IsCoveredByDialog()) return false;
   if (GameUI* ui = GetGameUI()) {
     UIScreen* panel = ui->FindScreen("CampaignMapCity");
     if (panel && ui->IsScreenActive(panel)) return false;

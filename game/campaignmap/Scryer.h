@@ -78,6 +78,13 @@ class Scryer {
   // The map moves the pointer (to a city, keeping it on the map).
   void SetPosition(const Vector2& position) { m_position = position; }
   void PlaceAt(const Vector2& position) { m_position = m_lastPosition = position; }
+  // A frame in which a panel or dialog over the map has the pointer: the
+  // scryer stays where it is, searches nothing, and the first frame after
+  // ignores the mouse's jump, as after the system cursor was shown.
+  void Hold() {
+    m_lastPosition = m_position;
+    m_cursorWasVisible = true;
+  }
   int GetState() const { return m_state; }
   int GetBaseState() const { return m_baseState; }
   const std::string& GetSelectedArtifact() const { return m_selectedArtifact; }

@@ -13,6 +13,7 @@
 // its file on the worker, and build the scene and session on the main
 // thread (CampaignLevelLoader).
 
+#include <algorithm>
 #include <exception>
 #include <thread>
 
@@ -34,6 +35,17 @@
 
 namespace tesk {
 namespace {
+
+// The place of the level about to be played on the road between the city
+// last reached and the destination: the sections won on it so far (the
+// section last reached, when it lies on that road, and those before it).
+int RoadLevelIndex(const CampaignDataManager& data, const StatsManager& stats) {
+  const std::string section = stats.GetCurrentPathSection();
+  if (section.empty() || stats.GetCurrentCity().empty() || stats.GetDestinationCity().empty()) return 0;
+  const std::string road = data.GetPathBetweenCities(stats.GetCurrentCity(), stats.GetDestinationCity()).Name;
+  if (road.empty() || CompareNoCase(data.GetPathForPathSection(section).Name, road) != 0) return 0;
+  return std::max(0, data.GetPathSectionIndex(section) + 1);
+}
 
 class FunctionRunnable : public ThreadRunnable {
  public:
@@ -281,6 +293,13 @@ void AdventureCampaign::StartLevelLoader(int kind, const char* threadName) {
   m_request.difficultyName = stats ? stats->GetSavedAdventureDifficulty() : std::string();
   if (m_request.difficultyName.empty()) m_request.difficultyName = "medium";
   m_request.finalLevel = choice.finalLevel;
+  // The heads-up display's "stage - level": the road being travelled (the
+  // roads completed before it, plus one) and the level's place on it, or
+  // "Bonus" for a bonus level.
+  if (data && stats) {
+    m_request.stageIndex = std::max(0, static_cast<int>(stats->GetPathsCompleted()));
+    m_request.levelIndex = kind == kBonusLevel ? -1 : RoadLevelIndex(*data, *stats);
+  }
   if (choice.thief) {
     const std::string thiefName = choice.thiefName;
     m_request.readLevel = [thiefName](const LevelLoadRequest& request) {

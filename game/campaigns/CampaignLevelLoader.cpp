@@ -71,6 +71,7 @@ void CampaignLevelLoader::BuildPlay(const LevelLoadRequest& request, LoadedLevel
       }
       target.session = MakeCampaignLevelSession(std::move(scene), 1, 1, false, request.finalLevel);
       if (!target.session) target.error = "no level session can play it";
+      if (target.session) target.session->SetStageAndLevel(request.stageIndex, request.levelIndex);
       // The level's pictures (asked for under the level's channel since the
       // read began), decoded and put on the device before its first frame.
       if (textures) textures->LoadChannelImages();

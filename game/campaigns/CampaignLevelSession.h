@@ -32,6 +32,9 @@ class CampaignLevelSession {
   virtual void Draw() = 0;
   // True: consumed.
   virtual bool OnInput(const InputEvent& event) = 0;
+  // Where the campaign is, counted from 0 (level -1: a bonus level), for the
+  // heads-up display; set before AdvanceToNextLevel.
+  virtual void SetStageAndLevel(int /*stageIndex*/, int /*levelIndex*/) {}
 };
 
 using CampaignLevelSessionMaker = std::function<std::unique_ptr<CampaignLevelSession>(

@@ -1,7 +1,11 @@
 #include "game/campaigns/FreeplayCampaign.h"
 
+#include <cstddef>
+#include <vector>
+
 #include "engine/core/NoCaseString.h"
 #include "engine/platform/profile/ProfileSystem.h"
+#include "game/campaigndata/CampaignDataManager.h"
 #include "game/campaigns/SingleLevelCampaign.h"
 
 namespace tesk {
@@ -39,6 +43,17 @@ LevelLoadRequest FreeplayCampaign::MakeLoadRequest() const {
   }
   request.behaviourName = "freeplay";
   request.difficultyName = m_difficulty;
+  // The heads-up display shows the level's place in its mode's freeplay
+  // list, as the level-select screen orders it.
+  if (CampaignDataManager* data = GetCampaignDataManager()) {
+    int unlocked = 0;
+    const std::vector<LevelListEntry>& levels = data->GetFreeplayLevels(m_levelMode, unlocked);
+    for (std::size_t k = 0; k < levels.size(); ++k) {
+      if (CompareNoCase(levels[k].LevelName, m_levelName) != 0) continue;
+      request.levelIndex = static_cast<int>(k);
+      break;
+    }
+  }
   return request;
 }
 

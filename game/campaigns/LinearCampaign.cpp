@@ -180,6 +180,13 @@ bool LinearCampaign::BuildLevel(const LinearCampaignLevel& level) {
     LogSystem::Get().LogColored(Rgba::kRed, "No level session can play '%s' yet.\n", level.LevelName.c_str());
     return false;
   }
+  // The heads-up display counts the campaign's levels played so far, stories
+  // left out.
+  int levelsBefore = 0;
+  for (int k = 0; k < m_currentStep && k < static_cast<int>(m_steps.size()); ++k) {
+    if (m_steps[static_cast<std::size_t>(k)].Kind == "level") ++levelsBefore;
+  }
+  m_levelSession->SetStageAndLevel(0, levelsBefore);
   LogSystem::Get().Log("Playing the level '%s' (%s) of the linear campaign.\n", level.LevelName.c_str(),
                        level.LevelType.c_str());
   return true;

@@ -91,6 +91,8 @@ LevelLoadRequest PuzzleCampaign::MakeLoadRequest() const {
   }
   request.behaviourName = "puzzle";
   request.difficultyName = "easy";
+  // The heads-up display shows the puzzle's place in the series.
+  request.levelIndex = m_levelIndex;
   return request;
 }
 

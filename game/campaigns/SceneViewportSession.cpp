@@ -43,6 +43,7 @@ class SceneViewportSession : public CampaignLevelSession {
     m_viewport.Update(m_now, seconds);
   }
   void Draw() override { m_viewport.Draw(); }
+  void SetStageAndLevel(int stageIndex, int levelIndex) override { m_viewport.SetStageAndLevel(stageIndex, levelIndex); }
   bool OnInput(const InputEvent& event) override {
     if (!Playing()) return false;
     return m_viewport.GetScene()->OnInputEvent(event) || m_human.OnInputEvent(event);

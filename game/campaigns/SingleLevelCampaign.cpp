@@ -22,12 +22,15 @@ SingleLevelCampaign::SingleLevelCampaign(std::string levelName, std::string mode
   // played with the adventure's rules has no cliffhanger and simply goes on.
   m_cliffhangerConnection =
       EventSystem::Get().RegisterHandler("TestForCliffhanger", [this](const NamedParams&) { OnNextLevel(); });
+  m_resultsConnection = EventSystem::Get().RegisterHandler(
+      "LevelComplete", [](const NamedParams&) { EventSystem::Get().FireEvent("UIHideNextLevelButton"); });
 }
 
 SingleLevelCampaign::~SingleLevelCampaign() {
   m_restartConnection.disconnect();
   m_nextConnection.disconnect();
   m_cliffhangerConnection.disconnect();
+  m_resultsConnection.disconnect();
   ReleaseLevel();
 }
 

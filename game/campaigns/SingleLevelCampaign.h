@@ -6,6 +6,9 @@
 // behaviour (survival without a time limit). The level is
 // built on the main thread when the campaign starts; "RestartLevel" builds
 // it anew, "NextLevel" finishes the campaign (the game returns to the menus).
+// A single level has no next one: its won level's results hide the tally's
+// "Next level" ("UIHideNextLevelButton"), leaving "Play again" and "Main
+// menu"; the next results of any campaign show it again.
 // A level that cannot be read (missing, damaged, or its reader gives up with
 // an error) logs "'<level> <mode> <difficulty>' is not a valid level." in
 // red and finishes at once, with kLevelLoadFailedText as its failure text
@@ -78,6 +81,7 @@ class SingleLevelCampaign : public CampaignBase {
   EventConnection m_restartConnection;
   EventConnection m_nextConnection;
   EventConnection m_cliffhangerConnection;
+  EventConnection m_resultsConnection;
 };
 
 // A level or mode name from outside (the console): a plain name, not a path

@@ -5,6 +5,7 @@
 #include "engine/core/EventSystem.h"
 #include "engine/core/Log.h"
 #include "engine/core/MessageBox.h"
+#include "engine/core/StringHelpers.h"
 #include "engine/core/ThreadRunnable.h"
 #include "engine/core/app/Application.h"
 #include "engine/core/app/SubsystemManager.h"
@@ -23,6 +24,7 @@
 #include "game/campaigndata/CampaignDataManager.h"
 #include "game/campaigns/CampaignBase.h"
 #include "game/flow/GameVars.h"
+#include "game/flow/profile/SafeTextFormat.h"
 #include "game/flow/SplashScreenSequence.h"
 #include "game/flow/TheGame.h"
 #include "game/stats/StatsManager.h"
@@ -63,7 +65,13 @@ class MenuLoader : public ThreadRunnable {
 }  // namespace
 
 void TheGame::ReportLoadingError(const std::string& text) {
-  m_pendingLoadingError = text;
+  if (m_pendingLoadingError.empty()) {
+    m_pendingLoadingError = text;
+  } else {
+    // Both are told in one box.
+    m_pendingLoadingError = UnicodeToUtf8(ExpandLocalizedText(m_pendingLoadingError)) + "\n\n" +
+                            UnicodeToUtf8(ExpandLocalizedText(text));
+  }
   if (m_gameState.GetCurrentState() == kMenus) ShowLoadingError();
 }
 
@@ -80,6 +88,17 @@ void TheGame::ShowLoadingError() {
   // No interface to show it in: the system's box.
   tesk::ShowMessageBox(UnicodeToUtf8(ExpandLocalizedText(text)), TheGame::kTitle, MessageBoxButtons::Ok,
                        MessageBoxIcon::Error);
+}
+
+void TheGame::TellProfileNotices() {
+  ProfileSystem* profiles = GetProfileSystem();
+  if (!profiles) return;
+  for (const ProfileNotice& notice : profiles->TakeNotices()) {
+    const char* key =
+        notice.kind == ProfileNotice::Kind::kSetAside ? "#ProfileKeptAside" : "#ProfileCannotSave";
+    ReportLoadingError(NarrowString(
+        SubstituteText(ExpandLocalizedText(key), {WidenString(notice.player), WidenString(notice.place)})));
+  }
 }
 
 void TheGame::BuildMachines() {
@@ -239,7 +258,10 @@ void TheGame::LoadingMenus_Update() {
   if (!m_profileUIStarted) {
     m_profileUIStarted = true;
     const bool playCinematics = PlayCinematics;
-    if (ProfileSystem* profiles = GetProfileSystem()) profiles->StartProfileUI();
+    if (ProfileSystem* profiles = GetProfileSystem()) {
+      profiles->StartProfileUI();
+      profiles->CheckCanSave();
+    }
     PlayCinematics = playCinematics;
   }
   if (m_askNameAfterIntro) {
@@ -250,6 +272,7 @@ void TheGame::LoadingMenus_Update() {
     if (ui && list && list->GetNames().empty() && !m_currentCampaign) ui->PushDialog("NewPlayer");
   }
   m_gameState.HandleEvent(kMenusLoaded, this);
+  TellProfileNotices();
   ShowLoadingError();
   if (m_currentCampaign) {
     m_gameState.HandleEvent(kStartCampaign, this);

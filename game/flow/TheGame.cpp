@@ -331,6 +331,8 @@ void TheGame::MainRunning_Update() {
   double start = Now();
   if (m_pendingQuitToMainMenu) QuitToMainMenu();
   m_gameState.Update(this);
+  // A save that failed in play, or a player read again, is told on the menus.
+  if (m_gameState.GetCurrentState() == kMenus) TellProfileNotices();
   m_timers[2] = Now() - start;
 
   if (PlatformInputSystem* input = GetInputSystem(); input && m_debugEffectEmitter) {

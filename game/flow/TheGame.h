@@ -190,6 +190,9 @@ class TheGame : public SubsystemImplementation {
   // the error), the game closes in order instead of waiting for it.
   void CheckStartupLoadingFailed();
   void ShowLoadingError();
+  // Reports what the profile system says the player must learn (their file
+  // kept aside, progress that cannot be saved).
+  void TellProfileNotices();
 
   double m_frameDelta = 0.0;
   bool m_isLoaderThreadDone = false;  // guarded by m_loaderMutex

@@ -1,5 +1,7 @@
 #include "game/playfield/BallSetShop.h"
 
+#include <climits>
+#include <cstdint>
 #include <mutex>
 
 #include <algorithm>
@@ -54,7 +56,9 @@ void LocalBallSetAccount::DisplayAnkhCoinCount() {
 
 void LocalBallSetAccount::OnAddToAnkhCoins(const NamedParams& params) {
   int coins = 0;
-  if (params.Get("AnkhCoins", &coins) == NamedParams::kFound) m_coins += coins;
+  if (params.Get("AnkhCoins", &coins) != NamedParams::kFound) return;
+  // Never below none, never past what an int holds.
+  m_coins = static_cast<int>(std::clamp<std::int64_t>(std::int64_t{m_coins} + coins, 0, INT_MAX));
 }
 
 void LocalBallSetAccount::OnChangeBallSet(const NamedParams& params) {
@@ -101,12 +105,15 @@ void BallSetShop::ShowSet(const std::string& name) {
     Fire(points >= set->pointsRequired && coins >= set->cost ? "EnablePurchaseItemButton"
                                                               : "DisablePurchaseItemButton");
     Fire(points < set->pointsRequired ? "UISetItemIsLocked" : "UISetItemIsUnlocked");
+    FireShopNote({points, set->pointsRequired, coins, set->cost, false, false});
   } else {
     FireShopText("UIDisplayItemPointRequirement", " ");
     FireShopText("UIDisplayItemCost", " ");
     Fire("DisablePurchaseItemButton");
     Fire("EnableUseItemButton");
-    Fire(CompareNoCase(account.GetSelectedBallSet(), set->name) == 0 ? "UISetItemIsInUse" : "UISetItemIsOwned");
+    const bool inUse = CompareNoCase(account.GetSelectedBallSet(), set->name) == 0;
+    Fire(inUse ? "UISetItemIsInUse" : "UISetItemIsOwned");
+    FireShopNote({0, 0, 0, 0, true, inUse});
   }
   registry.SetShopSelection(set->name);
 }

@@ -1,5 +1,6 @@
 // Train movement: the per-frame order, speed control, the two movement
 // passes over segments, contacts, gap closing and pull-back.
+#include <algorithm>
 #include <cmath>
 
 #include "game/playfield/PlayfieldGameVars.h"
@@ -212,11 +213,29 @@ void Train::CloseGaps(float seconds) {
   const int tail = FindIndexForPiece(GetTailPiece());
   if (tail < 0) return;
   const float forward = static_cast<float>(m_facing);
+  // A run of like balls spans many segments when gaps part it: it is found
+  // once for all of them (found anew for each, a train with a gap between
+  // every ball took time growing with the square of its balls). A ball of
+  // the run that is not wild finds the same run; a wild one looks again.
+  struct KnownRun {
+    int lo = -1, hi = -1;
+    GamePieceFlavor flavor;
+    bool match = false;
+  } known;
+  auto inMatchingRun = [&](int index) {
+    const TrainPiece* piece = At(index);
+    const bool plain = piece && !piece->GetFlavor().IsWild();
+    if (plain && index >= known.lo && index <= known.hi && piece->GetFlavor().Matches(known.flavor)) return known.match;
+    const MatchRun run(*this, index, true, false);
+    if (plain && run.count > 0)
+      known = {std::min(run.first, run.last), std::max(run.first, run.last), piece->GetFlavor(), run.IsMatch()};
+    return run.IsMatch();
+  };
   for (int i = IndexInFront(TrainSegment(*this, tail).GetLast()); i >= 0;) {
     TrainSegment segment(*this, i);
     if (segment.IsEmpty()) break;
     const int first = segment.GetFirst();
-    if (!segment.IsHeld() && !MatchRun(*this, first, true, false).IsMatch()) ComeToRest(first, seconds);
+    if (!segment.IsHeld() && !inMatchingRun(first)) ComeToRest(first, seconds);
     if (segment.HasMatchBehindAcrossGap()) {
       float v = At(first)->GetVelocity() - ChainReactionPullbackAcceleration.Get() * seconds * forward;
       const int n = m_chainReactionCount > 0 ? m_chainReactionCount : 1;

@@ -11,6 +11,7 @@
 #include "engine/core/NamedParams.h"
 #include "engine/data/LocalizedString.h"
 #include "game/playfield/BallSetShop.h"
+#include "game/playfield/ShopEvents.h"
 #include "game/playfield/PlayfieldServices.h"
 #include "game/powerups/Powerups.h"
 
@@ -74,11 +75,17 @@ void Powerups::PopulateUpgradeScreen(const std::string& name) {
     const int cost = rule->GetNextLevelCost();
     const int coins = GetBallSetAccount().GetAnkhCoinCount();
     Fire(coins < cost ? "DisablePurchaseUpgradeButton" : "EnablePurchaseUpgradeButton");
-    costText = FormatLocalizedInt(cost, "%d");
+    // The figure with its unit.
+    costText = FormatLocalizedInt(cost, "%d") + u" " + LookupLocalizedString("#UpgradeCostUnit");
+    // Why Buy is faded, or what it does.
+    FireShopLocalizedText("UIDisplayShopNote", coins < cost ? LocalizedTextWithNumbers("#UpgradeNoteNeedsCoins",
+                                                                                       {cost - coins, cost})
+                                                            : LocalizedTextWithNumbers("#UpgradeNoteCanBuy", {cost}));
   } else {
     costText = LookupLocalizedString("#FullyUpgraded");
     Fire("DisablePurchaseUpgradeButton");
     Fire("PowerupIsAtMaxLevel");
+    FireShopLocalizedText("UIDisplayShopNote", ExpandLocalizedText("#UpgradeNoteFull"));
   }
   EventSystem& events = EventSystem::Get();
   NamedParams icons;

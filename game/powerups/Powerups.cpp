@@ -99,8 +99,15 @@ void Powerups::Startup() {
   EventSystem& events = EventSystem::Get();
   m_connections->list.push_back(events.RegisterHandler(
       "RewardCodePowerupLevel", [this](const NamedParams& params) { OnRewardCodePowerupLevel(params); }));
-  m_connections->list.push_back(
-      events.RegisterHandler("GameThreadedLoadComplete", [this](const NamedParams&) { AskForProfileChunk(); }));
+  // The game's loading asks once more, for a profile read while the game
+  // loaded. Once the start-up reading is over the profile file is closed and
+  // the levels stand as read with the preload (a player chosen later is read
+  // whole by the profile system): asking then would only report the closed
+  // file.
+  m_connections->list.push_back(events.RegisterHandler("GameThreadedLoadComplete", [this](const NamedParams&) {
+    const ProfileSystem* profiles = GetProfileSystem();
+    if (!profiles || !profiles->HasStartupReadingFinished()) AskForProfileChunk();
+  }));
   RegisterCommands();
   ShowSelectedPowerupCost();
 }

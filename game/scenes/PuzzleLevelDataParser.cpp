@@ -122,6 +122,12 @@ bool PuzzleLevelDataParser::ParseTrain(ParseBuffer& buffer) {
       if (train.FlavorList.size() + read.size() > kMaxDataListLength) {
         throw SyntaxErrorException(DataListTooLongMessage());
       }
+      std::size_t inAll = train.FlavorList.size() + read.size();
+      for (const PuzzleTrainData& other : m_target->Trains()) inAll += other.FlavorList.size();
+      if (inAll > kMaxBallsInAll) {
+        throw SyntaxErrorException("The Train blocks hold more than " + std::to_string(kMaxBallsInAll) +
+                                   " balls in all, more than a level may.");
+      }
       train.FlavorList.insert(train.FlavorList.end(), read.begin(), read.end());
     }
     // Any other word is passed over on its own.

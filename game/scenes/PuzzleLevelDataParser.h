@@ -28,8 +28,12 @@ class PuzzleLevelDataParser {
  public:
   // The most Train blocks one level may hold.
   static constexpr std::size_t kMaxTrains = 1000;
+  // The most balls (flavour entries) all its trains together may hold: each
+  // train within its own list limit, many trains are not.
+  static constexpr std::size_t kMaxBallsInAll = 16384;
 
   explicit PuzzleLevelDataParser(PuzzleLevelData& target) : m_target(&target) {}
+
 
   bool Parse(const TeskPath& path);
   // The same over a text already in a buffer (tools, tests).

@@ -434,8 +434,14 @@ const GamePieceFlavor* Scene::GetRandomAmmoFlavor(int a, int b) {
 
 void Scene::OnPlayedMap() {
   if (!m_behaviour || !m_behaviour->RecordsPlayedMap()) return;
+  // The id is the map's folder ("maps/vale"), the id freeplay asks about
+  // when it opens the levels of a played map; the map's display name would
+  // open nothing.
+  std::string id;
+  if (m_map) id = m_map->GetFolder().GetRelativePath();
+  if (id.empty() && m_levelData) id = m_levelData->GetMapPath().GetRelativePath();
   NamedParams params;
-  params.Set("MapId", GetMapName());
+  params.Set("MapId", id);
   EventSystem::Get().FireEvent("OnPlayedMap", &params);
 }
 

@@ -73,14 +73,19 @@ void FireWithText(const char* event, const char* name, const char* text) {
 
 }  // namespace
 
+namespace {
+// The play-field view's margin above and below the visible canvas.
+constexpr float kPlayfieldMargin = 25.0f;
+}  // namespace
+
 AABB2d ComputePlayfieldView(const AABB2d& visible) {
   const float w = visible.maxs.x - visible.mins.x;
   const float h = visible.maxs.y - visible.mins.y;
   AABB2d view = visible;
-  view.mins.y -= 25.0f;
-  view.maxs.y += 25.0f;
+  view.mins.y -= kPlayfieldMargin;
+  view.maxs.y += kPlayfieldMargin;
   if (h > 0.0f) {
-    const float extra = ((h + 50.0f) * w / h - w) / 2.0f;
+    const float extra = ((h + 2.0f * kPlayfieldMargin) * w / h - w) / 2.0f;
     view.mins.x -= extra;
     view.maxs.x += extra;
   }
@@ -204,6 +209,9 @@ void SceneViewport::Start() {
   params.Set("Mode", m_scene->GetModeName());
   params.Set("MapName", m_scene->GetMapName());
   EventSystem::Get().FireEvent("NewLevel", &params);
+  // The statistics count the level's score from 0 at "NewLevel": the score
+  // shown before it was the last level's (a lost try's, on "Play again").
+  m_scene->UpdateScoreDisplay();
   if (m_scene->GetLevelData()) m_scene->GetLevelData()->ShowInUI();
   PopPlayfieldView();
 }
@@ -221,9 +229,29 @@ void SceneViewport::Update(double now, double step) {
   PopPlayfieldView();
 }
 
+// The view's margins leave a band above and below the field: the scene is
+// drawn through a viewport of the field's own pixels, so that nothing it
+// draws (balls rolling in from off the field, shots leaving it) shows in
+// those bands. The view is the same; the window's viewport comes back after.
 void SceneViewport::Draw() {
-  ApplyPlayfieldView(false);
+  const AABB2d view = ApplyPlayfieldView(false);
+  PlatformRenderer* renderer = GetRenderer();
+  GameRenderWindow* window = GetRenderWindow();
+  if (!renderer || !window) {
+    m_scene->Draw();
+    PopPlayfieldView();
+    return;
+  }
+  const AABB2d field(view.mins.x, view.mins.y + kPlayfieldMargin, view.maxs.x, view.maxs.y - kPlayfieldMargin);
+  const IntVector2 from = renderer->VirtualScreenToWindow(field.mins, view);
+  const IntVector2 to = renderer->VirtualScreenToWindow(field.maxs, view);
+  renderer->SetViewportForWindow(from, to - from);
+  renderer->SetOrthoViewForRect(field);
   m_scene->Draw();
+  IntVector2 offset, size;
+  window->GetViewport(offset, size);
+  renderer->SetViewportForWindow(offset, size);
+  renderer->SetOrthoViewForRect(view);
   PopPlayfieldView();
 }
 

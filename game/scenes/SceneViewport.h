@@ -125,6 +125,14 @@ class SceneViewport : public boost::signals2::trackable {
   SceneViewport& operator=(const SceneViewport&) = delete;
 
   void Start();
+  // Where the campaign is (counted from 0; level -1 a bonus level): shown on
+  // the heads-up display as "stage - level" from Start on.
+  void SetStageAndLevel(int stageIndex, int levelIndex) {
+    m_stageIndex = stageIndex;
+    m_levelIndex = levelIndex;
+  }
+  int GetStageIndex() const { return m_stageIndex; }
+  int GetLevelIndex() const { return m_levelIndex; }
   // One frame by the session's clock.
   void Update();
   // One frame at a given time (scripted runs and tests).

@@ -177,12 +177,15 @@ void ShooterStore::ShowShooter(const std::string& requested) {
     Fire(points >= def->pointsRequired && account.GetAnkhCoinCount() >= def->cost ? "EnablePurchaseItemButton"
                                                                                    : "DisablePurchaseItemButton");
     Fire(points < def->pointsRequired ? "UISetItemIsLocked" : "UISetItemIsUnlocked");
+    FireShopNote({points, def->pointsRequired, account.GetAnkhCoinCount(), def->cost, false, false});
   } else {
     FireShopText("UIDisplayItemPointRequirement", " ");
     FireShopText("UIDisplayItemCost", " ");
     Fire("DisablePurchaseItemButton");
     Fire("EnableUseItemButton");
-    Fire(CompareNoCase(account.GetSelectedShooter(), name) == 0 ? "UISetItemIsInUse" : "UISetItemIsOwned");
+    const bool inUse = CompareNoCase(account.GetSelectedShooter(), name) == 0;
+    Fire(inUse ? "UISetItemIsInUse" : "UISetItemIsOwned");
+    FireShopNote({0, 0, 0, 0, true, inUse});
   }
   m_selectedName = name;
 }

@@ -1,5 +1,6 @@
-// The journey on the results of an adventure level: the pictures of the city
-// the player set out from and of the destination, one node per path section
+// The journey on the results of an adventure level: the pictures and names of
+// the city the player set out from and of the destination
+// ("UISetStartingCityName", "UISetEndingCityName"), one node per path section
 // between them (complete, current, not yet played), and the minimap that
 // shows the player's node and the node of a thief heading the same way on
 // the same path. The screens hold one group of node widgets per path length;
@@ -8,11 +9,13 @@
 // "UIShowThiefLocation<n><k>").
 
 #include <string>
+#include <utility>
 
 #include "engine/core/EventSystem.h"
 #include "engine/core/Log.h"
 #include "engine/core/NamedParams.h"
 #include "engine/core/NoCaseString.h"
+#include "engine/data/LocalizedString.h"
 #include "engine/files/TeskPath.h"
 #include "engine/render/texture/TextureManager.h"
 #include "game/campaigndata/CampaignDataManager.h"
@@ -88,6 +91,14 @@ void EndOfLevelStatsManager::ShowAdventureProgress() {
   NamedParams bag;
   FireTexture("UISetStartingCityTexture", bag, m_startingCityTexture);
   FireTexture("UISetEndingCityTexture", bag, m_endingCityTexture);
+  // The cities' names under their pictures.
+  for (const auto& [event, city] : {std::pair{"UISetStartingCityName", from}, std::pair{"UISetEndingCityName", to}}) {
+    LocalizedString name;
+    static_cast<UnicodeString&>(name) = ExpandLocalizedText(data->GetCityInfo(city).DisplayName);
+    NamedParams text;
+    text.Set("Text", name);
+    EventSystem::Get().FireEvent(event, &text);
+  }
   const std::string prefix = "UISetNodes" + std::to_string(count);
   for (int node = 1; node <= count; ++node) {
     Texture* texture = node <= index        ? m_completeNodeTexture

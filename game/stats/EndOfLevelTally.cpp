@@ -108,7 +108,9 @@ void EndOfLevelStatsManager::ComputeLevelResults() {
 
   t.shots = LevelStat(kLevelShots);
   t.accuracy = ComputeAccuracyPercent(t.shots, LevelStat(kLevelShotsMissed));
-  t.pointsPerPercent = Price(BonusPerAccuracyPercent.value, multiplier);
+  // A puzzle pays no accuracy bonus: its line says so (100% x 0 is 0),
+  // rather than show a price its score does not get.
+  t.pointsPerPercent = puzzle ? 0 : Price(BonusPerAccuracyPercent.value, multiplier);
   if (puzzle) {
     t.accuracyBonus = 0;
   } else {

@@ -1,5 +1,8 @@
 #include "game/stats/EventStatKinds.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #include "engine/core/EventSystem.h"
 #include "engine/core/NamedParams.h"
 #include "engine/platform/profile/ProfileStreams.h"
@@ -40,7 +43,10 @@ EventStat::Handler EventStatAdd::GetEventHandler() {
 void EventStatAdd::OnEvent(const NamedParams& params) {
   std::int32_t amount = 0;
   params.Get(m_parameterName, &amount);
-  m_value += static_cast<std::uint32_t>(amount);
+  // Counts stop at their ends: a large gift never wraps to few, a negative
+  // one never to many.
+  const std::int64_t sum = std::int64_t{m_value} + amount;
+  m_value = static_cast<std::uint32_t>(std::clamp<std::int64_t>(sum, 0, UINT32_MAX));
 }
 
 EventStat::Handler EventStatMax::GetEventHandler() {

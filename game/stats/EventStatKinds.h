@@ -4,7 +4,7 @@
 //
 //   EventStatCount      counts the event (not the second player's)
 //   EventStatCountIf    counts events whose text parameter equals a text, ignoring case
-//   EventStatAdd        sums a signed 32-bit parameter (wrapping)
+//   EventStatAdd        sums a signed 32-bit parameter (from 0 up to 2^32 - 1)
 //   EventStatMax        keeps the largest unsigned 32-bit parameter
 //   EventStatMin        keeps the smallest unsigned 32-bit parameter; 4294967295 until one comes
 //   EventStatSet        keeps the last unsigned 32-bit parameter (0 when it is missing)

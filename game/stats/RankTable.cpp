@@ -89,6 +89,14 @@ void RankTable::LoadFromText(std::string_view text, const std::string& fileName)
                                   fileName.c_str(), line, rank.m_points);
       break;
     }
+    if (rank.m_name.size() > kMaxRankNameLength) {
+      // Shown on the statistics screen and the end-of-level pages every frame.
+      LogSystem::Get().LogColored(kWarningColor,
+                                  "%s(%d): the name of the rank of %u points is %zu bytes long, more than %zu; "
+                                  "the rank is left out.\n",
+                                  fileName.c_str(), line, rank.m_points, rank.m_name.size(), kMaxRankNameLength);
+      continue;
+    }
     if (m_ranks.size() >= kMaxRanks) {
       LogSystem::Get().LogColored(kWarningColor, "%s(%d): more than %zu ranks; the rest are left out.\n",
                                   fileName.c_str(), line, kMaxRanks);

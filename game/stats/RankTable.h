@@ -66,6 +66,9 @@ class RankTable {
 
   // The most ranks a file may hold; the rest are cut with a report.
   static constexpr std::size_t kMaxRanks = 4096;
+  // The longest rank name, in bytes; a rank with a longer one is left out
+  // with a report.
+  static constexpr std::size_t kMaxRankNameLength = 256;
 
  private:
   std::uint64_t ScorePlusOne(std::uint32_t pending) const;

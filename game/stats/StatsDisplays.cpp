@@ -108,6 +108,15 @@ void StatsManager::DisplayLevelWinsAndLosses() {
 }
 
 void StatsManager::OnShowScreenStats1(const NamedParams&) {
+  // The rank the shown total reaches, whatever the screen last heard: a rise
+  // not yet announced (the total raised outside a level) is still announced
+  // by the next results, once.
+  {
+    const RankInfo* reached = m_rankTable ? m_rankTable->FindRank() : nullptr;
+    NamedParams rank;
+    rank.Set("Text", reached ? reached->m_name : std::string());
+    Fire("SetRankText", &rank);
+  }
   DisplayStatValue(ValueAt(m_globalStats, kGlobalTotalScore), "UIDisplayGlobalScore", kDisplayNumber);
   DisplayStatValue(ValueAt(m_globalStats, kGlobalSecondsInLevels), "UIDisplayPlayedTime", kDisplayTime);
   DisplayStatValue(ValueAt(m_globalStats, kGlobalAdventuresEasy), "UIDisplayTimesAdventureCompleteEasy",

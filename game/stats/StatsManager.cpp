@@ -6,7 +6,9 @@
 
 #include "game/stats/StatsManager.h"
 
+#include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <mutex>
 #include <utility>
 #include <vector>
@@ -227,7 +229,9 @@ std::uint32_t StatsManager::GetNextRankPoints(std::uint32_t pending) const {
 }
 
 std::uint32_t StatsManager::GetAnkhCoinCount() const {
-  return ValueAt(m_globalStats, kGlobalAnkhCoins) + ValueAt(m_levelStats, kLevelAnkhCoins);
+  const std::uint64_t sum =
+      std::uint64_t{ValueAt(m_globalStats, kGlobalAnkhCoins)} + ValueAt(m_levelStats, kLevelAnkhCoins);
+  return static_cast<std::uint32_t>(std::min<std::uint64_t>(sum, UINT32_MAX));
 }
 
 void StatsManager::DisplayAnkhCoinCount() {

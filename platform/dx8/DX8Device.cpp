@@ -33,7 +33,19 @@ DX8Device::DX8Device(IDirect3D8* d3d, unsigned adapter)
     : m_d3d(d3d), m_adapter(adapter), m_monitor(d3d->GetAdapterMonitor(adapter)) {}
 
 DX8Device::~DX8Device() {
+    // The shared textures go before the device they were made on.
+    for (IDirect3DTexture8*& texture : m_placeholders) {
+        if (texture) texture->Release();
+        texture = nullptr;
+    }
     if (m_device) m_device->Release();
+}
+
+void DX8Device::SetPlaceholderTexture(bool mipMaps, IDirect3DTexture8* texture) {
+    IDirect3DTexture8*& slot = m_placeholders[mipMaps ? 1 : 0];
+    if (texture) texture->AddRef();
+    if (slot) slot->Release();
+    slot = texture;
 }
 
 D3DFORMAT DX8Device::GetDisplayMode() {

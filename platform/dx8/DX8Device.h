@@ -39,6 +39,12 @@ public:
     const std::set<DX8RenderContext*>& GetContexts() const { return m_contexts; }
     DX8RenderContext* GetCurrentRenderContext() const { return m_currentContext; }
 
+    // The placeholder picture every texture without a picture shows, made
+    // once for this device (with and without mip maps) and shared: each
+    // texture using it holds a reference of its own. Set takes a reference.
+    IDirect3DTexture8* GetPlaceholderTexture(bool mipMaps) const { return m_placeholders[mipMaps ? 1 : 0]; }
+    void SetPlaceholderTexture(bool mipMaps, IDirect3DTexture8* texture);
+
 private:
     IDirect3D8* m_d3d;
     unsigned m_adapter;
@@ -47,6 +53,7 @@ private:
     bool m_lost = false;
     std::set<DX8RenderContext*> m_contexts;
     DX8RenderContext* m_currentContext = nullptr;
+    IDirect3DTexture8* m_placeholders[2] = {nullptr, nullptr};
 };
 
 // Direct3D blend value of an engine blend factor; above 9 is fatal.

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "compat/d3d8/D3DX8.h"
+#include "compat/win32/Window.h"
 #include "engine/core/Assert.h"
 #include "engine/core/Log.h"
 #include "engine/platform/video/PlatformVideoSystem.h"
@@ -25,6 +26,9 @@ DX8Renderer::~DX8Renderer() {
 }
 
 void DX8Renderer::CreateInterface() {
+    // The windows' drawables hold a depth buffer only when the render
+    // contexts will ask for one (the render window is made after this).
+    SetWindowDepthBits(CreateDepthBufferEnabled() ? 16 : 0);
     m_d3d = Direct3DCreate8(D3D_SDK_VERSION);
     if (!m_d3d)
         AssertionFailure(__LINE__, "DX8Renderer", kAssertAllBuilds, "m_d3d != NULL", "Failed to create DX8 interface instance");

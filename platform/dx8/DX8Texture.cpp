@@ -108,6 +108,22 @@ bool DX8Texture::CreateD3DTexture(unsigned adapter, const ImageData& image, cons
     if (adapter >= devices.size() || !devices[adapter] || !devices[adapter]->GetD3DDevice()) return false;
     if (m_textures[adapter]) return true;
     IDirect3DDevice8* device = devices[adapter]->GetD3DDevice();
+    // Every texture without a picture shows the same placeholder: one device
+    // texture for all of them (thousands of missing pictures would each
+    // have taken a texture's memory and an upload of their own).
+    const bool placeholder = HoldsPlaceholderImage();
+    if (placeholder) {
+        if (IDirect3DTexture8* shared = devices[adapter]->GetPlaceholderTexture(params.m_mipMaps)) {
+            shared->AddRef();
+            D3DSURFACE_DESC desc;
+            shared->GetLevelDesc(0, &desc);
+            m_hardwareWidth = desc.Width;
+            m_hardwareHeight = desc.Height;
+            SetSize(image.GetWidth(), image.GetHeight(), 0);
+            m_textures[adapter] = shared;
+            return true;
+        }
+    }
 
     const std::uint32_t w = image.GetWidth(), h = image.GetHeight();
     if (w == 0 || h == 0 || image.GetByteCount() == 0) return false;
@@ -196,6 +212,7 @@ bool DX8Texture::CreateD3DTexture(unsigned adapter, const ImageData& image, cons
     }
     if (params.m_mipMaps) D3DXFilterTexture(texture, 0, D3DX_DEFAULT);
     m_textures[adapter] = texture;
+    if (placeholder) devices[adapter]->SetPlaceholderTexture(params.m_mipMaps, texture);
     return true;
 }
 

@@ -30,7 +30,8 @@ const char* const kScreenLines[] = {
     "PushDialog TreasureRoom; Event ShowScreenTreasureRoom",
     "PushDialog BallSetShop; Event SelectBallSetForPurchase glass",
     "PushDialog ShooterShop; Event SelectShooterForPurchase Falcon",
-    "Event UINoticeText #HelpText; PushDialog Notice"};
+    "Event UINoticeText #WelcomeMessage; PushDialog Notice",
+    "PushDialog Help"};
 
 const char* const kDifficulties[] = {"easy", "medium", "hard"};
 

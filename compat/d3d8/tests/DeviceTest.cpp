@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
+#include <iterator>
 #include <vector>
 
 #include "compat/d3d8/D3D8.h"
@@ -149,6 +150,68 @@ TEST_F(DeviceTest, TexturedTriangleModulatesAndAddsSpecular) {
     texture->Release();
 }
 
+TEST_F(DeviceTest, StageOperationsCombineTheTextureAndTheDiffuseColourOfEachDraw) {
+    // A texel (200, 100, 0) at alpha 128 and a diffuse colour (128, 255, 64),
+    // opaque; each result is blended over black, so it shows its alpha too.
+    IDirect3DTexture8* texture = nullptr;
+    ASSERT_EQ(m_device->CreateTexture(1, 1, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture), D3D_OK);
+    D3DLOCKED_RECT locked;
+    ASSERT_EQ(texture->LockRect(0, &locked, nullptr, 0), D3D_OK);
+    *static_cast<std::uint32_t*>(locked.pBits) = D3DCOLOR_ARGB(128, 200, 100, 0);
+    texture->UnlockRect(0);
+    const D3DCOLOR diffuse = D3DCOLOR_ARGB(255, 128, 255, 64);
+    const struct {
+        bool textured;
+        std::uint32_t colourOp, alphaOp;
+        std::uint32_t expected;   // 0xRRGGBB
+    } cases[] = {
+        {true, D3DTOP_MODULATE, D3DTOP_MODULATE, 0x323200u},     // (100, 100, 0) at half alpha
+        {true, D3DTOP_SELECTARG1, D3DTOP_SELECTARG2, 0xC86400u},  // the texel, opaque
+        {true, D3DTOP_SELECTARG2, D3DTOP_MODULATE, 0x408020u},    // the diffuse colour at half alpha
+        {true, D3DTOP_ADD, D3DTOP_SELECTARG1, 0x808020u},         // (255, 255, 64) at half alpha
+        {false, D3DTOP_MODULATE, D3DTOP_MODULATE, 0x80FF40u},     // no texture: the diffuse colour
+        {false, D3DTOP_SELECTARG1, D3DTOP_SELECTARG1, 0xFFFFFFu}, // no texture reads as white
+    };
+    m_device->SetVertexShader(D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFVF_SPECULAR | D3DFVF_TEX1);
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const auto& c = cases[i];
+        m_device->SetTexture(0, c.textured ? texture : nullptr);
+        m_device->SetTextureStageState(0, D3DTSS_COLOROP, c.colourOp);
+        m_device->SetTextureStageState(0, D3DTSS_ALPHAOP, c.alphaOp);
+        const float x = 8.0f * static_cast<float>(i);
+        const TexturedVertex v[4] = {{x, 0, 0, diffuse, 0, 0, 0}, {x + 8, 0, 0, diffuse, 0, 1, 0},
+                                     {x + 8, 8, 0, diffuse, 0, 1, 1}, {x, 8, 0, diffuse, 0, 0, 1}};
+        ASSERT_EQ(m_device->DrawPrimitiveUP(D3DPT_TRIANGLEFAN, 2, v, sizeof(TexturedVertex)), D3D_OK);
+    }
+    // Two draws of one batch (stage 1 is not a state the batch is cut at):
+    // only the second adds its specular colour.
+    m_device->SetTexture(0, texture);
+    m_device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+    m_device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG2);
+    const D3DCOLOR add = D3DCOLOR_ARGB(0, 0, 0, 100);
+    for (int k = 0; k < 2; ++k) {
+        m_device->SetTextureStageState(1, D3DTSS_COLOROP, k == 0 ? D3DTOP_DISABLE : D3DTOP_ADD);
+        const float x = 8.0f * static_cast<float>(k);
+        const TexturedVertex v[4] = {{x, 16, 0, diffuse, add, 0, 0}, {x + 8, 16, 0, diffuse, add, 1, 0},
+                                     {x + 8, 24, 0, diffuse, add, 1, 1}, {x, 24, 0, diffuse, add, 0, 1}};
+        ASSERT_EQ(m_device->DrawPrimitiveUP(D3DPT_TRIANGLEFAN, 2, v, sizeof(TexturedVertex)), D3D_OK);
+    }
+    m_device->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_DISABLE);
+    m_device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
+    m_device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
+    const auto px = Read();
+    auto expectNear = [&](int x, int y, std::uint32_t expected, const char* what) {
+        const std::uint32_t p = Pixel(px, x, y);
+        for (int shift : {16, 8, 0})
+            EXPECT_NEAR(int((p >> shift) & 0xFF), int((expected >> shift) & 0xFF), 2) << what << " at " << x;
+    };
+    for (std::size_t i = 0; i < std::size(cases); ++i) expectNear(8 * static_cast<int>(i) + 4, 4, cases[i].expected, "case");
+    expectNear(4, 20, 0xC86400u, "without the add");
+    expectNear(12, 20, 0xC86464u, "with the add");
+    m_device->SetTexture(0, nullptr);
+    texture->Release();
+}
+
 TEST_F(DeviceTest, DrawsAfterStateChangesKeepTheirOrder) {
     // Many draws gathered into few batches: a later box still covers an earlier one.
     for (int i = 0; i < 100; ++i) Box(0, 0, 10, 10, D3DCOLOR_ARGB(255, 255, 0, 0));
@@ -281,6 +344,80 @@ TEST_F(DeviceTest, CountsDrawCallsBindsAndThePixelsDrawnAndBlendedInsideTheViewp
     EXPECT_EQ(m_device->GetCounts().drawCalls, 0u) << "counting starts again from zero";
     m_device->SetTexture(0, nullptr);
     texture->Release();
+}
+
+TEST_F(DeviceTest, DrawsThatCoverWithOpaqueColourAreNotBlendedAndLookTheSame) {
+    // Over a blue target, each case one 8 x 8 quad in a batch of its own.
+    m_device->Clear(0, nullptr, D3DCLEAR_TARGET, D3DCOLOR_ARGB(255, 0, 0, 255), 1.0f, 0);
+    auto makeTexture = [&](D3DFORMAT format, int size, int picture, std::uint8_t alpha) {
+        IDirect3DTexture8* t = nullptr;
+        EXPECT_EQ(m_device->CreateTexture(size, size, 1, 0, format, D3DPOOL_MANAGED, &t), D3D_OK);
+        D3DLOCKED_RECT locked;
+        EXPECT_EQ(t->LockRect(0, &locked, nullptr, 0), D3D_OK);
+        auto* texels = static_cast<std::uint32_t*>(locked.pBits);
+        // A red picture of picture x picture texels at the top left; the rest
+        // (padding) transparent black.
+        for (int y = 0; y < size; ++y)
+            for (int x = 0; x < size; ++x)
+                texels[y * size + x] = x < picture && y < picture ? D3DCOLOR_ARGB(alpha, 255, 0, 0) : 0u;
+        t->UnlockRect(0);
+        return t;
+    };
+    IDirect3DTexture8* noAlpha = makeTexture(D3DFMT_X8R8G8B8, 4, 4, 0);   // the fourth byte is no alpha
+    IDirect3DTexture8* opaque = makeTexture(D3DFMT_A8R8G8B8, 4, 4, 255);
+    IDirect3DTexture8* half = makeTexture(D3DFMT_A8R8G8B8, 4, 4, 128);
+    IDirect3DTexture8* padded = makeTexture(D3DFMT_A8R8G8B8, 4, 3, 255);   // a 3 x 3 picture in 4 x 4
+    const D3DCOLOR white = D3DCOLOR_ARGB(255, 255, 255, 255), faded = D3DCOLOR_ARGB(128, 255, 255, 255);
+    const struct {
+        const char* what;
+        IDirect3DTexture8* texture;
+        D3DCOLOR diffuse;
+        float uv0, uv1;
+        std::uint32_t address, destinationBlend;
+        bool blended;
+        std::uint32_t centre;   // 0xRRGGBB at the quad's centre
+    } cases[] = {
+        {"no alpha in the format", noAlpha, white, 0, 1, D3DTADDRESS_WRAP, D3DBLEND_INVSRCALPHA, false, 0xFF0000u},
+        {"every texel opaque", opaque, white, 0, 1, D3DTADDRESS_WRAP, D3DBLEND_INVSRCALPHA, false, 0xFF0000u},
+        {"translucent texels", half, white, 0, 1, D3DTADDRESS_WRAP, D3DBLEND_INVSRCALPHA, true, 0x80007Fu},
+        {"a faded diffuse colour", opaque, faded, 0, 1, D3DTADDRESS_WRAP, D3DBLEND_INVSRCALPHA, true, 0x80007Fu},
+        {"an additive blend", opaque, white, 0, 1, D3DTADDRESS_WRAP, D3DBLEND_ONE, true, 0xFF00FFu},
+        {"untextured, opaque", nullptr, white, 0, 1, D3DTADDRESS_WRAP, D3DBLEND_INVSRCALPHA, false, 0xFFFFFFu},
+        {"inside a padded picture, clamped", padded, white, 0, 0.5f, D3DTADDRESS_CLAMP, D3DBLEND_INVSRCALPHA, false,
+         0xFF0000u},
+        {"wrapping round to the padding", padded, white, 0, 0.5f, D3DTADDRESS_WRAP, D3DBLEND_INVSRCALPHA, true,
+         0xFF0000u},
+        {"reaching the padding", padded, white, 0, 1, D3DTADDRESS_CLAMP, D3DBLEND_INVSRCALPHA, true, 0xFF0000u},
+    };
+    m_device->SetCounting(true);
+    m_device->SetVertexShader(D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFVF_SPECULAR | D3DFVF_TEX1);
+    double blendedBefore = 0;
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const auto& c = cases[i];
+        m_device->SetTexture(0, c.texture);
+        m_device->SetTextureStageState(0, D3DTSS_ADDRESSU, c.address);
+        m_device->SetTextureStageState(0, D3DTSS_ADDRESSV, c.address);
+        m_device->SetTextureStageState(0, D3DTSS_MINFILTER, D3DTEXF_LINEAR);
+        m_device->SetTextureStageState(0, D3DTSS_MAGFILTER, D3DTEXF_LINEAR);
+        m_device->SetRenderState(D3DRS_DESTBLEND, c.destinationBlend);
+        const float x = 8.0f * static_cast<float>(i % 8), y = 8.0f * static_cast<float>(i / 8);
+        const TexturedVertex v[4] = {{x, y, 0, c.diffuse, 0, c.uv0, c.uv0},
+                                     {x + 8, y, 0, c.diffuse, 0, c.uv1, c.uv0},
+                                     {x + 8, y + 8, 0, c.diffuse, 0, c.uv1, c.uv1},
+                                     {x, y + 8, 0, c.diffuse, 0, c.uv0, c.uv1}};
+        ASSERT_EQ(m_device->DrawPrimitiveUP(D3DPT_TRIANGLEFAN, 2, v, sizeof(TexturedVertex)), D3D_OK);
+        m_device->Flush();
+        const double blended = m_device->GetCounts().pixelsBlended - blendedBefore;
+        blendedBefore = m_device->GetCounts().pixelsBlended;
+        EXPECT_EQ(blended > 0, c.blended) << c.what;
+        const std::uint32_t p = Pixel(Read(), static_cast<int>(x) + 4, static_cast<int>(y) + 4);
+        for (int shift : {16, 8, 0})
+            EXPECT_NEAR(int((p >> shift) & 0xFF), int((c.centre >> shift) & 0xFF), 2) << c.what;
+    }
+    m_device->SetCounting(false);
+    m_device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+    m_device->SetTexture(0, nullptr);
+    for (IDirect3DTexture8* t : {noAlpha, opaque, half, padded}) t->Release();
 }
 
 TEST_F(DeviceTest, PresentsAreHeldToTheRefreshRateWhereNothingWaitsUnlessFreeRunning) {

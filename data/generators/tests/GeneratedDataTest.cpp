@@ -218,6 +218,168 @@ TEST(GeneratedData, TheSamplePicturesReadBackInTheirFormats) {
     EXPECT_LT(fs::file_size(folder.Path() / "gfx/backgrounds/river.tga"), 256u * 128u * 4u / 2);
 }
 
+// The boxes of a screen's "HudText" labels shown from the start (canvas
+// units: x0, y0, x1, y1), read from a screen file of the built data.
+struct TextBox {
+    std::string name;
+    float x0, y0, x1, y1;
+};
+std::vector<TextBox> HudTexts(const fs::path& file, const std::string& screen) {
+    std::istringstream in(tesk::testing::ReadWholeFile(file));
+    std::vector<TextBox> boxes;
+    bool inScreen = false, hudText = false, hidden = false;
+    int depth = 0;
+    TextBox box{};
+    auto finish = [&] {
+        if (!box.name.empty() && hudText && !hidden) boxes.push_back(box);
+        box = TextBox{};
+        hudText = hidden = false;
+    };
+    for (std::string line; std::getline(in, line);) {
+        std::istringstream words(line);
+        std::string first;
+        words >> first;
+        if (depth == 0 && first == "screen") {
+            std::string name;
+            words >> name;
+            inScreen = name == screen;
+        }
+        if (first == "{") ++depth;
+        if (first == "}" && --depth == 1) finish();
+        if (!inScreen || depth < 1) continue;
+        if (first == "widget") {
+            std::string kind, name;
+            words >> kind >> name;
+            if (kind == "Label") box.name = name;
+        } else if (first == "mins") {
+            words >> box.x0 >> box.y0;
+        } else if (first == "size") {
+            float w = 0, h = 0;
+            words >> w >> h;
+            box.x1 = box.x0 + w, box.y1 = box.y0 + h;
+        } else if (first == "style") {
+            hudText = line.find("\"HudText\"") != std::string::npos;
+        } else if (first == "hidden") {
+            hidden = true;
+        }
+    }
+    return boxes;
+}
+
+// A level's display is read over its map. The play field is drawn 25 units
+// smaller above and below than the canvas the display stands on (scaled
+// about the canvas's centre), so a display text at canvas (x, y) lies over
+// the field's point 455 + (x - 455) * 562 / 512, 256 + (y - 256) * 562 / 512.
+// No track of a mode's map, 12 units to either side (most of a ball's
+// radius: the boxes are wider than their texts), runs under one of its
+// display's texts; in a battle neither does the rival's shooter,
+// which roams the whole width at a tenth of the height of the level's play
+// field, its margins included (-25 + 0.1 * 562 = 31.2), its body reaching
+// 32 units above and below.
+TEST(GeneratedData, NoTrackNorTheRivalPassesUnderTheDisplaysTexts) {
+    const fs::path data = BinaryDir() / "bin" / "data";
+    if (!fs::exists(data / "maps")) GTEST_SKIP() << "no built data folder";
+    constexpr float kRadius = 12.0f, kScale = 562.0f / 512.0f;
+    const struct {
+        const char* map;
+        const char* screens;
+        const char* hud;
+    } maps[] = {
+        {"vale", "ClassicScreens.txt", "Classic_Hud"},         {"ValeFork", "ClassicScreens.txt", "Classic_Hud"},
+        {"ValeCentipede", "ClassicScreens.txt", "Centipede_Hud"}, {"ValeSurvival", "SurvivalScreens.txt", "Survival_Hud"},
+        {"ValeBattle", "BattleScreens.txt", "Battle_Hud"},     {"ValeNile", "NileScreens.txt", "CrossingTheNile_Hud"},
+        {"ValeHunter", "TreasureHunterScreens.txt", "TreasureHunter_Hud"},
+        {"ValePuzzle", "PuzzleScreens.txt", "Puzzle_Hud"},
+    };
+    for (const auto& m : maps) {
+        std::vector<TextBox> texts = HudTexts(data / "UIScreens" / m.screens, m.hud);
+        ASSERT_FALSE(texts.empty()) << m.hud;
+        for (TextBox& t : texts) {
+            t.x0 = 455.0f + (t.x0 - 455.0f) * kScale, t.x1 = 455.0f + (t.x1 - 455.0f) * kScale;
+            t.y0 = 256.0f + (t.y0 - 256.0f) * kScale, t.y1 = 256.0f + (t.y1 - 256.0f) * kScale;
+        }
+        const fs::path track = data / "maps" / m.map / "path.trk";
+        ASSERT_TRUE(fs::exists(track)) << track;
+        for (const auto& [section, points] : TrackSections(track)) {
+            for (const auto& [x, y] : points) {
+                for (const TextBox& t : texts) {
+                    const bool under = x > t.x0 - kRadius && x < t.x1 + kRadius && y > t.y0 - kRadius && y < t.y1 + kRadius;
+                    EXPECT_FALSE(under) << m.map << " " << section << " at (" << x << ", " << y << ") under " << m.hud
+                                        << " " << t.name;
+                    if (under) break;
+                }
+            }
+        }
+        if (std::string(m.hud) == "Battle_Hud") {
+            for (const TextBox& t : texts) {
+                EXPECT_FALSE(t.y1 > 31.2f - 32.0f && t.y0 < 31.2f + 32.0f) << "the rival's shooter passes over " << t.name;
+            }
+        }
+    }
+}
+
+// The artifact minigame tells a locked piece from a loose one by their
+// pictures alone: a locked piece shows the artifact's own colours (never
+// darker: a greyed piece looks set aside, not set), a loose piece has a
+// rim along its edges that the locked one lacks, even where it lies next
+// to its place, and both cover the same texels.
+TEST(GeneratedData, ALockedArtifactPieceShowsTheArtifactAndALooseOneADarkRim) {
+    tesk::testing::TempFolder folder;
+    bool ran = false;
+    for (const auto& program : Generators()) {
+        if (fs::path(program[0]).filename() == "gen_artifacts") {
+            ASSERT_EQ(RunGenerator(program, folder.Path().string()), 0) << program[0];
+            ran = true;
+        }
+    }
+    if (!ran) GTEST_SKIP() << "gen_artifacts is not listed";
+    auto decode = [](const fs::path& file, tesk::ImageData& image) {
+        const std::string bytes = tesk::testing::ReadWholeFile(file);
+        auto codec = tesk::Factory<tesk::ImageDataLoadSave>::Create("png");
+        return !bytes.empty() &&
+               codec->Decode(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), file.string(), image) &&
+               image.GetDataType() == tesk::IMAGE_DATA_RGBA;
+    };
+    auto texel = [](const tesk::ImageData& image, int x, int y) {
+        return image.GetPixels().data() + (static_cast<std::size_t>(y) * image.GetWidth() + x) * 4;
+    };
+    auto light = [](const std::uint8_t* p) { return 0.299 * p[0] + 0.587 * p[1] + 0.114 * p[2]; };
+    const fs::path artifacts = folder.Path() / "gfx" / "artifacts";
+    int pieces = 0;
+    for (const auto& entry : fs::directory_iterator(artifacts)) {
+        const std::string name = entry.path().stem().string();
+        const std::size_t layerAt = name.find("_layer_");
+        if (layerAt == std::string::npos || name.size() != layerAt + 9) continue;  // "<prefix>_layer_NN"
+        ++pieces;
+        tesk::ImageData loose, locked, whole;
+        ASSERT_TRUE(decode(entry.path(), loose)) << name;
+        ASSERT_TRUE(decode(artifacts / (name + "_locked.png"), locked)) << name;
+        ASSERT_TRUE(decode(artifacts / (name.substr(0, layerAt) + ".png"), whole)) << name;
+        ASSERT_EQ(locked.GetWidth(), loose.GetWidth()) << name;
+        ASSERT_EQ(locked.GetHeight(), loose.GetHeight()) << name;
+        const int w = loose.GetWidth(), h = loose.GetHeight();
+        auto covered = [&](int x, int y) { return x >= 0 && y >= 0 && x < w && y < h && texel(loose, x, y)[3] != 0; };
+        double lockedLight = 0, wholeLight = 0, edgeDifference = 0;
+        int opaque = 0, edge = 0;
+        for (int y = 0; y < h; ++y) {
+            for (int x = 0; x < w; ++x) {
+                ASSERT_EQ(texel(locked, x, y)[3], texel(loose, x, y)[3]) << name << " at " << x << "," << y;
+                if (!covered(x, y)) continue;
+                ++opaque;
+                lockedLight += light(texel(locked, x, y));
+                wholeLight += light(texel(whole, x, y));
+                if (covered(x - 1, y) && covered(x + 1, y) && covered(x, y - 1) && covered(x, y + 1)) continue;
+                ++edge;
+                edgeDifference += std::abs(light(texel(locked, x, y)) - light(texel(loose, x, y)));
+            }
+        }
+        ASSERT_GT(opaque, 0) << name;
+        EXPECT_GE(lockedLight / opaque, wholeLight / opaque) << name << ": the locked piece is darker than the artifact";
+        EXPECT_GE(edgeDifference / edge, 60.0) << name << ": the loose piece's edge looks as the locked one's";
+    }
+    EXPECT_GE(pieces, 2);
+}
+
 // Every map folder's thumbnail is its background reduced: a small JPEG that
 // reads back, with the background's colours (its mean colour within a few
 // steps, the same bright and dark halves).

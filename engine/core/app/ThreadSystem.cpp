@@ -48,9 +48,12 @@ void ThreadSystem::StopAllThreads(int waitMilliseconds) {
   for (auto& thread : m_threads) thread->RequestStop();
   for (auto& thread : m_threads) {
     if (!thread->Wait(waitMilliseconds)) {
+      // Left running, it would go on using the subsystems shut down after
+      // this: it is waited for (a loader stops at its next entry).
       LogSystem::Get().LogColored(Rgba::kYellow,
-                                  "Thread '%s' did not stop within %d ms; leaving it to finish.\n",
+                                  "Thread '%s' did not stop within %d ms; waiting for it to finish.\n",
                                   thread->GetName().c_str(), waitMilliseconds);
+      thread->Wait(-1);
     }
   }
   m_threads.clear();

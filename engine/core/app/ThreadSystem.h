@@ -44,8 +44,9 @@ class ThreadSystem : public SubsystemImplementation {
   // stays listed and is reaped by the next update).
   bool StartThread(ThreadRunnable* runnable, int enginePriority,
                    std::function<void()> completion, const std::string& name);
-  // Asks every listed worker to stop, joins each (waiting at most
-  // `waitMilliseconds` for it) and empties the list.
+  // Asks every listed worker to stop, joins each (saying so when one takes
+  // longer than `waitMilliseconds`; it is waited for all the same, never
+  // left running) and empties the list.
   void StopAllThreads(int waitMilliseconds = kStopWaitMilliseconds);
 
   bool IsMainThread() const;

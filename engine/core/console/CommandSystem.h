@@ -73,9 +73,10 @@ class CommandSystem : public SubsystemImplementation {
   // Runs a script file (read through the file system, comments removed,
   // includes expanded) line by line. A line that fails is logged in red with
   // the file and line and skipped; a file that cannot be expanded is logged
-  // and runs nothing; a missing file runs nothing, silently. Defined with
-  // the data-file readers (engine/data/ExecuteLines.cpp): callers link them.
-  void ExecuteLines(const TeskPath& path);
+  // and runs nothing; a missing file runs nothing, silently. False when the
+  // file is there but could not be run at all. Defined with the data-file
+  // readers (engine/data/ExecuteLines.cpp): callers link them.
+  bool ExecuteLines(const TeskPath& path);
   // Runs every line of an already loaded buffer the same way; `where` names
   // it in error lines.
   void ExecuteLinesOfBuffer(ParseBuffer& buffer, const std::string& where);

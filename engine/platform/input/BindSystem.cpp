@@ -1,6 +1,8 @@
 #include "engine/platform/input/BindSystem.h"
 
 #include <cctype>
+#include <filesystem>
+#include <system_error>
 
 #include "engine/core/Log.h"
 #include "engine/core/ParseBuffer.h"
@@ -98,14 +100,20 @@ BindSystem* GetBindSystem() { return g_bindSubsystem.Get(); }
 // Inside double quotes the tokenizer reads \" as a double quote and \\ as
 // a backslash. A '/' or '*' right after a '/' is put in a quoted part of its
 // own ("a/""/b"), so that script comment removal does not see "//" or "/*";
-// the reader joins quoted parts that touch.
+// so is the "include" of an "#include" ("#""include"), which the script
+// reader would expand wherever it stands; the reader joins quoted parts
+// that touch.
 std::string EscapeBindText(const std::string& commandLine) {
+  static const std::string kIncludeWord = "include";
   std::string out;
   out.reserve(commandLine.size() + 8);
   for (std::size_t i = 0; i < commandLine.size(); ++i) {
     const char c = commandLine[i];
     const bool afterSlash = i > 0 && commandLine[i - 1] == '/';
-    if (afterSlash && (c == '/' || c == '*')) out += "\"\"";
+    const bool afterHash = i > 0 && commandLine[i - 1] == '#';
+    if ((afterSlash && (c == '/' || c == '*')) ||
+        (afterHash && commandLine.compare(i, kIncludeWord.size(), kIncludeWord) == 0))
+      out += "\"\"";
     if (c == '"' || c == '\\') out += '\\';
     out += c;
   }
@@ -162,7 +170,7 @@ std::string BindSystem::NativeBindsPath() const {
 
 void BindSystem::Startup() {
   BuildInputDescriptionTable();
-  if (CommandSystem* commands = CommandSystem::Get()) commands->ExecuteLines(m_scriptPath);
+  if (CommandSystem* commands = CommandSystem::Get()) m_bindsFileUnread = !commands->ExecuteLines(m_scriptPath);
   for (const auto& [code, binding] : m_bindings) {
     if (binding.archived) m_bindsFileHadBindings = true;
   }
@@ -297,6 +305,20 @@ std::string BindSystem::FormatBinds() const {
 
 bool BindSystem::SaveBinds(const std::string& nativePath) {
   if (m_bindings.empty() && !m_bindsFileHadBindings) return true;
+  if (m_bindsFileUnread) {
+    // Its bindings never loaded: replaced now, the player would lose them.
+    std::error_code ec;
+    const std::string aside = nativePath + ".bad";
+    std::filesystem::copy_file(nativePath, aside, std::filesystem::copy_options::overwrite_existing, ec);
+    if (ec) {
+      LogSystem::Get().LogColored(Rgba::kRed, "ERROR: %s could not be read and could not be kept aside (%s); it is "
+                                  "not replaced.\n", nativePath.c_str(), ec.message().c_str());
+      return false;
+    }
+    LogSystem::Get().LogColored(Rgba::kRed, "%s could not be read at start-up; it is kept as %s.\n",
+                                nativePath.c_str(), aside.c_str());
+    m_bindsFileUnread = false;
+  }
   const std::string text = FormatBinds();
   if (!WriteFileAtomically(nativePath, text)) return false;
   // The file now holds what was written: emptied, it need not be written

@@ -118,6 +118,9 @@ class BindSystem : public SubsystemImplementation {
   TeskPath m_scriptPath;
   std::string m_nativePath;
   bool m_bindsFileHadBindings = false;
+  // The bindings file was there at start-up but could not be run: before
+  // it is first replaced, it is kept as "<file>.bad".
+  bool m_bindsFileUnread = false;
 };
 
 // The subsystem object ("Bind System", priority 4).

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <fstream>
 #include <system_error>
+#include <utility>
 
 #include "engine/core/EventSystem.h"
 #include "engine/core/NamedParams.h"
@@ -35,6 +36,28 @@ class ManagerDirectory : public ProfileSubsystemDirectory {
     return GetSubsystemManager().FindSubsystemByName(name);
   }
 };
+
+// "<file>.bad", or the first of "<file>.bad2", "<file>.bad3", ... that is
+// not taken, so that no earlier copy is replaced (past the last of them, it
+// is).
+std::filesystem::path FreeAsidePath(const std::filesystem::path& file) {
+  constexpr int kMaxCopies = 1000;
+  std::filesystem::path aside = file;
+  aside += ".bad";
+  std::error_code ec;
+  for (int n = 2; n <= kMaxCopies && std::filesystem::exists(std::filesystem::symlink_status(aside, ec)); ++n) {
+    aside = file;
+    aside += ".bad" + std::to_string(n);
+  }
+  return aside;
+}
+
+// What follows the file's own name in its copy's name (".bad", ".bad2").
+std::string AsideSuffix(const std::filesystem::path& file, const std::filesystem::path& aside) {
+  const std::string whole = aside.string();
+  const std::string base = file.string();
+  return whole.size() > base.size() ? whole.substr(base.size()) : std::string(".bad");
+}
 
 }  // namespace
 
@@ -178,6 +201,7 @@ bool ProfileSystem::SaveProfile(const std::string& name) {
   if (!WriteFileAtomically(target, file.Bytes(), &why)) {
     ProfileLogError(ProfileFormat("Could not save profile '%s' to %s: %s", name.c_str(),
                                   m_list->GetProfilePath(name).ToString().c_str(), why.c_str()));
+    Tell(ProfileNotice::Kind::kCannotSave, name, target);
     return false;
   }
   return true;
@@ -192,8 +216,7 @@ bool ProfileSystem::SaveCurrentProfile() {
 
 bool ProfileSystem::SetAside(const std::filesystem::path& file, const std::string& shownName,
                              const std::string& why) {
-  std::filesystem::path aside = file;
-  aside += ".bad";
+  const std::filesystem::path aside = FreeAsidePath(file);
   std::error_code ec;
   std::filesystem::rename(file, aside, ec);
   if (ec) {
@@ -201,17 +224,80 @@ bool ProfileSystem::SetAside(const std::filesystem::path& file, const std::strin
                                   shownName.c_str(), why.c_str(), ec.message().c_str()));
     return false;
   }
-  ProfileLogError(ProfileFormat("Profile file %s %s; it was set aside as %s.bad.",
-                                shownName.c_str(), why.c_str(), shownName.c_str()));
+  ProfileLogError(ProfileFormat("Profile file %s %s; it was set aside as %s%s.", shownName.c_str(),
+                                why.c_str(), shownName.c_str(), AsideSuffix(file, aside).c_str()));
+  if (file == m_readingPath) m_readingKeptAside = true;
+  Tell(ProfileNotice::Kind::kSetAside, m_readingPlayer, aside);
   return true;
+}
+
+std::string ProfileSystem::KeepCopyOfReadingFile() {
+  if (m_readingKeptAside || m_readingPath.empty() || !m_readingOpen) return {};
+  const std::string shown =
+      m_list ? m_list->GetProfilePath(m_readingPlayer).ToString() : m_readingPath.string();
+  const std::filesystem::path aside = FreeAsidePath(m_readingPath);
+  std::string error;
+  if (!WriteFileAtomically(aside, m_readingBytes, &error))
+    return ProfileFormat("No copy of the file could be kept: %s", error.c_str());
+  m_readingKeptAside = true;
+  Tell(ProfileNotice::Kind::kSetAside, m_readingPlayer, aside);
+  return ProfileFormat("A copy of the file as it was is kept as %s%s.", shown.c_str(),
+                       AsideSuffix(m_readingPath, aside).c_str());
+}
+
+void ProfileSystem::Tell(ProfileNotice::Kind kind, const std::string& player,
+                         const std::filesystem::path& place) {
+  if (kind == ProfileNotice::Kind::kCannotSave) {
+    // Once for each place: every later save there fails the same way.
+    if (std::find(m_toldCannotSave.begin(), m_toldCannotSave.end(), place) != m_toldCannotSave.end())
+      return;
+    m_toldCannotSave.push_back(place);
+  }
+  m_notices.push_back({kind, player, place.string()});
+}
+
+bool ProfileSystem::CheckCanSave() {
+  std::lock_guard<std::recursive_mutex> guard(m_lock);
+  const std::string name = SelectedName();
+  if (name.empty() || !m_list || m_nativeFolder.empty()) return true;
+  const std::filesystem::path target = m_list->GetNativeProfilePath(name);
+  if (target.empty()) return true;
+  std::error_code ec;
+  std::string why;
+  if (std::filesystem::is_directory(target, ec)) {
+    why = "a folder stands in its place";
+  } else {
+    // A small file beside it shows whether the folder takes new files (a
+    // save writes a new file and renames it over the old one).
+    std::filesystem::path probe = target;
+    probe += ".probe";
+    if (!WriteFileAtomically(probe, "probe", &why)) {
+      if (why.empty()) why = "the folder takes no new file";
+    }
+    std::filesystem::remove(probe, ec);
+  }
+  if (why.empty()) return true;
+  ProfileLogError(ProfileFormat("Profile '%s' cannot be saved to %s: %s", name.c_str(),
+                                target.string().c_str(), why.c_str()));
+  Tell(ProfileNotice::Kind::kCannotSave, name, target);
+  return false;
+}
+
+std::vector<ProfileNotice> ProfileSystem::TakeNotices() {
+  std::lock_guard<std::recursive_mutex> guard(m_lock);
+  return std::exchange(m_notices, {});
 }
 
 bool ProfileSystem::ReadProfile(const std::string& name) {
   std::lock_guard<std::recursive_mutex> guard(m_lock);
   CloseReadingFile();
   m_chunkHeaders.clear();
+  m_readingPlayer = name;
+  m_readingPath.clear();
+  m_readingKeptAside = false;
   if (name.empty() || !m_list || m_nativeFolder.empty()) return false;
   const std::filesystem::path path = m_list->GetNativeProfilePath(name);
+  m_readingPath = path;
   if (path.empty()) {
     ProfileLogError(ProfileFormat("Profile '%s' cannot be read: not a usable player name.",
                                   name.c_str()));
@@ -300,6 +386,13 @@ void ProfileSystem::ReadChunk(const std::string& name) {
     ProfileLogWarning(ProfileFormat("Profile '%s' had old version of profile data for subsystem "
                                     "profile chunk '%s', skipping read.",
                                     player.c_str(), name.c_str()));
+    // The next save writes the defaults over that chunk.
+    const std::string copy = KeepCopyOfReadingFile();
+    if (!copy.empty())
+      ProfileLogError(ProfileFormat("Profile '%s': the chunk of subsystem '%s' is of version %u, "
+                                    "not %u. %s",
+                                    player.c_str(), name.c_str(), header.version,
+                                    chunk->GetVersion(), copy.c_str()));
     return;
   }
   ProfileInput input(std::string_view(m_readingBytes).substr(header.position, header.size));
@@ -320,9 +413,12 @@ void ProfileSystem::ReadChunk(const std::string& name) {
       problem = "its values were rejected";
   }
   if (problem.empty()) return;
+  // The next save writes the defaults over that chunk.
+  const std::string copy = KeepCopyOfReadingFile();
   ProfileLogError(ProfileFormat("Profile '%s': the chunk of subsystem '%s' could not be read (%s); "
-                                "the subsystem keeps its defaults.",
-                                player.c_str(), name.c_str(), problem.c_str()));
+                                "the subsystem keeps its defaults.%s%s",
+                                player.c_str(), name.c_str(), problem.c_str(),
+                                copy.empty() ? "" : " ", copy.c_str()));
   ApplyDefaults(name);
 }
 

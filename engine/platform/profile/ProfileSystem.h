@@ -14,8 +14,14 @@
 // chunks found before the damage are written back as a sound file. A file
 // of another version is set aside too, so no later save can destroy it.
 // Each chunk reads from a view of exactly its stored bytes; a chunk that
-// reads short or long, or rejects its values, is logged and its subsystem
-// keeps its defaults.
+// reads short or long, rejects its values or is of another version is
+// logged and its subsystem keeps its defaults, and a copy of the file as it
+// was is kept beside it ("<file>.bad"), since the next save writes those
+// defaults. A copy never replaces an earlier one ("<file>.bad2", ...).
+//
+// What the player must learn (a file or part of it kept aside, a profile
+// that cannot be saved, told once per place) is queued as a ProfileNotice;
+// the game takes the queue with TakeNotices and shows it.
 //
 //   ProfileSystem* profiles = GetProfileSystem();
 //   if (profiles) profiles->SaveCurrentProfile();
@@ -47,6 +53,16 @@ class ProfileSubsystemDirectory {
   virtual ~ProfileSubsystemDirectory() = default;
   virtual std::vector<std::string> GetStartOrder() const = 0;
   virtual SubsystemImplementation* FindImplementation(std::string_view name) const = 0;
+};
+
+struct ProfileNotice {
+  enum class Kind {
+    kSetAside,    // the player's file, or a part of it, could not be read; a copy is kept
+    kCannotSave,  // the player's progress could not be written
+  };
+  Kind kind = Kind::kSetAside;
+  std::string player;
+  std::string place;  // the copy kept, or the file that could not be written (native path)
 };
 
 class ProfileSystem : public SubsystemImplementation, public ProfileListHost {
@@ -94,6 +110,14 @@ class ProfileSystem : public SubsystemImplementation, public ProfileListHost {
   // The chunks found in the file being read, by exact name.
   std::map<std::string, ProfileChunkHeader> GetChunkHeaders() const;
 
+  // Whether the selected player's file can be written where it lies (not a
+  // folder, in a folder that takes a new file); when not, the player is told
+  // (once for that place). True without a selected player.
+  bool CheckCanSave();
+  // What the player must be told, oldest first; the queue is emptied.
+  // Any thread.
+  std::vector<ProfileNotice> TakeNotices();
+
  private:
   struct Connections;
 
@@ -105,6 +129,11 @@ class ProfileSystem : public SubsystemImplementation, public ProfileListHost {
                   ProfileFileBuilder& file);
   bool SetAside(const std::filesystem::path& file, const std::string& shownName,
                 const std::string& why);
+  // Keeps the file being read, as it was read, beside the player's file
+  // (once for each reading) and tells the player; answers a sentence for
+  // the log, empty when a copy was kept already.
+  std::string KeepCopyOfReadingFile();
+  void Tell(ProfileNotice::Kind kind, const std::string& player, const std::filesystem::path& place);
   std::filesystem::path ResolveNativeFolder() const;
 
   std::map<std::string, ProfileChunkHeader> m_chunkHeaders;
@@ -112,6 +141,13 @@ class ProfileSystem : public SubsystemImplementation, public ProfileListHost {
   std::unique_ptr<ProfileUIMediatorBase> m_mediator;
   std::string m_readingBytes;
   bool m_readingOpen = false;
+  // The player and file the reading bytes came from; whether they are kept
+  // aside already.
+  std::string m_readingPlayer;
+  std::filesystem::path m_readingPath;
+  bool m_readingKeptAside = false;
+  std::vector<ProfileNotice> m_notices;
+  std::vector<std::filesystem::path> m_toldCannotSave;
   bool m_startupReadingFinished = false;
 
   std::unique_ptr<ProfileSubsystemDirectory> m_ownDirectory;

@@ -15,6 +15,8 @@
 #include "engine/core/console/CommandSystem.h"
 #include "engine/core/console/EngineGameVars.h"
 #include "engine/core/console/InternalCommand.h"
+#include "engine/files/MemoryFileTree.h"
+#include "engine/files/TeskPath.h"
 #include "engine/platform/input/BindSystem.h"
 #include "engine/platform/input/InputCodes.h"
 
@@ -201,20 +203,24 @@ TEST_F(Bindings, BindsFileRoundTripsAwkwardCommandLines) {
       {INPUT_KEY_SEMICOLON, "Say semicolon key"},
       {INPUT_KEY_BACKSLASH, "Say backslash key"},
       {INPUT_KEY_SLASH, "Say /"},
+      {INPUT_KEY_A, "Say #include \"x\" and #include\"Binds.cfg\""},
+      {INPUT_KEY_B, "Say ##include#include"},
   };
   for (const auto& [code, line] : made) {
     binds->AddBinding(code, line, BindSystem::kArchived, BindSystem::kNormalMode);
   }
   const std::string file = binds->FormatBinds();
 
-  // A fresh start reading the file the way scripts are read (comments
-  // removed first).
+  // A fresh start reading the file as start-up does: through the script
+  // reader, which removes comments and expands includes wherever they stand.
   binds.reset();
   binds = std::make_unique<BindSystem>();
-  ParseBuffer buffer(file, "UserDataPath:/Binds.cfg");
-  buffer.StripComments();
+  MemoryFileSystem files;
+  MemoryFileTree& user = files.AddMemoryTree("UserDataPath");
+  user.SetFile("Binds.cfg", file);
+  user.SetFile("x", "Say included\n");
   logged.clear();
-  commands->ExecuteLinesOfBuffer(buffer, "UserDataPath:/Binds.cfg");
+  commands->ExecuteLines(TeskPath("UserDataPath", "Binds.cfg"));
   EXPECT_FALSE(Logged("ERROR")) << file;
   for (const auto& [code, line] : made) EXPECT_EQ(Bound(code), line) << code << "\n" << file;
   EXPECT_EQ(binds->FormatBinds(), file);
@@ -242,6 +248,9 @@ TEST(BindTextEscapes, QuotedTextReadsBackAsTheCommandLine) {
       {"///", "/\"\"/\"\"/"},
       {"a;b", "a;b"},
       {"", ""},
+      {"#include \"x\"", "#\"\"include \\\"x\\\""},
+      {"##include", "##\"\"include"},
+      {"#includ", "#includ"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(EscapeBindText(c.plain), c.escaped) << c.plain;
@@ -327,6 +336,26 @@ TEST_F(BindsFileOnDisk, ABindingSavedDuringTheRunAndThenRemovedIsRemovedFromTheF
   Write("the user's own text\n");
   EXPECT_TRUE(binds->SaveBinds(path));
   EXPECT_EQ(Read(), "the user's own text\n");
+}
+
+// A bindings file that cannot be run at start-up (an include it names is
+// missing) is kept aside before a binding made later replaces it.
+TEST_F(BindsFileOnDisk, AFileThatCouldNotBeRunIsKeptAsideBeforeItIsReplaced) {
+  const std::string old = "bind F2 \"Say kept\"\n#include \"missing.cfg\"\n";
+  Write(old);
+  MemoryFileSystem files;
+  files.AddMemoryTree("UserDataPath").SetFile("Binds.cfg", old);
+  binds->SetBindsFile(TeskPath("UserDataPath", "Binds.cfg"), path);
+  binds->Startup();
+  EXPECT_TRUE(binds->GetBindings().empty());
+  Run("bind F1 Say hi");
+  EXPECT_TRUE(binds->SaveBinds(path));
+  EXPECT_EQ(Read(), "bind F1 \"Say hi\"\n");
+  std::ifstream aside(path + ".bad", std::ios::binary);
+  std::stringstream kept;
+  kept << aside.rdbuf();
+  EXPECT_EQ(kept.str(), old);
+  EXPECT_TRUE(Logged("it is kept as")) ;
 }
 
 TEST_F(BindsFileOnDisk, UnwritableFileAnswersFalseAndKeepsTheOldOne) {

@@ -10,6 +10,7 @@
 
 #include "engine/core/EventSystem.h"
 #include "engine/core/NamedParams.h"
+#include "engine/core/NoCaseString.h"
 #include "engine/data/LocalizedString.h"
 #include "engine/platform/input/InputCodes.h"
 #include "engine/platform/profile/ProfileList.h"
@@ -432,6 +433,88 @@ TEST_F(Mediator, DeletingAsksFirstAndTheLastDeletionOpensTheCreateDialog) {
   EXPECT_TRUE(Names().empty());
   EXPECT_EQ(StackNames(), (std::vector<std::string>{"Profiles", "InputBox"}));
   EXPECT_TRUE(Input("Cancel")->m_hidden);
+}
+
+// The keyboard starts in the players' list: Down and Up choose the player
+// that Delete and Select act on. The question names that player, and Enter
+// pressed at once answers No.
+TEST_F(Mediator, TheKeysChooseInTheListAndTheDeleteQuestionNamesThePlayerWithNoFirst) {
+  for (const char* name : {"Kim", "Bo", "Ann"}) ASSERT_TRUE(list->CreateProfile(name));
+  mediator->OnShow();
+  ui->PushDialog("Profiles");
+  Settle();
+  EXPECT_EQ(Screen("Profiles")->GetSelectedWidget(), Players());
+  ASSERT_EQ(Players()->GetEntries().size(), 3u);
+  for (int k = 0; k < 3; ++k) Press(INPUT_KEY_UP);
+  const std::string first = Players()->GetEntries()[0].first;
+  const std::string second = Players()->GetEntries()[1].first;
+  EXPECT_EQ(mediator->GetSelectedEntry(), first) << "the mediator follows the keys";
+  Press(INPUT_KEY_DOWN);
+  EXPECT_EQ(Players()->GetSelectedString(), second);
+  EXPECT_EQ(mediator->GetSelectedEntry(), second);
+  Press(INPUT_KEY_UP);
+  EXPECT_EQ(mediator->GetSelectedEntry(), first);
+  Press(INPUT_KEY_DOWN);
+  EXPECT_EQ(StackNames(), std::vector<std::string>{"Profiles"}) << "the keys stay in the list";
+
+  Fire("event DeleteSelectedProfile");
+  ASSERT_EQ(StackNames(), (std::vector<std::string>{"Profiles", "MessageBox"}));
+  const std::string question = Text(Box("DisplayText"));
+  if (Shown("#ProfileDeleteAsk").find("%s") != std::string::npos) {
+    EXPECT_NE(question.find(second), std::string::npos) << question;
+  }
+  EXPECT_EQ(Screen("MessageBox")->GetSelectedWidget(), Box("Cancel"));
+  Press(INPUT_KEY_RETURN);
+  Settle();
+  EXPECT_EQ(Names().size(), 3u) << "Enter at once keeps the player";
+  EXPECT_EQ(StackNames(), std::vector<std::string>{"Profiles"});
+
+  // Another box of the same screen starts on its "Ok" again.
+  std::unique_ptr<UIMessageBox> box(ShowMessageBox("x", "Rec a", "Rec b", "A", "B"));
+  Settle();
+  EXPECT_EQ(Screen("MessageBox")->GetSelectedWidget(), Box("Ok"));
+}
+
+// The new player's box marks the difficulty in force: easy at first, then
+// the one last chosen, and only that one. The choice still hands the keys
+// back to the name box.
+TEST_F(Dialogs, TheNewPlayerBoxMarksTheChosenDifficultyOnly) {
+  Run("PushDialog NewPlayer");
+  Settle();
+  auto marked = [&] {
+    std::string shown;
+    for (const char* name : {"Easy", "Medium", "Hard"}) {
+      UIWidget* mark = Widget("NewPlayer", std::string(name) + "Mark");
+      if (!mark) return std::string("no mark for ") + name;
+      if (!mark->IsHiddenNow()) shown += name;
+    }
+    return shown;
+  };
+  EXPECT_EQ(marked(), "Easy");
+  for (const char* choice : {"Medium", "Hard", "Easy", "Hard"}) {
+    SCOPED_TRACE(choice);
+    std::string chosen;
+    EventConnection spy = EventSystem::Get().RegisterHandler(
+        "DifficultySelected", [&](const NamedParams& params) { params.Get("Params", &chosen); });
+    const UIOnAction* enter = Enter(Widget("NewPlayer", choice));
+    ASSERT_TRUE(enter);
+    Run(enter->command);
+    Step(0.1);
+    spy.disconnect();
+    EXPECT_EQ(marked(), choice);
+    EXPECT_EQ(CompareNoCase(chosen, choice), 0) << chosen;
+    EXPECT_EQ(Screen("NewPlayer")->GetSelectedWidget(), Widget("NewPlayer", "Name"));
+  }
+}
+
+// The sample text of the question has the place of the player's name.
+TEST_F(Dialogs, TheSampleDeleteQuestionHasThePlayersName) {
+  const char* source = std::getenv("ZEMTI_SOURCE_DIR");
+  const std::string strings = Read(fs::path(source ? source : ".") / "data/locale/strings/English.txt");
+  const std::size_t at = strings.find("#ProfileDeleteAsk ");
+  ASSERT_NE(at, std::string::npos);
+  const std::string line = strings.substr(at, strings.find('\n', at) - at);
+  EXPECT_NE(line.find("%s"), std::string::npos) << line;
 }
 
 TEST_F(Mediator, CommittingSelectsThePickedPlayerAndCancellingDoesNot) {

@@ -14,6 +14,7 @@
 #include "engine/core/NamedParams.h"
 #include "engine/core/NoCaseString.h"
 #include "engine/core/StringHelpers.h"
+#include "engine/data/LocalizedString.h"
 #include "engine/ui/UIAnimation.h"
 #include "engine/ui/tests/UITestSupport.h"
 
@@ -148,6 +149,37 @@ TEST_F(SampleScreens, TheCampaignMapScreensAnswerTheMapsEvents) {
   EXPECT_EQ(chosen, 1) << command;
 }
 
+// The treasure room: an empty niche names, dimly, the deed that fills it;
+// an owned achievement takes its niche's place (the niche's note goes), and
+// the room emptied again shows every note.
+TEST_F(SampleScreens, TheTreasureRoomsEmptyNichesNameTheirDeeds) {
+  BuildSampleScreens();
+  ui->SetScreensBuilt();
+  Run("PushDialog TreasureRoom");
+  Step(0.5);
+  auto shown = [&](const char* widget) {
+    UIWidget* w = Widget("TreasureRoom", widget);
+    return w && !w->IsHiddenNow();
+  };
+  UIWidget* niche = Widget("TreasureRoom", "SlotDeadEye");
+  ASSERT_TRUE(niche);
+  EXPECT_NE(UnicodeToUtf8(niche->GetText()).find(UnicodeToUtf8(ExpandLocalizedText("#AchievementPerfectAccuracy"))),
+            std::string::npos)
+      << UnicodeToUtf8(niche->GetText());
+  EventSystem::Get().FireEvent("UITreasureRoomReset");
+  EventSystem::Get().FireEvent("AchievementDeadEyeAcquired");
+  Step(0.1);
+  EXPECT_TRUE(shown("DeadEye"));
+  EXPECT_FALSE(shown("SlotDeadEye")) << "the niche's note under the owned achievement";
+  EXPECT_TRUE(shown("SlotHumanNet"));
+  EXPECT_FALSE(shown("HumanNet"));
+  EventSystem::Get().FireEvent("UITreasureRoomReset");
+  Step(0.1);
+  EXPECT_TRUE(shown("SlotDeadEye"));
+  EXPECT_FALSE(shown("DeadEye"));
+  EXPECT_TRUE(shown("Hint"));
+}
+
 // A jar handed over on the map comes up with the held jars' dialog and the
 // new jar's own animation, which the map plays in place of the dialog's
 // fade-in: the dialog is seen all the same.
@@ -247,7 +279,24 @@ class SampleScreenBoxes : public SampleScreens {
     float x0, y0, x1, y1;
     bool pill;
     bool moved = false;  // a copy where an animation takes the widget
+    bool menuButton = false;  // a "MenuButton": x0..y1 include its edges
+    bool frame = false;       // a "DialogFrame": x0..y1 is its parchment
+    bool hidden = false;      // hidden until an event shows it
   };
+
+  // The size of a generated picture (its PNG header), or `fallback` when
+  // the data has not been built.
+  static std::pair<float, float> PictureSize(const std::string& name, std::pair<float, float> fallback) {
+    if (const char* built = std::getenv("ZEMTI_BINARY_DIR")) {
+      std::ifstream png(fs::path(built) / "bin/data" / (name + ".png"), std::ios::binary);
+      unsigned char h[24] = {};
+      if (png.read(reinterpret_cast<char*>(h), sizeof h)) {
+        return {static_cast<float>(h[16] << 24 | h[17] << 16 | h[18] << 8 | h[19]),
+                static_cast<float>(h[20] << 24 | h[21] << 16 | h[22] << 8 | h[23])};
+      }
+    }
+    return fallback;
+  }
   struct ScreenBoxes {
     std::string file, screen;
     std::vector<Box> boxes;
@@ -270,6 +319,10 @@ class SampleScreenBoxes : public SampleScreens {
       files.emplace_back("UIScreens/" + entry.path().filename().string(), Read(entry.path()));
     }
     ui->BuildScreensFromTexts(files);
+    // A menu button's edges lie outside its box, each as thick as its
+    // picture at the box's size across it (the corners meet them).
+    const auto [leftW, leftH] = PictureSize("gfx/ui/button_left", {5.0f, 64.0f});
+    const auto [topW, topH] = PictureSize("gfx/ui/button_top", {256.0f, 5.0f});
     std::vector<ScreenBoxes> result;
     for (const auto& [path, text] : files) {
       ParseBuffer names(text, path);
@@ -282,10 +335,18 @@ class SampleScreenBoxes : public SampleScreens {
         for (const auto& widget : screen->GetWidgets()) {
           const Vector2 at = widget->m_definedPosition;
           const WidgetStyleInstance* style = widget->GetStyle();
-          const bool pill = style && style->GetWidgetStyle() && style->GetWidgetStyle()->GetName() == "Pill";
+          const std::string styleName = style && style->GetWidgetStyle() ? style->GetWidgetStyle()->GetName() : "";
+          const bool pill = styleName == "Pill";
           const float ends = pill ? end : 0.0f;
-          entry.boxes.push_back({widget->GetName(), at.x - ends, at.y, at.x + widget->m_size.x + ends,
-                                 at.y + widget->m_size.y, pill});
+          Box box{widget->GetName(), at.x - ends, at.y, at.x + widget->m_size.x + ends, at.y + widget->m_size.y, pill};
+          box.hidden = widget->m_hidden;
+          box.frame = styleName == "DialogFrame";
+          if (styleName == "MenuButton" && widget->GetTypeName() == std::string("Button")) {
+            const float side = leftW * widget->m_size.y / leftH, edge = topH * widget->m_size.x / topW;
+            box.menuButton = true;
+            box.x0 -= side, box.x1 += side, box.y0 -= edge, box.y1 += edge;
+          }
+          entry.boxes.push_back(box);
         }
         result.push_back(std::move(entry));
       }
@@ -336,6 +397,71 @@ TEST_F(SampleScreenBoxes, PillButtonsWithTheirEndsOverlapNeitherEachOtherNorTheM
     }
   }
   EXPECT_GT(pills, 10);
+}
+
+// Menu buttons, edges included: one standing on a dialog's frame lies on
+// its parchment, within the frame's border, and no two of a screen that
+// show together come closer than a clear gap.
+TEST_F(SampleScreenBoxes, MenuButtonsWithTheirEdgesStayOnTheirParchmentAndApart) {
+  constexpr float kGap = 6.0f;
+  auto overlap = [](const Box& a, const Box& b) { return a.x0 < b.x1 && b.x0 < a.x1 && a.y0 < b.y1 && b.y0 < a.y1; };
+  int buttons = 0;
+  for (const ScreenBoxes& screen : ReadScreens()) {
+    if (screen.file == "UIScreens/DeveloperTests.txt") continue;
+    std::vector<Box> frames, menuButtons;
+    for (const Box& box : screen.boxes) {
+      if (box.moved) continue;
+      if (box.frame) frames.push_back(box);
+      if (box.menuButton && !box.hidden) menuButtons.push_back(box);
+    }
+    buttons += static_cast<int>(menuButtons.size());
+    for (std::size_t i = 0; i < menuButtons.size(); ++i) {
+      const Box& b = menuButtons[i];
+      for (const Box& f : frames) {
+        if (!overlap(b, f)) continue;
+        EXPECT_TRUE(b.x0 >= f.x0 && b.x1 <= f.x1 && b.y0 >= f.y0 && b.y1 <= f.y1)
+            << screen.screen << ": " << b.name << " (" << b.x0 << ", " << b.y0 << ")-(" << b.x1 << ", " << b.y1
+            << ") stands out of " << f.name << " (" << f.x0 << ", " << f.y0 << ")-(" << f.x1 << ", " << f.y1 << ")";
+      }
+      for (std::size_t k = i + 1; k < menuButtons.size(); ++k) {
+        const Box& o = menuButtons[k];
+        const bool apart = b.x1 + kGap <= o.x0 || o.x1 + kGap <= b.x0 || b.y1 + kGap <= o.y0 || o.y1 + kGap <= b.y0;
+        EXPECT_TRUE(apart) << screen.screen << ": " << b.name << " and " << o.name << " touch";
+      }
+    }
+  }
+  EXPECT_GT(buttons, 20);
+}
+
+// The map places its help window 5 units inside the visible area's right
+// edge. Its style draws the border outside the window's box, pieces at
+// their pixel size: the right edge and the corners beside it are at most 5
+// pixels wide, or the border is cut off at the window's edge.
+TEST_F(SampleScreenBoxes, TheMapHelpWindowsBorderFitsItsMarginInsideTheVisibleArea) {
+  ReadScreens();
+  UIScreen* hud = Screen("CampaignMapHud");
+  ASSERT_NE(hud, nullptr);
+  UIWidget* help = hud->FindWidget("MapHelp");
+  ASSERT_TRUE(help && help->GetStyle() && help->GetStyle()->GetWidgetStyle());
+  const std::string styleName = help->GetStyle()->GetWidgetStyle()->GetName();
+  std::istringstream styles(Read(data / "UIStyles.txt"));
+  bool inStyle = false;
+  int pieces = 0;
+  for (std::string line; std::getline(styles, line);) {
+    std::istringstream words(line);
+    std::string first, second;
+    words >> first >> second;
+    if (first == "WidgetStyle") inStyle = second == styleName;
+    if (!inStyle || (first != "Right" && first != "TopRightCorner" && first != "BottomRightCorner")) continue;
+    std::string picture;
+    for (std::string word; words >> word;) picture = word;
+    if (picture.size() > 1 && picture.front() == '"') picture = picture.substr(1, picture.size() - 2);
+    const auto [width, height] = PictureSize(picture, {-1.0f, -1.0f});
+    if (width < 0.0f) GTEST_SKIP() << "the sample pictures have not been generated";
+    EXPECT_LE(width, 5.0f) << styleName << " " << first << " " << picture;
+    ++pieces;
+  }
+  EXPECT_GE(pieces, 1) << styleName;
 }
 
 // A window narrower than the canvas shows its full height and crops the

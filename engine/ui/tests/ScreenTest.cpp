@@ -256,17 +256,20 @@ TEST_F(Screens, APausedClockFreezesAnimationAndWidgets) {
   EXPECT_DOUBLE_EQ(s->FindWidget("L")->GetImage().time, 0.5);
 }
 
-TEST_F(Screens, DrawingStatesFollowHighlightSelectionAndTheButton) {
+// One widget shows a highlight at a time, that of the device used last.
+TEST_F(Screens, OnlyTheLastUsedDevicesWidgetIsLit) {
   Styles("WidgetStyle S { Normal { TextColor 0 0 0 } Highlighted { TextColor 1 1 1 } "
          "Selected { TextColor 2 2 2 } Depressed { TextColor 4 4 4 } }");
   Build(R"(screen M {
-    widget Button A { mins 0 0 size 50 20 text "a" style "S" onaction enter "x" }
-    widget Button B { mins 0 50 size 50 20 text "b" style "S" onaction enter "x" }
+    widget Button A { mins 0 0 size 50 20 text "a" style "S" onaction enter "Rec A" }
+    widget Button B { mins 0 50 size 50 20 text "b" style "S" onaction enter "Rec B" }
+    widget TextBox T { mins 0 100 size 50 20 text "t" style "S" }
   })");
+  // A pointer resting over A when the screen comes: only B, the selection, is lit.
+  ui->SetCursorPositionOverride(Vector2(10, 10));
   ui->GotoScreen("M", "", {}, true);
   UIScreen* m = Screen("M");
   m->SetSelectedWidget("B");
-  ui->SetCursorPositionOverride(Vector2(10, 10));
   Step(0.01);
   auto colours = [&] {
     text.draws.clear();
@@ -275,9 +278,43 @@ TEST_F(Screens, DrawingStatesFollowHighlightSelectionAndTheButton) {
     for (const auto& d : text.draws) c.push_back(d.colour.r);
     return c;
   };
-  EXPECT_EQ(colours(), (std::vector<int>{1, 2}));
+  ASSERT_EQ(m->GetHighlightedWidget(), Widget("M", "A"));
+  EXPECT_EQ(colours(), (std::vector<int>{0, 2, 0})) << "a pointer that has not moved";
+  calls.clear();
+  ui->OnInput(Press(INPUT_KEY_RETURN));
+  EXPECT_EQ(calls, std::vector<std::string>{"Rec:B"}) << "Return acts on the lit widget";
+
+  // The pointer moves (within A): A is lit and selected, so Return acts on it.
+  ui->SetCursorPositionOverride(Vector2(12, 10));
+  Step(0.01);
+  EXPECT_EQ(colours(), (std::vector<int>{1, 0, 0}));
+  calls.clear();
+  ui->OnInput(Press(INPUT_KEY_RETURN));
+  EXPECT_EQ(calls, std::vector<std::string>{"Rec:A"});
+
+  // A key moves the selection: it alone is lit while the pointer rests on A.
+  ui->OnInput(Press(INPUT_KEY_TAB));
+  Step(0.01);
+  EXPECT_EQ(Selected("M"), "B");
+  EXPECT_EQ(colours(), (std::vector<int>{0, 2, 0}));
+
+  // Pressing the button shows A pressed, and selects it.
   ui->OnInput(Press(INPUT_MOUSE_BUTTON_LEFT));
-  EXPECT_EQ(colours(), (std::vector<int>{4, 0})) << "A is selected by the press and held down";
+  EXPECT_EQ(colours(), (std::vector<int>{4, 0, 0}));
+  ui->OnInput(Release(INPUT_MOUSE_BUTTON_LEFT));
+  EXPECT_EQ(colours(), (std::vector<int>{1, 0, 0}));
+
+  // A box being typed into keeps the selection when the pointer passes over A.
+  m->SetSelectedWidget("T");
+  ui->SetCursorPositionOverride(Vector2(14, 10));
+  Step(0.01);
+  EXPECT_EQ(Selected("M"), "T");
+  EXPECT_EQ(colours(), (std::vector<int>{1, 0, 2}));
+
+  // Off every widget, the pointer lights nothing and the selection shows.
+  ui->SetCursorPositionOverride(Vector2(300, 300));
+  Step(0.01);
+  EXPECT_EQ(colours(), (std::vector<int>{0, 0, 2}));
 }
 
 }  // namespace

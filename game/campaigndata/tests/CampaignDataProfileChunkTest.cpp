@@ -4,11 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <atomic>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "engine/core/console/GameVar.h"
 #include "engine/platform/profile/ProfileStreams.h"
 #include "engine/platform/profile/tests/ProfileTestSupport.h"
 #include "game/campaigndata/CampaignDataManager.h"
@@ -118,16 +121,41 @@ TEST_F(CampaignDataChunkOnManager, WritesMostRecentFirstAndReadsAppendBehindWhat
   EXPECT_EQ(chunk.GetVersion(), 1u);
 }
 
-TEST_F(CampaignDataChunkOnManager, AStoredListLongerThanTheLimitReadsWholeUntilTheNextLevelTrimsIt) {
+// A stored list longer than the limit keeps its most recent levels as it is
+// read: a huge one (2 million empty entries, 16 MB) costs no memory and is
+// never written back. A negative limit keeps all.
+TEST_F(CampaignDataChunkOnManager, AStoredListLongerThanTheLimitKeepsItsMostRecentLevelsWhenRead) {
   StringPairList twelve;
   for (int i = 0; i < 12; ++i) twelve.emplace_back("Classic", "Level" + std::to_string(i));
-  const std::string bytes = Written(twelve);
-  ProfileInput in(bytes);
-  ASSERT_TRUE(chunk.Read(&manager, in));
+  const std::string stored = Written(twelve);
+  {
+    ProfileInput in(stored);
+    ASSERT_TRUE(chunk.Read(&manager, in));
+    const std::vector<LevelReference> kept = manager.GetRecentLevels();
+    ASSERT_EQ(kept.size(), 10u);
+    EXPECT_EQ(kept.front().LevelName, "Level0");
+    EXPECT_EQ(kept.back().LevelName, "Level9");
+    ProfileOutput out;
+    chunk.Write(&manager, out);
+    EXPECT_EQ(out.Bytes(), Written(StringPairList(twelve.begin(), twelve.begin() + 10)));
+  }
+
+  const std::uint32_t huge = 2'000'000;
+  std::string bytes(4 + std::size_t{huge} * 8, '\0');
+  std::memcpy(bytes.data(), &huge, 4);
+  chunk.SetDefaults(&manager);
+  {
+    ProfileInput in(bytes);
+    ASSERT_TRUE(chunk.Read(&manager, in));
+    EXPECT_EQ(manager.GetRecentLevels().size(), 10u);
+  }
+
+  MaxRecentLevelCount = -1;
+  chunk.SetDefaults(&manager);
+  ProfileInput all(stored);
+  ASSERT_TRUE(chunk.Read(&manager, all));
+  MaxRecentLevelCount = 10;
   EXPECT_EQ(manager.GetRecentLevels().size(), 12u);
-  Hand("Battle", "Fresh");
-  EXPECT_EQ(manager.GetRecentLevels().size(), 10u);
-  EXPECT_EQ(manager.GetRecentLevels().front().LevelName, "Fresh");
 }
 
 TEST_F(CampaignDataChunkOnManager, SavingWhileTheLevelLoaderHandsOutLevelsWritesWholeLists) {

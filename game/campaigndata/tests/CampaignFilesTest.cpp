@@ -221,6 +221,32 @@ TEST_F(CampaignFilesTest, ErrorsNameTheFileAndTheLine) {
   }
 }
 
+// Many blocks of a list file, each within its own limit, name no more
+// levels in all than one block may: the rest are not read, and the first
+// one left out is reported with the file and its line.
+TEST_F(CampaignFilesTest, TheLevelListsHoldALimitedNumberOfLevelsInAll) {
+  std::string blocks;
+  for (int b = 0; b < 2; ++b) {
+    blocks += "LevelType Classic {\n Levels {\n";
+    for (int i = b * 3000; i < (b + 1) * 3000; ++i) {
+      const std::string name = "L" + std::to_string(i);
+      files.SetFile("levels/classic/" + name + ".lvl", LevelText(name, name));
+      blocks += "  \"" + name + "\"\n";
+    }
+    blocks += " }\n}\n";
+  }
+  AllLevels("LinearCampaign\nProgression {\n" + blocks + "}\n");
+  const std::size_t limit = CampaignDataManager::kMaxListedLevelsInAll;
+  int unlocked = 0;
+  EXPECT_EQ(data.GetFreeplayLevels("classic", unlocked).size(), limit);
+  // The first block's names stand on lines 5 to 3004, the second's from 3009.
+  const std::string firstLeftOut = "line " + std::to_string(3009 + (limit - 3000));
+  ASSERT_EQ(log.Errors().size(), 1u) << log.All();
+  EXPECT_NE(log.Errors()[0].find("(" + firstLeftOut + " of 'levels/alllevels.campaign')"), std::string::npos)
+      << log.Errors()[0];
+  EXPECT_NE(log.Errors()[0].find("more than 4096 levels in all"), std::string::npos) << log.Errors()[0];
+}
+
 TEST_F(CampaignFilesTest, GoingOnAfterAnErrorKeepsWhatWasReadAndEnds) {
   Answer(MessageBoxResult::Yes);
   files.SetFile("levels/classic/A.lvl", LevelText("a", "A"));

@@ -120,20 +120,28 @@ TEST_F(SampleArtifactsTest, EveryPictureExistsAndTheLayersAreThePiecesOfTheWhole
       ASSERT_EQ(layer.GetHeight(), h);
       ASSERT_EQ(locked.GetWidth(), w);
       ASSERT_EQ(locked.GetHeight(), h);
-      int opaque = 0, darker = 0;
+      // A loose piece is the whole's texels with a dark rim along its
+      // edges (2 texels); a locked one the same texels lit, never darker.
+      auto inPiece = [&](int x, int y) { return x >= 0 && y >= 0 && x < w && y < h && layer.GetPixelColor(x, y).a != 0; };
+      int opaque = 0, lighter = 0;
       for (int y = 0; y < h; ++y) {
         for (int x = 0; x < w; ++x) {
           const Rgba piece = layer.GetPixelColor(x, y), fixed = locked.GetPixelColor(x, y);
           if (piece.a == 0) continue;
           ++opaque;
           ++owners[static_cast<std::size_t>(y) * w + x];
-          EXPECT_EQ(piece, whole.GetPixelColor(x, y)) << x << "," << y;
+          const Rgba original = whole.GetPixelColor(x, y);
+          EXPECT_EQ(piece.a, original.a) << x << "," << y;
+          bool interior = true;
+          for (int dy = -2; dy <= 2 && interior; ++dy)
+            for (int dx = -2; dx <= 2 && interior; ++dx) interior = inPiece(x + dx, y + dy);
+          if (interior) EXPECT_EQ(piece, original) << x << "," << y;
           EXPECT_EQ(fixed.a, piece.a) << x << "," << y;
-          darker += fixed.r + fixed.g + fixed.b < piece.r + piece.g + piece.b;
+          lighter += fixed.r + fixed.g + fixed.b >= original.r + original.g + original.b;
         }
       }
       EXPECT_GT(opaque, 0) << "an empty piece";
-      EXPECT_GT(darker, opaque / 2) << "the locked piece is not darker";
+      EXPECT_GT(lighter, opaque / 2) << "the locked piece is darker than the artifact";
     }
     // Every visible pixel of the whole belongs to exactly one piece.
     int gaps = 0, overlaps = 0;

@@ -7,6 +7,7 @@
 #include "game/campaignmap/ArtifactMinigame.h"
 #include "game/campaignmap/tests/CampaignMapTestSupport.h"
 #include "game/campaignmap/tests/TestInputSystem.h"
+#include "game/campaignmap/tests/TestScreenStack.h"
 
 namespace tesk {
 extern GameVarStreamableType<IntVector2> ArtifactMinigameGridSize;
@@ -387,6 +388,37 @@ TEST_F(ArtifactMinigameTest, APressPicksThroughClearTexelsAndNeverPicksALockedPi
   }
   ASSERT_EQ(pieces.size(), 3u);
   EXPECT_EQ(pieces[0], "Picture gfx/artifacts/scarab_layer_02_locked");
+}
+
+TEST_F(ArtifactMinigameTest, ADialogOverTheTableTakesTheMouseAndAHeldPieceIsStillLetGo) {
+  TestScreenStack screens(
+      "screen ArtifactMinigame { }\n"
+      "screen ArtifactAssemblyTutorial { widget Button Ok { mins 370 300 size 170 44 } }\n");
+  ArtifactMinigame& g = Start("Scarab");
+  screens.Settle();
+  ASSERT_EQ(screens.Top(), "ArtifactMinigame");
+  const Vector2 at = OpaqueCentre(*g.GetPieces().front());
+  mouse.MoveTo(static_cast<int>(at.x), static_cast<int>(at.y));
+  Frame();
+  // The assembly's tutorial over the table: its button, not a piece under
+  // it, answers the press and the release.
+  screens.Push("ArtifactAssemblyTutorial");
+  EXPECT_FALSE(g.OnInput(InputEvent{INPUT_EVENT_PRESSED, INPUT_MOUSE_BUTTON_LEFT, 0}));
+  EXPECT_FALSE(g.OnInput(InputEvent{2, INPUT_MOUSE_BUTTON_LEFT, 0}));
+  EXPECT_EQ(g.GetHeldPiece(), nullptr);
+  EXPECT_EQ(g.GetState(), ArtifactMinigame::kPlaying);
+  // Read and gone: the table takes the press again.
+  screens.Pop();
+  mouse.Press();
+  Frame();
+  ASSERT_NE(g.GetHeldPiece(), nullptr);
+  EXPECT_EQ(g.GetState(), ArtifactMinigame::kDragging);
+  // A dialog that comes while a piece is held does not keep it held.
+  screens.Push("ArtifactAssemblyTutorial");
+  mouse.Release();
+  Frame();
+  EXPECT_EQ(g.GetHeldPiece(), nullptr);
+  EXPECT_EQ(g.GetState(), ArtifactMinigame::kPlaying);
 }
 
 TEST_F(ArtifactMinigameTest, APressOnTheLastTexelColumnStaysInsideThePicture) {

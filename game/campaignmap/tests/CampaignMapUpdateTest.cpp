@@ -5,7 +5,9 @@
 #include "engine/platform/input/InputCodes.h"
 #include "engine/platform/input/InputEvent.h"
 #include "game/campaignmap/tests/CampaignMapTestSupport.h"
+#include "game/campaignmap/tests/TestScreenStack.h"
 #include "game/playfield/Map.h"
+#include "game/scenes/SceneLinks.h"
 
 namespace tesk {
 extern GameVarStreamableType<float> CampaignMapAmountOfScreenEdgeToDisplay;
@@ -101,6 +103,20 @@ TEST_F(CampaignMapUpdateTest, TheViewScrollsAfterThePointerAcrossTheBandOfTheScr
   CampaignMapAmountOfScreenEdgeToDisplay.value = 0.5f;
 }
 
+// A level stores its play-field view (the canvas grown by margins above and
+// below); back on the map after it, the map lies where it lay before.
+TEST_F(CampaignMapUpdateTest, ALevelsPlayfieldViewLeftBehindMovesTheMapNowhere) {
+  LoadedMap("Zemti");
+  auto saved = GetSceneLinks().playfieldRect;
+  GetSceneLinks().playfieldRect = [] { return AABB2d(-33.5f, -25.0f, 943.5f, 537.0f); };
+  for (float x : {0.0f, 1024.0f, 2048.0f}) {
+    map->GetScryer()->PlaceAt(Vector2(x, 100));
+    map->UpdateView();
+    EXPECT_EQ(Vec(map->GetDrawOffset()), Vec(Vector2(x == 0.0f ? 0.0f : -x * 1138.0f / 2048.0f, 0))) << x;
+  }
+  GetSceneLinks().playfieldRect = saved;
+}
+
 TEST_F(CampaignMapUpdateTest, AClickOnACityIsTakenOnlyOnceTheMapIsReadyAndTheGameRuns) {
   LoadedMap("Zemti");
   PointAt(Vector2(300 + 20, 200));  // within 32 units of Memphis
@@ -139,6 +155,122 @@ TEST_F(CampaignMapUpdateTest, TheScryerTargetIsAShownCityOrThePlayer) {
   map->Draw();  // places the player at Zemti
   PointAt(Vector2(100, 200 - 30));
   EXPECT_EQ(map->GetScryerTarget(map->GetScryer()->GetHotspot(), 32), "Player");
+}
+
+// The map under its own screens with a screen stack and the cursor system:
+// a panel or dialog over the map has the system cursor; the map hides it
+// and moves the scryer with the mouse's motion, as the game's frame does
+// (the scryer reads the cursor system's visibility).
+class CampaignMapPointerTest : public CampaignMapUpdateTest {
+ protected:
+  static constexpr const char* kScreens = R"(
+screen CampaignMap { }
+screen CampaignMapHud { }
+screen CampaignMapCity { widget Button Travel { mins 280 345 size 170 44 } }
+screen ArtifactScryerTutorial { widget Button Ok { mins 370 300 size 170 44 } }
+)";
+  void SetUp() override {
+    screens = std::make_unique<TestScreenStack>(kScreens);
+    ui = screens->ui.get();
+    LoadedMap("Zemti");
+    map->GetScryer()->SetInputSource([this] {
+      return Scryer::PointerInput{pointer.delta, GetCursorSystem()->IsCursorVisible()};
+    });
+    Push("CampaignMap");
+    Push("CampaignMapHud");
+    map->ShowHud();  // hides the system cursor
+    Fire("CampaignMapReady");
+  }
+  void TearDown() override {
+    map.reset();
+    screens.reset();
+  }
+  void StepScreens() { screens->Settle(); }
+  void Push(const char* screen) { screens->Push(screen); }
+  void Pop() { screens->Pop(); }
+  bool CursorShown() const { return GetCursorSystem()->IsCursorVisible(); }
+  // One frame of mouse motion: how far the scryer went.
+  Vector2 Moved(const Vector2& delta) {
+    const Vector2 before = map->GetScryer()->GetPosition();
+    pointer.delta = delta;
+    Frame(0.0f);
+    pointer.delta = Vector2();
+    return map->GetScryer()->GetPosition() - before;
+  }
+  bool ScryerDrawn() {
+    renderer.Get().ClearCalls();
+    Fire("DrawCampaignMapScryer");
+    for (const std::string& call : renderer.Get().CallsStartingWith("Picture")) {
+      if (call.find("Scryer/Scryer_") != std::string::npos) return true;
+    }
+    return false;
+  }
+
+  std::unique_ptr<TestScreenStack> screens;
+  GameUI* ui = nullptr;
+};
+
+TEST_F(CampaignMapPointerTest, APanelOverTheMapHasTheSystemCursorAndTheMapHoldsStill) {
+  map->Draw();
+  Frame(0.0f);
+  EXPECT_FALSE(CursorShown());
+  EXPECT_EQ(Vec(Moved(Vector2(10, 0))), "(10,0)");
+  EXPECT_TRUE(ScryerDrawn());
+
+  // On Memphis: the click opens its panel, which takes the pointer.
+  PointAt(Vector2(300, 200));
+  Frame(0.0f);
+  const Vector2 hotspot = map->GetScryer()->GetHotspot();
+  const Vector2 offset = map->GetDrawOffset();
+  ASSERT_TRUE(map->HandleInput(LeftClick()));
+  StepScreens();
+  ASSERT_EQ(ui->GetTopActiveScreen()->GetName(), "CampaignMapCity");
+  Frame(0.0f);
+  EXPECT_TRUE(CursorShown());
+  EXPECT_TRUE(map->IsPointerWithDialog());
+  // The system cursor comes up where the scryer pointed.
+  EXPECT_EQ(Vec(ui->GetCursorPosition()), Vec(hotspot + offset));
+  // The mouse moves the system cursor over the panel: the scryer holds, the
+  // map does not scroll under the panel, and no click is the map's.
+  EXPECT_EQ(Vec(Moved(Vector2(900, 40))), "(0,0)");
+  EXPECT_EQ(Vec(map->GetDrawOffset()), Vec(offset));
+  EXPECT_FALSE(map->HandleInput(LeftClick()));
+  EXPECT_FALSE(ScryerDrawn());  // no second pointer over the panel
+
+  // The panel closed: the map hides the cursor and follows the mouse again
+  // from where the scryer stood, without the jump of the hand-over.
+  Pop();
+  pointer.delta = Vector2(500, 500);
+  Frame(0.0f);
+  EXPECT_FALSE(CursorShown());
+  EXPECT_EQ(Vec(map->GetScryer()->GetHotspot()), Vec(hotspot));
+  EXPECT_EQ(Vec(Moved(Vector2(-20, 0))), "(-20,0)");
+  EXPECT_TRUE(ScryerDrawn());
+}
+
+TEST_F(CampaignMapPointerTest, AfterATutorialThatShowedTheSystemCursorTheMapFollowsTheMouseAgain) {
+  // The tutorial over the map shows the system cursor for itself and goes;
+  // the map is back, and a click on a city is taken where the scryer is.
+  Push("ArtifactScryerTutorial");
+  GetCursorSystem()->SetCursorVisible(true);
+  Frame(0.0f);
+  Pop();
+  Frame(0.0f);
+  EXPECT_FALSE(CursorShown());
+  PointAt(Vector2(250, 200));
+  EXPECT_EQ(Vec(Moved(Vector2(50, 0))), "(50,0)");
+  EXPECT_TRUE(map->HandleInput(LeftClick()));  // Memphis, 50 units on
+}
+
+TEST_F(CampaignMapPointerTest, LeavingTheMapGivesThePointerBack) {
+  // The scryer fixed the screens' pointer; the level that comes next (its
+  // how-to-play box first) answers the mouse, shown, wherever it is.
+  PointAt(Vector2(300, 200));
+  Frame(0.0f);
+  EXPECT_EQ(Vec(ui->GetCursorPosition()), Vec(map->GetScryer()->GetHotspot() + map->GetDrawOffset()));
+  map->ClearEffects();
+  EXPECT_TRUE(CursorShown());
+  EXPECT_NE(Vec(ui->GetCursorPosition()), Vec(map->GetScryer()->GetHotspot() + map->GetDrawOffset()));
 }
 
 }  // namespace

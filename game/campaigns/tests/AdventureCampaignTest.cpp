@@ -112,6 +112,8 @@ class FakeMap : public AdventureMapView {
 struct SessionLog {
   std::atomic<int> made{0}, alive{0}, advanced{0}, updates{0}, draws{0};
   std::atomic<bool> lastFinal{false};
+  // What the last session was told to show as "stage - level".
+  std::atomic<int> stage{-2}, level{-2};
 };
 
 class FakeSession : public CampaignLevelSession {
@@ -126,6 +128,10 @@ class FakeSession : public CampaignLevelSession {
   void Update(double) override { ++m_log.updates; }
   void Draw() override { ++m_log.draws; }
   bool OnInput(const InputEvent&) override { return true; }
+  void SetStageAndLevel(int stage, int level) override {
+    m_log.stage = stage;
+    m_log.level = level;
+  }
 
  private:
   std::unique_ptr<Scene> m_scene;
@@ -321,6 +327,9 @@ TEST_F(AdventureCampaignTest, TravellingPlaysOneLevelPerSectionThenReachesTheCit
   ASSERT_EQ(campaign->GetState(), A::kPlayingLevel);
   EXPECT_TRUE(ShouldSpawnArtifact == false);
   EXPECT_EQ(sessions.advanced, 1);
+  // The heads-up display's "stage - level": the first road, its first level.
+  EXPECT_EQ(sessions.stage, 0);
+  EXPECT_EQ(sessions.level, 0);
   ASSERT_NE(campaign->GetBehavior(), nullptr);
   EXPECT_EQ(campaign->GetBehavior()->GetName(), "adventure");
 
@@ -332,6 +341,7 @@ TEST_F(AdventureCampaignTest, TravellingPlaysOneLevelPerSectionThenReachesTheCit
   ASSERT_EQ(campaign->GetState(), A::kPlayingLevel);
   // The second section names a fragment: the level offers it.
   EXPECT_TRUE(ShouldSpawnArtifact == true);
+  EXPECT_EQ(sessions.level, 1);
 
   spy.fired.clear();
   EventSystem::Get().FireEvent("GameWonBeginFanfare");
@@ -341,6 +351,8 @@ TEST_F(AdventureCampaignTest, TravellingPlaysOneLevelPerSectionThenReachesTheCit
   // No section left: the city's own level, with the city's fragment.
   ASSERT_EQ(campaign->GetState(), A::kPlayingLevel);
   EXPECT_TRUE(ShouldSpawnArtifact == true);
+  EXPECT_EQ(sessions.stage, 0);
+  EXPECT_EQ(sessions.level, 2);
 
   spy.fired.clear();
   EventSystem::Get().FireEvent("GameWonBeginFanfare");
@@ -351,6 +363,7 @@ TEST_F(AdventureCampaignTest, TravellingPlaysOneLevelPerSectionThenReachesTheCit
   // The region is complete and has a bonus level: it comes before the map.
   RunWhileLoading(*campaign);
   ASSERT_EQ(campaign->GetState(), A::kPlayingBonusLevel);
+  EXPECT_EQ(sessions.level, -1) << "a bonus level";
   EventSystem::Get().FireEvent("GameWonBeginFanfare");
   EXPECT_TRUE(campaign->IsBonusLevelPlayed());
   EventSystem::Get().FireEvent("NextLevel");

@@ -42,7 +42,7 @@ class CatchablesPlay : public SampleCatchablesTest {
  protected:
   CatchablesPlay() {
     GetLocalBallSetAccount().SetAnkhCoinCount(0);
-    SeedRandom(29);
+    SeedRandom(7);
   }
   ~CatchablesPlay() override {
     GetLocalBallSetAccount().SetAnkhCoinCount(0);

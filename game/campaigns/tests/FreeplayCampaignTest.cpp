@@ -22,8 +22,11 @@
 #include "game/campaigns/FreeplayCampaign.h"
 #include "game/campaigns/tests/ThreadGate.h"
 #include "game/scenes/LevelData.h"
+#include "game/campaigndata/CampaignDataManager.h"
 #include "game/scenes/Scene.h"
 #include "game/scenes/tests/SceneTestSupport.h"
+
+#include <utility>
 
 namespace tesk::scenetests {
 namespace {
@@ -32,6 +35,7 @@ namespace {
 struct SessionLog {
   std::atomic<int> made{0}, alive{0}, advanced{0}, updates{0}, draws{0};
   double lastStep = -1.0;
+  std::atomic<int> stage{-2}, level{-2};  // what the last session was told to show
 };
 
 class FakeSession : public CampaignLevelSession {
@@ -49,6 +53,10 @@ class FakeSession : public CampaignLevelSession {
   }
   void Draw() override { ++m_log.draws; }
   bool OnInput(const InputEvent&) override { return true; }
+  void SetStageAndLevel(int stage, int level) override {
+    m_log.stage = stage;
+    m_log.level = level;
+  }
 
  private:
   std::unique_ptr<Scene> m_scene;
@@ -123,6 +131,28 @@ class FreeplayCampaignTest : public DataTest {
   SessionLog sessions;
   InputEvent key{};
 };
+
+// The heads-up display shows the level's place in its mode's freeplay list
+// (the level-select screen's order).
+TEST_F(FreeplayCampaignTest, TheLevelShowsItsPlaceInTheFreeplayList) {
+  for (const char* name : {"levels/Classic/Progression.inc", "levels/Classic/Vale01.lvl", "levels/Classic/Vale02.lvl",
+                           "levels/Classic/Vale03.lvl"})
+    PutFromSourceData(name);
+  Put("levels/alllevels.campaign",
+      "LinearCampaign Progression { LevelType Classic { Levels { \"Vale01\" \"Vale02\" \"Vale03\" } } }");
+  CampaignDataManager data;
+  data.ParseLinearCampaign(TeskPath("GameDataPath", "levels/alllevels.campaign"));
+  for (const auto& [name, place] : {std::pair{"Vale03", 2}, std::pair{"vale02", 1}, std::pair{"Vale01", 0}}) {
+    SCOPED_TRACE(name);
+    TestFreeplay campaign(name, "classic", "medium");
+    campaign.Start();
+    RunUntilLoaded(campaign);
+    ASSERT_EQ(campaign.GetState(), LevelLoadingCampaign::kPlaying);
+    EXPECT_EQ(sessions.stage, 0);
+    EXPECT_EQ(sessions.level, place);
+    campaign.End();
+  }
+}
 
 TEST_F(FreeplayCampaignTest, LoadsOnTheLoaderThreadThenPlaysWithTheFreeplayBehaviour) {
   Clock clock;

@@ -23,6 +23,7 @@ namespace {
 
 struct SessionLog {
   int made = 0, alive = 0, advanced = 0, draws = 0;
+  int stage = -2, level = -2;  // what the last session was told to show
 };
 
 class FakeSession : public CampaignLevelSession {
@@ -37,6 +38,10 @@ class FakeSession : public CampaignLevelSession {
   void Update(double) override {}
   void Draw() override { ++m_log.draws; }
   bool OnInput(const InputEvent&) override { return true; }
+  void SetStageAndLevel(int stage, int level) override {
+    m_log.stage = stage;
+    m_log.level = level;
+  }
 
  private:
   std::unique_ptr<Scene> m_scene;
@@ -117,6 +122,7 @@ TEST_F(LinearCampaignTest, WalksLevelStoryLevelAndFinishes) {
   ASSERT_NE(campaign.GetLevelData(), nullptr);
   EXPECT_NE(campaign.GetLevelData()->GetName().find("A"), std::string::npos);
   EXPECT_EQ(sessions.advanced, 1);
+  EXPECT_EQ(sessions.level, 0);
 
   Fire("NextLevel");
   EXPECT_EQ(campaign.GetState(), LinearCampaign::kStory);
@@ -128,6 +134,8 @@ TEST_F(LinearCampaignTest, WalksLevelStoryLevelAndFinishes) {
   Fire("StoryCompleted");
   EXPECT_EQ(campaign.GetState(), LinearCampaign::kPlaying);
   EXPECT_NE(campaign.GetLevelData()->GetName().find("B"), std::string::npos);
+  // The second level (the story between is not counted).
+  EXPECT_EQ(sessions.level, 1);
   EXPECT_EQ(sessions.alive, 1);
   campaign.Draw();
   EXPECT_EQ(sessions.draws, 1);

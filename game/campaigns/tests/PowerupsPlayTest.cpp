@@ -190,7 +190,7 @@ TEST_F(PowerupsPlay, AWonLevelTurnsTheFallingPowerupsIntoTreasures) {
       "SpawnTreasure", 1, [&](const NamedParams&) { inSpawnTreasure = false; });
   boost::signals2::scoped_connection spawned = system.RegisterHandler(
       "CatchableSpawned", [&](const NamedParams&) { fromPowerups += inSpawnTreasure ? 1 : 0; });
-  Start(30);
+  Start(2);
   player->catching = false;
   // One powerup always in the air, high above the shooter, from the console's event.
   int frame = 0;

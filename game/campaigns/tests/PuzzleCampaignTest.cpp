@@ -28,6 +28,8 @@ namespace {
 
 struct SessionLog {
   std::atomic<int> made{0}, alive{0};
+  // What the last session was told to show as "stage - level".
+  std::atomic<int> stage{-2}, level{-2};
 };
 
 class FakeSession : public CampaignLevelSession {
@@ -42,6 +44,10 @@ class FakeSession : public CampaignLevelSession {
   void Update(double) override {}
   void Draw() override {}
   bool OnInput(const InputEvent&) override { return true; }
+  void SetStageAndLevel(int stage, int level) override {
+    m_log.stage = stage;
+    m_log.level = level;
+  }
 
  private:
   std::unique_ptr<Scene> m_scene;
@@ -133,6 +139,9 @@ TEST_F(PuzzleCampaignTest, StartsAtThePickedPuzzleOrTheFirst) {
     RunUntilLoaded(campaign);
     ASSERT_EQ(campaign.GetState(), LevelLoadingCampaign::kPlaying) << campaign.GetFailureText();
     EXPECT_EQ(campaign.GetLevelIndex(), c.index);
+    // The heads-up display shows the puzzle's place in the series.
+    EXPECT_EQ(sessions.stage, 0);
+    EXPECT_EQ(sessions.level, c.index);
     EXPECT_EQ(Played(campaign), c.file);
     EXPECT_EQ(campaign.behaviourUsed, "puzzle");
     EXPECT_EQ(campaign.difficultyUsed, 0);  // easy
@@ -154,6 +163,7 @@ TEST_F(PuzzleCampaignTest, MovesOnReportingEachAdvanceAndFinishesAfterTheLast) {
   Fire("NextPuzzleLevel");  // still loading: ignored
   RunUntilLoaded(campaign);
   EXPECT_EQ(campaign.GetLevelIndex(), 2);
+  EXPECT_EQ(sessions.level, 2);
   EXPECT_EQ(Played(campaign), "P3");
   EXPECT_EQ(sessions.alive, 1);  // the previous puzzle went when its play ended
 

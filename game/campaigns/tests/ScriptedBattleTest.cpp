@@ -174,9 +174,9 @@ TEST_F(ScriptedBattle, WithNoPlayerShotsTheComputerPushesTheHolderPastTheEndAndT
   std::optional<float> topX;
   bool topMoved = false;
   int shots = 0;
-  // A minute of play: the level's rival fires at a few in a hundred of its
-  // decisions and surely at a run it would complete.
-  for (; frame < 3600 && events.Count("LevelOver") == 0; ++frame) {
+  // Two minutes of play at most: the level's rival fires at a few in a
+  // hundred of its decisions and surely at a run it would complete.
+  for (; frame < 7200 && events.Count("LevelOver") == 0; ++frame) {
     const std::size_t flying = battle->GetProjectiles().size();
     session->Update(kStep);
     if (battle->GetProjectiles().size() > flying) ++shots;

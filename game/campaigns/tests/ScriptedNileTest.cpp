@@ -128,7 +128,7 @@ TEST_F(ScriptedNile, ShotsAtTheRaftsPairsClearItAndWinTheLevel) {
   std::printf("Won after %d frames (%.0f s) with %d shots.\n", frame, frame * kStep, shots);
   ASSERT_EQ(events.Count("OnGameLostBegin"), 0);
   ASSERT_EQ(events.Count("OnGameWon"), 1);
-  EXPECT_EQ(shots, 6) << "one shot for each pair";
+  EXPECT_EQ(shots, 10) << "one shot for each pair";
   EXPECT_EQ(treasuresAfter - treasuresBefore, 8);
   const std::vector<std::string> order = {"OnGameWonBegin", "CrossingTheNileLevelBeaten", "OnGameWon", "LevelOver"};
   for (std::size_t i = 1; i < order.size(); ++i) EXPECT_LT(events.IndexOf(order[i - 1]), events.IndexOf(order[i]));

@@ -17,6 +17,8 @@
 #include <filesystem>
 #include <optional>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "engine/core/EventSystem.h"
 #include "engine/core/NamedParams.h"
@@ -135,6 +137,37 @@ TEST_F(ScriptedWin, AnAimingPlayerWinsValeAndGoesOnFromTheEndOfLevelScreen) {
   EventSystem::Get().FireEvent("NextLevel");
   EXPECT_TRUE(campaign.IsFinished());
   EXPECT_EQ(campaign.GetFailureText(), "");
+}
+
+// Another try of a level ("Play again" after a loss restarts it) shows its
+// own score from 0: the statistics count from 0 at the level's start, and
+// the heads-up display is refreshed after that, not left at the lost try's
+// points.
+TEST_F(ScriptedWin, AnotherTryOfALevelShowsItsScoreFromZero) {
+  if (!fs::exists(data / "maps" / "vale" / "path.trk")) GTEST_SKIP() << "the sample data is not built";
+  LevelScoreCount levelScore;
+  std::vector<std::string> hud;
+  boost::signals2::scoped_connection hudListener =
+      EventSystem::Get().RegisterHandler("UIDisplayScore", [&](const NamedParams& params) {
+        LocalizedString text;
+        if (params.Get("Text", &text) == NamedParams::kFound) hud.push_back(NarrowString(text));
+      });
+  SingleLevelCampaign campaign("Vale01", "classic", "easy");
+  campaign.Start();
+  ASSERT_EQ(campaign.GetLevelSession(), viewed);
+  ASSERT_FALSE(hud.empty());
+  EXPECT_EQ(hud.back(), "0");
+  NamedParams points;
+  points.Set("Score", 975);
+  EventSystem::Get().FireEvent("AddToLevelScore", &points);
+  viewed->GetScene()->UpdateScoreDisplay();
+  EXPECT_EQ(hud.back(), "975");
+
+  hud.clear();
+  EventSystem::Get().FireEvent("RestartLevel");
+  ASSERT_FALSE(hud.empty());
+  EXPECT_EQ(hud.back(), "0") << "the new try's score at its start";
+  EXPECT_EQ(levelScore.Get(), 0);
 }
 
 }  // namespace

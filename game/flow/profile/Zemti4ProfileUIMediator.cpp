@@ -40,6 +40,8 @@ Zemti4ProfileUIMediator::Zemti4ProfileUIMediator(ProfileList* list) : ProfileUIM
                                    boost::bind(&Zemti4ProfileUIMediator::DestroyThankYouMessageBox, this));
   events.RegisterMainThreadHandler("PlayButtonClicked", boost::bind(&Zemti4ProfileUIMediator::PlayButtonClicked, this));
   events.RegisterMainThreadHandler("DifficultySelected", boost::bind(&Zemti4ProfileUIMediator::DifficultySelected, this, _1));
+  events.RegisterMainThreadHandler("NewPlayerReset", boost::bind(&Zemti4ProfileUIMediator::ResetSavedPlayer, this));
+  events.RegisterMainThreadHandler("NewPlayerRestore", boost::bind(&Zemti4ProfileUIMediator::RestoreSavedPlayer, this));
 }
 
 Zemti4ProfileUIMediator::~Zemti4ProfileUIMediator() = default;
@@ -48,6 +50,12 @@ void Zemti4ProfileUIMediator::Fire(const char* name) { EventSystem::Get().FireEv
 
 void Zemti4ProfileUIMediator::ShowBox(const std::string& text, const std::string& okCommand) {
   SetMessageBox(tesk::ShowMessageBox(text, okCommand, "", "OK", ""));
+}
+
+void Zemti4ProfileUIMediator::ShowChoice(const std::string& text, const std::string& okCommand,
+                                         const std::string& cancelCommand, const std::string& okText,
+                                         const std::string& cancelText) {
+  SetMessageBox(tesk::ShowMessageBox(text, okCommand, cancelCommand, okText, cancelText));
 }
 
 void Zemti4ProfileUIMediator::PushDialog(const std::string& screen) {
@@ -91,7 +99,11 @@ void Zemti4ProfileUIMediator::RefreshRandomNames() {
 
 void Zemti4ProfileUIMediator::ProfileNameEntered(const NamedParams& params) {
   std::string typed;
-  if (params.Get("TextBoxContents", &typed) == NamedParams::kFound) {
+  if (params.Get("TextBoxContents", &typed) != NamedParams::kFound) {
+    PlayerReady();
+    return;
+  }
+  {
     std::string name, problem;
     const bool acceptable = CleanProfileName(typed, &name, &problem);
     m_enteredName = name;
@@ -120,22 +132,63 @@ void Zemti4ProfileUIMediator::ProfileNameEntered(const NamedParams& params) {
       ShowBox("#ProfileErrorExistingName", EventLine("DestroyMessageBoxDialog"));
       return;
     }
+    if (m_profileList && m_profileList->HasRestorableProfile(m_enteredName)) {
+      // The player's file is still there (the list of players was lost):
+      // the player chooses, as on the players' screen.
+      m_enteredNameIsRandom = random;
+      ShowChoice("#ProfileExistingWantToRestore", EventLine("NewPlayerReset"), EventLine("NewPlayerRestore"),
+                 "#ProfileReset", "#ProfileRestore");
+      return;
+    }
     if (!m_profileList || !m_profileList->CreateProfile(m_enteredName)) {
       ShowBox("#ProfileErrorInvalidName", EventLine("DestroyMessageBoxDialog"));
       return;
     }
-    if (random) {
-      const UnicodeString text = SubstituteText(ExpandLocalizedText("#ProfileAssignRandomName"),
-                                                {WidenString(m_enteredName), WidenString(m_explanation)});
-      ShowBox(NarrowString(text), EventLine("DestroyRandomNameExplanationMessageBox"));
-    } else {
-      ThankYou();
-    }
+    Welcome(random);
   }
+}
+
+void Zemti4ProfileUIMediator::Welcome(bool random) {
+  if (random) {
+    const UnicodeString text = SubstituteText(ExpandLocalizedText("#ProfileAssignRandomName"),
+                                              {WidenString(m_enteredName), WidenString(m_explanation)});
+    ShowBox(NarrowString(text), EventLine("DestroyRandomNameExplanationMessageBox"));
+  } else {
+    ThankYou();
+  }
+  PlayerReady();
+}
+
+void Zemti4ProfileUIMediator::PlayerReady() {
   Fire("UIEnableMainMenuButtons");
   m_mainMenuDisabled = false;
   DisplaySelectedProfile();
   DisplayAvailableProfiles();
+}
+
+void Zemti4ProfileUIMediator::ResetSavedPlayer() {
+  CloseMessageBox();
+  if (m_enteredName.empty() || !m_profileList || m_profileList->Contains(m_enteredName)) return;
+  // The player chose to start afresh: the saved file is replaced.
+  if (!m_profileList->CreateProfile(m_enteredName)) {
+    ShowBox("#ProfileErrorInvalidName", EventLine("DestroyMessageBoxDialog"));
+    return;
+  }
+  Welcome(m_enteredNameIsRandom);
+}
+
+void Zemti4ProfileUIMediator::RestoreSavedPlayer() {
+  CloseMessageBox();
+  if (m_enteredName.empty() || !m_profileList || m_profileList->Contains(m_enteredName)) return;
+  if (!m_profileList->AddProfile(m_enteredName)) {
+    // Unreadable (it is set aside then): the box stays for another name.
+    ShowBox("#ProfileRestoreFailed", EventLine("DestroyMessageBoxDialog"));
+    return;
+  }
+  // The saved player goes on where they were: no new adventure. (The box
+  // is still leaving; the main menu replaces both at once.)
+  GotoScreen("MainMenu");
+  PlayerReady();
 }
 
 void Zemti4ProfileUIMediator::ThankYou() {

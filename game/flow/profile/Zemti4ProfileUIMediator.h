@@ -6,7 +6,9 @@
 // left empty, the thank-you dialog ("ThankYouKindred"), then a new
 // adventure at the chosen difficulty ("DifficultySelected" with "Params").
 // It also answers the main menu's Play button ("PlayButtonClicked") and
-// disables the main menu when the last player is deleted.
+// disables the main menu when the last player is deleted. A typed name whose
+// file is still there, though the list does not hold it, asks "restore or
+// reset" before anything is written.
 //
 //   profiles->SetMediator(new Zemti4ProfileUIMediator(profiles->GetProfileList()));
 //   mediator->RefreshRandomNames();   // once the localized texts are read
@@ -44,6 +46,12 @@ class Zemti4ProfileUIMediator : public ProfileUIMediator {
   void DestroyThankYouMessageBox();
   void PlayButtonClicked();
   void DifficultySelected(const NamedParams& params);
+  // The answers to "restore or reset" for a typed name whose file is still
+  // there ("NewPlayerReset", "NewPlayerRestore"): a fresh player over the
+  // file, with the new-player welcome; or the saved player brought back and
+  // the new-player box closed.
+  void ResetSavedPlayer();
+  void RestoreSavedPlayer();
 
   const RandomNameTable& GetRandomNames() const { return m_randomNames; }
   const std::string& GetDifficulty() const { return m_difficulty; }
@@ -60,6 +68,8 @@ class Zemti4ProfileUIMediator : public ProfileUIMediator {
  protected:
   // What the flow shows and runs; tests watch these.
   virtual void ShowBox(const std::string& text, const std::string& okCommand);
+  virtual void ShowChoice(const std::string& text, const std::string& okCommand, const std::string& cancelCommand,
+                          const std::string& okText, const std::string& cancelText);
   virtual void PushDialog(const std::string& screen);
   virtual void GotoScreen(const std::string& screen);
   virtual void RunCommand(const std::string& line);
@@ -67,11 +77,17 @@ class Zemti4ProfileUIMediator : public ProfileUIMediator {
 
  private:
   void ThankYou();
+  // After a player was made: the welcome (a random name's explanation, or
+  // the thank-you dialog), then PlayerReady.
+  void Welcome(bool random);
+  // The main menu enabled and the player shown.
+  void PlayerReady();
   void Fire(const char* name);
 
   ProfileList* m_profileList;
   bool m_mainMenuDisabled = false;
   std::string m_enteredName;
+  bool m_enteredNameIsRandom = false;
   std::string m_explanation;
   std::string m_difficulty = "easy";
   RandomNameTable m_randomNames;

@@ -4,10 +4,11 @@
 // "OK" starts play, the tracers run, the treasure holder appears on the
 // middle run of the track and the two sides' trains roll in on the runs
 // above and below it. The computer's shooter then slides along the top and
-// fires down at its colours while the player never fires; after its
-// fourth match in a row a force ball (drawn as a red pusher) joins the head
-// of its train next to the holder and the lead goes to the computer, whose
-// side then pushes the holder past the end and the game-over box shows.
+// fires down at its colours while the player never fires; once its matches
+// earn a force ball (the level's count, ten at Medium), the ball (drawn as a
+// red pusher) joins the head of its train next to the holder and the lead
+// goes to the computer, whose side then pushes the holder past the end and
+// the game-over box shows.
 // What is seen is read from screenshots, where things are in the game from
 // its developer log ("BATTLE:" lines).
 //

@@ -6,7 +6,8 @@
 // player's first win shows no rank; played again ("RestartLevel", F9) and
 // won, the level finds that total past the first ranks, and the new rank's
 // page comes before the tally. "Details" explains the mode's score over the
-// tally, and "Next level" then leads back to the menus.
+// tally; a single level offers no "Next level", and "Main menu" leads back
+// to the menus.
 // The scripted player aims at random places with its own seed; the
 // developer's F3 ("DestroyTrains") clears the trains to end the level, and
 // F6 ("GivePoints 6000") gives the first level points of its own. The game
@@ -232,7 +233,16 @@ TEST_F(EndOfLevelTallyEndToEnd, MatchesRaiseTheScoreAndAWinPastARankShowsTheNewR
   game.Click(512, 624);
   ASSERT_TRUE(game.WaitForStack(kTally)) << game.LastStack();
 
+  // A single level has no next one: where "Next level" stands on the
+  // adventure's tally there is nothing to click (the click is handled before
+  // the key that follows it); "Main menu" leads back to the menus.
   game.Click(512, 705);
+  ASSERT_TRUE(game.PressAndWaitForLog("F7", "Setting ApplicationTimescale to 0.4x", Game::kPatience)) << game.Log();
+  ASSERT_EQ(game.Stack(), std::optional<std::vector<std::string>>(kTally)) << "a hidden Next level answered";
+  const fs::path tallyAlone = folder / "tally-single-level.png";
+  ASSERT_TRUE(game.Screenshot(tallyAlone));
+  Keep(tallyAlone);
+  game.Click(842, 705);
   ASSERT_TRUE(game.WaitForStack({"MainMenu"})) << game.LastStack();
   ASSERT_TRUE(game.RequestClose());
   ASSERT_TRUE(game.Wait(Game::kPatience)) << game.Output();

@@ -142,8 +142,8 @@ TEST_F(PlayEndToEnd, TheShooterFollowsTheMouseAndThePointerWorksAfterAPauseAndAL
 // F3 ("DestroyTrains") as they come, until the level is won. That a level
 // is won by aiming alone is shown in-process by the campaigns' scripted
 // player (ScriptedWin); here the running game's won level shows its
-// end-of-level screen, whose "Next level" ends the single level for the
-// menus.
+// end-of-level screen, whose "Main menu" ends the single level for the
+// menus (a single level has no "Next level").
 TEST_F(PlayEndToEnd, AScriptedPlayerWinsAndGoesOnFromTheEndOfLevelScreen) {
   Game game(program, Arguments("easy"), folder);
   ASSERT_TRUE(StartPlaying(game)) << game.LastStack() << "\n" << game.Output();
@@ -171,7 +171,7 @@ TEST_F(PlayEndToEnd, AScriptedPlayerWinsAndGoesOnFromTheEndOfLevelScreen) {
     }
   }
   ASSERT_TRUE(game.WaitForStack(kWon)) << game.LastStack();
-  game.Click(512, 705);
+  game.Click(842, 705);
   ASSERT_TRUE(game.WaitForStack({"MainMenu"})) << game.LastStack();
   EXPECT_EQ(CountOccurrences(game.Log(), kLeavesTheLevel), 1u);
   ASSERT_TRUE(game.RequestClose());

@@ -57,7 +57,7 @@ std::string Digits(const LocalizedString& text) {
 class ScriptedStatsWin : public SampleCatchablesTest {
  protected:
   // A seed the scripted player wins with, catching coins on the way.
-  ScriptedStatsWin() { SeedRandom(31); }
+  ScriptedStatsWin() { SeedRandom(9); }
 };
 
 TEST_F(ScriptedStatsWin, TheScoreFollowsEveryMatchAndTheWinReachesTheTotalsAndTheShop) {

@@ -10,6 +10,7 @@
 
 #include "engine/core/Random.h"
 #include "game/playfield/TrackFile.h"
+#include "game/playfield/TrainBuildingStrategies.h"
 #include "game/playfield/tests/TrainTestSupport.h"
 
 namespace tesk {
@@ -92,6 +93,37 @@ void BM_FourTrainsOf75OneFrame(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_FourTrainsOf75OneFrame)->Unit(benchmark::kMicrosecond);
+
+// Updates of a puzzle train of N balls of one colour with a gap after each
+// ("Red Gap" N times), on a straight track long enough for it: the gaps are
+// pulled shut ball by ball (goal: time linear in N).
+class GappedTrain : public traintest::TrainFixture {
+ public:
+  explicit GappedTrain(int balls)
+      : file(TeskPath("GameDataPath", "bench/straight.trk"),
+             "Verts { Vert 0 0 0 Vert 1000000 0 0 }\nSections { \"Entry\" { 0 1 } }\n") {
+    const std::string data = "StartSpeed Entry 0\nEndSpeed Entry 0\n";
+    straight = std::make_unique<Track>(file, false, 0, &data);
+    std::vector<std::string> names;
+    for (int k = 0; k < balls; ++k) {
+      names.push_back("red");
+      names.push_back("Gap");
+    }
+    PuzzleTrainBuildingStrategy puzzle("Entry", 100, names);
+    train = std::make_unique<Train>(straight.get(), &puzzle, PLAYER_1, TRAIN_FACING_FORWARD, 25);
+  }
+  TrackFile file;
+  std::unique_ptr<Track> straight;
+  std::unique_ptr<Train> train;
+};
+
+void BM_GappedPuzzleTrainUpdate(benchmark::State& state) {
+  GappedTrain field(static_cast<int>(state.range(0)));
+  for (auto _ : state) field.train->Update(1.0f / 600.0f);
+  state.counters["pieces"] = field.train->GetNumPieces();
+  state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_GappedPuzzleTrainUpdate)->RangeMultiplier(2)->Range(256, 4096)->Complexity()->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace tesk

@@ -7,6 +7,7 @@
 #include "engine/core/StringHelpers.h"
 #include "engine/data/LocalizedString.h"
 #include "game/playfield/BallSetShop.h"
+#include "game/playfield/ShopEvents.h"
 #include "game/playfield/tests/ObjectTestSupport.h"
 #include "game/playfield/tests/TrackTestSupport.h"
 #include "testing/LogCapture.h"
@@ -88,6 +89,67 @@ TEST_F(ShopTest, AnUnownedSetShowsItsPriceAndWhetherItCanBeBought) {
     EXPECT_EQ(TextOf("UIDisplayItemCost"), "50");
   }
   EXPECT_EQ(GetBallSetRegistry().GetShopSelection(), "glass");
+}
+
+// Gifts of coins stop at the ends of the count: none below 0, none past
+// the largest int.
+TEST_F(ShopTest, TheAccountsCoinsNeitherWrapNorGoBelowNone) {
+  const struct {
+    int start;
+    std::vector<int> gifts;
+    int expected;
+  } cases[] = {
+      {10, {-2147483647 - 1}, 0},
+      {10, {-11}, 0},
+      {0, {2147483647, 2147483647, 2147483647}, 2147483647},
+      {2147483647, {-7}, 2147483640},
+  };
+  for (const auto& c : cases) {
+    account.SetAnkhCoinCount(c.start);
+    for (int gift : c.gifts) {
+      NamedParams params;
+      params.Set("AnkhCoins", gift);
+      EventSystem::Get().FireEvent("AddToAnkhCoins", &params);
+    }
+    EXPECT_EQ(account.GetAnkhCoinCount(), c.expected) << c.start;
+  }
+}
+
+// Under the item, a note says why Buy or Use is faded (the points still to
+// earn come before the coins still missing) or what they do. The strings
+// are not loaded here: each note shows as its key.
+TEST_F(ShopTest, TheNoteSaysWhyBuyOrUseCannotBeUsed) {
+  tracktest::EventRecorder notes({"UIDisplayShopNote"});
+  auto note = [&] {
+    std::string text = "(none)";
+    if (notes.Params().empty()) return text;
+    LocalizedString localized;
+    if (notes.Params().back().Get("Text", &localized) == NamedParams::kFound) text = NarrowString(localized);
+    return text;
+  };
+  const struct {
+    int points, coins;
+    const char* note;
+  } cases[] = {
+      {999, 0, "#ShopNoteNeedsPoints"},
+      {999, 500, "#ShopNoteNeedsPoints"},
+      {1000, 49, "#ShopNoteNeedsCoins"},
+      {1000, 50, "#ShopNoteCanBuy"},
+  };
+  for (const auto& c : cases) {
+    account.SetPointTotal(c.points);
+    account.SetAnkhCoinCount(c.coins);
+    notes.Clear();
+    Select("Glass");
+    EXPECT_EQ(note(), c.note) << c.points << " points, " << c.coins << " coins";
+  }
+  notes.Clear();
+  Select("normal");
+  EXPECT_EQ(note(), "#ShopNoteInUse");
+  account.AddBallSet("glass");
+  notes.Clear();
+  Select("glass");
+  EXPECT_EQ(note(), "#ShopNoteUse");
 }
 
 TEST_F(ShopTest, AnOwnedSetShowsBlanksAndWhetherItIsInUse) {

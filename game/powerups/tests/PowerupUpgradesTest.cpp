@@ -112,6 +112,7 @@ TEST_F(PowerupUpgradesTest, TheShopAtLevelTwoEnablesBuyingOnlyWhenTheCoinsCoverT
     SCOPED_TRACE(c.coins);
     account.coins = c.coins;
     EventLog log(kShopEvents);
+    EventLog notes({"UIDisplayShopNote"});
     powerups.PopulateUpgradeScreen("FIREBALL");
     EXPECT_EQ(log.order, (std::vector<std::string>{
                              "PowerupCanBeUpgraded", c.button, "UIDisplayPowerupIcon", "UIDisplayPowerupUnderlay",
@@ -119,7 +120,9 @@ TEST_F(PowerupUpgradesTest, TheShopAtLevelTwoEnablesBuyingOnlyWhenTheCoinsCoverT
                              "UIShowNextPowerupUpgradeIcon", "CurrentPowerupCost",
                              "UIDisplayCurrentPowerupLevelDescription", "UIDisplayNextPowerupLevelDescription",
                              "UIDisplayPowerupName", "UIDisplayPowerupDescription"}));
-    EXPECT_EQ(TextOf(log, "CurrentPowerupCost"), "500");
+    // The cost comes with its unit; the note says why Buy is faded, or what it does.
+    EXPECT_EQ(TextOf(log, "CurrentPowerupCost"), "500 " + UnicodeToUtf8(LookupLocalizedString("#UpgradeCostUnit")));
+    EXPECT_EQ(TextOf(notes, "UIDisplayShopNote"), c.coins < 500 ? "#UpgradeNoteNeedsCoins" : "#UpgradeNoteCanBuy");
     EXPECT_EQ(TextureOf(log, "UIDisplayPowerupLevelBaseTexture"), Base(3));
     EXPECT_EQ(TextureOf(log, "UIDisplayNextPowerupLevelBaseTexture"), Base(4));
     EXPECT_EQ(TextureOf(log, "UIDisplayPowerupIcon"), "gfx/icons/Fireball");
@@ -210,7 +213,8 @@ TEST_F(PowerupUpgradesTest, ACostIsShownWithTheThousandsDelimiter) {
   Get("slow").SetLevel(2);
   powerups.PopulateUpgradeScreen("slow");
   const std::string delimiter = UnicodeToUtf8(LookupLocalizedString("#ThousandDelimiter"));
-  EXPECT_EQ(TextOf(log, "CurrentPowerupCost"), "1" + delimiter + "234" + delimiter + "567");
+  EXPECT_EQ(TextOf(log, "CurrentPowerupCost"),
+            "1" + delimiter + "234" + delimiter + "567 " + UnicodeToUtf8(LookupLocalizedString("#UpgradeCostUnit")));
 }
 
 TEST_F(PowerupUpgradesTest, SetPowerupLevelTakesAKnownNameAndALevelTheRuleHas) {

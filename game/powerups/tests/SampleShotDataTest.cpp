@@ -49,6 +49,8 @@ TEST(SampleShotData, EveryEffectAndAnimationTheShotsAndMoversNameIsThere) {
       "Color_Replacer_ball", "Color_Replacer_ball_mini", "Color_Replacer_Main", "Color_Replacer_Shoot",
       "Color_Replacer_Hit", "Reticle_color_replacer", "Reticle_color_replacer_left", "Reticle_color_replacer_right",
       "ScorpionTracer", "Color_Bomb_Burst", "TurboSnakeTracer",
+      // The developers' test effect, the O key's, which TheGame names.
+      "fireball_explode",
   };
   for (int level = 1; level <= 4; ++level) {
     const std::string n = "0" + std::to_string(level);

@@ -222,12 +222,16 @@ TEST_F(BattleSceneTest, AMatchQueuesAReplacementTrainOfTheBallsLessOne) {
   DisableReplacementTrains = false;
 }
 
-TEST_F(BattleSceneTest, EveryThirdCountedMatchEarnsAForceBall) {
+// The level's count of matches (here at Easy, without an increment) earns
+// a force ball, and the count starts again.
+TEST_F(BattleSceneTest, TheLevelsCountOfMatchesEarnsAForceBall) {
   SceneBattle* battle = Make();
-  for (int match = 1; match <= 4; ++match) {
+  const int threshold = NumberOfMatchesBeforeForceBallIsSpawned.value;
+  ASSERT_GT(threshold, 1);
+  for (int match = 1; match <= threshold + 1; ++match) {
     ++Train::s_successiveMatches[PLAYER_1];  // the trains count the player's matches
     FireMatch(PLAYER_1, 3, 1);
-    EXPECT_EQ(battle->GetPendingForceBalls().size(), match >= 3 ? 1u : 0u) << match;
+    EXPECT_EQ(battle->GetPendingForceBalls().size(), match >= threshold ? 1u : 0u) << match;
   }
   EXPECT_EQ(Train::s_successiveMatches[PLAYER_1], 1) << "the count starts again";
   EXPECT_EQ(battle->GetPlayerForceBalls(), 1);
@@ -350,7 +354,7 @@ TEST_F(BattleSceneTest, TheSpawnStepRefillsAnEmptySideOnce) {
 
 TEST_F(BattleSceneTest, ForceBallsWaitForAHolderAndATrain) {
   SceneBattle* battle = Make();
-  Train::s_successiveMatches[PLAYER_2] = 3;
+  Train::s_successiveMatches[PLAYER_2] = NumberOfMatchesBeforeForceBallIsSpawned.value;
   FireMatch(PLAYER_2, 3, 1);
   ASSERT_EQ(battle->GetPendingForceBalls().size(), 1u);
   Frame();

@@ -129,6 +129,29 @@ TEST_F(PuzzleLevelDataTest, SyntaxErrorsAndCutOffFilesRefuseTheLevel) {
   }
 }
 
+// Trains each within their own list limit hold a limited number of balls
+// in all: the train that passes it refuses the level, named by its line.
+TEST_F(PuzzleLevelDataTest, TheTrainsHoldALimitedNumberOfBallsInAll) {
+  // 4,000 entries a train, within the 4,096 a list may hold.
+  std::string half;
+  for (int i = 0; i < 2000; ++i) half += " Red Gap";
+  std::string text;
+  log.Mark();
+  const std::size_t trains = PuzzleLevelDataParser::kMaxBallsInAll / 4000 + 1;
+  for (std::size_t train = 0; train < trains; ++train) text += "Train { TrackSegment A FlavorList {" + half + " } }\n";
+  EXPECT_EQ(Read(text), nullptr);
+  const std::vector<std::string> errors = log.Errors();
+  ASSERT_EQ(errors.size(), 1u) << log.All();
+  EXPECT_NE(errors[0].find("levels/Puzzle/p.lvl"), std::string::npos) << errors[0];
+  EXPECT_NE(errors[0].find("line number " + std::to_string(trains)), std::string::npos) << errors[0];
+  EXPECT_NE(errors[0].find("balls in all"), std::string::npos) << errors[0];
+
+  // One train fewer is read whole.
+  text.clear();
+  for (std::size_t train = 0; train + 1 < trains; ++train) text += "Train { TrackSegment A FlavorList {" + half + " } }\n";
+  EXPECT_NE(Read(text), nullptr);
+}
+
 // The level editor's writer keeps the puzzle: saved and read again, the
 // shots, trains and treasures are the same.
 TEST_F(PuzzleLevelDataTest, ASavedPuzzleReadsBackTheSame) {

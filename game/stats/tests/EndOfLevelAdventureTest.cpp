@@ -9,9 +9,11 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
+#include "engine/data/LocalizedString.h"
 #include "engine/render/RecordingRenderer.h"
 #include "engine/render/texture/TextureManager.h"
 #include "game/campaigndata/AdventureProgressLink.h"
@@ -81,6 +83,7 @@ class EndOfLevelAdventure : public EndOfLevelTest {
     for (const char* name : {"Abydos", "Thebes", "Karnak"}) {
       CityInfo city;
       city.Name = name;
+      city.DisplayName = std::string("City of ") + name;
       city.TextureMinimap = std::string("/gfx/Campaign_Map/Minimap/") + name;
       data.AddCity(city);
     }
@@ -178,6 +181,28 @@ TEST_F(EndOfLevelAdventure, TheJourneyShowsBothCitiesAndANodePerSection) {
     EndOfLevelStatsManager fresh(&stats, &screens);
     fresh.ShowResults(EndBag("Adventure", "Classic"), MakeScene("Classic", "Adventure"));
     EXPECT_EQ(spy.seen, c.events) << c.from << " to " << c.to << " at " << c.section;
+  }
+}
+
+// The journey names the city left and the city ahead under their pictures,
+// in the direction of travel.
+TEST_F(EndOfLevelAdventure, TheJourneyNamesBothCities) {
+  for (const auto& [from, to, section] : {std::tuple{"Abydos", "Thebes", "Abydos_Thebes_03"},
+                                          std::tuple{"Thebes", "Abydos", "Abydos_Thebes_02"}}) {
+    Travel(from, to, section);
+    Strings names;
+    std::vector<boost::signals2::scoped_connection> spies;
+    for (const char* event : {"UISetStartingCityName", "UISetEndingCityName"}) {
+      spies.emplace_back(EventSystem::Get().RegisterHandler(event, [&names, event](const NamedParams& p) {
+        LocalizedString text;
+        p.Get("Text", &text);
+        names.push_back(std::string(event) + "=" + UnicodeToUtf8(text));
+      }));
+    }
+    EndOfLevelStatsManager fresh(&stats, &screens);
+    fresh.ShowResults(EndBag("Adventure", "Classic"), MakeScene("Classic", "Adventure"));
+    EXPECT_EQ(names, (Strings{std::string("UISetStartingCityName=City of ") + from,
+                              std::string("UISetEndingCityName=City of ") + to}));
   }
 }
 

@@ -112,6 +112,41 @@ TEST_F(EndOfLevelPages, TheRankPageCountsTheWonLevelsScoreOnce) {
   EXPECT_EQ(stats.GetRankTable()->GetCurrentRankName(), "Scout");
 }
 
+// One rank everywhere: the statistics screen names the rank its total score
+// reaches, the one the results announced; a total raised outside a level
+// (points given at the console) shows there at once and is announced by the
+// next results, once.
+TEST_F(EndOfLevelPages, TheStatisticsScreenNamesTheRankItsTotalReachesAndARiseIsAnnouncedOnce) {
+  peer.Subscribe();
+  UseRanks("0 Wanderer\n100 Scout\n300 Tracker\n");
+  Fire("AddToScore", "Score", 60);
+  Fire("AddToLevelScore", "Score", 50);
+  EventSpy rank({"SetRankText"});
+  Show("Classic");
+  EXPECT_EQ(screens.pushed, Strings{"NewRank"});
+  EXPECT_EQ(rank.Last("SetRankText"), "Scout");
+  Fire("LevelComplete", "MapName", std::string("Vale01"));
+
+  rank.seen.clear();
+  Fire("ShowScreenStats1");
+  EXPECT_EQ(rank.Last("SetRankText"), "Scout") << "the statistics screen names no rank or another";
+
+  Fire("AddToScore", "Score", 300);  // 410 in all, past Tracker's 300
+  rank.seen.clear();
+  Fire("ShowScreenStats1");
+  EXPECT_EQ(rank.Last("SetRankText"), "Tracker");
+  for (bool announced : {true, false}) {
+    SCOPED_TRACE(announced ? "the next results" : "the results after");
+    screens.pushed.clear();
+    EndOfLevelStatsManager next(&stats, &screens);
+    next.ShowResults(EndBag("FreePlay", "Classic"), MakeScene("Classic", "FreePlay"));
+    ASSERT_FALSE(screens.pushed.empty());
+    EXPECT_EQ(screens.pushed.front() == "NewRank", announced) << screens.pushed.front();
+    Fire("LevelComplete", "MapName", std::string("Vale01"));
+  }
+  EXPECT_EQ(stats.GetRankTable()->GetCurrentRankName(), "Tracker");
+}
+
 TEST_F(EndOfLevelPages, ALaterFragmentGoesStraightOnAndBattlesTellTheirStory) {
   peer.lastGivenFragment() = "Scarab_fragment_02";
   peer.givenFragments() = {"Scarab_fragment_01", "Scarab_fragment_02"};

@@ -141,9 +141,12 @@ TEST_F(EndOfLevelTally, PuzzleLevelsCountTheBallsNotFiredAndThePuzzleCampaignsSc
   FireTimes("OnShot", 5);
   Fire("AddToLevelScore", "Score", 600);
   EventSpy spy({"AddToLevelScore", "UISetScoreWithoutLevel"});
+  EventSpy accuracy({"UISetAccuracyValue", "UISetAccuracyPointsPer", "UISetAccuracyScore"});
   results.ShowResults(EndBag("Puzzle", "Puzzle"), *scene);
   EXPECT_EQ(spy.seen, (Strings{"AddToLevelScore=0", "AddToLevelScore=0", "UISetScoreWithoutLevel=" + Number(4000)}))
       << "no accuracy bonus in puzzles";
+  // Every shot matched: the line reads 100% x 0 = 0, not a price it is not paid.
+  EXPECT_EQ(accuracy.seen, (Strings{"UISetAccuracyValue=100%", "UISetAccuracyPointsPer= x 0", "UISetAccuracyScore=0"}));
   EXPECT_EQ(results.GetTally().balls, 7u) << "12 destroyed less the 5 fired";
   EXPECT_EQ(results.GetTally().totalScore, 4600u);
   scene.reset();

@@ -97,7 +97,17 @@ TEST_F(RankTableTest, ReadingStopsAtThePairThatCannotBeReadWholeAndSaysWhere) {
       {"a number beyond 32 bits", "0 A\n4294967296 B\n", {"0 A"}, "Ranks.txt(2): expected the points"},
       {"the largest number", "0 A\n4294967295 B\n", {"0 A", "4294967295 B"}, ""},
   };
-  for (const Case& c : cases) {
+  // A name as long as a rank name may be, and one byte longer.
+  const std::string longest(RankTable::kMaxRankNameLength, 'N');
+  const std::string tooLong = longest + "N";
+  const std::string longNames = "0 A\n5 " + longest + "\n10 " + tooLong + "\n20 D\n";
+  const std::vector<Case> moreCases = {
+      {"an over-long name leaves its rank out", longNames.c_str(), {"0 A", "5 " + longest, "20 D"},
+       "Ranks.txt(3): the name of the rank of 10 points is 257 bytes long, more than 256"},
+  };
+  std::vector<Case> all(std::begin(cases), std::end(cases));
+  all.insert(all.end(), moreCases.begin(), moreCases.end());
+  for (const Case& c : all) {
     SCOPED_TRACE(c.what);
     RankTable ranks([] { return 0u; });
     log.Mark();

@@ -116,12 +116,17 @@ TEST_F(SampleStatsScreensTest, ANicheShowsItsAchievementOnlyWhileItIsOwned) {
   for (std::size_t i = 0; i < kAchievementCount; ++i) {
     const bool owned = i == kAchievementPerfectAccuracy || i == kAchievementAllOnslaughtLevels;
     EXPECT_EQ(Hidden("TreasureRoom", niches[i]), !owned) << niches[i];
-    EXPECT_FALSE(Hidden("TreasureRoom", (std::string("Slot") + niches[i]).c_str())) << niches[i];
+    // An empty niche names its deed; an owned one shows its achievement
+    // alone, not over the empty niche's note.
+    EXPECT_EQ(Hidden("TreasureRoom", (std::string("Slot") + niches[i]).c_str()), owned) << niches[i];
   }
   // Another player's room: the reset empties what the last one owned.
   manager->ResetStats();
   Fire("ShowScreenTreasureRoom");
-  for (const char* niche : niches) EXPECT_TRUE(Hidden("TreasureRoom", niche)) << niche;
+  for (const char* niche : niches) {
+    EXPECT_TRUE(Hidden("TreasureRoom", niche)) << niche;
+    EXPECT_FALSE(Hidden("TreasureRoom", (std::string("Slot") + niche).c_str())) << niche;
+  }
 }
 
 TEST_F(SampleStatsScreensTest, TheLostLevelsBoxShowsTheLevelsFiguresAndTheJarsOnlyInACampaignWithStages) {

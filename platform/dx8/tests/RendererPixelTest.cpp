@@ -42,11 +42,13 @@ protected:
         ASSERT_TRUE(EnumDisplaySettingsA(info.szDevice, ENUM_CURRENT_SETTINGS, &mode));
         m_w = static_cast<int>(mode.dmPelsWidth);
         m_h = static_cast<int>(mode.dmPelsHeight);
-        m_window = gltest::CreatePlainWindow("PixelTest", 0, 0, m_w, m_h);
-        ASSERT_NE(m_window, nullptr);
+        // The renderer first, as the program starts them: it decides how the
+        // window's drawable is made.
         r = std::make_unique<DX8Renderer>();
         r->CreateInterface();
         ASSERT_FALSE(r->GetDevices().empty());
+        m_window = gltest::CreatePlainWindow("PixelTest", 0, 0, m_w, m_h);
+        ASSERT_NE(m_window, nullptr);
         m_context = r->AddRenderContext(m_window, false);
         ASSERT_NE(m_context, nullptr);
         r->SetDefaultRenderContext(m_context);
@@ -805,6 +807,35 @@ TEST(WindowAndRenderer, TheMainContextFollowsTheWindowsModeChanges) {
     IsTheInitialRunOfTheGame.value = firstRun;
     RenderWidth.value = 1024;
     RenderHeight.value = 768;
+}
+
+// The game's window as the program makes it: its drawable holds a depth
+// buffer only when the render contexts ask for one (a software driver draws
+// a window without one as plain spans).
+TEST(WindowAndRenderer, TheWindowHasADepthBufferOnlyWhenTheContextsAskForOne) {
+    ASSERT_TRUE(gltest::StartOffscreenVideo()) << SDL_GetError();
+    const bool firstRun = IsTheInitialRunOfTheGame.value;
+    IsTheInitialRunOfTheGame.value = false;
+    for (bool depth : {false, true}) {
+        RenderCreateDepthBuffer.value = depth;
+        DX8Renderer r;
+        r.Startup();
+        GameRenderWindowSubsystem& windows = GetGameRenderWindowSubsystem();
+        windows.DoCreate();
+        ASSERT_NE(GetRenderWindow(), nullptr);
+        GameRenderWindow& w = *GetRenderWindow();
+        w.Startup();
+        const bool gl = r.GetD3DDevice() && r.GetD3DDevice()->HasGl();
+        int bits = -1;
+        if (gl) SDL_GL_GetAttribute(SDL_GL_DEPTH_SIZE, &bits);
+        w.Shutdown();
+        windows.DeleteImplementation();
+        r.Shutdown();
+        if (!gl) GTEST_SKIP() << "no OpenGL 3.3 here";
+        EXPECT_EQ(bits > 0, depth) << bits << " depth bits";
+    }
+    RenderCreateDepthBuffer.value = false;
+    IsTheInitialRunOfTheGame.value = firstRun;
 }
 
 TEST_F(PixelTest, RoundShapesDrawTheirSegmentCounts) {

@@ -267,6 +267,34 @@ TEST_F(TexturePixel, TheSampleBackgroundsDrawInEveryFormat) {
     EXPECT_LT(At(4 * 32 + 1, 1) >> 16, 0x40u);
 }
 
+// Textures without a picture share one placeholder on the device: many
+// missing pictures cost one texture, and each still draws the placeholder
+// (magenta edge) after another one is released.
+TEST_F(TexturePixel, MissingPicturesShareOnePlaceholder) {
+    testing::LogCapture log;
+    std::vector<DX8Texture*> missing;
+    for (int i = 0; i < 50; ++i) missing.push_back(Get("gfx/none_" + std::to_string(i)));
+    TextureParams mipped;
+    mipped.m_mipMaps = true;
+    DX8Texture* withMips = Get("gfx/none_mipped", &mipped);
+    BeginDrawing();
+    for (DX8Texture* t : missing) Draw(t, 0, 0, 64);
+    Draw(withMips, 80, 0, 64);
+    IDirect3DTexture8* shared = missing.front()->GetD3DTexture(0);
+    ASSERT_NE(shared, nullptr);
+    for (DX8Texture* t : missing) EXPECT_EQ(t->GetD3DTexture(0), shared);
+    EXPECT_NE(withMips->GetD3DTexture(0), nullptr);
+    EXPECT_NE(withMips->GetD3DTexture(0), shared);  // made with its mip maps
+    EXPECT_EQ(missing.front()->GetMemoryUsage() + missing.back()->GetMemoryUsage(), 128u * 128u * 4u);
+
+    missing.front()->Release();
+    r->SetCurrentTexture(nullptr);
+    r->Clear(Rgba(0, 0, 0, 255));
+    Draw(missing.back(), 0, 0, 64);
+    Read();
+    EXPECT_EQ(At(0, 0), 0xFF00FFu) << std::hex << At(0, 0);  // the magenta edge
+}
+
 TEST_F(TexturePixel, ARefusedTextureIsNotReadAgainOnEveryBind) {
     // A picture in the engine's tiled RGBA format, which the device cannot take.
     DDSHeader header;

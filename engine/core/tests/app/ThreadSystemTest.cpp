@@ -85,25 +85,59 @@ TEST(ThreadSystemTest, ShutdownAsksEveryWorkerToStopAndJoinsIt) {
   EXPECT_EQ(threads.GetThreadCount(), 0u);
 }
 
-TEST(ThreadSystemTest, WorkerThatWillNotStopIsLoggedAndLeftToFinish) {
+// A worker that takes longer than the wait to stop is reported and waited
+// for: left running, it would go on using what shuts down after it.
+TEST(ThreadSystemTest, AWorkerSlowToStopIsReportedAndWaitedFor) {
   ThreadSystem threads;
   threads.Startup();
   std::atomic<int> alive{0};
   std::atomic<bool> release{false};
   threads.StartThread(new Worker(alive, false, &release), 2, {}, "Stubborn");
-  threads.StopAllThreads(20);
-  EXPECT_EQ(threads.GetThreadCount(), 0u);
   LogSystem& log = LogSystem::Get();
-  bool warned = false;
-  for (int line = log.GetLastConsoleLine(); line >= log.GetFirstConsoleLine() && line > log.GetLastConsoleLine() - 5; --line) {
-    if (log.GetConsoleLineText(line).find("Thread 'Stubborn' did not stop") != std::string::npos) {
-      warned = true;
-      EXPECT_EQ(log.GetConsoleLineColor(line), Rgba::kYellow);
+  const int before = log.GetLastConsoleLine();
+  auto warned = [&] {
+    for (int line = log.GetLastConsoleLine(); line > before && line >= log.GetFirstConsoleLine(); --line) {
+      if (log.GetConsoleLineText(line).find("Thread 'Stubborn' did not stop") != std::string::npos) {
+        EXPECT_EQ(log.GetConsoleLineColor(line), Rgba::kYellow);
+        return true;
+      }
     }
-  }
-  EXPECT_TRUE(warned);
-  release = true;
-  EXPECT_TRUE(WaitUntil([&] { return alive.load() == 0; })) << "the body ended on its own";
+    return false;
+  };
+  // Lets the body end once the report is out (within a minute at most).
+  std::thread releaser([&] {
+    for (int i = 0; i < 60000 && !warned(); ++i) std::this_thread::sleep_for(1ms);
+    release = true;
+  });
+  threads.StopAllThreads(20);
+  EXPECT_EQ(alive.load(), 0) << "the body ended before StopAllThreads returned";
+  EXPECT_EQ(threads.GetThreadCount(), 0u);
+  releaser.join();
+  EXPECT_TRUE(warned());
+}
+
+// Code that runs on any thread asks whether its thread's runnable was asked
+// to stop; the main thread runs none.
+TEST(ThreadSystemTest, AReaderOnAWorkerSeesItsThreadAskedToStop) {
+  EXPECT_FALSE(ThreadRunnable::IsStopRequestedForCurrentThread());
+  class Reader : public ThreadRunnable {
+   public:
+    explicit Reader(std::atomic<bool>& sawStop) : m_sawStop(sawStop) {}
+    void Run() override {
+      while (!ThreadRunnable::IsStopRequestedForCurrentThread()) std::this_thread::sleep_for(1ms);
+      m_sawStop = true;
+    }
+
+   private:
+    std::atomic<bool>& m_sawStop;
+  };
+  ThreadSystem threads;
+  threads.Startup();
+  std::atomic<bool> sawStop{false};
+  ASSERT_TRUE(threads.StartThread(new Reader(sawStop), 2, {}, "Reader"));
+  threads.BeginShutdown();
+  EXPECT_TRUE(sawStop);
+  EXPECT_FALSE(ThreadRunnable::IsStopRequestedForCurrentThread());
 }
 
 }  // namespace

@@ -48,12 +48,15 @@ TEST_F(ProfileEndToEnd, TheProgramReadsTheSelectedProfileAtStartupAndKeepsBothFi
     EXPECT_NE(log.find("(800x600)"), std::string::npos) << log;
     for (const char* bad : problems) EXPECT_EQ(log.find(bad), std::string::npos) << bad << "\n" << log;
   }
-  // Running through the preload phase: only the unknown chunk is left unread.
+  // Running through the preload phase and the game's loading: only the
+  // unknown chunk is left unread, and no subsystem asks the closed file
+  // again once the game has loaded.
   {
     GameProcess run(program, {"-SleepMSPerFrame", "5"}, env, folder / "cwd", folder / "run.txt");
     ASSERT_TRUE(
         run.WaitForOutput("Chunk data found for subsystem 'Left Behind' which was not read."))
         << run.Output();
+    ASSERT_TRUE(run.WaitForOutput("Loading done after")) << run.Output();
     run.Signal(SIGTERM);
     ASSERT_TRUE(run.Wait());
     const std::string log = run.Output();

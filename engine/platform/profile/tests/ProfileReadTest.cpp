@@ -1,5 +1,7 @@
 // Reading profiles at start-up and on a change of player, with sound and
 // damaged files.
+#include <unistd.h>
+
 #include "engine/core/EventSystem.h"
 #include "engine/platform/profile/ProfileList.h"
 #include "engine/platform/profile/ProfileUIMediatorBase.h"
@@ -107,11 +109,132 @@ TEST_F(ProfileRead, AChunkReadingShortOrLongKeepsItsDefaults) {
     EXPECT_EQ(a.value, 100u);
     EXPECT_EQ(a.defaultsApplied, 2);  // before the read and after its failure
     EXPECT_EQ(b.value, 22u);
-    EXPECT_TRUE(log.Has(std::string("Profile 'Kim': the chunk of subsystem 'Alpha' could not be "
-                                    "read (") +
-                            c.problem + "); the subsystem keeps its defaults.",
-                        Rgba::kRed))
+    EXPECT_TRUE(log.Contains(std::string("Profile 'Kim': the chunk of subsystem 'Alpha' could not be "
+                                         "read (") +
+                             c.problem + "); the subsystem keeps its defaults. A copy of the file"))
         << log.All();
+  }
+}
+
+// A chunk its subsystem refuses (damaged values, another version) leaves
+// that subsystem with its defaults, which the next save writes: the file as
+// it was is kept aside first, the player is told where, and the other
+// chunks are read as ever. A second refusal keeps a second copy beside the
+// first.
+TEST_F(ProfileRead, ARefusedChunkKeepsACopyOfTheFileAndThePlayerIsTold) {
+  struct Case {
+    const char* label;
+    std::string alphaChunk;
+  };
+  const std::vector<Case> cases = {
+      {"values refused", Chunk("Alpha", 1, "\x01\x02")},
+      {"newer version", Chunk("Alpha", 2, U32(11))},
+      {"older version", Chunk("Alpha", 0, U32(11))},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    directory = FakeDirectory();
+    subsystems.clear();
+    creators = ProfileChunkCreators();
+    FakeSubsystem& a = AddSubsystem("Alpha", 1);
+    FakeSubsystem& b = AddSubsystem("Beta", 1);
+    WriteList(folder, "Kim\nKim\n");
+    const std::string original = U32(1) + c.alphaChunk + Chunk("Beta", 1, U32(22));
+    WriteFileBytes(File("Kim.prf"), original);
+
+    LogCapture log;
+    Start();
+    RequestAllAndFinish();
+    EXPECT_EQ(a.value, 100u);
+    EXPECT_EQ(b.value, 22u);
+    EXPECT_EQ(ReadFileBytes(File("Kim.prf.bad")), original);
+    EXPECT_TRUE(log.Contains("A copy of the file as it was is kept as ProfileDataPath:/Kim.prf.bad."))
+        << log.All();
+    std::vector<ProfileNotice> notices = system->TakeNotices();
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices[0].kind, ProfileNotice::Kind::kSetAside);
+    EXPECT_EQ(notices[0].player, "Kim");
+    EXPECT_EQ(notices[0].place, File("Kim.prf.bad").string());
+    EXPECT_TRUE(system->TakeNotices().empty());  // told once
+
+    // The save writes the defaults of the refused chunk and keeps the rest.
+    ASSERT_TRUE(system->SaveCurrentProfile());
+    EXPECT_EQ(ReadFileBytes(File("Kim.prf")),
+              U32(1) + Chunk("Alpha", 1, U32(100)) + Chunk("Beta", 1, U32(22)));
+
+    // The same damage again, read on a change of player: a second copy,
+    // the first one untouched.
+    WriteFileBytes(File("Kim.prf"), original);
+    WriteFileBytes(File("Kim.prf.bad"), "first copy");
+    ASSERT_TRUE(system->LoadCurrentProfile());
+    EXPECT_EQ(b.value, 22u);
+    EXPECT_EQ(ReadFileBytes(File("Kim.prf.bad")), "first copy");
+    EXPECT_EQ(ReadFileBytes(File("Kim.prf.bad2")), original);
+    notices = system->TakeNotices();
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices[0].place, File("Kim.prf.bad2").string());
+  }
+}
+
+// A damaged file set aside where an earlier copy lies keeps that copy.
+TEST_F(ProfileRead, ADamagedFileNeverReplacesAnEarlierCopy) {
+  AddSubsystem("Alpha", 1);
+  WriteList(folder, "Kim\nKim\n");
+  const std::string damaged = U32(1) + U32(0x7FFFFFFF) + "Alpha";
+  WriteFileBytes(File("Kim.prf"), damaged);
+  WriteFileBytes(File("Kim.prf.bad"), "older copy");
+  LogCapture log;
+  Start();
+  RequestAllAndFinish();
+  EXPECT_EQ(ReadFileBytes(File("Kim.prf.bad")), "older copy");
+  EXPECT_EQ(ReadFileBytes(File("Kim.prf.bad2")), damaged);
+  EXPECT_TRUE(log.Contains("it was set aside as ProfileDataPath")) << log.All();
+  EXPECT_TRUE(log.Contains("Kim.prf.bad2.")) << log.All();
+  const std::vector<ProfileNotice> notices = system->TakeNotices();
+  ASSERT_EQ(notices.size(), 1u);
+  EXPECT_EQ(notices[0].place, File("Kim.prf.bad2").string());
+}
+
+// A player whose file cannot be written (a folder in its place, a folder
+// that takes no new file) is told once, where, however often saving fails.
+TEST_F(ProfileRead, APlayerWhoseProgressCannotBeSavedIsToldOnce) {
+  FakeSubsystem& a = AddSubsystem("Alpha", 1);
+  WriteList(folder, "Kim\nKim\n");
+  std::filesystem::create_directories(File("Kim.prf"));
+  LogCapture log;
+  Start();
+  RequestAllAndFinish();
+  EXPECT_FALSE(system->CheckCanSave());
+  a.value = 7;
+  EXPECT_FALSE(system->SaveCurrentProfile());
+  EXPECT_FALSE(system->SaveCurrentProfile());
+  std::vector<ProfileNotice> notices = system->TakeNotices();
+  ASSERT_EQ(notices.size(), 1u);
+  EXPECT_EQ(notices[0].kind, ProfileNotice::Kind::kCannotSave);
+  EXPECT_EQ(notices[0].player, "Kim");
+  EXPECT_EQ(notices[0].place, File("Kim.prf").string());
+  EXPECT_TRUE(std::filesystem::is_directory(File("Kim.prf")));
+  EXPECT_TRUE(log.Contains("a folder stands in its place")) << log.All();
+
+  // A folder that takes no new file: the check says so before any save.
+  if (::geteuid() != 0) {
+    std::filesystem::remove_all(File("Kim.prf"));
+    WriteFileBytes(File("Kim.prf"), U32(1) + Chunk("Alpha", 1, U32(11)));
+    Start();
+    RequestAllAndFinish();
+    std::filesystem::permissions(folder, std::filesystem::perms::owner_write,
+                                 std::filesystem::perm_options::remove);
+    EXPECT_FALSE(system->CheckCanSave());
+    EXPECT_FALSE(system->SaveCurrentProfile());
+    std::filesystem::permissions(folder, std::filesystem::perms::owner_write,
+                                 std::filesystem::perm_options::add);
+    notices = system->TakeNotices();
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices[0].kind, ProfileNotice::Kind::kCannotSave);
+    EXPECT_EQ(ReadFileBytes(File("Kim.prf")), U32(1) + Chunk("Alpha", 1, U32(11)));
+    EXPECT_FALSE(std::filesystem::exists(File("Kim.prf.probe")));
   }
 }
 

@@ -156,7 +156,8 @@ TEST_F(RenderWindowProfile, BadWindowDataNeverReachesTheWindow) {
                       Rgba::kRed))
       << log.All();
   EXPECT_TRUE(log.Has("Profile 'Kim': the chunk of subsystem 'GameRenderWindow' could not be read "
-                      "(its values were rejected); the subsystem keeps its defaults.",
+                      "(its values were rejected); the subsystem keeps its defaults. A copy of the "
+                      "file as it was is kept as ProfileDataPath:/Kim.prf.bad.",
                       Rgba::kRed))
       << log.All();
 }

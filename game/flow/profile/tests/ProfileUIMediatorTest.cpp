@@ -3,12 +3,15 @@
 // and the new adventure, deleting players, the Play button.
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "engine/data/LocalizedString.h"
 #include "engine/platform/profile/ProfileList.h"
 #include "game/flow/profile/SafeTextFormat.h"
 #include "game/flow/profile/Zemti4ProfileUIMediator.h"
 #include "game/flow/profile/tests/ProfileDataTestSupport.h"
 #include "game/scenes/tests/MemoryFileSystem.h"
+#include "testing/GameProcess.h"
 #include "testing/TempFolder.h"
 
 namespace tesk {
@@ -26,6 +29,10 @@ class WatchedMediator : public Zemti4ProfileUIMediator {
  protected:
   void ShowBox(const std::string& text, const std::string& command) override {
     shown.push_back("box " + text + " -> " + command);
+  }
+  void ShowChoice(const std::string& text, const std::string& ok, const std::string& cancel, const std::string& okText,
+                  const std::string& cancelText) override {
+    shown.push_back("ask " + text + " " + okText + " -> " + ok + ", " + cancelText + " -> " + cancel);
   }
   void PushDialog(const std::string& screen) override { shown.push_back("push " + screen); }
   void GotoScreen(const std::string& screen) override { shown.push_back("goto " + screen); }
@@ -131,6 +138,51 @@ TEST_F(MediatorTest, WithEveryRandomNameTakenABlankNameIsRefused) {
   mediator.shown.clear();
   Enter("");
   EXPECT_EQ(list.GetNames().size(), 6u);
+}
+
+// A typed name whose file is still there (the list of players was lost):
+// nothing is written until the player chooses; "reset" makes a fresh player
+// with the usual welcome, "restore" brings the saved one back and closes the
+// box without starting a new adventure.
+TEST_F(MediatorTest, ANameWhoseFileIsStillThereAsksRestoreOrReset) {
+  struct Case {
+    const char* answer;
+    std::vector<std::string> shownAfter;
+    const char* fileAfter;
+  };
+  const Case cases[] = {
+      {"NewPlayerReset", {"push ThankYouKindred"}, nullptr},
+      {"NewPlayerRestore", {"goto MainMenu"}, "saved progress"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.answer);
+    for (const NoCaseString& name : std::vector<NoCaseString>(list.GetNames())) list.DeleteProfile(name.str(), true);
+    const std::filesystem::path file = folder.Path() / "Ranger.prf";
+    {
+      std::ofstream out(file, std::ios::binary | std::ios::trunc);
+      out << "saved progress";
+    }
+    mediator.shown.clear();
+    events.Clear();
+    Enter("Ranger");
+    EXPECT_EQ(mediator.shown, std::vector<std::string>{"ask #ProfileExistingWantToRestore #ProfileReset -> event "
+                                                       "NewPlayerReset, #ProfileRestore -> event NewPlayerRestore"});
+    EXPECT_FALSE(list.Contains("Ranger"));
+    EXPECT_EQ(testing::ReadWholeFile(file), "saved progress");
+    EXPECT_EQ(events.Count("UIEnableMainMenuButtons"), 0);
+
+    mediator.shown.clear();
+    Fire(c.answer);
+    EXPECT_TRUE(list.Contains("Ranger"));
+    EXPECT_EQ(list.GetSelectedProfileName(), "Ranger");
+    EXPECT_EQ(mediator.shown, c.shownAfter);
+    EXPECT_EQ(events.Count("UIEnableMainMenuButtons"), 1);
+    if (c.fileAfter) EXPECT_EQ(testing::ReadWholeFile(file), c.fileAfter);
+    // A second answer (a box answered twice) changes nothing.
+    mediator.shown.clear();
+    Fire(c.answer);
+    EXPECT_TRUE(mediator.shown.empty());
+  }
 }
 
 // The profile system cannot write the new player's file.

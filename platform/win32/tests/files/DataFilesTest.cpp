@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/TeskException.h"
+#include "engine/core/Thread.h"
+#include "engine/core/ThreadRunnable.h"
 #include "engine/data/GameDataParser.h"
 #include "engine/data/ParseFile.h"
 #include "platform/win32/tests/files/FileTestSupport.h"
@@ -426,6 +428,39 @@ TEST(GameDataParserTest, BlockParserLeavesTheBufferAfterItsBrace) {
   parser.ParseBlock();
   EXPECT_EQ(inner, 3);
   EXPECT_EQ(buffer.ReadToken(), "rest");
+}
+
+// A loader asked to stop (the game closing while it reads) stops at the
+// next entry of the file it reads, with a line saying where; on a thread
+// not asked to stop, the same file is read whole.
+TEST(GameDataParserTest, AReaderOnALoaderAskedToStopStopsAtTheNextEntry) {
+  class Reader : public ThreadRunnable {
+   public:
+    explicit Reader(bool stopAfterFirst) : m_stopAfterFirst(stopAfterFirst) {}
+    void Run() override {
+      ParseBuffer buffer("Block { }\nBlock { }\nBlock { }\n", "many.txt", ParseBuffer::kThrowSyntaxErrors);
+      GameDataParser parser(buffer);
+      parser.AddRequiredBlockHandler("Block", [this](ParseBuffer& block) {
+        GameDataParser inner(block);
+        inner.ParseBlock();
+        ++blocks;
+        if (m_stopAfterFirst) RequestStop();
+      });
+      parser.Parse();
+    }
+    int blocks = 0;
+
+   private:
+    bool m_stopAfterFirst;
+  };
+  for (const bool stop : {false, true}) {
+    SCOPED_TRACE(stop ? "asked to stop" : "not asked");
+    Reader reader(stop);
+    Thread thread(&reader, false, {}, "Reader");
+    ASSERT_TRUE(thread.Start());
+    ASSERT_TRUE(thread.Wait(-1));
+    EXPECT_EQ(reader.blocks, stop ? 1 : 3);
+  }
 }
 
 TEST_F(DataFixture, ParserOfAFileNamesItAndReadsIncludes) {
