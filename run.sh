@@ -6,5 +6,7 @@ set -euo pipefail
 cd "$(dirname "$0")"
 ./scripts/setup.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo > /dev/null
+# Target zemti builds the game and every program it starts (the asset
+# cooker that the control panel and the level editor's Play run).
 cmake --build build -j "$(nproc)" --target zemti
 exec build/bin/zemti "$@"

@@ -59,6 +59,8 @@ else
   # Only the game and the programs holding the tests that run here.
   cmake --build build -j "$jobs" --target zemti game_tests
 fi
+# The game and every program of ours it starts (the asset cooker) are there.
+./scripts/check-built-programs.sh build
 # The kill test first: each of its lanes starts the game again and again,
 # which would slow the end-to-end tests beside it.
 run_tests build "$jobs" -R KillAtAnyMoment
@@ -79,6 +81,7 @@ cmake -S . -B build-san -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=c
   -DZEMTI_SANITIZE=ON -DZEMTI_FUZZ=ON -DZEMTI_BUILD_BENCH=OFF -DZEMTI_TESTS_BY_PROGRAM=ON > /dev/null
 if [ "$skip_san" != "1" ]; then
   cmake --build build-san -j "$jobs"
+  ./scripts/check-built-programs.sh build-san
   # intercept_tls_get_addr=0: this compiler's runtime takes a dynamic TLS
   # block that happens to start 16 bytes into a page for an old-style block
   # with a header, reads the two words before it as a range, and the leak

@@ -144,6 +144,40 @@ std::optional<DrivenGame::Geometry> DrivenGame::GeometryOf(const std::string& wi
   return g;
 }
 
+std::optional<DrivenGame::Geometry> DrivenGame::ClientAreaOf(const std::string& window) const {
+#ifdef ZEMTI_TESTING_HAVE_X11
+  if (window.empty()) return std::nullopt;
+  Display* display = XOpenDisplay(nullptr);
+  if (!display) return std::nullopt;
+  std::optional<Geometry> out;
+  const ::Window id = static_cast<::Window>(std::stoul(window));
+  XWindowAttributes attributes{};
+  ::Window child = 0;
+  int x = 0, y = 0;
+  if (XGetWindowAttributes(display, id, &attributes) &&
+      XTranslateCoordinates(display, id, DefaultRootWindow(display), 0, 0, &x, &y, &child)) {
+    out = Geometry{x, y, attributes.width, attributes.height};
+  }
+  XCloseDisplay(display);
+  return out;
+#else
+  (void)window;
+  return std::nullopt;
+#endif
+}
+
+std::optional<DrivenGame::Geometry> DrivenGame::ScreenArea() const {
+#ifdef ZEMTI_TESTING_HAVE_X11
+  Display* display = XOpenDisplay(nullptr);
+  if (!display) return std::nullopt;
+  const Geometry out{0, 0, DisplayWidth(display, DefaultScreen(display)), DisplayHeight(display, DefaultScreen(display))};
+  XCloseDisplay(display);
+  return out;
+#else
+  return std::nullopt;
+#endif
+}
+
 bool DrivenGame::HasKeyboardFocus() const {
   if (m_window.empty()) return false;
 #ifdef ZEMTI_TESTING_HAVE_X11
@@ -378,6 +412,45 @@ bool DrivenGame::RequestCloseOf(const std::string& window) {
 #else
   return false;
 #endif
+}
+
+namespace {
+
+// Asks the window manager to add (or remove) one or two of a window's
+// states (_NET_WM_STATE), as a pager asked by the user does.
+bool RequestWindowState(const std::string& window, bool on, const char* first, const char* second) {
+#ifdef ZEMTI_TESTING_HAVE_X11
+  if (window.empty()) return false;
+  Display* display = XOpenDisplay(nullptr);
+  if (!display) return false;
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = static_cast<::Window>(std::stoul(window));
+  event.xclient.message_type = XInternAtom(display, "_NET_WM_STATE", False);
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = on ? 1 : 0;  // add / remove
+  event.xclient.data.l[1] = static_cast<long>(XInternAtom(display, first, False));
+  event.xclient.data.l[2] = second ? static_cast<long>(XInternAtom(display, second, False)) : 0;
+  event.xclient.data.l[3] = 2;  // asked for by the user, through a pager
+  const Status sent = XSendEvent(display, DefaultRootWindow(display), False,
+                                 SubstructureRedirectMask | SubstructureNotifyMask, &event);
+  XSync(display, False);
+  XCloseDisplay(display);
+  return sent != 0;
+#else
+  (void)window, (void)on, (void)first, (void)second;
+  return false;
+#endif
+}
+
+}  // namespace
+
+bool DrivenGame::RequestFullscreenStateOf(const std::string& window, bool fullscreen) {
+  return RequestWindowState(window, fullscreen, "_NET_WM_STATE_FULLSCREEN", nullptr);
+}
+
+bool DrivenGame::RequestMaximizedStateOf(const std::string& window, bool maximized) {
+  return RequestWindowState(window, maximized, "_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ");
 }
 
 std::string DrivenGame::Log() const {

@@ -102,8 +102,19 @@ class DrivenGame : public GameProcess {
     int x = 0, y = 0, width = 0, height = 0;
   };
   std::optional<Geometry> GeometryOf(const std::string& window);
+  // The same read from the X server itself: the client area's top-left
+  // pixel on the screen and its size. (xdotool's answer counts a window
+  // manager's frame offset twice in the position.)
+  std::optional<Geometry> ClientAreaOf(const std::string& window) const;
+  // The screen's size.
+  std::optional<Geometry> ScreenArea() const;
   // Asks that window to close as a window manager's close button does.
   bool RequestCloseOf(const std::string& window);
+  // Asks the window manager to put that window into (or out of) its
+  // full-screen state, as its own full-screen action or a pager does.
+  bool RequestFullscreenStateOf(const std::string& window, bool fullscreen);
+  // The same for being maximized (both ways).
+  bool RequestMaximizedStateOf(const std::string& window, bool maximized);
   // Developer mode opens the control panel beside the game; on a display
   // the game's window nearly fills, the window manager puts it over the
   // game's top right. Closes it as its close button does (it only hides)

@@ -5,9 +5,14 @@
 // developer mode.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "testing/DrivenGame.h"
 #include "testing/GameProcess.h"
@@ -118,12 +123,13 @@ TEST_F(ControlPanelEndToEnd, BesideTheGameDrawnByTheEngineSetsTheSavedMusicHides
 
     ASSERT_TRUE(game.NameTheFirstPlayer("Cleo")) << game.LastStack() << "\n" << game.Output();
 
-    // With the options open, a click near the right end of the panel's
-    // music slider (the second row of "Render Options") sets loud music,
-    // which the options' confirmation saves in the player's profile.
+    // With the options open, a click on the panel's music slider (the
+    // second row of "Render Options") and its End key set loud music, which
+    // the options' confirmation saves in the player's profile.
     game.Keys("F7");
     ASSERT_TRUE(game.WaitForStack({"MainMenu", "Options"})) << game.LastStack() << "\n" << game.Output();
     game.ClickInWindow(panel, 284, 127);
+    game.KeysToWindow(panel, "End");
     ASSERT_TRUE(game.Stack());  // a frame later the toolkit has had the click
     game.Keys("F8");
     EXPECT_TRUE(game.WaitForStack({"MainMenu"})) << game.LastStack() << "\n" << game.Output();
@@ -171,6 +177,99 @@ TEST_F(ControlPanelEndToEnd, BesideTheGameDrawnByTheEngineSetsTheSavedMusicHides
     again.Keys("alt+F4");
     ASSERT_TRUE(again.Wait(Game::kPatience)) << again.Output();
   }
+}
+
+std::string Text(const Game::Geometry& a) {
+  return "(" + std::to_string(a.x) + ", " + std::to_string(a.y) + ") " + std::to_string(a.width) + "x" +
+         std::to_string(a.height);
+}
+
+// Polls the panel's client area until `done` holds; the last area read.
+std::optional<Game::Geometry> PanelAreaWhen(Game& game, const std::string& panel,
+                                            const std::function<bool(const Game::Geometry&)>& done) {
+  std::optional<Game::Geometry> area;
+  for (int i = 0; i < 600; ++i) {
+    area = game.ClientAreaOf(panel);
+    if (area && done(*area)) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  return area;
+}
+
+// Started again and again, the panel opens where it was closed, at its
+// size; saved maximized it opens maximized, and un-maximized it takes its
+// normal place and size again (never a pixel in the corner). The toolkit
+// has nothing to complain about on the way.
+TEST_F(ControlPanelEndToEnd, ThePanelReopensWhereItWasClosedMaximizedOrNot) {
+  const std::vector<std::string> developer = {"-Developer", "1", "-PlayCinematics", "0"};
+  auto start = [&](const std::string& output, const std::function<void(Game&, const std::string&)>& step) {
+    Game game(program, Game::WithStackKey(developer), folder, output);
+    ASSERT_TRUE(game.Started());
+    ASSERT_TRUE(game.FindWindow()) << game.Output();
+    const std::string panel = game.FindWindowByTitle(kPanelTitle);
+    ASSERT_FALSE(panel.empty()) << game.Output();
+    step(game, panel);
+    ASSERT_TRUE(game.RequestClose());
+    ASSERT_TRUE(game.Wait(Game::kPatience)) << game.Output();
+    EXPECT_EQ(game.ExitCode(), 0) << game.Output();
+    EXPECT_EQ(game.Output().find("Gtk-"), std::string::npos) << game.Output();
+  };
+
+  // Moved by the developer.
+  Game::Geometry normal;
+  start("first.txt", [&](Game& game, const std::string& panel) {
+    const std::optional<Game::Geometry> opened = PanelAreaWhen(game, panel, [](const Game::Geometry&) { return true; });
+    ASSERT_TRUE(opened);
+    tesk::testing::RunTool({"xdotool", "windowmove", panel, "700", "650"}, folder);
+    const std::optional<Game::Geometry> moved =
+        PanelAreaWhen(game, panel, [&](const Game::Geometry& a) { return a.x != opened->x || a.y != opened->y; });
+    ASSERT_TRUE(moved);
+    normal = *moved;
+  });
+  ASSERT_GT(normal.width, 100);
+
+  for (const char* output : {"second.txt", "third.txt"}) {
+    start(output, [&](Game& game, const std::string& panel) {
+      const std::optional<Game::Geometry> area = PanelAreaWhen(game, panel, [&](const Game::Geometry& a) {
+        return a.x == normal.x && a.y == normal.y;
+      });
+      ASSERT_TRUE(area);
+      EXPECT_EQ(area->x, normal.x) << output << ": " << Text(*area) << " closed at " << Text(normal);
+      EXPECT_EQ(area->y, normal.y) << output << ": " << Text(*area) << " closed at " << Text(normal);
+      EXPECT_EQ(area->width, normal.width) << output << ": " << Text(*area) << " closed at " << Text(normal);
+      EXPECT_EQ(area->height, normal.height) << output << ": " << Text(*area) << " closed at " << Text(normal);
+    });
+  }
+
+  // Maximized, closed so, opened again: maximized; un-maximized: the normal
+  // rectangle.
+  start("maximize.txt", [&](Game& game, const std::string& panel) {
+    ASSERT_TRUE(game.RequestMaximizedStateOf(panel, true));
+    const std::optional<Game::Geometry> big =
+        PanelAreaWhen(game, panel, [](const Game::Geometry& a) { return a.width > 2000; });
+    ASSERT_TRUE(big && big->width > 2000) << (big ? Text(*big) : "");
+  });
+  start("maximized.txt", [&](Game& game, const std::string& panel) {
+    const std::optional<Game::Geometry> big =
+        PanelAreaWhen(game, panel, [](const Game::Geometry& a) { return a.width > 2000; });
+    ASSERT_TRUE(big && big->width > 2000) << (big ? Text(*big) : "");
+    ASSERT_TRUE(game.RequestMaximizedStateOf(panel, false));
+    const std::optional<Game::Geometry> back =
+        PanelAreaWhen(game, panel, [&](const Game::Geometry& a) { return a.width < 2000; });
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->x, normal.x) << Text(*back) << " normal " << Text(normal);
+    EXPECT_EQ(back->y, normal.y) << Text(*back) << " normal " << Text(normal);
+    EXPECT_EQ(back->width, normal.width) << Text(*back) << " normal " << Text(normal);
+    EXPECT_EQ(back->height, normal.height) << Text(*back) << " normal " << Text(normal);
+  });
+  start("last.txt", [&](Game& game, const std::string& panel) {
+    const std::optional<Game::Geometry> area = PanelAreaWhen(game, panel, [&](const Game::Geometry& a) {
+      return a.x == normal.x && a.y == normal.y;
+    });
+    ASSERT_TRUE(area);
+    EXPECT_EQ(area->width, normal.width) << Text(*area) << " normal " << Text(normal);
+    EXPECT_EQ(area->height, normal.height) << Text(*area) << " normal " << Text(normal);
+  });
 }
 
 TEST_F(ControlPanelEndToEnd, WithoutDeveloperModeNoToolWindowAppears) {

@@ -89,6 +89,24 @@ TEST_F(DevConsoleEndToEnd, GraveKeyOpensTheConsoleWhichRunsLinesAndCompletesName
     EXPECT_TRUE(game.WaitForOutput("CONSOLE: > Echo hi\n", 1, Game::kPatience)) << game.Output();
     EXPECT_TRUE(game.WaitForOutput("CONSOLE: hi\n", 1, Game::kPatience)) << game.Output();
 
+    // A value the console refuses is named with the reason, and the value
+    // in force stays.
+    const struct {
+        const char* line;
+        const char* answer;
+    } refusals[] = {
+        {"ShowFPS maybe", "CONSOLE: ShowFPS stays false: \"maybe\" was refused, it takes true, false, 1 or 0.\n"},
+        {"CommandHistoryDepth -5",
+         "CONSOLE: CommandHistoryDepth stays 20: \"-5\" was refused, it takes a whole number from 0 to 4294967295.\n"},
+        {"ApplicationTimescale -3",
+         "CONSOLE: ERROR: ApplicationTimescale stays 1x: \"-3\" was refused, a speed cannot be negative.\n"},
+    };
+    for (const auto& refusal : refusals) {
+        game.Type(refusal.line);
+        game.Keys("Return");
+        EXPECT_TRUE(game.WaitForOutput(refusal.answer, 1, Game::kPatience)) << game.Output();
+    }
+
     // Tab completes the only command that begins so; the completed line runs.
     game.Type("ShowCon");
     game.Keys("Tab");

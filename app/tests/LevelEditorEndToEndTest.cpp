@@ -83,7 +83,9 @@ class LevelEditorEndToEnd : public WindowManagedGameTest {
 TEST_F(LevelEditorEndToEnd, ShowGameEditorListsTheRawLevelsAndAnEditSavedAndPlayedStartsThatLevel) {
   const fs::path game = InstallWithRawData();
   const fs::path level = folder / "install/RawData/levels/classic/Vale01.lvl";
-  DrivenGame driven(game, {"-PlayCinematics", "0", "-Event", "ShowGameEditor"}, folder);
+  const std::string original = ReadFile(level);
+  DrivenGame driven(game, {"-PlayCinematics", "0", "-Event", "ShowGameEditor", "-bind", "F8", "Event ShowGameEditor"},
+                    folder);
   const std::string editor = FindEditor();
   ASSERT_FALSE(editor.empty()) << driven.Output();
   const std::string geometry = RunTool({"xdotool", "getwindowgeometry", editor}, folder);
@@ -107,13 +109,45 @@ TEST_F(LevelEditorEndToEnd, ShowGameEditorListsTheRawLevelsAndAnEditSavedAndPlay
       },
       DrivenGame::kPatience);
   ASSERT_TRUE(saved) << ReadFile(level) << "\n" << driven.Output();
-  const std::string text = ReadFile(level);
-  EXPECT_NE(text.find("Progression"), std::string::npos) << "the save dropped the level's progression: " << text;
-  EXPECT_NE(text.find("LevelMusic"), std::string::npos) << text;
+  // The file is as it was written but for the name: its comment, its
+  // include and every value untouched.
+  std::string expected = original;
+  const std::string oldName = "\"Ember Vale\"";
+  ASSERT_NE(expected.find(oldName), std::string::npos) << expected;
+  expected.replace(expected.find(oldName), oldName.size(), "\"Edited Vale\"");
+  EXPECT_EQ(ReadFile(level), expected);
+  EXPECT_NE(ReadFile(level).find("#include \"Progression.inc\""), std::string::npos);
 
   ClickAt(editor, 476, 53);  // Play
   EXPECT_TRUE(driven.WaitForOutput("Playing the level 'vale01' (classic, medium).", 1, DrivenGame::kPatience))
       << driven.Output();
+
+  // A level added while the game runs is in the next editor window.
+  const fs::path added = folder / "install/RawData/levels/classic/Vale09.lvl";
+  fs::copy_file(level, added);
+  ASSERT_TRUE(driven.RequestCloseOf(editor));
+  ASSERT_TRUE(PollUntil(
+      [&] { return RunTool({"xdotool", "search", "--onlyvisible", "--name", "Zemti4 Level Editor"}, folder).empty(); },
+      DrivenGame::kPatience));
+  ASSERT_TRUE(driven.FindWindow()) << driven.Output();
+  driven.Keys("F8");
+  const std::string again = FindEditor();
+  ASSERT_FALSE(again.empty()) << driven.Output();
+  const bool addedSaved = PollUntil(
+      [&] {
+        RunTool({"xdotool", "windowactivate", "--sync", again}, folder);
+        ClickAt(again, 50, 29, 2);   // "classic": unfolds
+        ClickAt(again, 60, 71, 2);   // "vale09", below "vale01": its tab opens
+        ClickAt(again, 495, 98);     // "Display Name"
+        RunTool({"xdotool", "key", "--clearmodifiers", "ctrl+a"}, folder);
+        RunTool({"xdotool", "type", "--delay", "60", "Added Vale"}, folder);
+        ClickAt(again, 278, 53);     // Save
+        return PollUntil([&] { return ReadFile(added).find("\"Added Vale\"") != std::string::npos; },
+                         std::chrono::seconds(5));
+      },
+      std::chrono::seconds(90));
+  EXPECT_TRUE(addedSaved) << "the level added while the game ran is not in the new editor window\n"
+                          << ReadFile(added);
   driven.Signal(SIGTERM);
   EXPECT_TRUE(driven.Wait(DrivenGame::kPatience));
 }

@@ -121,6 +121,12 @@ void TranslateSdlEvent(const void* sdlEvent) {
       return;
     case SDL_SYSWMEVENT:
       TranslateSystemEvent(&event);
+      if (event.syswm.msg && event.syswm.msg->subsystem == SDL_SYSWM_X11) {
+        bool fullscreen = false;
+        if (HWND window = WindowManagerFullscreenChange(&event.syswm.msg->msg.x11.event, &fullscreen)) {
+          Post(window, WM_SYSCOMMAND, fullscreen ? SC_MAXIMIZE : SC_RESTORE, 0, event.syswm.timestamp);
+        }
+      }
       return;
     case SDL_WINDOWEVENT:
       if (HWND window = FindWindowFromSdlId(event.window.windowID)) {

@@ -25,6 +25,9 @@
 //                            alone is held: a menu key, not typing)
 //   pointer motion        -> WM_MOUSEMOVE; buttons -> WM_[LRM]BUTTON(DOWN|UP);
 //                            lParam = client x | y << 16, wParam = MK_* flags
+//   the window manager put the window into, or out of, its full-screen
+//   state (its own full-screen action, not the program's switch)
+//                         -> WM_SYSCOMMAND, wParam = SC_MAXIMIZE / SC_RESTORE
 //   wheel                 -> WM_MOUSEWHEEL, high word of wParam = signed delta, 120 a notch
 //                            (positive: rolled away from the user)
 
@@ -72,6 +75,7 @@ constexpr UINT WM_MOUSELEAVE = 0x02A3;
 constexpr UINT PM_NOREMOVE = 0x0000;
 constexpr UINT PM_REMOVE = 0x0001;
 
+constexpr WPARAM SC_MAXIMIZE = 0xF030, SC_RESTORE = 0xF120;
 constexpr WPARAM WA_INACTIVE = 0, WA_ACTIVE = 1;
 constexpr WPARAM SIZE_RESTORED = 0, SIZE_MINIMIZED = 1, SIZE_MAXIMIZED = 2;
 constexpr WPARAM MK_LBUTTON = 0x0001, MK_RBUTTON = 0x0002, MK_SHIFT = 0x0004,

@@ -4,17 +4,21 @@
 
 #include <SDL.h>
 #include <SDL_syswm.h>
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <dlfcn.h>
 #include <link.h>
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <map>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace tesk {
@@ -35,6 +39,15 @@ struct Win32Window {
     // The window manager's frame (left and top) last seen around the
     // window before it went fullscreen.
     int frameLeft = 0, frameTop = 0;
+    // Shown once already: later showings leave the place to the window
+    // manager (it may have been moved since).
+    bool shownBefore = false;
+    // Moved into place before its first showing: SDL is told the place
+    // once the window stands in its frame.
+    bool syncPlaceAfterShow = false;
+    // The full-screen state the window manager last gave the window
+    // (_NET_WM_STATE_FULLSCREEN).
+    bool managerFullscreen = false;
     // A child of another toolkit's window (CreateChildOfNativeWindow): its
     // X11 window and display.
     unsigned long childXid = 0;
@@ -180,8 +193,10 @@ void ApplyPlacement(HWND w) {
             if (SDL_GetClosestDisplayMode(display, &want, &mode)) SDL_SetWindowDisplayMode(w->sdl, &mode);
         }
         if (!w->fullscreen) {
+            // A window manager that made the window full screen by itself
+            // has taken the frame away already: the frame seen before stays.
             int top = 0, left = 0;
-            if (SDL_GetWindowBordersSize(w->sdl, &top, &left, nullptr, nullptr) == 0) {
+            if (SDL_GetWindowBordersSize(w->sdl, &top, &left, nullptr, nullptr) == 0 && (top != 0 || left != 0)) {
                 w->frameLeft = left;
                 w->frameTop = top;
             }
@@ -211,6 +226,114 @@ void ApplyPlacement(HWND w) {
         }
     }
     SDL_SetWindowPosition(w->sdl, x, y);
+}
+
+// How long a window's first showing waits for the window manager to say
+// how large a frame it will put around the window.
+constexpr std::chrono::milliseconds kFrameExtentsWait{1500};
+
+// Whether the window manager of `display` offers `atomName` (_NET_SUPPORTED).
+bool WindowManagerSupports(Display* display, const char* atomName) {
+    const Atom supported = XInternAtom(display, "_NET_SUPPORTED", True);
+    const Atom wanted = XInternAtom(display, atomName, True);
+    if (supported == None || wanted == None) return false;
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    bool found = false;
+    if (XGetWindowProperty(display, DefaultRootWindow(display), supported, 0, 4096, False, XA_ATOM, &type, &format,
+                           &count, &after, &data) == Success &&
+        data && type == XA_ATOM && format == 32) {
+        const Atom* atoms = reinterpret_cast<const Atom*>(data);
+        for (unsigned long i = 0; i < count && !found; ++i) found = atoms[i] == wanted;
+    }
+    if (data) XFree(data);
+    return found;
+}
+
+// The gravity a window manager places the window's frame by
+// (WM_NORMAL_HINTS): with StaticGravity the frame goes around the client
+// area where it stands, with NorthWestGravity (the default) the frame's
+// corner goes where the window asked to be.
+void SetWindowGravity(Display* display, ::Window window, int gravity) {
+    XSizeHints* hints = XAllocSizeHints();
+    if (!hints) return;
+    long supplied = 0;
+    XGetWMNormalHints(display, window, hints, &supplied);
+    hints->flags |= PWinGravity;
+    hints->win_gravity = gravity;
+    XSetWMNormalHints(display, window, hints);
+    XFree(hints);
+}
+
+bool X11WindowOf(SDL_Window* sdl, Display** display, ::Window* window) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(sdl, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11 || !info.info.x11.display)
+        return false;
+    *display = info.info.x11.display;
+    *window = info.info.x11.window;
+    return true;
+}
+
+// A window manager puts its frame where a new window asks to be, so the
+// client area would land the frame's width and caption lower and to the
+// right of the place the record holds; saved and restored again at every
+// start, the window would creep across the screen. Before its first
+// showing the window asks to be framed where it stands (StaticGravity).
+void PlaceClientAreaBeforeFirstShow(HWND w) {
+    if (w->shownBefore) return;
+    w->shownBefore = true;
+    if (g_fake || !HasFrame(w->style)) return;
+    SDL_Window* sdl = LiveSdl(w);
+    Display* display = nullptr;
+    ::Window xwindow = 0;
+    if (!sdl || (SDL_GetWindowFlags(sdl) & SDL_WINDOW_SHOWN) || !X11WindowOf(sdl, &display, &xwindow)) return;
+    if (!WindowManagerSupports(display, "_NET_FRAME_EXTENTS")) return;
+    SetWindowGravity(display, xwindow, StaticGravity);
+    XFlush(display);
+    w->syncPlaceAfterShow = true;
+}
+
+// Once the window stands in its frame, later moves go by the frame's corner
+// again, as SDL moves a framed window; the program hears of the place the
+// window really has after every report SDL made on the way.
+void SyncPlaceAfterFirstShow(HWND w) {
+    if (!w->syncPlaceAfterShow) return;
+    w->syncPlaceAfterShow = false;
+    SDL_Window* sdl = LiveSdl(w);
+    Display* display = nullptr;
+    ::Window xwindow = 0;
+    if (!sdl || !X11WindowOf(sdl, &display, &xwindow)) return;
+    for (const auto end = std::chrono::steady_clock::now() + kFrameExtentsWait;;) {
+        SDL_PumpEvents();
+        ::Window root = 0, parent = 0, *children = nullptr;
+        unsigned int count = 0;
+        const bool framed = XQueryTree(display, xwindow, &root, &parent, &children, &count) && parent != root;
+        if (children) XFree(children);
+        int top = 0, left = 0;
+        if (framed && SDL_GetWindowBordersSize(sdl, &top, &left, nullptr, nullptr) == 0 && (top != 0 || left != 0)) {
+            w->frameLeft = left;
+            w->frameTop = top;
+            break;
+        }
+        if (std::chrono::steady_clock::now() > end) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    SetWindowGravity(display, xwindow, NorthWestGravity);
+    XFlush(display);
+    ::Window child = 0;
+    int x = 0, y = 0;
+    if (!XTranslateCoordinates(display, xwindow, DefaultRootWindow(display), 0, 0, &x, &y, &child)) return;
+    SDL_Event moved{};
+    moved.type = SDL_WINDOWEVENT;
+    moved.window.event = SDL_WINDOWEVENT_MOVED;
+    moved.window.windowID = SDL_GetWindowID(sdl);
+    moved.window.timestamp = SDL_GetTicks();
+    moved.window.data1 = x;
+    moved.window.data2 = y;
+    SDL_PushEvent(&moved);
 }
 
 }  // namespace
@@ -358,10 +481,13 @@ bool ShutdownVideo() {
 bool ShowWindow(HWND window, int command) {
     if (!IsLive(window)) return false;
     if (SDL_Window* sdl = LiveSdl(window)) {
-        if (command == SW_HIDE)
+        if (command == SW_HIDE) {
             SDL_HideWindow(sdl);
-        else
+        } else {
+            PlaceClientAreaBeforeFirstShow(window);
             SDL_ShowWindow(sdl);
+            SyncPlaceAfterFirstShow(window);
+        }
     }
     return true;
 }
@@ -450,6 +576,45 @@ LRESULT DefWindowProcA(HWND, UINT, WPARAM, LPARAM) { return 0; }
 HWND FindWindowFromSdlId(std::uint32_t sdlWindowId) {
     for (HWND w : g_windows)
         if (w->sdl && SDL_GetWindowID(w->sdl) == sdlWindowId) return w;
+    return nullptr;
+}
+
+HWND WindowManagerFullscreenChange(const void* xEvent, bool* fullscreen) {
+    const XEvent& x = *static_cast<const XEvent*>(xEvent);
+    if (x.type != PropertyNotify || g_fake) return nullptr;
+    Display* display = x.xproperty.display;
+    if (x.xproperty.atom != XInternAtom(display, "_NET_WM_STATE", False)) return nullptr;
+    for (HWND w : g_windows) {
+        SDL_Window* sdl = LiveSdl(w);
+        if (!sdl || w->childXid) continue;
+        SDL_SysWMinfo info;
+        SDL_VERSION(&info.version);
+        if (SDL_GetWindowWMInfo(sdl, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11 ||
+            info.info.x11.window != x.xproperty.window)
+            continue;
+        // The state as it is now (the event may be an old one).
+        const Atom wanted = XInternAtom(display, "_NET_WM_STATE_FULLSCREEN", False);
+        Atom type = None;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        bool now = false;
+        if (XGetWindowProperty(display, x.xproperty.window, x.xproperty.atom, 0, 64, False, XA_ATOM, &type, &format,
+                               &count, &after, &data) == Success &&
+            data && type == XA_ATOM && format == 32) {
+            const Atom* atoms = reinterpret_cast<const Atom*>(data);
+            for (unsigned long i = 0; i < count && !now; ++i) now = atoms[i] == wanted;
+        }
+        if (data) XFree(data);
+        // Only a change of the window manager's state counts, and only one
+        // that the program did not ask for: its own switches end with both
+        // alike.
+        const bool changed = now != w->managerFullscreen;
+        w->managerFullscreen = now;
+        if (!changed || now == w->fullscreen) return nullptr;
+        if (fullscreen) *fullscreen = now;
+        return w;
+    }
     return nullptr;
 }
 

@@ -104,6 +104,12 @@ void ResizeChildOfNativeWindow(HWND window, int width, int height);
 
 // Message loop bridge.
 HWND FindWindowFromSdlId(std::uint32_t sdlWindowId);
+// For an X event (an XEvent*) telling that the window manager's state of one
+// of our windows changed: the window whose full-screen state the window
+// manager changed by itself, away from what the program last asked for, and
+// the state it now has. Null otherwise (the program's own switches, which
+// the window manager only follows, give null too).
+HWND WindowManagerFullscreenChange(const void* xEvent, bool* fullscreen);
 LRESULT CallWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 void* GetSdlWindow(HWND window);   // SDL_Window*
 HWND FindWindowA(const char* className, const char* title);

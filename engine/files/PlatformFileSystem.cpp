@@ -107,6 +107,12 @@ void PlatformFileSystem::RemoveTreesForAlias(const std::string& alias) {
   m_views[alias].clear();
 }
 
+void PlatformFileSystem::ForgetListings(const std::string& alias) {
+  if (const auto* trees = OwnTrees(alias)) {
+    for (const auto& tree : *trees) tree->ClearCache();
+  }
+}
+
 FileTree* PlatformFileSystem::GetWritableTree(const TeskPath& path) const {
   const auto* trees = OwnTrees(path.GetRootAlias());
   if (!trees) return nullptr;

@@ -66,6 +66,9 @@ class PlatformFileSystem : public SubsystemImplementation {
   FileTree* AddTree(const std::string& alias, std::unique_ptr<FileTree> tree);
   const std::vector<FileTree*>* GetTreesForAlias(const TeskPath& path) const;
   void RemoveTreesForAlias(const std::string& alias);
+  // Makes every tree of the alias read its folders' listings anew, so that
+  // files and folders made since (by anyone) are found and listed.
+  void ForgetListings(const std::string& alias);
   FileTree* GetWritableTree(const TeskPath& path) const;
 
   // --- files -----------------------------------------------------------------------

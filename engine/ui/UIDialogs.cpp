@@ -6,6 +6,7 @@
 #include "engine/ui/GameUI.h"
 #include "engine/ui/UIBasicWidgets.h"
 #include "engine/ui/UIScreen.h"
+#include "engine/ui/UIServices.h"
 #include "engine/ui/UITextBox.h"
 
 namespace tesk {
@@ -64,6 +65,9 @@ UIMessageBox::UIMessageBox(const UIMessageBoxParams& params) {
     if (auto* timer = dynamic_cast<UITimer*>(screen->FindWidget("EventTimer"))) {
       if (params.timeOut > 0.0) {
         timer->Arm(params.timeOut, params.timeOutCommand, params.counterLabel);
+        // "Going back in 15 seconds" means 15 seconds, however slowly the
+        // game draws.
+        timer->SetClock(GetUIRealTimeClock());
         timer->Show();
       } else {
         timer->m_running = false;

@@ -105,6 +105,19 @@ Clock* GetUIApplicationClock() {
   return time ? time->GetApplicationClock() : nullptr;
 }
 
+namespace {
+Clock* g_realTimeClock = nullptr;
+}  // namespace
+
+Clock* GetUIRealTimeClock() {
+  if (g_realTimeClock) return g_realTimeClock;
+  SubsystemBaseParent* subsystem = SubsystemBaseParent::FindObjectByName("Time System");
+  auto* time = subsystem ? dynamic_cast<PlatformTimeSystem*>(subsystem->GetImplementation()) : nullptr;
+  return time ? time->GetSystemMasterClock() : nullptr;
+}
+
+void SetUIRealTimeClock(Clock* clock) { g_realTimeClock = clock; }
+
 void SetUITextServices(UITextServices* services) { g_text = services; }
 void SetUIImageLibrary(UIImageLibrary* library) { g_images = library; }
 void SetUICursorServices(UICursorServices* services) { g_cursor = services; }

@@ -107,6 +107,12 @@ void SetUIRenderer(PlatformRenderer* renderer);
 // they do not run.
 PlatformInputSystem* GetUIInputSystem();
 Clock* GetUIApplicationClock();
+// The clock of real time: the one installed by SetUIRealTimeClock (tests),
+// else the running time system's master clock, whose steps are the real
+// time between frames (the application clock's are limited per frame, so
+// it falls behind a slow game). Counts a player reads in seconds use it.
+Clock* GetUIRealTimeClock();
+void SetUIRealTimeClock(Clock* clock);
 
 // The built-in text measure: each character advances half the height, lines
 // are the height apart.

@@ -25,6 +25,8 @@ std::vector<LevelFolder> ListLevelTree() {
   std::vector<LevelFolder> tree;
   PlatformFileSystem* fs = GetFileSystem();
   if (fs == nullptr) return tree;
+  // Levels and folders added while the game runs are listed too.
+  fs->ForgetListings(kRawAlias);
   for (const TeskPath& folder : fs->GetFileList(TeskPath(kRawAlias, "levels"), ".*", false, kListFolders)) {
     LevelFolder entry;
     entry.name = ToLower(LastComponent(folder.GetRelativePath()));
@@ -46,6 +48,7 @@ std::vector<std::string> ListTrackFolders() {
   std::vector<std::string> folders;
   PlatformFileSystem* fs = GetFileSystem();
   if (fs == nullptr) return folders;
+  fs->ForgetListings(kRawAlias);
   for (const TeskPath& file : fs->GetFileList(TeskPath(kRawAlias, ""), "(?i:.*\\.trk)", true, kListFiles)) {
     folders.push_back(file.GetDirectoryPath().GetRelativePath());
   }

@@ -1,8 +1,11 @@
 #include "tools/editor/LevelDocument.h"
 
 #include "engine/core/Log.h"
+#include "engine/core/console/GameVar.h"
 #include "engine/files/PlatformFileSystem.h"
+#include "engine/files/TeskFile.h"
 #include "game/scenes/LevelData.h"
+#include "tools/editor/LevelFileText.h"
 
 namespace tesk {
 
@@ -21,6 +24,8 @@ LevelDocument::~LevelDocument() = default;
 bool LevelDocument::Load(const TeskPath& path) {
   m_path = path;
   m_data.reset();
+  m_text.clear();
+  m_readValues.clear();
   // The folder names the mode, so each mode's own keys are read and written.
   const TeskPath folder = path.GetDirectoryPath();
   PlatformFileSystem* fs = GetFileSystem();
@@ -36,7 +41,21 @@ bool LevelDocument::Load(const TeskPath& path) {
                                 path.ToString().c_str(), LastComponent(folder.GetRelativePath()).c_str());
     return false;
   }
+  {
+    TeskFileBinary file(path, kOpenRead);
+    if (!file.IsOpen() || !file.ReadAll(m_text)) {
+      LogSystem::Get().LogColored(Rgba::kRed, "Level file %s could not be read.\n", path.ToString().c_str());
+      m_data.reset();
+      return false;
+    }
+  }
+  m_readValues = FieldValues();
   return true;
+}
+
+std::vector<std::string> LevelDocument::FieldValues() const {
+  if (!m_data) return {};
+  return {m_data->GetDisplayName(), m_data->GetTrackFile(), m_data->GetMapPath().GetRelativePath()};
 }
 
 const LevelData* LevelDocument::GetData() const { return m_data.get(); }
@@ -71,7 +90,14 @@ std::string LevelDocument::GetModeName() const {
 
 SaveOutcome LevelDocument::Save(const SavePrompts& prompts) const {
   if (m_data == nullptr) return SaveOutcome::kNoLevel;
-  return SaveLevelFile(*m_data, m_path, prompts);
+  // The keys of the three fields, in the order of FieldValues.
+  static const char* const kKeys[] = {"LevelDisplayName", "TrackFile", "MapPath"};
+  const std::vector<std::string> now = FieldValues();
+  std::vector<std::pair<std::string, std::string>> edited;
+  for (std::size_t i = 0; i < now.size() && i < m_readValues.size(); ++i) {
+    if (now[i] != m_readValues[i]) edited.emplace_back(kKeys[i], QuoteConsoleString(now[i]));
+  }
+  return SaveLevelText(ReplaceTopLevelValues(m_text, edited), m_path, prompts);
 }
 
 }  // namespace tesk

@@ -1,7 +1,7 @@
 #pragma once
 // LevelDocument: one level file open in the level editor. It reads the file
 // into the level data of the mode its folder names ("levels/classic/..." is
-// a classic level), so that saving keeps every key of that mode, hands out the three fields the editor's
+// a classic level), hands out the three fields the editor's
 // page edits ("Display Name", "Track File", "Map") as getter and setter
 // pairs bound to the level data now held, and writes the level back.
 //
@@ -9,8 +9,11 @@
 //   doc.Load(TeskPath("RawGameDataPath", "levels/classic/vale01.lvl"));
 //   LevelField name = doc.Field(LevelFieldId::kDisplayName);
 //   name.set("Ember Vale II");          // in memory only
-//   SaveOutcome done = doc.Save(prompts);  // every key, written safely
+//   SaveOutcome done = doc.Save(prompts);  // the name changed, the rest as written
 //   doc.Reset();                        // reads the file again
+//
+// Saving changes only the values of the fields that were edited; the rest of
+// the file keeps its text.
 //
 // A Load replaces the level data: fields handed out before it must be taken
 // again (the page binds its controls anew after every Load). Main thread only.
@@ -18,6 +21,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/files/TeskPath.h"
 #include "tools/editor/LevelSaver.h"
@@ -62,12 +66,20 @@ class LevelDocument {
   // leading slashes dropped, under "GameDataPath".
   LevelField Field(LevelFieldId id);
 
-  // Writes every key the level data holds (see SaveLevelFile).
+  // Writes the file's text as it was read with the edited fields' values
+  // put in (see ReplaceTopLevelValues): comments, includes and every value
+  // not edited stay as they were written.
   SaveOutcome Save(const SavePrompts& prompts) const;
 
  private:
+  // The three fields' values as the level data holds them now.
+  std::vector<std::string> FieldValues() const;
+
   std::unique_ptr<LevelData> m_data;
   TeskPath m_path;
+  // The file's text and the fields' values as read.
+  std::string m_text;
+  std::vector<std::string> m_readValues;
 };
 
 }  // namespace tesk

@@ -45,6 +45,12 @@ bool IsWritableLevelFile(const std::string& nativePath) {
 }
 
 SaveOutcome SaveLevelFile(const LevelData& level, const TeskPath& path, const SavePrompts& prompts) {
+  std::ostringstream text;
+  level.Save(text);
+  return SaveLevelText(text.str(), path, prompts);
+}
+
+SaveOutcome SaveLevelText(const std::string& levelText, const TeskPath& path, const SavePrompts& prompts) {
   PlatformFileSystem* fs = GetFileSystem();
   const std::string native = fs ? fs->GetRealPath(path) : std::string();
   const std::string quoted = "\"" + path.GetRelativePath() + "\"";
@@ -69,12 +75,10 @@ SaveOutcome SaveLevelFile(const LevelData& level, const TeskPath& path, const Sa
     }
   }
 
-  std::ostringstream text;
-  level.Save(text);
   struct stat before {};
   const bool existed = ::stat(native.c_str(), &before) == 0;
   std::string why;
-  if (!WriteFileAtomically(native, text.str(), &why)) {
+  if (!WriteFileAtomically(native, levelText, &why)) {
     LogSystem::Get().LogColored(Rgba::kRed, "Level %s could not be saved: %s\n", native.c_str(), why.c_str());
     if (prompts.tell) prompts.tell(quoted + " could not be saved: " + why);
     return SaveOutcome::kWriteFailed;

@@ -49,6 +49,8 @@ bool IsWritableLevelFile(const std::string& nativePath);
 // Writes `level` over the file of `path` (found through the file system's
 // writable tree of its alias). Failures are logged in red, naming the file.
 SaveOutcome SaveLevelFile(const LevelData& level, const TeskPath& path, const SavePrompts& prompts);
+// The same for the level's whole text, written as it stands.
+SaveOutcome SaveLevelText(const std::string& levelText, const TeskPath& path, const SavePrompts& prompts);
 
 // Runs "p4 edit <nativePath>" (p4 found on PATH, no shell), waits for it and
 // logs its exit status; answers whether it ran and exited with 0.

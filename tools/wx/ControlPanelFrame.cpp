@@ -1,5 +1,7 @@
 #include "tools/wx/internal/ControlPanelFrame.h"
 
+#include <algorithm>
+
 #include "engine/core/EventSystem.h"
 #include "engine/platform/cursor/CursorSubsystem.h"
 #include "engine/platform/cursor/PlatformCursorSystem.h"
@@ -10,9 +12,21 @@ namespace tesk {
 
 wxBEGIN_EVENT_TABLE(wxTeskControlPanelFrame, wxTeskFrame)
   EVT_CLOSE(wxTeskControlPanelFrame::OnClose)
+  EVT_IDLE(wxTeskControlPanelFrame::OnIdle)
   EVT_SHOW(wxTeskControlPanelFrame::OnShow)
   EVT_ACTIVATE(wxTeskControlPanelFrame::OnActivate)
 wxEND_EVENT_TABLE()
+
+namespace {
+
+// A widget's best size is kept once asked; the toolkit's widgets know their
+// real sizes only once shown, so a page's needs are asked anew.
+void ForgetBestSizes(wxWindow* window) {
+  for (wxWindow* child : window->GetChildren()) ForgetBestSizes(child);
+  window->InvalidateBestSize();
+}
+
+}  // namespace
 
 wxTeskControlPanelFrame::wxTeskControlPanelFrame(const wxString& title, const wxPoint& position, const wxSize& size)
     : wxTeskFrame(nullptr, wxID_ANY, title, "ControlPanel", position, size, wxDEFAULT_FRAME_STYLE, true) {
@@ -21,7 +35,50 @@ wxTeskControlPanelFrame::wxTeskControlPanelFrame(const wxString& title, const wx
   AddPage<wxTeskTimingsPage>("Timings");
   AddPage<wxTeskToolsPage>("Tools");
   // Made without a size, the panel takes the size its pages ask for.
-  if (size == wxDefaultSize) SetClientSize(m_notebook->GetBestSize());
+  if (size == wxDefaultSize) FitPages();
+}
+
+void wxTeskControlPanelFrame::AddPageWindow(wxWindow* page, const wxString& tab) {
+  m_notebook->AddPage(page, tab, false);
+  FitPages();
+}
+
+void wxTeskControlPanelFrame::FitPages() {
+  // The notebook's own answer leaves out part of its page frame under some
+  // themes: the pages' needs plus what the notebook takes around a page.
+  wxSize need(0, 0);
+  for (size_t i = 0; i < m_notebook->GetPageCount(); ++i) {
+    wxWindow* page = m_notebook->GetPage(i);
+    ForgetBestSizes(page);
+    need.IncTo(page->GetBestSize());
+  }
+  m_notebook->InvalidateBestSize();
+  wxSize around = m_notebook->CalcSizeFromPage(wxSize(0, 0));
+  // Once shown and laid out, what the notebook really takes around its
+  // page (the toolkit's widgets know their sizes only once shown, too).
+  wxWindow* current = m_notebook->GetCurrentPage();
+  if (IsShown() && current && m_laidOut) around.IncTo(m_notebook->GetSize() - current->GetSize());
+  // The themes draw a boxed group's frame a little outside what the
+  // toolkit reports for it: a few pixels spare so that no border is cut.
+  const wxSize best = need + around + wxSize(8, 16);
+  SetMinClientSize(best);
+  const wxSize now = GetClientSize();
+  if (now.x < best.x || now.y < best.y) SetClientSize(wxSize(std::max(now.x, best.x), std::max(now.y, best.y)));
+}
+
+void wxTeskControlPanelFrame::OnIdle(wxIdleEvent& event) {
+  event.Skip();
+  // The first idle time after the panel is shown and its page laid out:
+  // the sizes are the toolkit's real ones now.
+  if (m_laidOut || !IsShown()) return;
+  wxWindow* current = m_notebook->GetCurrentPage();
+  if (!current || current->GetSize().x <= 20 || m_notebook->GetSize().x <= current->GetSize().x) return;
+  m_laidOut = true;
+  FitPages();
+}
+
+void FitControlPanelTo(wxWindow* page) {
+  if (auto* frame = dynamic_cast<wxTeskControlPanelFrame*>(wxGetTopLevelParent(page))) frame->FitPages();
 }
 
 void wxTeskControlPanelFrame::OnClose(wxCloseEvent& event) {

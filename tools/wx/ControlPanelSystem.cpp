@@ -1,9 +1,11 @@
 // The subsystem "wxTeskControlPanel": the control panel's life and the asset
 // cooker's launch.
+#include <wx/display.h>
 #include <wx/gdicmn.h>
 
 #include <boost/bind/bind.hpp>
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -87,6 +89,27 @@ class wxTeskControlPanelSystem : public SubsystemImplementation, public boost::s
     m_frame = new wxTeskControlPanelFrame("Tesk Control Panel", at, wxDefaultSize);
     m_frame->SetActivatesWhenRestored(false);
     for (auto& [tab, make] : PageMakers()) AddMadePage(tab, make);
+    PlaceBesideTheGame();
+  }
+
+  // Beside the game window on the side of the screen with room for the
+  // whole panel (the right first), its top a little above the game's; a
+  // saved layout, applied when the panel is first shown, wins.
+  void PlaceBesideTheGame() {
+    GameRenderWindow* window = GetRenderWindow();
+    if (!window || !m_frame) return;
+    const IntVector2 topLeft = window->ClientToScreen(IntVector2(0, -30));
+    const IntVector2 topRight = window->ClientToScreen(IntVector2(static_cast<int>(window->GetWidth()), -30));
+    const int display = wxDisplay::GetFromPoint(wxPoint(topLeft.x, topLeft.y + 30));
+    const wxRect screen = wxDisplay(display == wxNOT_FOUND ? 0 : static_cast<unsigned>(display)).GetGeometry();
+    const int width = m_frame->GetSize().x;
+    // The window manager's frame around the game window, roughly.
+    constexpr int kGameFrame = 8;
+    int x = topRight.x + kGameFrame;
+    if (x + width > screen.GetRight() + 1 && topLeft.x - kGameFrame - width >= screen.GetLeft()) {
+      x = topLeft.x - kGameFrame - width;
+    }
+    m_frame->Move(x, std::max(topRight.y, screen.GetTop()));
   }
 
   void AddPage(const std::string& tab, const ControlPanelPageMaker& make) {

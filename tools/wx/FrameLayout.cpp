@@ -55,10 +55,19 @@ std::optional<FrameLayout> DecodeFrameLayout(std::string_view bytes, std::size_t
 }
 
 FrameLayout ClampFrameLayout(const FrameLayout& layout, const std::vector<DisplayArea>& displays) {
-  if (displays.empty()) return layout;
-  const DisplayArea* best = &displays.front();
+  // A display of no size is no place to put a frame: clamped onto it, the
+  // frame would shrink to a pixel at its corner.
+  const DisplayArea* best = nullptr;
+  for (const DisplayArea& d : displays) {
+    if (d.width > 0 && d.height > 0) {
+      best = &d;
+      break;
+    }
+  }
+  if (!best) return layout;
   std::int64_t bestOverlap = 0;
   for (const DisplayArea& d : displays) {
+    if (d.width <= 0 || d.height <= 0) continue;
     const std::int64_t o = Overlap(layout, d);
     if (o > bestOverlap) {
       bestOverlap = o;

@@ -1,6 +1,8 @@
 #pragma once
 // The saved placement of a developer frame: its normal (not maximized)
-// rectangle and whether it was maximized. One small binary record per frame,
+// rectangle (the frame's top-left corner on the screen and the size of its
+// inside, without the window manager's decorations) and whether it was
+// maximized. One small binary record per frame,
 // in "wxWidgets/<window name>.dat" of the user data folder:
 //
 //   uint32 version (1), int32 x, y, width, height, uint8 maximized
@@ -46,8 +48,8 @@ std::optional<FrameLayout> DecodeFrameLayout(std::string_view bytes, std::size_t
 
 // The rectangle moved and shrunk so that it lies wholly on the display it
 // overlaps most (the first display when it overlaps none), no smaller than
-// kFrameLayoutMinSize where the display allows. Without displays it is
-// returned unchanged.
+// kFrameLayoutMinSize where the display allows. Displays of no size are
+// passed over; without any other it is returned unchanged.
 FrameLayout ClampFrameLayout(const FrameLayout& layout, const std::vector<DisplayArea>& displays);
 
 }  // namespace tesk

@@ -4,6 +4,7 @@
 #include "engine/core/EventSystem.h"
 #include "engine/core/NamedParams.h"
 #include "engine/core/console/EngineGameVars.h"
+#include "engine/fx/sound/SoundSystem2D.h"
 #include "engine/platform/time/Clock.h"
 #include "engine/platform/time/PlatformTimeSystem.h"
 #include "engine/platform/time/TimeSystem.h"
@@ -88,6 +89,14 @@ wxTeskRenderOptionsPage::wxTeskRenderOptionsPage(wxWindow* parent, wxWindowID id
   box->Add(m_renderView, 0, wxALIGN_CENTER_HORIZONTAL);
   outer->Add(box, 0, wxEXPAND | wxALL, 5);
   SetSizer(outer);
+
+  // A panel made while the game plays shows the volumes in force; from here
+  // on it follows their changes.
+  if (SoundSystem2D* sound = GetSoundSystem()) {
+    m_music->SetValue(FractionToSlider(sound->GetMusicVolume(), m_music->GetMin(), m_music->GetMax()));
+    m_soundEffects->SetValue(
+        FractionToSlider(sound->GetSoundEffectsVolume(), m_soundEffects->GetMin(), m_soundEffects->GetMax()));
+  }
 
   EventSystem& events = EventSystem::Get();
   using boost::placeholders::_1;

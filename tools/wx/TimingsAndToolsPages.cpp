@@ -6,6 +6,7 @@
 #include "engine/core/NamedParams.h"
 #include "engine/core/console/EngineGameVars.h"
 #include "tools/wx/PanelConversions.h"
+#include "tools/wx/internal/ControlPanelFrame.h"
 #include "tools/wx/internal/EnginePages.h"
 
 namespace tesk {
@@ -16,7 +17,9 @@ namespace {
 wxGridSizer* ArrangeBoxedGrid(wxPanel* page, const char* label) {
   auto* outer = new wxBoxSizer(wxVERTICAL);
   auto* inner = new wxBoxSizer(wxVERTICAL);
-  auto* grid = new wxGridSizer(2, 4, 0);
+  // Each column as wide as its widest entry, with room between them: a long
+  // name never runs into its value.
+  auto* grid = new wxFlexGridSizer(2, 4, 16);
   auto* box = new wxStaticBoxSizer(wxVERTICAL, page, label);
   box->Add(grid, 0, wxEXPAND | wxALL, 4);
   inner->Add(box, 0, wxEXPAND | wxALL, 0);
@@ -52,6 +55,8 @@ void wxTeskTimingsPage::OnSetDebugTiming(const NamedParams& params) {
   m_grid->Add(nameLabel);
   m_grid->Add(valueLabel);
   Layout();
+  // A longer name widens the panel rather than running into its value.
+  FitControlPanelTo(this);
 }
 
 wxStaticText* wxTeskTimingsPage::GetValueLabel(const std::string& name) const {

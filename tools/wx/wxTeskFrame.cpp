@@ -18,6 +18,7 @@ wxBEGIN_EVENT_TABLE(wxTeskFrame, wxFrame)
   EVT_SIZE(wxTeskFrame::OnSize)
   EVT_MOVE(wxTeskFrame::OnMove)
   EVT_CLOSE(wxTeskFrame::OnClose)
+  EVT_IDLE(wxTeskFrame::OnIdle)
 wxEND_EVENT_TABLE()
 
 namespace {
@@ -26,17 +27,29 @@ std::vector<DisplayArea> CurrentDisplays() {
   std::vector<DisplayArea> out;
   const unsigned count = wxDisplay::GetCount();
   for (unsigned i = 0; i < count; ++i) {
-    const wxRect r = wxDisplay(i).GetClientArea();
-    out.push_back(DisplayArea{r.x, r.y, r.width, r.height});
+    const wxDisplay display(i);
+    // The work area where the desktop names one, else the whole display
+    // (the toolkit answers an empty work area under some window managers).
+    wxRect r = display.GetClientArea();
+    if (r.width <= 0 || r.height <= 0) r = display.GetGeometry();
+    if (r.width > 0 && r.height > 0) out.push_back(DisplayArea{r.x, r.y, r.width, r.height});
   }
   return out;
 }
+
+bool IsUsableSize(int width, int height) { return width >= kFrameLayoutMinSize && height >= kFrameLayoutMinSize; }
 
 }  // namespace
 
 wxTeskFrame::wxTeskFrame(wxWindow* parent, wxWindowID id, const wxString& title, const wxString& windowName,
                          const wxPoint& position, const wxSize& size, long style, bool showAfterRestore)
     : wxFrame(parent, id, title, position, size, style, windowName), m_showAfterRestore(showAfterRestore) {
+#ifdef __WXGTK__
+  // The toolkit would otherwise hold back the first showing until the
+  // window manager has told the frame's decorations, and a frame shown that
+  // way opens at the screen's corner whatever place it was given.
+  m_deferShow = false;
+#endif
   Show(false);
   AddPendingFrame(this);
 }
@@ -51,8 +64,9 @@ void wxTeskFrame::SaveLayout(std::string& out) {
   // A window manager may place a frame without a move event reaching it:
   // a frame in its normal state is saved where it is.
   if (!IsMaximized()) {
-    const wxRect r = GetRect();
-    m_layout = FrameLayout{r.x, r.y, r.width, r.height, false};
+    const wxPoint at = GetPosition();
+    const wxSize size = GetClientSize();
+    if (IsUsableSize(size.x, size.y)) m_layout = FrameLayout{at.x, at.y, size.x, size.y, false};
   }
   FrameLayout layout = m_layout;
   layout.maximized = IsMaximized();
@@ -63,9 +77,14 @@ bool wxTeskFrame::RestoreLayout(std::string_view bytes) {
   const std::optional<FrameLayout> read = DecodeFrameLayout(bytes);
   if (!read) return false;
   const FrameLayout layout = ClampFrameLayout(*read, CurrentDisplays());
+
   m_layout = layout;
   m_layout.maximized = false;
-  SetSize(layout.x, layout.y, layout.width, layout.height, wxSIZE_AUTO);
+  // The place is the frame's, the size its inside's: the window manager's
+  // decorations are not known before the frame is first shown, and a size
+  // taken with them would grow by them at every start.
+  Move(layout.x, layout.y);
+  SetClientSize(layout.width, layout.height);
   Maximize(layout.maximized);
   return true;
 }
@@ -101,22 +120,55 @@ void wxTeskFrame::LoadLayoutFile() {
   }
 }
 
+// Moves and resizes are taken at the next idle time, once they have held
+// for two idle times in a row and the frame is not maximized: a window
+// manager maximizing the frame moves it before it says that it maximized
+// it, and that moment's place is no place to come back to. A size the
+// toolkit passes through on its way (a frame not yet mapped is 1 or 2
+// pixels) is none either.
 void wxTeskFrame::OnSize(wxSizeEvent& event) {
-  if (!IsMaximized()) {
-    const wxSize size = GetSize();
-    m_layout.width = size.x;
-    m_layout.height = size.y;
-  }
+  m_placementChanged = true;
   event.Skip();
 }
 
 void wxTeskFrame::OnMove(wxMoveEvent& event) {
-  if (!IsMaximized()) {
-    const wxPoint position = GetPosition();
-    m_layout.x = position.x;
-    m_layout.y = position.y;
-  }
+  m_placementChanged = true;
   event.Skip();
+}
+
+void wxTeskFrame::OnIdle(wxIdleEvent& event) {
+  event.Skip();
+  if (!IsShown()) return;
+  const bool maximized = IsMaximized();
+  if (maximized) {
+    m_wasMaximized = true;
+    m_sample.reset();
+    return;
+  }
+  if (m_wasMaximized) {
+    // Back from maximized: the normal rectangle, wherever the window
+    // manager puts the frame (it may know none for a frame shown maximized).
+    m_wasMaximized = false;
+    m_sample.reset();
+    if (IsUsableSize(m_layout.width, m_layout.height)) {
+      Move(m_layout.x, m_layout.y);
+      SetClientSize(m_layout.width, m_layout.height);
+    }
+    return;
+  }
+  if (!m_placementChanged && !m_sample) return;
+  m_placementChanged = false;
+  const wxPoint at = GetPosition();
+  const wxSize size = GetClientSize();
+  const FrameLayout now{at.x, at.y, size.x, size.y, false};
+  const bool settled = m_sample && m_sample->x == now.x && m_sample->y == now.y &&
+                       m_sample->width == now.width && m_sample->height == now.height;
+  if (settled) {
+    if (IsUsableSize(now.width, now.height)) m_layout = now;
+    m_sample.reset();
+  } else {
+    m_sample = now;
+  }
 }
 
 void wxTeskFrame::OnClose(wxCloseEvent& event) {

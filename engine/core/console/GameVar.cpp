@@ -11,6 +11,7 @@
 #include <sstream>
 #include <utility>
 
+#include "engine/core/Log.h"
 #include "engine/core/ParseBuffer.h"
 #include "engine/core/console/GameVarManager.h"
 
@@ -131,7 +132,25 @@ bool ReadValue(const std::string& text, Rgba& out) {
   return true;
 }
 
+// What a number variable takes, for the line that refuses a value.
+std::string WhatItTakes(int) { return "it takes a whole number"; }
+std::string WhatItTakes(unsigned int) {
+  return "it takes a whole number from 0 to " + std::to_string(std::numeric_limits<unsigned int>::max());
+}
+std::string WhatItTakes(float) { return "it takes a number"; }
+std::string WhatItTakes(double) { return "it takes a number"; }
+template <typename T>
+std::string WhatItTakes(const T&) {
+  return "it cannot be read";
+}
+
 }  // namespace
+
+void GameVar::ReportRefusedValue(const std::string& text, const std::string& why) const {
+  // The value in force stays; the console says what was refused and why.
+  LogSystem::Get().LogColored(Rgba::kRed, "%s stays %s: \"%s\" was refused, %s.\n", m_name.str().c_str(),
+                              GetValueString().c_str(), text.c_str(), why.c_str());
+}
 
 // ---------------------------------------------------------------------------
 
@@ -200,7 +219,11 @@ void GameVarBool::SetFromString(const std::string& text) {
   } else {
     in >> parsed;
   }
-  if (!in.fail()) value = parsed;
+  if (in.fail()) {
+    ReportRefusedValue(text, "it takes true, false, 1 or 0");
+    return;
+  }
+  value = parsed;
   NotifyChanged();
 }
 
@@ -304,7 +327,11 @@ template <typename T>
 void GameVarStreamableType<T>::SetFromString(const std::string& text) {
   try {
     T parsed = value;
-    if (ReadValue(text, parsed)) Store(parsed);
+    if (ReadValue(text, parsed)) {
+      Store(parsed);
+    } else {
+      ReportRefusedValue(text, WhatItTakes(value));
+    }
   } catch (SyntaxErrorException& e) {
     TeskException report("Syntax error setting gamevar '" + GetName().str() + "':\n" + e.GetMessage(),
                          e.GetTitle());

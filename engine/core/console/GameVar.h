@@ -74,6 +74,9 @@ class GameVar {
  protected:
   // Calls the change callback when one is set and the gate is open.
   void NotifyChanged() const;
+  // Logs, in red, that `text` was refused (and `why`) and that the value in
+  // force stays.
+  void ReportRefusedValue(const std::string& text, const std::string& why) const;
 
  private:
   NoCaseString m_name;
@@ -89,7 +92,8 @@ class GameVarBool : public GameVar {
               std::function<void()> onChange = {});
 
   // Letters: exactly "true" or "false"; otherwise the number 0 or 1. Anything
-  // else keeps the value, silently. Calls the change callback afterwards.
+  // else keeps the value and is refused in the log. Calls the change
+  // callback after a value is taken.
   void SetFromString(const std::string& text) override;
   std::string GetValueString() const override;  // "true" / "false"
 
@@ -137,7 +141,7 @@ class GameVarStreamableType : public GameVar {
   // name, " ", value, " Default ", default, " ", help text.
   std::string Describe() const override;
   // Numbers: the longest numeric prefix; unreadable text (a negative number
-  // for unsigned int among it) keeps the value, silently. Vectors and
+  // for unsigned int among it) keeps the value and is refused in the log. Vectors and
   // colours: the tokenizer's forms, "(3, 4)", "3 4"; a syntax error or a
   // refusing validator is reported and keeps the value.
   void SetFromString(const std::string& text) override;

@@ -121,7 +121,13 @@ void PlatformTimeSystem::ApplicationTimescaleCommand(const std::string& argument
                                 arguments.c_str());
     return;
   }
-  if (!(timescale >= 0.0)) return;
+  if (!(timescale >= 0.0)) {
+    LogSystem::Get().LogColored(Rgba::kRed,
+                                "ERROR: ApplicationTimescale stays %gx: \"%s\" was refused, a speed cannot be "
+                                "negative.\n",
+                                m_applicationClock->GetTimescale(), arguments.c_str());
+    return;
+  }
   m_applicationClock->SetTimescale(timescale);
   LogSystem::Get().Log("Setting ApplicationTimescale to %gx normal speed\n", timescale);
 }

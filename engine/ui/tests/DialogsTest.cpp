@@ -16,7 +16,9 @@
 #include "engine/platform/profile/ProfileList.h"
 #include "engine/ui/ProfileUIMediator.h"
 #include "engine/ui/UIBasicWidgets.h"
+#include "engine/platform/time/Clock.h"
 #include "engine/ui/UIDialogs.h"
+#include "engine/ui/UIServices.h"
 #include "engine/ui/UIListBox.h"
 #include "engine/ui/UITextBox.h"
 #include "engine/ui/tests/UITestSupport.h"
@@ -143,6 +145,30 @@ TEST_F(Dialogs, AMessageBoxCountsDownAndRunsItsTimeOutOnce) {
   std::unique_ptr<UIMessageBox> again(ShowMessageBox("x", "Rec a", "", "A", "", "Rec late", "", 0.0));
   EXPECT_TRUE(timer->m_hidden);
   EXPECT_FALSE(timer->m_running);
+}
+
+// At 10 frames a second the application clock, limited to 0.05 s a frame,
+// runs at half speed: a box's count-down counts real time instead.
+TEST_F(Dialogs, AMessageBoxCountDownCountsRealTimeInASlowGame) {
+  Clock realTime;
+  Clock application(&realTime);
+  application.SetMaxStep(0.05);
+  SetUIRealTimeClock(&realTime);
+  std::unique_ptr<UIMessageBox> box(ShowMessageBox("Keep?", "", "", "", "", "Rec back", "Going back in", 15.0));
+  auto* timer = dynamic_cast<UITimer*>(Box("EventTimer"));
+  ASSERT_TRUE(timer);
+  for (int frame = 0; frame < 145; ++frame) {
+    realTime.Update(0.1);
+    timer->Update();
+  }
+  EXPECT_TRUE(calls.empty());
+  EXPECT_EQ(Text(timer).rfind("Going back in 0", 0), 0u) << Text(timer);
+  for (int frame = 0; frame < 6; ++frame) {
+    realTime.Update(0.1);
+    timer->Update();
+  }
+  EXPECT_EQ(calls, std::vector<std::string>{"Rec:back"});
+  SetUIRealTimeClock(nullptr);
 }
 
 TEST_F(Dialogs, ClosingABoxThatIsNoLongerOnTopLeavesTheOtherScreens) {

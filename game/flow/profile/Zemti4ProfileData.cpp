@@ -121,13 +121,17 @@ void Zemti4ProfileData::Startup() {
       [this](const NamedParams&) { m_viewedArtifactMiniGameHelp = true; }));
   on("OnViewedArtifactUsageHelp", &Zemti4ProfileData::OnViewedArtifactUsageHelp);
   onPlain("GameRenderWindowChangeResolution", &Zemti4ProfileData::RefreshOptions);
+  onPlain("GameRenderWindowChangeFullscreen", &Zemti4ProfileData::TakeModeInForce);
   onPlain("PickWidescreen", &Zemti4ProfileData::PickWidescreen);
   // The options screen asks for this when it opens: its resolution list is
   // filled too (the screens may be built after the start-up filled it).
   m_connections->list.emplace_back(events.RegisterHandler("RefreshOptions", [this](const NamedParams&) {
+    m_optionsOpen = true;
     DisplayAvailableResolutions();
     RefreshOptions();
   }));
+  m_connections->list.emplace_back(
+      events.RegisterHandler("OnFinishedWithOptionsScreen", [this](const NamedParams&) { m_optionsOpen = false; }));
   // The upgrade shop asks for its entries and the coin count when it opens,
   // as the screens may be built after the profile revealed them.
   m_connections->list.emplace_back(events.RegisterHandler("RefreshPowerupUpgradeScreen", [this](const NamedParams&) {

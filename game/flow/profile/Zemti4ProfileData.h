@@ -102,6 +102,9 @@ class Zemti4ProfileData : public SubsystemImplementation {
   bool HasConfirmationBox() const { return m_confirmationBox != nullptr; }
 
   void ReadOptionsFromSystems();
+  // The window switched to or from full screen outside the options screen
+  // (Alt+Enter, the window manager): its mode is the one in force.
+  void TakeModeInForce();
   void RefreshOptions();
   void DisplayAvailableResolutions();
   std::string GetResolutionText() const;
@@ -198,6 +201,11 @@ class Zemti4ProfileData : public SubsystemImplementation {
   bool m_pendingFullscreen = false;
   bool m_pendingHighDetail = true;
   bool m_pendingWidescreen = false;
+  // The options screen is open (from its "RefreshOptions" to
+  // "OnFinishedWithOptionsScreen"): volume changes are pending until it is
+  // confirmed. Outside it (the control panel, the console) they are in
+  // force at once.
+  bool m_optionsOpen = false;
   unsigned m_pendingWidth = 0;
   unsigned m_pendingHeight = 0;
   float m_soundEffectsVolume = 0.0f;

@@ -121,6 +121,13 @@ void Zemti4ProfileData::ReadOptionsFromSystems() {
   RefreshOptions();
 }
 
+void Zemti4ProfileData::TakeModeInForce() {
+  m_fullscreen = m_host->IsFullscreen();
+  m_width = m_host->GetWidth();
+  m_height = m_host->GetHeight();
+  RefreshOptions();
+}
+
 void Zemti4ProfileData::DisplayAvailableResolutions() {
   // The list box's entries: (value, shown text).
   std::vector<std::pair<std::string, LocalizedString>> list;
@@ -132,14 +139,16 @@ void Zemti4ProfileData::DisplayAvailableResolutions() {
 
 void Zemti4ProfileData::ChangeSoundEffectsVolume(const NamedParams& params) {
   float value = 0.0f;
-  if (params.Get("Value", &value) == NamedParams::kFound && std::isfinite(value))
-    m_pendingSoundEffectsVolume = value;
+  if (params.Get("Value", &value) != NamedParams::kFound || !std::isfinite(value)) return;
+  m_pendingSoundEffectsVolume = value;
+  if (!m_optionsOpen) m_soundEffectsVolume = value;
 }
 
 void Zemti4ProfileData::ChangeMusicVolume(const NamedParams& params) {
   float value = 0.0f;
-  if (params.Get("Value", &value) == NamedParams::kFound && std::isfinite(value))
-    m_pendingMusicVolume = value;
+  if (params.Get("Value", &value) != NamedParams::kFound || !std::isfinite(value)) return;
+  m_pendingMusicVolume = value;
+  if (!m_optionsOpen) m_musicVolume = value;
 }
 
 void Zemti4ProfileData::OnSelectedResolution(const NamedParams& params) {

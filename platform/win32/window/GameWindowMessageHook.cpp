@@ -49,6 +49,16 @@ bool GameWindowMessageHook::HandleMessage(HWND window, UINT message, WPARAM wPar
         case WM_EXITSIZEMOVE:
             if (GetGameRenderWindowSubsystem().IsReady()) GetRenderWindow()->OnExitSizeMove();
             return false;
+        case WM_SYSCOMMAND:
+            // The window manager's own full-screen action (or its way back)
+            // is followed as Alt+Enter is: the display mode, the drawing and
+            // the options all switch.
+            if ((wParam == SC_MAXIMIZE || wParam == SC_RESTORE) && GetGameRenderWindowSubsystem().IsReady()) {
+                GameRenderWindow* renderWindow = GetRenderWindow();
+                if (renderWindow->IsFullscreen() != (wParam == SC_MAXIMIZE)) renderWindow->ToggleFullscreen();
+                return true;
+            }
+            return false;
         case WM_MOUSELEAVE:
             EventSystem::Get().FireEvent("OnMouseLeave");
             return false;

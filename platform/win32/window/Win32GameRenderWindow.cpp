@@ -1,7 +1,9 @@
 #include "platform/win32/window/Win32GameRenderWindow.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <vector>
 
 #include "engine/core/Assert.h"
 #include "engine/core/Log.h"
@@ -130,9 +132,40 @@ void Win32GameRenderWindow::ChooseInitialRunSize() {
     IsTheInitialRunOfTheGame.value = false;
 }
 
+IntVector2 Win32GameRenderWindow::FitWindowedSize(int width, int height, const RECT& workArea) {
+    // Room for the client area inside the frame a window manager adds.
+    const int roomX = (workArea.right - workArea.left) - 2 * kFrameBorder;
+    const int roomY = (workArea.bottom - workArea.top) - 2 * kFrameBorder - kCaptionHeight;
+    if (width <= 0 || height <= 0 || roomX <= 0 || roomY <= 0) return IntVector2(width, height);
+    if (width <= roomX && height <= roomY) return IntVector2(width, height);
+    // The largest size of the same shape that fits: the canvas is scaled
+    // into it, so every button stays on the screen.
+    const std::int64_t w = width, h = height;
+    if (roomX * h <= roomY * w) return IntVector2(roomX, std::max<int>(1, static_cast<int>(h * roomX / w)));
+    return IntVector2(std::max<int>(1, static_cast<int>(w * roomY / h)), roomY);
+}
+
+IntVector2 Win32GameRenderWindow::FitWindowedSizeOnMonitor(unsigned width, unsigned height) const {
+    MONITORINFOEXA info;
+    HMONITOR monitor = MonitorFromWindow(m_hWnd, MONITOR_DEFAULTTONEAREST);
+    if (!GetMonitorInfoA(monitor, &info)) return IntVector2(static_cast<int>(width), static_cast<int>(height));
+    return FitWindowedSize(static_cast<int>(width), static_cast<int>(height), info.rcWork);
+}
+
 void Win32GameRenderWindow::CreateRenderWindow() {
     RequestProfileChunk();
     ChooseInitialRunSize();
+    // A window larger than the display it opens on (a small screen, a size
+    // saved on a larger one) opens smaller, wholly on the screen.
+    if (!RenderFullscreen.value) {
+        const IntVector2 fitted = FitWindowedSizeOnMonitor(RenderWidth.value, RenderHeight.value);
+        if (fitted.x != static_cast<int>(RenderWidth.value) || fitted.y != static_cast<int>(RenderHeight.value)) {
+            LogSystem::Get().Log("%s : %ux%u does not fit on the screen; the window opens at %ix%i.\n", kUnit,
+                                 RenderWidth.value, RenderHeight.value, fitted.x, fitted.y);
+            RenderWidth.value = static_cast<unsigned>(fitted.x);
+            RenderHeight.value = static_cast<unsigned>(fitted.y);
+        }
+    }
     CreateRenderingWindow(RenderWidth.value, RenderHeight.value);
     ChangeMode(RenderWidth.value, RenderHeight.value, RenderFullscreen.value);
 }
@@ -184,11 +217,46 @@ void Win32GameRenderWindow::ComputeWindowRect(unsigned width, unsigned height) {
     m_windowRect = m_clientRect;
     AdjustWindowRectEx(&m_windowRect, Style(), false, WS_EX_APPWINDOW);
     ClampToMonitor();
+    KeepCaptionOnAMonitor();
+}
+
+namespace {
+
+// Collects the monitors' rectangles.
+bool AddMonitorRect(HMONITOR, const RECT& rect, void* data) {
+    static_cast<std::vector<RECT>*>(data)->push_back(rect);
+    return true;
+}
+
+}  // namespace
+
+void Win32GameRenderWindow::KeepCaptionOnAMonitor() {
+    if (m_isFullscreen) return;
+    std::vector<RECT> monitors;
+    if (!EnumDisplayMonitors(&AddMonitorRect, &monitors) || monitors.empty()) return;
+    // The strip a player grabs to move the window: its caption, at least
+    // kReachableCaptionWidth of it (the whole of a narrower window).
+    const int captionBottom = m_windowRect.top + kFrameBorder + kCaptionHeight;
+    const int need = std::min(kReachableCaptionWidth, static_cast<int>(m_windowRect.right - m_windowRect.left));
+    for (const RECT& m : monitors) {
+        const int across = std::min(m_windowRect.right, m.right) - std::max(m_windowRect.left, m.left);
+        if (m_windowRect.top >= m.top && captionBottom <= m.bottom && across >= need) return;
+    }
+    // Out of reach (a saved place on a monitor that is gone, or beyond the
+    // screen's edge): onto the monitor nearest to it, as a window that is
+    // not kept in place would be.
+    const POINT centre{(m_windowRect.left + m_windowRect.right) / 2, (m_windowRect.top + m_windowRect.bottom) / 2};
+    MONITORINFOEXA info;
+    if (!GetMonitorInfoA(MonitorFromPoint(centre, MONITOR_DEFAULTTONEAREST), &info)) return;
+    ShiftOntoMonitor(info.rcMonitor);
 }
 
 void Win32GameRenderWindow::ClampToMonitor() {
     if (Developer.value) return;
-    const RECT m = GetMonitorRect();
+    ShiftOntoMonitor(GetMonitorRect());
+}
+
+void Win32GameRenderWindow::ShiftOntoMonitor(const RECT& m) {
     int dy = 0, dx = 0;
     if (m_windowRect.bottom > m.bottom) dy = m.bottom - m_windowRect.bottom;
     if (m_windowRect.top < m.top) dy = m.top - m_windowRect.top;
@@ -234,9 +302,15 @@ void Win32GameRenderWindow::ChangeMode(unsigned width, unsigned height, bool ful
             width = static_cast<unsigned>(mode.m_width);
             height = static_cast<unsigned>(mode.m_height);
         }
-    } else if (IsFullscreen() && video) {
-        video->FindAndSetMode(m_deviceIndex, m_monitorWidth, m_monitorHeight, 32, 60);
-        video->RestoreAllDesktopModes();
+    } else {
+        if (IsFullscreen() && video) {
+            video->FindAndSetMode(m_deviceIndex, m_monitorWidth, m_monitorHeight, 32, 60);
+            video->RestoreAllDesktopModes();
+        }
+        // A window never larger than its screen.
+        const IntVector2 fitted = FitWindowedSizeOnMonitor(width, height);
+        width = static_cast<unsigned>(fitted.x);
+        height = static_cast<unsigned>(fitted.y);
     }
     m_isFullscreen = fullscreen;
     m_restoringPlace = leavingFullscreen;

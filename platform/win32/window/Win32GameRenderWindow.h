@@ -46,6 +46,11 @@ public:
     void CreateRenderingWindow(unsigned width, unsigned height);
     void ComputeWindowRect(unsigned width, unsigned height);
     void ClampToMonitor();
+    // A window whose caption lies on no monitor (a saved developer place
+    // beyond the screen, or on a monitor no longer there) is moved onto the
+    // monitor nearest to it; one a player can still grab stays.
+    void KeepCaptionOnAMonitor();
+    static constexpr int kReachableCaptionWidth = 100;
     void AdjustForMode(unsigned width, unsigned height);
     RECT GetMonitorRect() const;
     void UpdateMonitorSize();
@@ -54,14 +59,23 @@ public:
     // The first run's size on a primary monitor of that size: 800 x 600 below
     // 1024 wide, the widescreen size on a monitor wider than 1024 and more
     // than 1.4 times as wide as high, else the configured size.
+    // The client size (width, height), made smaller with its shape kept when
+    // the window with its frame would not fit into `workArea`.
+    static IntVector2 FitWindowedSize(int width, int height, const RECT& workArea);
     static IntVector2 InitialRunSize(int monitorWidth, int monitorHeight, const IntVector2& configured,
                                      const IntVector2& widescreen);
 
 private:
     std::uint32_t Style() const;
+    // Moves the window into `monitor` (its top-left corner first when it is
+    // larger).
+    void ShiftOntoMonitor(const RECT& monitor);
     // The renderer's adapter for the window; a window on no known adapter
     // keeps the previous index.
     void UpdateDeviceIndex();
+    // FitWindowedSize on the work area of the window's monitor (the primary
+    // one before the window exists).
+    IntVector2 FitWindowedSizeOnMonitor(unsigned width, unsigned height) const;
 
     HWND m_hWnd = nullptr;
     int m_deviceIndex = 0;

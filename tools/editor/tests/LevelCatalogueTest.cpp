@@ -39,6 +39,25 @@ TEST(LevelCatalogue, TreeListsFoldersAndLevelsInLowerCase) {
   EXPECT_EQ(LevelFilePath("/classic", "/vale01").GetRelativePath(), "levels/classic/vale01.lvl");
 }
 
+// A level file or folder made while the game runs is in the next listing
+// (a new editor window shows it) without a restart.
+TEST(LevelCatalogue, LevelsAndFoldersAddedSinceTheLastListingAreListed) {
+  EditorFiles files;
+  files.WriteRaw("levels/Classic/Vale01.lvl", "");
+  files.WriteRaw("levels/Classic/path.trk", "");
+  files.Mount();
+  ASSERT_EQ(ListLevelTree(), (std::vector<LevelFolder>{{"classic", {"vale01"}}}));
+  ASSERT_EQ(ListTrackFolders().size(), 1u);
+
+  files.WriteRaw("levels/Classic/Vale04.lvl", "");
+  files.WriteRaw("levels/Nile/Nile01.lvl", "");
+  files.WriteRaw("levels/Nile/path.trk", "");
+  const std::vector<LevelFolder> expected = {{"classic", {"vale01", "vale04"}}, {"nile", {"nile01"}}};
+  EXPECT_EQ(ListLevelTree(), expected);
+  EXPECT_EQ(ListTrackFolders().size(), 2u);
+  EXPECT_TRUE(files.FileSystem().DoesFileExist(LevelFilePath("nile", "nile01")));
+}
+
 TEST(LevelCatalogue, NoRawDataListsNothing) {
   EditorFiles files;
   std::filesystem::remove_all(files.Raw());

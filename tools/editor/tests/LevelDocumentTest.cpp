@@ -159,8 +159,15 @@ TEST_F(LevelDocumentTest, SaveKeepsEveryKeyOfEachSampleLevel) {
       std::set<std::string> keysBefore;
       CollectTopKeys(entry.path(), keysBefore);
 
+      const std::string original = EditorFiles::Read(entry.path());
       LevelDocument doc;
       ASSERT_TRUE(doc.Load(TeskPath("RawGameDataPath", relative)));
+      // A save without an edit leaves the file as it was, to the byte
+      // (numbers as they were written, includes, comments).
+      ASSERT_EQ(doc.Save(neverAsked), SaveOutcome::kWritten);
+      EXPECT_EQ(EditorFiles::Read(entry.path()), original);
+
+      const std::string oldName = doc.Field(LevelFieldId::kDisplayName).get();
       doc.Field(LevelFieldId::kDisplayName).set("Edited name");
       ASSERT_EQ(doc.Save(neverAsked), SaveOutcome::kWritten);
 
@@ -169,10 +176,17 @@ TEST_F(LevelDocumentTest, SaveKeepsEveryKeyOfEachSampleLevel) {
       for (const std::string& key : keysBefore) {
         EXPECT_TRUE(keysAfter.count(key)) << "key " << key << " was dropped";
       }
-      // What was written is the edited level, and it reads back as itself.
+      // Every line but the name's is as it was; the level reads back as
+      // the edited level.
+      const std::string saved = EditorFiles::Read(entry.path());
+      const std::size_t at = original.find("\"" + oldName + "\"");
+      if (!oldName.empty() && at != std::string::npos) {
+        std::string expected = original;
+        expected.replace(at, oldName.size() + 2, "\"Edited name\"");
+        EXPECT_EQ(saved, expected);
+      }
       std::ostringstream written;
       doc.GetData()->Save(written);
-      EXPECT_EQ(EditorFiles::Read(entry.path()), written.str());
       LevelDocument again;
       ASSERT_TRUE(again.Load(TeskPath("RawGameDataPath", relative)));
       EXPECT_EQ(again.Field(LevelFieldId::kDisplayName).get(), "Edited name");

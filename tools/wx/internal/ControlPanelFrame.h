@@ -22,24 +22,35 @@ class wxTeskControlPanelFrame : public wxTeskFrame {
   template <class Page>
   Page* AddPage(const wxString& tab) {
     Page* page = new Page(m_notebook, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL);
-    m_notebook->AddPage(page, tab, false);
+    AddPageWindow(page, tab);
     return page;
   }
-  void AddPageWindow(wxWindow* page, const wxString& tab) { m_notebook->AddPage(page, tab, false); }
+  void AddPageWindow(wxWindow* page, const wxString& tab);
   wxNotebook* GetNotebook() const { return m_notebook; }
+
+  // Makes the frame at least large enough for every page as it is now (a
+  // page added later, a page that grew): never smaller than that, and grown
+  // to it where it is smaller. Pages call it through FitControlPanelTo.
+  void FitPages();
 
  private:
   void OnClose(wxCloseEvent& event);
   void OnShow(wxShowEvent& event);
   void OnActivate(wxActivateEvent& event);
+  void OnIdle(wxIdleEvent& event);
 
   wxNotebook* m_notebook = nullptr;
   static constexpr std::chrono::seconds kGiveFocusBackFor{3};
   std::optional<std::chrono::steady_clock::time_point> m_giveFocusBackUntil;
   bool m_savedCursorVisible = true;
   std::string m_savedCursorName;
+  // Shown and laid out once: FitPages measures the notebook itself.
+  bool m_laidOut = false;
 
   wxDECLARE_EVENT_TABLE();
 };
+
+// Asks the control panel holding `page` (if any) to fit its pages.
+void FitControlPanelTo(wxWindow* page);
 
 }  // namespace tesk

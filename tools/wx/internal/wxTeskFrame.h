@@ -4,7 +4,8 @@
 // host's next update, then gets the placement saved in its layout file
 // ("wxWidgets/<window name>.dat" in the user data folder) and is shown when
 // its show flag says so. Its normal rectangle follows every move and resize
-// made while it is not maximized; closing it saves the layout.
+// made while it is not maximized (taken once it has settled), and it comes
+// back to it from maximized; closing it saves the layout.
 //
 //   class MyFrame : public wxTeskFrame {
 //    public:
@@ -16,6 +17,7 @@
 // SaveLayout and RestoreLayout (calling the base first).
 #include <wx/frame.h>
 
+#include <optional>
 #include <string>
 
 #include "tools/wx/FrameLayout.h"
@@ -55,9 +57,16 @@ class wxTeskFrame : public wxFrame {
   void OnSize(wxSizeEvent& event);
   void OnMove(wxMoveEvent& event);
   void OnClose(wxCloseEvent& event);
+  void OnIdle(wxIdleEvent& event);
 
  private:
   FrameLayout m_layout;
+  // Placement tracking (see OnIdle): a move or resize not taken yet, the
+  // placement seen at the last idle time, and whether the frame was
+  // maximized then.
+  bool m_placementChanged = false;
+  std::optional<FrameLayout> m_sample;
+  bool m_wasMaximized = false;
   bool m_showAfterRestore;
   bool m_activatesWhenRestored = true;
 

@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 #include <wx/app.h>
 #include <wx/init.h>
+#include <wx/button.h>
 #include <wx/notebook.h>
+#include <wx/sizer.h>
+#include <wx/stattext.h>
 #include <wx/slider.h>
 
 #include <filesystem>
@@ -16,6 +19,7 @@
 #include "engine/core/NamedParams.h"
 #include "engine/core/console/EngineGameVars.h"
 #include "engine/files/PlatformFileSystem.h"
+#include "engine/fx/sound/SoundSystem2D.h"
 #include "platform/win32/files/Win32DirectoryTree.h"
 #include "testing/PrivateDisplay.h"
 #include "testing/TempFolder.h"
@@ -225,6 +229,20 @@ TEST_F(RenderOptions, SlidersFireVolumeChangesAndFollowTheSoundSystem) {
   }
 }
 
+// A panel made while the game plays (or opened again later) shows the
+// volumes in force, not zero.
+TEST_F(DeveloperWindows, APanelMadeLaterShowsTheVolumesInForce) {
+  SoundSystem2D sound;
+  sound.Startup();
+  sound.SetMusicVolume(0.3f);
+  sound.SetSoundEffectsVolume(0.7f);
+  wxTeskFrame* frame = Keep(MakeFrame("Later"));
+  auto* page = new wxTeskRenderOptionsPage(frame, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL);
+  EXPECT_EQ(page->GetMusicSlider()->GetValue(), 60);
+  EXPECT_EQ(page->GetSoundEffectsSlider()->GetValue(), 140);
+  sound.Shutdown();
+}
+
 TEST_F(RenderOptions, TheDeveloperBoxFollowsTheVariable) {
   const bool before = Developer.value;
   GameVar::SetChangeCallbackGate([] { return true; });  // as once the start-up scripts have run
@@ -252,6 +270,41 @@ TEST_F(DeveloperWindows, ATimerReportingTwiceKeepsOneRowWithTheNewerTime) {
   ASSERT_NE(page->GetValueLabel("Frame"), nullptr);
   EXPECT_EQ(page->GetValueLabel("Frame")->GetLabel(), "500 ms");
   EXPECT_EQ(page->GetValueLabel("Draw")->GetLabel(), "1 ms");
+}
+
+// Pages added to the panel after it was made (the game's own page) and
+// rows that grow a page (a long timing name) widen the panel: no button is
+// cut, no name runs into its value.
+TEST_F(DeveloperWindows, ThePanelGrowsToEveryPageAndTimingNamesKeepClearOfTheirValues) {
+  auto* panel = Keep(new wxTeskControlPanelFrame("Tesk Control Panel", wxPoint(0, 0), wxDefaultSize));
+  panel->LoadLayoutFile();
+  auto* wide = new wxPanel(panel->GetNotebook(), wxID_ANY);
+  auto* sizer = new wxBoxSizer(wxHORIZONTAL);
+  sizer->Add(new wxButton(wide, wxID_ANY, "Play", wxDefaultPosition, wxSize(900, 40)), 0, wxALL, 5);
+  wide->SetSizer(sizer);
+  panel->AddPageWindow(wide, "Wide");
+  EXPECT_GE(panel->GetClientSize().x, 910);
+  EXPECT_GE(panel->GetMinClientSize().x, 910);
+
+  auto* timings = dynamic_cast<wxTeskTimingsPage*>(panel->GetNotebook()->GetPage(1));
+  ASSERT_NE(timings, nullptr);
+  const std::string name(120, 'W');
+  NamedParams p;
+  p.Set("ActionName", name);
+  p.Set("ExecutionTime", 0.0052385);
+  EventSystem::Get().FireEvent("SetDebugTiming", &p);
+  wxStaticText* value = timings->GetValueLabel(name);
+  ASSERT_NE(value, nullptr);
+  wxStaticText* nameLabel = nullptr;
+  for (wxWindow* child : timings->GetChildren()) {
+    auto* text = dynamic_cast<wxStaticText*>(child);
+    if (text && text->GetLabel() == wxString(name)) nameLabel = text;
+  }
+  ASSERT_NE(nameLabel, nullptr);
+  timings->Layout();
+  EXPECT_GE(value->GetPosition().x, nameLabel->GetPosition().x + nameLabel->GetBestSize().x + 8)
+      << "the value starts inside its name";
+  EXPECT_GE(panel->GetMinClientSize().x, nameLabel->GetBestSize().x + value->GetBestSize().x);
 }
 
 TEST_F(DeveloperWindows, AScrollingRenderViewMovesItsViewWithItsScrollBars) {

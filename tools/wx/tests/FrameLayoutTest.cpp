@@ -63,6 +63,9 @@ TEST(FrameLayoutRecord, BytesOfAnExtendedFrameFollowTheRecord) {
 TEST(FrameLayoutClamp, PutsTheRectangleOnADisplay) {
   const std::vector<DisplayArea> one{{0, 0, 1280, 1024}};
   const std::vector<DisplayArea> two{{0, 0, 1280, 1024}, {1280, 0, 1920, 1080}};
+  // A display answered with an empty work area (as the toolkit does under
+  // some window managers) is no place to shrink a frame onto.
+  const std::vector<DisplayArea> emptyFirst{{0, 0, 0, 0}, {0, 0, 2400, 1200}};
   struct Case {
     const char* what;
     FrameLayout in;
@@ -77,6 +80,8 @@ TEST(FrameLayoutClamp, PutsTheRectangleOnADisplay) {
       {"empty grows to the least size", {10, 10, 0, -7, false}, &one, {10, 10, 100, 100, false}},
       {"second display keeps it", {1500, 100, 400, 300, false}, &two, {1500, 100, 400, 300, false}},
       {"mostly on the second goes there", {1200, 0, 400, 300, false}, &two, {1280, 0, 400, 300, false}},
+      {"a saved place stays beside an empty display", {700, 750, 388, 419, false}, &emptyFirst,
+       {700, 750, 388, 419, false}},
       {"extreme values do not overflow",
        {INT32_MAX, INT32_MIN, INT32_MAX, INT32_MAX, false},
        &one,
@@ -92,12 +97,15 @@ TEST(FrameLayoutClamp, PutsTheRectangleOnADisplay) {
   }
 }
 
-TEST(FrameLayoutClamp, WithoutDisplaysNothingChanges) {
+TEST(FrameLayoutClamp, WithoutDisplaysOfAnySizeNothingChanges) {
   const FrameLayout in{-50, 9000, 10, 10, false};
-  const FrameLayout out = ClampFrameLayout(in, {});
-  EXPECT_EQ(out.x, -50);
-  EXPECT_EQ(out.y, 9000);
-  EXPECT_EQ(out.width, 10);
+  for (const std::vector<DisplayArea>& displays :
+       {std::vector<DisplayArea>{}, std::vector<DisplayArea>{{0, 0, 0, 0}, {5, 5, -1, 300}}}) {
+    const FrameLayout out = ClampFrameLayout(in, displays);
+    EXPECT_EQ(out.x, -50);
+    EXPECT_EQ(out.y, 9000);
+    EXPECT_EQ(out.width, 10);
+  }
 }
 
 }  // namespace

@@ -14,7 +14,10 @@ namespace {
 
 using GameVarTest = ConsoleTest;
 
-TEST_F(GameVarTest, NumbersReadTheLongestNumericPrefixAndIgnoreUnreadableText) {
+// An unreadable value keeps the value in force, and the console says what
+// was refused and why (a typed "CommandHistoryDepth -5" is not lost in
+// silence).
+TEST_F(GameVarTest, NumbersReadTheLongestNumericPrefixAndRefuseUnreadableTextAloud) {
   GameVarStreamableType<int> i("TestInt", 7, false);
   GameVarStreamableType<unsigned int> u("TestUnsigned", 7, false);
   GameVarStreamableType<float> f("TestFloat", 7.0f, false);
@@ -23,34 +26,63 @@ TEST_F(GameVarTest, NumbersReadTheLongestNumericPrefixAndIgnoreUnreadableText) {
     GameVar* var;
     const char* text;
     const char* expected;
+    const char* refusal;  // what the red line says after the text; none when taken
   } cases[] = {
-      {&i, "12abc", "12"},    {&i, "abc", "7"},   {&i, "  -3", "-3"},  {&i, "", "7"},
-      {&u, "42 x", "42"},     {&u, "x", "7"},     {&u, "-1", "7"},     {&u, "-0", "0"},
-      {&u, "4294967295", "4294967295"}, {&u, "4294967296", "7"}, {&i, "99999999999", "7"},     {&f, "0.5", "0.5"},  {&f, "1.0", "1"},
-      {&f, "2.25junk", "2.25"}, {&f, "junk", "7"}, {&d, "1e3", "1000"}, {&d, "-0.125", "-0.125"},
+      {&i, "12abc", "12", nullptr},
+      {&i, "abc", "7", "it takes a whole number"},
+      {&i, "  -3", "-3", nullptr},
+      {&i, "", "7", "it takes a whole number"},
+      {&u, "42 x", "42", nullptr},
+      {&u, "x", "7", "it takes a whole number from 0 to 4294967295"},
+      {&u, "-5", "7", "it takes a whole number from 0 to 4294967295"},
+      {&u, "-0", "0", nullptr},
+      {&u, "4294967295", "4294967295", nullptr},
+      {&u, "4294967296", "7", "it takes a whole number from 0 to 4294967295"},
+      {&i, "99999999999", "7", "it takes a whole number"},
+      {&f, "0.5", "0.5", nullptr},
+      {&f, "1.0", "1", nullptr},
+      {&f, "2.25junk", "2.25", nullptr},
+      {&f, "junk", "7", "it takes a number"},
+      {&d, "1e3", "1000", nullptr},
+      {&d, "-0.125", "-0.125", nullptr},
   };
   for (const Case& c : cases) {
     i.value = 7;
     u.value = 7;
     f.value = 7.0f;
     d.value = 7.0;
+    log.Mark();
     c.var->SetFromString(c.text);
     EXPECT_EQ(c.var->GetValueString(), c.expected) << c.var->GetName() << " from '" << c.text << "'";
+    if (c.refusal) {
+      const std::string line = c.var->GetName().str() + " stays 7: \"" + c.text + "\" was refused, " + c.refusal + ".";
+      EXPECT_EQ(log.Errors(), std::vector<std::string>{line}) << c.text;
+    } else {
+      EXPECT_TRUE(log.Texts().empty()) << c.text;
+    }
   }
-  EXPECT_TRUE(log.Texts().empty()) << "unreadable numbers are ignored silently";
 }
 
-TEST_F(GameVarTest, BoolAcceptsOnlyLowerCaseWordsOrZeroAndOne) {
+TEST_F(GameVarTest, BoolAcceptsOnlyLowerCaseWordsOrZeroAndOneAndRefusesTheRestAloud) {
   GameVarBool b("TestBool", false, false);
   struct Case {
     const char* text;
     bool changes;
-  } cases[] = {{"true", true}, {"1", true},    {"True", false}, {"yes", false},
-               {"2", false},   {" true", false}, {"", false},   {"1abc", true}};
+    bool refused;
+  } cases[] = {{"true", true, false}, {"1", true, false},      {"True", false, true}, {"yes", false, true},
+               {"maybe", false, true}, {"2", false, true},     {" true", false, true}, {"", false, true},
+               {"1abc", true, false}};
   for (const Case& c : cases) {
     b.value = false;
+    log.Mark();
     b.SetFromString(c.text);
     EXPECT_EQ(b.value, c.changes) << "from '" << c.text << "'";
+    if (c.refused) {
+      EXPECT_EQ(log.Errors(), std::vector<std::string>{"TestBool stays false: \"" + std::string(c.text) +
+                                                       "\" was refused, it takes true, false, 1 or 0."});
+    } else {
+      EXPECT_TRUE(log.Texts().empty()) << c.text;
+    }
   }
   b.value = true;
   b.SetFromString("false");

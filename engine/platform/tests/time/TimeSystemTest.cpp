@@ -103,10 +103,11 @@ TEST_F(TimeSystemTest, ApplicationTimescaleCommand) {
   time.ApplicationTimescaleCommand("");
   EXPECT_EQ(LastLogLine(), "ApplicationTimescale is currently 3x normal speed");
 
-  int lines = LogSystem::Get().GetLastConsoleLine();
-  time.ApplicationTimescaleCommand("-1");
+  // A negative speed is refused, and the console says so.
+  time.ApplicationTimescaleCommand("-3");
   EXPECT_DOUBLE_EQ(app->GetTimescale(), 3.0);
-  EXPECT_EQ(LogSystem::Get().GetLastConsoleLine(), lines) << "a negative value logs nothing";
+  EXPECT_EQ(LastLogLine(), "ERROR: ApplicationTimescale stays 3x: \"-3\" was refused, a speed cannot be negative.");
+  EXPECT_EQ(LogSystem::Get().GetConsoleLineColor(LogSystem::Get().GetLastConsoleLine()), Rgba::kRed);
 
   // A word that is no number is refused; it must not freeze the game at 0.
   // Neither may a number too large for a double throw out of the command.

@@ -21,6 +21,8 @@ class OptionsTest : public ProfileDataFixture {
                 "OnFinishedWithOptionsScreen", "SaveProfile"}) {
     DetailLevel.value = 1.0f;
     data.ResetToDefaults();
+    // The screen opens as the main menu opens it.
+    Fire("RefreshOptions");
     screen.Clear();
   }
   void Select(const std::string& resolution) { FireString("OnSelectedResolution", "String", resolution); }
@@ -88,6 +90,59 @@ TEST_F(OptionsTest, RefreshShowsTheValuesInForce) {
                                         "PickHighDetail", "ShowWideRadioOff", "HideWideRadioOn",
                                         "UISetResolutionText", "UISetSelectedResolution"}));
   }
+}
+
+// Alt+Enter (or the window manager's full-screen action) switches the window
+// outside the options screen: the screen then shows the mode in force, and
+// a confirmation there starts from it.
+TEST_F(OptionsTest, AFullscreenSwitchOutsideTheScreenBecomesTheModeInForce) {
+  const struct {
+    bool fullscreen;
+    unsigned width, height;
+    const char* pick;
+  } switches[] = {{true, 1280, 1024, "PickFullScreen"}, {false, 1024, 768, "PickWindowed"}};
+  for (const auto& s : switches) {
+    SCOPED_TRACE(s.pick);
+    host.fullscreen = s.fullscreen;
+    host.width = s.width;
+    host.height = s.height;
+    screen.Clear();
+    Fire("GameRenderWindowChangeFullscreen");
+    EXPECT_EQ(data.IsFullscreen(), s.fullscreen);
+    EXPECT_EQ(data.GetResolutionText(), std::to_string(s.width) + "x" + std::to_string(s.height));
+    EXPECT_EQ(data.IsPendingFullscreen(), s.fullscreen);
+    EXPECT_EQ(screen.Count(s.pick), 1);
+    EXPECT_EQ(screen.Count("UISetResolutionText"), 1);
+    // Opening the screen shows the same.
+    screen.Clear();
+    Fire("RefreshOptions");
+    EXPECT_EQ(screen.Count(s.pick), 1);
+    // Confirming unchanged options changes no mode.
+    Fire("ConfirmOptions");
+    EXPECT_TRUE(host.modeChanges.empty());
+    EXPECT_EQ(host.boxesOpened, 0);
+  }
+}
+
+// The control panel's sliders (or the console) change the volumes while the
+// options screen is closed: those are the volumes in force, which the
+// screen shows when it opens and puts back when its changes are reverted.
+TEST_F(OptionsTest, VolumesChangedOutsideTheScreenAreTheVolumesInForce) {
+  Fire("RevertOptions");  // the screen closes
+  FireFloat("ChangeMusicVolume", 0.9f);
+  FireFloat("ChangeSoundEffectsVolume", 0.1f);
+  EXPECT_FLOAT_EQ(data.GetMusicVolume(), 0.9f);
+  EXPECT_FLOAT_EQ(data.GetSoundEffectsVolume(), 0.1f);
+  Fire("RefreshOptions");  // opened again
+  EXPECT_FLOAT_EQ(data.GetPendingMusicVolume(), 0.9f);
+  EXPECT_FLOAT_EQ(data.GetMusicVolume(), 0.9f);
+  // On the open screen a change waits for the confirmation.
+  FireFloat("ChangeMusicVolume", 0.2f);
+  EXPECT_FLOAT_EQ(data.GetMusicVolume(), 0.9f);
+  Fire("RevertOptions");
+  EXPECT_FLOAT_EQ(data.GetMusicVolume(), 0.9f);
+  EXPECT_FLOAT_EQ(data.GetPendingMusicVolume(), 0.9f);
+  EXPECT_FLOAT_EQ(data.GetSoundEffectsVolume(), 0.1f);
 }
 
 TEST_F(OptionsTest, ConfirmingVolumesAndDetailOpensNoBox) {

@@ -126,6 +126,51 @@ TEST_F(WindowTest, AWindowTallerThanItsMonitorKeepsItsTopOnTheMonitor) {
     EXPECT_EQ(w.GetWindowRectangle().left, 0);
 }
 
+// A window with its frame never larger than the screen it opens on: at
+// creation (a small screen, a size saved on a larger one) and when switched
+// back from fullscreen or to a size from the options, it takes the largest
+// size of its shape that fits, and stands wholly on the screen.
+TEST_F(WindowTest, AWindowLargerThanItsScreenOpensSmallerAndWhollyOnIt) {
+    const DEVMODEA small[] = {M(800, 600)};
+    UseMonitors({{"DISPLAY1", RECT{0, 0, 800, 600}, 0, 0, small, 1, 0}});
+    const bool firstRun = IsTheInitialRunOfTheGame.value;
+    IsTheInitialRunOfTheGame.value = false;
+    const int roomY = 600 - 2 * kFrameBorder - kCaptionHeight;
+    const struct {
+        unsigned width, height;
+    } sizes[] = {{800, 600}, {1024, 768}, {1280, 768}};
+    for (const auto& size : sizes) {
+        SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height));
+        RenderWidth.value = size.width;
+        RenderHeight.value = size.height;
+        Win32GameRenderWindow w;
+        w.CreateRenderWindow();
+        const RECT outer = w.GetWindowRectangle();
+        EXPECT_GE(outer.left, 0);
+        EXPECT_GE(outer.top, 0);
+        EXPECT_LE(outer.right, 800);
+        EXPECT_LE(outer.bottom, 600);
+        EXPECT_FALSE(w.IsFullscreen());
+        // The shape is kept (to a pixel), and the room is used.
+        EXPECT_NEAR(static_cast<double>(w.GetWidth()) / w.GetHeight(),
+                    static_cast<double>(size.width) / size.height, 0.01);
+        EXPECT_TRUE(static_cast<int>(w.GetHeight()) >= roomY - 1 || static_cast<int>(w.GetWidth()) >= 800 - 2 * kFrameBorder - 1)
+            << w.GetWidth() << "x" << w.GetHeight();
+        // Fullscreen takes the screen's mode; back in a window it fits again.
+        w.ChangeMode(size.width, size.height, true);
+        EXPECT_EQ(w.GetSize(), IntVector2(800, 600));
+        w.ChangeMode(size.width, size.height, false);
+        EXPECT_LE(w.GetWindowRectangle().bottom, 600);
+        EXPECT_LE(w.GetWindowRectangle().right, 800);
+        DestroyWindow(w.GetWindowHandle());
+    }
+    // A size that fits is left as it is.
+    EXPECT_EQ(Win32GameRenderWindow::FitWindowedSize(1024, 768, RECT{0, 0, 1280, 1024}), IntVector2(1024, 768));
+    EXPECT_EQ(Win32GameRenderWindow::FitWindowedSize(1024, 768, RECT{0, 0, 800, 600}),
+              IntVector2(1024 * roomY / 768, roomY));
+    IsTheInitialRunOfTheGame.value = firstRun;
+}
+
 TEST_F(WindowTest, FullscreenTakesTheNearestModeAndWindowedRestoresTheDesktop) {
     UseMonitors({{"DISPLAY1", RECT{0, 0, 1920, 1080}, 0, 0, kWideModes, 6, kWideDesktop}});
     std::vector<std::string> asked;
@@ -292,6 +337,39 @@ TEST_F(WindowTest, DeveloperModeKeepsTheSavedPositionAndRecordsMoves) {
     EXPECT_EQ(TeskVideoSystemWindowPos.value, IntVector2(300, 200));
     TeskVideoSystemWindowPos.value = IntVector2(-1, -1);
     DestroyWindow(w.GetWindowHandle());
+}
+
+// A saved developer place stands while a player can grab the caption; one
+// that has gone beyond the screen (or onto a monitor no longer there) comes
+// back onto the monitor nearest to it.
+TEST_F(WindowTest, DeveloperModeBringsASavedPlaceOutOfReachBackOnScreen) {
+    UseMonitors({{"DISPLAY1", RECT{0, 0, 1920, 1080}, 0, 0, kWideModes, 6, kWideDesktop}});
+    Developer.value = true;
+    const int frameTop = kFrameBorder + kCaptionHeight;
+    const struct {
+        IntVector2 saved;
+        POINT expected;   // the client area's top-left
+    } cases[] = {
+        {{100, 50}, {100, 50}},
+        // Partly beyond the right edge, 100 px of caption still on screen.
+        {{1920 - 100 + kFrameBorder, 400}, {1920 - 100 + kFrameBorder, 400}},
+        // Where a second monitor stood, wholly beyond the right edge.
+        {{2000, 100}, {1920 - 1024 - kFrameBorder, 100}},
+        // Far below and left of the screen.
+        {{-5000, 4000}, {kFrameBorder, 1080 - 768 - kFrameBorder}},
+        // The caption above the screen's top.
+        {{300, frameTop - 1}, {300, frameTop}},
+    };
+    for (const auto& c : cases) {
+        TeskVideoSystemWindowPos.value = c.saved;
+        Win32GameRenderWindow w;
+        w.CreateRenderingWindow(1024, 768);
+        EXPECT_EQ(w.GetClientRectangle().left, c.expected.x) << c.saved.x << "," << c.saved.y;
+        EXPECT_EQ(w.GetClientRectangle().top, c.expected.y) << c.saved.x << "," << c.saved.y;
+        DestroyWindow(w.GetWindowHandle());
+    }
+    Developer.value = false;
+    TeskVideoSystemWindowPos.value = IntVector2(-1, -1);
 }
 
 TEST_F(WindowTest, AFailedAssertionPutsTheDesktopModeBack) {

@@ -99,9 +99,13 @@ TEST_F(WindowEndToEnd, CentredWindowTogglesFullscreenAndQuitsSavingVariables) {
     const Geometry windowed = WindowGeometry(window);
     EXPECT_EQ(windowed.w, 1024);
     EXPECT_EQ(windowed.h, 768);
-    // Centred: the frame the window manager put around it starts there.
-    EXPECT_EQ(windowed.x - windowed.frameX, (screenW - 1024) / 2);
-    EXPECT_EQ(windowed.y - windowed.frameY, (screenH - 768) / 2);
+    // Centred: the client area, inside the frame the window manager put
+    // around it (which stands wholly on the screen).
+    EXPECT_EQ(windowed.x, (screenW - 1024) / 2);
+    EXPECT_EQ(windowed.y, (screenH - 768) / 2);
+    EXPECT_GT(windowed.frameY, 0) << "framed by the window manager";
+    EXPECT_GE(windowed.x - windowed.frameX, 0);
+    EXPECT_GE(windowed.y - windowed.frameY, 0);
     EXPECT_FALSE(ShownFullscreen(window));
 
     // Polls the window's geometry until it passes the test or time runs out.
