@@ -209,14 +209,23 @@ class PowerupsEndToEnd : public WindowManagedGameTest {
   }
 
   // Steers the shooter under window column `x` (it follows the mouse's
-  // motion, a third farther than the pointer moves).
+  // motion, a third farther than the pointer moves). A shooter that cannot
+  // be seen (pushed against a side of the window, where its base is cut) is
+  // brought back by moving the pointer across the window and back: the
+  // pointer may already stand at `x`, and then no move would reach it.
   bool SteerShooterTo(Game& game, int x) {
     game.MoveMouse(x, 500);
     std::optional<int> shooter;
+    bool across = false;
     return game.ScreenshotsUntil(folder / "poll.png", Game::kPatience, [&](const fs::path& shot) {
       shooter = ShooterBaseX(game, shot);
       if (shooter && std::abs(*shooter - x) <= 6) return true;
-      if (shooter) game.MoveMouseBy((x - *shooter) * 3 / 4, 0);
+      if (shooter) {
+        game.MoveMouseBy((x - *shooter) * 3 / 4, 0);
+      } else {
+        across = !across;
+        game.MoveMouse(across ? 1024 - x : x, 500);
+      }
       return false;
     });
   }
