@@ -17,8 +17,8 @@
 // at (1.5 x - 170.5, 1.5 y), so the timer's box (630, 10) to (702, 38) at
 // (775, 15) to (883, 57); the play field of the map "ValeHunter" is framed
 // by its track, canvas point (x, y) at (1.367 x - 110, 1.36 y + 37). The
-// map enters from above the canvas at x 200, 455 and 700; a little way
-// down, its three ways in pass (234, 115), (422, 98) and (644, 153).
+// map enters from the left at y 140 and from the right at y 130 and 250; a little way
+// in, its three ways in pass (154, 152), (758, 136) and (807, 259).
 
 #include <gtest/gtest.h>
 
@@ -57,7 +57,7 @@ struct Way {
   const char* name;
   float x, y;
 };
-const Way kWays[] = {{"StartLeft", 234, 115}, {"StartMiddle", 422, 98}, {"StartRight", 644, 153}};
+const Way kWays[] = {{"StartLeft", 154, 152}, {"StartMiddle", 758, 136}, {"StartRight", 807, 259}};
 
 class TreasureHunterEndToEnd : public WindowManagedGameTest {
  protected:
