@@ -828,9 +828,13 @@ TEST(WindowAndRenderer, TheWindowHasADepthBufferOnlyWhenTheContextsAskForOne) {
         const bool gl = r.GetD3DDevice() && r.GetD3DDevice()->HasGl();
         int bits = -1;
         if (gl) SDL_GL_GetAttribute(SDL_GL_DEPTH_SIZE, &bits);
+        const HWND window = w.GetWindowHandle();
         w.Shutdown();
         windows.DeleteImplementation();
         r.Shutdown();
+        // The window itself goes with the game's window subsystem, which this
+        // test does not start (destroying a window already gone does nothing).
+        DestroyWindow(window);
         if (!gl) GTEST_SKIP() << "no OpenGL 3.3 here";
         EXPECT_EQ(bits > 0, depth) << bits << " depth bits";
     }
