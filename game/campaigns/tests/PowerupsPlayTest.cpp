@@ -160,9 +160,15 @@ TEST_F(PowerupsPlay, SwitchedOffNoMatchReleasesAPowerup) {
   EventRecorder events(kWatched);
   SetPowerupSpawningOn(false);
   EXPECT_FALSE(powerups.IsEnabled());
-  Start(13);
-  for (int frame = 0; frame < 36000 && !Over(events); ++frame) {
-    Frame();
+  // Seeded plays until one makes a third match in a row (which play a seed
+  // gives differs between compilers' floating point).
+  for (unsigned seed : {13u, 2u, 7u, 29u, 41u}) {
+    Start(seed);
+    for (int frame = 0; frame < 36000 && !Over(events); ++frame) {
+      Frame();
+    }
+    if (events.Count("UIDisplayChainIndicator3") > 0) break;
+    events.events.clear();
   }
   SetPowerupSpawningOn(true);
   EXPECT_GE(events.Count("UIDisplayChainIndicator3"), 1);
