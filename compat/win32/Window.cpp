@@ -6,7 +6,6 @@
 #include <SDL_syswm.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
-#include <X11/Xutil.h>
 #include <dlfcn.h>
 #include <link.h>
 
@@ -42,9 +41,6 @@ struct Win32Window {
     // Shown once already: later showings leave the place to the window
     // manager (it may have been moved since).
     bool shownBefore = false;
-    // Moved into place before its first showing: SDL is told the place
-    // once the window stands in its frame.
-    bool syncPlaceAfterShow = false;
     // The full-screen state the window manager last gave the window
     // (_NET_WM_STATE_FULLSCREEN).
     bool managerFullscreen = false;
@@ -252,88 +248,64 @@ bool WindowManagerSupports(Display* display, const char* atomName) {
     return found;
 }
 
-// The gravity a window manager places the window's frame by
-// (WM_NORMAL_HINTS): with StaticGravity the frame goes around the client
-// area where it stands, with NorthWestGravity (the default) the frame's
-// corner goes where the window asked to be.
-void SetWindowGravity(Display* display, ::Window window, int gravity) {
-    XSizeHints* hints = XAllocSizeHints();
-    if (!hints) return;
-    long supplied = 0;
-    XGetWMNormalHints(display, window, hints, &supplied);
-    hints->flags |= PWinGravity;
-    hints->win_gravity = gravity;
-    XSetWMNormalHints(display, window, hints);
-    XFree(hints);
-}
-
-bool X11WindowOf(SDL_Window* sdl, Display** display, ::Window* window) {
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (SDL_GetWindowWMInfo(sdl, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11 || !info.info.x11.display)
-        return false;
-    *display = info.info.x11.display;
-    *window = info.info.x11.window;
-    return true;
+// The frame (left, right, top, bottom) the window manager has announced for
+// `window`, when it has.
+std::optional<std::array<long, 4>> FrameExtents(Display* display, ::Window window) {
+    const Atom extents = XInternAtom(display, "_NET_FRAME_EXTENTS", False);
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    std::optional<std::array<long, 4>> out;
+    if (XGetWindowProperty(display, window, extents, 0, 4, False, XA_CARDINAL, &type, &format, &count, &after,
+                           &data) == Success &&
+        data && type == XA_CARDINAL && format == 32 && count == 4) {
+        const long* values = reinterpret_cast<const long*>(data);
+        out = std::array<long, 4>{values[0], values[1], values[2], values[3]};
+    }
+    if (data) XFree(data);
+    return out;
 }
 
 // A window manager puts its frame where a new window asks to be, so the
 // client area would land the frame's width and caption lower and to the
 // right of the place the record holds; saved and restored again at every
 // start, the window would creep across the screen. Before its first
-// showing the window asks to be framed where it stands (StaticGravity).
+// showing, the window asks the window manager for the frame it will get
+// (_NET_REQUEST_FRAME_EXTENTS) and moves itself by that much, so that its
+// client area appears where the record says.
 void PlaceClientAreaBeforeFirstShow(HWND w) {
     if (w->shownBefore) return;
     w->shownBefore = true;
     if (g_fake || !HasFrame(w->style)) return;
     SDL_Window* sdl = LiveSdl(w);
-    Display* display = nullptr;
-    ::Window xwindow = 0;
-    if (!sdl || (SDL_GetWindowFlags(sdl) & SDL_WINDOW_SHOWN) || !X11WindowOf(sdl, &display, &xwindow)) return;
-    if (!WindowManagerSupports(display, "_NET_FRAME_EXTENTS")) return;
-    SetWindowGravity(display, xwindow, StaticGravity);
+    if (!sdl || (SDL_GetWindowFlags(sdl) & SDL_WINDOW_SHOWN)) return;
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(sdl, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11 || !info.info.x11.display) return;
+    Display* display = info.info.x11.display;
+    const ::Window xwindow = info.info.x11.window;
+    if (!WindowManagerSupports(display, "_NET_REQUEST_FRAME_EXTENTS")) return;
+    XEvent request{};
+    request.xclient.type = ClientMessage;
+    request.xclient.window = xwindow;
+    request.xclient.message_type = XInternAtom(display, "_NET_REQUEST_FRAME_EXTENTS", False);
+    request.xclient.format = 32;
+    XSendEvent(display, DefaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask,
+               &request);
     XFlush(display);
-    w->syncPlaceAfterShow = true;
-}
-
-// Once the window stands in its frame, later moves go by the frame's corner
-// again, as SDL moves a framed window; the program hears of the place the
-// window really has after every report SDL made on the way.
-void SyncPlaceAfterFirstShow(HWND w) {
-    if (!w->syncPlaceAfterShow) return;
-    w->syncPlaceAfterShow = false;
-    SDL_Window* sdl = LiveSdl(w);
-    Display* display = nullptr;
-    ::Window xwindow = 0;
-    if (!sdl || !X11WindowOf(sdl, &display, &xwindow)) return;
+    std::optional<std::array<long, 4>> frame;
     for (const auto end = std::chrono::steady_clock::now() + kFrameExtentsWait;;) {
-        SDL_PumpEvents();
-        ::Window root = 0, parent = 0, *children = nullptr;
-        unsigned int count = 0;
-        const bool framed = XQueryTree(display, xwindow, &root, &parent, &children, &count) && parent != root;
-        if (children) XFree(children);
-        int top = 0, left = 0;
-        if (framed && SDL_GetWindowBordersSize(sdl, &top, &left, nullptr, nullptr) == 0 && (top != 0 || left != 0)) {
-            w->frameLeft = left;
-            w->frameTop = top;
-            break;
-        }
-        if (std::chrono::steady_clock::now() > end) break;
+        frame = FrameExtents(display, xwindow);
+        if (frame || std::chrono::steady_clock::now() > end) break;
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
-    SetWindowGravity(display, xwindow, NorthWestGravity);
+    if (!frame) return;
+    const RECT c = ClientFromWindow(w->windowRect, w->style);
+    w->frameLeft = static_cast<int>((*frame)[0]);
+    w->frameTop = static_cast<int>((*frame)[2]);
+    XMoveWindow(display, xwindow, c.left - w->frameLeft, c.top - w->frameTop);
     XFlush(display);
-    ::Window child = 0;
-    int x = 0, y = 0;
-    if (!XTranslateCoordinates(display, xwindow, DefaultRootWindow(display), 0, 0, &x, &y, &child)) return;
-    SDL_Event moved{};
-    moved.type = SDL_WINDOWEVENT;
-    moved.window.event = SDL_WINDOWEVENT_MOVED;
-    moved.window.windowID = SDL_GetWindowID(sdl);
-    moved.window.timestamp = SDL_GetTicks();
-    moved.window.data1 = x;
-    moved.window.data2 = y;
-    SDL_PushEvent(&moved);
 }
 
 }  // namespace
@@ -486,7 +458,6 @@ bool ShowWindow(HWND window, int command) {
         } else {
             PlaceClientAreaBeforeFirstShow(window);
             SDL_ShowWindow(sdl);
-            SyncPlaceAfterFirstShow(window);
         }
     }
     return true;
