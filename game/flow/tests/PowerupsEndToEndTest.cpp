@@ -208,8 +208,8 @@ class PowerupsEndToEnd : public WindowManagedGameTest {
     fs::copy_file(folder / "poll.png", folder / name, fs::copy_options::overwrite_existing);
   }
 
-  // Steers the shooter under window column `x`, within a ball's width (it
-  // follows the mouse's motion, a third farther than the pointer moves). A shooter that cannot
+  // Steers the shooter under window column `x` (it follows the mouse's
+  // motion, a third farther than the pointer moves). A shooter that cannot
   // be seen (pushed against a side of the window, where its base is cut) is
   // brought back by moving the pointer across the window and back: the
   // pointer may already stand at `x`, and then no move would reach it.
@@ -219,7 +219,7 @@ class PowerupsEndToEnd : public WindowManagedGameTest {
     bool across = false;
     return game.ScreenshotsUntil(folder / "poll.png", Game::kPatience, [&](const fs::path& shot) {
       shooter = ShooterBaseX(game, shot);
-      if (shooter && std::abs(*shooter - x) <= 30) return true;
+      if (shooter && std::abs(*shooter - x) <= 6) return true;
       if (shooter) {
         game.MoveMouseBy((x - *shooter) * 3 / 4, 0);
       } else {
