@@ -86,16 +86,28 @@ void UIMessageBox::Close() {
   PopOneDialog(kMessageBoxScreen);
 }
 
-UIMessageBox* ShowMessageBox(const std::string& text, const std::string& okCommand,
-                             const std::string& cancelCommand, const std::string& okText,
-                             const std::string& cancelText, const std::string& timeOutCommand,
-                             const std::string& counterLabel, double timeOutSeconds) {
+namespace {
+
+// A message box's text and its two buttons.
+UIMessageBoxParams MessageBoxParams(const std::string& text, const std::string& okCommand,
+                                    const std::string& cancelCommand, const std::string& okText,
+                                    const std::string& cancelText) {
   UIMessageBoxParams params;
   params.text = text;
   params.okText = okText;
   params.okCommand = okCommand;
   params.cancelText = cancelText;
   params.cancelCommand = cancelCommand;
+  return params;
+}
+
+}  // namespace
+
+UIMessageBox* ShowMessageBox(const std::string& text, const std::string& okCommand,
+                             const std::string& cancelCommand, const std::string& okText,
+                             const std::string& cancelText, const std::string& timeOutCommand,
+                             const std::string& counterLabel, double timeOutSeconds) {
+  UIMessageBoxParams params = MessageBoxParams(text, okCommand, cancelCommand, okText, cancelText);
   params.timeOut = timeOutSeconds;
   params.timeOutCommand = timeOutCommand;
   params.counterLabel = counterLabel;
@@ -105,12 +117,7 @@ UIMessageBox* ShowMessageBox(const std::string& text, const std::string& okComma
 UIMessageBox* ShowMessageBoxCancelFirst(const std::string& text, const std::string& okCommand,
                                         const std::string& cancelCommand, const std::string& okText,
                                         const std::string& cancelText) {
-  UIMessageBoxParams params;
-  params.text = text;
-  params.okText = okText;
-  params.okCommand = okCommand;
-  params.cancelText = cancelText;
-  params.cancelCommand = cancelCommand;
+  UIMessageBoxParams params = MessageBoxParams(text, okCommand, cancelCommand, okText, cancelText);
   params.cancelIsDefault = true;
   return new UIMessageBox(params);
 }
