@@ -47,7 +47,8 @@ struct GlShared {
     GLuint vertexShader = 0, vao = 0, vbo = 0, sampler = 0;
     std::map<std::uint32_t, GlProgram> programs;
     GLuint ibo = 0;
-    std::size_t vboBytes = 0, iboBytes = 0;
+    std::size_t vboBytes = 0, iboBytes = 0;   // capacity of the streaming buffers
+    std::size_t vboUsed = 0, iboUsed = 0;     // bytes written since their storage was last replaced
     int devices = 0;
     int swapInterval = -1;
 };
@@ -204,6 +205,28 @@ const GlProgram& UseProgram(std::uint32_t key) {
     }
     glUseProgram(found->second.name);
     return found->second;
+}
+
+// Appends a batch's bytes to a streaming buffer (bound to `target`) after
+// those of the batches before it and answers where they start (a multiple
+// of `align`). Only a full buffer gets fresh storage: a driver that makes a
+// new buffer for each replaced storage (a software one allocates it in
+// memory) then does so once in many frames instead of twice a batch. Draws
+// already made keep reading what they were given: the driver orders the
+// write after them.
+std::size_t StreamInto(GLenum target, std::size_t& capacity, std::size_t& used, const void* data, std::size_t bytes,
+                       std::size_t align) {
+    constexpr std::size_t kInitialBytes = 256 * 1024;
+    std::size_t offset = (used + align - 1) / align * align;
+    if (capacity == 0 || offset + bytes > capacity) {
+        if (capacity < bytes) capacity = std::max(bytes, capacity * 2);
+        capacity = std::max(capacity, kInitialBytes);
+        glBufferData(target, static_cast<GLsizeiptr>(capacity), nullptr, GL_STREAM_DRAW);
+        offset = 0;
+    }
+    glBufferSubData(target, static_cast<GLintptr>(offset), static_cast<GLsizeiptr>(bytes), data);
+    used = offset + bytes;
+    return offset;
 }
 
 void MakeCurrent(HWND window) {
@@ -471,6 +494,8 @@ struct IDirect3DDevice8::State {
     bool counting = false;
     DeviceCounts counts;
     std::uint32_t lastBoundTexture = 0;   // the GL texture of the last draw, counted as it changes
+    D3DDISPLAYMODE displayMode{};         // the adapter's mode as read in this scene
+    bool displayModeKnown = false;
 };
 
 std::uint32_t D3DObject::Release() {
@@ -861,6 +886,7 @@ HRESULT IDirect3DDevice8::Reset(D3DPRESENT_PARAMETERS* params) {
     if (m_state->loss == LossForTesting::Lost) return D3DERR_DEVICELOST;
     m_state->loss = LossForTesting::None;
     Flush();
+    m_state->displayModeKnown = false;
     m_params = *params;
     m_state->target = m_params.hDeviceWindow;
     m_state->targetHasDepth = m_params.EnableAutoDepthStencil;
@@ -968,6 +994,7 @@ HRESULT IDirect3DDevice8::BeginScene() {
     if (m_state->inScene) return D3DERR_INVALIDCALL;
     m_state->inScene = true;
     ++m_state->scenes;
+    m_state->displayModeKnown = false;
     RefreshTargetSize();
     return D3D_OK;
 }
@@ -1367,18 +1394,10 @@ void IDirect3DDevice8::Flush() {
     const GlProgram& program = UseProgram(ProgramKey(textured, st[D3DTSS_COLOROP], st[D3DTSS_ALPHAOP], s.batchSpecular));
     glBindVertexArray(g_gl.vao);
     glBindBuffer(GL_ARRAY_BUFFER, g_gl.vbo);
-    const std::size_t bytes = s.vertices.size() * sizeof(GlVertex);
-    if (bytes > g_gl.vboBytes) {
-        g_gl.vboBytes = std::max(bytes, g_gl.vboBytes * 2);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(g_gl.vboBytes), nullptr, GL_STREAM_DRAW);
-    } else {
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(g_gl.vboBytes), nullptr, GL_STREAM_DRAW);   // orphan
-    }
-    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), s.vertices.data());
-    const std::size_t indexBytes = s.indices.size() * sizeof(std::uint32_t);
-    if (indexBytes > g_gl.iboBytes) g_gl.iboBytes = std::max(indexBytes, g_gl.iboBytes * 2);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(g_gl.iboBytes), nullptr, GL_STREAM_DRAW);
-    glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(indexBytes), s.indices.data());
+    const std::size_t vertexOffset = StreamInto(GL_ARRAY_BUFFER, g_gl.vboBytes, g_gl.vboUsed, s.vertices.data(),
+                                                s.vertices.size() * sizeof(GlVertex), sizeof(GlVertex));
+    const std::size_t indexOffset = StreamInto(GL_ELEMENT_ARRAY_BUFFER, g_gl.iboBytes, g_gl.iboUsed, s.indices.data(),
+                                               s.indices.size() * sizeof(std::uint32_t), sizeof(std::uint32_t));
 
     ApplyViewport();
     const D3DMATRIX viewProjection = Multiply(s.view, s.projection);
@@ -1428,7 +1447,8 @@ void IDirect3DDevice8::Flush() {
     glSamplerParameteri(g_gl.sampler, GL_TEXTURE_WRAP_T, GlAddress(st[D3DTSS_ADDRESSV]));
 
     const GLenum mode = s.batch == kTriangles ? GL_TRIANGLES : s.batch == kLines ? GL_LINES : GL_POINTS;
-    glDrawElements(mode, static_cast<GLsizei>(s.indices.size()), GL_UNSIGNED_INT, nullptr);
+    glDrawElementsBaseVertex(mode, static_cast<GLsizei>(s.indices.size()), GL_UNSIGNED_INT,
+                             reinterpret_cast<const void*>(indexOffset), static_cast<GLint>(vertexOffset / sizeof(GlVertex)));
     ++m_batches;
     if (s.counting) {
         ++s.counts.drawCalls;
@@ -1445,7 +1465,19 @@ void IDirect3DDevice8::Flush() {
     s.batchPixels = 0;
 }
 
-HRESULT IDirect3DDevice8::GetDisplayMode(D3DDISPLAYMODE* mode) const { return m_d3d->GetAdapterDisplayMode(m_adapter, mode); }
+HRESULT IDirect3DDevice8::GetDisplayMode(D3DDISPLAYMODE* mode) const {
+    if (!mode) return D3DERR_INVALIDCALL;
+    // Asking the display costs a round trip to the window system; the mode
+    // is read once a scene (the renderer asks for it with every projection).
+    State& s = *m_state;
+    if (!s.displayModeKnown) {
+        const HRESULT result = m_d3d->GetAdapterDisplayMode(m_adapter, &s.displayMode);
+        if (FAILED(result)) return result;
+        s.displayModeKnown = true;
+    }
+    *mode = s.displayMode;
+    return D3D_OK;
+}
 
 HRESULT IDirect3DDevice8::CreateTexture(std::uint32_t width, std::uint32_t height, std::uint32_t levels,
                                         std::uint32_t, D3DFORMAT format, D3DPOOL, IDirect3DTexture8** texture) {

@@ -206,6 +206,7 @@ public:
     HRESULT SetVertexShader(std::uint32_t fvf);
     HRESULT DrawPrimitiveUP(D3DPRIMITIVETYPE type, std::uint32_t primitiveCount, const void* vertices,
                             std::uint32_t stride);
+    // The adapter's display mode, read once a scene (and after a Reset).
     HRESULT GetDisplayMode(D3DDISPLAYMODE* mode) const;
     HRESULT CreateTexture(std::uint32_t width, std::uint32_t height, std::uint32_t levels, std::uint32_t usage,
                           D3DFORMAT format, D3DPOOL pool, IDirect3DTexture8** texture);

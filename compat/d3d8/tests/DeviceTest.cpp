@@ -9,6 +9,7 @@
 #include <cstring>
 #include <initializer_list>
 #include <iterator>
+#include <utility>
 #include <vector>
 
 #include "compat/d3d8/D3D8.h"
@@ -225,6 +226,85 @@ TEST_F(DeviceTest, DrawsAfterStateChangesKeepTheirOrder) {
     EXPECT_EQ(Pixel(px, 2, 2), 0xFF00FFu);   // red, then blue added
     EXPECT_EQ(Pixel(px, 7, 2), 0x00FF00u);
     EXPECT_LE(m_device->GetBatchCount(), 4u);
+}
+
+TEST_F(DeviceTest, BatchesBeyondTheStreamingBuffersCapacityDrawWhereTheyWereAsked) {
+    // The vertices and indices of a frame's batches are appended to buffers
+    // that get fresh storage only when full: enough batches to fill them
+    // several times over, and one batch larger than they start, must each
+    // still draw their own vertices. Cells of 8 x 8 pixels, painted over and
+    // over, each batch on its own (the source factor alternates; opaque
+    // colours overwrite either way).
+    constexpr int kCols = kW / 8, kRows = kH / 8, kRounds = 40;
+    auto colour = [](int round, int cell) {
+        return D3DCOLOR_ARGB(255, (cell * 5) & 0xFF, (round * 6) & 0xFF, (255 - cell * 5) & 0xFF);
+    };
+    int drawn = 0;
+    auto cellBox = [&](int cell, D3DCOLOR c) {
+        const float x = static_cast<float>(cell % kCols * 8), y = static_cast<float>(cell / kCols * 8);
+        m_device->SetRenderState(D3DRS_SRCBLEND, ++drawn % 2 ? D3DBLEND_ONE : D3DBLEND_SRCALPHA);
+        Box(x, y, x + 8, y + 8, c);
+    };
+    const std::uint64_t batchesBefore = m_device->GetBatchCount();
+    for (int round = 0; round + 1 < kRounds; ++round)
+        for (int cell = 0; cell < kCols * kRows; ++cell) cellBox(cell, colour(round, cell));
+    // One batch of 20000 triangles (720,000 bytes of vertices), all on cell 0.
+    const D3DCOLOR big = D3DCOLOR_ARGB(255, 10, 200, 30);
+    std::vector<ColourVertex> many;
+    for (int i = 0; i < 10000; ++i) {
+        const ColourVertex quad[6] = {{0, 0, 0, big}, {8, 0, 0, big}, {8, 8, 0, big},
+                                      {0, 0, 0, big}, {8, 8, 0, big}, {0, 8, 0, big}};
+        many.insert(many.end(), std::begin(quad), std::end(quad));
+    }
+    m_device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+    m_device->SetVertexShader(D3DFVF_XYZ | D3DFVF_DIFFUSE);
+    ASSERT_EQ(m_device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 20000, many.data(), sizeof(ColourVertex)), D3D_OK);
+    for (int cell = 1; cell < kCols * kRows; ++cell) cellBox(cell, colour(kRounds - 1, cell));
+    const auto px = Read();
+    EXPECT_GE(m_device->GetBatchCount() - batchesBefore, static_cast<std::uint64_t>(kRounds * kCols * kRows - 1));
+    EXPECT_EQ(Pixel(px, 3, 3), big & 0xFFFFFFu) << "the batch larger than the buffers";
+    for (int cell = 1; cell < kCols * kRows; ++cell) {
+        const int x = cell % kCols * 8, y = cell / kCols * 8;
+        for (const auto& [dx, dy] : {std::pair{0, 0}, std::pair{7, 7}, std::pair{4, 3}})
+            ASSERT_EQ(Pixel(px, x + dx, y + dy), colour(kRounds - 1, cell) & 0xFFFFFFu)
+                << "cell " << cell << " at " << x + dx << "," << y + dy;
+    }
+}
+
+TEST_F(DeviceTest, TheDisplayModeIsReadOnceAScene) {
+    // The renderer asks for the mode with every projection it sets; asking
+    // the display is a round trip to the window system. A change shows from
+    // the next scene (or a Reset) on.
+    const DEVMODEA modes[2] = {{32, 1024, 768, 60, 0}, {32, 800, 600, 75, 0}};
+    FakeMonitor monitor{"Fake0", RECT{0, 0, 1024, 768}, 300, 220, modes, 2, 0};
+    SetFakeMonitorsForTesting(&monitor, 1);
+    struct Restore {
+        ~Restore() { SetFakeMonitorsForTesting(nullptr, 0); }
+    } restore;
+    auto mode = [&] {
+        D3DDISPLAYMODE m{};
+        EXPECT_EQ(m_device->GetDisplayMode(&m), D3D_OK);
+        return std::pair{m.Width, m.RefreshRate};
+    };
+    EXPECT_EQ(m_device->GetDisplayMode(nullptr), D3DERR_INVALIDCALL);
+    ASSERT_EQ(m_device->BeginScene(), D3D_OK);
+    EXPECT_EQ(mode(), (std::pair{1024u, 60u}));
+    monitor.desktopMode = 1;
+    EXPECT_EQ(mode(), (std::pair{1024u, 60u})) << "within the scene the mode read at its start holds";
+    ASSERT_EQ(m_device->EndScene(), D3D_OK);
+    ASSERT_EQ(m_device->BeginScene(), D3D_OK);
+    EXPECT_EQ(mode(), (std::pair{800u, 75u})) << "the next scene reads it again";
+    ASSERT_EQ(m_device->EndScene(), D3D_OK);
+    monitor.desktopMode = 0;
+    D3DPRESENT_PARAMETERS pp{};
+    pp.BackBufferWidth = kW;
+    pp.BackBufferHeight = kH;
+    pp.Windowed = true;
+    pp.hDeviceWindow = m_window;
+    pp.EnableAutoDepthStencil = true;
+    pp.AutoDepthStencilFormat = D3DFMT_D16;
+    ASSERT_EQ(m_device->Reset(&pp), D3D_OK);
+    EXPECT_EQ(mode(), (std::pair{1024u, 60u})) << "a reset reads it again";
 }
 
 TEST_F(DeviceTest, TextureFormatsReadTheirChannelsAsTheDesignLaysThemOut) {
