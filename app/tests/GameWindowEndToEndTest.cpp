@@ -3,7 +3,12 @@
 // the screen, a player's window opens centred, in the same place every time.
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+#include <sys/types.h>
+
 #include <chrono>
+#include <cstdlib>
+#include <fstream>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -130,6 +135,51 @@ int LitPixels(Game& game, const fs::path& png, int left, int top, int right, int
 // The window manager's full-screen action (which the window offers) is
 // followed as Alt+Enter is: the game draws over the whole screen, and the
 // way back gives the window its size and place again.
+// The software rasterizer's threads (named "llvmpipe-<n>") of a running game.
+int RasterizerThreads(pid_t pid) {
+  int count = 0;
+  std::error_code error;
+  for (const auto& task : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", error)) {
+    std::ifstream comm(task.path() / "comm");
+    std::string name;
+    std::getline(comm, name);
+    if (name.rfind("llvmpipe-", 0) == 0) ++count;
+  }
+  return count;
+}
+
+TEST_F(GameWindowEndToEnd, TheSoftwareRasterizerDrawsWithTwoThreadsUnlessThePlayerSaysOtherwise) {
+  // Each of Mesa's rasterizer threads is woken for every piece of work; a
+  // thread per core costs more than it saves on frames this small.
+  const char* before = std::getenv("LP_NUM_THREADS");
+  const std::optional<std::string> saved = before ? std::optional<std::string>(before) : std::nullopt;
+  struct Case {
+    const char* set;   // the player's LP_NUM_THREADS, or none
+    int threads;
+  };
+  for (const Case c : {Case{nullptr, 2}, Case{"3", 3}}) {
+    if (c.set) {
+      ::setenv("LP_NUM_THREADS", c.set, 1);
+    } else {
+      ::unsetenv("LP_NUM_THREADS");
+    }
+    Game game(program, Game::WithStackKey({"-PlayCinematics", "0"}), folder,
+              std::string("threads") + (c.set ? c.set : "") + ".txt");
+    ASSERT_TRUE(game.Started() && game.FindWindow()) << game.Output();
+    ASSERT_TRUE(game.Stack()) << game.Output();   // frames have been drawn
+    const int threads = RasterizerThreads(game.Pid());
+    if (threads == 0) GTEST_SKIP() << "not drawn by Mesa's software rasterizer here";
+    EXPECT_EQ(threads, c.threads) << "LP_NUM_THREADS " << (c.set ? c.set : "not set");
+    EXPECT_TRUE(game.RequestClose());
+    EXPECT_TRUE(game.Wait(Game::kPatience)) << game.Output();
+  }
+  if (saved) {
+    ::setenv("LP_NUM_THREADS", saved->c_str(), 1);
+  } else {
+    ::unsetenv("LP_NUM_THREADS");
+  }
+}
+
 TEST_F(GameWindowEndToEnd, TheWindowManagersFullScreenActionIsFollowedAsAltEnterIs) {
   Game game(program, Game::WithStackKey({"-PlayCinematics", "0"}), folder);
   ASSERT_TRUE(game.Started());
