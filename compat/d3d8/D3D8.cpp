@@ -10,6 +10,7 @@
 #include <thread>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <map>
 #include <string>
 
@@ -30,6 +31,11 @@ struct GlVertex {
 namespace {
 
 // The one vertex layout every draw is converted to.
+
+// Below this many texels per pixel a sampler picks a level no deeper than
+// the second: log2 of it is under 1 with room for the rasterizer's rough
+// logarithm.
+constexpr float kTwoLevelTexelsPerPixel = 1.75f;
 
 enum BatchClass { kNone = 0, kTriangles, kLines, kPoints };
 
@@ -487,6 +493,7 @@ struct IDirect3DDevice8::State {
     bool batchSpecular = false;   // a draw of the batch adds its specular colour
     bool batchOpaque = false;     // every draw of the batch writes alpha 1 (WritesOpaque)
     double batchPixels = 0;       // counted pixels of the batch's draws
+    float batchTexelsPerPixel = 0;   // the most texels a pixel of the batch steps over (infinity: unknown)
     std::vector<IDirect3DSwapChain8*> swapChains;
     std::vector<IDirect3DTexture8*> textures;   // live textures made by the device
     LossForTesting loss = LossForTesting::None;
@@ -635,12 +642,15 @@ IDirect3DTexture8::~IDirect3DTexture8() {
     if (m_glName) {
         m_device->Flush();
         glDeleteTextures(1, &m_glName);
+        if (m_twoLevelName) glDeleteTextures(1, &m_twoLevelName);
     }
 }
 
 void IDirect3DTexture8::Orphan() {
     if (m_glName) glDeleteTextures(1, &m_glName);
+    if (m_twoLevelName) glDeleteTextures(1, &m_twoLevelName);
     m_glName = 0;
+    m_twoLevelName = 0;
     m_device = nullptr;
 }
 
@@ -696,6 +706,7 @@ HRESULT IDirect3DTexture8::UnlockRect(std::uint32_t level) {
 
 void IDirect3DTexture8::Upload() {
     m_device->Flush();   // draws made before the change keep the old picture
+    m_twoLevelStale = true;
     CountingScope timing(m_device->m_state->counting ? &m_device->m_state->counts.driverSeconds : nullptr);
     glBindTexture(GL_TEXTURE_2D, m_glName);
     const auto w = static_cast<GLsizei>(m_width), h = static_cast<GLsizei>(m_height);
@@ -808,10 +819,47 @@ HRESULT IDirect3DTexture8::GetSurfaceLevel(std::uint32_t level, IDirect3DSurface
 HRESULT IDirect3DTexture8::GenerateMipLevels() {
     if (m_glName && m_device && m_levels > 1) {
         m_device->Flush();
+        m_twoLevelStale = true;
         glBindTexture(GL_TEXTURE_2D, m_glName);
         glGenerateMipmap(GL_TEXTURE_2D);
     }
     return D3D_OK;
+}
+
+bool g_twoLevelCopies = true;   // SetTwoLevelCopiesForTesting
+
+std::uint32_t IDirect3DTexture8::TwoLevelCopy() {
+    if (!g_twoLevelCopies || !m_glName || !m_device || m_levels < 3) return 0;
+    if (m_format == D3DFMT_DXT1 || m_format == D3DFMT_DXT3 || m_format == D3DFMT_DXT5) {
+        if (HasS3tc()) return 0;   // blocks on the device: not copied
+    }
+    if (!m_twoLevelStale) return m_twoLevelName;
+    // The first two levels read back as they are on the device and given
+    // to a texture of their own, in the same format and with the same
+    // channel mapping.
+    GLint internal = 0;
+    glBindTexture(GL_TEXTURE_2D, m_glName);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_INTERNAL_FORMAT, &internal);
+    GLint swizzle[4] = {};
+    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, swizzle);
+    std::vector<std::uint8_t> levels[2];
+    for (GLint level = 0; level < 2; ++level) {
+        const std::size_t w = std::max(1u, m_width >> level), h = std::max(1u, m_height >> level);
+        levels[level].resize(w * h * 4);
+        glGetTexImage(GL_TEXTURE_2D, level, GL_RGBA, GL_UNSIGNED_BYTE, levels[level].data());
+    }
+    if (!m_twoLevelName) glGenTextures(1, &m_twoLevelName);
+    glBindTexture(GL_TEXTURE_2D, m_twoLevelName);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 0);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 1);
+    glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, swizzle);
+    for (GLint level = 0; level < 2; ++level) {
+        const auto w = static_cast<GLsizei>(std::max(1u, m_width >> level));
+        const auto h = static_cast<GLsizei>(std::max(1u, m_height >> level));
+        glTexImage2D(GL_TEXTURE_2D, level, internal, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, levels[level].data());
+    }
+    m_twoLevelStale = false;
+    return m_twoLevelName;
 }
 
 // ---------------------------------------------------------------- device
@@ -1210,7 +1258,10 @@ HRESULT IDirect3DDevice8::DrawPrimitiveUP(D3DPRIMITIVETYPE type, std::uint32_t p
     auto& out = s.vertices;
     auto& idx = s.indices;
     const auto base = static_cast<std::uint32_t>(out.size());
-    if (base == 0) s.batchOpaque = true;
+    if (base == 0) {
+        s.batchOpaque = true;
+        s.batchTexelsPerPixel = 0;
+    }
     GlVertex octagon[8];
     if (type == D3DPT_TRIANGLEFAN && count == 4 && uvAt && TrimEmptyCorners(read(0), read(1), read(2), read(3), octagon)) {
         out.insert(out.end(), octagon, octagon + 8);
@@ -1236,8 +1287,44 @@ HRESULT IDirect3DDevice8::DrawPrimitiveUP(D3DPRIMITIVETYPE type, std::uint32_t p
             break;
     }
     s.batchOpaque = s.batchOpaque && cls == kTriangles && WritesOpaque(base);
+    if (cls == kTriangles && s.texture && s.texture->GetLevelCount() > 2)
+        s.batchTexelsPerPixel = std::max(s.batchTexelsPerPixel, TexelsPerPixel(base));
     if (s.counting) CountPrimitive(base);
     return D3D_OK;
+}
+
+float IDirect3DDevice8::TexelsPerPixel(std::size_t firstVertex) const {
+    const State& s = *m_state;
+    const D3DMATRIX m = Multiply(s.view, s.projection);
+    // Only an affine mapping has one rate over a triangle.
+    if (m.m[0][3] != 0.0f || m.m[1][3] != 0.0f || m.m[2][3] != 0.0f || m.m[3][3] == 0.0f)
+        return std::numeric_limits<float>::infinity();
+    const float sx = 0.5f * static_cast<float>(s.viewport.Width) / m.m[3][3];
+    const float sy = 0.5f * static_cast<float>(s.viewport.Height) / m.m[3][3];
+    const float tw = static_cast<float>(s.texture->m_width), th = static_cast<float>(s.texture->m_height);
+    float most = 0;
+    std::size_t first = s.indices.size();
+    while (first >= 3 && s.indices[first - 3] >= firstVertex) first -= 3;
+    for (std::size_t i = first; i + 2 < s.indices.size(); i += 3) {
+        double x[3], y[3], u[3], v[3];
+        for (int k = 0; k < 3; ++k) {
+            const GlVertex& p = s.vertices[s.indices[i + k]];
+            x[k] = (p.x * m.m[0][0] + p.y * m.m[1][0] + p.z * m.m[2][0]) * sx;
+            y[k] = (p.x * m.m[0][1] + p.y * m.m[1][1] + p.z * m.m[2][1]) * sy;
+            u[k] = static_cast<double>(p.u) * tw;
+            v[k] = static_cast<double>(p.v) * th;
+        }
+        const double det = (x[1] - x[0]) * (y[2] - y[0]) - (x[2] - x[0]) * (y[1] - y[0]);
+        if (std::fabs(det) < 1e-6) continue;   // covers no pixel
+        const double dudx = ((u[1] - u[0]) * (y[2] - y[0]) - (u[2] - u[0]) * (y[1] - y[0])) / det;
+        const double dvdx = ((v[1] - v[0]) * (y[2] - y[0]) - (v[2] - v[0]) * (y[1] - y[0])) / det;
+        const double dudy = ((u[2] - u[0]) * (x[1] - x[0]) - (u[1] - u[0]) * (x[2] - x[0])) / det;
+        const double dvdy = ((v[2] - v[0]) * (x[1] - x[0]) - (v[1] - v[0]) * (x[2] - x[0])) / det;
+        // The sum of the steps bounds every measure of the rate a sampler uses.
+        const double rate = std::max(std::fabs(dudx) + std::fabs(dvdx), std::fabs(dudy) + std::fabs(dvdy));
+        most = std::max(most, static_cast<float>(rate));
+    }
+    return most;
 }
 
 bool IDirect3DDevice8::TrimEmptyCorners(const GlVertex& a, const GlVertex& b, const GlVertex& c, const GlVertex& d,
@@ -1433,9 +1520,21 @@ void IDirect3DDevice8::Flush() {
     }
 
     glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, textured ? s.texture->GetGlName() : 0);
-    glBindSampler(0, g_gl.sampler);
     const bool mips = textured && s.texture->GetLevelCount() > 1 && st[D3DTSS_MIPFILTER] != D3DTEXF_NONE;
+    // A batch that reads no level below the second reads the same texels
+    // from a copy of the first two levels; the software rasterizer draws
+    // from a texture with a deeper chain only after finishing the work
+    // handed to it so far, at every bind.
+    GLuint name = textured ? s.texture->GetGlName() : 0;
+    if (textured && s.batch == kTriangles && s.texture->GetLevelCount() > 2 &&
+        (!mips || s.batchTexelsPerPixel < kTwoLevelTexelsPerPixel)) {
+        if (const GLuint copy = s.texture->TwoLevelCopy()) {
+            name = copy;
+            if (s.counting) ++s.counts.twoLevelBatches;
+        }
+    }
+    glBindTexture(GL_TEXTURE_2D, name);
+    glBindSampler(0, g_gl.sampler);
     const bool linearMin = st[D3DTSS_MINFILTER] == D3DTEXF_LINEAR;
     GLint minFilter = linearMin ? GL_LINEAR : GL_NEAREST;
     if (mips)
@@ -1513,6 +1612,8 @@ bool IDirect3DDevice8::ReadRenderTarget(int x, int y, int width, int height, std
 }
 
 void SetS3tcForTesting(int available) { g_s3tcOverride = available; }
+
+void SetTwoLevelCopiesForTesting(bool on) { g_twoLevelCopies = on; }
 
 void SetFreeRunning(bool freeRunning) { g_freeRunning = freeRunning ? 1 : 0; }
 

@@ -66,6 +66,9 @@ public:
 // textures (they are decoded on the CPU), 1 as if it had them, -1 asks the
 // driver again.
 void SetS3tcForTesting(int available);
+// Tests: false makes every draw read a texture's whole chain of levels
+// (IDirect3DTexture8::TwoLevelCopy answers 0).
+void SetTwoLevelCopiesForTesting(bool on);
 
 // Presents sleep out the rest of the display's refresh period unless free
 // running is asked for (here, or by ZEMTI_FREE_RUNNING=1 in the environment).
@@ -86,6 +89,7 @@ struct DeviceCounts {
     double pixelsDrawn = 0;
     double pixelsBlended = 0;
     double gatherSeconds = 0;
+    std::uint64_t twoLevelBatches = 0;   // batches drawn from a texture's two-level copy
     double driverSeconds = 0;
 };
 
@@ -153,6 +157,11 @@ public:
     // reads with alpha above 0 (even across a wrapped edge): 0 when a corner
     // texel shows. A blended whole-texture quad is drawn as the octagon left.
     std::uint32_t EmptyCornerCut() const { return m_emptyCornerCut; }
+    // A texture of its own holding only the first two levels of a texture
+    // with three or more (made when first asked for, again after the
+    // picture changes): a draw that samples no deeper level reads the same
+    // texels from it. 0 where there is none to make.
+    std::uint32_t TwoLevelCopy();
 
 private:
     friend class IDirect3DDevice8;
@@ -173,6 +182,8 @@ private:
     bool m_filled = false;   // the device holds more than the zeros it was made with
     std::uint32_t m_opaqueWidth = 0, m_opaqueHeight = 0;
     std::uint32_t m_emptyCornerCut = 0;
+    std::uint32_t m_twoLevelName = 0;   // TwoLevelCopy
+    bool m_twoLevelStale = true;
     void FindOpaqueRectangle(const std::uint8_t* pixels, std::uint32_t bytesPerTexel, int alphaByte);
     void FindEmptyCorners(const std::uint8_t* pixels, std::uint32_t bytesPerTexel, int alphaByte);
 };
@@ -252,6 +263,10 @@ private:
     void CountPrimitive(std::size_t firstVertex);   // the draw just gathered
     // Whether the draw just gathered writes alpha 1 everywhere it draws.
     bool WritesOpaque(std::size_t firstVertex) const;
+    // The most texels, along either screen axis, that a pixel of the
+    // triangles gathered from `firstVertex` on steps over in the bound
+    // texture (infinity where the projection is not affine).
+    float TexelsPerPixel(std::size_t firstVertex) const;
     // A fan a, b, c, d over the whole texture, blended so that alpha 0 leaves
     // the target as it was: the eight corners of the octagon without the
     // texture's empty corners (false, nothing written, when it does not apply).
