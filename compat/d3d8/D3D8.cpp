@@ -196,6 +196,10 @@ const GlProgram& UseProgram(std::uint32_t key) {
         glLinkProgram(program.name);
         glDetachShader(program.name, fs);
         glDeleteShader(fs);
+        // Programs are few and made once each: the driver's compiler (its
+        // built-in function library alone holds several MiB) is let go
+        // until the next one is needed, and comes back by itself then.
+        glReleaseShaderCompiler();
         program.uViewProj = glGetUniformLocation(program.name, "uViewProj");
         program.uPixelShift = glGetUniformLocation(program.name, "uPixelShift");
         glUseProgram(program.name);
@@ -1481,6 +1485,13 @@ bool IDirect3DDevice8::ReadRenderTarget(int x, int y, int width, int height, std
 }
 
 void SetS3tcForTesting(int available) { g_s3tcOverride = available; }
+
+namespace {
+int g_powerOfTwoOverride = -1;
+}  // namespace
+
+void SetPowerOfTwoTexturesForTesting(int wanted) { g_powerOfTwoOverride = wanted; }
+bool WantsPowerOfTwoTextures() { return g_powerOfTwoOverride > 0; }
 
 void SetFreeRunning(bool freeRunning) { g_freeRunning = freeRunning ? 1 : 0; }
 

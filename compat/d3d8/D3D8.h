@@ -67,6 +67,12 @@ public:
 // driver again.
 void SetS3tcForTesting(int available);
 
+// Whether textures must be made in powers of two. OpenGL 3.3 takes any
+// size, so only tests answer true here (1), to check how pictures are padded
+// for a device that wants powers of two; -1 goes back to the driver's answer.
+void SetPowerOfTwoTexturesForTesting(int wanted);
+bool WantsPowerOfTwoTextures();
+
 // Presents sleep out the rest of the display's refresh period unless free
 // running is asked for (here, or by ZEMTI_FREE_RUNNING=1 in the environment).
 void SetFreeRunning(bool freeRunning);

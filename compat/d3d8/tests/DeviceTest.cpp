@@ -579,22 +579,43 @@ TEST(D3DXMaths, OrthoOffCenterMapsEdgesToClipSpace) {
     }
 }
 
-TEST(D3DXMaths, TextureRequirementsRoundToPowersOfTwoAndWidenColour) {
-    std::uint32_t w = 100, h = 50, levels = 0;
-    D3DFORMAT f = D3DFMT_R8G8B8;
-    D3DXCheckTextureRequirements(nullptr, &w, &h, &levels, 0, &f, D3DPOOL_MANAGED);
+TEST(D3DXMaths, TextureRequirementsRoundWhatNeedsItAndWidenColour) {
+    const struct {
+        std::uint32_t w, h, levels;
+        D3DFORMAT format;
+        bool powerOfTwoDevice;
+        std::uint32_t wantW, wantH, wantLevels;
+        D3DFORMAT wantFormat;
+    } cases[] = {
+        // One level, not in blocks: its own size on our device.
+        {100, 50, 1, D3DFMT_R8G8B8, false, 100, 50, 1, D3DFMT_X8R8G8B8},
+        {3, 1, 1, D3DFMT_L8, false, 3, 1, 1, D3DFMT_L8},
+        // A device that wants powers of two.
+        {100, 50, 1, D3DFMT_R8G8B8, true, 128, 64, 1, D3DFMT_X8R8G8B8},
+        // Mip chains are made in powers of two all the same.
+        {100, 50, 0, D3DFMT_A8R8G8B8, false, 128, 64, 8, D3DFMT_A8R8G8B8},
+        {100, 50, 0, D3DFMT_R8G8B8, true, 128, 64, 8, D3DFMT_X8R8G8B8},
+        // Block pictures: powers of two of at least 4.
+        {2, 1, 1, D3DFMT_DXT1, false, 4, 4, 1, D3DFMT_DXT1},
+        {12, 20, 1, D3DFMT_DXT5, false, 16, 32, 1, D3DFMT_DXT5},
+    };
+    for (const auto& c : cases) {
+        SetPowerOfTwoTexturesForTesting(c.powerOfTwoDevice ? 1 : -1);
+        std::uint32_t w = c.w, h = c.h, levels = c.levels;
+        D3DFORMAT f = c.format;
+        D3DXCheckTextureRequirements(nullptr, &w, &h, &levels, 0, &f, D3DPOOL_MANAGED);
+        SetPowerOfTwoTexturesForTesting(-1);
+        EXPECT_EQ(w, c.wantW) << c.w << "x" << c.h << " format " << c.format;
+        EXPECT_EQ(h, c.wantH) << c.w << "x" << c.h << " format " << c.format;
+        EXPECT_EQ(levels, c.wantLevels) << c.w << "x" << c.h << " format " << c.format;
+        EXPECT_EQ(f, c.wantFormat) << c.w << "x" << c.h;
+    }
+    // No level count asked: rounded, as before the device said otherwise.
+    std::uint32_t w = 100, h = 50;
+    D3DFORMAT f = D3DFMT_A8R8G8B8;
+    D3DXCheckTextureRequirements(nullptr, &w, &h, nullptr, 0, &f, D3DPOOL_MANAGED);
     EXPECT_EQ(w, 128u);
     EXPECT_EQ(h, 64u);
-    EXPECT_EQ(levels, 8u);
-    EXPECT_EQ(f, D3DFMT_X8R8G8B8);
-    w = 2;
-    h = 1;
-    levels = 1;
-    f = D3DFMT_DXT1;
-    D3DXCheckTextureRequirements(nullptr, &w, &h, &levels, 0, &f, D3DPOOL_MANAGED);
-    EXPECT_EQ(w, 4u);
-    EXPECT_EQ(h, 4u);
-    EXPECT_EQ(levels, 1u);
 }
 
 }  // namespace
