@@ -744,7 +744,7 @@ HRESULT IDirect3DTexture8::UnlockRect(std::uint32_t level) {
 
 void IDirect3DTexture8::Upload() {
     m_device->Flush();   // draws made before the change keep the old picture
-    m_twoLevelStale = true;
+    ForgetTwoLevelCopy();
     CountingScope timing(m_device->m_state->counting ? &m_device->m_state->counts.driverSeconds : nullptr);
     glBindTexture(GL_TEXTURE_2D, m_glName);
     const auto w = static_cast<GLsizei>(m_width), h = static_cast<GLsizei>(m_height);
@@ -886,7 +886,7 @@ HRESULT IDirect3DTexture8::GetSurfaceLevel(std::uint32_t level, IDirect3DSurface
 HRESULT IDirect3DTexture8::GenerateMipLevels() {
     if (m_glName && m_device && m_levels > 1) {
         m_device->Flush();
-        m_twoLevelStale = true;
+        ForgetTwoLevelCopy();
         glBindTexture(GL_TEXTURE_2D, m_glName);
         glGenerateMipmap(GL_TEXTURE_2D);
     }
@@ -895,12 +895,23 @@ HRESULT IDirect3DTexture8::GenerateMipLevels() {
 
 bool g_twoLevelCopies = true;   // SetTwoLevelCopiesForTesting
 
+void IDirect3DTexture8::ForgetTwoLevelCopy() {
+    // A picture that changes after it has been drawn is not copied again:
+    // each copy reads the texture back, which costs more than it saves
+    // when it happens often.
+    if (m_twoLevelName) {
+        glDeleteTextures(1, &m_twoLevelName);
+        m_twoLevelName = 0;
+        m_twoLevelRefused = true;
+    }
+}
+
 std::uint32_t IDirect3DTexture8::TwoLevelCopy() {
-    if (!g_twoLevelCopies || !m_glName || !m_device || m_levels < 3) return 0;
+    if (!g_twoLevelCopies || m_twoLevelRefused || !m_glName || !m_device || m_levels < 3) return 0;
     if (m_format == D3DFMT_DXT1 || m_format == D3DFMT_DXT3 || m_format == D3DFMT_DXT5) {
         if (HasS3tc()) return 0;   // blocks on the device: not copied
     }
-    if (!m_twoLevelStale) return m_twoLevelName;
+    if (m_twoLevelName) return m_twoLevelName;
     // The first two levels read back as they are on the device and given
     // to a texture of their own, in the same format and with the same
     // channel mapping.
@@ -915,7 +926,7 @@ std::uint32_t IDirect3DTexture8::TwoLevelCopy() {
         levels[level].resize(w * h * 4);
         glGetTexImage(GL_TEXTURE_2D, level, GL_RGBA, GL_UNSIGNED_BYTE, levels[level].data());
     }
-    if (!m_twoLevelName) glGenTextures(1, &m_twoLevelName);
+    glGenTextures(1, &m_twoLevelName);
     glBindTexture(GL_TEXTURE_2D, m_twoLevelName);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 0);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 1);
@@ -925,7 +936,6 @@ std::uint32_t IDirect3DTexture8::TwoLevelCopy() {
         const auto h = static_cast<GLsizei>(std::max(1u, m_height >> level));
         glTexImage2D(GL_TEXTURE_2D, level, internal, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, levels[level].data());
     }
-    m_twoLevelStale = false;
     return m_twoLevelName;
 }
 

@@ -165,9 +165,9 @@ public:
     // texel shows. A blended whole-texture quad is drawn as the octagon left.
     std::uint32_t EmptyCornerCut() const { return m_emptyCornerCut; }
     // A texture of its own holding only the first two levels of a texture
-    // with three or more (made when first asked for, again after the
-    // picture changes): a draw that samples no deeper level reads the same
-    // texels from it. 0 where there is none to make.
+    // with three or more (made when first asked for): a draw that samples no
+    // deeper level reads the same texels from it. 0 where there is none to
+    // make, and for a texture whose picture changed after a copy was made.
     std::uint32_t TwoLevelCopy();
 
     // How a 32-bit level is held on the device: as it is, or, when every
@@ -200,7 +200,8 @@ private:
     std::uint32_t m_opaqueWidth = 0, m_opaqueHeight = 0;
     std::uint32_t m_emptyCornerCut = 0;
     std::uint32_t m_twoLevelName = 0;   // TwoLevelCopy
-    bool m_twoLevelStale = true;
+    bool m_twoLevelRefused = false;     // the picture changed after it was copied
+    void ForgetTwoLevelCopy();
     void FindOpaqueRectangle(const std::uint8_t* pixels, std::uint32_t bytesPerTexel, int alphaByte);
     void FindEmptyCorners(const std::uint8_t* pixels, std::uint32_t bytesPerTexel, int alphaByte);
 };

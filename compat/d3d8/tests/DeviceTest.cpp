@@ -325,12 +325,17 @@ TEST_F(DeviceTest, DrawsThatReadNoLevelBelowTheSecondLookTheSameFromTheTwoLevelC
         m_device->SetCounting(false);
         EXPECT_TRUE(copied == whole) << c.texelsPerPixel << " texels a pixel: the pictures differ";
     }
-    // A changed picture is copied again.
+    // A picture that changes after it was copied is drawn from its whole
+    // chain from then on (copying it again at every change would read it
+    // back each time), and shows the new picture.
     ASSERT_EQ(texture->LockRect(0, &locked, nullptr, 0), D3D_OK);
     std::memset(locked.pBits, 0x80, static_cast<std::size_t>(locked.Pitch) * 64);
     ASSERT_EQ(texture->UnlockRect(0), D3D_OK);
     ASSERT_EQ(texture->GenerateMipLevels(), D3D_OK);
+    m_device->SetCounting(true);
     EXPECT_EQ(Pixel(draw(1.0f), 10, 10), 0x808080u);
+    EXPECT_EQ(m_device->GetCounts().twoLevelBatches, 0u);
+    m_device->SetCounting(false);
     m_device->SetTexture(0, nullptr);
     texture->Release();
 }
