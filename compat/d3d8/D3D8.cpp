@@ -661,7 +661,6 @@ IDirect3DTexture8::IDirect3DTexture8(IDirect3DDevice8* device, std::uint32_t w, 
         glBindTexture(GL_TEXTURE_2D, m_glName);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 0);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, static_cast<GLint>(m_levels) - 1);
-        m_sampledLevels = m_levels - 1;
         Upload();   // defines level 0 (zeroed) so the texture is complete
         if (!KeepsMemoryCopy()) std::vector<std::uint8_t>().swap(m_bits);
     }
@@ -674,12 +673,15 @@ IDirect3DTexture8::~IDirect3DTexture8() {
     if (m_glName) {
         m_device->Flush();
         glDeleteTextures(1, &m_glName);
+        if (m_twoLevelName) glDeleteTextures(1, &m_twoLevelName);
     }
 }
 
 void IDirect3DTexture8::Orphan() {
     if (m_glName) glDeleteTextures(1, &m_glName);
+    if (m_twoLevelName) glDeleteTextures(1, &m_twoLevelName);
     m_glName = 0;
+    m_twoLevelName = 0;
     m_device = nullptr;
 }
 
@@ -742,7 +744,7 @@ HRESULT IDirect3DTexture8::UnlockRect(std::uint32_t level) {
 
 void IDirect3DTexture8::Upload() {
     m_device->Flush();   // draws made before the change keep the old picture
-    SampleLevels(m_levels - 1);   // the levels are made down to the last
+    ForgetTwoLevelCopy();
     CountingScope timing(m_device->m_state->counting ? &m_device->m_state->counts.driverSeconds : nullptr);
     glBindTexture(GL_TEXTURE_2D, m_glName);
     const auto w = static_cast<GLsizei>(m_width), h = static_cast<GLsizei>(m_height);
@@ -884,21 +886,57 @@ HRESULT IDirect3DTexture8::GetSurfaceLevel(std::uint32_t level, IDirect3DSurface
 HRESULT IDirect3DTexture8::GenerateMipLevels() {
     if (m_glName && m_device && m_levels > 1) {
         m_device->Flush();
-        SampleLevels(m_levels - 1);
+        ForgetTwoLevelCopy();
         glBindTexture(GL_TEXTURE_2D, m_glName);
         glGenerateMipmap(GL_TEXTURE_2D);
     }
     return D3D_OK;
 }
 
-bool g_twoLevelDraws = true;   // SetTwoLevelDrawsForTesting
+bool g_twoLevelCopies = true;   // SetTwoLevelCopiesForTesting
 
-void IDirect3DTexture8::SampleLevels(std::uint32_t deepest) {
-    deepest = std::min(deepest, m_levels - 1);
-    if (!m_glName || deepest == m_sampledLevels) return;
+void IDirect3DTexture8::ForgetTwoLevelCopy() {
+    // A picture that changes after it has been drawn is not copied again:
+    // each copy reads the texture back, which costs more than it saves
+    // when it happens often.
+    if (m_twoLevelName) {
+        glDeleteTextures(1, &m_twoLevelName);
+        m_twoLevelName = 0;
+        m_twoLevelRefused = true;
+    }
+}
+
+std::uint32_t IDirect3DTexture8::TwoLevelCopy() {
+    if (!g_twoLevelCopies || m_twoLevelRefused || !m_glName || !m_device || m_levels < 3) return 0;
+    if (m_format == D3DFMT_DXT1 || m_format == D3DFMT_DXT3 || m_format == D3DFMT_DXT5) {
+        if (HasS3tc()) return 0;   // blocks on the device: not copied
+    }
+    if (m_twoLevelName) return m_twoLevelName;
+    // The first two levels read back as they are on the device and given
+    // to a texture of their own, in the same format and with the same
+    // channel mapping.
+    GLint internal = 0;
     glBindTexture(GL_TEXTURE_2D, m_glName);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, static_cast<GLint>(deepest));
-    m_sampledLevels = deepest;
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_INTERNAL_FORMAT, &internal);
+    GLint swizzle[4] = {};
+    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, swizzle);
+    std::vector<std::uint8_t> levels[2];
+    for (GLint level = 0; level < 2; ++level) {
+        const std::size_t w = std::max(1u, m_width >> level), h = std::max(1u, m_height >> level);
+        levels[level].resize(w * h * 4);
+        glGetTexImage(GL_TEXTURE_2D, level, GL_RGBA, GL_UNSIGNED_BYTE, levels[level].data());
+    }
+    glGenTextures(1, &m_twoLevelName);
+    glBindTexture(GL_TEXTURE_2D, m_twoLevelName);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 0);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 1);
+    glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, swizzle);
+    for (GLint level = 0; level < 2; ++level) {
+        const auto w = static_cast<GLsizei>(std::max(1u, m_width >> level));
+        const auto h = static_cast<GLsizei>(std::max(1u, m_height >> level));
+        glTexImage2D(GL_TEXTURE_2D, level, internal, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, levels[level].data());
+    }
+    return m_twoLevelName;
 }
 
 // ---------------------------------------------------------------- device
@@ -1560,17 +1598,19 @@ void IDirect3DDevice8::Flush() {
 
     glActiveTexture(GL_TEXTURE0);
     const bool mips = textured && s.texture->GetLevelCount() > 1 && st[D3DTSS_MIPFILTER] != D3DTEXF_NONE;
-    // A batch that reads no level below the second is drawn with the
-    // texture's deeper levels out of reach (the same texels are read): the
-    // software rasterizer draws from a texture with a deeper chain within
-    // reach only after finishing the work handed to it so far, at every bind.
-    if (textured && s.texture->GetLevelCount() > 2) {
-        const bool twoLevels = g_twoLevelDraws && s.batch == kTriangles &&
-                               (!mips || s.batchTexelsPerPixel < kTwoLevelTexelsPerPixel);
-        s.texture->SampleLevels(twoLevels ? 1 : s.texture->GetLevelCount() - 1);
-        if (twoLevels && s.counting) ++s.counts.twoLevelBatches;
+    // A batch that reads no level below the second reads the same texels
+    // from a copy of the first two levels; the software rasterizer draws
+    // from a texture with a deeper chain only after finishing the work
+    // handed to it so far, at every bind.
+    GLuint name = textured ? s.texture->GetGlName() : 0;
+    if (textured && s.batch == kTriangles && s.texture->GetLevelCount() > 2 &&
+        (!mips || s.batchTexelsPerPixel < kTwoLevelTexelsPerPixel)) {
+        if (const GLuint copy = s.texture->TwoLevelCopy()) {
+            name = copy;
+            if (s.counting) ++s.counts.twoLevelBatches;
+        }
     }
-    glBindTexture(GL_TEXTURE_2D, textured ? s.texture->GetGlName() : 0);
+    glBindTexture(GL_TEXTURE_2D, name);
     glBindSampler(0, g_gl.sampler);
     const bool linearMin = st[D3DTSS_MINFILTER] == D3DTEXF_LINEAR;
     GLint minFilter = linearMin ? GL_LINEAR : GL_NEAREST;
@@ -1650,7 +1690,7 @@ bool IDirect3DDevice8::ReadRenderTarget(int x, int y, int width, int height, std
 
 void SetS3tcForTesting(int available) { g_s3tcOverride = available; }
 
-void SetTwoLevelDrawsForTesting(bool on) { g_twoLevelDraws = on; }
+void SetTwoLevelCopiesForTesting(bool on) { g_twoLevelCopies = on; }
 
 namespace {
 int g_powerOfTwoOverride = -1;

@@ -67,9 +67,9 @@ public:
 // textures (they are decoded on the CPU), 1 as if it had them, -1 asks the
 // driver again.
 void SetS3tcForTesting(int available);
-// Tests: false leaves a texture's whole chain of levels within reach of
-// every draw (see DeviceCounts::twoLevelBatches).
-void SetTwoLevelDrawsForTesting(bool on);
+// Tests: false makes every draw read a texture's whole chain of levels
+// (IDirect3DTexture8::TwoLevelCopy answers 0).
+void SetTwoLevelCopiesForTesting(bool on);
 
 // Whether textures must be made in powers of two. OpenGL 3.3 takes any
 // size, so only tests answer true here (1), to check how pictures are padded
@@ -96,7 +96,7 @@ struct DeviceCounts {
     double pixelsDrawn = 0;
     double pixelsBlended = 0;
     double gatherSeconds = 0;
-    std::uint64_t twoLevelBatches = 0;   // batches drawn with a texture's levels below the second out of reach
+    std::uint64_t twoLevelBatches = 0;   // batches drawn from a texture's two-level copy
     double driverSeconds = 0;
 };
 
@@ -164,9 +164,11 @@ public:
     // reads with alpha above 0 (even across a wrapped edge): 0 when a corner
     // texel shows. A blended whole-texture quad is drawn as the octagon left.
     std::uint32_t EmptyCornerCut() const { return m_emptyCornerCut; }
-    // Puts the levels below `deepest` out of the sampler's reach (all of
-    // them are kept, and made again with the picture).
-    void SampleLevels(std::uint32_t deepest);
+    // A texture of its own holding only the first two levels of a texture
+    // with three or more (made when first asked for): a draw that samples no
+    // deeper level reads the same texels from it. 0 where there is none to
+    // make, and for a texture whose picture changed after a copy was made.
+    std::uint32_t TwoLevelCopy();
 
     // How a 32-bit level is held on the device: as it is, or, when every
     // texel is grey, in one channel (Grey: X8R8G8B8 with its fourth bytes
@@ -197,7 +199,9 @@ private:
     std::optional<GreyLayout> m_swizzled;   // the layout the device's channel order was set for
     std::uint32_t m_opaqueWidth = 0, m_opaqueHeight = 0;
     std::uint32_t m_emptyCornerCut = 0;
-    std::uint32_t m_sampledLevels = 0;   // the deepest level within the sampler's reach (SampleLevels)
+    std::uint32_t m_twoLevelName = 0;   // TwoLevelCopy
+    bool m_twoLevelRefused = false;     // the picture changed after it was copied
+    void ForgetTwoLevelCopy();
     void FindOpaqueRectangle(const std::uint8_t* pixels, std::uint32_t bytesPerTexel, int alphaByte);
     void FindEmptyCorners(const std::uint8_t* pixels, std::uint32_t bytesPerTexel, int alphaByte);
 };

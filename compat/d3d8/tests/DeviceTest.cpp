@@ -271,36 +271,33 @@ TEST_F(DeviceTest, BatchesBeyondTheStreamingBuffersCapacityDrawWhereTheyWereAske
     }
 }
 
-TEST_F(DeviceTest, DrawsThatReadNoLevelBelowTheSecondLookTheSameWithTheDeeperLevelsOutOfReach) {
+TEST_F(DeviceTest, DrawsThatReadNoLevelBelowTheSecondLookTheSameFromTheTwoLevelCopy) {
     // A 64 x 64 picture with its whole chain of levels, drawn whole at
     // several sizes with trilinear filtering: from 2 pixels a texel down to
     // 4 texels a pixel. Where a pixel steps over fewer than 1.75 texels the
-    // draw has only the first two levels within reach, and every pixel is
-    // as the whole chain draws it; beyond, the whole chain. Twice: the
-    // second time after a new picture, whose levels are all made again.
+    // draw reads the texture's copy of its first two levels, and every
+    // pixel is as the whole chain draws it; beyond, the whole chain.
     IDirect3DTexture8* texture = nullptr;
     ASSERT_EQ(m_device->CreateTexture(64, 64, 0, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture), D3D_OK);
     ASSERT_GE(texture->GetLevelCount(), 3u);
-    auto paint = [&](IDirect3DTexture8* texture, int seed) {
-        D3DLOCKED_RECT locked;
-        ASSERT_EQ(texture->LockRect(0, &locked, nullptr, 0), D3D_OK);
-        for (int y = 0; y < 64; ++y)
-            for (int x = 0; x < 64; ++x) {
-                auto* texel = static_cast<std::uint8_t*>(locked.pBits) + y * locked.Pitch + x * 4;
-                texel[0] = static_cast<std::uint8_t>(x * 37 + y * 11 + seed);
-                texel[1] = static_cast<std::uint8_t>((x ^ y) * 29 + seed * 3);
-                texel[2] = static_cast<std::uint8_t>(x * y * 7 + seed * 5);
-                texel[3] = 255;
-            }
-        ASSERT_EQ(texture->UnlockRect(0), D3D_OK);
-        ASSERT_EQ(texture->GenerateMipLevels(), D3D_OK);
-    };
+    D3DLOCKED_RECT locked;
+    ASSERT_EQ(texture->LockRect(0, &locked, nullptr, 0), D3D_OK);
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x) {
+            auto* texel = static_cast<std::uint8_t*>(locked.pBits) + y * locked.Pitch + x * 4;
+            texel[0] = static_cast<std::uint8_t>(x * 37 + y * 11);
+            texel[1] = static_cast<std::uint8_t>((x ^ y) * 29);
+            texel[2] = static_cast<std::uint8_t>(x * y * 7);
+            texel[3] = 255;
+        }
+    ASSERT_EQ(texture->UnlockRect(0), D3D_OK);
+    ASSERT_EQ(texture->GenerateMipLevels(), D3D_OK);
     m_device->SetRenderState(D3DRS_ALPHABLENDENABLE, 0);
     m_device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
     m_device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
     for (const auto stage : {D3DTSS_MINFILTER, D3DTSS_MAGFILTER, D3DTSS_MIPFILTER})
         m_device->SetTextureStageState(0, stage, D3DTEXF_LINEAR);
-    auto draw = [&](float texelsPerPixel, IDirect3DTexture8* drawn = nullptr) {
+    auto draw = [&](float texelsPerPixel) {
         m_device->Clear(0, nullptr, D3DCLEAR_TARGET, D3DCOLOR_ARGB(255, 0, 0, 0), 1.0f, 0);
         const float size = 64.0f / texelsPerPixel;
         const D3DCOLOR white = D3DCOLOR_ARGB(255, 255, 255, 255);
@@ -308,37 +305,38 @@ TEST_F(DeviceTest, DrawsThatReadNoLevelBelowTheSecondLookTheSameWithTheDeeperLev
                                {1.3f + size, 0.7f, 0, white, 0, 1, 0},
                                {1.3f + size, 0.7f + size, 0, white, 0, 1, 1},
                                {1.3f, 0.7f + size, 0, white, 0, 0, 1}};
-        m_device->SetTexture(0, drawn ? drawn : texture);
+        m_device->SetTexture(0, texture);
         m_device->SetVertexShader(D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFVF_SPECULAR | D3DFVF_TEX1);
         EXPECT_EQ(m_device->DrawPrimitiveUP(D3DPT_TRIANGLEFAN, 2, v, sizeof(TexturedVertex)), D3D_OK);
         return Read();
     };
     const struct {
         float texelsPerPixel;
-        bool twoLevels;
-    } cases[] = {{0.5f, true}, {1.8f, false}, {2.5f, false}, {4.0f, false}, {1.0f, true}, {1.3f, true}, {1.7f, true}};
-    for (const int seed : {0, 101}) {
-        paint(texture, seed);
-        for (const auto& c : cases) {
-            SetTwoLevelDrawsForTesting(false);
-            const std::vector<std::uint8_t> whole = draw(c.texelsPerPixel);
-            SetTwoLevelDrawsForTesting(true);
-            m_device->SetCounting(true);
-            const std::vector<std::uint8_t> limited = draw(c.texelsPerPixel);
-            m_device->Flush();
-            EXPECT_EQ(m_device->GetCounts().twoLevelBatches, c.twoLevels ? 1u : 0u) << c.texelsPerPixel << " texels a pixel";
-            m_device->SetCounting(false);
-            EXPECT_TRUE(limited == whole) << c.texelsPerPixel << " texels a pixel, picture " << seed << ": they differ";
-        }
+        bool fromTheCopy;
+    } cases[] = {{0.5f, true}, {1.0f, true}, {1.3f, true}, {1.7f, true}, {1.8f, false}, {2.5f, false}, {4.0f, false}};
+    for (const auto& c : cases) {
+        SetTwoLevelCopiesForTesting(false);
+        const std::vector<std::uint8_t> whole = draw(c.texelsPerPixel);
+        SetTwoLevelCopiesForTesting(true);
+        m_device->SetCounting(true);
+        const std::vector<std::uint8_t> copied = draw(c.texelsPerPixel);
+        m_device->Flush();
+        EXPECT_EQ(m_device->GetCounts().twoLevelBatches, c.fromTheCopy ? 1u : 0u) << c.texelsPerPixel << " texels a pixel";
+        m_device->SetCounting(false);
+        EXPECT_TRUE(copied == whole) << c.texelsPerPixel << " texels a pixel: the pictures differ";
     }
-    // The new picture's deep levels were all made again: it draws small as
-    // a texture that only ever had that picture.
-    IDirect3DTexture8* fresh = nullptr;
-    ASSERT_EQ(m_device->CreateTexture(64, 64, 0, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &fresh), D3D_OK);
-    paint(fresh, 101);
-    EXPECT_TRUE(draw(4.0f) == draw(4.0f, fresh)) << "the repainted texture keeps levels of its old picture";
+    // A picture that changes after it was copied is drawn from its whole
+    // chain from then on (copying it again at every change would read it
+    // back each time), and shows the new picture.
+    ASSERT_EQ(texture->LockRect(0, &locked, nullptr, 0), D3D_OK);
+    std::memset(locked.pBits, 0x80, static_cast<std::size_t>(locked.Pitch) * 64);
+    ASSERT_EQ(texture->UnlockRect(0), D3D_OK);
+    ASSERT_EQ(texture->GenerateMipLevels(), D3D_OK);
+    m_device->SetCounting(true);
+    EXPECT_EQ(Pixel(draw(1.0f), 10, 10), 0x808080u);
+    EXPECT_EQ(m_device->GetCounts().twoLevelBatches, 0u);
+    m_device->SetCounting(false);
     m_device->SetTexture(0, nullptr);
-    fresh->Release();
     texture->Release();
 }
 
