@@ -376,6 +376,7 @@ bool PlayLevelByMouse(DrivenGame& game, const std::vector<std::string>& playing,
     if (game.LastStackNames() != playing) return true;
     const PlayfieldSight sight = ReadPlayfield(frame);
     ++report->looks;
+    report->lookTime += std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - lookStart);
     if (!keep.empty() && (report->looks == 1 || report->looks % 50 == 0)) {
       // Kept for a person to see what the player saw.
       std::error_code ignored;
@@ -399,10 +400,7 @@ bool PlayLevelByMouse(DrivenGame& game, const std::vector<std::string>& playing,
     before = sight;
     beforeAt = seenAt;
     const AimChoice aim = ChooseAim(ahead, static_cast<float>(frame.GetWidth()));
-    const auto act = [&] {
-      lookSeconds = 0.7f * lookSeconds + 0.3f * seconds(Clock::now() - seenAt);
-      report->lookTime += std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - lookStart);
-    };
+    const auto act = [&] { lookSeconds = 0.7f * lookSeconds + 0.3f * seconds(Clock::now() - seenAt); };
     if (aim.kind == AimChoice::kWait) continue;
     if (aim.kind == AimChoice::kSwap) {
       act();

@@ -91,7 +91,7 @@ AimChoice ChooseAim(const PlayfieldSight& sight, float width = 1024.0f);
 // What PlayLevelByMouse did.
 struct MousePlayReport {
   int looks = 0, shots = 0, swaps = 0, moves = 0;
-  std::chrono::milliseconds lookTime{0};  // from a frame asked for to the click it led to
+  std::chrono::milliseconds lookTime{0};  // asking for fresh frames and reading them
 };
 
 // While the level's play screen (`playing`, the stack the game reports) is
