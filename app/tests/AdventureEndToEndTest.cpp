@@ -223,6 +223,9 @@ TEST_F(AdventureEndToEnd, ANewPlayerWithTheMouseTravelsPastTheScryersEyeToTyreAn
     const std::optional<CanvasPoint> easy = ButtonOf(data, "NewPlayer", "Easy");
     ASSERT_TRUE(easy);
     game.Click(PixelX(easy->x), PixelY(easy->y));
+    const fs::path chosen = folder / "mouse-new-player-easy.png";
+    ASSERT_TRUE(game.Screenshot(chosen));
+    Keep(chosen);
     ASSERT_NO_FATAL_FAILURE(ClickButtonOf(game, data, "NewPlayer", "Ok"));
     ASSERT_TRUE(game.WaitForStack({"MainMenu", "NewPlayer", "ThankYouKindred"})) << game.LastStack();
     ASSERT_NO_FATAL_FAILURE(ClickButtonOf(game, data, "ThankYouKindred"));
