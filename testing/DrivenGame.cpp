@@ -352,6 +352,12 @@ bool DrivenGame::Screenshot(const fs::path& png) {
   return CaptureWindow(std::stoul(m_window), png);
 }
 
+bool DrivenGame::Picture(ImageData* picture) {
+  if (m_window.empty()) return false;
+  if (m_stackKeyBound && (!Stack() || !WaitForAnswers(kFramePresented, kPatience))) return false;
+  return CaptureWindowPicture(std::stoul(m_window), picture);
+}
+
 std::optional<Rgb> DrivenGame::Pixel(int x, int y) {
   const fs::path shot = m_folder / "pixel.png";
   if (!Screenshot(shot)) return std::nullopt;

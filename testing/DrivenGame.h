@@ -159,11 +159,16 @@ class DrivenGame : public GameProcess {
   // saying its map could not be loaded, which is closed.
   bool WaitForMenuAfterThankYou();
   std::string LastStack() const;
+  const std::vector<std::string>& LastStackNames() const { return m_lastStack; }
 
   // A screenshot of the window's client area as PNG, taken in this process
   // (see WindowCapture.h); false when it failed. With the stack key bound it
   // shows a frame that the game presented after the call.
   bool Screenshot(const std::filesystem::path& png);
+  // The same picture kept in memory (RGB, see CaptureWindowPicture): no
+  // file is written or decoded, so a test can look many times a second.
+  // LastStackNames() is then the stack that frame showed.
+  bool Picture(ImageData* picture);
   // The colour of a client pixel, from a fresh screenshot or from a file
   // (read by the engine's PNG codec). The last file read is kept decoded
   // until it changes, so that a test can look at many pixels of one

@@ -2,6 +2,7 @@
 
 #include <png.h>
 
+#include <bit>
 #include <cstdint>
 #include <cstdio>
 #include <vector>
@@ -89,7 +90,7 @@ struct Channel {
 
 }  // namespace
 
-bool CaptureWindow(unsigned long window, const fs::path& png, std::string* error) {
+bool CaptureWindowPicture(unsigned long window, ImageData* picture, std::string* error) {
 #ifdef ZEMTI_TESTING_HAVE_X11
   Display* display = XOpenDisplay(nullptr);
   if (!display) return Fail(error, "no X display");
@@ -116,11 +117,16 @@ bool CaptureWindow(unsigned long window, const fs::path& png, std::string* error
   }
   const int width = image->width, height = image->height;
   const Channel red(image->red_mask), green(image->green_mask), blue(image->blue_mask);
-  std::vector<std::uint8_t> rgb(static_cast<std::size_t>(width) * height * 3);
-  std::uint8_t* out = rgb.data();
+  std::uint8_t* out = picture->Allocate(static_cast<std::size_t>(width) * height * 3, IMAGE_DATA_RGB,
+                                        static_cast<std::uint16_t>(width), static_cast<std::uint16_t>(height));
+  // A 32-bit image in the machine's byte order is read directly; any other
+  // layout pixel by pixel.
+  const bool direct = image->bits_per_pixel == 32 && image->byte_order == LSBFirst &&
+                      std::endian::native == std::endian::little;
   for (int y = 0; y < height; ++y) {
+    const auto* row = reinterpret_cast<const std::uint32_t*>(image->data + static_cast<std::size_t>(y) * image->bytes_per_line);
     for (int x = 0; x < width; ++x) {
-      const unsigned long pixel = XGetPixel(image, x, y);
+      const unsigned long pixel = direct ? row[x] : XGetPixel(image, x, y);
       *out++ = red.Of(pixel);
       *out++ = green.Of(pixel);
       *out++ = blue.Of(pixel);
@@ -128,12 +134,19 @@ bool CaptureWindow(unsigned long window, const fs::path& png, std::string* error
   }
   XDestroyImage(image);
   XCloseDisplay(display);
-  std::error_code ignored;
-  fs::remove(png, ignored);
-  return WritePng(png, width, height, rgb, error);
+  return true;
 #else
+  (void)window, (void)picture;
   return Fail(error, "built without X11");
 #endif
+}
+
+bool CaptureWindow(unsigned long window, const fs::path& png, std::string* error) {
+  ImageData picture;
+  if (!CaptureWindowPicture(window, &picture, error)) return false;
+  std::error_code ignored;
+  fs::remove(png, ignored);
+  return WritePng(png, picture.GetWidth(), picture.GetHeight(), picture.GetPixels(), error);
 }
 
 ImageData ReadPicture(const fs::path& png) {

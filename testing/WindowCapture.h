@@ -1,7 +1,7 @@
 #pragma once
 // Pictures of an X window taken inside the test program itself: the
 // window's pixels read from the X server (the display named by DISPLAY) and
-// written as an RGB PNG, and PNG files read back through the engine's own
+// written as an RGB PNG (or kept in memory), and PNG files read back through the engine's own
 // image codec. No outside image tool is involved.
 //
 //   std::string why;
@@ -19,6 +19,10 @@ namespace tesk::testing {
 // the reason in `error`, when there is no display, the window is not viewable
 // or the file cannot be written.
 bool CaptureWindow(unsigned long window, const std::filesystem::path& png, std::string* error = nullptr);
+
+// The same picture kept in memory, as RGB (no file written or read back):
+// for a test that looks many times a second.
+bool CaptureWindowPicture(unsigned long window, ImageData* picture, std::string* error = nullptr);
 
 // The picture of a PNG file, decoded by the engine's PNG codec; an empty
 // picture when the file is missing or unreadable.

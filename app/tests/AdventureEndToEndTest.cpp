@@ -27,6 +27,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <iostream>
 #include <optional>
 #include <random>
 #include <string>
@@ -192,27 +193,39 @@ TEST_F(AdventureEndToEnd, ANewPlayerTravelsFromZemtiToMemphisAndContinueResumesT
   }
 }
 
-// A new player with the mouse alone (no Enter, no console; the name typed):
-// the intro, the name and the thank-you box clicked on; the scryer walked
-// onto Memphis; over the city's panel the mouse moves the system cursor and
-// the map behind it stays; "Travel" clicked where it shows. Every page of
-// the way (the level's how-to-play box first, the tallies, the fragment
-// pages, the assembly's results, the story and the Scryer's Eye's
-// tutorial) is read on with a click on its button; the levels are won with
-// the developer's F3. On the map after the Scryer's Eye the scryer follows
-// the mouse again and opens Tyre, whose journey is played to the map. On a
-// new start freeplay's first classic level (on the vale's map, played in
-// the adventure) is open: its difficulty box comes up.
+// A new player with the mouse alone (no Enter, no console, no developer
+// keys; the name typed): the intro clicked on, the name typed, "Easy" and
+// "Ok" and the thank-you box clicked; the scryer walked onto Memphis; over
+// the city's panel the mouse moves the system cursor and the map behind it
+// stays; "Travel" clicked where it shows. Every page of the way (the
+// level's how-to-play box first, the tallies, the fragment pages, the
+// assembly's results, the story and the Scryer's Eye's tutorial) is read on
+// with a click on its button. Every level is won by play: the shooter slid
+// with the mouse under what the frames show (ScreenAimer), fired with the
+// left button, the next ball swapped in with the right one; a lost level is
+// played again from "Play again", a few times at most (the tries each level
+// took are written to the test's output). On the map after the Scryer's Eye
+// the scryer follows the mouse again and opens Tyre, whose journey is
+// played to the map. On a new start freeplay's first classic level (on the
+// vale's map, played in the adventure) is open: its difficulty box comes
+// up.
 TEST_F(AdventureEndToEnd, ANewPlayerWithTheMouseTravelsPastTheScryersEyeToTyreAndFreeplayOpensTheVale) {
   const fs::path data = program.parent_path() / "data";
   {
-    Game game(program, Game::WithStackKey({"-Developer", "1", "-bind", "F3", "DestroyTrains"}), folder);
+    Game game(program, Game::WithStackKey({}), folder);
     ASSERT_TRUE(game.WaitForOutput("Finished starting up", 1, Game::kPatience)) << game.Output();
     ASSERT_TRUE(game.FindWindow()) << game.Output();
     ASSERT_TRUE(game.WaitForStack({"IntroCinematic"})) << game.LastStack() << "\n" << game.Output();
     ASSERT_NO_FATAL_FAILURE(ClickButtonOf(game, data, "IntroCinematic"));
     ASSERT_TRUE(game.WaitForStack({"MainMenu", "NewPlayer"})) << game.LastStack() << "\n" << game.Output();
     game.Type("Ann");
+    // A first try at the adventure: "Easy", where the box shows it.
+    const std::optional<CanvasPoint> easy = ButtonOf(data, "NewPlayer", "Easy");
+    ASSERT_TRUE(easy);
+    game.Click(PixelX(easy->x), PixelY(easy->y));
+    const fs::path chosen = folder / "mouse-new-player-easy.png";
+    ASSERT_TRUE(game.Screenshot(chosen));
+    Keep(chosen);
     ASSERT_NO_FATAL_FAILURE(ClickButtonOf(game, data, "NewPlayer", "Ok"));
     ASSERT_TRUE(game.WaitForStack({"MainMenu", "NewPlayer", "ThankYouKindred"})) << game.LastStack();
     ASSERT_NO_FATAL_FAILURE(ClickButtonOf(game, data, "ThankYouKindred"));
@@ -249,8 +262,21 @@ TEST_F(AdventureEndToEnd, ANewPlayerWithTheMouseTravelsPastTheScryersEyeToTyreAn
     journey.scratch = folder;
     journey.limit = kJourneyLimit;
     journey.byMouse = true;
+    if (const char* keep = std::getenv("ZEMTI_KEEP_SCREENSHOTS")) journey.keepLooks = fs::path(keep) / "memphis";
     JourneyReport report;
+    const auto started = std::chrono::steady_clock::now();
+    const auto tell = [&](const char* journeyName, const JourneyReport& what) {
+      std::string tries;
+      for (int t : what.tries) tries += " " + std::to_string(t);
+      std::cout << journeyName << ": tries per level:" << tries << "; " << what.play.shots << " shots, "
+                << what.play.swaps << " swaps, " << what.play.moves << " moves, " << what.play.looks << " looks ("
+                << (what.play.looks ? what.play.lookTime.count() / what.play.looks : 0) << " ms each); "
+                << std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - started).count()
+                << " s since the first level" << std::endl;
+    };
     ASSERT_NO_FATAL_FAILURE(PlayJourney(game, journey, &report));
+    tell("Zemti to Memphis", report);
+    EXPECT_EQ(report.tries.size(), 2u);
     EXPECT_EQ(report.assembled, 1);
     // Over the map, the Scryer's Eye's tutorial; its "Continue" clicked.
     const std::vector<std::string> tutorial = {"CampaignMap", "CampaignMapHud", "ArtifactScryerTutorial"};
@@ -266,8 +292,10 @@ TEST_F(AdventureEndToEnd, ANewPlayerWithTheMouseTravelsPastTheScryersEyeToTyreAn
     Journey toTyre = journey;
     toTyre.artifactPrefix.clear();
     toTyre.artifactFragments = 0;
+    if (!journey.keepLooks.empty()) toTyre.keepLooks = journey.keepLooks.parent_path() / "tyre";
     JourneyReport tyreReport;
     ASSERT_NO_FATAL_FAILURE(PlayJourney(game, toTyre, &tyreReport));
+    tell("Memphis to Tyre", tyreReport);
     EXPECT_GE(tyreReport.tallies, 1);
     ASSERT_TRUE(game.WaitForStack(kMap)) << game.LastStack();
 

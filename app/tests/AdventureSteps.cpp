@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cstdlib>
 
+#include "app/tests/ScreenAimer.h"
 #include "testing/ArtifactAssembly.h"
 
 namespace tesk::testing {
@@ -280,13 +281,13 @@ void PlayJourney(DrivenGame& game, const Journey& journey, JourneyReport* report
   std::mt19937 random(journey.seed);
   std::uniform_int_distribution<int> aim(-200, 200);
   bool levelShown = false;
+  int triesNow = 0;  // lost tries of the level being played
   std::string lastJar;  // the stack of the award last counted
   for (auto end = std::chrono::steady_clock::now() + journey.limit;;) {
     ASSERT_LT(std::chrono::steady_clock::now(), end) << "the journey did not end: " << game.LastStack();
     const std::optional<Stack> stack = game.Stack();
     ASSERT_TRUE(stack) << game.Output();
     ASSERT_FALSE(stack->empty()) << game.Output();
-    ASSERT_NE(stack->back(), "GameOver") << "a level was lost";
     if (*stack == kAdventureMap && report->tallies > 0) break;
     const std::string& top = stack->back();
     met(top);
@@ -339,10 +340,31 @@ void PlayJourney(DrivenGame& game, const Journey& journey, JourneyReport* report
         picture("first-level");
         levelShown = true;
       }
+      if (journey.byMouse) {
+        // Aimed and fired by what the player sees, until the level ends.
+        const auto left = std::chrono::duration_cast<std::chrono::seconds>(end - std::chrono::steady_clock::now());
+        ASSERT_TRUE(PlayLevelByMouse(game, *stack, std::max(left, std::chrono::seconds(1)), &report->play,
+                                     journey.keepLooks.empty()
+                                         ? fs::path()
+                                         : journey.keepLooks / ("level-" + std::to_string(report->tries.size() + 1) +
+                                                                "-try-" + std::to_string(triesNow + 1))))
+            << game.Output();
+        continue;
+      }
       game.MoveMouseBy(aim(random), 0);
       game.ClickButton(1);
       game.Keys("F3");
+    } else if (top == "GameOver") {
+      // A lost level: "Play again", clicked, a few times.
+      ASSERT_TRUE(journey.byMouse) << "a level was lost";
+      ++triesNow;
+      ASSERT_LT(triesNow, journey.tries) << "a level was lost " << triesNow << " times";
+      ASSERT_TRUE(game.WaitForStack(*stack)) << game.LastStack();
+      picture("game-over");
+      ASSERT_NO_FATAL_FAILURE(ClickButtonOf(game, journey.dataFolder, "GameOver", "Again"));
     } else if (top == "EndOfLevelAdventureClassic") {
+      report->tries.push_back(triesNow + 1);
+      triesNow = 0;
       ++report->tallies;
       ASSERT_TRUE(game.WaitForStack(*stack)) << game.LastStack();
       picture("tally");

@@ -4,7 +4,8 @@
 // pointer walked onto a city to open its panel, an artifact's pieces dragged
 // home on the assembly table, and a whole journey played from the travel
 // button to the map again (every level won with the developer's "Destroy
-// Trains" key, every page read on). The adventure's own end-to-end test and
+// Trains" key, or by aiming with the mouse; every page read on). The
+// adventure's own end-to-end test and
 // the walkthrough share them:
 //
 //   ASSERT_NO_FATAL_FAILURE(OpenCityPanel(game, {270, 410}));
@@ -23,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "app/tests/ScreenAimer.h"
 #include "testing/ArtifactAssembly.h"
 #include "testing/DrivenGame.h"
 
@@ -86,6 +88,10 @@ struct JourneyReport {
   int assembled = 0;
   int jarAwards = 0;      // canopic jar award screens seen
   std::vector<std::string> screens;  // every top screen met, in order, once each
+  // By mouse: the tries each won level took (1: won at the first), and
+  // what the aiming did over all of them.
+  std::vector<int> tries;
+  MousePlayReport play;
 };
 
 struct Journey {
@@ -108,12 +114,20 @@ struct Journey {
   // button, as a player with the mouse does, instead of Return; a click
   // that is not taken fails the journey.
   bool byMouse = false;
+  // By mouse, the levels are played by aiming at what the player sees
+  // (PlayLevelByMouse); a lost level is tried again ("Play again") until
+  // this many tries were lost. `keepLooks`, if not empty, gets a few of the
+  // frames the aiming looked at.
+  int tries = 4;
+  std::filesystem::path keepLooks;
 };
 
 // From the travel button on: every level on the way won and tallied (shots
-// at random places, then the developer's F3, bound to "DestroyTrains"),
-// every page read on with Return (or its button clicked), the artifact
-// assembled on its table, until the map is back after at least one tally.
+// at random places, then the developer's F3, bound to "DestroyTrains"; by
+// mouse, played by aiming at what the player sees, a lost level tried
+// again), every page read on with Return (or its button clicked), the
+// artifact assembled on its table, until the map is back after at least one
+// tally.
 void PlayJourney(DrivenGame& game, const Journey& journey, JourneyReport* report);
 
 }  // namespace tesk::testing

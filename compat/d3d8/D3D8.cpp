@@ -196,6 +196,10 @@ const GlProgram& UseProgram(std::uint32_t key) {
         glLinkProgram(program.name);
         glDetachShader(program.name, fs);
         glDeleteShader(fs);
+        // Programs are few and made once each: the driver's compiler (its
+        // built-in function library alone holds several MiB) is let go
+        // until the next one is needed, and comes back by itself then.
+        glReleaseShaderCompiler();
         program.uViewProj = glGetUniformLocation(program.name, "uViewProj");
         program.uPixelShift = glGetUniformLocation(program.name, "uPixelShift");
         glUseProgram(program.name);
@@ -304,6 +308,46 @@ UploadFormat UploadFormatOf(D3DFORMAT f) {
         case D3DFMT_L8: return {GL_R8, GL_RED, GL_UNSIGNED_BYTE};
         case D3DFMT_A8L8: return {GL_RG8, GL_RG, GL_UNSIGNED_BYTE};
         default: return {GL_RGBA8, GL_BGRA, GL_UNSIGNED_BYTE};
+    }
+}
+
+using GreyLayout = IDirect3DTexture8::GreyLayout;
+
+// Which of the compact grey layouts a level of 32-bit texels (b, g, r, a or
+// x) can be kept in without changing a texel as drawn or read back: every
+// texel grey (b == g == r), and for the one-channel layouts every fourth
+// byte 255 (opaque, or the 255 the format's unused byte is filled with).
+GreyLayout GreyLayoutOf(D3DFORMAT format, const std::vector<std::uint8_t>& bits) {
+    if (format != D3DFMT_A8R8G8B8 && format != D3DFMT_X8R8G8B8) return GreyLayout::None;
+    bool opaque = true;
+    for (std::size_t i = 0; i + 3 < bits.size(); i += 4) {
+        if (bits[i] != bits[i + 1] || bits[i] != bits[i + 2]) return GreyLayout::None;
+        opaque = opaque && bits[i + 3] == 255;
+    }
+    if (format == D3DFMT_X8R8G8B8) return opaque ? GreyLayout::Grey : GreyLayout::None;
+    return opaque ? GreyLayout::OpaqueGrey : GreyLayout::GreyAlpha;
+}
+
+// The grey channel (and alpha) of each texel.
+std::vector<std::uint8_t> PackGrey(const std::vector<std::uint8_t>& bits, GreyLayout layout) {
+    const bool alpha = layout == GreyLayout::GreyAlpha;
+    std::vector<std::uint8_t> grey(bits.size() / 4 * (alpha ? 2 : 1));
+    std::uint8_t* out = grey.data();
+    for (std::size_t i = 0; i + 3 < bits.size(); i += 4) {
+        *out++ = bits[i];
+        if (alpha) *out++ = bits[i + 3];
+    }
+    return grey;
+}
+
+// Back to 32-bit texels (b, g, r, a); the fourth byte is 255 where the
+// layout keeps no alpha.
+void UnpackGrey(const std::vector<std::uint8_t>& grey, GreyLayout layout, std::vector<std::uint8_t>& bits) {
+    const bool alpha = layout == GreyLayout::GreyAlpha;
+    const std::uint8_t* in = grey.data();
+    for (std::size_t i = 0; i + 3 < bits.size(); i += 4) {
+        bits[i] = bits[i + 1] = bits[i + 2] = *in++;
+        bits[i + 3] = alpha ? *in++ : 255;
     }
 }
 
@@ -585,19 +629,6 @@ IDirect3DTexture8::IDirect3DTexture8(IDirect3DDevice8* device, std::uint32_t w, 
         glBindTexture(GL_TEXTURE_2D, m_glName);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 0);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, static_cast<GLint>(m_levels) - 1);
-        GLint swizzle[4] = {GL_RED, GL_GREEN, GL_BLUE, GL_ALPHA};
-        if (format == D3DFMT_L8) {
-            GLint s[4] = {GL_RED, GL_RED, GL_RED, GL_ONE};
-            std::copy(s, s + 4, swizzle);
-        } else if (format == D3DFMT_A8L8) {
-            GLint s[4] = {GL_RED, GL_RED, GL_RED, GL_GREEN};
-            std::copy(s, s + 4, swizzle);
-        } else if (format == D3DFMT_X8R8G8B8 || format == D3DFMT_R8G8B8 || format == D3DFMT_R5G6B5 ||
-                   format == D3DFMT_X1R5G5B5 || format == D3DFMT_DXT1) {
-            swizzle[3] = GL_ONE;
-            if (format == D3DFMT_DXT1) swizzle[3] = GL_ALPHA;
-        }
-        glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, swizzle);
         Upload();   // defines level 0 (zeroed) so the texture is complete
         if (!KeepsMemoryCopy()) std::vector<std::uint8_t>().swap(m_bits);
     }
@@ -645,8 +676,15 @@ HRESULT IDirect3DTexture8::LockRect(std::uint32_t level, D3DLOCKED_RECT* locked,
         if (m_filled && m_glName && m_device) {
             m_device->Flush();
             glBindTexture(GL_TEXTURE_2D, m_glName);
-            const UploadFormat u = UploadFormatOf(m_format);
-            glGetTexImage(GL_TEXTURE_2D, 0, u.format, u.type, m_bits.data());
+            if (m_grey != GreyLayout::None) {
+                const bool alpha = m_grey == GreyLayout::GreyAlpha;
+                std::vector<std::uint8_t> grey(m_bits.size() / 4 * (alpha ? 2 : 1));
+                glGetTexImage(GL_TEXTURE_2D, 0, alpha ? GL_RG : GL_RED, GL_UNSIGNED_BYTE, grey.data());
+                UnpackGrey(grey, m_grey, m_bits);
+            } else {
+                const UploadFormat u = UploadFormatOf(m_format);
+                glGetTexImage(GL_TEXTURE_2D, 0, u.format, u.type, m_bits.data());
+            }
         }
     }
     locked->pBits = m_bits.data();
@@ -682,8 +720,19 @@ void IDirect3DTexture8::Upload() {
         case D3DFMT_X1R5G5B5:
         case D3DFMT_L8:
         case D3DFMT_A8L8: {
-            const UploadFormat u = UploadFormatOf(m_format);
-            glTexImage2D(GL_TEXTURE_2D, 0, u.internal, w, h, 0, u.format, u.type, m_bits.data());
+            m_grey = GreyLayoutOf(m_format, m_bits);
+            if (m_grey != GreyLayout::None) {
+                // Grey texels: one channel (two with alpha) on the device
+                // instead of four; they are drawn exactly as before.
+                const std::vector<std::uint8_t> grey = PackGrey(m_bits, m_grey);
+                const bool alpha = m_grey == GreyLayout::GreyAlpha;
+                glTexImage2D(GL_TEXTURE_2D, 0, alpha ? GL_RG8 : GL_R8, w, h, 0, alpha ? GL_RG : GL_RED,
+                             GL_UNSIGNED_BYTE, grey.data());
+            } else {
+                const UploadFormat u = UploadFormatOf(m_format);
+                glTexImage2D(GL_TEXTURE_2D, 0, u.internal, w, h, 0, u.format, u.type, m_bits.data());
+            }
+            ApplySwizzle();
             if (m_format == D3DFMT_A8R8G8B8) {
                 FindOpaqueRectangle(m_bits.data(), 4, 3);
                 FindEmptyCorners(m_bits.data(), 4, 3);
@@ -721,7 +770,25 @@ void IDirect3DTexture8::Upload() {
         }
         default: return;
     }
+    ApplySwizzle();
     if (m_levels > 1) glGenerateMipmap(GL_TEXTURE_2D);
+}
+
+void IDirect3DTexture8::ApplySwizzle() {
+    if (m_swizzled == m_grey) return;
+    GLint swizzle[4] = {GL_RED, GL_GREEN, GL_BLUE, GL_ALPHA};
+    if (m_format == D3DFMT_L8 || m_grey == GreyLayout::Grey || m_grey == GreyLayout::OpaqueGrey) {
+        GLint s[4] = {GL_RED, GL_RED, GL_RED, GL_ONE};
+        std::copy(s, s + 4, swizzle);
+    } else if (m_format == D3DFMT_A8L8 || m_grey == GreyLayout::GreyAlpha) {
+        GLint s[4] = {GL_RED, GL_RED, GL_RED, GL_GREEN};
+        std::copy(s, s + 4, swizzle);
+    } else if (m_format == D3DFMT_X8R8G8B8 || m_format == D3DFMT_R8G8B8 || m_format == D3DFMT_R5G6B5 ||
+               m_format == D3DFMT_X1R5G5B5) {
+        swizzle[3] = GL_ONE;
+    }
+    glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, swizzle);
+    m_swizzled = m_grey;
 }
 
 void IDirect3DTexture8::FindOpaqueRectangle(const std::uint8_t* pixels, std::uint32_t bytesPerTexel, int alphaByte) {
@@ -1481,6 +1548,13 @@ bool IDirect3DDevice8::ReadRenderTarget(int x, int y, int width, int height, std
 }
 
 void SetS3tcForTesting(int available) { g_s3tcOverride = available; }
+
+namespace {
+int g_powerOfTwoOverride = -1;
+}  // namespace
+
+void SetPowerOfTwoTexturesForTesting(int wanted) { g_powerOfTwoOverride = wanted; }
+bool WantsPowerOfTwoTextures() { return g_powerOfTwoOverride > 0; }
 
 void SetFreeRunning(bool freeRunning) { g_freeRunning = freeRunning ? 1 : 0; }
 

@@ -30,6 +30,7 @@
 // A texture keeps no copy of its pixels once they are on the device; a lock
 // reads them back.
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "compat/d3d8/D3D8Types.h"
@@ -66,6 +67,12 @@ public:
 // textures (they are decoded on the CPU), 1 as if it had them, -1 asks the
 // driver again.
 void SetS3tcForTesting(int available);
+
+// Whether textures must be made in powers of two. OpenGL 3.3 takes any
+// size, so only tests answer true here (1), to check how pictures are padded
+// for a device that wants powers of two; -1 goes back to the driver's answer.
+void SetPowerOfTwoTexturesForTesting(int wanted);
+bool WantsPowerOfTwoTextures();
 
 // Presents sleep out the rest of the display's refresh period unless free
 // running is asked for (here, or by ZEMTI_FREE_RUNNING=1 in the environment).
@@ -154,9 +161,17 @@ public:
     // texel shows. A blended whole-texture quad is drawn as the octagon left.
     std::uint32_t EmptyCornerCut() const { return m_emptyCornerCut; }
 
+    // How a 32-bit level is held on the device: as it is, or, when every
+    // texel is grey, in one channel (Grey: X8R8G8B8 with its fourth bytes
+    // 255; OpaqueGrey: A8R8G8B8 all opaque) or two (GreyAlpha), a quarter
+    // or half the memory. Drawing and read-back are the same either way.
+    enum class GreyLayout { None, Grey, OpaqueGrey, GreyAlpha };
+    GreyLayout GetGreyLayout() const { return m_grey; }
+
 private:
     friend class IDirect3DDevice8;
     void Orphan();   // the device is gone
+    void ApplySwizzle();   // the channel order of the format and grey layout, when it changed
     std::size_t LevelBytes() const;
     bool KeepsMemoryCopy() const;   // block pictures the driver cannot read back
     void Upload();
@@ -171,6 +186,8 @@ private:
     bool m_locked = false;
     bool m_readOnlyLock = false;
     bool m_filled = false;   // the device holds more than the zeros it was made with
+    GreyLayout m_grey = GreyLayout::None;
+    std::optional<GreyLayout> m_swizzled;   // the layout the device's channel order was set for
     std::uint32_t m_opaqueWidth = 0, m_opaqueHeight = 0;
     std::uint32_t m_emptyCornerCut = 0;
     void FindOpaqueRectangle(const std::uint8_t* pixels, std::uint32_t bytesPerTexel, int alphaByte);

@@ -133,8 +133,11 @@ HRESULT D3DXCheckTextureRequirements(IDirect3DDevice8*, std::uint32_t* width, st
     const bool block = format && IsBlockFormat(*format);
     std::uint32_t w = width ? std::max(1u, *width) : 1u;
     std::uint32_t h = height ? std::max(1u, *height) : 1u;
-    w = NextPowerOfTwo(w);
-    h = NextPowerOfTwo(h);
+    const bool anySize = !block && levels && *levels == 1 && !WantsPowerOfTwoTextures();
+    if (!anySize) {
+        w = NextPowerOfTwo(w);
+        h = NextPowerOfTwo(h);
+    }
     if (block) {
         w = std::max(4u, w);
         h = std::max(4u, h);

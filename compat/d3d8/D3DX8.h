@@ -31,9 +31,14 @@ D3DXMATRIX* D3DXMatrixPerspectiveOffCenterRH(D3DXMATRIX* out, float l, float r, 
                                              float zf);
 D3DXVECTOR4* D3DXVec4Transform(D3DXVECTOR4* out, const D3DXVECTOR4* v, const D3DXMATRIX* m);
 
-// Adjusts the size (to powers of two, at least 4 for block formats), the
-// level count (0 or too many: the full chain) and the format (24-bit colour
-// widened to 32 bits) to what the device accepts.
+// Adjusts the size, the level count (0 or too many: the full chain) and the
+// format (24-bit colour widened to 32 bits) to what the device accepts.
+// A picture of one level, not in blocks, keeps its own size (the device
+// takes any, unless WantsPowerOfTwoTextures): it is not padded out to the
+// next powers of two, which took a third more memory on average. Block
+// pictures and mip chains are made in powers of two (at least 4 for block
+// formats), as their padding and filtering expect; with no level count
+// given the size is rounded too.
 HRESULT D3DXCheckTextureRequirements(IDirect3DDevice8* device, std::uint32_t* width, std::uint32_t* height,
                                      std::uint32_t* levels, std::uint32_t usage, D3DFORMAT* format, D3DPOOL pool);
 

@@ -34,6 +34,8 @@ IDirect3DTexture8* DX8RawTexture::GetD3DTexture(unsigned adapterIndex) {
     std::uint32_t w = m_width, h = m_height, levels = 1;
     D3DFORMAT format = D3DFMT_A8R8G8B8;
     D3DXCheckTextureRequirements(device, &w, &h, &levels, 0, &format, D3DPOOL_MANAGED);
+    w = PaddedForWrapping(w, !m_clampU || !m_clampV);
+    h = PaddedForWrapping(h, !m_clampU || !m_clampV);
     IDirect3DTexture8* texture = nullptr;
     if (FAILED(device->CreateTexture(w, h, levels, 0, format, D3DPOOL_MANAGED, &texture))) return nullptr;
     m_hardwareWidth = w;

@@ -137,6 +137,10 @@ bool DX8Texture::CreateD3DTexture(unsigned adapter, const ImageData& image, cons
     std::uint32_t hw = w, hh = h, levels = params.m_mipMaps ? 0 : 1;
     D3DFORMAT deviceFormat = format;
     D3DXCheckTextureRequirements(device, &hw, &hh, &levels, 0, &deviceFormat, D3DPOOL_MANAGED);
+    if (!block) {
+        hw = PaddedForWrapping(hw, !params.m_clampU || !params.m_clampV);
+        hh = PaddedForWrapping(hh, !params.m_clampU || !params.m_clampV);
+    }
     if (block && (hw != w || hh != h)) {
         // Block pictures the device takes only padded: decoded, then padded
         // like any picture. Its memory size stays the stored one.

@@ -2,9 +2,10 @@
 // DX8Texture: the texture of the graphics back end. It holds one device
 // texture per adapter, made from the decoded picture when the texture is
 // committed (or drawn first): the channels are put in the device's order,
-// the picture is placed in a texture of the size the device takes (powers
-// of two) with its edge repeated into the added texels so filtering at the
-// edge stays clean, mip maps are built when asked for, and the clamp or
+// the picture is placed in a texture of the size the device takes (its own
+// size, or powers of two for mip chains, block pictures and the axes it
+// wraps along) with its edge repeated into the added texels so filtering at
+// the edge stays clean, mip maps are built when asked for, and the clamp or
 // wrap addressing is applied at every bind.
 //
 // Textures are made by the renderer for the texture registry

@@ -264,6 +264,84 @@ TEST_F(DeviceTest, TextureFormatsReadTheirChannelsAsTheDesignLaysThemOut) {
     }
 }
 
+// A 32-bit picture whose texels are all grey is held by the device in one
+// or two channels; it draws, reads back and takes a new picture exactly as
+// one held in four.
+TEST_F(DeviceTest, GreyPicturesTakeLessOfTheDeviceAndLookAndReadBackTheSame) {
+    using Layout = IDirect3DTexture8::GreyLayout;
+    // Two texels as stored (b, g, r, a or x), drawn stretched over black
+    // with alpha blending: the left and right ends show each texel.
+    const struct {
+        const char* what;
+        D3DFORMAT format;
+        std::vector<std::uint8_t> texels;
+        Layout layout;
+        std::uint32_t left, right;   // 0xRRGGBB
+    } cases[] = {
+        {"grey with alpha", D3DFMT_A8R8G8B8, {200, 200, 200, 128, 40, 40, 40, 255}, Layout::GreyAlpha, 0x646464u,
+         0x282828u},
+        {"opaque grey", D3DFMT_A8R8G8B8, {200, 200, 200, 255, 40, 40, 40, 255}, Layout::OpaqueGrey, 0xC8C8C8u,
+         0x282828u},
+        {"one coloured texel", D3DFMT_A8R8G8B8, {200, 200, 200, 255, 40, 41, 40, 255}, Layout::None, 0xC8C8C8u,
+         0x282928u},
+        {"grey without alpha", D3DFMT_X8R8G8B8, {200, 200, 200, 255, 40, 40, 40, 255}, Layout::Grey, 0xC8C8C8u,
+         0x282828u},
+        // The unused byte is read back as it was written: kept when not 255.
+        {"grey, unused byte 0", D3DFMT_X8R8G8B8, {200, 200, 200, 0, 40, 40, 40, 0}, Layout::None, 0xC8C8C8u,
+         0x282828u},
+    };
+    struct V {
+        float x, y, z;
+        D3DCOLOR diffuse;
+        float u, v;
+    };
+    const D3DCOLOR white = D3DCOLOR_ARGB(255, 255, 255, 255);
+    const V quad[4] = {{0, 0, 0, white, 0, 0}, {40, 0, 0, white, 1, 0}, {40, 8, 0, white, 1, 1}, {0, 8, 0, white, 0, 1}};
+    m_device->SetVertexShader(D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFVF_TEX1);
+    m_device->SetTextureStageState(0, D3DTSS_MINFILTER, D3DTEXF_LINEAR);
+    m_device->SetTextureStageState(0, D3DTSS_MAGFILTER, D3DTEXF_LINEAR);
+    m_device->SetTextureStageState(0, D3DTSS_ADDRESSU, D3DTADDRESS_CLAMP);
+    m_device->SetTextureStageState(0, D3DTSS_ADDRESSV, D3DTADDRESS_CLAMP);
+    auto expectNear = [&](std::uint32_t p, std::uint32_t expected, const std::string& what) {
+        for (int shift : {16, 8, 0})
+            EXPECT_NEAR(int((p >> shift) & 0xFF), int((expected >> shift) & 0xFF), 1) << what;
+    };
+    auto draw = [&](IDirect3DTexture8* texture) {
+        m_device->Clear(0, nullptr, D3DCLEAR_TARGET, D3DCOLOR_ARGB(255, 0, 0, 0), 1.0f, 0);
+        m_device->SetTexture(0, texture);
+        EXPECT_EQ(m_device->DrawPrimitiveUP(D3DPT_TRIANGLEFAN, 2, quad, sizeof(V)), D3D_OK);
+        return Read();
+    };
+    auto fill = [](IDirect3DTexture8* texture, const std::vector<std::uint8_t>& texels) {
+        D3DLOCKED_RECT locked;
+        ASSERT_EQ(texture->LockRect(0, &locked, nullptr, 0), D3D_OK);
+        std::memcpy(locked.pBits, texels.data(), texels.size());
+        texture->UnlockRect(0);
+    };
+    for (const auto& c : cases) {
+        IDirect3DTexture8* texture = nullptr;
+        ASSERT_EQ(m_device->CreateTexture(2, 1, 1, 0, c.format, D3DPOOL_MANAGED, &texture), D3D_OK);
+        fill(texture, c.texels);
+        EXPECT_EQ(texture->GetGreyLayout(), c.layout) << c.what;
+        const auto px = draw(texture);
+        expectNear(Pixel(px, 1, 4), c.left, std::string(c.what) + ", left");
+        expectNear(Pixel(px, 38, 4), c.right, std::string(c.what) + ", right");
+        EXPECT_EQ(gltest::TextureLevel(texture), c.texels) << c.what;
+        // A coloured picture in its place is held in four channels again,
+        // with the format's own channel order; a grey one goes back to one.
+        fill(texture, {0, 0, 255, 255, 255, 0, 0, 255});
+        EXPECT_EQ(texture->GetGreyLayout(), Layout::None) << c.what;
+        const auto coloured = draw(texture);
+        expectNear(Pixel(coloured, 1, 4), 0xFF0000u, std::string(c.what) + ", coloured left");
+        expectNear(Pixel(coloured, 38, 4), 0x0000FFu, std::string(c.what) + ", coloured right");
+        fill(texture, c.texels);
+        EXPECT_EQ(texture->GetGreyLayout(), c.layout) << c.what;
+        expectNear(Pixel(draw(texture), 38, 4), c.right, std::string(c.what) + ", grey again");
+        m_device->SetTexture(0, nullptr);
+        texture->Release();
+    }
+}
+
 TEST_F(DeviceTest, AddressingWrapsOrClampsBeyondTheTexture) {
     // Two texels across: red then green; drawn from u = 0 to u = 2.
     IDirect3DTexture8* texture = nullptr;
@@ -579,22 +657,43 @@ TEST(D3DXMaths, OrthoOffCenterMapsEdgesToClipSpace) {
     }
 }
 
-TEST(D3DXMaths, TextureRequirementsRoundToPowersOfTwoAndWidenColour) {
-    std::uint32_t w = 100, h = 50, levels = 0;
-    D3DFORMAT f = D3DFMT_R8G8B8;
-    D3DXCheckTextureRequirements(nullptr, &w, &h, &levels, 0, &f, D3DPOOL_MANAGED);
+TEST(D3DXMaths, TextureRequirementsRoundWhatNeedsItAndWidenColour) {
+    const struct {
+        std::uint32_t w, h, levels;
+        D3DFORMAT format;
+        bool powerOfTwoDevice;
+        std::uint32_t wantW, wantH, wantLevels;
+        D3DFORMAT wantFormat;
+    } cases[] = {
+        // One level, not in blocks: its own size on our device.
+        {100, 50, 1, D3DFMT_R8G8B8, false, 100, 50, 1, D3DFMT_X8R8G8B8},
+        {3, 1, 1, D3DFMT_L8, false, 3, 1, 1, D3DFMT_L8},
+        // A device that wants powers of two.
+        {100, 50, 1, D3DFMT_R8G8B8, true, 128, 64, 1, D3DFMT_X8R8G8B8},
+        // Mip chains are made in powers of two all the same.
+        {100, 50, 0, D3DFMT_A8R8G8B8, false, 128, 64, 8, D3DFMT_A8R8G8B8},
+        {100, 50, 0, D3DFMT_R8G8B8, true, 128, 64, 8, D3DFMT_X8R8G8B8},
+        // Block pictures: powers of two of at least 4.
+        {2, 1, 1, D3DFMT_DXT1, false, 4, 4, 1, D3DFMT_DXT1},
+        {12, 20, 1, D3DFMT_DXT5, false, 16, 32, 1, D3DFMT_DXT5},
+    };
+    for (const auto& c : cases) {
+        SetPowerOfTwoTexturesForTesting(c.powerOfTwoDevice ? 1 : -1);
+        std::uint32_t w = c.w, h = c.h, levels = c.levels;
+        D3DFORMAT f = c.format;
+        D3DXCheckTextureRequirements(nullptr, &w, &h, &levels, 0, &f, D3DPOOL_MANAGED);
+        SetPowerOfTwoTexturesForTesting(-1);
+        EXPECT_EQ(w, c.wantW) << c.w << "x" << c.h << " format " << c.format;
+        EXPECT_EQ(h, c.wantH) << c.w << "x" << c.h << " format " << c.format;
+        EXPECT_EQ(levels, c.wantLevels) << c.w << "x" << c.h << " format " << c.format;
+        EXPECT_EQ(f, c.wantFormat) << c.w << "x" << c.h;
+    }
+    // No level count asked: rounded, as before the device said otherwise.
+    std::uint32_t w = 100, h = 50;
+    D3DFORMAT f = D3DFMT_A8R8G8B8;
+    D3DXCheckTextureRequirements(nullptr, &w, &h, nullptr, 0, &f, D3DPOOL_MANAGED);
     EXPECT_EQ(w, 128u);
     EXPECT_EQ(h, 64u);
-    EXPECT_EQ(levels, 8u);
-    EXPECT_EQ(f, D3DFMT_X8R8G8B8);
-    w = 2;
-    h = 1;
-    levels = 1;
-    f = D3DFMT_DXT1;
-    D3DXCheckTextureRequirements(nullptr, &w, &h, &levels, 0, &f, D3DPOOL_MANAGED);
-    EXPECT_EQ(w, 4u);
-    EXPECT_EQ(h, 4u);
-    EXPECT_EQ(levels, 1u);
 }
 
 }  // namespace

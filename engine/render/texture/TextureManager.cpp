@@ -7,6 +7,7 @@
 
 #include "engine/core/Assert.h"
 #include "engine/core/EventSystem.h"
+#include "engine/core/FreedMemory.h"
 #include "engine/core/Log.h"
 #include "engine/core/NamedParams.h"
 #include "engine/core/ThreadRunnable.h"
@@ -234,8 +235,14 @@ void TextureManager::CommitRegisteredTextures() {
         if (t->HasImageData())
             LogSystem::Get().LogColored(Rgba::kRed, "Texture '%s' image still loaded after registration.",
                                         t->GetColorPath().GetRelativePath().c_str());
-    std::lock_guard<std::mutex> hold(m_lock);
-    m_currentChannel = 0;
+    {
+        std::lock_guard<std::mutex> hold(m_lock);
+        m_currentChannel = 0;
+    }
+    // The loading step that registered these is over: the decoded pictures
+    // and file buffers it freed go back to the system rather than staying
+    // resident in holes of the heap.
+    ReturnFreedMemory();
 }
 
 void TextureManager::ReloadTextures() {

@@ -246,12 +246,15 @@ TEST_F(PixelTest, AnOddLineCountIsRefusedAndDrawsNothing) {
 }
 
 TEST_F(PixelTest, HardwareTextureLargerThanThePictureScalesTheCoordinates) {
-    // 3 x 2 picture in a 4 x 2 texture: the right column is its last column again.
+    // 3 x 2 picture in a 4 x 2 texture (on a device that wants powers of
+    // two): the right column is its last column again.
+    SetPowerOfTwoTexturesForTesting(1);
     std::vector<std::uint8_t> rgba = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255,
                                       255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255};
     DX8RawTexture texture(*r, 3, 2, rgba);
     r->DrawTexturedRectFull2d(&texture, Vector2(0, 0), Vector2(30, 20), 0, Vector2(1, 1), kWhite);
     Read();
+    SetPowerOfTwoTexturesForTesting(-1);
     EXPECT_EQ(texture.GetHardwareWidth(), 4u);
     EXPECT_GT(At(2, 10) >> 16, 0xC0u);           // first column red
     EXPECT_GT(At(28, 10) & 0xFF, 0xC0u);         // last picture column blue at the right edge

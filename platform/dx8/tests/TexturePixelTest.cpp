@@ -111,15 +111,27 @@ TEST_F(TexturePixel, PngWithAlphaJpegAndDxt5DrawWhereTheyAreDrawn) {
     EXPECT_EQ(At(120, 60), 0u) << "nothing below the pictures";
 }
 
-TEST_F(TexturePixel, UploadPadsThePictureToTheDeviceSize) {
-    // Pixel (x, y) is (x, y, 7).
+// A device that wants powers of two for the whole test (ours takes any size).
+struct PowerOfTwoDevice {
+    PowerOfTwoDevice() { SetPowerOfTwoTexturesForTesting(1); }
+    ~PowerOfTwoDevice() { SetPowerOfTwoTexturesForTesting(-1); }
+};
+
+// Pixel (x, y) of a w x h RGB picture is (x, y, 7).
+imagetests::PngLayout Ramp(int w, int h) {
     imagetests::PngLayout layout;
-    layout.width = 100, layout.height = 50, layout.colourType = PNG_COLOR_TYPE_RGB;
-    for (int y = 0; y < 50; ++y) {
+    layout.width = w, layout.height = h, layout.colourType = PNG_COLOR_TYPE_RGB;
+    for (int y = 0; y < h; ++y) {
         Bytes row;
-        for (int x = 0; x < 100; ++x) row.insert(row.end(), {static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y), 7});
+        for (int x = 0; x < w; ++x) row.insert(row.end(), {static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y), 7});
         layout.rows.push_back(row);
     }
+    return layout;
+}
+
+TEST_F(TexturePixel, UploadPadsThePictureToTheDeviceSize) {
+    PowerOfTwoDevice powerOfTwo;
+    const imagetests::PngLayout layout = Ramp(100, 50);
     files.Put("gfx/clamped.png", imagetests::WritePng(layout));
     files.Put("gfx/wrapped.png", imagetests::WritePng(layout));
     TextureParams wrap;
@@ -149,6 +161,61 @@ TEST_F(TexturePixel, UploadPadsThePictureToTheDeviceSize) {
         EXPECT_EQ(texel(127, 49), (std::vector<int>{0, 0, 0, 0}));
         EXPECT_EQ(t->GetMemoryUsage(), 100u * 50u * 4u);
     }
+}
+
+// Our device takes pictures of one level at their own size (no padding to
+// powers of two, a third less memory on average) unless they wrap: they
+// look exactly as the padded ones did, stretched so that the filtering
+// across every edge shows.
+TEST_F(TexturePixel, PicturesKeepTheirOwnSizeWhereTheyClampAndDrawAsWhenPadded) {
+    // A sharp edge at the right and at the bottom of the picture.
+    imagetests::PngLayout layout = Ramp(10, 6);
+    for (auto& row : layout.rows) row[9 * 3] = 250, row[9 * 3 + 1] = 250;
+    for (int x = 0; x < 10; ++x) layout.rows[5][x * 3 + 2] = 200;
+    const struct {
+        const char* name;
+        bool clampU, clampV;
+        unsigned width, height;   // on our device
+    } cases[] = {
+        {"clamped", true, true, 10, 6},
+        {"wrappedU", false, true, 16, 8},
+        {"wrappedV", true, false, 16, 8},
+        {"wrapped", false, false, 16, 8},
+    };
+    std::vector<std::uint8_t> drawn[2];
+    for (bool padded : {false, true}) {
+        if (padded) SetPowerOfTwoTexturesForTesting(1);
+        BeginDrawing();
+        r->SetBlendFactors(BLEND_SRC_ALPHA, BLEND_INV_SRC_ALPHA);
+        float x = 0;
+        for (const auto& c : cases) {
+            const std::string name = std::string("gfx/") + c.name + (padded ? "_padded" : "");
+            files.Put(name + ".png", imagetests::WritePng(layout));
+            TextureParams params;
+            params.m_clampU = c.clampU;
+            params.m_clampV = c.clampV;
+            DX8Texture* t = Get(name, &params);
+            ASSERT_TRUE(t->Load());
+            EXPECT_EQ(t->GetHardwareWidth(), padded ? 16u : c.width) << name;
+            EXPECT_EQ(t->GetHardwareHeight(), padded ? 8u : c.height) << name;
+            EXPECT_EQ(t->GetMemoryUsage(), 10u * 6u * 4u) << name;
+            Draw(t, x, 0, 36);   // 3.6 pixels a texel: every edge is filtered
+            x += 40;
+        }
+        Read();
+        drawn[padded ? 1 : 0] = m_pixels;
+        SetPowerOfTwoTexturesForTesting(-1);
+    }
+    ASSERT_EQ(drawn[0].size(), drawn[1].size());
+    int worst = 0;
+    for (std::size_t i = 0; i < drawn[0].size(); ++i)
+        worst = std::max(worst, std::abs(int(drawn[0][i]) - int(drawn[1][i])));
+    EXPECT_LE(worst, 1);
+    // The clamped copy's right edge keeps its last column; the wrapped one's
+    // blends toward its first.
+    m_pixels = drawn[0];
+    EXPECT_GT(At(35, 10) >> 16, 0xF0u);
+    EXPECT_LT(At(40 + 35, 10) >> 16, 0xE0u);
 }
 
 TEST_F(TexturePixel, ByteOrderAndMemoryUse) {

@@ -1,0 +1,18 @@
+#include "engine/core/FreedMemory.h"
+
+#include <cstdlib>   // defines __GLIBC__ on the GNU C library
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
+namespace tesk {
+
+void ReturnFreedMemory() {
+#if defined(__GLIBC__)
+    // Every arena, and the free pages inside the heap too, not only its top.
+    malloc_trim(0);
+#endif
+}
+
+}  // namespace tesk
