@@ -209,22 +209,23 @@ class PowerupsEndToEnd : public WindowManagedGameTest {
   }
 
   // Steers the shooter under window column `x` (it follows the mouse's
-  // motion, a third farther than the pointer moves). A shooter that cannot
-  // be seen (pushed against a side of the window, where its base is cut) is
-  // brought back by moving the pointer across the window and back: the
-  // pointer may already stand at `x`, and then no move would reach it.
+  // motion, a third farther than the pointer moves), told by its next-shot
+  // balls (ShooterAmmoX: told by its base, it was taken to stand there up to
+  // 40 pixels off, and the fireball then flew up the track's left leg). A
+  // shooter that cannot be seen (pushed against a side of the window, where
+  // a ball is cut) is moved a good way one way, then the other: against the
+  // other side, the first move has no effect. (Moving the pointer across
+  // the window and back pushed it against one side and then the other.)
   bool SteerShooterTo(Game& game, int x) {
-    game.MoveMouse(x, 500);
-    std::optional<int> shooter;
-    bool across = false;
+    int away = 200;
     return game.ScreenshotsUntil(folder / "poll.png", Game::kPatience, [&](const fs::path& shot) {
-      shooter = ShooterBaseX(game, shot);
+      const std::optional<int> shooter = ShooterAmmoX(game, shot);
       if (shooter && std::abs(*shooter - x) <= 6) return true;
       if (shooter) {
         game.MoveMouseBy((x - *shooter) * 3 / 4, 0);
       } else {
-        across = !across;
-        game.MoveMouse(across ? 1024 - x : x, 500);
+        game.MoveMouseBy(away, 0);
+        away = -away;
       }
       return false;
     });

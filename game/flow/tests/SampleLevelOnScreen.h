@@ -9,10 +9,19 @@
 // 55 % of red, blue at most 60 % of red) and is the widest such run:
 //
 //   std::optional<int> x = ShooterBaseX(game, shot);
+//
+// The base's widest run is one of its two halves (the shooter's ring splits
+// it), some 28 pixels off its middle, and which half changes with the frame
+// the base is drawn in (it tilts for a while after each move, for seconds
+// when the game runs slowed). The two small balls of its next shot, one on
+// either side, are drawn untilted at the shooter's place: ShooterAmmoX
+// answers the middle between them, right after a move too.
 
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <optional>
+#include <vector>
 
 #include "testing/DrivenGame.h"
 
@@ -79,6 +88,48 @@ inline std::optional<int> ShooterBaseX(const DrivenGame& game, const std::filesy
   close();
   if (bestFirst < 0 || bestLast - bestFirst < kLeast) return std::nullopt;
   return (bestFirst + bestLast) / 2;
+}
+
+// The middle between the shooter's two next-shot balls where they cross
+// window row 703 (93 pixels apart, of one colour, the base between them);
+// none when they are not both seen (a shooter against the window's side).
+inline std::optional<int> ShooterAmmoX(const DrivenGame& game, const std::filesystem::path& shot, int row = 703) {
+  constexpr int kApart = 93, kSlack = 4, kLeastWidth = 4;
+  struct Run {
+    int first, last;
+    Rgb colour;
+  };
+  std::vector<Run> runs;
+  for (int x = 0; x < 1024; ++x) {
+    const std::optional<Rgb> pixel = game.PixelOf(shot, x, row);
+    if (!pixel) return std::nullopt;
+    if (!IsBall(*pixel)) continue;
+    if (!runs.empty() && x - runs.back().last <= 3) {
+      runs.back().last = x;
+    } else {
+      runs.push_back(Run{x, x, *pixel});
+    }
+  }
+  auto sameColour = [](const Rgb& a, const Rgb& b) {
+    auto channel = [](const Rgb& p) { return p.r >= p.g && p.r >= p.b ? 0 : (p.g >= p.b ? 1 : 2); };
+    return channel(a) == channel(b);
+  };
+  for (std::size_t i = 0; i < runs.size(); ++i) {
+    if (runs[i].last - runs[i].first < kLeastWidth) continue;
+    for (std::size_t j = i + 1; j < runs.size(); ++j) {
+      if (runs[j].last - runs[j].first < kLeastWidth) continue;
+      const int left = (runs[i].first + runs[i].last) / 2, right = (runs[j].first + runs[j].last) / 2;
+      if (std::abs(right - left - kApart) > kSlack || !sameColour(runs[i].colour, runs[j].colour)) continue;
+      const int middle = (left + right) / 2;
+      int base = 0;
+      for (int x = middle - 30; x <= middle + 30; x += 2) {
+        const std::optional<Rgb> pixel = game.PixelOf(shot, x, row - 3);
+        if (pixel && IsShooterBase(*pixel)) ++base;
+      }
+      if (base >= 8) return middle;
+    }
+  }
+  return std::nullopt;
 }
 
 }  // namespace tesk::testing

@@ -772,8 +772,8 @@ TEST(WindowAndRenderer, TheMainContextFollowsTheWindowsModeChanges) {
         EXPECT_EQ(static_cast<RenderContext*>(context), w.GetRenderContext());
         EXPECT_EQ(r.GetDefaultRenderContext(), w.GetRenderContext());
         if (!r.GetD3DDevice()->HasGl()) {
-            windows.DeleteImplementation();
             r.Shutdown();
+            windows.DeleteImplementation();
             GTEST_SKIP() << "no OpenGL 3.3 here";
         }
 
@@ -804,9 +804,11 @@ TEST(WindowAndRenderer, TheMainContextFollowsTheWindowsModeChanges) {
         EXPECT_EQ(at(325, 240), 0);
         r.EndRenderFrame();
 
+        // In the game's order: the renderer lets go of the window before the
+        // window (and its platform window) is deleted.
         w.Shutdown();
-        windows.DeleteImplementation();
         r.Shutdown();
+        windows.DeleteImplementation();
     }
     IsTheInitialRunOfTheGame.value = firstRun;
     RenderWidth.value = 1024;
@@ -817,12 +819,6 @@ TEST(WindowAndRenderer, TheMainContextFollowsTheWindowsModeChanges) {
 // buffer only when the render contexts ask for one (a software driver draws
 // a window without one as plain spans).
 TEST(WindowAndRenderer, TheWindowHasADepthBufferOnlyWhenTheContextsAskForOne) {
-#if ZEMTI_ADDRESS_SANITIZER
-    // Making the game's window twice in one process this way leaves one of
-    // the platform layer's window records behind, which the leak checker
-    // reports at exit; not yet examined. The normal build runs this test.
-    GTEST_SKIP() << "leaves a window record behind under the leak checker";
-#endif
     ASSERT_TRUE(gltest::StartOffscreenVideo()) << SDL_GetError();
     const bool firstRun = IsTheInitialRunOfTheGame.value;
     IsTheInitialRunOfTheGame.value = false;
@@ -838,9 +834,11 @@ TEST(WindowAndRenderer, TheWindowHasADepthBufferOnlyWhenTheContextsAskForOne) {
         const bool gl = r.GetD3DDevice() && r.GetD3DDevice()->HasGl();
         int bits = -1;
         if (gl) SDL_GL_GetAttribute(SDL_GL_DEPTH_SIZE, &bits);
+        // In the game's order: the renderer lets go of the window before the
+        // window (and its platform window) is deleted.
         w.Shutdown();
-        windows.DeleteImplementation();
         r.Shutdown();
+        windows.DeleteImplementation();
         if (!gl) GTEST_SKIP() << "no OpenGL 3.3 here";
         EXPECT_EQ(bits > 0, depth) << bits << " depth bits";
     }

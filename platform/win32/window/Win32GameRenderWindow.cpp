@@ -49,6 +49,13 @@ Win32GameRenderWindow::Win32GameRenderWindow() {
     });
 }
 
+// The renderer's context on the window is removed by then (the renderer shuts
+// down before the window is deleted); a handle it still held would be refused
+// as no longer live.
+Win32GameRenderWindow::~Win32GameRenderWindow() {
+    if (m_hWnd) DestroyWindow(m_hWnd);
+}
+
 std::uint32_t Win32GameRenderWindow::Style() const { return m_isFullscreen ? kFullscreenStyle : kWindowedStyle; }
 
 unsigned Win32GameRenderWindow::GetWidth() const { return static_cast<unsigned>(m_clientRect.right - m_clientRect.left); }

@@ -11,7 +11,8 @@ namespace tesk {
 class Win32GameRenderWindow : public GameRenderWindow {
 public:
     Win32GameRenderWindow();
-    ~Win32GameRenderWindow() override = default;
+    // Destroys the platform window it made (its record, the SDL window).
+    ~Win32GameRenderWindow() override;
 
     void Update() override { GameRenderWindow::Update(); }
     unsigned GetWidth() const override;

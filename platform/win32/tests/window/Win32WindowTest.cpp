@@ -114,7 +114,26 @@ TEST_F(WindowTest, WindowedClientAreaIsCentredOnItsMonitor) {
     int x = 0, y = 0;
     w.ScreenToClient(448 + 5, 156 + 7, x, y);
     EXPECT_EQ(IntVector2(x, y), IntVector2(5, 7));
-    DestroyWindow(w.GetWindowHandle());
+}
+
+// The platform window goes with the game window that made it: a game window
+// made again in the same process (the renderer's tests, the in-process
+// games) leaves no earlier one behind, live and never destroyed.
+TEST_F(WindowTest, DeletingTheGameWindowDestroysItsPlatformWindow) {
+    UseMonitors({{"DISPLAY1", RECT{0, 0, 1920, 1080}, 0, 0, kWideModes, 6, kWideDesktop}});
+    const char* const windowClass = "Tesk GameEngine Window Class";
+    ASSERT_EQ(FindWindowA(windowClass, nullptr), nullptr);
+    for (int round = 0; round < 2; ++round) {
+        {
+            Win32GameRenderWindow w;
+            w.CreateRenderingWindow(1024, 768);
+            ASSERT_NE(w.GetWindowHandle(), nullptr);
+            EXPECT_EQ(FindWindowA(windowClass, nullptr), w.GetWindowHandle()) << "round " << round;
+            EXPECT_EQ(GetActiveWindow(), w.GetWindowHandle()) << "round " << round;
+        }
+        EXPECT_EQ(FindWindowA(windowClass, nullptr), nullptr) << "round " << round;
+        EXPECT_EQ(GetActiveWindow(), nullptr) << "round " << round;
+    }
 }
 
 TEST_F(WindowTest, AWindowTallerThanItsMonitorKeepsItsTopOnTheMonitor) {
@@ -162,7 +181,6 @@ TEST_F(WindowTest, AWindowLargerThanItsScreenOpensSmallerAndWhollyOnIt) {
         w.ChangeMode(size.width, size.height, false);
         EXPECT_LE(w.GetWindowRectangle().bottom, 600);
         EXPECT_LE(w.GetWindowRectangle().right, 800);
-        DestroyWindow(w.GetWindowHandle());
     }
     // A size that fits is left as it is.
     EXPECT_EQ(Win32GameRenderWindow::FitWindowedSize(1024, 768, RECT{0, 0, 1280, 1024}), IntVector2(1024, 768));
@@ -197,7 +215,6 @@ TEST_F(WindowTest, FullscreenTakesTheNearestModeAndWindowedRestoresTheDesktop) {
     EXPECT_EQ(w.GetClientRectangle().left, 448);
     EXPECT_EQ(renderer.modes.back(), "1024x768 windowed");
     c.disconnect();
-    DestroyWindow(w.GetWindowHandle());
 }
 
 TEST_F(WindowTest, ModeListDropsEightBitAndNarrowModes) {
@@ -224,7 +241,6 @@ TEST_F(WindowTest, AMonitorWithoutUsableModesKeepsItsDesktopMode) {
     EXPECT_NO_THROW(w.ChangeMode(1024, 768, false));
     EXPECT_NO_THROW(device->RestoreDesktopMode());
     EXPECT_EQ(device->GetCurrentModeIndex(), 0u);
-    DestroyWindow(w.GetWindowHandle());
 }
 
 // Alt+Enter twice on a display whose only mode is larger than the window:
@@ -256,7 +272,6 @@ TEST_F(WindowTest, FullscreenAndBackRestoresTheWindowsSizeAndPlace) {
         EXPECT_EQ(w.GetClientRectangle().top, c.expected.y) << c.movedTo.y;
         EXPECT_EQ(renderer.modes, (std::vector<std::string>{"1280x1024 fullscreen", "1024x768 windowed"}));
         EXPECT_EQ(w.GetProfileSettings().width, 1024u);
-        DestroyWindow(w.GetWindowHandle());
     }
 }
 
@@ -286,7 +301,6 @@ TEST_F(WindowTest, TheResolutionListKeepsTheWindowsOwnSizeWhereItFits) {
         w.ChangeMode(c.width, c.height, true);
         EXPECT_EQ(w.GetResolutionList(), c.expected) << c.width << "x" << c.height << " fullscreen";
         w.ChangeMode(c.width, c.height, false);
-        DestroyWindow(w.GetWindowHandle());
         GetVideoSubsystem().DeleteImplementation();
     }
 }
@@ -317,7 +331,6 @@ TEST_F(WindowTest, AWindowOnNoKnownAdapterKeepsItsDeviceIndex) {
     EXPECT_EQ(w.GetDeviceIndex(), 1);
     EXPECT_EQ(renderer.moves, 1);
     EXPECT_NO_THROW(w.ChangeMode(1024, 768, true));
-    DestroyWindow(w.GetWindowHandle());
 }
 
 TEST_F(WindowTest, DeveloperModeKeepsTheSavedPositionAndRecordsMoves) {
@@ -336,7 +349,6 @@ TEST_F(WindowTest, DeveloperModeKeepsTheSavedPositionAndRecordsMoves) {
     w.OnWindowMoved(10, 20);
     EXPECT_EQ(TeskVideoSystemWindowPos.value, IntVector2(300, 200));
     TeskVideoSystemWindowPos.value = IntVector2(-1, -1);
-    DestroyWindow(w.GetWindowHandle());
 }
 
 // A saved developer place stands while a player can grab the caption; one
@@ -366,7 +378,6 @@ TEST_F(WindowTest, DeveloperModeBringsASavedPlaceOutOfReachBackOnScreen) {
         w.CreateRenderingWindow(1024, 768);
         EXPECT_EQ(w.GetClientRectangle().left, c.expected.x) << c.saved.x << "," << c.saved.y;
         EXPECT_EQ(w.GetClientRectangle().top, c.expected.y) << c.saved.x << "," << c.saved.y;
-        DestroyWindow(w.GetWindowHandle());
     }
     Developer.value = false;
     TeskVideoSystemWindowPos.value = IntVector2(-1, -1);
@@ -383,7 +394,6 @@ TEST_F(WindowTest, AFailedAssertionPutsTheDesktopModeBack) {
     EXPECT_THROW(AssertionFailure(__LINE__, "Test", kAssertAllBuilds, "false", "%s", "deliberate"), TeskException);
     ASSERT_TRUE(EnumDisplaySettingsA("DISPLAY1", ENUM_CURRENT_SETTINGS, &current));
     EXPECT_EQ(current.dmPelsWidth, 1920u);
-    DestroyWindow(w.GetWindowHandle());
 }
 
 TEST_F(WindowTest, TheFirstRunTakesItsSizeFromThePrimaryMonitorOnce) {
@@ -417,7 +427,6 @@ TEST_F(WindowTest, AspectRatioIsTheClientAreasShapeOnTheMonitor) {
     EXPECT_NEAR(w.GetAspectRatio(), physical, 1e-4f);
     EXPECT_TRUE(w.IsWideLayout());
     w.ChangeMode(1024, 768, false);
-    DestroyWindow(w.GetWindowHandle());
 }
 
 // Console lines logged since the given line number.
