@@ -124,7 +124,7 @@ class PowerupsEndToEnd : public WindowManagedGameTest {
                                "-bind", "F7", "GivePowerup sandstorm", "-bind", "F8", "GivePowerup trainblocker",
                                "-bind", "F9", "GivePowerup scorpion", "-bind", "F12", "SpawnPowerup fireball 1",
                                "-bind", "F10", "ApplicationTimescale 0.1", "-bind", "F11", "ApplicationTimescale 0.03",
-                               "-Load", "Vale01", "classic", "medium"});
+                               "-bind", "F4", "ApplicationTimescale 1", "-Load", "Vale01", "classic", "medium"});
   }
 
   // Points of a grid of 2 in the box of half-size `half` about `at` that
@@ -143,6 +143,34 @@ class PowerupsEndToEnd : public WindowManagedGameTest {
       }
     }
     return count;
+  }
+
+  // Balls whose middles lie in the box, on a grid of 6: half the points of a
+  // disc of radius 10 about a middle show a ball's colour (its shaded lower
+  // half and highlight do not), which the thin strokes of a score's popup
+  // in the same colours do not reach. A ball found is not counted again
+  // from the grid's points within 24 of it.
+  static int BallsInBox(const Game& game, const fs::path& shot, int x0, int y0, int x1, int y1) {
+    std::vector<Point> found;
+    for (int y = y0; y < y1; y += 6) {
+      for (int x = x0; x < x1; x += 6) {
+        const bool near = std::any_of(found.begin(), found.end(), [&](const Point& f) {
+          return std::abs(f.x - x) < 24 && std::abs(f.y - y) < 24;
+        });
+        if (near) continue;
+        int looked = 0, hits = 0;
+        for (int dy = -10; dy <= 10; dy += 5) {
+          for (int dx = -10; dx <= 10; dx += 5) {
+            if (dx * dx + dy * dy > 10 * 10) continue;
+            ++looked;
+            const std::optional<Rgb> p = game.PixelOf(shot, x + dx, y + dy);
+            hits += p && IsBall(*p);
+          }
+        }
+        if (hits * 2 >= looked) found.push_back(Point{x, y});
+      }
+    }
+    return static_cast<int>(found.size());
   }
 
   // Points of a grid of 2 in the box of half-size `half` about `at` whose
@@ -329,6 +357,16 @@ TEST_F(PowerupsEndToEnd, PickupsSpecialShotsStormBlockersScorpionAndTheChainLamp
   const std::optional<Point> stop = PointAfter(game.Log(), "POWERUP: the scorpion stops at");
   ASSERT_TRUE(stop);
   EXPECT_GE(std::hypot(stop->x - start->x, stop->y - start->y), 60.0) << "the scorpion hardly ran";
+
+  // The fireball goes up the column at x 180 to the spiral's top-left arc.
+  // When the lamp lit early the trains were short, and the scorpion may
+  // have eaten every ball on that arc: at full speed the trains behind roll
+  // up to it again.
+  ASSERT_TRUE(game.PressAndWaitForLog("F4", "Setting ApplicationTimescale to 1x"));
+  EXPECT_TRUE(game.ScreenshotsUntil(folder / "poll.png", Game::kPatience, [&](const fs::path& shot) {
+    return BallsInBox(game, shot, 150, 120, 210, 330) >= 2;
+  })) << "no train came back to the top-left arc";
+  ASSERT_TRUE(game.PressAndWaitForLog("F10", "Setting ApplicationTimescale to 0.1x"));
 
   // The shooter stands under the spiral's top-left arc.
   ASSERT_TRUE(SteerShooterTo(game, 180));
