@@ -34,19 +34,25 @@ class DeviceTest : public ::testing::Test {
 protected:
     static constexpr int kW = 64, kH = 48;
 
-    void SetUp() override {
-        ASSERT_TRUE(gltest::StartOffscreenVideo()) << SDL_GetError();
-        m_window = gltest::CreatePlainWindow("DeviceTest", 0, 0, kW, kH);
-        ASSERT_NE(m_window, nullptr);
-        m_d3d = Direct3DCreate8(D3D_SDK_VERSION);
-        ASSERT_NE(m_d3d, nullptr);
-        D3DPRESENT_PARAMETERS pp;
+    // The device's back buffer: the window's size, windowed, with a depth buffer.
+    D3DPRESENT_PARAMETERS WindowedParameters() const {
+        D3DPRESENT_PARAMETERS pp{};
         pp.BackBufferWidth = kW;
         pp.BackBufferHeight = kH;
         pp.Windowed = true;
         pp.hDeviceWindow = m_window;
         pp.EnableAutoDepthStencil = true;
         pp.AutoDepthStencilFormat = D3DFMT_D16;
+        return pp;
+    }
+
+    void SetUp() override {
+        ASSERT_TRUE(gltest::StartOffscreenVideo()) << SDL_GetError();
+        m_window = gltest::CreatePlainWindow("DeviceTest", 0, 0, kW, kH);
+        ASSERT_NE(m_window, nullptr);
+        m_d3d = Direct3DCreate8(D3D_SDK_VERSION);
+        ASSERT_NE(m_d3d, nullptr);
+        D3DPRESENT_PARAMETERS pp = WindowedParameters();
         ASSERT_EQ(m_d3d->CreateDevice(0, D3DDEVTYPE_HAL, m_window, D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &m_device),
                   D3D_OK);
         if (!m_device->HasGl()) GTEST_SKIP() << "no OpenGL 3.3 here";
@@ -365,13 +371,7 @@ TEST_F(DeviceTest, TheDisplayModeIsReadOnceAScene) {
     EXPECT_EQ(mode(), (std::pair{800u, 75u})) << "the next scene reads it again";
     ASSERT_EQ(m_device->EndScene(), D3D_OK);
     monitor.desktopMode = 0;
-    D3DPRESENT_PARAMETERS pp{};
-    pp.BackBufferWidth = kW;
-    pp.BackBufferHeight = kH;
-    pp.Windowed = true;
-    pp.hDeviceWindow = m_window;
-    pp.EnableAutoDepthStencil = true;
-    pp.AutoDepthStencilFormat = D3DFMT_D16;
+    D3DPRESENT_PARAMETERS pp = WindowedParameters();
     ASSERT_EQ(m_device->Reset(&pp), D3D_OK);
     EXPECT_EQ(mode(), (std::pair{1024u, 60u})) << "a reset reads it again";
 }
