@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/core/FreedMemory.h"
+#include "testing/Sanitizers.h"
 
 namespace tesk {
 namespace {
@@ -22,7 +23,8 @@ std::size_t ResidentBytes() {
     return read == 2 ? resident * static_cast<std::size_t>(::sysconf(_SC_PAGESIZE)) : 0;
 }
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+// The sanitizers bring an allocator of their own, which keeps what is freed.
+#if ZEMTI_ADDRESS_SANITIZER || defined(__SANITIZE_THREAD__)
 constexpr bool kOwnAllocator = true;
 #else
 constexpr bool kOwnAllocator = false;
