@@ -399,50 +399,43 @@ bool DrivenGame::CloseControlPanel(std::chrono::seconds limit) {
   return true;
 }
 
-bool DrivenGame::RequestCloseOf(const std::string& window) {
+namespace {
+
 #ifdef ZEMTI_TESTING_HAVE_X11
+// Sends a client message of `type` about `window` (an X id): to the window
+// itself, or to the root window, where the window manager listens. `fill`
+// writes the message's five longs (the display is there for atoms).
+bool SendClientMessage(const std::string& window, const char* type, bool toRoot,
+                       const std::function<void(Display*, long* data)>& fill) {
   if (window.empty()) return false;
   Display* display = XOpenDisplay(nullptr);
   if (!display) return false;
   XEvent event{};
   event.xclient.type = ClientMessage;
   event.xclient.window = static_cast<::Window>(std::stoul(window));
-  event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+  event.xclient.message_type = XInternAtom(display, type, False);
   event.xclient.format = 32;
-  event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
-  event.xclient.data.l[1] = CurrentTime;
-  const Status sent = XSendEvent(display, event.xclient.window, False, NoEventMask, &event);
+  fill(display, event.xclient.data.l);
+  const Status sent =
+      toRoot ? XSendEvent(display, DefaultRootWindow(display), False,
+                          SubstructureRedirectMask | SubstructureNotifyMask, &event)
+             : XSendEvent(display, event.xclient.window, False, NoEventMask, &event);
   XSync(display, False);
   XCloseDisplay(display);
   return sent != 0;
-#else
-  return false;
-#endif
 }
-
-namespace {
+#endif
 
 // Asks the window manager to add (or remove) one or two of a window's
 // states (_NET_WM_STATE), as a pager asked by the user does.
 bool RequestWindowState(const std::string& window, bool on, const char* first, const char* second) {
 #ifdef ZEMTI_TESTING_HAVE_X11
-  if (window.empty()) return false;
-  Display* display = XOpenDisplay(nullptr);
-  if (!display) return false;
-  XEvent event{};
-  event.xclient.type = ClientMessage;
-  event.xclient.window = static_cast<::Window>(std::stoul(window));
-  event.xclient.message_type = XInternAtom(display, "_NET_WM_STATE", False);
-  event.xclient.format = 32;
-  event.xclient.data.l[0] = on ? 1 : 0;  // add / remove
-  event.xclient.data.l[1] = static_cast<long>(XInternAtom(display, first, False));
-  event.xclient.data.l[2] = second ? static_cast<long>(XInternAtom(display, second, False)) : 0;
-  event.xclient.data.l[3] = 2;  // asked for by the user, through a pager
-  const Status sent = XSendEvent(display, DefaultRootWindow(display), False,
-                                 SubstructureRedirectMask | SubstructureNotifyMask, &event);
-  XSync(display, False);
-  XCloseDisplay(display);
-  return sent != 0;
+  return SendClientMessage(window, "_NET_WM_STATE", true, [&](Display* display, long* data) {
+    data[0] = on ? 1 : 0;  // add / remove
+    data[1] = static_cast<long>(XInternAtom(display, first, False));
+    data[2] = second ? static_cast<long>(XInternAtom(display, second, False)) : 0;
+    data[3] = 2;  // asked for by the user, through a pager
+  });
 #else
   (void)window, (void)on, (void)first, (void)second;
   return false;
@@ -450,6 +443,17 @@ bool RequestWindowState(const std::string& window, bool on, const char* first, c
 }
 
 }  // namespace
+
+bool DrivenGame::RequestCloseOf(const std::string& window) {
+#ifdef ZEMTI_TESTING_HAVE_X11
+  return SendClientMessage(window, "WM_PROTOCOLS", false, [](Display* display, long* data) {
+    data[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+    data[1] = CurrentTime;
+  });
+#else
+  return false;
+#endif
+}
 
 bool DrivenGame::RequestFullscreenStateOf(const std::string& window, bool fullscreen) {
   return RequestWindowState(window, fullscreen, "_NET_WM_STATE_FULLSCREEN", nullptr);

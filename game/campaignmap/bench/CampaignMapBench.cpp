@@ -64,12 +64,15 @@ void BM_CalculateSampleMap(benchmark::State& state) {
 }
 BENCHMARK(BM_CalculateSampleMap)->Unit(benchmark::kMicrosecond);
 
-void BM_SampleMapFrame(benchmark::State& state) {
+// Frames of the sample map with `effects` map effects added: update, the
+// scryer's sequence and drawing into the recording renderer. False (the
+// benchmark skipped) when the map did not load.
+bool RunMapFrames(benchmark::State& state, int effects) {
   SampleMap sample;
   std::string why;
-  if (!sample.Load(why)) {
+  if (!sample.Load(why, effects)) {
     state.SkipWithError(why.c_str());
-    return;
+    return false;
   }
   auto* renderer = static_cast<RecordingRenderer*>(GetRenderer());
   for (auto _ : state) {
@@ -78,23 +81,14 @@ void BM_SampleMapFrame(benchmark::State& state) {
     sample.map->Draw();
     renderer->ClearCalls();
   }
+  return true;
 }
+
+void BM_SampleMapFrame(benchmark::State& state) { RunMapFrames(state, 0); }
 BENCHMARK(BM_SampleMapFrame)->Unit(benchmark::kMicrosecond);
 
 void BM_MapFrameWithManyEffects(benchmark::State& state) {
-  SampleMap sample;
-  std::string why;
-  if (!sample.Load(why, static_cast<int>(state.range(0)))) {
-    state.SkipWithError(why.c_str());
-    return;
-  }
-  auto* renderer = static_cast<RecordingRenderer*>(GetRenderer());
-  for (auto _ : state) {
-    sample.map->Update(1.0f / 60.0f);
-    sample.map->UpdateSequence();
-    sample.map->Draw();
-    renderer->ClearCalls();
-  }
+  if (!RunMapFrames(state, static_cast<int>(state.range(0)))) return;
   state.SetComplexityN(state.range(0));
 }
 BENCHMARK(BM_MapFrameWithManyEffects)->Arg(250)->Arg(500)->Arg(1000)->Arg(2000)->Unit(benchmark::kMillisecond)->Complexity();
