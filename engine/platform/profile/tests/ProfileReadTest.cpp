@@ -95,9 +95,7 @@ TEST_F(ProfileRead, AChunkReadingShortOrLongKeepsItsDefaults) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
-    directory = FakeDirectory();
-    subsystems.clear();
-    creators = ProfileChunkCreators();
+    StartAfresh(/*keepFolder=*/true);
     FakeSubsystem& a = AddSubsystem("Alpha", 1);
     FakeSubsystem& b = AddSubsystem("Beta", 1);
     WriteList(folder, "Kim\nKim\n");
@@ -133,11 +131,7 @@ TEST_F(ProfileRead, ARefusedChunkKeepsACopyOfTheFileAndThePlayerIsTold) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
-    std::filesystem::remove_all(folder);
-    std::filesystem::create_directories(folder);
-    directory = FakeDirectory();
-    subsystems.clear();
-    creators = ProfileChunkCreators();
+    StartAfresh();
     FakeSubsystem& a = AddSubsystem("Alpha", 1);
     FakeSubsystem& b = AddSubsystem("Beta", 1);
     WriteList(folder, "Kim\nKim\n");
@@ -265,11 +259,7 @@ TEST_F(ProfileRead, DamagedProfilesAreSetAsideAndNothingElseIsLost) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
-    std::filesystem::remove_all(folder);
-    std::filesystem::create_directories(folder);
-    directory = FakeDirectory();
-    subsystems.clear();
-    creators = ProfileChunkCreators();
+    StartAfresh();
     FakeSubsystem& a = AddSubsystem("Alpha", 1);
     FakeSubsystem& b = AddSubsystem("Beta", 1);
     const std::string list = "Kim\nKim\nLee\n";

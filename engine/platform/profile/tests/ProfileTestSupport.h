@@ -118,6 +118,18 @@ class ProfileFixture : public ::testing::Test {
     std::filesystem::remove_all(folder);
   }
 
+  // The next case of a table starts as a test does: no subsystems, no chunk
+  // makers, and, unless asked to keep it, an empty folder.
+  void StartAfresh(bool keepFolder = false) {
+    if (!keepFolder) {
+      std::filesystem::remove_all(folder);
+      std::filesystem::create_directories(folder);
+    }
+    directory = FakeDirectory();
+    subsystems.clear();
+    creators = ProfileChunkCreators();
+  }
+
   // A subsystem named name with a chunk of that version, in start order.
   FakeSubsystem& AddSubsystem(const std::string& name, std::uint32_t version) {
     subsystems.push_back(std::make_unique<FakeSubsystem>());
