@@ -548,6 +548,14 @@ void WindowManagedGameTest::SetUp() {
   if (!display.StartWindowManager()) GTEST_SKIP() << "needs openbox";
 }
 
+void SizedScreenGameTest::SetUp() {
+  if (!display.Use()) GTEST_SKIP() << "needs Xvfb";
+  if (!display.StartWindowManager()) GTEST_SKIP() << "needs openbox";
+  GameTest::SetUp();
+  if (program.empty()) return;
+  if (RunTool({"sh", "-c", "command -v xdotool"}, folder).empty()) GTEST_SKIP() << "needs xdotool";
+}
+
 void DrivenGameTest::SetUp() {
   // A display of its own: other tests' windows never take its keys.
   if (!display.Use() && !std::getenv("DISPLAY")) GTEST_SKIP() << "needs Xvfb or an X display";

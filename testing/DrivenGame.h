@@ -261,4 +261,16 @@ class WindowManagedGameTest : public DrivenGameTest {
   void SetUp() override;
 };
 
+// A game on an X server of its own with a screen of the given size
+// ("800x600x24") and a window manager, for tests of where windows go;
+// skipped without Xvfb (a shared display has the wrong size), openbox or
+// xdotool.
+class SizedScreenGameTest : public GameTest {
+ protected:
+  explicit SizedScreenGameTest(const std::string& screen) : display(screen) {}
+  void SetUp() override;
+
+  PrivateDisplay display;
+};
+
 }  // namespace tesk::testing

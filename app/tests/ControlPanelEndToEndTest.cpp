@@ -28,16 +28,9 @@ constexpr const char* kPanelTitle = "Tesk Control Panel";
 
 // A screen wide enough for the game window and the panel side by side,
 // with a window manager.
-class ControlPanelEndToEnd : public tesk::testing::GameTest {
+class ControlPanelEndToEnd : public tesk::testing::SizedScreenGameTest {
  protected:
-  void SetUp() override {
-    if (!display.Use()) GTEST_SKIP() << "needs Xvfb";
-    if (!display.StartWindowManager()) GTEST_SKIP() << "needs openbox";
-    GameTest::SetUp();
-    if (program.empty()) return;
-    if (tesk::testing::RunTool({"sh", "-c", "command -v xdotool"}, folder).empty()) GTEST_SKIP() << "needs xdotool";
-  }
-  tesk::testing::PrivateDisplay display{"2400x1200x24"};
+  ControlPanelEndToEnd() : SizedScreenGameTest("2400x1200x24") {}
 };
 
 // The saved music volume of a player's profile (its "Zemti4 Profile Data").

@@ -228,16 +228,9 @@ TEST_F(GameWindowEndToEnd, TheWindowManagersFullScreenActionIsFollowedAsAltEnter
 // A screen of 800 x 600: the window opens wholly on it (the caption and
 // every button in reach), on a first run and for a size saved on a larger
 // screen alike.
-class SmallScreenEndToEnd : public tesk::testing::GameTest {
+class SmallScreenEndToEnd : public tesk::testing::SizedScreenGameTest {
  protected:
-  void SetUp() override {
-    if (!display.Use()) GTEST_SKIP() << "needs Xvfb";
-    if (!display.StartWindowManager()) GTEST_SKIP() << "needs openbox";
-    GameTest::SetUp();
-    if (program.empty()) return;
-    if (tesk::testing::RunTool({"sh", "-c", "command -v xdotool"}, folder).empty()) GTEST_SKIP() << "needs xdotool";
-  }
-  tesk::testing::PrivateDisplay display{"800x600x24"};
+  SmallScreenEndToEnd() : SizedScreenGameTest("800x600x24") {}
 };
 
 TEST_F(SmallScreenEndToEnd, TheWindowFitsTheScreenItOpensOn) {
