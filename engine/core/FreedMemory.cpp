@@ -15,4 +15,13 @@ void ReturnFreedMemory() {
 #endif
 }
 
+void KeepLargeBlocksOutOfTheHeap() {
+#if defined(__GLIBC__)
+    // Setting either size switches the library's sliding sizes off.
+    constexpr int kLargeBlock = 128 * 1024;
+    mallopt(M_MMAP_THRESHOLD, kLargeBlock);
+    mallopt(M_TRIM_THRESHOLD, kLargeBlock);
+#endif
+}
+
 }  // namespace tesk
