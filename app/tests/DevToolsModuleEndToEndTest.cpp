@@ -46,12 +46,18 @@ class DevToolsModuleEndToEnd : public tesk::testing::WindowManagedGameTest {
 };
 
 // The same level in play, once as a player starts it and once in developer
-// mode: only the developer's run maps the tools, and shows the panel.
+// mode: only the developer's run maps the tools, and shows the panel. The
+// player's run loads them when developer mode is switched on and the panel
+// asked for in play (from inside a frame), and plays on.
 TEST_F(DevToolsModuleEndToEnd, APlayersLevelInPlayNeverMapsTheToolkitWhichDeveloperModeLoads) {
   ASSERT_TRUE(fs::exists(program.parent_path() / kModule)) << "built with the game";
+  const std::vector<std::string> all = {kModule, "libwx_", "libgtk-3", "libgdk-3"};
   for (const bool developer : {false, true}) {
     SCOPED_TRACE(developer ? "developer" : "player");
-    std::vector<std::string> arguments = {"-PlayCinematics", "0", "-Load", "Vale01", "classic", "medium"};
+    std::vector<std::string> arguments = {"-PlayCinematics", "0",
+                                          "-bind", "F6", "ShowControlPanel",
+                                          "-bind", "F7", "Developer 1; ShowControlPanel",
+                                          "-Load", "Vale01", "classic", "medium"};
     if (developer) arguments.insert(arguments.begin(), {"-Developer", "1"});
     Game game(program, Game::WithStackKey(arguments), folder, developer ? "developer.txt" : "player.txt");
     ASSERT_TRUE(game.Started());
@@ -63,10 +69,18 @@ TEST_F(DevToolsModuleEndToEnd, APlayersLevelInPlayNeverMapsTheToolkitWhichDevelo
     for (int report = 0; report < 10; ++report) ASSERT_TRUE(game.Stack()) << game.Output();
     if (developer) {
       EXPECT_FALSE(game.FindWindowByTitle(kPanelTitle).empty()) << game.Output();
-      EXPECT_EQ(ToolMappings(game.Pid()), (std::vector<std::string>{kModule, "libwx_", "libgtk-3", "libgdk-3"}));
+      EXPECT_EQ(ToolMappings(game.Pid()), all);
     } else {
       EXPECT_TRUE(ToolMappings(game.Pid()).empty());
+      // Outside developer mode the panel's command does nothing, and loads nothing.
+      game.Keys("F6");
+      ASSERT_TRUE(game.WaitForStack({"Playing", "Classic_Hud"})) << game.LastStack() << "\n" << game.Output();
+      EXPECT_TRUE(ToolMappings(game.Pid()).empty());
       EXPECT_EQ(game.Output().find("developer tools"), std::string::npos) << game.Output();
+      game.Keys("F7");
+      EXPECT_FALSE(game.FindWindowByTitle(kPanelTitle).empty()) << game.Output();
+      EXPECT_EQ(ToolMappings(game.Pid()), all);
+      ASSERT_TRUE(game.WaitForStack({"Playing", "Classic_Hud"})) << game.LastStack() << "\n" << game.Output();
     }
     game.Keys("alt+F4");
     ASSERT_TRUE(game.Wait(Game::kPatience)) << game.Output();
