@@ -37,7 +37,8 @@ class DevToolsLoaderSystem : public SubsystemImplementation {
   DevToolsLoaderSystem() : m_toolsLinkedIn(SubsystemBaseParent::FindObjectByName(kControlPanelSubsystem)) {
     if (m_toolsLinkedIn) return;
     RegisterShowCommand();
-    m_editorRequest = EventSystem::Get().RegisterHandler(
+    // Loading starts subsystems: on the main thread, whoever fires.
+    m_editorRequest = EventSystem::Get().RegisterMainThreadHandler(
         "ShowGameEditor", [this](const NamedParams& params) { OnShowGameEditor(params); });
   }
 
