@@ -77,6 +77,21 @@ TEST(FreedMemory, LargeBlocksLeaveTheProcessWhenFreedEvenAfterABiggerOne) {
     EXPECT_GT(before, after + 5 * kMiB) << "resident " << before << " then " << after;
 }
 
+// A frame allocates and frees about a megabyte of small pieces: the heap
+// keeps them instead of handing them back and faulting them in again.
+TEST(FreedMemory, AFramesWorthOfSmallPiecesStaysWithTheHeap) {
+    if (kOwnAllocator) GTEST_SKIP() << "the sanitizer's allocator keeps its own memory";
+    KeepLargeBlocksOutOfTheHeap();
+    std::vector<char*> pieces;
+    for (int i = 0; i < 2048; ++i) {
+        pieces.push_back(new char[1000]);
+        pieces.back()[0] = 1;
+    }
+    const void* top = ::sbrk(0);
+    for (char* piece : pieces) delete[] piece;
+    EXPECT_EQ(::sbrk(0), top);
+}
+
 TEST(FreedMemory, MemoryInUseIsUntouched) {
     std::vector<int> held(1 << 20, 7);
     std::vector<char*> freed;
