@@ -64,7 +64,7 @@ TEST_F(EndToEndTest, StartsRunsTheCommandLineAndQuitsInFull) {
       "FmodExSoundSystem", "UI System", "Cursor System", "Bind System",
       "Developer Console System", "Font System", "SoundSystem2D", "GameRenderWindow", "TheGame",
       "Zemti4 Profile Data", "Artifacts Manager", "Stats system", "Powerups",
-      "CampaignData System", "WxWidgets System", "wxTeskControlPanel", "Zemti4 Level Editor"};
+      "CampaignData System", "Asset Cooker Launch", "Developer Tools Loader"};
   // "UI System" needs the effect system and so starts it before the time
   // system; without it, TheGame's own list starts "Time System" first.
   std::vector<std::string> order = programOrder;
