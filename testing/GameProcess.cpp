@@ -180,6 +180,16 @@ void GameTest::TearDown() {
   if (!folder.empty() && !HasFailure()) fs::remove_all(folder, ignored);
 }
 
+fs::path GameTest::GameCopy() {
+  const fs::path game = folder / "game";
+  fs::create_directories(game);
+  std::error_code error;
+  fs::create_hard_link(program, game / "zemti", error);
+  if (error) fs::copy_file(program, game / "zemti");
+  fs::create_directory_symlink(program.parent_path() / "data", game / "data");
+  return game / "zemti";
+}
+
 std::string RunTool(const std::vector<std::string>& argv, const fs::path& folder,
                     std::chrono::seconds limit) {
   GameProcess tool(argv[0], {argv.begin() + 1, argv.end()}, {}, folder, folder / "tool.txt");

@@ -112,6 +112,11 @@ class GameTest : public ::testing::Test {
   void SetUp() override;
   void TearDown() override;
 
+  // A copy of the installed game under folder/game: the program linked (or
+  // copied) and its data folder linked; nothing else of the build (the
+  // developer tools' module) comes along. Answers the copied program.
+  std::filesystem::path GameCopy();
+
   std::filesystem::path program;
   std::filesystem::path folder;
 };

@@ -20,20 +20,8 @@ namespace fs = std::filesystem;
 
 class DataErrorEndToEnd : public GameTest {
  protected:
-  // A copy of the installed game under folder/game: the program linked (or
-  // copied), its data folder linked, and a language folder whose files
-  // stand in front of the data's. Answers the copied program.
-  fs::path GameCopy() {
-    const fs::path game = folder / "game";
-    fs::create_directories(game);
-    std::error_code error;
-    fs::create_hard_link(program, game / "zemti", error);
-    if (error) fs::copy_file(program, game / "zemti");
-    fs::create_directory_symlink(program.parent_path() / "data", game / "data");
-    return game / "zemti";
-  }
-  // Writes `bytes` as the game copy's locale/fonts/<name>, in front of the
-  // installed one.
+  // Writes `bytes` as the game copy's (GameCopy) locale/fonts/<name>, in a
+  // language folder whose files stand in front of the installed data's.
   void DamagedFont(const std::string& name, const std::string& bytes) {
     const fs::path fonts = folder / "game" / "Locales" / "English" / "locale" / "fonts";
     fs::create_directories(fonts);

@@ -30,20 +30,7 @@ std::vector<std::string> ToolMappings(pid_t pid) {
   return found;
 }
 
-class DevToolsModuleEndToEnd : public tesk::testing::WindowManagedGameTest {
- protected:
-  // A copy of the installed game under folder/game without the module: the
-  // program linked (or copied), its data folder linked.
-  fs::path GameWithoutModule() {
-    const fs::path game = folder / "game";
-    fs::create_directories(game);
-    std::error_code error;
-    fs::create_hard_link(program, game / "zemti", error);
-    if (error) fs::copy_file(program, game / "zemti");
-    fs::create_directory_symlink(program.parent_path() / "data", game / "data");
-    return game / "zemti";
-  }
-};
+using DevToolsModuleEndToEnd = tesk::testing::WindowManagedGameTest;
 
 // The same level in play, once as a player starts it and once in developer
 // mode: only the developer's run maps the tools, and shows the panel. The
@@ -92,7 +79,7 @@ TEST_F(DevToolsModuleEndToEnd, APlayersLevelInPlayNeverMapsTheToolkitWhichDevelo
 // event each give the one red line naming the file and the reason; no tool
 // window appears and the game plays on and closes in order.
 TEST_F(DevToolsModuleEndToEnd, AMissingModuleIsOneLineNamingItAndTheGamePlaysOn) {
-  const fs::path copy = GameWithoutModule();
+  const fs::path copy = GameCopy();   // without the module
   Game game(copy,
             Game::WithStackKey({"-Developer", "1", "-PlayCinematics", "0", "-bind", "F7", "ShowControlPanel", "-bind",
                                 "F8", "Event ShowGameEditor"}),
