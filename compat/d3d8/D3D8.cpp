@@ -1531,8 +1531,13 @@ void IDirect3DDevice8::CountPrimitive(std::size_t firstVertex) {
         out[0] = static_cast<float>(v.X) + (x + 1.0f) * 0.5f * static_cast<float>(v.Width);
         out[1] = static_cast<float>(v.Y) + (1.0f - y) * 0.5f * static_cast<float>(v.Height);
     };
-    const float x0 = static_cast<float>(v.X), y0 = static_cast<float>(v.Y);
-    const float x1 = x0 + static_cast<float>(v.Width), y1 = y0 + static_cast<float>(v.Height);
+    float x0 = static_cast<float>(v.X), y0 = static_cast<float>(v.Y);
+    float x1 = x0 + static_cast<float>(v.Width), y1 = y0 + static_cast<float>(v.Height);
+    if (s.clipped) {
+        x0 = std::max(x0, static_cast<float>(s.clip.x1)), y0 = std::max(y0, static_cast<float>(s.clip.y1));
+        x1 = std::max(x0, std::min(x1, static_cast<float>(s.clip.x2)));
+        y1 = std::max(y0, std::min(y1, static_cast<float>(s.clip.y2)));
+    }
     double pixels = 0;
     if (s.batch == kTriangles) {
         // The indices added for this draw follow those of the draws before it.

@@ -570,6 +570,14 @@ TEST_F(DeviceTest, CountsDrawCallsBindsAndThePixelsDrawnAndBlendedInsideTheViewp
     EXPECT_EQ(counts.textureBinds, 1u);
     EXPECT_NEAR(counts.pixelsDrawn, 100 + 4.5 * 8.5 + 100 + 16, 0.01);
     EXPECT_NEAR(counts.pixelsBlended, 100 + 4.5 * 8.5, 0.01);
+    // Within a pixel clip only what lies inside it counts.
+    m_device->SetTexture(0, nullptr);
+    const D3DRECT clip{2, 20, 10, 22};
+    m_device->SetPixelClip(&clip);
+    Box(2, 20, 22, 25, D3DCOLOR_ARGB(255, 0, 0, 255));
+    m_device->SetPixelClip(nullptr);
+    m_device->Flush();
+    EXPECT_NEAR(counts.pixelsDrawn, 100 + 4.5 * 8.5 + 100 + 16 + 8 * 2, 0.01) << "the clip's 8 x 2 pixels";
     m_device->SetCounting(false);
     EXPECT_EQ(m_device->GetCounts().drawCalls, 0u) << "counting starts again from zero";
     m_device->SetTexture(0, nullptr);
