@@ -246,6 +246,21 @@ class InProcessGame {
                     kPatienceFrames))
         return false;
       PressKey(SDLK_RETURN);
+      // The thank-you box calls the adventure in: the main menu shows alone
+      // for a few frames, then the map comes (or a box saying it cannot).
+      // The map is left with Escape once it takes keys.
+      const std::vector<std::string> map = {"CampaignMap", "CampaignMapHud"}, box = {"MainMenu", "MessageBox"};
+      if (!RunUntil([&] { return StackIs(map) || StackIs(box); }, kPatienceFrames)) return false;
+      if (StackIs(box)) {
+        if (!RunUntil([&] { return AtRest(); }, kPatienceFrames)) return false;
+        PressKey(SDLK_RETURN);
+      } else {
+        for (int tries = 0; StackIs(map); ++tries) {
+          if (tries == 100 || !RunUntil([&] { return AtRest(); }, kPatienceFrames)) return false;
+          PressKey(SDLK_ESCAPE);
+          RunUntil([&] { return !StackIs(map); }, 30);
+        }
+      }
     }
     return RunUntil([&] { return StackIs({"MainMenu"}); }, kPatienceFrames);
   }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/FreedMemory.h"
 #include "engine/core/app/Application.h"
 #include "game/flow/TheGame.h"
 #include "platform/win32/Win32Application.h"
@@ -19,6 +20,9 @@ int main(int argc, char** argv) {
   // keep 60 frames a second. A count the player set is kept; a hardware
   // driver does not read it. (Before anything opens the display.)
   ::setenv("LP_NUM_THREADS", "2", /*overwrite=*/0);
+  // Large blocks (decoded pictures, the driver's texture storage) leave the
+  // process when freed, before the first of them is allocated.
+  tesk::KeepLargeBlocksOutOfTheHeap();
   // Asked, and the answers ignored, so that the game's subsystem object is
   // part of the program.
   (void)tesk::GetTheGameSubsystem().DoesExist();

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Checks that a build folder holds the game and every program of ours that
-# the game starts (the asset cooker), as listed by the build in
-# <build>/game-programs.txt (one path a line). Prints one line for the first
+# the game starts or loads (the asset cooker, the developer tools' module),
+# as listed by the build in <build>/game-programs.txt (one path a line). Prints one line for the first
 # one missing and fails; prints nothing when all are there.
 #   scripts/check-built-programs.sh [build-folder]   (default: build)
 set -euo pipefail

@@ -345,26 +345,35 @@ using GreyLayout = IDirect3DTexture8::GreyLayout;
 // Which of the compact grey layouts a level of 32-bit texels (b, g, r, a or
 // x) can be kept in without changing a texel as drawn or read back: every
 // texel grey (b == g == r), and for the one-channel layouts every fourth
-// byte 255 (opaque, or the 255 the format's unused byte is filled with).
+// byte 255 (opaque, or the 255 the format's unused byte is filled with), or
+// every texel white (a glyph sheet: only its alpha varies).
 GreyLayout GreyLayoutOf(D3DFORMAT format, const std::vector<std::uint8_t>& bits) {
     if (format != D3DFMT_A8R8G8B8 && format != D3DFMT_X8R8G8B8) return GreyLayout::None;
-    bool opaque = true;
+    bool opaque = true, white = true;
     for (std::size_t i = 0; i + 3 < bits.size(); i += 4) {
         if (bits[i] != bits[i + 1] || bits[i] != bits[i + 2]) return GreyLayout::None;
         opaque = opaque && bits[i + 3] == 255;
+        white = white && bits[i] == 255;
     }
     if (format == D3DFMT_X8R8G8B8) return opaque ? GreyLayout::Grey : GreyLayout::None;
-    return opaque ? GreyLayout::OpaqueGrey : GreyLayout::GreyAlpha;
+    if (opaque) return GreyLayout::OpaqueGrey;
+    return white ? GreyLayout::WhiteAlpha : GreyLayout::GreyAlpha;
 }
 
-// The grey channel (and alpha) of each texel.
+// Bytes a texel takes in a grey layout.
+std::size_t GreyBytes(GreyLayout layout) { return layout == GreyLayout::GreyAlpha ? 2 : 1; }
+
+// The grey channel (and alpha) of each texel; the alpha alone when white.
 std::vector<std::uint8_t> PackGrey(const std::vector<std::uint8_t>& bits, GreyLayout layout) {
-    const bool alpha = layout == GreyLayout::GreyAlpha;
-    std::vector<std::uint8_t> grey(bits.size() / 4 * (alpha ? 2 : 1));
+    std::vector<std::uint8_t> grey(bits.size() / 4 * GreyBytes(layout));
     std::uint8_t* out = grey.data();
     for (std::size_t i = 0; i + 3 < bits.size(); i += 4) {
+        if (layout == GreyLayout::WhiteAlpha) {
+            *out++ = bits[i + 3];
+            continue;
+        }
         *out++ = bits[i];
-        if (alpha) *out++ = bits[i + 3];
+        if (layout == GreyLayout::GreyAlpha) *out++ = bits[i + 3];
     }
     return grey;
 }
@@ -372,11 +381,15 @@ std::vector<std::uint8_t> PackGrey(const std::vector<std::uint8_t>& bits, GreyLa
 // Back to 32-bit texels (b, g, r, a); the fourth byte is 255 where the
 // layout keeps no alpha.
 void UnpackGrey(const std::vector<std::uint8_t>& grey, GreyLayout layout, std::vector<std::uint8_t>& bits) {
-    const bool alpha = layout == GreyLayout::GreyAlpha;
     const std::uint8_t* in = grey.data();
     for (std::size_t i = 0; i + 3 < bits.size(); i += 4) {
+        if (layout == GreyLayout::WhiteAlpha) {
+            bits[i] = bits[i + 1] = bits[i + 2] = 255;
+            bits[i + 3] = *in++;
+            continue;
+        }
         bits[i] = bits[i + 1] = bits[i + 2] = *in++;
-        bits[i + 3] = alpha ? *in++ : 255;
+        bits[i + 3] = layout == GreyLayout::GreyAlpha ? *in++ : 255;
     }
 }
 
@@ -718,7 +731,7 @@ HRESULT IDirect3DTexture8::LockRect(std::uint32_t level, D3DLOCKED_RECT* locked,
             glBindTexture(GL_TEXTURE_2D, m_glName);
             if (m_grey != GreyLayout::None) {
                 const bool alpha = m_grey == GreyLayout::GreyAlpha;
-                std::vector<std::uint8_t> grey(m_bits.size() / 4 * (alpha ? 2 : 1));
+                std::vector<std::uint8_t> grey(m_bits.size() / 4 * GreyBytes(m_grey));
                 glGetTexImage(GL_TEXTURE_2D, 0, alpha ? GL_RG : GL_RED, GL_UNSIGNED_BYTE, grey.data());
                 UnpackGrey(grey, m_grey, m_bits);
             } else {
@@ -763,8 +776,9 @@ void IDirect3DTexture8::Upload() {
         case D3DFMT_A8L8: {
             m_grey = GreyLayoutOf(m_format, m_bits);
             if (m_grey != GreyLayout::None) {
-                // Grey texels: one channel (two with alpha) on the device
-                // instead of four; they are drawn exactly as before.
+                // Grey texels: one channel (two with alpha, one again when
+                // only the alpha varies) on the device instead of four;
+                // they are drawn exactly as before.
                 const std::vector<std::uint8_t> grey = PackGrey(m_bits, m_grey);
                 const bool alpha = m_grey == GreyLayout::GreyAlpha;
                 glTexImage2D(GL_TEXTURE_2D, 0, alpha ? GL_RG8 : GL_R8, w, h, 0, alpha ? GL_RG : GL_RED,
@@ -823,6 +837,9 @@ void IDirect3DTexture8::ApplySwizzle() {
         std::copy(s, s + 4, swizzle);
     } else if (m_format == D3DFMT_A8L8 || m_grey == GreyLayout::GreyAlpha) {
         GLint s[4] = {GL_RED, GL_RED, GL_RED, GL_GREEN};
+        std::copy(s, s + 4, swizzle);
+    } else if (m_grey == GreyLayout::WhiteAlpha) {
+        GLint s[4] = {GL_ONE, GL_ONE, GL_ONE, GL_RED};
         std::copy(s, s + 4, swizzle);
     } else if (m_format == D3DFMT_X8R8G8B8 || m_format == D3DFMT_R8G8B8 || m_format == D3DFMT_R5G6B5 ||
                m_format == D3DFMT_X1R5G5B5) {

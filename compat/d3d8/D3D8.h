@@ -174,7 +174,7 @@ public:
     // texel is grey, in one channel (Grey: X8R8G8B8 with its fourth bytes
     // 255; OpaqueGrey: A8R8G8B8 all opaque) or two (GreyAlpha), a quarter
     // or half the memory. Drawing and read-back are the same either way.
-    enum class GreyLayout { None, Grey, OpaqueGrey, GreyAlpha };
+    enum class GreyLayout { None, Grey, OpaqueGrey, GreyAlpha, WhiteAlpha };
     GreyLayout GetGreyLayout() const { return m_grey; }
 
 private:

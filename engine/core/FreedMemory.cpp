@@ -15,4 +15,18 @@ void ReturnFreedMemory() {
 #endif
 }
 
+void KeepLargeBlocksOutOfTheHeap() {
+#if defined(__GLIBC__)
+    // Setting these switches the library's sliding sizes off. The free
+    // memory kept at the top of the heap stays a few megabytes: a frame
+    // allocates and frees about a megabyte of small pieces there, and
+    // handing that back at the end of every frame (and faulting it in
+    // again at the next) would cost a millisecond a frame.
+    constexpr int kLargeBlock = 128 * 1024;
+    constexpr int kKeptAtTheTop = 4 * 1024 * 1024;
+    mallopt(M_MMAP_THRESHOLD, kLargeBlock);
+    mallopt(M_TRIM_THRESHOLD, kKeptAtTheTop);
+#endif
+}
+
 }  // namespace tesk

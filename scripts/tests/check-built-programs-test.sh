@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Tests of scripts/check-built-programs.sh on made-up build folders, then of
 # the real build folder given as the first argument: every program the game
-# starts is listed, built, and part of what building target zemti builds.
+# starts (and the developer tools' module it loads) is listed, built, and
+# part of what building target zemti builds.
 # Run by CTest ("BuiltProgramsCheck").
 set -uo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
@@ -48,6 +49,8 @@ expect "a folder never configured" 1 "game-programs.txt is missing: configure th
 if [ -n "$build" ]; then
   list="$build/game-programs.txt"
   grep -q '/AssetCooker$' "$list" 2>/dev/null || fail "the build's list does not name the asset cooker: $(cat "$list" 2>&1)"
+  grep -q '/bin/zemti-devtools.so$' "$list" 2>/dev/null ||
+    fail "the build's list does not name the developer tools' module beside the game: $(cat "$list" 2>&1)"
   out=$("$check" "$build" 2>&1) || fail "the build folder: $out"
   # Building target zemti (the set-up's build) builds each program listed.
   if [ -f "$build/build.ninja" ] && command -v ninja > /dev/null; then

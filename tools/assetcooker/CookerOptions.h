@@ -1,6 +1,6 @@
 #pragma once
-// CookerOptions: the asset cooker's command line, as the control panel
-// passes it:
+// CookerOptions: the asset cooker's command line, as the game (its
+// subsystem "Asset Cooker Launch") passes it:
 //   AssetCooker -game <folder> -platform linux -pak false
 // <folder> holds the game folder and "RawData"; it may be written with "\"
 // separators (the launcher turns every "/" into "\"), which are read as "/".

@@ -1,5 +1,4 @@
-// The subsystem "wxTeskControlPanel": the control panel's life and the asset
-// cooker's launch.
+// The subsystem "wxTeskControlPanel": the control panel's life.
 #include <wx/display.h>
 #include <wx/gdicmn.h>
 
@@ -13,19 +12,13 @@
 #include "engine/core/Log.h"
 #include "engine/core/app/Subsystem.h"
 #include "engine/core/console/EngineGameVars.h"
-#include "engine/core/console/GameVar.h"
 #include "engine/core/console/InternalCommand.h"
-#include "engine/files/PlatformFileSystem.h"
 #include "engine/platform/window/GameRenderWindow.h"
-#include "tools/wx/AssetCookerLaunch.h"
 #include "tools/wx/ControlPanel.h"
 #include "tools/wx/WxHost.h"
 #include "tools/wx/internal/ControlPanelFrame.h"
 
 namespace tesk {
-
-GameVarBool RunAssetCooker("RunAssetCooker", true, false,
-                           "Whether or not to run the asset cooker if a RawData directory exists.");
 
 namespace {
 
@@ -39,11 +32,6 @@ class wxTeskControlPanelSystem : public SubsystemImplementation, public boost::s
   wxTeskControlPanelSystem() {
     RegisterConsoleCommand(m_showCommand, "ShowControlPanel", [this](const std::string&) { Show(); }, nullptr,
                            "Show the Tesk Control Panel", "ShowControlPanel");
-    EventSystem& events = EventSystem::Get();
-    events.RegisterHandler("FileSystemStartupComplete",
-                           boost::bind(&wxTeskControlPanelSystem::RunCooker, this, boost::placeholders::_1));
-    events.RegisterHandler("CookAssets",
-                           boost::bind(&wxTeskControlPanelSystem::RunCooker, this, boost::placeholders::_1));
   }
   ~wxTeskControlPanelSystem() override {
     if (s_running == this) s_running = nullptr;
@@ -127,8 +115,6 @@ class wxTeskControlPanelSystem : public SubsystemImplementation, public boost::s
   void HideFrame(const NamedParams&) {
     if (m_frame) m_frame->Show(false);
   }
-
-  void RunCooker(const NamedParams&) { CookRawDataIfPresent(GetFileSystem(), RunAssetCooker.value); }
 
   CommandHandle m_showCommand;
   boost::signals2::scoped_connection m_closeConnection;

@@ -13,6 +13,10 @@
 // With `Developer` false and no tool asked for, nothing of the toolkit is
 // initialised and no display connection is made. A toolkit that cannot open
 // a display is logged once and the tools stay off; the game goes on.
+//
+// The host and the tools built on it are part of the developer tools' module
+// (tools/launch/DevToolsModule.h): in the game their subsystems start when it
+// loads, at the first request of a tool; "at start-up" above means then.
 namespace tesk {
 
 // Starts the toolkit when it is not running yet; true when it runs.

@@ -415,8 +415,8 @@ TEST_F(DeviceTest, TextureFormatsReadTheirChannelsAsTheDesignLaysThemOut) {
 }
 
 // A 32-bit picture whose texels are all grey is held by the device in one
-// or two channels; it draws, reads back and takes a new picture exactly as
-// one held in four.
+// or two channels (one when they are all white); it draws, reads back and
+// takes a new picture exactly as one held in four.
 TEST_F(DeviceTest, GreyPicturesTakeLessOfTheDeviceAndLookAndReadBackTheSame) {
     using Layout = IDirect3DTexture8::GreyLayout;
     // Two texels as stored (b, g, r, a or x), drawn stretched over black
@@ -432,6 +432,11 @@ TEST_F(DeviceTest, GreyPicturesTakeLessOfTheDeviceAndLookAndReadBackTheSame) {
          0x282828u},
         {"opaque grey", D3DFMT_A8R8G8B8, {200, 200, 200, 255, 40, 40, 40, 255}, Layout::OpaqueGrey, 0xC8C8C8u,
          0x282828u},
+        // A glyph sheet: white everywhere, only the alpha varies.
+        {"white with alpha", D3DFMT_A8R8G8B8, {255, 255, 255, 128, 255, 255, 255, 0}, Layout::WhiteAlpha, 0x808080u,
+         0x000000u},
+        {"white and one grey texel", D3DFMT_A8R8G8B8, {255, 255, 255, 128, 254, 254, 254, 0}, Layout::GreyAlpha,
+         0x808080u, 0x000000u},
         {"one coloured texel", D3DFMT_A8R8G8B8, {200, 200, 200, 255, 40, 41, 40, 255}, Layout::None, 0xC8C8C8u,
          0x282928u},
         {"grey without alpha", D3DFMT_X8R8G8B8, {200, 200, 200, 255, 40, 40, 40, 255}, Layout::Grey, 0xC8C8C8u,

@@ -24,6 +24,12 @@ bool& RegistrationDone() {
   return done;
 }
 
+// Objects registering while CollectLateRegistrations runs its load.
+std::vector<SubsystemBaseParent*>*& LateRegistrationList() {
+  static std::vector<SubsystemBaseParent*>* list = nullptr;
+  return list;
+}
+
 bool Contains(const std::vector<SubsystemBaseParent*>& list, const SubsystemBaseParent* item) {
   return std::find(list.begin(), list.end(), item) != list.end();
 }
@@ -122,6 +128,10 @@ SubsystemManager& GetSubsystemManager() {
 SubsystemManager::~SubsystemManager() { CloseRegistration(); }
 
 void SubsystemManager::AutoRegisterSubsystem(SubsystemBaseParent* subsystem) {
+  if (std::vector<SubsystemBaseParent*>* late = LateRegistrationList()) {
+    late->push_back(subsystem);
+    return;
+  }
   if (RegistrationDone()) {
     AssertionFailure(208, "SubsystemManager", kAssertAllBuilds, "!s_isRegistrationDone",
                      "Auto registering subsystem '%s' after registration is complete.",
@@ -148,24 +158,42 @@ std::vector<SubsystemBaseParent*> SubsystemManager::CloseRegistration() {
 
 bool SubsystemManager::IsRegistrationDone() { return RegistrationDone(); }
 
+std::vector<SubsystemBaseParent*> SubsystemManager::CollectLateRegistrations(const std::function<void()>& load) {
+  std::vector<SubsystemBaseParent*> collected;
+  struct Open {
+    std::vector<SubsystemBaseParent*>* previous;
+    explicit Open(std::vector<SubsystemBaseParent*>& list) : previous(LateRegistrationList()) {
+      LateRegistrationList() = &list;
+    }
+    ~Open() { LateRegistrationList() = previous; }
+  } open(collected);
+  if (load) load();
+  return collected;
+}
+
 void SubsystemManager::ResolveDependencies() { ResolveDependencies(CloseRegistration()); }
 
 void SubsystemManager::ResolveDependencies(const std::vector<SubsystemBaseParent*>& roots) {
   for (SubsystemBaseParent* root : roots) Visit(root);
+  AddOptionalDependenciesThatRun(0);
+  for (SubsystemBaseParent* root : roots) Visit(root);
+}
 
-  for (SubsystemBaseParent* subsystem : m_startList) {
+// The optional dependencies of the subsystems from `first` on that the walk
+// brought in count as dependencies; those subsystems are taken off the list
+// for a second walk that places them accordingly.
+void SubsystemManager::AddOptionalDependenciesThatRun(std::size_t first) {
+  for (std::size_t i = first; i < m_startList.size(); ++i) {
+    SubsystemBaseParent* subsystem = m_startList[i];
     for (SubsystemBaseParent* optional : subsystem->GetOptionalDependencies()) {
       if (Contains(m_startList, optional)) subsystem->AddDependency(*optional);
     }
   }
-
-  for (SubsystemBaseParent* subsystem : m_startList) {
-    subsystem->m_visiting = false;
-    subsystem->m_registered = false;
+  for (std::size_t i = first; i < m_startList.size(); ++i) {
+    m_startList[i]->m_visiting = false;
+    m_startList[i]->m_registered = false;
   }
-  m_startList.clear();
-
-  for (SubsystemBaseParent* root : roots) Visit(root);
+  m_startList.resize(first);
 }
 
 void SubsystemManager::Visit(SubsystemBaseParent* subsystem) {
@@ -206,11 +234,44 @@ void SubsystemManager::Add(SubsystemBaseParent* subsystem) {
 
 void SubsystemManager::CreateAll() {
   for (SubsystemBaseParent* subsystem : m_startList) subsystem->Create();
-  m_updateList = m_startList;
+  m_updateList.clear();
+  JoinUpdateList(m_startList);
+}
+
+// Descending update priority, start order among equals: the list is in that
+// order already, and the added ones come later in start order.
+void SubsystemManager::JoinUpdateList(const std::vector<SubsystemBaseParent*>& added) {
+  m_updateList.insert(m_updateList.end(), added.begin(), added.end());
   std::stable_sort(m_updateList.begin(), m_updateList.end(),
                    [](const SubsystemBaseParent* a, const SubsystemBaseParent* b) {
                      return a->GetUpdatePriority() > b->GetUpdatePriority();
                    });
+}
+
+std::vector<SubsystemBaseParent*> SubsystemManager::StartLateSubsystems(
+    const std::vector<SubsystemBaseParent*>& roots) {
+  const std::size_t first = m_startList.size();
+  for (SubsystemBaseParent* root : roots) Visit(root);
+  AddOptionalDependenciesThatRun(first);
+  for (SubsystemBaseParent* root : roots) Visit(root);
+  const std::vector<SubsystemBaseParent*> added(m_startList.begin() + static_cast<std::ptrdiff_t>(first),
+                                                m_startList.end());
+  for (SubsystemBaseParent* subsystem : added) subsystem->Create();
+  if (m_updating) {
+    m_joiningUpdates.insert(m_joiningUpdates.end(), added.begin(), added.end());
+  } else {
+    JoinUpdateList(added);
+  }
+  for (SubsystemBaseParent* subsystem : added) subsystem->PreStartup();
+  for (SubsystemBaseParent* subsystem : added) subsystem->StartupSubsystem();
+  for (SubsystemBaseParent* subsystem : added) subsystem->PostStartup();
+  LogSystem::Get().Log("Finished starting up %d added subsystems.\n", static_cast<int>(added.size()));
+  // Before the program's preload has begun, that preload takes them along.
+  if (m_preloadStarted) {
+    for (SubsystemBaseParent* subsystem : added) subsystem->CreatePreloadLock();
+    RunSubsystemPreload(added);
+  }
+  return added;
 }
 
 void SubsystemManager::StartupAll() {
@@ -223,6 +284,7 @@ void SubsystemManager::StartupAll() {
 
 void SubsystemManager::StartThreadedLoading() {
   for (SubsystemBaseParent* subsystem : m_startList) subsystem->CreatePreloadLock();
+  m_preloadStarted = true;
   m_preloadFailed.store(false, std::memory_order_release);
   ThreadSystem* threads = GetThreadSystem();
   if (threads && threads->IsReady()) {
@@ -244,6 +306,15 @@ void SubsystemManager::UpdateAll() {
     }
     m_removalQueue.clear();
   }
+  if (!m_joiningUpdates.empty()) {
+    JoinUpdateList(m_joiningUpdates);
+    m_joiningUpdates.clear();
+  }
+  struct Updating {
+    bool& flag;
+    explicit Updating(bool& f) : flag(f) { flag = true; }
+    ~Updating() { flag = false; }
+  } updating(m_updating);
   for (SubsystemBaseParent* subsystem : m_updateList) subsystem->Update();
 }
 
@@ -264,6 +335,8 @@ void SubsystemManager::DestroyAll() {
   m_startList.clear();
   m_updateList.clear();
   m_removalQueue.clear();
+  m_joiningUpdates.clear();
+  m_preloadStarted = false;
   m_preloadFailed.store(false, std::memory_order_release);
 }
 

@@ -16,6 +16,18 @@
 //
 // Tests build their own manager and hand it their roots explicitly.
 //
+// Subsystems may join a running program (those of a module loaded after
+// start-up, such as the developer tools): the objects that self-register
+// while the module loads are collected, then started with what they bring in
+// that does not run yet; what runs already is left as it is:
+//
+//   auto roots = SubsystemManager::CollectLateRegistrations([&] { handle = dlopen(...); });
+//   manager.StartLateSubsystems(roots);
+//
+// They update by their priorities from the next update pass on and shut down
+// with the rest (first, being started last). Not from inside StartupAll or
+// ShutdownAll.
+//
 // A preload step that throws ends the preload: the error is logged and shown
 // in a message box (the exception's title as its caption, or "Unhandled
 // Exception"), the remaining steps do not run, and HasPreloadFailed answers
@@ -45,6 +57,9 @@ class SubsystemManager {
   // order.
   static std::vector<SubsystemBaseParent*> CloseRegistration();
   static bool IsRegistrationDone();
+  // Runs `load` with self-registration open again and hands back the
+  // subsystem objects that registered meanwhile, in registration order.
+  static std::vector<SubsystemBaseParent*> CollectLateRegistrations(const std::function<void()>& load);
 
   // Resolves from the self-registered roots (closing the registration).
   void ResolveDependencies();
@@ -60,6 +75,11 @@ class SubsystemManager {
   // DestroyAll.
   bool HasPreloadFailed() const { return m_preloadFailed.load(std::memory_order_acquire); }
   void UpdateAll();
+  // Resolves the given roots against the started subsystems and creates and
+  // starts those not started yet, in dependency order (their start-up steps,
+  // then their preload in place once the program's preload has begun).
+  // Answers them in start order.
+  std::vector<SubsystemBaseParent*> StartLateSubsystems(const std::vector<SubsystemBaseParent*>& roots);
   void ShutdownAll();
   void DestroyAll();
   // Only the saving of the shutdown: every ready subsystem's SaveForExit, in
@@ -79,10 +99,17 @@ class SubsystemManager {
   void PullDependencies(SubsystemBaseParent* subsystem);
   void VisitLinked(SubsystemBaseParent* subsystem);
   void Add(SubsystemBaseParent* subsystem);
+  void AddOptionalDependenciesThatRun(std::size_t first);
+  void JoinUpdateList(const std::vector<SubsystemBaseParent*>& added);
 
   std::vector<SubsystemBaseParent*> m_startList;
   std::vector<SubsystemBaseParent*> m_updateList;
   std::vector<SubsystemBaseParent*> m_removalQueue;
+  // Started while an update pass ran: they join the update list at the
+  // start of the next one.
+  std::vector<SubsystemBaseParent*> m_joiningUpdates;
+  bool m_updating = false;
+  bool m_preloadStarted = false;
   std::atomic<bool> m_preloadFailed{false};
 };
 

@@ -54,6 +54,44 @@ TEST(FreedMemory, PagesFreedInsideTheHeapLeaveTheProcess) {
     EXPECT_GT(before, after + 32u * 1024 * 1024) << "resident " << before << " then " << after;
 }
 
+// After a block of some megabytes was freed, blocks a little smaller still
+// leave the process when they are freed.
+TEST(FreedMemory, LargeBlocksLeaveTheProcessWhenFreedEvenAfterABiggerOne) {
+    if (kOwnAllocator) GTEST_SKIP() << "the sanitizer's allocator keeps its own memory";
+    if (ResidentBytes() == 0) GTEST_SKIP() << "no /proc/self/statm";
+    KeepLargeBlocksOutOfTheHeap();
+    constexpr std::size_t kMiB = 1024 * 1024;
+    auto touched = [](std::size_t bytes) {
+        char* block = new char[bytes];
+        std::memset(block, 1, bytes);
+        return block;
+    };
+    delete[] touched(8 * kMiB);   // a decoded picture, say
+    std::vector<char*> blocks;
+    for (int i = 0; i < 6; ++i) blocks.push_back(touched(kMiB));
+    char* kept = new char[64];   // a small block allocated after them
+    const std::size_t before = ResidentBytes();
+    for (char* block : blocks) delete[] block;
+    const std::size_t after = ResidentBytes();
+    delete[] kept;
+    EXPECT_GT(before, after + 5 * kMiB) << "resident " << before << " then " << after;
+}
+
+// A frame allocates and frees about a megabyte of small pieces: the heap
+// keeps them instead of handing them back and faulting them in again.
+TEST(FreedMemory, AFramesWorthOfSmallPiecesStaysWithTheHeap) {
+    if (kOwnAllocator) GTEST_SKIP() << "the sanitizer's allocator keeps its own memory";
+    KeepLargeBlocksOutOfTheHeap();
+    std::vector<char*> pieces;
+    for (int i = 0; i < 2048; ++i) {
+        pieces.push_back(new char[1000]);
+        pieces.back()[0] = 1;
+    }
+    const void* top = ::sbrk(0);
+    for (char* piece : pieces) delete[] piece;
+    EXPECT_EQ(::sbrk(0), top);
+}
+
 TEST(FreedMemory, MemoryInUseIsUntouched) {
     std::vector<int> held(1 << 20, 7);
     std::vector<char*> freed;

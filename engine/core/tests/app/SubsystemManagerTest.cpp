@@ -2,6 +2,7 @@
 
 #include <pthread.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <functional>
@@ -337,6 +338,142 @@ TEST_F(SubsystemManagerTest, QueuedRemovalIsShutDownAndUnlinkedBeforeTheNextUpda
   EXPECT_FALSE(graph["Goes"].DoesExist());
 }
 
+// --- subsystems joining a running program -------------------------------------
+
+// A program of three running subsystems: Base (priority 2) <- Middle (5) and
+// Top (0); Late subsystems then join it.
+class LateSubsystemTest : public SubsystemManagerTest {
+ protected:
+  void StartProgram() {
+    graph.Add("Base", 2);
+    graph.Add("Middle", 5);
+    graph.Add("Top", 0);
+    graph.Depends("Middle", {"Base"});
+    graph.Depends("Top", {"Middle"});
+    manager.ResolveDependencies({&graph["Top"]});
+    manager.CreateAll();
+    manager.StartupAll();
+    g_journal.clear();
+  }
+};
+
+// What runs already is neither created nor started again; what the late
+// roots bring in that does not run starts first; the late ones take their
+// place in the update order by priority (after the running ones of equal
+// priority) and shut down before everything that ran before them.
+TEST_F(LateSubsystemTest, LateRootsStartWhatTheyBringInOnceAndTakeTheirPlaceInUpdatesAndShutdown) {
+  StartProgram();
+  graph.Add("LateHigh", 9);
+  graph.Add("LateHelper", 5);
+  graph.Add("LateLow", 1);
+  graph.Depends("LateHigh", {"Base", "LateHelper", "Middle"});
+  graph.Depends("LateHelper", {"Base"});
+  graph.Links("LateHigh", {"LateLow"});
+  const int baseCreations = graph["Base"].creations;
+  SubsystemImplementation* base = graph["Base"].GetImplementation();
+
+  const std::vector<SubsystemBaseParent*> added = manager.StartLateSubsystems({&graph["LateHigh"]});
+  EXPECT_EQ(Names(added), (std::vector<std::string>{"LateHelper", "LateHigh", "LateLow"}));
+  EXPECT_EQ(graph["Base"].creations, baseCreations);
+  EXPECT_EQ(graph["Base"].GetImplementation(), base);
+  EXPECT_EQ(g_journal, (std::vector<std::string>{
+                           "PreStartup LateHelper", "PreStartup LateHigh", "PreStartup LateLow",
+                           "Startup LateHelper", "Startup LateHigh", "Startup LateLow",
+                           "PostStartup LateHelper", "PostStartup LateHigh", "PostStartup LateLow"}));
+  EXPECT_TRUE(graph["LateLow"].IsReady());
+  EXPECT_EQ(Names(manager.GetStartList()),
+            (std::vector<std::string>{"Base", "Middle", "Top", "LateHelper", "LateHigh", "LateLow"}));
+  EXPECT_EQ(Names(manager.GetUpdateList()),
+            (std::vector<std::string>{"LateHigh", "Middle", "LateHelper", "Base", "LateLow", "Top"}));
+
+  // Asking again for what runs starts nothing.
+  g_journal.clear();
+  EXPECT_TRUE(manager.StartLateSubsystems({&graph["LateHigh"], &graph["Base"]}).empty());
+  EXPECT_TRUE(g_journal.empty());
+
+  manager.ShutdownAll();
+  std::vector<std::string> shutdowns;
+  for (const std::string& step : g_journal) {
+    if (step.rfind("Shutdown ", 0) == 0) shutdowns.push_back(step.substr(9));
+  }
+  EXPECT_EQ(shutdowns, (std::vector<std::string>{"LateLow", "LateHigh", "LateHelper", "Top", "Middle", "Base"}));
+}
+
+TEST_F(LateSubsystemTest, OptionalDependencyOfALateSubsystemCountsWhenItRunsOrComesAlong) {
+  StartProgram();
+  graph.Add("Late", 4);
+  graph.Add("ComesAlong", 4);
+  graph.Add("Absent", 4);
+  graph.Optional("Late", {"Top", "ComesAlong", "Absent"});
+  graph.Links("Late", {"ComesAlong"});  // placed after Late by the first walk
+  EXPECT_EQ(Names(manager.StartLateSubsystems({&graph["Late"]})), (std::vector<std::string>{"ComesAlong", "Late"}));
+  EXPECT_FALSE(graph["Absent"].DoesExist());
+}
+
+// A subsystem whose update runs what the test hands it (a console command
+// that loads a module runs inside an update pass).
+class HookedUpdate : public FakeImplementation {
+ public:
+  void Update() override {
+    FakeImplementation::Update();
+    if (hook) hook();
+  }
+  static inline std::function<void()> hook;
+};
+
+// Started from inside an update pass, the late ones run at once but update
+// from the next pass on; the pass under way goes on over the list it had.
+TEST_F(LateSubsystemTest, StartedDuringAnUpdatePassTheyUpdateFromTheNextPassOn) {
+  Subsystem<HookedUpdate> loader("Loader", 3);
+  struct CleanUp {
+    SubsystemManager& manager;
+    ~CleanUp() {
+      HookedUpdate::hook = nullptr;
+      manager.DestroyAll();
+    }
+  } cleanUp{manager};
+  StartProgram();
+  manager.StartLateSubsystems({&loader});
+  graph.Add("LateFirst", 9);
+  graph.Add("LateLast", 0);
+  graph.Depends("LateFirst", {"LateLast"});
+  HookedUpdate::hook = [&] {
+    HookedUpdate::hook = nullptr;
+    manager.StartLateSubsystems({&graph["LateFirst"]});
+  };
+  g_journal.clear();
+  manager.UpdateAll();
+  EXPECT_EQ(g_journal, (std::vector<std::string>{"Update Middle", "Update Loader", "PreStartup LateLast",
+                                                 "PreStartup LateFirst", "Startup LateLast", "Startup LateFirst",
+                                                 "PostStartup LateLast", "PostStartup LateFirst",
+                                                 "Update Base", "Update Top"}));
+  g_journal.clear();
+  manager.UpdateAll();
+  EXPECT_EQ(g_journal, (std::vector<std::string>{"Update LateFirst", "Update Middle", "Update Loader",
+                                                 "Update Base", "Update Top", "Update LateLast"}));
+}
+
+// Joining before the program's preload began, they are preloaded with the
+// rest; joining after it, at once, in place.
+TEST_F(LateSubsystemTest, LateSubsystemsArePreloadedOnceWhetherTheyJoinBeforeOrAfterThePreloadBegan) {
+  StartProgram();
+  graph.Add("BeforePreload", 4);
+  manager.StartLateSubsystems({&graph["BeforePreload"]});
+  EXPECT_FALSE(graph["BeforePreload"].IsPreloaded());
+  g_journal.clear();
+  manager.StartThreadedLoading();  // no thread system here: runs in place
+  EXPECT_TRUE(graph["BeforePreload"].IsPreloaded());
+  EXPECT_EQ(std::count(g_journal.begin(), g_journal.end(), "Preload BeforePreload"), 1);
+
+  graph.Add("AfterPreload", 4);
+  g_journal.clear();
+  manager.StartLateSubsystems({&graph["AfterPreload"]});
+  EXPECT_TRUE(graph["AfterPreload"].IsPreloaded());
+  EXPECT_EQ(g_journal, (std::vector<std::string>{"PreStartup AfterPreload", "Startup AfterPreload",
+                                                 "PostStartup AfterPreload", "BeginPreload AfterPreload",
+                                                 "Preload AfterPreload", "AfterPreload AfterPreload"}));
+}
+
 // A subsystem whose preload holds until the test releases it, noting the
 // thread it ran on.
 class HeldPreload : public FakeImplementation {
@@ -576,6 +713,24 @@ TEST(SubsystemObjectTest, PreloadedOnlyAfterFinishPreload) {
   EXPECT_TRUE(subsystem.IsPreloaded());
   subsystem.ShutdownSubsystem();
   EXPECT_TRUE(subsystem.IsPreloaded());
+}
+
+// Objects that self-register while a late load runs are handed back instead
+// of asserting; once it is over, a late registration asserts again.
+TEST(SubsystemObjectTest, SelfRegistrationDuringALateLoadIsCollectedAndOnlyThen) {
+  SubsystemManager::CloseRegistration();
+  std::vector<std::unique_ptr<AutoRegisteringSubsystem<FakeImplementation>>> loaded;
+  const std::vector<SubsystemBaseParent*> collected = SubsystemManager::CollectLateRegistrations([&] {
+    loaded.push_back(std::make_unique<AutoRegisteringSubsystem<FakeImplementation>>("LoadedA", 0));
+    loaded.push_back(std::make_unique<AutoRegisteringSubsystem<FakeImplementation>>("LoadedB", 0));
+  });
+  EXPECT_EQ(Names(collected), (std::vector<std::string>{"LoadedA", "LoadedB"}));
+  EXPECT_TRUE(SubsystemManager::CloseRegistration().empty()) << "nothing went to the start-up roots";
+  EXPECT_THROW(AutoRegisteringSubsystem<FakeImplementation>("AfterTheLoad", 0), TeskException);
+  // A load that throws closes the registration again all the same.
+  EXPECT_THROW(SubsystemManager::CollectLateRegistrations([] { throw std::runtime_error("no module"); }),
+               std::runtime_error);
+  EXPECT_THROW(AutoRegisteringSubsystem<FakeImplementation>("AfterAFailedLoad", 0), TeskException);
 }
 
 TEST(SubsystemObjectTest, SelfRegistrationAfterRegistrationClosedAsserts) {

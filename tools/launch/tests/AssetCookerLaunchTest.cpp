@@ -1,4 +1,4 @@
-#include "tools/wx/AssetCookerLaunch.h"
+#include "tools/launch/AssetCookerLaunch.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

@@ -1,10 +1,10 @@
 #pragma once
 // Starting the asset cooker over the raw data folder ("RawData", beside the
-// game folder): the control panel does it when the file system has started
-// and on every "CookAssets". The cooker is a program of its own, started
-// with an argument vector (never through a shell) and waited for; its
-// outcome is logged, in red when it could not start or did not succeed, and
-// the game goes on either way.
+// game folder): the subsystem "Asset Cooker Launch" does it when the file
+// system has started and on every "CookAssets". The cooker is a program of
+// its own, started with an argument vector (never through a shell) and
+// waited for; its outcome is logged, in red when it could not start or did
+// not succeed, and the game goes on either way.
 //
 //   AssetCookerPlan plan = PlanAssetCookerLaunch("/opt/zemti/RawData");
 //   // plan.program: /opt/zemti/Tools/AssetCooker/bin/zemti/AssetCooker
