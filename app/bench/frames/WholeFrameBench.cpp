@@ -86,12 +86,14 @@ bool ReachPlay() {
   return ReachHowToPlay() && g_game->StartPlaying();
 }
 
-// A new player's adventure map, as it comes after the thank-you box over
-// the main menu, at rest.
+// A new player's adventure map, called in from the main menu as its
+// Continue button does, at rest.
 bool ReachMap() {
   const std::vector<std::string> map = {"CampaignMap", "CampaignMapHud"};
   if (g_game->StackIs(map) && g_game->AtRest()) return true;
-  g_game->ReachMainMenu();
+  if (!g_game->ReachMainMenu() || !g_game->RunUntil([] { return g_game->AtRest(); }, InProcessGame::kPatienceFrames))
+    return false;
+  g_game->Execute("LoadCampaign", "adventure");
   return g_game->RunUntil([&] { return g_game->StackIs(map) && g_game->AtRest(); }, InProcessGame::kPatienceFrames);
 }
 
@@ -109,17 +111,17 @@ void BM_AdventureMapFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_AdventureMapFrame)->Iterations(300)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 
-// The main menu with its player: a new player is taken to the adventure's
-// map first, which is left with Escape (pressed again until the map, once
-// its entrance has played, takes it).
+// The main menu with its player; from the adventure's map, left with
+// Escape (pressed again until the map, once its entrance has played, takes
+// it).
 bool ReachMenu() {
   const std::vector<std::string> map = {"CampaignMap", "CampaignMapHud"};
-  if (!g_game->StackIs({"MainMenu"}) && !ReachMap()) return false;
   for (int tries = 0; g_game->StackIs(map) && tries < 1000; ++tries) {
     g_game->PressKey(SDLK_ESCAPE);
     g_game->RunUntil([&] { return !g_game->StackIs(map); }, 30);
   }
-  return g_game->RunUntil([] { return g_game->StackIs({"MainMenu"}) && g_game->AtRest(); },
+  return g_game->ReachMainMenu() &&
+         g_game->RunUntil([] { return g_game->StackIs({"MainMenu"}) && g_game->AtRest(); },
                           InProcessGame::kPatienceFrames);
 }
 
