@@ -560,6 +560,11 @@ struct IDirect3DDevice8::State {
     std::uint32_t lastBoundTexture = 0;   // the GL texture of the last draw, counted as it changes
     D3DDISPLAYMODE displayMode{};         // the adapter's mode as read in this scene
     bool displayModeKnown = false;
+    bool clipped = false;                 // SetPixelClip
+    D3DRECT clip{};
+    bool keepingBounds = false;           // BeginDrawnBounds
+    bool boundsEmpty = true;
+    float boundsMin[2] = {}, boundsMax[2] = {};
 };
 
 std::uint32_t D3DObject::Release() {
@@ -1153,7 +1158,16 @@ void IDirect3DDevice8::ApplyViewport() {
     const auto& v = s.viewport;
     const GLint y = s.targetHeight - static_cast<GLint>(v.Y) - static_cast<GLint>(v.Height);
     glViewport(static_cast<GLint>(v.X), y, static_cast<GLsizei>(v.Width), static_cast<GLsizei>(v.Height));
-    glScissor(static_cast<GLint>(v.X), y, static_cast<GLsizei>(v.Width), static_cast<GLsizei>(v.Height));
+    if (s.clipped) {
+        // The clip within the viewport (top-left origin to GL's bottom-left).
+        const int x0 = std::max(s.clip.x1, static_cast<int>(v.X));
+        const int y0 = std::max(s.clip.y1, static_cast<int>(v.Y));
+        const int x1 = std::min(s.clip.x2, static_cast<int>(v.X + v.Width));
+        const int y1 = std::min(s.clip.y2, static_cast<int>(v.Y + v.Height));
+        glScissor(x0, s.targetHeight - std::max(y0, y1), std::max(0, x1 - x0), std::max(0, y1 - y0));
+    } else {
+        glScissor(static_cast<GLint>(v.X), y, static_cast<GLsizei>(v.Width), static_cast<GLsizei>(v.Height));
+    }
     glDepthRange(v.MinZ, v.MaxZ);
 }
 
@@ -1162,6 +1176,12 @@ HRESULT IDirect3DDevice8::Clear(std::uint32_t count, const D3DRECT* rects, std::
     if ((flags & D3DCLEAR_ZBUFFER) && !(m_state->targetHasDepth && m_params.EnableAutoDepthStencil))
         return D3DERR_INVALIDCALL;
     Flush();
+    if (m_state->keepingBounds) {
+        // A clear may reach anywhere in the viewport.
+        m_state->boundsEmpty = false;
+        m_state->boundsMin[0] = m_state->boundsMin[1] = -std::numeric_limits<float>::infinity();
+        m_state->boundsMax[0] = m_state->boundsMax[1] = std::numeric_limits<float>::infinity();
+    }
     if (!m_gl || IsWindowGone(m_state->target)) return D3D_OK;
     State& s = *m_state;
     CountingScope timing(s.counting ? &s.counts.driverSeconds : nullptr);
@@ -1381,6 +1401,7 @@ HRESULT IDirect3DDevice8::DrawPrimitiveUP(D3DPRIMITIVETYPE type, std::uint32_t p
             break;
     }
     s.batchOpaque = s.batchOpaque && cls == kTriangles && WritesOpaque(base);
+    if (s.keepingBounds) AddDrawnBounds(base);
     if (cls == kTriangles && s.texture && s.texture->GetLevelCount() > 2)
         s.batchTexelsPerPixel = std::max(s.batchTexelsPerPixel, TexelsPerPixel(base));
     if (s.counting) CountPrimitive(base);
@@ -1527,8 +1548,13 @@ void IDirect3DDevice8::CountPrimitive(std::size_t firstVertex) {
         out[0] = static_cast<float>(v.X) + (x + 1.0f) * 0.5f * static_cast<float>(v.Width);
         out[1] = static_cast<float>(v.Y) + (1.0f - y) * 0.5f * static_cast<float>(v.Height);
     };
-    const float x0 = static_cast<float>(v.X), y0 = static_cast<float>(v.Y);
-    const float x1 = x0 + static_cast<float>(v.Width), y1 = y0 + static_cast<float>(v.Height);
+    float x0 = static_cast<float>(v.X), y0 = static_cast<float>(v.Y);
+    float x1 = x0 + static_cast<float>(v.Width), y1 = y0 + static_cast<float>(v.Height);
+    if (s.clipped) {
+        x0 = std::max(x0, static_cast<float>(s.clip.x1)), y0 = std::max(y0, static_cast<float>(s.clip.y1));
+        x1 = std::max(x0, std::min(x1, static_cast<float>(s.clip.x2)));
+        y1 = std::max(y0, std::min(y1, static_cast<float>(s.clip.y2)));
+    }
     double pixels = 0;
     if (s.batch == kTriangles) {
         // The indices added for this draw follow those of the draws before it.
@@ -1554,6 +1580,76 @@ void IDirect3DDevice8::CountPrimitive(std::size_t firstVertex) {
     }
     s.counts.pixelsDrawn += pixels;
     s.batchPixels += pixels;   // blended or not: decided as the batch is sent
+}
+
+void IDirect3DDevice8::AddDrawnBounds(std::size_t firstVertex) {
+    State& s = *m_state;
+    const D3DMATRIX m = Multiply(s.view, s.projection);
+    const auto& v = s.viewport;
+    float lo[2] = {std::numeric_limits<float>::infinity(), std::numeric_limits<float>::infinity()};
+    float hi[2] = {-lo[0], -lo[1]};
+    for (std::size_t i = firstVertex; i < s.vertices.size(); ++i) {
+        const GlVertex& p = s.vertices[i];
+        const float w = p.x * m.m[0][3] + p.y * m.m[1][3] + p.z * m.m[2][3] + m.m[3][3];
+        if (!(w > 0.0f)) {
+            // Behind the eye or degenerate: the draw may reach anywhere.
+            lo[0] = lo[1] = -std::numeric_limits<float>::infinity();
+            hi[0] = hi[1] = std::numeric_limits<float>::infinity();
+            break;
+        }
+        const float x = (p.x * m.m[0][0] + p.y * m.m[1][0] + p.z * m.m[2][0] + m.m[3][0]) / w;
+        const float y = (p.x * m.m[0][1] + p.y * m.m[1][1] + p.z * m.m[2][1] + m.m[3][1]) / w;
+        const float sx = static_cast<float>(v.X) + (x + 1.0f) * 0.5f * static_cast<float>(v.Width);
+        const float sy = static_cast<float>(v.Y) + (1.0f - y) * 0.5f * static_cast<float>(v.Height);
+        // A point reaches half its size around its centre.
+        const float half = s.batch == kPoints ? std::max(p.size, 1.0f) * 0.5f : 0.0f;
+        lo[0] = std::min(lo[0], sx - half), hi[0] = std::max(hi[0], sx + half);
+        lo[1] = std::min(lo[1], sy - half), hi[1] = std::max(hi[1], sy + half);
+    }
+    if (s.boundsEmpty) {
+        std::copy(lo, lo + 2, s.boundsMin);
+        std::copy(hi, hi + 2, s.boundsMax);
+        s.boundsEmpty = false;
+    } else {
+        for (int k = 0; k < 2; ++k) {
+            s.boundsMin[k] = std::min(s.boundsMin[k], lo[k]);
+            s.boundsMax[k] = std::max(s.boundsMax[k], hi[k]);
+        }
+    }
+}
+
+void IDirect3DDevice8::BeginDrawnBounds() {
+    m_state->keepingBounds = true;
+    m_state->boundsEmpty = true;
+}
+
+bool IDirect3DDevice8::EndDrawnBounds(D3DRECT* bounds) {
+    State& s = *m_state;
+    const bool drawn = s.keepingBounds && !s.boundsEmpty;
+    s.keepingBounds = false;
+    if (!drawn || !bounds) return drawn;
+    // Two pixels of margin round the vertices: the half-pixel shift of the
+    // pixel centres, a line's width, the rasterizer's rounding.
+    const auto& v = s.viewport;
+    auto bound = [](float value, float low, float high) {
+        return static_cast<std::int32_t>(std::clamp(value, low, high));
+    };
+    const float x0 = static_cast<float>(v.X), y0 = static_cast<float>(v.Y);
+    const float x1 = x0 + static_cast<float>(v.Width), y1 = y0 + static_cast<float>(v.Height);
+    bounds->x1 = bound(std::floor(s.boundsMin[0]) - 2.0f, x0, x1);
+    bounds->y1 = bound(std::floor(s.boundsMin[1]) - 2.0f, y0, y1);
+    bounds->x2 = bound(std::ceil(s.boundsMax[0]) + 2.0f, x0, x1);
+    bounds->y2 = bound(std::ceil(s.boundsMax[1]) + 2.0f, y0, y1);
+    return true;
+}
+
+void IDirect3DDevice8::SetPixelClip(const D3DRECT* clip) {
+    State& s = *m_state;
+    if (!clip && !s.clipped) return;
+    if (clip && s.clipped && std::memcmp(clip, &s.clip, sizeof *clip) == 0) return;
+    Flush();
+    s.clipped = clip != nullptr;
+    if (clip) s.clip = *clip;
 }
 
 void IDirect3DDevice8::Flush() {

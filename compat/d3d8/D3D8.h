@@ -256,6 +256,16 @@ public:
     const DeviceCounts& GetCounts() const;
     // Sends pending draws to GL.
     void Flush();
+    // Beyond the design's interface: the render target's pixels that draws
+    // may touch (top-left origin, x2 and y2 exclusive), within the viewport;
+    // null: the whole viewport again.
+    void SetPixelClip(const D3DRECT* clip);
+    // Beyond the design's interface: from BeginDrawnBounds on, the device
+    // keeps a rectangle of the render target's pixels that holds every pixel
+    // the draws since may have touched (a margin included); EndDrawnBounds
+    // answers it (false when nothing was drawn) and stops keeping it.
+    void BeginDrawnBounds();
+    bool EndDrawnBounds(D3DRECT* bounds);
 
     // Test hook for the lost-device path: Lost makes Present, Reset and
     // TestCooperativeLevel answer D3DERR_DEVICELOST; Resettable makes
@@ -279,6 +289,7 @@ private:
     void RefreshTargetSize();
     void ApplyViewport();
     void CountPrimitive(std::size_t firstVertex);   // the draw just gathered
+    void AddDrawnBounds(std::size_t firstVertex);   // the draw just gathered
     // Whether the draw just gathered writes alpha 1 everywhere it draws.
     bool WritesOpaque(std::size_t firstVertex) const;
     // The most texels, along either screen axis, that a pixel of the

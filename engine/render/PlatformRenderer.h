@@ -115,6 +115,18 @@ public:
     virtual void SetViewport(const IntVector2& position, const IntVector2& size) = 0;
     virtual void SetOrthoProjection(float left, float top, float right, float bottom) = 0;
     virtual void SetDepthClipRect(const IntVector2& position, const IntVector2& size) = 0;
+    // The area of the render target's pixels (x1, y1 exclusive) that the
+    // draws between BeginDrawnArea and EndDrawnArea may have touched; a
+    // renderer that cannot tell answers kUnknown. SetPixelClip keeps later
+    // draws within such an area (null: within the viewport again); a
+    // renderer without clipping draws them whole.
+    struct PixelArea {
+        int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    };
+    enum class DrawnArea { kUnknown, kNothing, kSome };
+    virtual void BeginDrawnArea() {}
+    virtual DrawnArea EndDrawnArea(PixelArea* area) { return DrawnArea::kUnknown; }
+    virtual void SetPixelClip(const PixelArea* clip) {}
     virtual RenderContext* CreateRenderContext(WindowHandle window, bool fullscreen) { return nullptr; }
     virtual void HandleFocusPause();
 

@@ -1,6 +1,7 @@
 #include "game/playfield/Map.h"
 
 #include <limits>
+#include <memory>
 
 #include "engine/core/Log.h"
 #include "engine/core/TeskException.h"
@@ -28,15 +29,27 @@ SceneViewport& GetSceneViewport() {
 
 namespace {
 
+// What the picture's first layer tells the foreground layer drawn with the
+// same picture: whether the renderer keeps the area drawn since.
+struct PictureLayers {
+  bool areaKept = false;
+};
+
 // Draws one layer of the map's picture: the picture fills the viewport's
 // height; in the BackgroundBalls pass it replaces what is below it. The
 // layers over the balls are mostly see-through: of those only the parts of
 // the picture that are not wholly transparent are drawn (what they leave
 // out would blend to what is there already).
+//
+// A foreground layer of the same picture as the background, blended over a
+// pixel that still holds the background, gives that pixel again: it is
+// drawn only within the area that the draws between the two layers reached
+// (not at all when nothing was drawn), as far as the renderer can tell.
 class SceneBkgRenderCommand : public RenderQueue::RenderCommand {
  public:
-  SceneBkgRenderCommand(Texture* texture, SceneRenderPass pass, const Rgba& colour, const Vector2& offset)
-      : m_texture(texture), m_pass(pass), m_colour(colour), m_offset(offset) {}
+  SceneBkgRenderCommand(Texture* texture, SceneRenderPass pass, const Rgba& colour, const Vector2& offset,
+                        std::shared_ptr<PictureLayers> layers = nullptr)
+      : m_texture(texture), m_pass(pass), m_colour(colour), m_offset(offset), m_layers(std::move(layers)) {}
 
   void Execute() override {
     PlatformRenderer* renderer = GetObjectRenderer();
@@ -54,6 +67,25 @@ class SceneBkgRenderCommand : public RenderQueue::RenderCommand {
       renderer->DrawTexturedRectFull2d(m_texture, Vector2(0.0f, 0.0f), size, 0.0f, Vector2(1.0f, 1.0f),
                                        Rgba(255, 255, 255, 255));
       renderer->SetBlendFactors(BLEND_SRC_ALPHA, BLEND_INV_SRC_ALPHA);
+      if (m_layers) {
+        renderer->BeginDrawnArea();
+        m_layers->areaKept = true;
+      }
+    } else if (m_layers && m_layers->areaKept) {
+      m_layers->areaKept = false;
+      PlatformRenderer::PixelArea area;
+      switch (renderer->EndDrawnArea(&area)) {
+        case PlatformRenderer::DrawnArea::kNothing:
+          break;
+        case PlatformRenderer::DrawnArea::kSome:
+          renderer->SetPixelClip(&area);
+          DrawVisibleParts(*renderer, scale);
+          renderer->SetPixelClip(nullptr);
+          break;
+        case PlatformRenderer::DrawnArea::kUnknown:
+          DrawVisibleParts(*renderer, scale);
+          break;
+      }
     } else {
       DrawVisibleParts(*renderer, scale);
     }
@@ -86,6 +118,7 @@ class SceneBkgRenderCommand : public RenderQueue::RenderCommand {
   SceneRenderPass m_pass;
   Rgba m_colour;
   Vector2 m_offset;
+  std::shared_ptr<PictureLayers> m_layers;   // shared with the other layer of the same picture
 };
 
 // Reads the track file and builds the track; throws with the reason.
@@ -205,9 +238,17 @@ void Map::Load(const TeskPath& folder, const std::string& trackFileName,
 }
 
 void Map::Draw(RenderQueue& queue) const {
-  DrawBackground(queue, BackgroundBalls);
-  if (m_midground) DrawBackground(queue, MidgroundBalls);
-  if (m_foreground) DrawBackground(queue, ForegroundBalls);
+  if (m_foreground && m_foreground == m_background) {
+    // The two layers of the one picture, linked (SceneBkgRenderCommand).
+    auto layers = std::make_shared<PictureLayers>();
+    queue.Add(std::make_unique<SceneBkgRenderCommand>(m_background, BackgroundBalls, m_waterColour, m_offset, layers));
+    if (m_midground) DrawBackground(queue, MidgroundBalls);
+    queue.Add(std::make_unique<SceneBkgRenderCommand>(m_foreground, ForegroundBalls, m_waterColour, m_offset, layers));
+  } else {
+    DrawBackground(queue, BackgroundBalls);
+    if (m_midground) DrawBackground(queue, MidgroundBalls);
+    if (m_foreground) DrawBackground(queue, ForegroundBalls);
+  }
   // The switches and reflectors queue their own commands; the map's offset
   // is (0, 0) in every level.
   if (m_track) m_track->DrawReflectors(queue);

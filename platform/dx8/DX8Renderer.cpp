@@ -211,6 +211,30 @@ void DX8Renderer::SetDepthClipRect(const IntVector2& position, const IntVector2&
     d->Clear(1, &rect, D3DCLEAR_ZBUFFER, 0, 1.0f, 0);
 }
 
+void DX8Renderer::BeginDrawnArea() {
+    if (IDirect3DDevice8* d = GetD3DDevice()) d->BeginDrawnBounds();
+}
+
+PlatformRenderer::DrawnArea DX8Renderer::EndDrawnArea(PixelArea* area) {
+    IDirect3DDevice8* d = GetD3DDevice();
+    if (!d) return DrawnArea::kUnknown;
+    D3DRECT bounds{};
+    if (!d->EndDrawnBounds(&bounds)) return DrawnArea::kNothing;
+    if (area) *area = PixelArea{bounds.x1, bounds.y1, bounds.x2, bounds.y2};
+    return DrawnArea::kSome;
+}
+
+void DX8Renderer::SetPixelClip(const PixelArea* clip) {
+    IDirect3DDevice8* d = GetD3DDevice();
+    if (!d) return;
+    if (!clip) {
+        d->SetPixelClip(nullptr);
+        return;
+    }
+    const D3DRECT rect{clip->x0, clip->y0, clip->x1, clip->y1};
+    d->SetPixelClip(&rect);
+}
+
 namespace {
 void PremultiplyView(IDirect3DDevice8* d, const D3DXMATRIX& m) {
     D3DXMATRIX view;

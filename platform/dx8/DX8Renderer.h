@@ -74,6 +74,9 @@ public:
     void SetViewport(const IntVector2& position, const IntVector2& size) override;
     void SetOrthoProjection(float left, float top, float right, float bottom) override;
     void SetDepthClipRect(const IntVector2& position, const IntVector2& size) override;
+    void BeginDrawnArea() override;
+    DrawnArea EndDrawnArea(PixelArea* area) override;
+    void SetPixelClip(const PixelArea* clip) override;
     RenderContext* CreateRenderContext(WindowHandle window, bool fullscreen) override;
     IntVector2 GetWindowSize() const override;
 

@@ -1,8 +1,10 @@
 // Whole frames of the running game with the real renderer: the program's
 // own subsystems started headless (SDL's offscreen video, Mesa's software
-// renderer), the main menu, the how-to-play dialog over the sample classic
-// level, and that level in play with a scripted shooter firing twice a
-// second, each for a fixed number of frames run free (no pacing).
+// renderer), a new player's adventure map (its frames held to the
+// display's rate, as a player sees them), the main menu, the how-to-play
+// dialog over the sample classic level, and that level in play with a
+// scripted shooter firing twice a second, each for a fixed number of frames
+// (the others run free, no pacing).
 //
 // Per frame: processor time of all threads (the CPU column, and cpu_ms),
 // of the main thread (main_cpu_ms) and of the others, the rasterizer's
@@ -84,8 +86,47 @@ bool ReachPlay() {
   return ReachHowToPlay() && g_game->StartPlaying();
 }
 
+// A new player's adventure map, called in from the main menu as its
+// Continue button does, at rest.
+bool ReachMap() {
+  const std::vector<std::string> map = {"CampaignMap", "CampaignMapHud"};
+  if (g_game->StackIs(map) && g_game->AtRest()) return true;
+  if (!g_game->ReachMainMenu() || !g_game->RunUntil([] { return g_game->AtRest(); }, InProcessGame::kPatienceFrames))
+    return false;
+  g_game->Execute("LoadCampaign", "adventure");
+  return g_game->RunUntil([&] { return g_game->StackIs(map) && g_game->AtRest(); }, InProcessGame::kPatienceFrames);
+}
+
+void BM_AdventureMapFrame(benchmark::State& state) {
+  if (!ReachMap()) {
+    state.SkipWithError("the adventure map did not come");
+    return;
+  }
+  // Held to 60 frames a second as a player sees it: run free, the map's
+  // drifting clouds thin out to none, and the frame measured is not the
+  // player's.
+  SetFreeRunning(false);
+  MeasureFrames(state, [](int) {});
+  SetFreeRunning(true);
+}
+BENCHMARK(BM_AdventureMapFrame)->Iterations(300)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
+
+// The main menu with its player; from the adventure's map, left with
+// Escape (pressed again until the map, once its entrance has played, takes
+// it).
+bool ReachMenu() {
+  const std::vector<std::string> map = {"CampaignMap", "CampaignMapHud"};
+  for (int tries = 0; g_game->StackIs(map) && tries < 1000; ++tries) {
+    g_game->PressKey(SDLK_ESCAPE);
+    g_game->RunUntil([&] { return !g_game->StackIs(map); }, 30);
+  }
+  return g_game->ReachMainMenu() &&
+         g_game->RunUntil([] { return g_game->StackIs({"MainMenu"}) && g_game->AtRest(); },
+                          InProcessGame::kPatienceFrames);
+}
+
 void BM_MainMenuFrame(benchmark::State& state) {
-  if (!g_game->ReachMainMenu()) {
+  if (!ReachMenu()) {
     std::fprintf(stderr, "screens:");
     for (const std::string& name : g_game->Stack()) std::fprintf(stderr, " %s", name.c_str());
     std::fprintf(stderr, "\n");

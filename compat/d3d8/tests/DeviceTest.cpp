@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <initializer_list>
 #include <iterator>
 #include <utility>
@@ -574,6 +575,14 @@ TEST_F(DeviceTest, CountsDrawCallsBindsAndThePixelsDrawnAndBlendedInsideTheViewp
     EXPECT_EQ(counts.textureBinds, 1u);
     EXPECT_NEAR(counts.pixelsDrawn, 100 + 4.5 * 8.5 + 100 + 16, 0.01);
     EXPECT_NEAR(counts.pixelsBlended, 100 + 4.5 * 8.5, 0.01);
+    // Within a pixel clip only what lies inside it counts.
+    m_device->SetTexture(0, nullptr);
+    const D3DRECT clip{2, 20, 10, 22};
+    m_device->SetPixelClip(&clip);
+    Box(2, 20, 22, 25, D3DCOLOR_ARGB(255, 0, 0, 255));
+    m_device->SetPixelClip(nullptr);
+    m_device->Flush();
+    EXPECT_NEAR(counts.pixelsDrawn, 100 + 4.5 * 8.5 + 100 + 16 + 8 * 2, 0.01) << "the clip's 8 x 2 pixels";
     m_device->SetCounting(false);
     EXPECT_EQ(m_device->GetCounts().drawCalls, 0u) << "counting starts again from zero";
     m_device->SetTexture(0, nullptr);
@@ -769,6 +778,150 @@ TEST_F(DeviceTest, BlendedQuadsLeaveOutTheTexturesEmptyCornersAndLookTheSame) {
     m_device->SetTexture(0, nullptr);
     disc->Release();
     full->Release();
+}
+
+TEST_F(DeviceTest, DrawnBoundsHoldEveryPixelTheDrawsTouchedAndLittleMore) {
+    // Each case draws in white over black while the device keeps the area:
+    // every lit pixel lies inside it, and it reaches at most three pixels
+    // beyond the lit ones (within the viewport).
+    struct PointVertex {
+        float x, y, z, size;
+        D3DCOLOR diffuse;
+    };
+    const D3DCOLOR white = D3DCOLOR_ARGB(255, 255, 255, 255);
+    const struct {
+        const char* what;
+        std::function<void()> draw;
+    } cases[] = {
+        {"a box", [&] { Box(10, 5, 20, 9, white); }},
+        {"two boxes apart", [&] { Box(3, 30, 6, 33, white); Box(40, 4, 44, 8, white); }},
+        {"a box beyond the viewport", [&] { Box(50, 40, 90, 70, white); }},
+        {"a box moved by the view", [&] {
+             D3DXMATRIX ortho;
+             D3DXMatrixOrthoOffCenterRH(&ortho, 0.5f - 12, kW + 0.5f - 12, kH + 0.5f - 7, 0.5f - 7, 0.0f, 1000.0f);
+             m_device->SetTransform(D3DTS_VIEW, &ortho);
+             Box(10, 5, 20, 9, white);   // drawn at 22, 12
+         }},
+        {"a point six pixels wide", [&] {
+             const PointVertex p{30, 30, 0, 6, white};
+             m_device->SetTexture(0, nullptr);
+             m_device->SetVertexShader(D3DFVF_XYZ | D3DFVF_PSIZE | D3DFVF_DIFFUSE);
+             ASSERT_EQ(m_device->DrawPrimitiveUP(D3DPT_POINTLIST, 1, &p, sizeof p), D3D_OK);
+         }},
+        {"a line", [&] {
+             const ColourVertex v[2] = {{5, 40, 0, white}, {25, 44, 0, white}};
+             m_device->SetTexture(0, nullptr);
+             m_device->SetVertexShader(D3DFVF_XYZ | D3DFVF_DIFFUSE);
+             ASSERT_EQ(m_device->DrawPrimitiveUP(D3DPT_LINELIST, 1, v, sizeof(ColourVertex)), D3D_OK);
+         }},
+    };
+    D3DXMATRIX ortho;
+    D3DXMatrixOrthoOffCenterRH(&ortho, 0.5f, kW + 0.5f, kH + 0.5f, 0.5f, 0.0f, 1000.0f);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_device->SetTransform(D3DTS_VIEW, &ortho);
+        m_device->Clear(0, nullptr, D3DCLEAR_TARGET, D3DCOLOR_ARGB(255, 0, 0, 0), 1.0f, 0);
+        m_device->BeginDrawnBounds();
+        c.draw();
+        D3DRECT bounds{};
+        ASSERT_TRUE(m_device->EndDrawnBounds(&bounds));
+        const std::vector<std::uint8_t> rgba = Read();
+        int lit[4] = {kW, kH, -1, -1};   // the lit pixels' extent, x2 and y2 inclusive
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x) {
+                if (Pixel(rgba, x, y) == 0u) continue;
+                EXPECT_TRUE(x >= bounds.x1 && x < bounds.x2 && y >= bounds.y1 && y < bounds.y2)
+                    << "lit at " << x << "," << y << " outside " << bounds.x1 << "," << bounds.y1 << " - "
+                    << bounds.x2 << "," << bounds.y2;
+                lit[0] = std::min(lit[0], x), lit[1] = std::min(lit[1], y);
+                lit[2] = std::max(lit[2], x), lit[3] = std::max(lit[3], y);
+            }
+        ASSERT_GE(lit[2], 0) << "nothing was lit";
+        EXPECT_GE(bounds.x1, std::max(0, lit[0] - 3));
+        EXPECT_GE(bounds.y1, std::max(0, lit[1] - 3));
+        EXPECT_LE(bounds.x2, std::min(kW, lit[2] + 4));
+        EXPECT_LE(bounds.y2, std::min(kH, lit[3] + 4));
+    }
+    m_device->SetTransform(D3DTS_VIEW, &ortho);
+}
+
+TEST_F(DeviceTest, DrawnBoundsTellNothingDrawnAndAClearReachesTheWholeViewport) {
+    D3DRECT bounds{1, 2, 3, 4};
+    EXPECT_FALSE(m_device->EndDrawnBounds(&bounds)) << "not kept: nothing to tell";
+    m_device->BeginDrawnBounds();
+    EXPECT_FALSE(m_device->EndDrawnBounds(&bounds)) << "nothing drawn";
+    // Once told, the bounds are no longer kept.
+    m_device->BeginDrawnBounds();
+    Box(10, 5, 20, 9, D3DCOLOR_ARGB(255, 255, 0, 0));
+    ASSERT_TRUE(m_device->EndDrawnBounds(&bounds));
+    Box(40, 30, 50, 40, D3DCOLOR_ARGB(255, 255, 0, 0));
+    EXPECT_FALSE(m_device->EndDrawnBounds(&bounds));
+    // A clear may reach anywhere in the viewport.
+    D3DVIEWPORT8 vp{4, 2, 40, 30, 0.0f, 1.0f};
+    ASSERT_EQ(m_device->SetViewport(&vp), D3D_OK);
+    m_device->BeginDrawnBounds();
+    const D3DRECT small{10, 10, 12, 12};
+    ASSERT_EQ(m_device->Clear(1, &small, D3DCLEAR_TARGET, D3DCOLOR_ARGB(255, 0, 0, 255), 1.0f, 0), D3D_OK);
+    ASSERT_TRUE(m_device->EndDrawnBounds(&bounds));
+    EXPECT_EQ(bounds.x1, 4);
+    EXPECT_EQ(bounds.y1, 2);
+    EXPECT_EQ(bounds.x2, 44);
+    EXPECT_EQ(bounds.y2, 32);
+}
+
+TEST_F(DeviceTest, APixelClipKeepsDrawsInsideItAndDrawsThemTheSameThere) {
+    // A textured, blended quad over the whole target, drawn without a clip
+    // and with one: inside the clip the pictures match pixel for pixel,
+    // outside it the clipped draw left the target as it was; a clip partly
+    // beyond the viewport keeps to the viewport; without a clip again the
+    // whole quad draws.
+    IDirect3DTexture8* texture = nullptr;
+    ASSERT_EQ(m_device->CreateTexture(16, 16, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture), D3D_OK);
+    D3DLOCKED_RECT locked;
+    ASSERT_EQ(texture->LockRect(0, &locked, nullptr, 0), D3D_OK);
+    auto* texels = static_cast<std::uint32_t*>(locked.pBits);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x) texels[y * 16 + x] = D3DCOLOR_ARGB(100 + x * 9, x * 16, y * 16, 255 - x * 8);
+    texture->UnlockRect(0);
+    m_device->SetTextureStageState(0, D3DTSS_MINFILTER, D3DTEXF_LINEAR);
+    m_device->SetTextureStageState(0, D3DTSS_MAGFILTER, D3DTEXF_LINEAR);
+    const TexturedVertex v[4] = {{0, 0, 0, 0xFFFFFFFFu, 0, 0, 0}, {kW, 0, 0, 0xFFFFFFFFu, 0, 1, 0},
+                                 {kW, kH, 0, 0xFFFFFFFFu, 0, 1, 1}, {0, kH, 0, 0xFFFFFFFFu, 0, 0, 1}};
+    auto frame = [&](const D3DRECT* clip) {
+        m_device->SetPixelClip(nullptr);
+        m_device->Clear(0, nullptr, D3DCLEAR_TARGET, D3DCOLOR_ARGB(255, 20, 40, 60), 1.0f, 0);
+        m_device->SetPixelClip(clip);
+        m_device->SetTexture(0, texture);
+        m_device->SetVertexShader(D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFVF_SPECULAR | D3DFVF_TEX1);
+        EXPECT_EQ(m_device->DrawPrimitiveUP(D3DPT_TRIANGLEFAN, 2, v, sizeof(TexturedVertex)), D3D_OK);
+        return Read();
+    };
+    const std::vector<std::uint8_t> whole = frame(nullptr);
+    const struct {
+        D3DRECT clip;
+        D3DRECT inside;   // the clip within the viewport
+    } cases[] = {
+        {{10, 5, 30, 20}, {10, 5, 30, 20}},
+        {{-10, 40, 30, 90}, {0, 40, 30, kH}},
+        {{20, 20, 20, 30}, {20, 20, 20, 30}},   // empty
+    };
+    for (const auto& c : cases) {
+        const std::vector<std::uint8_t> clipped = frame(&c.clip);
+        int inside = 0;
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x) {
+                const bool in = x >= c.inside.x1 && x < c.inside.x2 && y >= c.inside.y1 && y < c.inside.y2;
+                inside += in;
+                ASSERT_EQ(Pixel(clipped, x, y), in ? Pixel(whole, x, y) : 0x14283Cu)
+                    << "at " << x << "," << y << " with the clip " << c.clip.x1 << "," << c.clip.y1;
+            }
+        EXPECT_EQ(inside, (c.inside.x2 - c.inside.x1) * (c.inside.y2 - c.inside.y1));
+    }
+    m_device->SetPixelClip(nullptr);
+    const std::vector<std::uint8_t> again = frame(nullptr);
+    EXPECT_EQ(again, whole);
+    m_device->SetTexture(0, nullptr);
+    texture->Release();
 }
 
 TEST_F(DeviceTest, PresentsAreHeldToTheRefreshRateWhereNothingWaitsUnlessFreeRunning) {
