@@ -18,12 +18,14 @@ void ReturnFreedMemory() {
 void KeepLargeBlocksOutOfTheHeap() {
 #if defined(__GLIBC__)
     // Setting these switches the library's sliding sizes off. The free
-    // memory kept at the top of the heap stays a few megabytes: a frame
-    // allocates and frees about a megabyte of small pieces there, and
-    // handing that back at the end of every frame (and faulting it in
-    // again at the next) would cost a millisecond a frame.
+    // memory kept at the top of the heap stays some megabytes: a frame
+    // allocates and frees that much in pieces below the mapping size (the
+    // software rasterizer bins a frame's draws in blocks of 64 KiB, about
+    // 5 MiB of them on the adventure map), and handing it back at the end
+    // of every frame, to fault it in again at the next, would cost a
+    // millisecond a frame.
     constexpr int kLargeBlock = 128 * 1024;
-    constexpr int kKeptAtTheTop = 4 * 1024 * 1024;
+    constexpr int kKeptAtTheTop = 16 * 1024 * 1024;
     mallopt(M_MMAP_THRESHOLD, kLargeBlock);
     mallopt(M_TRIM_THRESHOLD, kKeptAtTheTop);
 #endif

@@ -19,7 +19,7 @@ namespace tesk {
 void ReturnFreedMemory();
 
 // Blocks of 128 KiB and more are mapped on their own, always, and at most
-// 4 MiB of free memory is kept at the top of the heap. (The C library's
+// 16 MiB of free memory is kept at the top of the heap. (The C library's
 // default raises that size to the largest block freed so far, and keeps
 // twice as much free memory at the top of the heap: after loading frees a
 // few pictures of some megabytes, every later block of that size comes from

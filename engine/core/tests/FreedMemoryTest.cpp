@@ -77,14 +77,15 @@ TEST(FreedMemory, LargeBlocksLeaveTheProcessWhenFreedEvenAfterABiggerOne) {
     EXPECT_GT(before, after + 5 * kMiB) << "resident " << before << " then " << after;
 }
 
-// A frame allocates and frees about a megabyte of small pieces: the heap
-// keeps them instead of handing them back and faulting them in again.
-TEST(FreedMemory, AFramesWorthOfSmallPiecesStaysWithTheHeap) {
+// A frame allocates and frees some megabytes in pieces below the mapping
+// size (the software rasterizer's 64 KiB blocks): the heap keeps them
+// instead of handing them back and faulting them in again.
+TEST(FreedMemory, AFramesWorthOfPiecesStaysWithTheHeap) {
     if (kOwnAllocator) GTEST_SKIP() << "the sanitizer's allocator keeps its own memory";
     KeepLargeBlocksOutOfTheHeap();
     std::vector<char*> pieces;
-    for (int i = 0; i < 2048; ++i) {
-        pieces.push_back(new char[1000]);
+    for (int i = 0; i < 128; ++i) {   // 8 MiB
+        pieces.push_back(new char[64 * 1024 - 64]);
         pieces.back()[0] = 1;
     }
     const void* top = ::sbrk(0);
