@@ -239,6 +239,30 @@ std::size_t StreamInto(GLenum target, std::size_t& capacity, std::size_t& used, 
     return offset;
 }
 
+// A vertex's clip-space w under `m` (view times projection).
+float ClipW(const D3DMATRIX& m, const GlVertex& p) {
+    return p.x * m.m[0][3] + p.y * m.m[1][3] + p.z * m.m[2][3] + m.m[3][3];
+}
+
+// Where a vertex with clip-space w `w` lands in the render target, in pixels
+// from its top-left corner.
+void ToScreen(const D3DMATRIX& m, const D3DVIEWPORT8& v, const GlVertex& p, float w, float (&out)[2]) {
+    const float x = (p.x * m.m[0][0] + p.y * m.m[1][0] + p.z * m.m[2][0] + m.m[3][0]) / w;
+    const float y = (p.x * m.m[0][1] + p.y * m.m[1][1] + p.z * m.m[2][1] + m.m[3][1]) / w;
+    out[0] = static_cast<float>(v.X) + (x + 1.0f) * 0.5f * static_cast<float>(v.Width);
+    out[1] = static_cast<float>(v.Y) + (1.0f - y) * 0.5f * static_cast<float>(v.Height);
+}
+
+// The first of the indices a draw added (primitives of `perPrimitive`
+// indices, its vertices from `firstVertex` on): they follow those of the
+// draws before it.
+std::size_t FirstIndexOfDraw(const std::vector<std::uint32_t>& indices, std::size_t firstVertex,
+                             std::size_t perPrimitive) {
+    std::size_t first = indices.size();
+    while (first >= perPrimitive && indices[first - perPrimitive] >= firstVertex) first -= perPrimitive;
+    return first;
+}
+
 void MakeCurrent(HWND window) {
     if (!g_gl.context) return;
     auto* sdl = static_cast<SDL_Window*>(GetSdlWindow(window));
@@ -1418,9 +1442,7 @@ float IDirect3DDevice8::TexelsPerPixel(std::size_t firstVertex) const {
     const float sy = 0.5f * static_cast<float>(s.viewport.Height) / m.m[3][3];
     const float tw = static_cast<float>(s.texture->m_width), th = static_cast<float>(s.texture->m_height);
     float most = 0;
-    std::size_t first = s.indices.size();
-    while (first >= 3 && s.indices[first - 3] >= firstVertex) first -= 3;
-    for (std::size_t i = first; i + 2 < s.indices.size(); i += 3) {
+    for (std::size_t i = FirstIndexOfDraw(s.indices, firstVertex, 3); i + 2 < s.indices.size(); i += 3) {
         double x[3], y[3], u[3], v[3];
         for (int k = 0; k < 3; ++k) {
             const GlVertex& p = s.vertices[s.indices[i + k]];
@@ -1541,12 +1563,8 @@ void IDirect3DDevice8::CountPrimitive(std::size_t firstVertex) {
     const D3DMATRIX m = Multiply(s.view, s.projection);
     const auto& v = s.viewport;
     auto toScreen = [&](const GlVertex& p, float (&out)[2]) {
-        float w = p.x * m.m[0][3] + p.y * m.m[1][3] + p.z * m.m[2][3] + m.m[3][3];
-        if (w == 0.0f) w = 1.0f;
-        const float x = (p.x * m.m[0][0] + p.y * m.m[1][0] + p.z * m.m[2][0] + m.m[3][0]) / w;
-        const float y = (p.x * m.m[0][1] + p.y * m.m[1][1] + p.z * m.m[2][1] + m.m[3][1]) / w;
-        out[0] = static_cast<float>(v.X) + (x + 1.0f) * 0.5f * static_cast<float>(v.Width);
-        out[1] = static_cast<float>(v.Y) + (1.0f - y) * 0.5f * static_cast<float>(v.Height);
+        const float w = ClipW(m, p);
+        ToScreen(m, v, p, w == 0.0f ? 1.0f : w, out);
     };
     float x0 = static_cast<float>(v.X), y0 = static_cast<float>(v.Y);
     float x1 = x0 + static_cast<float>(v.Width), y1 = y0 + static_cast<float>(v.Height);
@@ -1557,10 +1575,7 @@ void IDirect3DDevice8::CountPrimitive(std::size_t firstVertex) {
     }
     double pixels = 0;
     if (s.batch == kTriangles) {
-        // The indices added for this draw follow those of the draws before it.
-        std::size_t first = s.indices.size();
-        while (first >= 3 && s.indices[first - 3] >= firstVertex) first -= 3;
-        for (std::size_t i = first; i + 2 < s.indices.size(); i += 3) {
+        for (std::size_t i = FirstIndexOfDraw(s.indices, firstVertex, 3); i + 2 < s.indices.size(); i += 3) {
             float tri[3][2];
             for (int k = 0; k < 3; ++k) toScreen(s.vertices[s.indices[i + k]], tri[k]);
             pixels += ClippedTriangleArea(tri, x0, y0, x1, y1);
@@ -1569,9 +1584,7 @@ void IDirect3DDevice8::CountPrimitive(std::size_t firstVertex) {
         for (std::size_t i = firstVertex; i < s.vertices.size(); ++i)
             pixels += static_cast<double>(std::max(s.vertices[i].size, 1.0f)) * std::max(s.vertices[i].size, 1.0f);
     } else {
-        std::size_t first = s.indices.size();
-        while (first >= 2 && s.indices[first - 2] >= firstVertex) first -= 2;
-        for (std::size_t i = first; i + 1 < s.indices.size(); i += 2) {
+        for (std::size_t i = FirstIndexOfDraw(s.indices, firstVertex, 2); i + 1 < s.indices.size(); i += 2) {
             float a[2], b[2];
             toScreen(s.vertices[s.indices[i]], a);
             toScreen(s.vertices[s.indices[i + 1]], b);
@@ -1590,21 +1603,19 @@ void IDirect3DDevice8::AddDrawnBounds(std::size_t firstVertex) {
     float hi[2] = {-lo[0], -lo[1]};
     for (std::size_t i = firstVertex; i < s.vertices.size(); ++i) {
         const GlVertex& p = s.vertices[i];
-        const float w = p.x * m.m[0][3] + p.y * m.m[1][3] + p.z * m.m[2][3] + m.m[3][3];
+        const float w = ClipW(m, p);
         if (!(w > 0.0f)) {
             // Behind the eye or degenerate: the draw may reach anywhere.
             lo[0] = lo[1] = -std::numeric_limits<float>::infinity();
             hi[0] = hi[1] = std::numeric_limits<float>::infinity();
             break;
         }
-        const float x = (p.x * m.m[0][0] + p.y * m.m[1][0] + p.z * m.m[2][0] + m.m[3][0]) / w;
-        const float y = (p.x * m.m[0][1] + p.y * m.m[1][1] + p.z * m.m[2][1] + m.m[3][1]) / w;
-        const float sx = static_cast<float>(v.X) + (x + 1.0f) * 0.5f * static_cast<float>(v.Width);
-        const float sy = static_cast<float>(v.Y) + (1.0f - y) * 0.5f * static_cast<float>(v.Height);
+        float at[2];
+        ToScreen(m, v, p, w, at);
         // A point reaches half its size around its centre.
         const float half = s.batch == kPoints ? std::max(p.size, 1.0f) * 0.5f : 0.0f;
-        lo[0] = std::min(lo[0], sx - half), hi[0] = std::max(hi[0], sx + half);
-        lo[1] = std::min(lo[1], sy - half), hi[1] = std::max(hi[1], sy + half);
+        lo[0] = std::min(lo[0], at[0] - half), hi[0] = std::max(hi[0], at[0] + half);
+        lo[1] = std::min(lo[1], at[1] - half), hi[1] = std::max(hi[1], at[1] + half);
     }
     if (s.boundsEmpty) {
         std::copy(lo, lo + 2, s.boundsMin);
