@@ -14,6 +14,7 @@
 #include "game/campaigns/CampaignLevelSession.h"
 #include "game/campaigns/LevelTextureLoading.h"
 #include "game/scenes/LevelData.h"
+#include "game/scenes/SceneClassicBase.h"
 #include "game/scenes/SceneViewport.h"
 #include "game/stats/StatsManager.h"
 
@@ -112,6 +113,7 @@ AdventureCampaign::~AdventureCampaign() {
   // The loader writes into this campaign until it ends; the screens'
   // callbacks see it gone from here on.
   JoinLoader();
+  PutBackArtifactChoice();
   m_alive.reset();
   m_level.Release();
   m_artifactMinigame.reset();
@@ -166,6 +168,13 @@ void AdventureCampaign::End() {
   m_deferredLeave = Leave::kNone;
   JoinLoader();
   RaiseEvent(kStop);
+  PutBackArtifactChoice();
+}
+
+void AdventureCampaign::PutBackArtifactChoice() {
+  if (!m_artifactChoiceFound) return;
+  ShouldSpawnArtifact = *m_artifactChoiceFound;
+  m_artifactChoiceFound.reset();
 }
 
 void AdventureCampaign::Draw() {

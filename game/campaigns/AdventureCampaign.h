@@ -23,6 +23,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -207,6 +208,9 @@ class AdventureCampaign : public CampaignBase {
   void JoinLoader();
   void SleepWhileLoading();
   void FinishWithFailure(const std::string& text, const std::string& why);
+  // Puts "ShouldSpawnArtifact" back as the first level load found it: the
+  // chest of an adventure's level does not follow the player out of it.
+  void PutBackArtifactChoice();
 
   // --- leaving through "Transition" ---------------------------------------
   void RequestLeave(Leave leave);
@@ -221,6 +225,8 @@ class AdventureCampaign : public CampaignBase {
   LoadedLevel m_level;
   LevelLoadRequest m_request;
   bool m_restartLevel = false;
+  // "ShouldSpawnArtifact" as it was before this campaign first set it.
+  std::optional<bool> m_artifactChoiceFound;
   std::map<NoCaseString, StoryInfo> m_stories;
   std::map<NoCaseString, TutorialInfo> m_tutorials;
   bool m_firstStep = false;

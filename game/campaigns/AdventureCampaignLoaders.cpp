@@ -282,7 +282,10 @@ void AdventureCampaign::StartLevelLoader(int kind, const char* threadName) {
   } else {
     choice = ChooseLevel(kind, "", "", *data, *stats);
   }
-  if (choice.decidesArtifact) ShouldSpawnArtifact = choice.spawnArtifact;
+  if (choice.decidesArtifact) {
+    if (!m_artifactChoiceFound) m_artifactChoiceFound = ShouldSpawnArtifact.value;
+    ShouldSpawnArtifact = choice.spawnArtifact;
+  }
 
   m_request = LevelLoadRequest{};
   m_request.mode = choice.mode;

@@ -400,6 +400,43 @@ TEST_F(AdventureCampaignTest, ARestartReplaysTheRememberedLevelWhateverTheChoice
   EXPECT_EQ(sessions.alive, 0);
 }
 
+// The chest of a level that offers a fragment belongs to the adventure: a
+// practice level played after the adventure was left has none, and a value
+// given on the command line before the adventure holds again after it.
+TEST_F(AdventureCampaignTest, ALeftAdventureTakesItsArtifactChoiceWithIt) {
+  const struct Case {
+    const char* what;
+    bool before;
+    bool ended;  // End() first, as the game does, or only deleted
+  } cases[] = {
+      {"ended, nothing set before", false, true},
+      {"deleted, nothing set before", false, false},
+      {"ended, set on the command line before", true, true},
+      {"deleted, set on the command line before", true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    // Back in the starting city for each case.
+    peer.currentCity() = "Zemti";
+    peer.currentPathSection().clear();
+    peer.destinationCity().clear();
+    ShouldSpawnArtifact = c.before;
+    auto campaign = StartOnMap();
+    ChooseDestination(*campaign, "Memphis");
+    ASSERT_EQ(campaign->GetState(), A::kPlayingLevel);
+    EXPECT_FALSE(ShouldSpawnArtifact) << "the first section names no fragment";
+    EventSystem::Get().FireEvent("GameWonBeginFanfare");
+    EventSystem::Get().FireEvent("NextLevel");
+    RunWhileLoading(*campaign);
+    ASSERT_EQ(campaign->GetState(), A::kPlayingLevel);
+    EXPECT_TRUE(ShouldSpawnArtifact) << "the second section names a fragment";
+    if (c.ended) campaign->End();
+    campaign.reset();
+    EXPECT_EQ(static_cast<bool>(ShouldSpawnArtifact), c.before);
+  }
+  ShouldSpawnArtifact = false;
+}
+
 TEST_F(AdventureCampaignTest, EachLoadChoosesItsLevel) {
   struct Case {
     const char* what;
