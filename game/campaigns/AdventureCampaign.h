@@ -17,8 +17,10 @@
 //   RegisterAdventureCampaignMaker();            // at start-up
 //   game->SetCurrentCampaign(CreateCampaignFromFile(TeskPath("GameDataPath", "levels/adventure.campaign")));
 //
-// Ending or deleting the campaign waits for a running loader, and the
-// callbacks it hands to the "Transition" screen do nothing once it is gone.
+// Ending or deleting the campaign waits for a running loader, puts the
+// console variable "ShouldSpawnArtifact" (set for each level it loads) back
+// as it found it, and the callbacks it hands to the "Transition" screen do
+// nothing once it is gone.
 // Main thread, except the loaders' bodies.
 
 #include <map>
