@@ -151,6 +151,9 @@ void AdventureCampaign::ReadCampaignData() {
 }
 
 void AdventureCampaign::Start() {
+  // Made before the campaign data had loaded (the command line's
+  // "LoadCampaign adventure" runs while the game still loads): read it now.
+  if (m_mapName.empty()) ReadCampaignData();
   if (!m_campaignMap) m_campaignMap = AdventureMapLink::MakeMap(m_mapName);
   m_firstStep = true;
   // The play time counts from here, not from the game clock's start.

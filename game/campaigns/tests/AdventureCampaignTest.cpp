@@ -841,6 +841,21 @@ TEST_F(AdventureCampaignTest, EventsWithoutARowForTheStateChangeNothing) {
   EXPECT_FALSE(campaign->IsFinished());
 }
 
+// The command line's "LoadCampaign adventure" makes the campaign while the
+// game still loads: it starts on the map the data names once loaded.
+TEST_F(AdventureCampaignTest, ACampaignMadeBeforeTheDataLoadedStartsOnTheLoadedMap) {
+  data.SetMapName("");
+  data.SetStartingCity("");
+  auto campaign = Make();
+  data.SetMapName("Fixture");
+  data.SetStartingCity("Zemti");
+  campaign->Start();
+  RunWhileLoading(*campaign);
+  EXPECT_EQ(mapNames, (std::vector<std::string>{"Fixture"}));
+  EXPECT_EQ(campaign->GetStartingCity(), "Zemti");
+  EXPECT_EQ(campaign->GetState(), A::kCampaignMap);
+}
+
 TEST_F(AdventureCampaignTest, TheAdventureFileMakesAnAdventureCampaign) {
   RegisterAdventureCampaignMaker();
   Put("levels/adventure.campaign", "AdventureCampaign\nMapName \"Fixture\"\n");
