@@ -5,12 +5,14 @@
 // "PlaceSunDisc" places the first active sun disc, which the player's file
 // keeps; and the levels played pick the classic level's tuning through the
 // adventure's progression thresholds. The developer log (file only) says
-// what the menus and the level decided.
+// what the menus and the level decided. The command line's "LoadCampaign
+// adventure" opens the adventure's map.
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -108,6 +110,37 @@ TEST_F(CampaignDataEndToEnd, PuzzleLockSunDiscAndProgressionFollowThePlayersProg
     EXPECT_TRUE(game.WaitForLog(kTuningFor12)) << game.Log();
     Finish(game);
   }
+}
+
+// The command line's "LoadCampaign adventure" runs while the game still
+// loads, before the campaign data is read: the adventure still opens on the
+// map the data names, with no loading error.
+TEST_F(CampaignDataEndToEnd, TheCommandLinesAdventureOpensOnItsMap) {
+  Game game(program, Arguments({"-LoadCampaign", "adventure"}), folder);
+  ASSERT_TRUE(game.Started());
+  ASSERT_TRUE(game.WaitForOutput("Finished starting up", 1, Game::kPatience)) << game.Output();
+  ASSERT_TRUE(game.FindWindow()) << game.Output();
+  ASSERT_TRUE(game.WaitForStack({"CampaignMap", "CampaignMapHud"})) << game.LastStack() << "\n" << game.Output();
+  const fs::path shot = folder / "command-line-adventure.png";
+  ASSERT_TRUE(game.Screenshot(shot));
+  // The map's valley, not the black of a screen with nothing drawn: most
+  // sampled pixels have some light.
+  int lit = 0, looked = 0;
+  for (int y = 100; y < 700; y += 50) {
+    for (int x = 50; x < 1000; x += 50) {
+      const std::optional<tesk::testing::Rgb> pixel = game.PixelOf(shot, x, y);
+      ASSERT_TRUE(pixel);
+      ++looked;
+      lit += pixel->r + pixel->g + pixel->b > 60;
+    }
+  }
+  EXPECT_GT(lit, looked / 2) << "the map is not drawn";
+  for (const char* failure : {"could not be loaded", "cannot go on", "could not be read"}) {
+    EXPECT_EQ(game.Output().find(failure), std::string::npos) << failure << "\n" << game.Output();
+  }
+  game.Keys("alt+F4");
+  ASSERT_TRUE(game.Wait(Game::kPatience)) << game.Output();
+  EXPECT_EQ(game.ExitCode(), 0) << game.Output();
 }
 
 }  // namespace
