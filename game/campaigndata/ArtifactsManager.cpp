@@ -1,6 +1,5 @@
 #include "game/campaigndata/ArtifactsManager.h"
 
-#include <atomic>
 #include <boost/signals2/connection.hpp>
 #include <algorithm>
 #include <cctype>
@@ -9,6 +8,7 @@
 #include "engine/core/EventSystem.h"
 #include "engine/core/Log.h"
 #include "engine/core/NamedParams.h"
+#include "engine/core/NewestLiving.h"
 #include "engine/core/ParseBuffer.h"
 #include "engine/core/TeskException.h"
 #include "engine/core/math/Rgba.h"
@@ -25,7 +25,11 @@ namespace {
 Subsystem<ArtifactsManager> g_artifactsSubsystem(kArtifactsSubsystemName, 4,
                                                  {.dependencies = {"FileSystem", "Texture System"}});
 
-std::atomic<ArtifactsManager*> g_current{nullptr};
+// Made once and never freed: it outlives every catalogue, static ones too.
+NewestLiving<ArtifactsManager>& Living() {
+  static auto* living = new NewestLiving<ArtifactsManager>;
+  return *living;
+}
 
 std::string WithoutLeadingSlashes(const std::string& name) {
   const std::size_t first = name.find_first_not_of("/\\");
@@ -80,17 +84,16 @@ struct ArtifactsManager::Subscriptions {
   std::vector<boost::signals2::scoped_connection> list;
 };
 
-ArtifactsManager::ArtifactsManager() : m_previous(g_current.exchange(this)) {}
+ArtifactsManager::ArtifactsManager() { Living().Add(this); }
 
 ArtifactsManager::~ArtifactsManager() {
   // The handlers go first: nothing may reach the records while they are freed.
   m_subscriptions.reset();
   Clear();
-  ArtifactsManager* self = this;
-  g_current.compare_exchange_strong(self, m_previous);
+  Living().Remove(this);
 }
 
-ArtifactsManager* GetArtifactsManager() { return g_current.load(); }
+ArtifactsManager* GetArtifactsManager() { return Living().Get(); }
 
 void ArtifactsManager::Startup() {
   m_subscriptions = std::make_unique<Subscriptions>();

@@ -105,7 +105,6 @@ class ArtifactsManager : public SubsystemImplementation {
 
   struct Subscriptions;
   std::unique_ptr<Subscriptions> m_subscriptions;
-  ArtifactsManager* m_previous = nullptr;
 };
 
 // The running catalogue (the most recently made one that still exists), or null.

@@ -1,9 +1,9 @@
 #include "game/campaigndata/CampaignDataManager.h"
 
 #include <algorithm>
-#include <atomic>
 #include <set>
 
+#include "engine/core/NewestLiving.h"
 #include "engine/core/Random.h"
 #include "engine/core/console/GameVar.h"
 #include "game/campaigndata/AdventureProgressLink.h"
@@ -22,7 +22,11 @@ Subsystem<CampaignDataManager> g_campaignDataSubsystem(kCampaignDataSubsystemNam
                                                        {.dependencies = {"FileSystem"},
                                                         .linked = {"Stats system"}});
 
-std::atomic<CampaignDataManager*> g_current{nullptr};
+// Made once and never freed: it outlives every manager, static ones too.
+NewestLiving<CampaignDataManager>& Living() {
+  static auto* living = new NewestLiving<CampaignDataManager>;
+  return *living;
+}
 
 bool Same(const std::string& a, const std::string& b) { return CompareNoCase(a, b) == 0; }
 
@@ -54,11 +58,10 @@ bool Holds(const std::vector<std::string>& names, const std::string& name) {
 
 }  // namespace
 
-CampaignDataManager::CampaignDataManager() : m_previous(g_current.exchange(this)) {}
+CampaignDataManager::CampaignDataManager() { Living().Add(this); }
 
 CampaignDataManager::~CampaignDataManager() {
-  CampaignDataManager* self = this;
-  g_current.compare_exchange_strong(self, m_previous);
+  Living().Remove(this);
   // The thieves go first, then the sun discs; the rest in reverse order.
   m_thieves.clear();
   m_sunDiscs.clear();
@@ -381,6 +384,6 @@ void CampaignDataManager::SetRecentLevels(std::vector<LevelReference> levels) {
   m_recentLevels = std::move(levels);
 }
 
-CampaignDataManager* GetCampaignDataManager() { return g_current.load(); }
+CampaignDataManager* GetCampaignDataManager() { return Living().Get(); }
 
 }  // namespace tesk

@@ -269,8 +269,6 @@ class CampaignDataManager : public SubsystemImplementation {
   bool PickLevelFromPoolLocked(const std::vector<LevelReference>& pool, LevelReference& answer) const;
   bool PickLeastRecentPoolLevelLocked(const std::vector<LevelReference>& pool, LevelReference& answer) const;
 
-  CampaignDataManager* m_previous = nullptr;
-
   std::string m_mapInfoName;  // "MapName" of "CampaignMapInfo.txt"
   std::string m_mapName;      // "MapName" of the adventure file
   std::vector<RegionInfo> m_regions;

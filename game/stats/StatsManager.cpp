@@ -7,7 +7,6 @@
 #include "game/stats/StatsManager.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <utility>
@@ -15,6 +14,7 @@
 
 #include "engine/core/EventSystem.h"
 #include "engine/core/NamedParams.h"
+#include "engine/core/NewestLiving.h"
 #include "engine/data/LocalizedString.h"
 #include "engine/platform/profile/ProfileSystem.h"
 #include "game/campaigndata/AdventureProgressLink.h"
@@ -50,12 +50,16 @@ struct StatsManager::PendingEvents {
   std::vector<std::pair<std::string, NamedParams>> events;
 };
 
-// The most recently started manager that still exists.
-static std::atomic<StatsManager*> g_lastStarted{nullptr};
+// The most recently started managers that still exist. Made once and never
+// freed: it outlives every manager, static ones too.
+static NewestLiving<StatsManager>& Started() {
+  static auto* started = new NewestLiving<StatsManager>;
+  return *started;
+}
 
 StatsManager* GetStatsManager() {
   StatsManager* subsystem = g_statsSubsystem.Get();
-  return subsystem ? subsystem : g_lastStarted.load();
+  return subsystem ? subsystem : Started().Get();
 }
 
 StatsManager::StatsManager() : m_pendingEvents(std::make_unique<PendingEvents>()) {}
@@ -63,10 +67,7 @@ StatsManager::StatsManager() : m_pendingEvents(std::make_unique<PendingEvents>()
 StatsManager::~StatsManager() {
   // The subscriptions end first: no handler may run on a half-deleted manager.
   m_subscriptions.reset();
-  if (m_started) {
-    StatsManager* self = this;
-    g_lastStarted.compare_exchange_strong(self, m_startedBefore);
-  }
+  if (m_started) Started().Remove(this);
   if (m_rankTable) {  // installed by Startup
     AdventureProgressLink::Remove();
     StatsLink::Remove();
@@ -78,7 +79,7 @@ StatsManager::~StatsManager() {
 void StatsManager::Startup() {
   if (!m_started) {
     m_started = true;
-    m_startedBefore = g_lastStarted.exchange(this);
+    Started().Add(this);
   }
   if (!m_rankTable) m_rankTable = std::make_unique<RankTable>(this);
   m_rankTable->Load();

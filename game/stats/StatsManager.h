@@ -305,8 +305,7 @@ class StatsManager : public SubsystemImplementation {
   // Events raised off the main thread, waiting for Update.
   struct PendingEvents;
   std::unique_ptr<PendingEvents> m_pendingEvents;
-  // The manager started before this one (GetStatsManager's fallback).
-  StatsManager* m_startedBefore = nullptr;
+  // Started, and so among GetStatsManager's fallbacks until it ends.
   bool m_started = false;
 };
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -387,6 +388,18 @@ TEST_F(ArtifactsManagerTest, SelectingABegunArtifactHighlightsItAndAResetClearsE
   EXPECT_EQ(highlighted(), (std::vector<std::string>{"Chariot", "Scarab"}));
   Fire("CampaignMapResetArtifactSelection");
   EXPECT_TRUE(highlighted().empty());
+}
+
+// A catalogue made beside the fixture's and ended after it: the fixture's
+// answers again, and once none is left, none answers (not a freed one).
+TEST(ArtifactsManagerLifeTest, CataloguesEndedOldestFirstLeaveNoneRunning) {
+  auto first = std::make_unique<ArtifactsManager>();
+  auto second = std::make_unique<ArtifactsManager>();
+  EXPECT_EQ(GetArtifactsManager(), second.get());
+  first.reset();
+  EXPECT_EQ(GetArtifactsManager(), second.get());
+  second.reset();
+  EXPECT_EQ(GetArtifactsManager(), nullptr);
 }
 
 TEST_F(ArtifactsManagerTest, TheEventsEndWithTheCatalogue) {

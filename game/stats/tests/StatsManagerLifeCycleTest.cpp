@@ -227,5 +227,21 @@ TEST(StatsManagerLifeCycleTest, TheManagersSubscriptionsEndWithIt) {
   }
 }
 
+// The running manager is the newest started one that still exists, also
+// when the older ends first: once both are gone, none is running, not the
+// freed older one.
+TEST(StatsManagerLifeCycleTest, ManagersEndedOldestFirstLeaveNoneRunning) {
+  ASSERT_EQ(GetStatsManager(), nullptr);
+  auto first = std::make_unique<StatsManager>();
+  first->Startup();
+  auto second = std::make_unique<StatsManager>();
+  second->Startup();
+  EXPECT_EQ(GetStatsManager(), second.get());
+  first.reset();
+  EXPECT_EQ(GetStatsManager(), second.get());
+  second.reset();
+  EXPECT_EQ(GetStatsManager(), nullptr);
+}
+
 }  // namespace
 }  // namespace tesk
