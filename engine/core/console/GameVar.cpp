@@ -165,13 +165,11 @@ GameVar::GameVar(const NoCaseString& name, const std::string& help,
 }
 
 GameVar::~GameVar() {
-  if (GameVarManager* registry = GameVarManager::Get()) {
-    registry->UnregisterGameVar(this);
-  } else if (std::vector<GameVar*>* pending = PendingList()) {
-    // A variable that goes away before the registry took it over must not
-    // be handed to it later.
-    std::erase(*pending, this);
-  }
+  // No registry keeps it, running or not (one that ends hands its variables
+  // on), and one that goes away before a registry took it over must not be
+  // handed to one later.
+  GameVarManager::ForgetEverywhere(this);
+  if (std::vector<GameVar*>* pending = PendingList()) std::erase(*pending, this);
 }
 
 std::string GameVar::Describe() const {

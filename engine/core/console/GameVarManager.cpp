@@ -18,6 +18,13 @@ namespace {
 bool g_registryRunning = false;
 GameVarManager* g_registry = nullptr;
 
+// Every registry that exists, running or not. Made once and never freed:
+// the static variables that leave it at exit outlive every static object.
+std::vector<GameVarManager*>& Made() {
+  static auto* made = new std::vector<GameVarManager*>();
+  return *made;
+}
+
 struct SavedFile {
   std::filesystem::path path;
   std::string displayName;
@@ -79,13 +86,32 @@ bool KeepIntactForScriptReader(const std::string& text, std::string& out) {
 
 }  // namespace
 
-GameVarManager::GameVarManager() = default;
+GameVarManager::GameVarManager() { Made().push_back(this); }
 
 GameVarManager::~GameVarManager() {
   if (g_registry == this) {
     g_registry = nullptr;
     g_registryRunning = false;
   }
+  std::erase(Made(), this);
+  HandOnVariables();
+}
+
+void GameVarManager::HandOnVariables() {
+  std::vector<GameVar*> vars = std::move(m_vars);
+  m_vars.clear();
+  GameVarManager* next = Get();
+  for (GameVar* var : vars) {
+    if (next && next != this) {
+      next->RegisterGameVar(var);
+    } else {
+      GameVar::AddPending(var);
+    }
+  }
+}
+
+void GameVarManager::ForgetEverywhere(GameVar* var) {
+  for (GameVarManager* registry : Made()) registry->UnregisterGameVar(var);
 }
 
 bool GameVarManager::IsRunning() { return g_registryRunning; }
@@ -114,6 +140,7 @@ void GameVarManager::Shutdown() {
     g_registryRunning = false;
     g_registry = nullptr;
   }
+  HandOnVariables();
 }
 
 void GameVarManager::RegisterGameVar(GameVar* var) {

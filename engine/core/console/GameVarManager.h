@@ -1,7 +1,8 @@
 #pragma once
 // The console-variable registry: the subsystem "GameVarManager" that knows
 // every console variable by name. It takes over the variables built before
-// it started, finds variables for the console and the scripts, lists them
+// it started (and hands them on when it ends: a registry started later, as
+// in tests, knows them again), finds variables for the console and the scripts, lists them
 // ("GameVarList"), applies values given on the command line and writes the
 // saved variables ("GameVars.txt") when the program shuts down.
 //
@@ -38,7 +39,9 @@ class GameVarManager : public SubsystemImplementation {
   void BeginShutdown() override;
   // Saves the variables when the shutdown is to save them (SetSaveOnShutdown).
   void SaveForExit() override;
-  // Unregisters "GameVarList" and clears the running flag.
+  // Unregisters "GameVarList", clears the running flag, and hands the
+  // variables on: to the registry running then, else back to the pending
+  // list for the next one to start (the variables outlive a registry).
   void Shutdown() override;
   void Preload() override {}
   void Update() override {}
@@ -53,6 +56,9 @@ class GameVarManager : public SubsystemImplementation {
   void RegisterGameVar(GameVar* var);
   // Removes the first entry equal to the pointer.
   void UnregisterGameVar(GameVar* var);
+  // Removes the variable from every registry that exists (a variable that
+  // goes away).
+  static void ForgetEverywhere(GameVar* var);
   // The first variable of that name (ignoring case), or null.
   GameVar* FindGameVar(const NoCaseString& name) const;
   // Variables whose names begin with the prefix (ignoring case), in
@@ -92,6 +98,8 @@ class GameVarManager : public SubsystemImplementation {
 
  private:
   bool WriteGameVarsTo(const std::filesystem::path& path, const std::string& displayName) const;
+  // Shutdown's hand-over of the variables (the destructor's too).
+  void HandOnVariables();
 
   std::vector<GameVar*> m_vars;
   bool m_saveOnShutdown = false;

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <cmath>
 #include <fstream>
 #include <limits>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -65,6 +67,49 @@ TEST_F(GameVarManagerTest, FindIgnoresCaseAndPrefixesKeepRegistrationOrder) {
   vars->UnregisterGameVar(nullptr);
   EXPECT_EQ(vars->GetGameVarsWithPrefix("Test"), (std::vector<GameVar*>{&width, &height}));
   vars->RegisterGameVar(&other);  // put back for its destructor
+}
+
+// The program's variables outlive a registry: one that ends hands them to
+// the registry running then, or to the next one to start.
+TEST_F(GameVarManagerTest, ARegistryThatEndsHandsItsVariablesOn) {
+  GameVarStreamableType<int> kept("TestKept", 3, false);
+  ASSERT_EQ(vars->FindGameVar("TestKept"), &kept);
+  // Ended with none running after it: the next registry started finds it.
+  vars->Shutdown();
+  vars.reset();
+  vars = std::make_unique<GameVarManager>();
+  vars->Startup();
+  EXPECT_EQ(vars->FindGameVar("TestKept"), &kept);
+  // Ended while a newer one runs: the newer one finds it at once.
+  auto newer = std::make_unique<GameVarManager>();
+  newer->Startup();
+  EXPECT_EQ(newer->FindGameVar("TestKept"), nullptr);
+  vars->Shutdown();
+  EXPECT_EQ(newer->FindGameVar("TestKept"), &kept);
+  EXPECT_EQ(vars->FindGameVar("TestKept"), nullptr);
+  newer->Shutdown();
+  newer.reset();
+  vars = std::make_unique<GameVarManager>();
+  vars->Startup();
+  EXPECT_EQ(vars->FindGameVar("TestKept"), &kept);
+
+  // A variable that went away while a newer registry ran is handed to no
+  // one by the older (pointers compared only: it is freed).
+  const GameVar* gone = nullptr;
+  newer = std::make_unique<GameVarManager>();
+  {
+    GameVarStreamableType<int> brief("TestBrief", 1, false);
+    gone = &brief;
+    newer->Startup();
+  }
+  vars->Shutdown();
+  const std::vector<GameVar*>& handed = newer->GetGameVars();
+  EXPECT_EQ(std::find(handed.begin(), handed.end(), gone), handed.end());
+  EXPECT_NE(std::find(handed.begin(), handed.end(), &kept), handed.end());
+  newer->Shutdown();
+  newer.reset();
+  vars = std::make_unique<GameVarManager>();
+  vars->Startup();
 }
 
 TEST_F(GameVarManagerTest, ListShowsMatchingVariablesThenARuleAndTheTotal) {
