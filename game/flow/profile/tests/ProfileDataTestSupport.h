@@ -10,6 +10,7 @@
 
 #include "engine/core/EventSystem.h"
 #include "engine/core/NamedParams.h"
+#include "game/flow/profile/ProfileGameVars.h"
 #include "game/flow/profile/ProfileOptionsHost.h"
 #include "game/flow/profile/Zemti4ProfileData.h"
 
@@ -104,11 +105,19 @@ class EventRecorder {
   std::vector<NamedParams> m_params;
 };
 
-// A started profile data over a fake host.
+// A started profile data over a fake host, with "DetailLevel" (which a
+// profile's options set, and the reset reads) at a fresh game's value
+// before and after.
 class ProfileDataFixture : public ::testing::Test {
  protected:
-  ProfileDataFixture() : data(std::make_unique<FakeHost>(&host)) { data.Startup(); }
-  ~ProfileDataFixture() override { data.Shutdown(); }
+  ProfileDataFixture() : data(std::make_unique<FakeHost>(&host)) {
+    DetailLevel.value = DetailLevel.GetDefault();
+    data.Startup();
+  }
+  ~ProfileDataFixture() override {
+    data.Shutdown();
+    DetailLevel.value = DetailLevel.GetDefault();
+  }
 
   void Fire(const char* name) { EventSystem::Get().FireEvent(name); }
   void FireString(const char* name, const char* key, const std::string& value) {
