@@ -46,6 +46,11 @@ namespace tesk::scenetests {
 class SampleLevelTest : public DataTest {
  protected:
   SampleLevelTest(const std::vector<std::string>& folders, const std::vector<std::string>& modesSeen) {
+    // The links start as a fresh program has them, whatever an earlier test
+    // in the program installed (a started TheGame installs many).
+    GetSceneLinks() = SceneLinks();
+    GetSceneTrainLinks() = SceneTrainLinks();
+    GetSessionLinks() = SessionLinks();
     const char* binary = std::getenv("ZEMTI_BINARY_DIR");
     data = std::filesystem::path(binary ? binary : ".") / "bin" / "data";
     std::vector<std::string> all = folders;
