@@ -23,6 +23,9 @@ class LoadCampaignCommandTest : public testing::ConsoleTest {
     PlayCinematics = false;
     Developer = true;  // failures shown in red
     RegisterLinearCampaignMaker();
+    // The adventure stands for a kind without a maker here, whatever an
+    // earlier test in the program registered (a started TheGame does).
+    RegisterCampaignMaker(kAdventureCampaignKind, {});
     files.SetFile("levels/story.campaign",
                   "LinearCampaign\nProgression {\n  Story { ScreenName \"StoryOne\" }\n"
                   "  Level { LevelName \"Vale01\" LevelType \"Classic\" }\n}\n");
