@@ -14,6 +14,7 @@
 #include <map>
 #include <string>
 
+#include "compat/d3d8/RepeatedDrawMemo.h"
 #include "compat/win32/DisplayWatch.h"
 #include "engine/image/DxtDecode.h"
 
@@ -57,8 +58,58 @@ struct GlShared {
     std::size_t vboUsed = 0, iboUsed = 0;     // bytes written since their storage was last replaced
     int devices = 0;
     int swapInterval = -1;
+    std::uint64_t presents = 0;   // of every device: the frame number of the repeated draws
+    // The kept picture of a repeated draw (RepeatedDrawMemo): a texture of
+    // the target's size with a framebuffer to draw into it.
+    RepeatedDrawMemo repeated;
+    std::vector<std::uint8_t> description;   // of the batch being sent, reused
+    GLuint keptTexture = 0, keptFramebuffer = 0;
+    int keptWidth = 0, keptHeight = 0;
+    bool keptRefused = false;   // the driver could not draw into it: not tried again
 };
 GlShared g_gl;
+bool g_keepRepeatedDraws = true;   // SetKeepingRepeatedDrawsForTesting
+
+std::uint64_t NextTextureGeneration() {
+    static std::uint64_t last = 0;
+    return ++last;
+}
+
+void DeleteKeptPicture() {
+    if (g_gl.keptFramebuffer) glDeleteFramebuffers(1, &g_gl.keptFramebuffer);
+    if (g_gl.keptTexture) glDeleteTextures(1, &g_gl.keptTexture);
+    g_gl.keptFramebuffer = g_gl.keptTexture = 0;
+    g_gl.keptWidth = g_gl.keptHeight = 0;
+}
+
+// The kept picture let go: nothing is copied until a draw is kept again.
+void ReleaseKeptPicture() {
+    DeleteKeptPicture();
+    g_gl.repeated.Forget();
+}
+
+// The kept picture made for a target of width x height; false where the
+// driver cannot draw into it.
+bool PrepareKeptPicture(int width, int height) {
+    if (g_gl.keptTexture && g_gl.keptWidth == width && g_gl.keptHeight == height) return true;
+    DeleteKeptPicture();
+    glGenTextures(1, &g_gl.keptTexture);
+    glBindTexture(GL_TEXTURE_2D, g_gl.keptTexture);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glGenFramebuffers(1, &g_gl.keptFramebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, g_gl.keptFramebuffer);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, g_gl.keptTexture, 0);
+    const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (!complete) {
+        DeleteKeptPicture();
+        return false;
+    }
+    g_gl.keptWidth = width;
+    g_gl.keptHeight = height;
+    return true;
+}
 
 const char* const kVertexShader = R"(
 layout(location = 0) in vec3 aPosition;
@@ -177,6 +228,7 @@ bool CreateSharedGl(SDL_Window* window) {
 
 void DestroySharedGl() {
     if (!g_gl.context) return;
+    ReleaseKeptPicture();
     glDeleteSamplers(1, &g_gl.sampler);
     glDeleteBuffers(1, &g_gl.vbo);
     glDeleteBuffers(1, &g_gl.ibo);
@@ -251,6 +303,19 @@ void ToScreen(const D3DMATRIX& m, const D3DVIEWPORT8& v, const GlVertex& p, floa
     const float y = (p.x * m.m[0][1] + p.y * m.m[1][1] + p.z * m.m[2][1] + m.m[3][1]) / w;
     out[0] = static_cast<float>(v.X) + (x + 1.0f) * 0.5f * static_cast<float>(v.Width);
     out[1] = static_cast<float>(v.Y) + (1.0f - y) * 0.5f * static_cast<float>(v.Height);
+}
+
+// Whether a batch is worth keeping when it repeats (RepeatedDrawMemo): it
+// covers a quarter of the target or more, its vertices are few (the memo
+// compares them each frame) and its projection is flat (w 1 everywhere),
+// so that a texture coordinate in step with the screen position lands on
+// the pixel's own texel.
+bool RepeatsWorthKeeping(const D3DMATRIX& m, const std::vector<GlVertex>& vertices, double pixels, int width,
+                         int height) {
+    constexpr std::size_t kMostVertices = 64;
+    if (!g_keepRepeatedDraws || vertices.size() > kMostVertices || width <= 0 || height <= 0) return false;
+    if (pixels * 4.0 < static_cast<double>(width) * static_cast<double>(height)) return false;
+    return std::all_of(vertices.begin(), vertices.end(), [&](const GlVertex& p) { return ClipW(m, p) == 1.0f; });
 }
 
 // The first of the indices a draw added (primitives of `perPrimitive`
@@ -787,6 +852,7 @@ HRESULT IDirect3DTexture8::UnlockRect(std::uint32_t level) {
 void IDirect3DTexture8::Upload() {
     m_device->Flush();   // draws made before the change keep the old picture
     ForgetTwoLevelCopy();
+    m_generation = NextTextureGeneration();
     CountingScope timing(m_device->m_state->counting ? &m_device->m_state->counts.driverSeconds : nullptr);
     glBindTexture(GL_TEXTURE_2D, m_glName);
     const auto w = static_cast<GLsizei>(m_width), h = static_cast<GLsizei>(m_height);
@@ -933,6 +999,7 @@ HRESULT IDirect3DTexture8::GenerateMipLevels() {
     if (m_glName && m_device && m_levels > 1) {
         m_device->Flush();
         ForgetTwoLevelCopy();
+        m_generation = NextTextureGeneration();
         glBindTexture(GL_TEXTURE_2D, m_glName);
         glGenerateMipmap(GL_TEXTURE_2D);
     }
@@ -1084,6 +1151,11 @@ HRESULT IDirect3DDevice8::PresentWindow(HWND window, const D3DPRESENT_PARAMETERS
     if (m_state->loss != LossForTesting::None) return D3DERR_DEVICELOST;
     ++m_state->presents;
     if (!m_gl) return D3D_OK;
+    ++g_gl.presents;
+    if (g_gl.repeated.Idle(g_gl.presents)) {
+        MakeCurrent(m_state->target);
+        ReleaseKeptPicture();
+    }
     auto* sdl = static_cast<SDL_Window*>(GetSdlWindow(window));
     if (!sdl) return D3DERR_INVALIDCALL;
     // A window destroyed from outside the program shows nothing more; the
@@ -1678,24 +1750,37 @@ void IDirect3DDevice8::Flush() {
     CountingScope timing(s.counting ? &s.counts.driverSeconds : nullptr);
     MakeCurrent(s.target);
     const std::uint32_t* st = s.stageStates[0];
+    const std::uint32_t* rs = s.renderStates;
     const bool textured = s.texture && s.texture->GetGlName();
-    const GlProgram& program = UseProgram(ProgramKey(textured, st[D3DTSS_COLOROP], st[D3DTSS_ALPHAOP], s.batchSpecular));
-    glBindVertexArray(g_gl.vao);
-    glBindBuffer(GL_ARRAY_BUFFER, g_gl.vbo);
-    const std::size_t vertexOffset = StreamInto(GL_ARRAY_BUFFER, g_gl.vboBytes, g_gl.vboUsed, s.vertices.data(),
-                                                s.vertices.size() * sizeof(GlVertex), sizeof(GlVertex));
-    const std::size_t indexOffset = StreamInto(GL_ELEMENT_ARRAY_BUFFER, g_gl.iboBytes, g_gl.iboUsed, s.indices.data(),
-                                               s.indices.size() * sizeof(std::uint32_t), sizeof(std::uint32_t));
+    const std::uint32_t programKey = ProgramKey(textured, st[D3DTSS_COLOROP], st[D3DTSS_ALPHAOP], s.batchSpecular);
+    const D3DMATRIX viewProjection = Multiply(s.view, s.projection);
+    const bool blended =
+        BlendReadsTarget(rs[D3DRS_ALPHABLENDENABLE] != 0, rs[D3DRS_SRCBLEND], rs[D3DRS_DESTBLEND], s.batchOpaque);
+    const bool depthTest = rs[D3DRS_ZENABLE] && s.targetHasDepth && m_params.EnableAutoDepthStencil;
+
+    const bool mips = textured && s.texture->GetLevelCount() > 1 && st[D3DTSS_MIPFILTER] != D3DTEXF_NONE;
+    // A batch that reads no level below the second reads the same texels
+    // from a copy of the first two levels; the software rasterizer draws
+    // from a texture with a deeper chain only after finishing the work
+    // handed to it so far, at every bind.
+    GLuint name = textured ? s.texture->GetGlName() : 0;
+    if (textured && s.batch == kTriangles && s.texture->GetLevelCount() > 2 &&
+        (!mips || s.batchTexelsPerPixel < kTwoLevelTexelsPerPixel)) {
+        if (const GLuint copy = s.texture->TwoLevelCopy()) {
+            name = copy;
+            if (s.counting) ++s.counts.twoLevelBatches;
+        }
+    }
+    const bool linearMin = st[D3DTSS_MINFILTER] == D3DTEXF_LINEAR;
+    GLint minFilter = linearMin ? GL_LINEAR : GL_NEAREST;
+    if (mips)
+        minFilter = st[D3DTSS_MIPFILTER] == D3DTEXF_LINEAR ? (linearMin ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_LINEAR)
+                                                           : (linearMin ? GL_LINEAR_MIPMAP_NEAREST : GL_NEAREST_MIPMAP_NEAREST);
+    const GLint magFilter = st[D3DTSS_MAGFILTER] == D3DTEXF_LINEAR ? GL_LINEAR : GL_NEAREST;
+    const GLint wrapS = GlAddress(st[D3DTSS_ADDRESSU]), wrapT = GlAddress(st[D3DTSS_ADDRESSV]);
 
     ApplyViewport();
-    const D3DMATRIX viewProjection = Multiply(s.view, s.projection);
-    glUniformMatrix4fv(program.uViewProj, 1, GL_FALSE, &viewProjection.m[0][0]);
-    const float vw = s.viewport.Width ? static_cast<float>(s.viewport.Width) : 1.0f;
-    const float vh = s.viewport.Height ? static_cast<float>(s.viewport.Height) : 1.0f;
-    glUniform2f(program.uPixelShift, 1.0f / vw, -1.0f / vh);
-
-    const std::uint32_t* rs = s.renderStates;
-    if (BlendReadsTarget(rs[D3DRS_ALPHABLENDENABLE] != 0, rs[D3DRS_SRCBLEND], rs[D3DRS_DESTBLEND], s.batchOpaque)) {
+    if (blended) {
         glEnable(GL_BLEND);
         glBlendFunc(GlBlend(rs[D3DRS_SRCBLEND]), GlBlend(rs[D3DRS_DESTBLEND]));
         if (s.counting) s.counts.pixelsBlended += s.batchPixels;
@@ -1704,7 +1789,7 @@ void IDirect3DDevice8::Flush() {
         // it without reading the target, and may drop what it covers.
         glDisable(GL_BLEND);
     }
-    if (rs[D3DRS_ZENABLE] && s.targetHasDepth && m_params.EnableAutoDepthStencil) {
+    if (depthTest) {
         glEnable(GL_DEPTH_TEST);
         glDepthFunc(GlCompare(rs[D3DRS_ZFUNC]));
     } else {
@@ -1719,36 +1804,82 @@ void IDirect3DDevice8::Flush() {
         glFrontFace(GL_CCW);
         glCullFace(rs[D3DRS_CULLMODE] == D3DCULL_CCW ? GL_BACK : GL_FRONT);
     }
-
     glActiveTexture(GL_TEXTURE0);
-    const bool mips = textured && s.texture->GetLevelCount() > 1 && st[D3DTSS_MIPFILTER] != D3DTEXF_NONE;
-    // A batch that reads no level below the second reads the same texels
-    // from a copy of the first two levels; the software rasterizer draws
-    // from a texture with a deeper chain only after finishing the work
-    // handed to it so far, at every bind.
-    GLuint name = textured ? s.texture->GetGlName() : 0;
-    if (textured && s.batch == kTriangles && s.texture->GetLevelCount() > 2 &&
-        (!mips || s.batchTexelsPerPixel < kTwoLevelTexelsPerPixel)) {
-        if (const GLuint copy = s.texture->TwoLevelCopy()) {
-            name = copy;
-            if (s.counting) ++s.counts.twoLevelBatches;
-        }
-    }
-    glBindTexture(GL_TEXTURE_2D, name);
-    glBindSampler(0, g_gl.sampler);
-    const bool linearMin = st[D3DTSS_MINFILTER] == D3DTEXF_LINEAR;
-    GLint minFilter = linearMin ? GL_LINEAR : GL_NEAREST;
-    if (mips)
-        minFilter = st[D3DTSS_MIPFILTER] == D3DTEXF_LINEAR ? (linearMin ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_LINEAR)
-                                                           : (linearMin ? GL_LINEAR_MIPMAP_NEAREST : GL_NEAREST_MIPMAP_NEAREST);
-    glSamplerParameteri(g_gl.sampler, GL_TEXTURE_MIN_FILTER, minFilter);
-    glSamplerParameteri(g_gl.sampler, GL_TEXTURE_MAG_FILTER, st[D3DTSS_MAGFILTER] == D3DTEXF_LINEAR ? GL_LINEAR : GL_NEAREST);
-    glSamplerParameteri(g_gl.sampler, GL_TEXTURE_WRAP_S, GlAddress(st[D3DTSS_ADDRESSU]));
-    glSamplerParameteri(g_gl.sampler, GL_TEXTURE_WRAP_T, GlAddress(st[D3DTSS_ADDRESSV]));
+    glBindVertexArray(g_gl.vao);
 
     const GLenum mode = s.batch == kTriangles ? GL_TRIANGLES : s.batch == kLines ? GL_LINES : GL_POINTS;
-    glDrawElementsBaseVertex(mode, static_cast<GLsizei>(s.indices.size()), GL_UNSIGNED_INT,
-                             reinterpret_cast<const void*>(indexOffset), static_cast<GLint>(vertexOffset / sizeof(GlVertex)));
+    // The batch's triangles with `vertices`, drawn with the program of `key`
+    // from texture `texture`.
+    auto issue = [&](std::uint32_t key, const std::vector<GlVertex>& vertices, GLuint texture, GLint min, GLint mag,
+                     GLint ws, GLint wt) {
+        const GlProgram& program = UseProgram(key);
+        glBindBuffer(GL_ARRAY_BUFFER, g_gl.vbo);
+        const std::size_t vertexOffset = StreamInto(GL_ARRAY_BUFFER, g_gl.vboBytes, g_gl.vboUsed, vertices.data(),
+                                                    vertices.size() * sizeof(GlVertex), sizeof(GlVertex));
+        const std::size_t indexOffset =
+            StreamInto(GL_ELEMENT_ARRAY_BUFFER, g_gl.iboBytes, g_gl.iboUsed, s.indices.data(),
+                       s.indices.size() * sizeof(std::uint32_t), sizeof(std::uint32_t));
+        glUniformMatrix4fv(program.uViewProj, 1, GL_FALSE, &viewProjection.m[0][0]);
+        const float vw = s.viewport.Width ? static_cast<float>(s.viewport.Width) : 1.0f;
+        const float vh = s.viewport.Height ? static_cast<float>(s.viewport.Height) : 1.0f;
+        glUniform2f(program.uPixelShift, 1.0f / vw, -1.0f / vh);
+        glBindTexture(GL_TEXTURE_2D, texture);
+        glBindSampler(0, g_gl.sampler);
+        glSamplerParameteri(g_gl.sampler, GL_TEXTURE_MIN_FILTER, min);
+        glSamplerParameteri(g_gl.sampler, GL_TEXTURE_MAG_FILTER, mag);
+        glSamplerParameteri(g_gl.sampler, GL_TEXTURE_WRAP_S, ws);
+        glSamplerParameteri(g_gl.sampler, GL_TEXTURE_WRAP_T, wt);
+        glDrawElementsBaseVertex(mode, static_cast<GLsizei>(s.indices.size()), GL_UNSIGNED_INT,
+                                 reinterpret_cast<const void*>(indexOffset),
+                                 static_cast<GLint>(vertexOffset / sizeof(GlVertex)));
+    };
+
+    RepeatedDrawMemo::Action action = RepeatedDrawMemo::Action::Draw;
+    if (textured && mode == GL_TRIANGLES && !blended && !depthTest && !g_gl.keptRefused &&
+        RepeatsWorthKeeping(viewProjection, s.vertices, s.batchPixels, s.targetWidth, s.targetHeight)) {
+        std::vector<std::uint8_t>& d = g_gl.description;
+        d.clear();
+        auto add = [&d](const auto& value) {
+            const auto* bytes = reinterpret_cast<const std::uint8_t*>(&value);
+            d.insert(d.end(), bytes, bytes + sizeof value);
+        };
+        add(s.targetWidth), add(s.targetHeight), add(s.viewport), add(s.clipped ? s.clip : D3DRECT{}), add(viewProjection);
+        add(programKey), add(s.texture->GetGeneration()), add(name), add(minFilter), add(magFilter), add(wrapS);
+        add(wrapT), add(rs[D3DRS_CULLMODE]), add(rs[D3DRS_ZWRITEENABLE]);
+        const auto* v = reinterpret_cast<const std::uint8_t*>(s.vertices.data());
+        d.insert(d.end(), v, v + s.vertices.size() * sizeof(GlVertex));
+        const auto* i = reinterpret_cast<const std::uint8_t*>(s.indices.data());
+        d.insert(d.end(), i, i + s.indices.size() * sizeof(std::uint32_t));
+        action = g_gl.repeated.Decide(d, g_gl.presents);
+        if (action == RepeatedDrawMemo::Action::Keep && !PrepareKeptPicture(s.targetWidth, s.targetHeight)) {
+            g_gl.keptRefused = true;
+            g_gl.repeated.Forget();
+            action = RepeatedDrawMemo::Action::Draw;
+        }
+    }
+    if (action == RepeatedDrawMemo::Action::Keep) {
+        // Drawn as asked into the kept picture, which has the target's size
+        // and the same viewport and clip.
+        glBindFramebuffer(GL_FRAMEBUFFER, g_gl.keptFramebuffer);
+        issue(programKey, s.vertices, name, minFilter, magFilter, wrapS, wrapT);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    }
+    if (action == RepeatedDrawMemo::Action::Draw) {
+        issue(programKey, s.vertices, name, minFilter, magFilter, wrapS, wrapT);
+    } else {
+        // The same triangles cover the same pixels; each reads the texel of
+        // the kept picture under its own centre, nearest, without filtering.
+        std::vector<GlVertex> copy = s.vertices;
+        for (GlVertex& p : copy) {
+            float at[2];
+            ToScreen(viewProjection, s.viewport, p, 1.0f, at);
+            p.u = (at[0] + 0.5f) / static_cast<float>(s.targetWidth);
+            p.v = 1.0f - (at[1] + 0.5f) / static_cast<float>(s.targetHeight);
+        }
+        issue(ProgramKey(true, D3DTOP_SELECTARG1, D3DTOP_SELECTARG1, false), copy, g_gl.keptTexture, GL_NEAREST,
+              GL_NEAREST, GL_CLAMP_TO_EDGE, GL_CLAMP_TO_EDGE);
+        if (s.counting) ++s.counts.keptDrawCopies;
+    }
     ++m_batches;
     if (s.counting) {
         ++s.counts.drawCalls;
@@ -1815,6 +1946,8 @@ bool IDirect3DDevice8::ReadRenderTarget(int x, int y, int width, int height, std
 void SetS3tcForTesting(int available) { g_s3tcOverride = available; }
 
 void SetTwoLevelCopiesForTesting(bool on) { g_twoLevelCopies = on; }
+
+void SetKeepingRepeatedDrawsForTesting(bool on) { g_keepRepeatedDraws = on; }
 
 namespace {
 int g_powerOfTwoOverride = -1;

@@ -70,6 +70,9 @@ void SetS3tcForTesting(int available);
 // Tests: false makes every draw read a texture's whole chain of levels
 // (IDirect3DTexture8::TwoLevelCopy answers 0).
 void SetTwoLevelCopiesForTesting(bool on);
+// Large opaque draws repeated unchanged from frame to frame are kept and
+// copied (RepeatedDrawMemo); off, every draw is drawn as asked.
+void SetKeepingRepeatedDrawsForTesting(bool on);
 
 // Whether textures must be made in powers of two. OpenGL 3.3 takes any
 // size, so only tests answer true here (1), to check how pictures are padded
@@ -97,6 +100,7 @@ struct DeviceCounts {
     double pixelsBlended = 0;
     double gatherSeconds = 0;
     std::uint64_t twoLevelBatches = 0;   // batches drawn from a texture's two-level copy
+    std::uint64_t keptDrawCopies = 0;    // batches copied from the kept picture of a repeated draw
     double driverSeconds = 0;
 };
 
@@ -169,6 +173,10 @@ public:
     // deeper level reads the same texels from it. 0 where there is none to
     // make, and for a texture whose picture changed after a copy was made.
     std::uint32_t TwoLevelCopy();
+    // A number no other picture ever had, taken anew each time the device's
+    // copy of this one changes: a draw remembered with it is known to show
+    // the same texels while it stays the same.
+    std::uint64_t GetGeneration() const { return m_generation; }
 
     // How a 32-bit level is held on the device: as it is, or, when every
     // texel is grey, in one channel (Grey: X8R8G8B8 with its fourth bytes
@@ -201,6 +209,7 @@ private:
     std::uint32_t m_emptyCornerCut = 0;
     std::uint32_t m_twoLevelName = 0;   // TwoLevelCopy
     bool m_twoLevelRefused = false;     // the picture changed after it was copied
+    std::uint64_t m_generation = 0;     // GetGeneration
     void ForgetTwoLevelCopy();
     void FindOpaqueRectangle(const std::uint8_t* pixels, std::uint32_t bytesPerTexel, int alphaByte);
     void FindEmptyCorners(const std::uint8_t* pixels, std::uint32_t bytesPerTexel, int alphaByte);

@@ -71,6 +71,7 @@ void MeasureFrames(benchmark::State& state, BeforeFrame beforeFrame) {
   state.counters["draws_asked"] = static_cast<double>(counts.primitives) / n;
   state.counters["pixels_drawn"] = counts.pixelsDrawn / n;
   state.counters["pixels_blended"] = counts.pixelsBlended / n;
+  state.counters["kept_copies"] = static_cast<double>(counts.keptDrawCopies) / n;
 }
 
 bool InTheLevel(const std::vector<std::string>& stack) { return !stack.empty() && stack.front() == "Playing"; }

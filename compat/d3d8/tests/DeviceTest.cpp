@@ -924,6 +924,89 @@ TEST_F(DeviceTest, APixelClipKeepsDrawsInsideItAndDrawsThemTheSameThere) {
     texture->Release();
 }
 
+TEST_F(DeviceTest, LargeOpaqueDrawsRepeatedFromFrameToFrameAreCopiedAndLookTheSame) {
+    // A 16 x 16 picture of varied opaque texels, magnified with filtering:
+    // each case draws the same quad over three frames, kept from the second
+    // on, then with a new picture over two frames (kept again), then moved;
+    // every frame must read back exactly as drawn without keeping.
+    const bool freeRunning = IsFreeRunning();
+    SetFreeRunning(true);
+    IDirect3DTexture8* texture = nullptr;
+    ASSERT_EQ(m_device->CreateTexture(16, 16, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture), D3D_OK);
+    auto paint = [&](int seed) {
+        D3DLOCKED_RECT locked;
+        ASSERT_EQ(texture->LockRect(0, &locked, nullptr, 0), D3D_OK);
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 16; ++x)
+                static_cast<std::uint32_t*>(locked.pBits)[y * 16 + x] =
+                    D3DCOLOR_ARGB(255, (x * 37 + y * 11 + seed) & 255, ((x ^ y) * 29 + seed) & 255, (x * y * 7) & 255);
+        ASSERT_EQ(texture->UnlockRect(0), D3D_OK);
+    };
+    paint(0);
+    m_device->SetVertexShader(D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFVF_SPECULAR | D3DFVF_TEX1);
+    m_device->SetTextureStageState(0, D3DTSS_MINFILTER, D3DTEXF_LINEAR);
+    m_device->SetTextureStageState(0, D3DTSS_MAGFILTER, D3DTEXF_LINEAR);
+    m_device->SetTextureStageState(0, D3DTSS_ADDRESSU, D3DTADDRESS_CLAMP);
+    m_device->SetTextureStageState(0, D3DTSS_ADDRESSV, D3DTADDRESS_CLAMP);
+    const D3DCOLOR white = D3DCOLOR_ARGB(255, 255, 255, 255);
+    auto quad = [&](float cx, float cy, float w, float h, float turn, float alpha) {
+        const float c = std::cos(turn), s = std::sin(turn);
+        const D3DCOLOR diffuse = D3DCOLOR_ARGB(static_cast<int>(alpha * 255.0f), 255, 255, 255);
+        TexturedVertex v[4];
+        const float corners[4][4] = {{-1, -1, 0, 0}, {1, -1, 1, 0}, {1, 1, 1, 1}, {-1, 1, 0, 1}};
+        for (int i = 0; i < 4; ++i) {
+            const float x = corners[i][0] * w / 2, y = corners[i][1] * h / 2;
+            v[i] = {cx + x * c - y * s, cy + x * s + y * c, 0, diffuse, 0, corners[i][2], corners[i][3]};
+        }
+        m_device->SetTexture(0, texture);
+        EXPECT_EQ(m_device->DrawPrimitiveUP(D3DPT_TRIANGLEFAN, 2, v, sizeof(TexturedVertex)), D3D_OK);
+    };
+    const D3DRECT clip{9, 5, 41, 30};
+    const struct {
+        const char* what;
+        float cx, cy, w, h, turn, alpha;
+        const D3DRECT* clip;
+        bool kept;
+    } cases[] = {
+        {"a backdrop with its edges between pixels", 32.2f, 24.1f, 64.9f, 48.3f, 0, 1, nullptr, true},
+        {"turned, covering most of the target", 31.0f, 23.5f, 50.0f, 40.0f, 0.4f, 1, nullptr, true},
+        {"inside a pixel clip", 30.6f, 20.3f, 60.0f, 40.0f, 0, 1, &clip, true},
+        {"too small to be worth keeping", 20.0f, 20.0f, 20.0f, 20.0f, 0, 1, nullptr, false},
+        {"blended over what is below", 32.0f, 24.0f, 64.0f, 48.0f, 0, 0.5f, nullptr, false},
+    };
+    for (const auto& c : cases) {
+        auto frame = [&](bool keeping, float shift) {
+            SetKeepingRepeatedDrawsForTesting(keeping);
+            m_device->Clear(0, nullptr, D3DCLEAR_TARGET, D3DCOLOR_ARGB(255, 20, 40, 60), 1.0f, 0);
+            m_device->SetPixelClip(c.clip);
+            quad(c.cx + shift, c.cy, c.w, c.h, c.turn, c.alpha);
+            m_device->SetPixelClip(nullptr);
+            m_device->Flush();
+            std::vector<std::uint8_t> picture = Read();
+            EXPECT_EQ(m_device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+            return picture;
+        };
+        const std::vector<std::uint8_t> drawn = frame(false, 0);
+        m_device->SetCounting(true);
+        for (int i = 0; i < 3; ++i) EXPECT_TRUE(frame(true, 0) == drawn) << c.what << ": frame " << i + 1 << " differs";
+        EXPECT_EQ(m_device->GetCounts().keptDrawCopies, c.kept ? 2u : 0u) << c.what;
+        // A new picture, then the quad moved by a pixel and a bit: each
+        // drawn anew, not copied from what was kept.
+        paint(100);
+        const std::vector<std::uint8_t> repainted = frame(false, 0);
+        for (int i = 0; i < 2; ++i) EXPECT_TRUE(frame(true, 0) == repainted) << c.what << ": the new picture differs";
+        const std::vector<std::uint8_t> moved = frame(false, 1.3f);
+        EXPECT_TRUE(frame(true, 1.3f) == moved) << c.what << ": the moved quad differs";
+        EXPECT_EQ(m_device->GetCounts().keptDrawCopies, c.kept ? 3u : 0u) << c.what;
+        m_device->SetCounting(false);
+        paint(0);
+    }
+    SetKeepingRepeatedDrawsForTesting(true);
+    SetFreeRunning(freeRunning);
+    m_device->SetTexture(0, nullptr);
+    texture->Release();
+}
+
 TEST_F(DeviceTest, PresentsAreHeldToTheRefreshRateWhereNothingWaitsUnlessFreeRunning) {
     // The offscreen driver has no refresh to wait for: 60 Hz holds, so seven
     // presents span at least six periods.
