@@ -305,18 +305,17 @@ void ToScreen(const D3DMATRIX& m, const D3DVIEWPORT8& v, const GlVertex& p, floa
     out[1] = static_cast<float>(v.Y) + (1.0f - y) * 0.5f * static_cast<float>(v.Height);
 }
 
-// Whether a batch is worth keeping when it repeats (RepeatedDrawMemo): it
-// covers a quarter of the target or more, its vertices are few (the memo
-// compares them each frame) and its projection is flat (w 1 everywhere),
-// so that a texture coordinate in step with the screen position lands on
-// the pixel's own texel.
-bool RepeatsWorthKeeping(const D3DMATRIX& m, const std::vector<GlVertex>& vertices, double pixels, int width,
-                         int height) {
+// Whether a batch may be worth keeping when it repeats (RepeatedDrawMemo):
+// its vertices are few (the memo compares them each frame) and its
+// projection is flat (w 1 everywhere), so that a texture coordinate in step
+// with the screen position lands on the pixel's own texel. It must also
+// cover enough of the target (kKeptShareOfTarget).
+bool MayKeepRepeats(const D3DMATRIX& m, const std::vector<GlVertex>& vertices, int width, int height) {
     constexpr std::size_t kMostVertices = 64;
     if (!g_keepRepeatedDraws || vertices.size() > kMostVertices || width <= 0 || height <= 0) return false;
-    if (pixels * 4.0 < static_cast<double>(width) * static_cast<double>(height)) return false;
     return std::all_of(vertices.begin(), vertices.end(), [&](const GlVertex& p) { return ClipW(m, p) == 1.0f; });
 }
+constexpr double kKeptShareOfTarget = 0.25;
 
 // The first of the indices a draw added (primitives of `perPrimitive`
 // indices, its vertices from `firstVertex` on): they follow those of the
@@ -1632,6 +1631,13 @@ bool IDirect3DDevice8::WritesOpaque(std::size_t firstVertex) const {
 void IDirect3DDevice8::CountPrimitive(std::size_t firstVertex) {
     State& s = *m_state;
     ++s.counts.primitives;
+    const double pixels = PixelsOf(firstVertex);
+    s.counts.pixelsDrawn += pixels;
+    s.batchPixels += pixels;   // blended or not: decided as the batch is sent
+}
+
+double IDirect3DDevice8::PixelsOf(std::size_t firstVertex) const {
+    const State& s = *m_state;
     const D3DMATRIX m = Multiply(s.view, s.projection);
     const auto& v = s.viewport;
     auto toScreen = [&](const GlVertex& p, float (&out)[2]) {
@@ -1663,8 +1669,7 @@ void IDirect3DDevice8::CountPrimitive(std::size_t firstVertex) {
             pixels += std::max(std::abs(b[0] - a[0]), std::abs(b[1] - a[1]));
         }
     }
-    s.counts.pixelsDrawn += pixels;
-    s.batchPixels += pixels;   // blended or not: decided as the batch is sent
+    return pixels;
 }
 
 void IDirect3DDevice8::AddDrawnBounds(std::size_t firstVertex) {
@@ -1836,7 +1841,8 @@ void IDirect3DDevice8::Flush() {
 
     RepeatedDrawMemo::Action action = RepeatedDrawMemo::Action::Draw;
     if (textured && mode == GL_TRIANGLES && !blended && !depthTest && !g_gl.keptRefused &&
-        RepeatsWorthKeeping(viewProjection, s.vertices, s.batchPixels, s.targetWidth, s.targetHeight)) {
+        MayKeepRepeats(viewProjection, s.vertices, s.targetWidth, s.targetHeight) &&
+        PixelsOf(0) >= kKeptShareOfTarget * s.targetWidth * s.targetHeight) {
         std::vector<std::uint8_t>& d = g_gl.description;
         d.clear();
         auto add = [&d](const auto& value) {

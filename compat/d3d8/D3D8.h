@@ -298,6 +298,9 @@ private:
     void RefreshTargetSize();
     void ApplyViewport();
     void CountPrimitive(std::size_t firstVertex);   // the draw just gathered
+    // The pixels the batch's draws from `firstVertex` on cover inside the
+    // viewport and clip (DeviceCounts).
+    double PixelsOf(std::size_t firstVertex) const;
     void AddDrawnBounds(std::size_t firstVertex);   // the draw just gathered
     // Whether the draw just gathered writes alpha 1 everywhere it draws.
     bool WritesOpaque(std::size_t firstVertex) const;

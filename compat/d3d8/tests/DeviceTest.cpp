@@ -986,18 +986,24 @@ TEST_F(DeviceTest, LargeOpaqueDrawsRepeatedFromFrameToFrameAreCopiedAndLookTheSa
             EXPECT_EQ(m_device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
             return picture;
         };
+        // Counted only in the last frame: the device keeps draws whether
+        // or not it counts them.
         const std::vector<std::uint8_t> drawn = frame(false, 0);
-        m_device->SetCounting(true);
-        for (int i = 0; i < 3; ++i) EXPECT_TRUE(frame(true, 0) == drawn) << c.what << ": frame " << i + 1 << " differs";
-        EXPECT_EQ(m_device->GetCounts().keptDrawCopies, c.kept ? 2u : 0u) << c.what;
+        for (int i = 0; i < 3; ++i) {
+            m_device->SetCounting(i == 2);
+            EXPECT_TRUE(frame(true, 0) == drawn) << c.what << ": frame " << i + 1 << " differs";
+        }
+        EXPECT_EQ(m_device->GetCounts().keptDrawCopies, c.kept ? 1u : 0u) << c.what;
+        m_device->SetCounting(false);
         // A new picture, then the quad moved by a pixel and a bit: each
         // drawn anew, not copied from what was kept.
         paint(100);
         const std::vector<std::uint8_t> repainted = frame(false, 0);
         for (int i = 0; i < 2; ++i) EXPECT_TRUE(frame(true, 0) == repainted) << c.what << ": the new picture differs";
         const std::vector<std::uint8_t> moved = frame(false, 1.3f);
+        m_device->SetCounting(true);
         EXPECT_TRUE(frame(true, 1.3f) == moved) << c.what << ": the moved quad differs";
-        EXPECT_EQ(m_device->GetCounts().keptDrawCopies, c.kept ? 3u : 0u) << c.what;
+        EXPECT_EQ(m_device->GetCounts().keptDrawCopies, 0u) << c.what;
         m_device->SetCounting(false);
         paint(0);
     }
