@@ -305,17 +305,39 @@ void ToScreen(const D3DMATRIX& m, const D3DVIEWPORT8& v, const GlVertex& p, floa
     out[1] = static_cast<float>(v.Y) + (1.0f - y) * 0.5f * static_cast<float>(v.Height);
 }
 
-// Whether a batch may be worth keeping when it repeats (RepeatedDrawMemo):
-// its vertices are few (the memo compares them each frame) and its
-// projection is flat (w 1 everywhere), so that a texture coordinate in step
-// with the screen position lands on the pixel's own texel. It must also
-// cover enough of the target (kKeptShareOfTarget).
-bool MayKeepRepeats(const D3DMATRIX& m, const std::vector<GlVertex>& vertices, int width, int height) {
-    constexpr std::size_t kMostVertices = 64;
-    if (!g_keepRepeatedDraws || vertices.size() > kMostVertices || width <= 0 || height <= 0) return false;
-    return std::all_of(vertices.begin(), vertices.end(), [&](const GlVertex& p) { return ClipW(m, p) == 1.0f; });
+// Whether a batch may be kept when it repeats (RepeatedDrawMemo): one
+// upright rectangle on the screen (four vertices on two columns and two
+// rows) with a flat projection (w 1), so that a texture coordinate in step
+// with the screen position lands on the pixel's own texel. Drawn into the
+// kept picture, such a rectangle gets exactly the pixels it gets on the
+// screen; a turned one may get its filtered texels rounded the other way
+// in places, the kept picture being laid out bottom row first.
+bool MayKeepRepeats(const D3DMATRIX& m, const D3DVIEWPORT8& viewport, const std::vector<GlVertex>& vertices) {
+    if (!g_keepRepeatedDraws || vertices.size() != 4) return false;
+    float xs[4], ys[4];
+    for (int i = 0; i < 4; ++i) {
+        if (ClipW(m, vertices[i]) != 1.0f) return false;
+        float at[2];
+        ToScreen(m, viewport, vertices[i], 1.0f, at);
+        xs[i] = at[0], ys[i] = at[1];
+    }
+    auto twoValues = [](float (&v)[4]) {
+        std::sort(v, v + 4);
+        return v[0] == v[1] && v[2] == v[3] && v[1] != v[2];
+    };
+    return twoValues(xs) && twoValues(ys);
 }
-constexpr double kKeptShareOfTarget = 0.25;
+
+// Whether a batch of `pixels` from a texture of `texels` is worth keeping
+// on a target of `targetPixels`: it covers a quarter of the target or more,
+// and its texture holds at least as many texels as it covers pixels. The
+// copy is a plain texel fetch a pixel; a picture magnified from a smaller
+// texture (a backdrop stretched over the screen) is drawn by the software
+// rasterizer about as fast from the texture itself, which stays in its
+// caches, so keeping it would only cost the kept picture's memory.
+bool WorthKeeping(double pixels, double texels, double targetPixels) {
+    return pixels >= 0.25 * targetPixels && texels >= pixels;
+}
 
 // The first of the indices a draw added (primitives of `perPrimitive`
 // indices, its vertices from `firstVertex` on): they follow those of the
@@ -1841,8 +1863,9 @@ void IDirect3DDevice8::Flush() {
 
     RepeatedDrawMemo::Action action = RepeatedDrawMemo::Action::Draw;
     if (textured && mode == GL_TRIANGLES && !blended && !depthTest && !g_gl.keptRefused &&
-        MayKeepRepeats(viewProjection, s.vertices, s.targetWidth, s.targetHeight) &&
-        PixelsOf(0) >= kKeptShareOfTarget * s.targetWidth * s.targetHeight) {
+        s.targetWidth > 0 && s.targetHeight > 0 && MayKeepRepeats(viewProjection, s.viewport, s.vertices) &&
+        WorthKeeping(PixelsOf(0), static_cast<double>(s.texture->m_width) * s.texture->m_height,
+                     static_cast<double>(s.targetWidth) * s.targetHeight)) {
         std::vector<std::uint8_t>& d = g_gl.description;
         d.clear();
         auto add = [&d](const auto& value) {

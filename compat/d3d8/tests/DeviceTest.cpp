@@ -925,31 +925,34 @@ TEST_F(DeviceTest, APixelClipKeepsDrawsInsideItAndDrawsThemTheSameThere) {
 }
 
 TEST_F(DeviceTest, LargeOpaqueDrawsRepeatedFromFrameToFrameAreCopiedAndLookTheSame) {
-    // A 16 x 16 picture of varied opaque texels, magnified with filtering:
-    // each case draws the same quad over three frames, kept from the second
-    // on, then with a new picture over two frames (kept again), then moved;
-    // every frame must read back exactly as drawn without keeping.
+    // Pictures of varied opaque texels, drawn with filtering: each case
+    // draws the same quad over three frames, kept from the second on where
+    // it is worth it, then with a new picture over two frames (kept again),
+    // then moved; every frame must read back exactly as drawn without
+    // keeping.
     const bool freeRunning = IsFreeRunning();
     SetFreeRunning(true);
-    IDirect3DTexture8* texture = nullptr;
-    ASSERT_EQ(m_device->CreateTexture(16, 16, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture), D3D_OK);
-    auto paint = [&](int seed) {
+    IDirect3DTexture8* large = nullptr;   // more texels than the target has pixels
+    IDirect3DTexture8* small = nullptr;
+    ASSERT_EQ(m_device->CreateTexture(64, 64, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &large), D3D_OK);
+    ASSERT_EQ(m_device->CreateTexture(16, 16, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &small), D3D_OK);
+    auto paint = [&](IDirect3DTexture8* texture, int size, int seed) {
         D3DLOCKED_RECT locked;
         ASSERT_EQ(texture->LockRect(0, &locked, nullptr, 0), D3D_OK);
-        for (int y = 0; y < 16; ++y)
-            for (int x = 0; x < 16; ++x)
-                static_cast<std::uint32_t*>(locked.pBits)[y * 16 + x] =
+        for (int y = 0; y < size; ++y)
+            for (int x = 0; x < size; ++x)
+                static_cast<std::uint32_t*>(locked.pBits)[y * size + x] =
                     D3DCOLOR_ARGB(255, (x * 37 + y * 11 + seed) & 255, ((x ^ y) * 29 + seed) & 255, (x * y * 7) & 255);
         ASSERT_EQ(texture->UnlockRect(0), D3D_OK);
     };
-    paint(0);
+    paint(large, 64, 0);
+    paint(small, 16, 0);
     m_device->SetVertexShader(D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFVF_SPECULAR | D3DFVF_TEX1);
     m_device->SetTextureStageState(0, D3DTSS_MINFILTER, D3DTEXF_LINEAR);
     m_device->SetTextureStageState(0, D3DTSS_MAGFILTER, D3DTEXF_LINEAR);
     m_device->SetTextureStageState(0, D3DTSS_ADDRESSU, D3DTADDRESS_CLAMP);
     m_device->SetTextureStageState(0, D3DTSS_ADDRESSV, D3DTADDRESS_CLAMP);
-    const D3DCOLOR white = D3DCOLOR_ARGB(255, 255, 255, 255);
-    auto quad = [&](float cx, float cy, float w, float h, float turn, float alpha) {
+    auto quad = [&](IDirect3DTexture8* texture, float cx, float cy, float w, float h, float turn, float alpha) {
         const float c = std::cos(turn), s = std::sin(turn);
         const D3DCOLOR diffuse = D3DCOLOR_ARGB(static_cast<int>(alpha * 255.0f), 255, 255, 255);
         TexturedVertex v[4];
@@ -964,22 +967,26 @@ TEST_F(DeviceTest, LargeOpaqueDrawsRepeatedFromFrameToFrameAreCopiedAndLookTheSa
     const D3DRECT clip{9, 5, 41, 30};
     const struct {
         const char* what;
+        bool fromSmall;
         float cx, cy, w, h, turn, alpha;
         const D3DRECT* clip;
         bool kept;
     } cases[] = {
-        {"a backdrop with its edges between pixels", 32.2f, 24.1f, 64.9f, 48.3f, 0, 1, nullptr, true},
-        {"turned, covering most of the target", 31.0f, 23.5f, 50.0f, 40.0f, 0.4f, 1, nullptr, true},
-        {"inside a pixel clip", 30.6f, 20.3f, 60.0f, 40.0f, 0, 1, &clip, true},
-        {"too small to be worth keeping", 20.0f, 20.0f, 20.0f, 20.0f, 0, 1, nullptr, false},
-        {"blended over what is below", 32.0f, 24.0f, 64.0f, 48.0f, 0, 0.5f, nullptr, false},
+        {"a backdrop with its edges between pixels", false, 32.2f, 24.1f, 64.9f, 48.3f, 0, 1, nullptr, true},
+        {"turned, covering most of the target", false, 31.0f, 23.5f, 50.0f, 40.0f, 0.4f, 1, nullptr, false},
+        {"inside a pixel clip", false, 30.6f, 20.3f, 60.0f, 40.0f, 0, 1, &clip, true},
+        {"too small to be worth keeping", false, 20.0f, 20.0f, 20.0f, 20.0f, 0, 1, nullptr, false},
+        {"blended over what is below", false, 32.0f, 24.0f, 64.0f, 48.0f, 0, 0.5f, nullptr, false},
+        {"magnified from fewer texels than it covers", true, 32.2f, 24.1f, 64.9f, 48.3f, 0, 1, nullptr, false},
     };
     for (const auto& c : cases) {
+        IDirect3DTexture8* texture = c.fromSmall ? small : large;
+        const int size = c.fromSmall ? 16 : 64;
         auto frame = [&](bool keeping, float shift) {
             SetKeepingRepeatedDrawsForTesting(keeping);
             m_device->Clear(0, nullptr, D3DCLEAR_TARGET, D3DCOLOR_ARGB(255, 20, 40, 60), 1.0f, 0);
             m_device->SetPixelClip(c.clip);
-            quad(c.cx + shift, c.cy, c.w, c.h, c.turn, c.alpha);
+            quad(texture, c.cx + shift, c.cy, c.w, c.h, c.turn, c.alpha);
             m_device->SetPixelClip(nullptr);
             m_device->Flush();
             std::vector<std::uint8_t> picture = Read();
@@ -997,7 +1004,7 @@ TEST_F(DeviceTest, LargeOpaqueDrawsRepeatedFromFrameToFrameAreCopiedAndLookTheSa
         m_device->SetCounting(false);
         // A new picture, then the quad moved by a pixel and a bit: each
         // drawn anew, not copied from what was kept.
-        paint(100);
+        paint(texture, size, 100);
         const std::vector<std::uint8_t> repainted = frame(false, 0);
         for (int i = 0; i < 2; ++i) EXPECT_TRUE(frame(true, 0) == repainted) << c.what << ": the new picture differs";
         const std::vector<std::uint8_t> moved = frame(false, 1.3f);
@@ -1005,12 +1012,13 @@ TEST_F(DeviceTest, LargeOpaqueDrawsRepeatedFromFrameToFrameAreCopiedAndLookTheSa
         EXPECT_TRUE(frame(true, 1.3f) == moved) << c.what << ": the moved quad differs";
         EXPECT_EQ(m_device->GetCounts().keptDrawCopies, 0u) << c.what;
         m_device->SetCounting(false);
-        paint(0);
+        paint(texture, size, 0);
     }
     SetKeepingRepeatedDrawsForTesting(true);
     SetFreeRunning(freeRunning);
     m_device->SetTexture(0, nullptr);
-    texture->Release();
+    large->Release();
+    small->Release();
 }
 
 TEST_F(DeviceTest, PresentsAreHeldToTheRefreshRateWhereNothingWaitsUnlessFreeRunning) {
