@@ -928,8 +928,8 @@ TEST_F(DeviceTest, LargeOpaqueDrawsRepeatedFromFrameToFrameAreCopiedAndLookTheSa
     // Pictures of varied opaque texels, drawn with filtering: each case
     // draws the same quad over three frames, kept from the second on where
     // it is worth it, then with a new picture over two frames (kept again),
-    // then moved; every frame must read back exactly as drawn without
-    // keeping.
+    // then clipped otherwise, then moved; every frame must read back exactly
+    // as drawn without keeping.
     const bool freeRunning = IsFreeRunning();
     SetFreeRunning(true);
     IDirect3DTexture8* large = nullptr;   // more texels than the target has pixels
@@ -982,10 +982,10 @@ TEST_F(DeviceTest, LargeOpaqueDrawsRepeatedFromFrameToFrameAreCopiedAndLookTheSa
     for (const auto& c : cases) {
         IDirect3DTexture8* texture = c.fromSmall ? small : large;
         const int size = c.fromSmall ? 16 : 64;
-        auto frame = [&](bool keeping, float shift) {
+        auto frame = [&](bool keeping, float shift, const D3DRECT* otherClip = nullptr) {
             SetKeepingRepeatedDrawsForTesting(keeping);
             m_device->Clear(0, nullptr, D3DCLEAR_TARGET, D3DCOLOR_ARGB(255, 20, 40, 60), 1.0f, 0);
-            m_device->SetPixelClip(c.clip);
+            m_device->SetPixelClip(otherClip ? otherClip : c.clip);
             quad(texture, c.cx + shift, c.cy, c.w, c.h, c.turn, c.alpha);
             m_device->SetPixelClip(nullptr);
             m_device->Flush();
@@ -1002,11 +1002,14 @@ TEST_F(DeviceTest, LargeOpaqueDrawsRepeatedFromFrameToFrameAreCopiedAndLookTheSa
         }
         EXPECT_EQ(m_device->GetCounts().keptDrawCopies, c.kept ? 1u : 0u) << c.what;
         m_device->SetCounting(false);
-        // A new picture, then the quad moved by a pixel and a bit: each
-        // drawn anew, not copied from what was kept.
+        // A new picture, then the quad clipped otherwise, then moved by a
+        // pixel and a bit: each drawn anew, not copied from what was kept.
         paint(texture, size, 100);
         const std::vector<std::uint8_t> repainted = frame(false, 0);
         for (int i = 0; i < 2; ++i) EXPECT_TRUE(frame(true, 0) == repainted) << c.what << ": the new picture differs";
+        const D3DRECT wider{3, 2, 60, 45};
+        const std::vector<std::uint8_t> reclipped = frame(false, 0, &wider);
+        EXPECT_TRUE(frame(true, 0, &wider) == reclipped) << c.what << ": the quad clipped otherwise differs";
         const std::vector<std::uint8_t> moved = frame(false, 1.3f);
         m_device->SetCounting(true);
         EXPECT_TRUE(frame(true, 1.3f) == moved) << c.what << ": the moved quad differs";
