@@ -51,7 +51,7 @@ struct GlProgram {
 struct GlShared {
     SDL_GLContext context = nullptr;
     SDL_Window* current = nullptr;
-    GLuint vertexShader = 0, vao = 0, vbo = 0, sampler = 0;
+    GLuint vertexShader = 0, flatVertexShader = 0, vao = 0, vbo = 0, sampler = 0;
     std::map<std::uint32_t, GlProgram> programs;
     GLuint ibo = 0;
     std::size_t vboBytes = 0, iboBytes = 0;   // capacity of the streaming buffers
@@ -119,9 +119,9 @@ layout(location = 3) in vec2 aTexCoord;
 layout(location = 4) in float aSize;
 uniform mat4 uViewProj;
 uniform vec2 uPixelShift;
-out vec4 vDiffuse;
-out vec4 vSpecular;
-out vec2 vTexCoord;
+INTERP out vec4 vDiffuse;
+INTERP out vec4 vSpecular;
+INTERP out vec2 vTexCoord;
 void main() {
     vec4 p = uViewProj * vec4(aPosition, 1.0);
     p.xy += uPixelShift * p.w;   // pixel centres at integer coordinates
@@ -140,9 +140,9 @@ void main() {
 // specular add only when stage 1 adds). The colour written is clamped by the
 // 8-bit target itself.
 const char* const kFragmentShader = R"(
-in vec4 vDiffuse;
-in vec4 vSpecular;
-in vec2 vTexCoord;
+INTERP in vec4 vDiffuse;
+INTERP in vec4 vSpecular;
+INTERP in vec2 vTexCoord;
 uniform sampler2D uTexture;
 out vec4 fragColour;
 vec4 Combine(int op, vec4 t, vec4 d) {
@@ -167,11 +167,25 @@ void main() {
 )";
 
 // What selects a program: textured, the stage-0 colour and alpha operations
-// (select texture, select diffuse, add, else modulate) and the specular add.
-std::uint32_t ProgramKey(bool textured, std::uint32_t colorOp, std::uint32_t alphaOp, bool specular) {
+// (select texture, select diffuse, add, else modulate), the specular add,
+// and a flat projection (FlatProjection).
+constexpr std::uint32_t kFlatProgram = 1u << 12;
+std::uint32_t ProgramKey(bool textured, std::uint32_t colorOp, std::uint32_t alphaOp, bool specular, bool flat) {
     auto op = [](std::uint32_t o) -> std::uint32_t { return o == 2 || o == 3 || o == 7 ? o : 4; };
-    return (textured ? 1u : 0u) | (specular ? 2u : 0u) | (op(colorOp) << 4) | (op(alphaOp) << 8);
+    return (textured ? 1u : 0u) | (specular ? 2u : 0u) | (op(colorOp) << 4) | (op(alphaOp) << 8) |
+           (flat ? kFlatProgram : 0u);
 }
+
+// Whether `m` (view times projection) gives every vertex w 1: screen-space
+// interpolation of the vertex values is then the same as the perspective-
+// correct one, and the software rasterizer spares a division a pixel (and
+// draws such batches on its faster paths) when told so.
+bool FlatProjection(const D3DMATRIX& m) {
+    return m.m[0][3] == 0.0f && m.m[1][3] == 0.0f && m.m[2][3] == 0.0f && m.m[3][3] == 1.0f;
+}
+
+// The interpolation qualifier of the vertex values between the two stages.
+std::string InterpolationOf(bool flat) { return flat ? "#define INTERP noperspective\n" : "#define INTERP smooth\n"; }
 
 GLuint Compile(GLenum kind, const char* source, const std::string& definitions = "") {
     const GLuint s = glCreateShader(kind);
@@ -198,7 +212,8 @@ bool CreateSharedGl(SDL_Window* window) {
         return false;
     }
     g_gl.current = window;
-    g_gl.vertexShader = Compile(GL_VERTEX_SHADER, kVertexShader);
+    g_gl.vertexShader = Compile(GL_VERTEX_SHADER, kVertexShader, InterpolationOf(false));
+    g_gl.flatVertexShader = Compile(GL_VERTEX_SHADER, kVertexShader, InterpolationOf(true));
     glGenVertexArrays(1, &g_gl.vao);
     glGenBuffers(1, &g_gl.vbo);
     glGenBuffers(1, &g_gl.ibo);
@@ -235,6 +250,7 @@ void DestroySharedGl() {
     glDeleteVertexArrays(1, &g_gl.vao);
     for (const auto& [key, program] : g_gl.programs) glDeleteProgram(program.name);
     glDeleteShader(g_gl.vertexShader);
+    glDeleteShader(g_gl.flatVertexShader);
     SDL_GL_DeleteContext(g_gl.context);
     g_gl = GlShared{};
 }
@@ -243,14 +259,15 @@ void DestroySharedGl() {
 const GlProgram& UseProgram(std::uint32_t key) {
     auto found = g_gl.programs.find(key);
     if (found == g_gl.programs.end()) {
+        const bool flat = (key & kFlatProgram) != 0;
         const std::string definitions = "#define TEXTURED " + std::to_string(key & 1u) + "\n#define SPECULAR " +
                                         std::to_string((key >> 1) & 1u) + "\n#define COLOR_OP " +
                                         std::to_string((key >> 4) & 15u) + "\n#define ALPHA_OP " +
-                                        std::to_string((key >> 8) & 15u) + "\n";
+                                        std::to_string((key >> 8) & 15u) + "\n" + InterpolationOf(flat);
         const GLuint fs = Compile(GL_FRAGMENT_SHADER, kFragmentShader, definitions);
         GlProgram program;
         program.name = glCreateProgram();
-        glAttachShader(program.name, g_gl.vertexShader);
+        glAttachShader(program.name, flat ? g_gl.flatVertexShader : g_gl.vertexShader);
         glAttachShader(program.name, fs);
         glLinkProgram(program.name);
         glDetachShader(program.name, fs);
@@ -1779,8 +1796,10 @@ void IDirect3DDevice8::Flush() {
     const std::uint32_t* st = s.stageStates[0];
     const std::uint32_t* rs = s.renderStates;
     const bool textured = s.texture && s.texture->GetGlName();
-    const std::uint32_t programKey = ProgramKey(textured, st[D3DTSS_COLOROP], st[D3DTSS_ALPHAOP], s.batchSpecular);
     const D3DMATRIX viewProjection = Multiply(s.view, s.projection);
+    const bool flat = FlatProjection(viewProjection);
+    const std::uint32_t programKey =
+        ProgramKey(textured, st[D3DTSS_COLOROP], st[D3DTSS_ALPHAOP], s.batchSpecular, flat);
     const bool blended =
         BlendReadsTarget(rs[D3DRS_ALPHABLENDENABLE] != 0, rs[D3DRS_SRCBLEND], rs[D3DRS_DESTBLEND], s.batchOpaque);
     const bool depthTest = rs[D3DRS_ZENABLE] && s.targetHasDepth && m_params.EnableAutoDepthStencil;
@@ -1905,7 +1924,7 @@ void IDirect3DDevice8::Flush() {
             p.u = (at[0] + 0.5f) / static_cast<float>(s.targetWidth);
             p.v = 1.0f - (at[1] + 0.5f) / static_cast<float>(s.targetHeight);
         }
-        issue(ProgramKey(true, D3DTOP_SELECTARG1, D3DTOP_SELECTARG1, false), copy, g_gl.keptTexture, GL_NEAREST,
+        issue(ProgramKey(true, D3DTOP_SELECTARG1, D3DTOP_SELECTARG1, false, true), copy, g_gl.keptTexture, GL_NEAREST,
               GL_NEAREST, GL_CLAMP_TO_EDGE, GL_CLAMP_TO_EDGE);
         if (s.counting) ++s.counts.keptDrawCopies;
     }

@@ -924,6 +924,58 @@ TEST_F(DeviceTest, APixelClipKeepsDrawsInsideItAndDrawsThemTheSameThere) {
     texture->Release();
 }
 
+TEST_F(DeviceTest, FlatProjectionsInterpolateOnTheScreenAndLookTheSame) {
+    // The same turned quad with varied corner colours over a varied
+    // picture, once through the 2D projection (w 1: the values are
+    // interpolated on the screen) and once through the same projection
+    // scaled by two (w 2 everywhere: the same screen positions, the values
+    // interpolated perspective-correct): the same pixels.
+    IDirect3DTexture8* texture = nullptr;
+    ASSERT_EQ(m_device->CreateTexture(16, 16, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture), D3D_OK);
+    D3DLOCKED_RECT locked;
+    ASSERT_EQ(texture->LockRect(0, &locked, nullptr, 0), D3D_OK);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x)
+            static_cast<std::uint32_t*>(locked.pBits)[y * 16 + x] =
+                D3DCOLOR_ARGB(255, (x * 37 + y * 11) & 255, ((x ^ y) * 29) & 255, (x * y * 7) & 255);
+    ASSERT_EQ(texture->UnlockRect(0), D3D_OK);
+    m_device->SetVertexShader(D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFVF_SPECULAR | D3DFVF_TEX1);
+    m_device->SetTextureStageState(0, D3DTSS_MINFILTER, D3DTEXF_LINEAR);
+    m_device->SetTextureStageState(0, D3DTSS_MAGFILTER, D3DTEXF_LINEAR);
+    m_device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
+    const TexturedVertex v[4] = {{5.3f, 3.1f, 0, D3DCOLOR_ARGB(255, 255, 40, 90), 0, 0, 0},
+                                 {58.2f, 9.7f, 0, D3DCOLOR_ARGB(200, 30, 255, 120), 0, 1, 0},
+                                 {50.6f, 44.4f, 0, D3DCOLOR_ARGB(255, 90, 60, 255), 0, 1, 1},
+                                 {2.2f, 38.9f, 0, D3DCOLOR_ARGB(160, 255, 255, 255), 0, 0, 1}};
+    D3DMATRIX flat{};
+    ASSERT_EQ(m_device->GetTransform(D3DTS_VIEW, &flat), D3D_OK);
+    auto doubled = [](D3DMATRIX m) {
+        for (auto& row : m.m)
+            for (float& e : row) e *= 2.0f;
+        return m;
+    };
+    auto draw = [&](const D3DMATRIX& m) {
+        m_device->Clear(0, nullptr, D3DCLEAR_TARGET, D3DCOLOR_ARGB(255, 20, 40, 60), 1.0f, 0);
+        m_device->SetTransform(D3DTS_VIEW, &m);
+        for (IDirect3DTexture8* t : {static_cast<IDirect3DTexture8*>(nullptr), texture}) {
+            m_device->SetTexture(0, t);
+            EXPECT_EQ(m_device->DrawPrimitiveUP(D3DPT_TRIANGLEFAN, 2, v, sizeof(TexturedVertex)), D3D_OK);
+        }
+        return Read();
+    };
+    const std::vector<std::uint8_t> onTheScreen = draw(flat);
+    EXPECT_TRUE(onTheScreen == draw(doubled(flat))) << "the flat and the perspective draw differ";
+    EXPECT_NE(Pixel(onTheScreen, 30, 24), 0x14283Cu) << "nothing was drawn";
+    // A projection whose w grows across the screen is no flat one, though
+    // w is 1 at the left edge: its values stay perspective-correct.
+    D3DMATRIX receding = flat;
+    receding.m[0][3] = 0.004f;
+    EXPECT_TRUE(draw(receding) == draw(doubled(receding))) << "a receding projection was drawn as a flat one";
+    m_device->SetTransform(D3DTS_VIEW, &flat);
+    m_device->SetTexture(0, nullptr);
+    texture->Release();
+}
+
 TEST_F(DeviceTest, LargeOpaqueDrawsRepeatedFromFrameToFrameAreCopiedAndLookTheSame) {
     // Pictures of varied opaque texels, drawn with filtering: each case
     // draws the same quad over three frames, kept from the second on where
