@@ -5,12 +5,11 @@
 // order. Whatever the order the objects leave in, the answer is one that
 // is still registered, or null: never one that has gone.
 //
-//   NewestLiving<Manager>& Managers() { static auto* made = new NewestLiving<Manager>; return *made; }
-//   Manager::Manager() { Managers().Add(this); }
-//   Manager::~Manager() { Managers().Remove(this); }
-//   Manager* GetManager() { return Managers().Get(); }
+//   Manager::Manager() { NewestLiving<Manager>::Of().Add(this); }
+//   Manager::~Manager() { NewestLiving<Manager>::Of().Remove(this); }
+//   Manager* GetManager() { return NewestLiving<Manager>::Of().Get(); }
 //
-// (Made once and never deleted, as above, it outlives every static object
+// (Of() is made once and never deleted: it outlives every static object
 // that registers.) Add and Remove take a lock; Get reads an atomic and may be
 // called from any thread, but the object it answers is the caller's to keep
 // alive.
@@ -25,6 +24,11 @@ namespace tesk {
 template <class T>
 class NewestLiving {
  public:
+  // The program's register of objects of kind T.
+  static NewestLiving& Of() {
+    static auto* made = new NewestLiving;
+    return *made;
+  }
   // Adding an object already registered makes it the newest.
   void Add(T* object) {
     std::lock_guard<std::mutex> lock(m_lock);

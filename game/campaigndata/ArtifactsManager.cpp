@@ -25,11 +25,7 @@ namespace {
 Subsystem<ArtifactsManager> g_artifactsSubsystem(kArtifactsSubsystemName, 4,
                                                  {.dependencies = {"FileSystem", "Texture System"}});
 
-// Made once and never freed: it outlives every catalogue, static ones too.
-NewestLiving<ArtifactsManager>& Living() {
-  static auto* living = new NewestLiving<ArtifactsManager>;
-  return *living;
-}
+NewestLiving<ArtifactsManager>& Living() { return NewestLiving<ArtifactsManager>::Of(); }
 
 std::string WithoutLeadingSlashes(const std::string& name) {
   const std::size_t first = name.find_first_not_of("/\\");

@@ -22,11 +22,7 @@ Subsystem<CampaignDataManager> g_campaignDataSubsystem(kCampaignDataSubsystemNam
                                                        {.dependencies = {"FileSystem"},
                                                         .linked = {"Stats system"}});
 
-// Made once and never freed: it outlives every manager, static ones too.
-NewestLiving<CampaignDataManager>& Living() {
-  static auto* living = new NewestLiving<CampaignDataManager>;
-  return *living;
-}
+NewestLiving<CampaignDataManager>& Living() { return NewestLiving<CampaignDataManager>::Of(); }
 
 bool Same(const std::string& a, const std::string& b) { return CompareNoCase(a, b) == 0; }
 

@@ -50,12 +50,8 @@ struct StatsManager::PendingEvents {
   std::vector<std::pair<std::string, NamedParams>> events;
 };
 
-// The most recently started managers that still exist. Made once and never
-// freed: it outlives every manager, static ones too.
-static NewestLiving<StatsManager>& Started() {
-  static auto* started = new NewestLiving<StatsManager>;
-  return *started;
-}
+// The managers started that still exist.
+static NewestLiving<StatsManager>& Started() { return NewestLiving<StatsManager>::Of(); }
 
 StatsManager* GetStatsManager() {
   StatsManager* subsystem = g_statsSubsystem.Get();
