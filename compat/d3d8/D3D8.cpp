@@ -322,27 +322,19 @@ void ToScreen(const D3DMATRIX& m, const D3DVIEWPORT8& v, const GlVertex& p, floa
     out[1] = static_cast<float>(v.Y) + (1.0f - y) * 0.5f * static_cast<float>(v.Height);
 }
 
-// Whether a batch may be kept when it repeats (RepeatedDrawMemo): one
-// upright rectangle on the screen (four vertices on two columns and two
-// rows) with a flat projection (w 1), so that a texture coordinate in step
-// with the screen position lands on the pixel's own texel. Drawn into the
-// kept picture, such a rectangle gets exactly the pixels it gets on the
-// screen; a turned one may get its filtered texels rounded the other way
-// in places, the kept picture being laid out bottom row first.
-bool MayKeepRepeats(const D3DMATRIX& m, const D3DVIEWPORT8& viewport, const std::vector<GlVertex>& vertices) {
-    if (!g_keepRepeatedDraws || vertices.size() != 4) return false;
-    float xs[4], ys[4];
-    for (int i = 0; i < 4; ++i) {
-        if (ClipW(m, vertices[i]) != 1.0f) return false;
-        float at[2];
-        ToScreen(m, viewport, vertices[i], 1.0f, at);
-        xs[i] = at[0], ys[i] = at[1];
-    }
-    auto twoValues = [](float (&v)[4]) {
+// Whether the four screen positions `at` (of a batch drawn through a flat
+// projection) may be kept when they repeat (RepeatedDrawMemo): one upright
+// rectangle, on two columns and two rows. Drawn into the kept picture, such
+// a rectangle gets exactly the pixels it gets on the screen; a turned one
+// may get its filtered texels rounded the other way in places, the kept
+// picture being laid out bottom row first.
+bool IsUprightRectangle(const float (&at)[4][2]) {
+    auto twoValues = [&](int axis) {
+        float v[4] = {at[0][axis], at[1][axis], at[2][axis], at[3][axis]};
         std::sort(v, v + 4);
         return v[0] == v[1] && v[2] == v[3] && v[1] != v[2];
     };
-    return twoValues(xs) && twoValues(ys);
+    return twoValues(0) && twoValues(1);
 }
 
 // Whether a batch of `pixels` from a texture of `texels` is worth keeping
@@ -1880,9 +1872,16 @@ void IDirect3DDevice8::Flush() {
                                  static_cast<GLint>(vertexOffset / sizeof(GlVertex)));
     };
 
+    // An opaque textured quad through a flat projection may be kept: where
+    // it lands on the screen tells whether it is worth it.
+    const bool mayKeep = g_keepRepeatedDraws && textured && mode == GL_TRIANGLES && !blended && !depthTest &&
+                         !g_gl.keptRefused && flat && s.vertices.size() == 4 && s.targetWidth > 0 &&
+                         s.targetHeight > 0;
+    float at[4][2] = {};
+    if (mayKeep)
+        for (int i = 0; i < 4; ++i) ToScreen(viewProjection, s.viewport, s.vertices[i], 1.0f, at[i]);
     RepeatedDrawMemo::Action action = RepeatedDrawMemo::Action::Draw;
-    if (textured && mode == GL_TRIANGLES && !blended && !depthTest && !g_gl.keptRefused &&
-        s.targetWidth > 0 && s.targetHeight > 0 && MayKeepRepeats(viewProjection, s.viewport, s.vertices) &&
+    if (mayKeep && IsUprightRectangle(at) &&
         WorthKeeping(PixelsOf(0), static_cast<double>(s.texture->m_width) * s.texture->m_height,
                      static_cast<double>(s.targetWidth) * s.targetHeight)) {
         std::vector<std::uint8_t>& d = g_gl.description;
@@ -1918,11 +1917,9 @@ void IDirect3DDevice8::Flush() {
         // The same triangles cover the same pixels; each reads the texel of
         // the kept picture under its own centre, nearest, without filtering.
         std::vector<GlVertex> copy = s.vertices;
-        for (GlVertex& p : copy) {
-            float at[2];
-            ToScreen(viewProjection, s.viewport, p, 1.0f, at);
-            p.u = (at[0] + 0.5f) / static_cast<float>(s.targetWidth);
-            p.v = 1.0f - (at[1] + 0.5f) / static_cast<float>(s.targetHeight);
+        for (int i = 0; i < 4; ++i) {
+            copy[i].u = (at[i][0] + 0.5f) / static_cast<float>(s.targetWidth);
+            copy[i].v = 1.0f - (at[i][1] + 0.5f) / static_cast<float>(s.targetHeight);
         }
         issue(ProgramKey(true, D3DTOP_SELECTARG1, D3DTOP_SELECTARG1, false, true), copy, g_gl.keptTexture, GL_NEAREST,
               GL_NEAREST, GL_CLAMP_TO_EDGE, GL_CLAMP_TO_EDGE);
