@@ -376,8 +376,12 @@ void SceneBattle::OnBattleMatch(const NamedParams& params) {
 }
 
 void SceneBattle::SpawnForceBall() {
-  if (m_pendingForceBalls.empty() || m_holders.empty() || GetTrains().empty()) return;
+  if (m_pendingForceBalls.empty() || m_holders.empty()) return;
   const TrackPosition& holder = m_holders.front()->GetTrackPosition();
+  // A ball whose side has no train with a head on the holder's track (the
+  // match that earned it emptied the train, the next one has not rolled in
+  // yet) waits for one: an earned ball is never dropped.
+  std::vector<Players> waiting;
   for (Players side : m_pendingForceBalls) {
     const int facing = side == PLAYER_1 ? -1 : 1;
     SceneTrain* chosen = nullptr;
@@ -394,14 +398,15 @@ void SceneBattle::SpawnForceBall() {
         head = lead.GetPoint2D();
       }
     }
-    if (chosen) {
-      chosen->InsertForceBall(side, 16.0f * static_cast<float>(facing));
-      LogSystem::Get().LogLevel(kLogLevelTrace, "BATTLE: a force ball for player %d at the head near (%.0f, %.0f)\n",
-                                static_cast<int>(side), head.x, head.y);
+    if (!chosen || !chosen->InsertForceBall(side, 16.0f * static_cast<float>(facing))) {
+      waiting.push_back(side);
+      continue;
     }
+    LogSystem::Get().LogLevel(kLogLevelTrace, "BATTLE: a force ball for player %d at the head near (%.0f, %.0f)\n",
+                              static_cast<int>(side), head.x, head.y);
     PlaySceneSound("SpawnForceBall");
   }
-  m_pendingForceBalls.clear();
+  m_pendingForceBalls = std::move(waiting);
 }
 
 void SceneBattle::UpdateTugOfWar() {

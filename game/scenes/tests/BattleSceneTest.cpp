@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
 
 #include "engine/core/Random.h"
 #include "game/playfield/ScriptedPlaceable.h"
@@ -37,12 +38,27 @@ class SideTrain : public FakeTrain {
   }
   int CountForceBalls() const override { return forceBalls; }
   bool HasOrdinaryBall() const override { return ordinary; }
+  // Its head stands at `head` once it has one (a train just made has not).
+  bool GetLeadContact(TrackPosition& position, float& reach) const override {
+    if (!head) return false;
+    position = *head;
+    reach = 16.0f;
+    return true;
+  }
+  bool InsertForceBall(Players side, float) override {
+    if (!head) return false;
+    insertedForceBalls.push_back(side);
+    ++forceBalls;
+    return true;
+  }
   void SetForceBallEffectsActive(bool active) override { effectsOn = active; }
   Vector2 CollapseAfterScarab(float& remaining) override {
     ++collapses;
     return FakeTrain::CollapseAfterScarab(remaining);
   }
   int forceBalls;
+  std::optional<TrackPosition> head;
+  std::vector<Players> insertedForceBalls;
   bool ordinary = true;
   bool effectsOn = false;
   int collapses = 0;
@@ -360,9 +376,38 @@ TEST_F(BattleSceneTest, ForceBallsWaitForAHolderAndATrain) {
   Frame();
   EXPECT_EQ(battle->GetPendingForceBalls().size(), 1u) << "no holder, no train yet";
   battle->OnSpawnTreasureHolder(NamedParams());
-  AddSide(1, 0);
+  SideTrain* computer = AddSide(1, 0);
+  computer->head = battle->GetHolders().front()->GetTrackPosition();
   Frame();
   EXPECT_TRUE(battle->GetPendingForceBalls().empty());
+  EXPECT_EQ(computer->insertedForceBalls, std::vector<Players>{PLAYER_2});
+}
+
+// The match that earns a side its force ball may empty that side's train;
+// its next train has no head until it rolls in. The ball waits for that
+// head (the other side's train never gets it) instead of being lost.
+TEST_F(BattleSceneTest, AForceBallWaitsForItsSidesNextTrainWhenTheEarningMatchEmptiedIt) {
+  SceneBattle* battle = Make();
+  battle->OnSpawnTreasureHolder(NamedParams());
+  const TrackPosition holder = battle->GetHolders().front()->GetTrackPosition();
+  SideTrain* player = AddSide(-1, 0);
+  player->head = holder;
+  SideTrain* computer = AddSide(1, 0);  // just made: no head yet
+  Train::s_successiveMatches[PLAYER_2] = NumberOfMatchesBeforeForceBallIsSpawned.value;
+  FireMatch(PLAYER_2, 3, 1);
+  for (int frame = 0; frame < 3; ++frame) Frame();
+  EXPECT_EQ(battle->GetPendingForceBalls(), std::vector<Players>{PLAYER_2});
+  EXPECT_TRUE(player->insertedForceBalls.empty());
+  EXPECT_TRUE(computer->insertedForceBalls.empty());
+
+  computer->head = holder;
+  Frame();
+  EXPECT_TRUE(battle->GetPendingForceBalls().empty());
+  EXPECT_EQ(computer->insertedForceBalls, std::vector<Players>{PLAYER_2});
+  EXPECT_TRUE(player->insertedForceBalls.empty());
+  EXPECT_EQ(battle->GetOpponentForceBalls(), 1);
+  Frame();
+  EXPECT_EQ(computer->insertedForceBalls.size(), 1u) << "inserted once";
 }
 
 // The heartbeat follows the holder in the danger sections; a track without
