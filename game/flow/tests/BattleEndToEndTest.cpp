@@ -5,10 +5,15 @@
 // middle run of the track and the two sides' trains roll in on the runs
 // above and below it. The computer's shooter then slides along the top and
 // fires down at its colours while the player never fires; once its matches
-// earn a force ball (the level's count, ten at Medium), the ball (drawn as a
-// red pusher) joins the head of its train next to the holder and the lead
-// goes to the computer, whose side then pushes the holder past the end and
-// the game-over box shows.
+// earn a force ball, the ball (drawn as a red pusher) joins the head of its
+// train next to the holder and the lead goes to the computer, whose side
+// then pushes the holder past the end and the game-over box shows.
+// At the level's own count (ten matches at Medium) the holder may reach the
+// end before the computer has made that many, or the ball may come only
+// when the train's head is off the window's cropped sides near the end; so
+// the developer's "NumberOfMatchesBeforeForceBallIsSpawned" is set to 2 (a
+// key bound to it on the command line, pressed once the scene has set the
+// level's count), and three matches (Medium adds one) earn each ball.
 // What is seen is read from screenshots, where things are in the game from
 // its developer log ("BATTLE:" lines).
 //
@@ -122,7 +127,8 @@ class BattleEndToEnd : public WindowManagedGameTest {
 TEST_F(BattleEndToEnd, TheHolderStandsBetweenTheTwoSidesTrains) {
   Game game(program,
             Game::WithStackKey({"-Developer", "1", "-PlayCinematics", "0", "-bind", "F8", "ApplicationTimescale 0.25",
-                                "-Load", "Vale01", "battle", "medium"}),
+                                "-bind", "F9", "NumberOfMatchesBeforeForceBallIsSpawned 2", "-Load", "Vale01",
+                                "battle", "medium"}),
             folder);
   ASSERT_TRUE(game.WaitForOutput("Finished starting up", 1, Game::kPatience)) << game.Output();
   ASSERT_TRUE(game.FindWindow()) << game.Output();
@@ -149,6 +155,8 @@ TEST_F(BattleEndToEnd, TheHolderStandsBetweenTheTwoSidesTrains) {
   // force ball's arrival and the end last over several screenshots however
   // quickly the machine plays.
   ASSERT_TRUE(game.PressAndWaitForLog("F8", "Setting ApplicationTimescale to 0.25x"));
+  // The computer's force balls come after three matches (see the top).
+  ASSERT_TRUE(game.PressAndWaitForLog("F9", "NumberOfMatchesBeforeForceBallIsSpawned 2 Default"));
 
   // Every new force ball of the computer is looked for on the screenshots
   // taken as soon as the log tells of it: red pusher shell around where the
