@@ -14,7 +14,9 @@
 #include <map>
 #include <string>
 
+#include "compat/d3d8/FrameChanges.h"
 #include "compat/d3d8/RepeatedDrawMemo.h"
+#include "compat/d3d8/WindowCopy.h"
 #include "compat/win32/DisplayWatch.h"
 #include "engine/image/DxtDecode.h"
 
@@ -613,6 +615,28 @@ void PaceAfterPresent(SDL_Window* window) {
     s_started = true;
 }
 
+// With ZEMTI_FRAME_RATE_DUMP naming a file, the frames a second presented
+// in the device's own window over each half second are appended to it, one
+// number a line: the driver's own counter counts only swapped frames, and
+// frames handed over in parts are not swapped.
+void CountPresentedFrame() {
+    using Clock = std::chrono::steady_clock;
+    static const char* const s_file = std::getenv("ZEMTI_FRAME_RATE_DUMP");
+    static Clock::time_point s_since = Clock::now();
+    static std::uint64_t s_frames = 0;
+    if (!s_file || !*s_file) return;
+    ++s_frames;
+    const Clock::time_point now = Clock::now();
+    const double seconds = std::chrono::duration<double>(now - s_since).count();
+    if (seconds < 0.5) return;
+    if (std::FILE* out = std::fopen(s_file, "a")) {
+        std::fprintf(out, "%.3f\n", static_cast<double>(s_frames) / seconds);
+        std::fclose(out);
+    }
+    s_frames = 0;
+    s_since = now;
+}
+
 // ---------------------------------------------------------------- counting
 
 // The area of a triangle (screen pixels) inside a rectangle.
@@ -651,6 +675,122 @@ double ClippedTriangleArea(const float (&tri)[3][2], float x0, float y0, float x
 
 }  // namespace
 
+// ---------------------------------------------------------------- held draws
+
+// One clear or batch as the device sends it to GL, with all it needs: it can
+// be sent at once, or held back until the frame is presented and then sent
+// again within only the parts of the target that changed.
+struct HeldDraw {
+    bool clear = false;
+    D3DVIEWPORT8 viewport{};
+    int targetWidth = 0, targetHeight = 0;
+    bool clipped = false;   // draws only: clears keep to the viewport
+    D3DRECT clip{};
+    // A clear: of what, to what, in which rectangles (clipped to the
+    // viewport; `first` and `count` into the frame's rectangles).
+    GLbitfield clearMask = 0;
+    D3DCOLOR colour = 0;
+    float z = 0;
+    // A batch.
+    GLenum mode = GL_TRIANGLES;
+    std::uint32_t programKey = 0;
+    D3DMATRIX viewProjection{};
+    GLuint texture = 0;
+    std::uint64_t generation = 0;   // of the texture's picture
+    GLint minFilter = GL_NEAREST, magFilter = GL_NEAREST, wrapS = GL_REPEAT, wrapT = GL_REPEAT;
+    bool blended = false;
+    std::uint32_t sourceBlend = 0, destinationBlend = 0;
+    bool depthTest = false;
+    std::uint32_t depthCompare = 0;
+    bool depthWrite = false;
+    std::uint32_t cull = 0;
+    bool keepCandidate = false;   // an upright opaque rectangle worth keeping when it repeats (RepeatedDrawMemo)
+    float at[4][2] = {};          // its corners on the screen
+    std::uint32_t first = 0, count = 0;             // vertices (a clear's rectangles)
+    std::uint32_t firstIndex = 0, indexCount = 0;   // indices, from the batch's first vertex
+};
+
+namespace {
+
+// The pixels a held draw is kept within: its viewport, its clip, the target.
+ScreenRect ScissorOf(const HeldDraw& h) {
+    const auto& v = h.viewport;
+    ScreenRect r{static_cast<int>(v.X), static_cast<int>(v.Y), static_cast<int>(v.X + v.Width),
+                 static_cast<int>(v.Y + v.Height)};
+    if (h.clipped) r = Intersection(r, ScreenRect{h.clip.x1, h.clip.y1, h.clip.x2, h.clip.y2});
+    return Intersection(r, ScreenRect{0, 0, h.targetWidth, h.targetHeight});
+}
+
+// Every pixel a held draw may touch: its vertices on the screen with two
+// pixels of margin (the half-pixel shift of the centres, a line's width, the
+// rasterizer's rounding, half a point's size around its centre), within its
+// scissor; all of the scissor where a vertex is behind the eye.
+ScreenRect AreaOf(const HeldDraw& h, const GlVertex* vertices, const D3DRECT* rects) {
+    if (h.clear) {
+        ScreenRect all;
+        for (std::uint32_t i = 0; i < h.count; ++i)
+            all = Union(all, ScreenRect{rects[i].x1, rects[i].y1, rects[i].x2, rects[i].y2});
+        return Intersection(all, ScreenRect{0, 0, h.targetWidth, h.targetHeight});
+    }
+    const ScreenRect scissor = ScissorOf(h);
+    float lo[2] = {std::numeric_limits<float>::infinity(), std::numeric_limits<float>::infinity()};
+    float hi[2] = {-lo[0], -lo[1]};
+    for (std::uint32_t i = 0; i < h.count; ++i) {
+        const GlVertex& p = vertices[i];
+        const float w = ClipW(h.viewProjection, p);
+        if (!(w > 0.0f)) return scissor;
+        float at[2];
+        ToScreen(h.viewProjection, h.viewport, p, w, at);
+        const float half = h.mode == GL_POINTS ? std::max(p.size, 1.0f) * 0.5f : 0.0f;
+        lo[0] = std::min(lo[0], at[0] - half), hi[0] = std::max(hi[0], at[0] + half);
+        lo[1] = std::min(lo[1], at[1] - half), hi[1] = std::max(hi[1], at[1] + half);
+    }
+    if (!(lo[0] <= hi[0]) || !(lo[1] <= hi[1])) return {};
+    auto pixel = [&](float value) { return static_cast<int>(std::clamp(value, -1e6f, 1e6f)); };
+    return Intersection(ScreenRect{pixel(std::floor(lo[0]) - 2.0f), pixel(std::floor(lo[1]) - 2.0f),
+                                   pixel(std::ceil(hi[0]) + 2.0f), pixel(std::ceil(hi[1]) + 2.0f)},
+                        scissor);
+}
+
+// The bytes that decide a held draw's pixels, for telling frames apart.
+void Describe(const HeldDraw& h, const GlVertex* vertices, const std::uint32_t* indices, const D3DRECT* rects,
+              std::vector<std::uint8_t>& d) {
+    d.clear();
+    auto add = [&d](const auto& value) {
+        const auto* bytes = reinterpret_cast<const std::uint8_t*>(&value);
+        d.insert(d.end(), bytes, bytes + sizeof value);
+    };
+    auto addAll = [&d](const void* data, std::size_t bytes) {
+        const auto* b = static_cast<const std::uint8_t*>(data);
+        d.insert(d.end(), b, b + bytes);
+    };
+    add(h.clear), add(h.targetWidth), add(h.targetHeight);
+    add(h.viewport.X), add(h.viewport.Y), add(h.viewport.Width), add(h.viewport.Height);
+    add(h.viewport.MinZ), add(h.viewport.MaxZ);
+    if (h.clear) {
+        add(h.clearMask), add(h.colour), add(h.z);
+        addAll(rects, h.count * sizeof(D3DRECT));
+        return;
+    }
+    add(h.clipped);
+    if (h.clipped) add(h.clip);
+    add(h.mode), add(h.programKey), add(h.viewProjection), add(h.texture), add(h.generation);
+    add(h.minFilter), add(h.magFilter), add(h.wrapS), add(h.wrapT), add(h.blended);
+    add(h.sourceBlend), add(h.destinationBlend), add(h.depthTest), add(h.depthCompare), add(h.depthWrite);
+    add(h.cull);
+    addAll(vertices, h.count * sizeof(GlVertex));
+    addAll(indices, h.indexCount * sizeof(std::uint32_t));
+}
+
+// The parts of a frame drawn again are merged into at most this many
+// rectangles; beyond this share of the target changed, all of it is.
+constexpr std::size_t kMostChangedParts = 8;
+constexpr double kMostChangedShare = 0.6;
+
+int g_changedParts = -1;   // SetDrawingChangedPartsForTesting
+
+}  // namespace
+
 struct IDirect3DDevice8::State {
     D3DMATRIX world = Identity(), view = Identity(), projection = Identity();
     D3DVIEWPORT8 viewport;
@@ -684,6 +824,25 @@ struct IDirect3DDevice8::State {
     bool keepingBounds = false;           // BeginDrawnBounds
     bool boundsEmpty = true;
     float boundsMin[2] = {}, boundsMax[2] = {};
+
+    // Frames drawn again only where they changed (FrameChanges): decided at
+    // the first present in the device's window (-1 until then).
+    int changedParts = -1;
+    bool describing = false;   // this frame's draws are described for the next frame
+    bool holding = false;      // and held back until the present
+    std::vector<HeldDraw> held;
+    std::vector<GlVertex> heldVertices;
+    std::vector<std::uint32_t> heldIndices;
+    std::vector<D3DRECT> heldRects;      // of the held clears
+    std::vector<std::uint8_t> described;   // one draw's description, reused
+    FrameDraws frame, lastFrame;
+    bool lastFrameKnown = false;   // the window shows lastFrame, and the back buffer holds it
+    int lastWidth = 0, lastHeight = 0;
+    bool clearedFirst = false;   // the frame began by clearing the whole target's colour
+    bool depthCleared = false;   // the depth of the whole target was cleared in the frame
+    bool depthUnsure = false;    // a draw tested depth before it was
+    bool drewInFrame = false;
+    std::vector<D3DRECT> redrawnParts;   // GetRedrawnParts
 };
 
 std::uint32_t D3DObject::Release() {
@@ -808,7 +967,7 @@ IDirect3DTexture8::~IDirect3DTexture8() {
     auto& textures = m_device->m_state->textures;
     textures.erase(std::remove(textures.begin(), textures.end(), this), textures.end());
     if (m_glName) {
-        m_device->Flush();
+        m_device->FlushDrawsOf(m_glName, m_twoLevelName);
         glDeleteTextures(1, &m_glName);
         if (m_twoLevelName) glDeleteTextures(1, &m_twoLevelName);
     }
@@ -846,7 +1005,7 @@ HRESULT IDirect3DTexture8::LockRect(std::uint32_t level, D3DLOCKED_RECT* locked,
     if (m_bits.empty()) {
         m_bits.assign(LevelBytes(), 0);
         if (m_filled && m_glName && m_device) {
-            m_device->Flush();
+            m_device->CloseBatch();
             glBindTexture(GL_TEXTURE_2D, m_glName);
             if (m_grey != GreyLayout::None) {
                 const bool alpha = m_grey == GreyLayout::GreyAlpha;
@@ -880,7 +1039,9 @@ HRESULT IDirect3DTexture8::UnlockRect(std::uint32_t level) {
 }
 
 void IDirect3DTexture8::Upload() {
-    m_device->Flush();   // draws made before the change keep the old picture
+    // Draws made before the change keep the old picture (a new texture has
+    // none yet).
+    if (m_generation) m_device->FlushDrawsOf(m_glName, m_twoLevelName);
     ForgetTwoLevelCopy();
     m_generation = NextTextureGeneration();
     CountingScope timing(m_device->m_state->counting ? &m_device->m_state->counts.driverSeconds : nullptr);
@@ -1027,7 +1188,7 @@ HRESULT IDirect3DTexture8::GetSurfaceLevel(std::uint32_t level, IDirect3DSurface
 
 HRESULT IDirect3DTexture8::GenerateMipLevels() {
     if (m_glName && m_device && m_levels > 1) {
-        m_device->Flush();
+        m_device->FlushDrawsOf(m_glName, m_twoLevelName);
         ForgetTwoLevelCopy();
         m_generation = NextTextureGeneration();
         glBindTexture(GL_TEXTURE_2D, m_glName);
@@ -1154,6 +1315,7 @@ HRESULT IDirect3DDevice8::Reset(D3DPRESENT_PARAMETERS* params) {
     if (m_state->loss == LossForTesting::Lost) return D3DERR_DEVICELOST;
     m_state->loss = LossForTesting::None;
     Flush();
+    ForgetFrames();
     m_state->displayModeKnown = false;
     m_params = *params;
     m_state->target = m_params.hDeviceWindow;
@@ -1177,26 +1339,33 @@ void IDirect3DDevice8::RefreshTargetSize() {
 }
 
 HRESULT IDirect3DDevice8::PresentWindow(HWND window, const D3DPRESENT_PARAMETERS& params) {
-    Flush();
-    if (m_state->loss != LossForTesting::None) return D3DERR_DEVICELOST;
-    ++m_state->presents;
-    if (!m_gl) return D3D_OK;
-    ++g_gl.presents;
-    if (g_gl.repeated.Idle(g_gl.presents)) {
-        MakeCurrent(m_state->target);
-        ReleaseKeptPicture();
+    CloseBatch();
+    State& s = *m_state;
+    if (s.loss != LossForTesting::None) {
+        DropHeld();
+        ForgetFrames();
+        return D3DERR_DEVICELOST;
     }
+    ++s.presents;
+    if (!m_gl) return D3D_OK;
     auto* sdl = static_cast<SDL_Window*>(GetSdlWindow(window));
-    if (!sdl) return D3DERR_INVALIDCALL;
     // A window destroyed from outside the program shows nothing more; the
     // game is closing it. What was drawn for it is still handed to the
     // driver, which would otherwise pile up every frame's commands until the
     // close comes round.
-    if (IsWindowGone(window)) {
+    if (!sdl || IsWindowGone(window)) {
+        ++g_gl.presents;
+        DropHeld();
+        ForgetFrames();
+        if (!sdl) return D3DERR_INVALIDCALL;
         glFlush();
         return D3D_OK;
     }
     MakeCurrent(window);
+    // Frames of the device's own window may be handed over part by part.
+    const bool own = window == m_params.hDeviceWindow && s.target == window;
+    if (own && s.changedParts < 0)
+        s.changedParts = g_changedParts >= 0 ? g_changedParts : (CanCopyWindowParts() ? 1 : 0);
     // Presents wait for the display's refresh in a window as in full screen
     // (adaptive where the driver offers it), so that the menus do not spin a
     // core; with no refresh to wait for (Xvfb, offscreen) the loop runs free.
@@ -1204,21 +1373,82 @@ HRESULT IDirect3DDevice8::PresentWindow(HWND window, const D3DPRESENT_PARAMETERS
     // frames to the display's rate.
     (void)params;
     {
-        CountingScope timing(m_state->counting ? &m_state->counts.driverSeconds : nullptr);
-        if (g_gl.swapInterval != 1) {
-            if (SDL_GL_SetSwapInterval(-1) != 0) SDL_GL_SetSwapInterval(1);
-            g_gl.swapInterval = 1;
+        CountingScope timing(s.counting ? &s.counts.driverSeconds : nullptr);
+        if (own && s.describing) {
+            PresentChangedParts(window);
+        } else {
+            if (s.holding) SendHeld(nullptr);
+            DropHeld();
+            ForgetFrames();
+            if (g_gl.swapInterval != 1) {
+                if (SDL_GL_SetSwapInterval(-1) != 0) SDL_GL_SetSwapInterval(1);
+                g_gl.swapInterval = 1;
+            }
+            // The frame's drawing is handed to the driver here: a swap of an
+            // offscreen surface does not, and the driver would keep every
+            // frame's commands and buffers, unbounded.
+            glFlush();
+            SDL_GL_SwapWindow(sdl);
+            s.redrawnParts.assign(1, D3DRECT{0, 0, s.targetWidth, s.targetHeight});
         }
-        // The frame's drawing is handed to the driver here: a swap of an
-        // offscreen surface does not, and the driver would keep every
-        // frame's commands and buffers, unbounded.
-        glFlush();
-        SDL_GL_SwapWindow(sdl);
-        if (m_state->counting) ++m_state->counts.frames;
+        if (s.counting) ++s.counts.frames;
     }
+    if (own) CountPresentedFrame();
+    ++g_gl.presents;
+    if (g_gl.repeated.Idle(g_gl.presents)) ReleaseKeptPicture();
+    // The next frame is held back when its parts can be handed over alone.
+    s.describing = s.holding = own && s.changedParts == 1;
+    s.clearedFirst = s.depthCleared = s.depthUnsure = s.drewInFrame = false;
     PaceAfterPresent(sdl);
     return D3D_OK;
 }
+
+void IDirect3DDevice8::PresentChangedParts(HWND window) {
+    State& s = *m_state;
+    const int width = s.targetWidth, height = s.targetHeight;
+    // Only a frame that starts from a cleared target leaves the pixels its
+    // changed draws do not touch as the last frame left them.
+    bool all = !s.lastFrameKnown || s.lastWidth != width || s.lastHeight != height || !s.clearedFirst ||
+               s.depthUnsure;
+    std::vector<ScreenRect> parts;
+    if (!all) {
+        parts = ChangedAreas(s.lastFrame, s.frame, kMostChangedParts);
+        std::int64_t area = 0;
+        for (const ScreenRect& r : parts) area += r.Area();
+        all = static_cast<double>(area) > kMostChangedShare * width * height;
+    }
+    if (all) parts.assign(1, ScreenRect{0, 0, width, height});
+    if (s.holding)
+        for (const ScreenRect& part : parts) SendHeld(all ? nullptr : &part);
+    DropHeld();
+    // A window the window system showed again (uncovered, restored) gets
+    // all of its picture.
+    if (TakeWindowExposed(window)) parts.assign(1, ScreenRect{0, 0, width, height});
+    if (g_changedParts < 0)
+        CopyWindowParts(parts, height);
+    else
+        glFlush();   // tests read the back buffer
+    s.redrawnParts.clear();
+    for (const ScreenRect& r : parts) {
+        s.redrawnParts.push_back(D3DRECT{r.x0, r.y0, r.x1, r.y1});
+        if (s.counting) s.counts.pixelsRedrawn += static_cast<double>(r.Area());
+    }
+    std::swap(s.lastFrame, s.frame);
+    s.frame.Clear();
+    s.lastFrameKnown = true;
+    s.lastWidth = width;
+    s.lastHeight = height;
+}
+
+void IDirect3DDevice8::ForgetFrames() {
+    State& s = *m_state;
+    s.frame.Clear();
+    s.lastFrame.Clear();
+    s.lastFrameKnown = false;
+    s.describing = false;
+}
+
+const std::vector<D3DRECT>& IDirect3DDevice8::GetRedrawnParts() const { return m_state->redrawnParts; }
 
 HRESULT IDirect3DDevice8::Present(const void*, const void*, HWND destWindowOverride, const void*) {
     return PresentWindow(destWindowOverride ? destWindowOverride : m_params.hDeviceWindow, m_params);
@@ -1249,7 +1479,14 @@ HRESULT IDirect3DDevice8::CreateAdditionalSwapChain(D3DPRESENT_PARAMETERS* param
 HRESULT IDirect3DDevice8::SetRenderTarget(IDirect3DSurface8* renderTarget, IDirect3DSurface8* depthStencil) {
     if (!renderTarget || renderTarget->GetKind() != IDirect3DSurface8::Kind::BackBuffer) return D3DERR_INVALIDCALL;
     if (depthStencil && depthStencil->GetKind() != IDirect3DSurface8::Kind::DepthStencil) return D3DERR_INVALIDCALL;
-    Flush();
+    if (renderTarget->GetWindow() != m_state->target) {
+        // Drawing goes to another window: this frame is not told apart from
+        // the last one.
+        Flush();
+        ForgetFrames();
+    } else {
+        CloseBatch();
+    }
     m_state->target = renderTarget->GetWindow();
     m_state->targetHasDepth = depthStencil != nullptr;
     // Drawing goes to the target's window from here on (a second window,
@@ -1275,33 +1512,15 @@ HRESULT IDirect3DDevice8::BeginScene() {
 HRESULT IDirect3DDevice8::EndScene() {
     if (!m_state->inScene) return D3DERR_INVALIDCALL;
     m_state->inScene = false;
-    Flush();
+    CloseBatch();
     return D3D_OK;
-}
-
-void IDirect3DDevice8::ApplyViewport() {
-    const State& s = *m_state;
-    const auto& v = s.viewport;
-    const GLint y = s.targetHeight - static_cast<GLint>(v.Y) - static_cast<GLint>(v.Height);
-    glViewport(static_cast<GLint>(v.X), y, static_cast<GLsizei>(v.Width), static_cast<GLsizei>(v.Height));
-    if (s.clipped) {
-        // The clip within the viewport (top-left origin to GL's bottom-left).
-        const int x0 = std::max(s.clip.x1, static_cast<int>(v.X));
-        const int y0 = std::max(s.clip.y1, static_cast<int>(v.Y));
-        const int x1 = std::min(s.clip.x2, static_cast<int>(v.X + v.Width));
-        const int y1 = std::min(s.clip.y2, static_cast<int>(v.Y + v.Height));
-        glScissor(x0, s.targetHeight - std::max(y0, y1), std::max(0, x1 - x0), std::max(0, y1 - y0));
-    } else {
-        glScissor(static_cast<GLint>(v.X), y, static_cast<GLsizei>(v.Width), static_cast<GLsizei>(v.Height));
-    }
-    glDepthRange(v.MinZ, v.MaxZ);
 }
 
 HRESULT IDirect3DDevice8::Clear(std::uint32_t count, const D3DRECT* rects, std::uint32_t flags, D3DCOLOR colour,
                                 float z, std::uint32_t) {
     if ((flags & D3DCLEAR_ZBUFFER) && !(m_state->targetHasDepth && m_params.EnableAutoDepthStencil))
         return D3DERR_INVALIDCALL;
-    Flush();
+    CloseBatch();
     if (m_state->keepingBounds) {
         // A clear may reach anywhere in the viewport.
         m_state->boundsEmpty = false;
@@ -1313,33 +1532,31 @@ HRESULT IDirect3DDevice8::Clear(std::uint32_t count, const D3DRECT* rects, std::
     CountingScope timing(s.counting ? &s.counts.driverSeconds : nullptr);
     MakeCurrent(s.target);
     RefreshTargetSize();
-    GLbitfield mask = 0;
-    if (flags & D3DCLEAR_TARGET) {
-        glClearColor(((colour >> 16) & 0xFF) / 255.0f, ((colour >> 8) & 0xFF) / 255.0f, (colour & 0xFF) / 255.0f,
-                     ((colour >> 24) & 0xFF) / 255.0f);
-        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-        mask |= GL_COLOR_BUFFER_BIT;
-    }
-    if (flags & D3DCLEAR_ZBUFFER) {
-        glClearDepth(z);
-        glDepthMask(GL_TRUE);
-        mask |= GL_DEPTH_BUFFER_BIT;
-    }
+    HeldDraw h;
+    h.clear = true;
+    h.viewport = s.viewport;
+    h.targetWidth = s.targetWidth;
+    h.targetHeight = s.targetHeight;
+    if (flags & D3DCLEAR_TARGET) h.clearMask |= GL_COLOR_BUFFER_BIT;
+    if (flags & D3DCLEAR_ZBUFFER) h.clearMask |= GL_DEPTH_BUFFER_BIT;
+    h.colour = (flags & D3DCLEAR_TARGET) ? colour : 0;
+    h.z = (flags & D3DCLEAR_ZBUFFER) ? z : 0.0f;
+    if (!h.clearMask) return D3D_OK;
+    // The rectangles within the viewport (all of it when none are given).
     const auto& v = s.viewport;
     const D3DRECT whole{static_cast<std::int32_t>(v.X), static_cast<std::int32_t>(v.Y),
                         static_cast<std::int32_t>(v.X + v.Width), static_cast<std::int32_t>(v.Y + v.Height)};
+    std::vector<D3DRECT> inside;
     const std::uint32_t n = (count && rects) ? count : 1;
     for (std::uint32_t i = 0; i < n; ++i) {
         const D3DRECT r = (count && rects) ? rects[i] : whole;
-        const int x1 = std::max(r.x1, whole.x1), y1 = std::max(r.y1, whole.y1);
-        const int x2 = std::min(r.x2, whole.x2), y2 = std::min(r.y2, whole.y2);
-        if (x2 <= x1 || y2 <= y1) continue;
-        glScissor(x1, s.targetHeight - y2, x2 - x1, y2 - y1);
-        glClear(mask);
+        const D3DRECT c{std::max(r.x1, whole.x1), std::max(r.y1, whole.y1), std::min(r.x2, whole.x2),
+                        std::min(r.y2, whole.y2)};
+        if (c.x2 > c.x1 && c.y2 > c.y1) inside.push_back(c);
     }
-    // The next flush sets the scissor and the masks again.
-    glDepthMask(s.renderStates[D3DRS_ZWRITEENABLE] ? GL_TRUE : GL_FALSE);
-    ApplyViewport();
+    if (inside.empty()) return D3D_OK;
+    h.count = static_cast<std::uint32_t>(inside.size());
+    Record(h, nullptr, nullptr, inside.data());
     return D3D_OK;
 }
 
@@ -1350,13 +1567,13 @@ HRESULT IDirect3DDevice8::SetTransform(D3DTRANSFORMSTATETYPE state, const D3DMAT
         case D3DTS_WORLD: s.world = *matrix; return D3D_OK;   // applied to vertices as they are gathered
         case D3DTS_VIEW:
             if (std::memcmp(&s.view, matrix, sizeof *matrix) != 0) {
-                Flush();
+                CloseBatch();
                 s.view = *matrix;
             }
             return D3D_OK;
         case D3DTS_PROJECTION:
             if (std::memcmp(&s.projection, matrix, sizeof *matrix) != 0) {
-                Flush();
+                CloseBatch();
                 s.projection = *matrix;
             }
             return D3D_OK;
@@ -1380,7 +1597,7 @@ HRESULT IDirect3DDevice8::SetViewport(const D3DVIEWPORT8* viewport) {
     if (static_cast<int>(viewport->X + viewport->Width) > m_state->targetWidth ||
         static_cast<int>(viewport->Y + viewport->Height) > m_state->targetHeight)
         return D3DERR_INVALIDCALL;
-    Flush();
+    CloseBatch();
     m_state->viewport = *viewport;
     return D3D_OK;
 }
@@ -1394,7 +1611,7 @@ HRESULT IDirect3DDevice8::GetViewport(D3DVIEWPORT8* viewport) const {
 HRESULT IDirect3DDevice8::SetRenderState(D3DRENDERSTATETYPE state, std::uint32_t value) {
     if (state >= 256) return D3DERR_INVALIDCALL;
     if (m_state->renderStates[state] != value) {
-        Flush();
+        CloseBatch();
         m_state->renderStates[state] = value;
     }
     return D3D_OK;
@@ -1412,7 +1629,7 @@ HRESULT IDirect3DDevice8::SetTextureStageState(std::uint32_t stage, D3DTEXTUREST
     // Stage 1 only adds the specular colour, which is baked into the vertices
     // as they are gathered: no flush needed for it.
     if (m_state->stageStates[stage][type] != value) {
-        if (stage == 0) Flush();
+        if (stage == 0) CloseBatch();
         m_state->stageStates[stage][type] = value;
     }
     return D3D_OK;
@@ -1429,7 +1646,7 @@ HRESULT IDirect3DDevice8::SetTexture(std::uint32_t stage, IDirect3DTexture8* tex
     if (stage >= 2) return D3DERR_INVALIDCALL;
     if (stage != 0) return D3D_OK;
     if (m_state->texture == texture) return D3D_OK;
-    Flush();
+    CloseBatch();
     if (texture) texture->AddRef();
     if (m_state->texture) m_state->texture->Release();
     m_state->texture = texture;
@@ -1468,7 +1685,7 @@ HRESULT IDirect3DDevice8::DrawPrimitiveUP(D3DPRIMITIVETYPE type, std::uint32_t p
     if (!m_gl) return D3D_OK;
     CountingScope timing(s.counting ? &s.counts.gatherSeconds : nullptr);
     if (s.batch != cls) {
-        Flush();
+        CloseBatch();
         s.batch = cls;
     }
     const bool addSpecular = s.stageStates[1][D3DTSS_COLOROP] == D3DTOP_ADD;
@@ -1766,12 +1983,12 @@ void IDirect3DDevice8::SetPixelClip(const D3DRECT* clip) {
     State& s = *m_state;
     if (!clip && !s.clipped) return;
     if (clip && s.clipped && std::memcmp(clip, &s.clip, sizeof *clip) == 0) return;
-    Flush();
+    CloseBatch();
     s.clipped = clip != nullptr;
     if (clip) s.clip = *clip;
 }
 
-void IDirect3DDevice8::Flush() {
+void IDirect3DDevice8::CloseBatch() {
     State& s = *m_state;
     // A window destroyed from outside is not drawn into: its frames until
     // the close comes round are dropped.
@@ -1788,143 +2005,62 @@ void IDirect3DDevice8::Flush() {
     const std::uint32_t* st = s.stageStates[0];
     const std::uint32_t* rs = s.renderStates;
     const bool textured = s.texture && s.texture->GetGlName();
-    const D3DMATRIX viewProjection = Multiply(s.view, s.projection);
-    const bool flat = FlatProjection(viewProjection);
-    const std::uint32_t programKey =
-        ProgramKey(textured, st[D3DTSS_COLOROP], st[D3DTSS_ALPHAOP], s.batchSpecular, flat);
-    const bool blended =
+    HeldDraw h;
+    h.viewport = s.viewport;
+    h.targetWidth = s.targetWidth;
+    h.targetHeight = s.targetHeight;
+    h.clipped = s.clipped;
+    if (s.clipped) h.clip = s.clip;
+    h.viewProjection = Multiply(s.view, s.projection);
+    const bool flat = FlatProjection(h.viewProjection);
+    h.programKey = ProgramKey(textured, st[D3DTSS_COLOROP], st[D3DTSS_ALPHAOP], s.batchSpecular, flat);
+    h.blended =
         BlendReadsTarget(rs[D3DRS_ALPHABLENDENABLE] != 0, rs[D3DRS_SRCBLEND], rs[D3DRS_DESTBLEND], s.batchOpaque);
-    const bool depthTest = rs[D3DRS_ZENABLE] && s.targetHasDepth && m_params.EnableAutoDepthStencil;
+    h.sourceBlend = h.blended ? rs[D3DRS_SRCBLEND] : 0;
+    h.destinationBlend = h.blended ? rs[D3DRS_DESTBLEND] : 0;
+    h.depthTest = rs[D3DRS_ZENABLE] && s.targetHasDepth && m_params.EnableAutoDepthStencil;
+    h.depthCompare = h.depthTest ? rs[D3DRS_ZFUNC] : 0;
+    h.depthWrite = rs[D3DRS_ZWRITEENABLE] != 0;
+    h.cull = rs[D3DRS_CULLMODE];
 
     const bool mips = textured && s.texture->GetLevelCount() > 1 && st[D3DTSS_MIPFILTER] != D3DTEXF_NONE;
     // A batch that reads no level below the second reads the same texels
     // from a copy of the first two levels; the software rasterizer draws
     // from a texture with a deeper chain only after finishing the work
     // handed to it so far, at every bind.
-    GLuint name = textured ? s.texture->GetGlName() : 0;
+    h.texture = textured ? s.texture->GetGlName() : 0;
+    h.generation = textured ? s.texture->GetGeneration() : 0;
     if (textured && s.batch == kTriangles && s.texture->GetLevelCount() > 2 &&
         (!mips || s.batchTexelsPerPixel < kTwoLevelTexelsPerPixel)) {
         if (const GLuint copy = s.texture->TwoLevelCopy()) {
-            name = copy;
+            h.texture = copy;
             if (s.counting) ++s.counts.twoLevelBatches;
         }
     }
     const bool linearMin = st[D3DTSS_MINFILTER] == D3DTEXF_LINEAR;
-    GLint minFilter = linearMin ? GL_LINEAR : GL_NEAREST;
+    h.minFilter = linearMin ? GL_LINEAR : GL_NEAREST;
     if (mips)
-        minFilter = st[D3DTSS_MIPFILTER] == D3DTEXF_LINEAR ? (linearMin ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_LINEAR)
-                                                           : (linearMin ? GL_LINEAR_MIPMAP_NEAREST : GL_NEAREST_MIPMAP_NEAREST);
-    const GLint magFilter = st[D3DTSS_MAGFILTER] == D3DTEXF_LINEAR ? GL_LINEAR : GL_NEAREST;
-    const GLint wrapS = GlAddress(st[D3DTSS_ADDRESSU]), wrapT = GlAddress(st[D3DTSS_ADDRESSV]);
-
-    ApplyViewport();
-    if (blended) {
-        glEnable(GL_BLEND);
-        glBlendFunc(GlBlend(rs[D3DRS_SRCBLEND]), GlBlend(rs[D3DRS_DESTBLEND]));
-        if (s.counting) s.counts.pixelsBlended += s.batchPixels;
-    } else {
-        // The blend would give the source colour itself: the driver writes
-        // it without reading the target, and may drop what it covers.
-        glDisable(GL_BLEND);
-    }
-    if (depthTest) {
-        glEnable(GL_DEPTH_TEST);
-        glDepthFunc(GlCompare(rs[D3DRS_ZFUNC]));
-    } else {
-        glDisable(GL_DEPTH_TEST);
-    }
-    glDepthMask(rs[D3DRS_ZWRITEENABLE] ? GL_TRUE : GL_FALSE);
-    if (rs[D3DRS_CULLMODE] == D3DCULL_NONE) {
-        glDisable(GL_CULL_FACE);
-    } else {
-        // The Y flip between the two conventions turns the winding round.
-        glEnable(GL_CULL_FACE);
-        glFrontFace(GL_CCW);
-        glCullFace(rs[D3DRS_CULLMODE] == D3DCULL_CCW ? GL_BACK : GL_FRONT);
-    }
-    glActiveTexture(GL_TEXTURE0);
-    glBindVertexArray(g_gl.vao);
-
-    const GLenum mode = s.batch == kTriangles ? GL_TRIANGLES : s.batch == kLines ? GL_LINES : GL_POINTS;
-    // The batch's triangles with `vertices`, drawn with the program of `key`
-    // from texture `texture`.
-    auto issue = [&](std::uint32_t key, const std::vector<GlVertex>& vertices, GLuint texture, GLint min, GLint mag,
-                     GLint ws, GLint wt) {
-        const GlProgram& program = UseProgram(key);
-        glBindBuffer(GL_ARRAY_BUFFER, g_gl.vbo);
-        const std::size_t vertexOffset = StreamInto(GL_ARRAY_BUFFER, g_gl.vboBytes, g_gl.vboUsed, vertices.data(),
-                                                    vertices.size() * sizeof(GlVertex), sizeof(GlVertex));
-        const std::size_t indexOffset =
-            StreamInto(GL_ELEMENT_ARRAY_BUFFER, g_gl.iboBytes, g_gl.iboUsed, s.indices.data(),
-                       s.indices.size() * sizeof(std::uint32_t), sizeof(std::uint32_t));
-        glUniformMatrix4fv(program.uViewProj, 1, GL_FALSE, &viewProjection.m[0][0]);
-        const float vw = s.viewport.Width ? static_cast<float>(s.viewport.Width) : 1.0f;
-        const float vh = s.viewport.Height ? static_cast<float>(s.viewport.Height) : 1.0f;
-        glUniform2f(program.uPixelShift, 1.0f / vw, -1.0f / vh);
-        glBindTexture(GL_TEXTURE_2D, texture);
-        glBindSampler(0, g_gl.sampler);
-        glSamplerParameteri(g_gl.sampler, GL_TEXTURE_MIN_FILTER, min);
-        glSamplerParameteri(g_gl.sampler, GL_TEXTURE_MAG_FILTER, mag);
-        glSamplerParameteri(g_gl.sampler, GL_TEXTURE_WRAP_S, ws);
-        glSamplerParameteri(g_gl.sampler, GL_TEXTURE_WRAP_T, wt);
-        glDrawElementsBaseVertex(mode, static_cast<GLsizei>(s.indices.size()), GL_UNSIGNED_INT,
-                                 reinterpret_cast<const void*>(indexOffset),
-                                 static_cast<GLint>(vertexOffset / sizeof(GlVertex)));
-    };
+        h.minFilter = st[D3DTSS_MIPFILTER] == D3DTEXF_LINEAR
+                          ? (linearMin ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_LINEAR)
+                          : (linearMin ? GL_LINEAR_MIPMAP_NEAREST : GL_NEAREST_MIPMAP_NEAREST);
+    h.magFilter = st[D3DTSS_MAGFILTER] == D3DTEXF_LINEAR ? GL_LINEAR : GL_NEAREST;
+    h.wrapS = GlAddress(st[D3DTSS_ADDRESSU]);
+    h.wrapT = GlAddress(st[D3DTSS_ADDRESSV]);
+    h.mode = s.batch == kTriangles ? GL_TRIANGLES : s.batch == kLines ? GL_LINES : GL_POINTS;
+    h.count = static_cast<std::uint32_t>(s.vertices.size());
+    h.indexCount = static_cast<std::uint32_t>(s.indices.size());
 
     // An opaque textured quad through a flat projection may be kept: where
     // it lands on the screen tells whether it is worth it.
-    const bool mayKeep = g_keepRepeatedDraws && textured && mode == GL_TRIANGLES && !blended && !depthTest &&
-                         !g_gl.keptRefused && flat && s.vertices.size() == 4 && s.targetWidth > 0 &&
-                         s.targetHeight > 0;
-    float at[4][2] = {};
-    if (mayKeep)
-        for (int i = 0; i < 4; ++i) ToScreen(viewProjection, s.viewport, s.vertices[i], 1.0f, at[i]);
-    RepeatedDrawMemo::Action action = RepeatedDrawMemo::Action::Draw;
-    if (mayKeep && IsUprightRectangle(at) &&
-        WorthKeeping(PixelsOf(0), static_cast<double>(s.texture->m_width) * s.texture->m_height,
-                     static_cast<double>(s.targetWidth) * s.targetHeight)) {
-        std::vector<std::uint8_t>& d = g_gl.description;
-        d.clear();
-        auto add = [&d](const auto& value) {
-            const auto* bytes = reinterpret_cast<const std::uint8_t*>(&value);
-            d.insert(d.end(), bytes, bytes + sizeof value);
-        };
-        add(s.targetWidth), add(s.targetHeight), add(s.viewport), add(s.clipped ? s.clip : D3DRECT{}), add(viewProjection);
-        add(programKey), add(s.texture->GetGeneration()), add(name), add(minFilter), add(magFilter), add(wrapS);
-        add(wrapT), add(rs[D3DRS_CULLMODE]), add(rs[D3DRS_ZWRITEENABLE]);
-        const auto* v = reinterpret_cast<const std::uint8_t*>(s.vertices.data());
-        d.insert(d.end(), v, v + s.vertices.size() * sizeof(GlVertex));
-        const auto* i = reinterpret_cast<const std::uint8_t*>(s.indices.data());
-        d.insert(d.end(), i, i + s.indices.size() * sizeof(std::uint32_t));
-        action = g_gl.repeated.Decide(d, g_gl.presents);
-        if (action == RepeatedDrawMemo::Action::Keep && !PrepareKeptPicture(s.targetWidth, s.targetHeight)) {
-            g_gl.keptRefused = true;
-            g_gl.repeated.Forget();
-            action = RepeatedDrawMemo::Action::Draw;
-        }
+    if (g_keepRepeatedDraws && textured && h.mode == GL_TRIANGLES && !h.blended && !h.depthTest &&
+        !g_gl.keptRefused && flat && s.vertices.size() == 4 && s.targetWidth > 0 && s.targetHeight > 0) {
+        for (int i = 0; i < 4; ++i) ToScreen(h.viewProjection, s.viewport, s.vertices[i], 1.0f, h.at[i]);
+        h.keepCandidate =
+            IsUprightRectangle(h.at) &&
+            WorthKeeping(PixelsOf(0), static_cast<double>(s.texture->m_width) * s.texture->m_height,
+                         static_cast<double>(s.targetWidth) * s.targetHeight);
     }
-    if (action == RepeatedDrawMemo::Action::Keep) {
-        // Drawn as asked into the kept picture, which has the target's size
-        // and the same viewport and clip.
-        glBindFramebuffer(GL_FRAMEBUFFER, g_gl.keptFramebuffer);
-        issue(programKey, s.vertices, name, minFilter, magFilter, wrapS, wrapT);
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    }
-    if (action == RepeatedDrawMemo::Action::Draw) {
-        issue(programKey, s.vertices, name, minFilter, magFilter, wrapS, wrapT);
-    } else {
-        // The same triangles cover the same pixels; each reads the texel of
-        // the kept picture under its own centre, nearest, without filtering.
-        std::vector<GlVertex> copy = s.vertices;
-        for (int i = 0; i < 4; ++i) {
-            copy[i].u = (at[i][0] + 0.5f) / static_cast<float>(s.targetWidth);
-            copy[i].v = 1.0f - (at[i][1] + 0.5f) / static_cast<float>(s.targetHeight);
-        }
-        issue(ProgramKey(true, D3DTOP_SELECTARG1, D3DTOP_SELECTARG1, false, true), copy, g_gl.keptTexture, GL_NEAREST,
-              GL_NEAREST, GL_CLAMP_TO_EDGE, GL_CLAMP_TO_EDGE);
-        if (s.counting) ++s.counts.keptDrawCopies;
-    }
+    if (h.blended && s.counting) s.counts.pixelsBlended += s.batchPixels;
     ++m_batches;
     if (s.counting) {
         ++s.counts.drawCalls;
@@ -1934,11 +2070,200 @@ void IDirect3DDevice8::Flush() {
             s.lastBoundTexture = bound;
         }
     }
+    Record(h, s.vertices.data(), s.indices.data(), nullptr);
     s.vertices.clear();
     s.indices.clear();
     s.batch = kNone;
     s.batchSpecular = false;
     s.batchPixels = 0;
+}
+
+void IDirect3DDevice8::Record(HeldDraw& h, const GlVertex* vertices, const std::uint32_t* indices,
+                              const D3DRECT* rects) {
+    State& s = *m_state;
+    if (s.describing) {
+        Describe(h, vertices, indices, rects, s.described);
+        const ScreenRect area = AreaOf(h, vertices, rects);
+        s.frame.Add(s.described.data(), s.described.size(), area);
+        // Whether the pixels the frame leaves alone are the last frame's:
+        // only where the frame starts from a cleared target.
+        const bool whole = area == ScreenRect{0, 0, h.targetWidth, h.targetHeight};
+        if (h.clear && whole && (h.clearMask & GL_COLOR_BUFFER_BIT) && !s.drewInFrame) s.clearedFirst = true;
+        if (h.clear && whole && (h.clearMask & GL_DEPTH_BUFFER_BIT)) s.depthCleared = true;
+        if (!h.clear && h.depthTest && !s.depthCleared) s.depthUnsure = true;
+        if (!h.clear) s.drewInFrame = true;
+    }
+    if (!s.holding) {
+        Send(h, vertices, indices, rects, nullptr);
+        return;
+    }
+    if (h.clear) {
+        h.first = static_cast<std::uint32_t>(s.heldRects.size());
+        s.heldRects.insert(s.heldRects.end(), rects, rects + h.count);
+    } else {
+        h.first = static_cast<std::uint32_t>(s.heldVertices.size());
+        h.firstIndex = static_cast<std::uint32_t>(s.heldIndices.size());
+        s.heldVertices.insert(s.heldVertices.end(), vertices, vertices + h.count);
+        s.heldIndices.insert(s.heldIndices.end(), indices, indices + h.indexCount);
+    }
+    s.held.push_back(h);
+}
+
+void IDirect3DDevice8::SendHeld(const ScreenRect* part) {
+    State& s = *m_state;
+    for (std::size_t i = 0; i < s.held.size(); ++i) {
+        const HeldDraw& h = s.held[i];
+        if (part && !s.frame.AreaOf(i).Overlaps(*part)) continue;
+        if (h.clear)
+            Send(h, nullptr, nullptr, s.heldRects.data() + h.first, part);
+        else
+            Send(h, s.heldVertices.data() + h.first, s.heldIndices.data() + h.firstIndex, nullptr, part);
+    }
+}
+
+void IDirect3DDevice8::DropHeld() {
+    State& s = *m_state;
+    s.held.clear();
+    s.heldVertices.clear();
+    s.heldIndices.clear();
+    s.heldRects.clear();
+    s.holding = false;
+}
+
+void IDirect3DDevice8::Flush() {
+    CloseBatch();
+    State& s = *m_state;
+    if (!s.holding || s.held.empty()) return;
+    CountingScope timing(s.counting ? &s.counts.driverSeconds : nullptr);
+    MakeCurrent(s.target);
+    SendHeld(nullptr);
+    DropHeld();   // the rest of the frame is sent as it comes
+}
+
+void IDirect3DDevice8::FlushDrawsOf(std::uint32_t texture, std::uint32_t copy) {
+    CloseBatch();
+    for (const HeldDraw& h : m_state->held)
+        if (!h.clear && h.texture && (h.texture == texture || h.texture == copy)) {
+            Flush();
+            return;
+        }
+}
+
+void IDirect3DDevice8::Send(const HeldDraw& h, const GlVertex* vertices, const std::uint32_t* indices,
+                            const D3DRECT* rects, const ScreenRect* part) {
+    State& s = *m_state;
+    const auto& v = h.viewport;
+    if (h.clear) {
+        if (h.clearMask & GL_COLOR_BUFFER_BIT) {
+            const D3DCOLOR c = h.colour;
+            glClearColor(((c >> 16) & 0xFF) / 255.0f, ((c >> 8) & 0xFF) / 255.0f, (c & 0xFF) / 255.0f,
+                         ((c >> 24) & 0xFF) / 255.0f);
+            glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        }
+        if (h.clearMask & GL_DEPTH_BUFFER_BIT) {
+            glClearDepth(h.z);
+            glDepthMask(GL_TRUE);
+        }
+        for (std::uint32_t i = 0; i < h.count; ++i) {
+            ScreenRect r{rects[i].x1, rects[i].y1, rects[i].x2, rects[i].y2};
+            if (part) r = Intersection(r, *part);
+            if (r.Empty()) continue;
+            glScissor(r.x0, h.targetHeight - r.y1, r.x1 - r.x0, r.y1 - r.y0);
+            glClear(h.clearMask);
+        }
+        return;
+    }
+    glViewport(static_cast<GLint>(v.X), h.targetHeight - static_cast<GLint>(v.Y) - static_cast<GLint>(v.Height),
+               static_cast<GLsizei>(v.Width), static_cast<GLsizei>(v.Height));
+    ScreenRect scissor = ScissorOf(h);
+    if (part) scissor = Intersection(scissor, *part);
+    glScissor(scissor.x0, h.targetHeight - scissor.y1, scissor.x1 - scissor.x0, scissor.y1 - scissor.y0);
+    glDepthRange(v.MinZ, v.MaxZ);
+    if (h.blended) {
+        glEnable(GL_BLEND);
+        glBlendFunc(GlBlend(h.sourceBlend), GlBlend(h.destinationBlend));
+    } else {
+        // The blend would give the source colour itself: the driver writes
+        // it without reading the target, and may drop what it covers.
+        glDisable(GL_BLEND);
+    }
+    if (h.depthTest) {
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GlCompare(h.depthCompare));
+    } else {
+        glDisable(GL_DEPTH_TEST);
+    }
+    glDepthMask(h.depthWrite ? GL_TRUE : GL_FALSE);
+    if (h.cull == D3DCULL_NONE) {
+        glDisable(GL_CULL_FACE);
+    } else {
+        // The Y flip between the two conventions turns the winding round.
+        glEnable(GL_CULL_FACE);
+        glFrontFace(GL_CCW);
+        glCullFace(h.cull == D3DCULL_CCW ? GL_BACK : GL_FRONT);
+    }
+    glActiveTexture(GL_TEXTURE0);
+    glBindVertexArray(g_gl.vao);
+
+    // The batch's triangles with `drawn` vertices, drawn with the program
+    // of `key` from texture `texture`.
+    auto issue = [&](std::uint32_t key, const GlVertex* drawn, GLuint texture, GLint min, GLint mag, GLint ws,
+                     GLint wt) {
+        const GlProgram& program = UseProgram(key);
+        glBindBuffer(GL_ARRAY_BUFFER, g_gl.vbo);
+        const std::size_t vertexOffset = StreamInto(GL_ARRAY_BUFFER, g_gl.vboBytes, g_gl.vboUsed, drawn,
+                                                    h.count * sizeof(GlVertex), sizeof(GlVertex));
+        const std::size_t indexOffset = StreamInto(GL_ELEMENT_ARRAY_BUFFER, g_gl.iboBytes, g_gl.iboUsed, indices,
+                                                   h.indexCount * sizeof(std::uint32_t), sizeof(std::uint32_t));
+        glUniformMatrix4fv(program.uViewProj, 1, GL_FALSE, &h.viewProjection.m[0][0]);
+        const float vw = v.Width ? static_cast<float>(v.Width) : 1.0f;
+        const float vh = v.Height ? static_cast<float>(v.Height) : 1.0f;
+        glUniform2f(program.uPixelShift, 1.0f / vw, -1.0f / vh);
+        glBindTexture(GL_TEXTURE_2D, texture);
+        glBindSampler(0, g_gl.sampler);
+        glSamplerParameteri(g_gl.sampler, GL_TEXTURE_MIN_FILTER, min);
+        glSamplerParameteri(g_gl.sampler, GL_TEXTURE_MAG_FILTER, mag);
+        glSamplerParameteri(g_gl.sampler, GL_TEXTURE_WRAP_S, ws);
+        glSamplerParameteri(g_gl.sampler, GL_TEXTURE_WRAP_T, wt);
+        glDrawElementsBaseVertex(h.mode, static_cast<GLsizei>(h.indexCount), GL_UNSIGNED_INT,
+                                 reinterpret_cast<const void*>(indexOffset),
+                                 static_cast<GLint>(vertexOffset / sizeof(GlVertex)));
+    };
+
+    // A kept draw is drawn into the kept picture whole: only a draw sent
+    // whole is kept or copied.
+    RepeatedDrawMemo::Action action = RepeatedDrawMemo::Action::Draw;
+    if (h.keepCandidate && !part && !g_gl.keptRefused) {
+        Describe(h, vertices, indices, nullptr, g_gl.description);
+        action = g_gl.repeated.Decide(g_gl.description, g_gl.presents);
+        if (action == RepeatedDrawMemo::Action::Keep && !PrepareKeptPicture(h.targetWidth, h.targetHeight)) {
+            g_gl.keptRefused = true;
+            g_gl.repeated.Forget();
+            action = RepeatedDrawMemo::Action::Draw;
+        }
+    }
+    if (action == RepeatedDrawMemo::Action::Keep) {
+        // Drawn as asked into the kept picture, which has the target's size
+        // and the same viewport and clip.
+        glBindFramebuffer(GL_FRAMEBUFFER, g_gl.keptFramebuffer);
+        issue(h.programKey, vertices, h.texture, h.minFilter, h.magFilter, h.wrapS, h.wrapT);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    }
+    if (action == RepeatedDrawMemo::Action::Draw) {
+        issue(h.programKey, vertices, h.texture, h.minFilter, h.magFilter, h.wrapS, h.wrapT);
+    } else {
+        // The same triangles cover the same pixels; each reads the texel of
+        // the kept picture under its own centre, nearest, without filtering.
+        GlVertex copy[4];
+        std::copy(vertices, vertices + 4, copy);
+        for (int i = 0; i < 4; ++i) {
+            copy[i].u = (h.at[i][0] + 0.5f) / static_cast<float>(h.targetWidth);
+            copy[i].v = 1.0f - (h.at[i][1] + 0.5f) / static_cast<float>(h.targetHeight);
+        }
+        issue(ProgramKey(true, D3DTOP_SELECTARG1, D3DTOP_SELECTARG1, false, true), copy, g_gl.keptTexture, GL_NEAREST,
+              GL_NEAREST, GL_CLAMP_TO_EDGE, GL_CLAMP_TO_EDGE);
+        if (s.counting) ++s.counts.keptDrawCopies;
+    }
 }
 
 HRESULT IDirect3DDevice8::GetDisplayMode(D3DDISPLAYMODE* mode) const {
@@ -1993,6 +2318,8 @@ void SetS3tcForTesting(int available) { g_s3tcOverride = available; }
 void SetTwoLevelCopiesForTesting(bool on) { g_twoLevelCopies = on; }
 
 void SetKeepingRepeatedDrawsForTesting(bool on) { g_keepRepeatedDraws = on; }
+
+void SetDrawingChangedPartsForTesting(int mode) { g_changedParts = mode; }
 
 namespace {
 int g_powerOfTwoOverride = -1;

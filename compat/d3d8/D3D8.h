@@ -73,6 +73,13 @@ void SetTwoLevelCopiesForTesting(bool on);
 // Large opaque draws repeated unchanged from frame to frame are kept and
 // copied (RepeatedDrawMemo); off, every draw is drawn as asked.
 void SetKeepingRepeatedDrawsForTesting(bool on);
+// Where the window system can take parts of a window's picture and the
+// renderer draws in software, each frame of a device's own window is held
+// back until it is presented, told apart from the last one, and only its
+// changed parts are drawn again and handed over. Tests: 1 holds and tells
+// frames apart on any driver (the parts are not handed over: tests read the
+// back buffer), 0 draws and swaps every frame whole, -1 asks the driver.
+void SetDrawingChangedPartsForTesting(int mode);
 
 // Whether textures must be made in powers of two. OpenGL 3.3 takes any
 // size, so only tests answer true here (1), to check how pictures are padded
@@ -101,6 +108,7 @@ struct DeviceCounts {
     double gatherSeconds = 0;
     std::uint64_t twoLevelBatches = 0;   // batches drawn from a texture's two-level copy
     std::uint64_t keptDrawCopies = 0;    // batches copied from the kept picture of a repeated draw
+    double pixelsRedrawn = 0;            // of the parts drawn again and handed to the window (GetRedrawnParts)
     double driverSeconds = 0;
 };
 
@@ -216,6 +224,8 @@ private:
 };
 
 struct GlVertex;
+struct HeldDraw;
+struct ScreenRect;
 
 class IDirect3DDevice8 : public D3DObject {
 public:
@@ -263,8 +273,13 @@ public:
     void SetCounting(bool on);
     bool IsCounting() const;
     const DeviceCounts& GetCounts() const;
-    // Sends pending draws to GL.
+    // Sends pending draws to GL (those held back for the present too).
     void Flush();
+    // The parts of the target (top-left origin, x2 and y2 exclusive) the
+    // last present drew again and handed to the window: all of it, or where
+    // frames are told apart (software rasterizers), only what changed from
+    // the frame before (none when nothing did).
+    const std::vector<D3DRECT>& GetRedrawnParts() const;
     // Beyond the design's interface: the render target's pixels that draws
     // may touch (top-left origin, x2 and y2 exclusive), within the viewport;
     // null: the whole viewport again.
@@ -296,7 +311,20 @@ private:
 
     HRESULT PresentWindow(HWND window, const D3DPRESENT_PARAMETERS& params);
     void RefreshTargetSize();
-    void ApplyViewport();
+    // Ends the batch being gathered: sends it to GL, or holds it back until
+    // the present (Record).
+    void CloseBatch();
+    void Record(HeldDraw& draw, const GlVertex* vertices, const std::uint32_t* indices, const D3DRECT* rects);
+    void Send(const HeldDraw& draw, const GlVertex* vertices, const std::uint32_t* indices, const D3DRECT* rects,
+              const ScreenRect* part);
+    // Sends the held draws (only those that touch `part`, within it).
+    void SendHeld(const ScreenRect* part);
+    void DropHeld();
+    // Sends the held draws first when one of them reads texture `texture`
+    // or its copy `copy`, about to change.
+    void FlushDrawsOf(std::uint32_t texture, std::uint32_t copy);
+    void PresentChangedParts(HWND window);
+    void ForgetFrames();   // the next frame is drawn and handed over whole
     void CountPrimitive(std::size_t firstVertex);   // the draw just gathered
     // The pixels the batch's draws from `firstVertex` on cover inside the
     // viewport and clip (DeviceCounts).

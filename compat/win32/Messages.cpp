@@ -61,6 +61,11 @@ void TranslateWindowEvent(const SDL_WindowEvent& e, HWND window) {
     case SDL_WINDOWEVENT_LEAVE:
       Post(window, WM_MOUSELEAVE, 0, 0, e.timestamp);
       break;
+    case SDL_WINDOWEVENT_EXPOSED:
+    case SDL_WINDOWEVENT_SHOWN:
+    case SDL_WINDOWEVENT_RESTORED:
+      NoteWindowExposed(window);
+      break;
     default:
       break;
   }

@@ -18,6 +18,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace tesk {
@@ -48,6 +49,7 @@ struct Win32Window {
     // X11 window and display.
     unsigned long childXid = 0;
     Display* childDisplay = nullptr;
+    bool exposed = false;   // NoteWindowExposed
 };
 
 namespace {
@@ -595,6 +597,15 @@ LRESULT CallWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 }
 
 void* GetSdlWindow(HWND window) { return IsLive(window) ? window->sdl : nullptr; }
+
+void NoteWindowExposed(HWND window) {
+    if (IsLive(window)) window->exposed = true;
+}
+
+bool TakeWindowExposed(HWND window) {
+    if (!IsLive(window)) return false;
+    return std::exchange(window->exposed, false);
+}
 
 HWND FindWindowA(const char* className, const char* title) {
     for (HWND w : g_windows) {

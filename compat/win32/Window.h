@@ -112,6 +112,11 @@ HWND FindWindowFromSdlId(std::uint32_t sdlWindowId);
 HWND WindowManagerFullscreenChange(const void* xEvent, bool* fullscreen);
 LRESULT CallWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 void* GetSdlWindow(HWND window);   // SDL_Window*
+// The window system asked for the window's picture again (it was uncovered,
+// shown or restored): the next present hands over all of it.
+void NoteWindowExposed(HWND window);
+// Whether it asked since the last call.
+bool TakeWindowExposed(HWND window);
 HWND FindWindowA(const char* className, const char* title);
 
 // Monitors.

@@ -7,8 +7,11 @@
 //   main_ms       of its main thread, raster_ms of the renderer's threads
 //                 (the other threads, /proc/<pid>/task),
 //   x_ms          of the X server (it takes each presented frame),
-//   fps           frames a second by Mesa's own counter (GALLIUM_HUD=fps,
-//                 dumped to a file, not drawn),
+//   fps           frames a second presented, as the game counts them
+//                 (ZEMTI_FRAME_RATE_DUMP: frames handed to the window in
+//                 parts are not swaps, which Mesa's own counter counts);
+//                 for a build without that count, by Mesa's counter
+//                 (GALLIUM_HUD=fps, dumped to a file, not drawn),
 //   rss_mib       the game's resident memory at the end,
 //   load          the machine's one-minute load average at the end.
 // Four scenes, each measured for ZEMTI_XVFB_BENCH_SECONDS (default 10)
@@ -98,7 +101,7 @@ double LoadAverage() {
   return load;
 }
 
-// The frame rates Mesa has written so far, one a line (GALLIUM_HUD_DUMP_DIR).
+// The frame rates written so far, one a line.
 std::vector<double> FpsSamples(const fs::path& file) {
   std::vector<double> samples;
   std::ifstream in(file);
@@ -150,6 +153,7 @@ class Session {
     ::setenv("GALLIUM_HUD", "fps", 1);
     ::setenv("GALLIUM_HUD_VISIBLE", "false", 1);
     ::setenv("GALLIUM_HUD_DUMP_DIR", m_hud.c_str(), 1);
+    ::setenv("ZEMTI_FRAME_RATE_DUMP", (m_hud / "presented").c_str(), 1);
     std::vector<std::string> args = {"-PlayCinematics", "0", "-SleepMSPerFrame", "0"};
     args.insert(args.end(), arguments.begin(), arguments.end());
     m_game = std::make_unique<DrivenGame>(m_program, DrivenGame::WithStackKey(args), m_folder,
@@ -192,14 +196,20 @@ class Session {
     s.process = CpuSeconds(proc / "stat");
     s.main = CpuSeconds(proc / "task" / std::to_string(m_game->Pid()) / "stat");
     s.server = CpuSeconds("/proc/" + std::to_string(m_display->Pid()) + "/stat");
-    s.fpsSamples = FpsSamples(m_hud / "fps").size();
+    s.fpsSamples = FpsSamples(FpsFile()).size();
     s.at = Clock::now();
     return s;
   }
 
+  // The game's own count of presented frames where it keeps one, else Mesa's.
+  fs::path FpsFile() const {
+    std::error_code ignored;
+    return fs::file_size(m_hud / "presented", ignored) > 0 && !ignored ? m_hud / "presented" : m_hud / "fps";
+  }
+
   Figures Between(const Sample& a, const Sample& b) const {
     Figures f;
-    const std::vector<double> fps = FpsSamples(m_hud / "fps");
+    const std::vector<double> fps = FpsSamples(FpsFile());
     double sum = 0;
     std::size_t n = 0;
     for (std::size_t i = a.fpsSamples; i < b.fpsSamples && i < fps.size(); ++i, ++n) sum += fps[i];
@@ -216,11 +226,11 @@ class Session {
     return f;
   }
 
-  // Waits until Mesa has written `count` more frame-rate samples.
+  // Waits until `count` more frame-rate samples have been written.
   void WaitForFpsSamples(std::size_t count) const {
-    const std::size_t start = FpsSamples(m_hud / "fps").size();
+    const std::size_t start = FpsSamples(FpsFile()).size();
     for (auto end = Clock::now() + 60s; Clock::now() < end;) {
-      if (FpsSamples(m_hud / "fps").size() >= start + count) return;
+      if (FpsSamples(FpsFile()).size() >= start + count) return;
       std::this_thread::sleep_for(100ms);
     }
   }

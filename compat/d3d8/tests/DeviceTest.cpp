@@ -1076,6 +1076,154 @@ TEST_F(DeviceTest, LargeOpaqueDrawsRepeatedFromFrameToFrameAreCopiedAndLookTheSa
     small->Release();
 }
 
+TEST_F(DeviceTest, FramesDrawnAgainOnlyWhereTheyChangedLookAsDrawnWhole) {
+    // Two devices on windows of their own draw the same frames: one holds
+    // each frame back and draws again only the parts that changed from the
+    // frame before, the other draws every frame whole. After each present
+    // their back buffers must be the same, byte for byte.
+    const bool freeRunning = IsFreeRunning();
+    SetFreeRunning(true);
+    constexpr int kWide = 160, kHigh = 120;
+    struct Side {
+        HWND window = nullptr;
+        IDirect3DDevice8* device = nullptr;
+        IDirect3DTexture8* backdrop = nullptr;
+        IDirect3DTexture8* sprite = nullptr;
+    };
+    auto paint = [](IDirect3DTexture8* texture, int size, int seed, int alpha) {
+        D3DLOCKED_RECT locked;
+        ASSERT_EQ(texture->LockRect(0, &locked, nullptr, 0), D3D_OK);
+        for (int y = 0; y < size; ++y)
+            for (int x = 0; x < size; ++x)
+                static_cast<std::uint32_t*>(locked.pBits)[y * size + x] = D3DCOLOR_ARGB(
+                    alpha, (x * 37 + y * 11 + seed) & 255, ((x ^ y) * 29 + seed) & 255, (x * y * 7 + seed) & 255);
+        ASSERT_EQ(texture->UnlockRect(0), D3D_OK);
+    };
+    auto make = [&](const char* name, int mode, Side& side) {
+        side.window = gltest::CreatePlainWindow(name, 0, 0, kWide, kHigh);
+        ASSERT_NE(side.window, nullptr);
+        D3DPRESENT_PARAMETERS pp = WindowedParameters();
+        pp.BackBufferWidth = kWide;
+        pp.BackBufferHeight = kHigh;
+        pp.hDeviceWindow = side.window;
+        ASSERT_EQ(m_d3d->CreateDevice(0, D3DDEVTYPE_HAL, side.window, 0, &pp, &side.device), D3D_OK);
+        IDirect3DDevice8* d = side.device;
+        D3DXMATRIX ortho;
+        D3DXMatrixOrthoOffCenterRH(&ortho, 0.5f, kWide + 0.5f, kHigh + 0.5f, 0.5f, 0.0f, 1000.0f);
+        d->SetTransform(D3DTS_VIEW, &ortho);
+        d->SetRenderState(D3DRS_ALPHABLENDENABLE, 1);
+        d->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+        d->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+        d->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+        d->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
+        d->SetTextureStageState(0, D3DTSS_MINFILTER, D3DTEXF_LINEAR);
+        d->SetTextureStageState(0, D3DTSS_MAGFILTER, D3DTEXF_LINEAR);
+        ASSERT_EQ(d->CreateTexture(32, 32, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &side.backdrop), D3D_OK);
+        ASSERT_EQ(d->CreateTexture(16, 16, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &side.sprite), D3D_OK);
+        paint(side.backdrop, 32, 0, 255);
+        paint(side.sprite, 16, 0, 200);
+        // The first present decides how the device presents its frames.
+        SetDrawingChangedPartsForTesting(mode);
+        ASSERT_EQ(d->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+        SetDrawingChangedPartsForTesting(-1);
+    };
+    Side parts, whole;
+    make("ChangedPartsTest", 1, parts);
+    make("WholeFramesTest", 0, whole);
+    ASSERT_FALSE(HasFailure());
+
+    auto box = [](IDirect3DDevice8* d, float x0, float y0, float x1, float y1, D3DCOLOR c, float z = 0) {
+        ColourVertex v[4] = {{x0, y0, z, c}, {x1, y0, z, c}, {x1, y1, z, c}, {x0, y1, z, c}};
+        d->SetTexture(0, nullptr);
+        d->SetVertexShader(D3DFVF_XYZ | D3DFVF_DIFFUSE);
+        EXPECT_EQ(d->DrawPrimitiveUP(D3DPT_TRIANGLEFAN, 2, v, sizeof(ColourVertex)), D3D_OK);
+    };
+    auto quad = [](IDirect3DDevice8* d, IDirect3DTexture8* t, float x0, float y0, float x1, float y1, int alpha) {
+        const D3DCOLOR c = D3DCOLOR_ARGB(alpha, 255, 255, 255);
+        TexturedVertex v[4] = {{x0, y0, 0, c, 0, 0, 0}, {x1, y0, 0, c, 0, 1, 0}, {x1, y1, 0, c, 0, 1, 1},
+                               {x0, y1, 0, c, 0, 0, 1}};
+        d->SetTexture(0, t);
+        d->SetVertexShader(D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFVF_SPECULAR | D3DFVF_TEX1);
+        EXPECT_EQ(d->DrawPrimitiveUP(D3DPT_TRIANGLEFAN, 2, v, sizeof(TexturedVertex)), D3D_OK);
+    };
+    // Frame f: 0-2 the same; the sprite moves at 3 and 4; its picture is
+    // painted anew before 5 and in the middle of 8; two overlapping boxes
+    // change places at 6; the sprite is gone at 7; 9 clears to another
+    // colour; 10 starts without a clear (an opaque backdrop over all).
+    auto frame = [&](Side& side, int f) {
+        IDirect3DDevice8* d = side.device;
+        if (f == 5) paint(side.sprite, 16, 90, 200);
+        if (f != 10)
+            d->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER,
+                     f == 9 ? D3DCOLOR_ARGB(255, 90, 10, 10) : D3DCOLOR_ARGB(255, 10, 20, 30), 1.0f, 0);
+        quad(d, side.backdrop, 0, 0, kWide, kHigh * 0.8f, 255);
+        const D3DRECT clip{15, 18, 66, 50};
+        d->SetPixelClip(&clip);
+        box(d, 20.5f, 20.5f, 70.5f, 60.5f, D3DCOLOR_ARGB(120, 255, 0, 0));
+        d->SetPixelClip(nullptr);
+        const float x = 10.0f + 7.3f * static_cast<float>(std::clamp(f - 2, 0, 2));
+        if (f != 7) quad(d, side.sprite, x, 70.2f, x + 24.0f, 94.2f, 220);
+        if (f == 8) {
+            paint(side.sprite, 16, 160, 200);
+            quad(d, side.sprite, 120, 10, 150, 40, 255);
+        }
+        const bool swapped = f >= 6;
+        box(d, 90, 60, 130, 100, D3DCOLOR_ARGB(150, 0, swapped ? 0 : 255, swapped ? 255 : 0));
+        box(d, 110, 80, 150, 115, D3DCOLOR_ARGB(150, 0, swapped ? 255 : 0, swapped ? 0 : 255));
+        // A depth-tested box, and one in a viewport of its own.
+        d->SetRenderState(D3DRS_ZENABLE, 1);
+        box(d, 40, 95, 80, 118, D3DCOLOR_ARGB(255, 200, 200, 0), 0.5f);
+        d->SetRenderState(D3DRS_ZENABLE, 0);
+        D3DVIEWPORT8 full{0, 0, static_cast<std::uint32_t>(kWide), static_cast<std::uint32_t>(kHigh), 0, 1};
+        D3DVIEWPORT8 corner{100, 0, 60, 30, 0, 1};
+        d->SetViewport(&corner);
+        box(d, 10, 10, 60, 40, D3DCOLOR_ARGB(255, 0, 90, 90));
+        d->SetViewport(&full);
+        EXPECT_EQ(d->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+    };
+    auto read = [&](Side& side) {
+        std::vector<std::uint8_t> rgba;
+        EXPECT_TRUE(side.device->ReadRenderTarget(0, 0, kWide, kHigh, rgba));
+        return rgba;
+    };
+    auto redrawnArea = [&]() {
+        std::int64_t area = 0;
+        for (const D3DRECT& r : parts.device->GetRedrawnParts())
+            area += std::int64_t{r.x2 - r.x1} * (r.y2 - r.y1);
+        return area;
+    };
+    for (int f = 0; f <= 10; ++f) {
+        frame(parts, f);
+        frame(whole, f);
+        const std::vector<std::uint8_t> drawnInParts = read(parts), drawnWhole = read(whole);
+        int differing = 0;
+        for (int y = 0; y < kHigh; ++y)
+            for (int x = 0; x < kWide; ++x)
+                differing += gltest::RgbAt(drawnInParts, kWide, x, y) != gltest::RgbAt(drawnWhole, kWide, x, y);
+        EXPECT_EQ(differing, 0) << "pixels of frame " << f << " differ";
+        const std::int64_t area = redrawnArea();
+        if (f == 2) {
+            EXPECT_EQ(area, 0) << "the same frame again is not drawn again";
+        }
+        if (f == 3 || f == 4) {
+            EXPECT_GT(area, 0) << "frame " << f;
+            EXPECT_LT(area, kWide * kHigh / 5) << "only the sprite moved in frame " << f;
+        }
+        if (f >= 9) {
+            EXPECT_EQ(area, kWide * kHigh) << "frame " << f << " is drawn whole";
+        }
+    }
+    EXPECT_EQ(whole.device->GetRedrawnParts().size(), 1u);
+    for (Side* side : {&parts, &whole}) {
+        side->device->SetTexture(0, nullptr);
+        side->backdrop->Release();
+        side->sprite->Release();
+        side->device->Release();
+        DestroyWindow(side->window);
+    }
+    SetFreeRunning(freeRunning);
+}
+
 TEST_F(DeviceTest, PresentsAreHeldToTheRefreshRateWhereNothingWaitsUnlessFreeRunning) {
     // The offscreen driver has no refresh to wait for: 60 Hz holds, so seven
     // presents span at least six periods.
