@@ -181,7 +181,13 @@ TEST_F(WindowEndToEnd, QuittingInFullscreenKeepsTheWindowsOwnSizeForTheNextStart
         for (auto end = std::chrono::steady_clock::now() + Game::kPatience;
              !ShownFullscreen(window) && std::chrono::steady_clock::now() < end;)
             std::this_thread::sleep_for(50ms);
-        ASSERT_TRUE(ShownFullscreen(window));
+        // Should the window manager never show it fullscreen, the message
+        // tells a switch that never reached the window manager (the game
+        // still answers) from a game that stopped (it does not).
+        ASSERT_TRUE(ShownFullscreen(window))
+            << "the window manager shows: " << Shell("xprop -id " + window + " _NET_WM_STATE WM_STATE 2>&1")
+            << "\nthe game " << (game.Stack(30s) ? "still answers" : "no longer answers") << "\n"
+            << game.Output();
         ASSERT_TRUE(game.RequestClose());
         ASSERT_TRUE(game.Wait(Game::kPatience)) << "the program did not quit\n" << game.Output();
         EXPECT_EQ(game.ExitCode(), 0);
