@@ -182,10 +182,14 @@ TEST_F(WindowEndToEnd, QuittingInFullscreenKeepsTheWindowsOwnSizeForTheNextStart
              !ShownFullscreen(window) && std::chrono::steady_clock::now() < end;)
             std::this_thread::sleep_for(50ms);
         // Should the window manager never show it fullscreen, the message
-        // tells a switch that never reached the window manager (the game
-        // still answers) from a game that stopped (it does not).
+        // tells a game that stopped (it no longer answers) from a switch
+        // that never reached a window manager (none runs any more: the
+        // request is lost without a word) or that it did not carry out.
         ASSERT_TRUE(ShownFullscreen(window))
             << "the window manager shows: " << Shell("xprop -id " + window + " _NET_WM_STATE WM_STATE 2>&1")
+            << "\nthe window manager running: "
+            << Shell("w=$(xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | awk '{print $NF}'); "
+                     "xprop -id \"$w\" _NET_WM_NAME 2>/dev/null || echo none")
             << "\nthe game " << (game.Stack(30s) ? "still answers" : "no longer answers") << "\n"
             << game.Output();
         ASSERT_TRUE(game.RequestClose());
