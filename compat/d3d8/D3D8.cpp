@@ -1390,6 +1390,7 @@ HRESULT IDirect3DDevice8::PresentWindow(HWND window, const D3DPRESENT_PARAMETERS
             glFlush();
             SDL_GL_SwapWindow(sdl);
             s.redrawnParts.assign(1, D3DRECT{0, 0, s.targetWidth, s.targetHeight});
+            if (s.counting) s.counts.pixelsRedrawn += static_cast<double>(s.targetWidth) * s.targetHeight;
         }
         if (s.counting) ++s.counts.frames;
     }
