@@ -705,6 +705,7 @@ struct HeldDraw {
     bool depthWrite = false;
     std::uint32_t cull = 0;
     bool keepCandidate = false;   // an upright opaque rectangle worth keeping when it repeats (RepeatedDrawMemo)
+    RepeatedDrawMemo::Action kept = RepeatedDrawMemo::Action::Draw;   // decided for a frame sent in parts
     float at[4][2] = {};          // its corners on the screen
     std::uint32_t first = 0, count = 0;             // vertices (a clear's rectangles)
     std::uint32_t firstIndex = 0, indexCount = 0;   // indices, from the batch's first vertex
@@ -780,6 +781,20 @@ void Describe(const HeldDraw& h, const GlVertex* vertices, const std::uint32_t* 
     add(h.cull);
     addAll(vertices, h.count * sizeof(GlVertex));
     addAll(indices, h.indexCount * sizeof(std::uint32_t));
+}
+
+// What to do with a held draw that may be kept (RepeatedDrawMemo), asked
+// once a frame: a draw to keep gets a kept picture of the target's size.
+RepeatedDrawMemo::Action DecideKeeping(const HeldDraw& h, const GlVertex* vertices, const std::uint32_t* indices) {
+    if (!h.keepCandidate || g_gl.keptRefused) return RepeatedDrawMemo::Action::Draw;
+    Describe(h, vertices, indices, nullptr, g_gl.description);
+    const RepeatedDrawMemo::Action action = g_gl.repeated.Decide(g_gl.description, g_gl.presents);
+    if (action == RepeatedDrawMemo::Action::Keep && !PrepareKeptPicture(h.targetWidth, h.targetHeight)) {
+        g_gl.keptRefused = true;
+        g_gl.repeated.Forget();
+        return RepeatedDrawMemo::Action::Draw;
+    }
+    return action;
 }
 
 // The parts of a frame drawn again are merged into at most this many
@@ -1419,6 +1434,18 @@ void IDirect3DDevice8::PresentChangedParts(HWND window) {
         all = static_cast<double>(area) > kMostChangedShare * width * height;
     }
     if (all) parts.assign(1, ScreenRect{0, 0, width, height});
+    if (s.holding && !all) {
+        // A draw that may be kept is decided once for the frame; one kept
+        // now is drawn whole into the kept picture with the first part.
+        for (std::size_t i = 0; i < s.held.size(); ++i) {
+            HeldDraw& h = s.held[i];
+            if (!h.keepCandidate) continue;
+            const bool touched = std::any_of(parts.begin(), parts.end(),
+                                             [&](const ScreenRect& r) { return s.frame.AreaOf(i).Overlaps(r); });
+            h.kept = touched ? DecideKeeping(h, s.heldVertices.data() + h.first, s.heldIndices.data() + h.firstIndex)
+                             : RepeatedDrawMemo::Action::Draw;
+        }
+    }
     if (s.holding)
         for (const ScreenRect& part : parts) SendHeld(all ? nullptr : &part);
     DropHeld();
@@ -2113,12 +2140,15 @@ void IDirect3DDevice8::Record(HeldDraw& h, const GlVertex* vertices, const std::
 void IDirect3DDevice8::SendHeld(const ScreenRect* part) {
     State& s = *m_state;
     for (std::size_t i = 0; i < s.held.size(); ++i) {
-        const HeldDraw& h = s.held[i];
+        HeldDraw& h = s.held[i];
         if (part && !s.frame.AreaOf(i).Overlaps(*part)) continue;
-        if (h.clear)
+        if (h.clear) {
             Send(h, nullptr, nullptr, s.heldRects.data() + h.first, part);
-        else
-            Send(h, s.heldVertices.data() + h.first, s.heldIndices.data() + h.firstIndex, nullptr, part);
+            continue;
+        }
+        Send(h, s.heldVertices.data() + h.first, s.heldIndices.data() + h.firstIndex, nullptr, part);
+        // Kept whole with the first part: copied in the others.
+        if (part && h.kept == RepeatedDrawMemo::Action::Keep) h.kept = RepeatedDrawMemo::Action::Copy;
     }
 }
 
@@ -2231,24 +2261,18 @@ void IDirect3DDevice8::Send(const HeldDraw& h, const GlVertex* vertices, const s
                                  static_cast<GLint>(vertexOffset / sizeof(GlVertex)));
     };
 
-    // A kept draw is drawn into the kept picture whole: only a draw sent
-    // whole is kept or copied.
+    // A draw sent in parts was decided for the whole frame before them.
     RepeatedDrawMemo::Action action = RepeatedDrawMemo::Action::Draw;
-    if (h.keepCandidate && !part && !g_gl.keptRefused) {
-        Describe(h, vertices, indices, nullptr, g_gl.description);
-        action = g_gl.repeated.Decide(g_gl.description, g_gl.presents);
-        if (action == RepeatedDrawMemo::Action::Keep && !PrepareKeptPicture(h.targetWidth, h.targetHeight)) {
-            g_gl.keptRefused = true;
-            g_gl.repeated.Forget();
-            action = RepeatedDrawMemo::Action::Draw;
-        }
-    }
+    if (h.keepCandidate && !g_gl.keptRefused) action = part ? h.kept : DecideKeeping(h, vertices, indices);
     if (action == RepeatedDrawMemo::Action::Keep) {
-        // Drawn as asked into the kept picture, which has the target's size
-        // and the same viewport and clip.
+        // Drawn as asked, whole, into the kept picture, which has the
+        // target's size and the same viewport and clip.
+        const ScreenRect whole = ScissorOf(h);
+        if (part) glScissor(whole.x0, h.targetHeight - whole.y1, whole.x1 - whole.x0, whole.y1 - whole.y0);
         glBindFramebuffer(GL_FRAMEBUFFER, g_gl.keptFramebuffer);
         issue(h.programKey, vertices, h.texture, h.minFilter, h.magFilter, h.wrapS, h.wrapT);
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        if (part) glScissor(scissor.x0, h.targetHeight - scissor.y1, scissor.x1 - scissor.x0, scissor.y1 - scissor.y0);
     }
     if (action == RepeatedDrawMemo::Action::Draw) {
         issue(h.programKey, vertices, h.texture, h.minFilter, h.magFilter, h.wrapS, h.wrapT);

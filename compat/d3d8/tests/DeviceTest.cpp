@@ -1118,9 +1118,11 @@ TEST_F(DeviceTest, FramesDrawnAgainOnlyWhereTheyChangedLookAsDrawnWhole) {
         d->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
         d->SetTextureStageState(0, D3DTSS_MINFILTER, D3DTEXF_LINEAR);
         d->SetTextureStageState(0, D3DTSS_MAGFILTER, D3DTEXF_LINEAR);
-        ASSERT_EQ(d->CreateTexture(32, 32, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &side.backdrop), D3D_OK);
+        // The backdrop has more texels than it covers pixels: it is kept
+        // once it repeats, and copied from the kept picture in the parts.
+        ASSERT_EQ(d->CreateTexture(256, 256, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &side.backdrop), D3D_OK);
         ASSERT_EQ(d->CreateTexture(16, 16, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &side.sprite), D3D_OK);
-        paint(side.backdrop, 32, 0, 255);
+        paint(side.backdrop, 256, 0, 255);
         paint(side.sprite, 16, 0, 200);
         // The first present decides how the device presents its frames.
         SetDrawingChangedPartsForTesting(mode);
@@ -1192,16 +1194,27 @@ TEST_F(DeviceTest, FramesDrawnAgainOnlyWhereTheyChangedLookAsDrawnWhole) {
             area += std::int64_t{r.x2 - r.x1} * (r.y2 - r.y1);
         return area;
     };
+    // Each device draws its frames in a row of its own: a draw is kept when
+    // it comes in two frames running, of all the devices' presents.
+    std::vector<std::vector<std::uint8_t>> drawnInParts;
+    std::vector<std::int64_t> redrawn;
+    parts.device->SetCounting(true);
     for (int f = 0; f <= 10; ++f) {
         frame(parts, f);
+        drawnInParts.push_back(read(parts));
+        redrawn.push_back(redrawnArea());
+    }
+    EXPECT_GT(parts.device->GetCounts().keptDrawCopies, 0u) << "the backdrop is copied in the changed parts";
+    parts.device->SetCounting(false);
+    for (int f = 0; f <= 10; ++f) {
         frame(whole, f);
-        const std::vector<std::uint8_t> drawnInParts = read(parts), drawnWhole = read(whole);
+        const std::vector<std::uint8_t> drawnWhole = read(whole);
         int differing = 0;
         for (int y = 0; y < kHigh; ++y)
             for (int x = 0; x < kWide; ++x)
-                differing += gltest::RgbAt(drawnInParts, kWide, x, y) != gltest::RgbAt(drawnWhole, kWide, x, y);
+                differing += gltest::RgbAt(drawnInParts[f], kWide, x, y) != gltest::RgbAt(drawnWhole, kWide, x, y);
         EXPECT_EQ(differing, 0) << "pixels of frame " << f << " differ";
-        const std::int64_t area = redrawnArea();
+        const std::int64_t area = redrawn[f];
         if (f == 2) {
             EXPECT_EQ(area, 0) << "the same frame again is not drawn again";
         }
