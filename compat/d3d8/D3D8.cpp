@@ -726,17 +726,11 @@ ScreenRect ScissorOf(const HeldDraw& h) {
 // pixels of margin (the half-pixel shift of the centres, a line's width, the
 // rasterizer's rounding, half a point's size around its centre), within its
 // scissor; all of the scissor where a vertex is behind the eye.
-ScreenRect AreaOf(const HeldDraw& h, const GlVertex* vertices, const D3DRECT* rects) {
-    if (h.clear) {
-        ScreenRect all;
-        for (std::uint32_t i = 0; i < h.count; ++i)
-            all = Union(all, ScreenRect{rects[i].x1, rects[i].y1, rects[i].x2, rects[i].y2});
-        return Intersection(all, ScreenRect{0, 0, h.targetWidth, h.targetHeight});
-    }
+ScreenRect AreaOfVertices(const HeldDraw& h, const GlVertex* vertices, std::size_t count) {
     const ScreenRect scissor = ScissorOf(h);
     float lo[2] = {std::numeric_limits<float>::infinity(), std::numeric_limits<float>::infinity()};
     float hi[2] = {-lo[0], -lo[1]};
-    for (std::uint32_t i = 0; i < h.count; ++i) {
+    for (std::size_t i = 0; i < count; ++i) {
         const GlVertex& p = vertices[i];
         const float w = ClipW(h.viewProjection, p);
         if (!(w > 0.0f)) return scissor;
@@ -753,8 +747,18 @@ ScreenRect AreaOf(const HeldDraw& h, const GlVertex* vertices, const D3DRECT* re
                         scissor);
 }
 
-// The bytes that decide a held draw's pixels, for telling frames apart.
-void Describe(const HeldDraw& h, const GlVertex* vertices, const std::uint32_t* indices, const D3DRECT* rects,
+ScreenRect AreaOf(const HeldDraw& h, const GlVertex* vertices, const D3DRECT* rects) {
+    if (!h.clear) return AreaOfVertices(h, vertices, h.count);
+    ScreenRect all;
+    for (std::uint32_t i = 0; i < h.count; ++i)
+        all = Union(all, ScreenRect{rects[i].x1, rects[i].y1, rects[i].x2, rects[i].y2});
+    return Intersection(all, ScreenRect{0, 0, h.targetWidth, h.targetHeight});
+}
+
+// The bytes that decide a held draw's pixels, for telling frames apart;
+// answers how many of them describe its states (the rest: its vertices and
+// indices).
+std::size_t Describe(const HeldDraw& h, const GlVertex* vertices, const std::uint32_t* indices, const D3DRECT* rects,
               std::vector<std::uint8_t>& d) {
     d.clear();
     auto add = [&d](const auto& value) {
@@ -771,7 +775,7 @@ void Describe(const HeldDraw& h, const GlVertex* vertices, const std::uint32_t* 
     if (h.clear) {
         add(h.clearMask), add(h.colour), add(h.z);
         addAll(rects, h.count * sizeof(D3DRECT));
-        return;
+        return d.size();
     }
     add(h.clipped);
     if (h.clipped) add(h.clip);
@@ -779,8 +783,10 @@ void Describe(const HeldDraw& h, const GlVertex* vertices, const std::uint32_t* 
     add(h.minFilter), add(h.magFilter), add(h.wrapS), add(h.wrapT), add(h.blended);
     add(h.sourceBlend), add(h.destinationBlend), add(h.depthTest), add(h.depthCompare), add(h.depthWrite);
     add(h.cull);
+    const std::size_t states = d.size();
     addAll(vertices, h.count * sizeof(GlVertex));
     addAll(indices, h.indexCount * sizeof(std::uint32_t));
+    return states;
 }
 
 // What to do with a held draw that may be kept (RepeatedDrawMemo), asked
@@ -825,6 +831,9 @@ struct IDirect3DDevice8::State {
     bool batchOpaque = false;     // every draw of the batch writes alpha 1 (WritesOpaque)
     double batchPixels = 0;       // counted pixels of the batch's draws
     float batchTexelsPerPixel = 0;   // the most texels a pixel of the batch steps over (infinity: unknown)
+    // Where each draw gathered into the batch starts: its first vertex and
+    // first index (the pieces of the batch when frames are told apart).
+    std::vector<std::uint32_t> batchCallVertices, batchCallIndices;
     std::vector<IDirect3DSwapChain8*> swapChains;
     std::vector<IDirect3DTexture8*> textures;   // live textures made by the device
     LossForTesting loss = LossForTesting::None;
@@ -850,6 +859,8 @@ struct IDirect3DDevice8::State {
     std::vector<std::uint32_t> heldIndices;
     std::vector<D3DRECT> heldRects;      // of the held clears
     std::vector<std::uint8_t> described;   // one draw's description, reused
+    std::vector<FrameDraws::Piece> pieces;   // of one draw, reused
+    std::vector<std::uint32_t> pieceIndices;
     FrameDraws frame, lastFrame;
     bool lastFrameKnown = false;   // the window shows lastFrame, and the back buffer holds it
     int lastWidth = 0, lastHeight = 0;
@@ -1743,6 +1754,8 @@ HRESULT IDirect3DDevice8::DrawPrimitiveUP(D3DPRIMITIVETYPE type, std::uint32_t p
     auto& out = s.vertices;
     auto& idx = s.indices;
     const auto base = static_cast<std::uint32_t>(out.size());
+    s.batchCallVertices.push_back(base);
+    s.batchCallIndices.push_back(static_cast<std::uint32_t>(idx.size()));
     if (base == 0) {
         s.batchOpaque = true;
         s.batchTexelsPerPixel = 0;
@@ -2023,6 +2036,8 @@ void IDirect3DDevice8::CloseBatch() {
     if (s.vertices.empty() || !m_gl || IsWindowGone(s.target)) {
         s.vertices.clear();
         s.indices.clear();
+        s.batchCallVertices.clear();
+        s.batchCallIndices.clear();
         s.batch = kNone;
         s.batchSpecular = false;
         s.batchPixels = 0;
@@ -2101,6 +2116,8 @@ void IDirect3DDevice8::CloseBatch() {
     Record(h, s.vertices.data(), s.indices.data(), nullptr);
     s.vertices.clear();
     s.indices.clear();
+    s.batchCallVertices.clear();
+    s.batchCallIndices.clear();
     s.batch = kNone;
     s.batchSpecular = false;
     s.batchPixels = 0;
@@ -2110,9 +2127,25 @@ void IDirect3DDevice8::Record(HeldDraw& h, const GlVertex* vertices, const std::
                               const D3DRECT* rects) {
     State& s = *m_state;
     if (s.describing) {
-        Describe(h, vertices, indices, rects, s.described);
+        const std::size_t states = Describe(h, vertices, indices, rects, s.described);
         const ScreenRect area = AreaOf(h, vertices, rects);
-        s.frame.Add(s.described.data(), s.described.size(), area);
+        // A batch of several draws tells each apart: its vertices and its
+        // indices from its own first vertex on.
+        s.pieces.clear();
+        const std::size_t calls = h.clear ? 0 : s.batchCallVertices.size();
+        for (std::size_t c = 0; calls > 1 && c < calls; ++c) {
+            const std::uint32_t v0 = s.batchCallVertices[c], v1 = c + 1 < calls ? s.batchCallVertices[c + 1] : h.count;
+            const std::uint32_t i0 = s.batchCallIndices[c], i1 = c + 1 < calls ? s.batchCallIndices[c + 1] : h.indexCount;
+            s.pieceIndices.assign(indices + i0, indices + i1);
+            for (std::uint32_t& i : s.pieceIndices) i -= v0;
+            const std::uint64_t hash = FrameDraws::Hash(reinterpret_cast<const std::uint8_t*>(vertices + v0),
+                                                        (v1 - v0) * sizeof(GlVertex));
+            s.pieces.push_back(FrameDraws::Piece{
+                FrameDraws::Hash(reinterpret_cast<const std::uint8_t*>(s.pieceIndices.data()),
+                                 s.pieceIndices.size() * sizeof(std::uint32_t), hash),
+                AreaOfVertices(h, vertices + v0, v1 - v0)});
+        }
+        s.frame.Add(s.described.data(), s.described.size(), area, states, s.pieces);
         // Whether the pixels the frame leaves alone are the last frame's:
         // only where the frame starts from a cleared target.
         const bool whole = area == ScreenRect{0, 0, h.targetWidth, h.targetHeight};

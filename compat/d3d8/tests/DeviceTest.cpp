@@ -1169,6 +1169,12 @@ TEST_F(DeviceTest, FramesDrawnAgainOnlyWhereTheyChangedLookAsDrawnWhole) {
             paint(side.sprite, 16, 160, 200);
             quad(d, side.sprite, 120, 10, 150, 40, 255);
         }
+        // A diagonal row of small boxes gathered into one batch: one of
+        // them moves at 3 and 4.
+        for (int i = 0; i < 8; ++i) {
+            const float shift = i == 5 ? 3.0f * static_cast<float>(std::clamp(f - 2, 0, 2)) : 0.0f;
+            box(d, i * 19.0f + shift, i * 14.0f, i * 19.0f + 9 + shift, i * 14.0f + 9, D3DCOLOR_ARGB(255, 30 * i, 250, 90));
+        }
         const bool swapped = f >= 6;
         box(d, 90, 60, 130, 100, D3DCOLOR_ARGB(150, 0, swapped ? 0 : 255, swapped ? 255 : 0));
         box(d, 110, 80, 150, 115, D3DCOLOR_ARGB(150, 0, swapped ? 255 : 0, swapped ? 0 : 255));
@@ -1220,7 +1226,7 @@ TEST_F(DeviceTest, FramesDrawnAgainOnlyWhereTheyChangedLookAsDrawnWhole) {
         }
         if (f == 3 || f == 4) {
             EXPECT_GT(area, 0) << "frame " << f;
-            EXPECT_LT(area, kWide * kHigh / 5) << "only the sprite moved in frame " << f;
+            EXPECT_LT(area, kWide * kHigh / 5) << "only the sprite and a box moved in frame " << f;
         }
         if (f >= 9) {
             EXPECT_EQ(area, kWide * kHigh) << "frame " << f << " is drawn whole";
