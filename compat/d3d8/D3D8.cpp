@@ -705,6 +705,7 @@ struct HeldDraw {
     bool depthWrite = false;
     std::uint32_t cull = 0;
     bool keepCandidate = false;   // an upright opaque rectangle worth keeping when it repeats (RepeatedDrawMemo)
+    RepeatedDrawMemo::Action kept = RepeatedDrawMemo::Action::Draw;   // decided for a frame sent in parts
     float at[4][2] = {};          // its corners on the screen
     std::uint32_t first = 0, count = 0;             // vertices (a clear's rectangles)
     std::uint32_t firstIndex = 0, indexCount = 0;   // indices, from the batch's first vertex
@@ -725,17 +726,11 @@ ScreenRect ScissorOf(const HeldDraw& h) {
 // pixels of margin (the half-pixel shift of the centres, a line's width, the
 // rasterizer's rounding, half a point's size around its centre), within its
 // scissor; all of the scissor where a vertex is behind the eye.
-ScreenRect AreaOf(const HeldDraw& h, const GlVertex* vertices, const D3DRECT* rects) {
-    if (h.clear) {
-        ScreenRect all;
-        for (std::uint32_t i = 0; i < h.count; ++i)
-            all = Union(all, ScreenRect{rects[i].x1, rects[i].y1, rects[i].x2, rects[i].y2});
-        return Intersection(all, ScreenRect{0, 0, h.targetWidth, h.targetHeight});
-    }
+ScreenRect AreaOfVertices(const HeldDraw& h, const GlVertex* vertices, std::size_t count) {
     const ScreenRect scissor = ScissorOf(h);
     float lo[2] = {std::numeric_limits<float>::infinity(), std::numeric_limits<float>::infinity()};
     float hi[2] = {-lo[0], -lo[1]};
-    for (std::uint32_t i = 0; i < h.count; ++i) {
+    for (std::size_t i = 0; i < count; ++i) {
         const GlVertex& p = vertices[i];
         const float w = ClipW(h.viewProjection, p);
         if (!(w > 0.0f)) return scissor;
@@ -752,8 +747,18 @@ ScreenRect AreaOf(const HeldDraw& h, const GlVertex* vertices, const D3DRECT* re
                         scissor);
 }
 
-// The bytes that decide a held draw's pixels, for telling frames apart.
-void Describe(const HeldDraw& h, const GlVertex* vertices, const std::uint32_t* indices, const D3DRECT* rects,
+ScreenRect AreaOf(const HeldDraw& h, const GlVertex* vertices, const D3DRECT* rects) {
+    if (!h.clear) return AreaOfVertices(h, vertices, h.count);
+    ScreenRect all;
+    for (std::uint32_t i = 0; i < h.count; ++i)
+        all = Union(all, ScreenRect{rects[i].x1, rects[i].y1, rects[i].x2, rects[i].y2});
+    return Intersection(all, ScreenRect{0, 0, h.targetWidth, h.targetHeight});
+}
+
+// The bytes that decide a held draw's pixels, for telling frames apart;
+// answers how many of them describe its states (the rest: its vertices and
+// indices).
+std::size_t Describe(const HeldDraw& h, const GlVertex* vertices, const std::uint32_t* indices, const D3DRECT* rects,
               std::vector<std::uint8_t>& d) {
     d.clear();
     auto add = [&d](const auto& value) {
@@ -770,7 +775,7 @@ void Describe(const HeldDraw& h, const GlVertex* vertices, const std::uint32_t* 
     if (h.clear) {
         add(h.clearMask), add(h.colour), add(h.z);
         addAll(rects, h.count * sizeof(D3DRECT));
-        return;
+        return d.size();
     }
     add(h.clipped);
     if (h.clipped) add(h.clip);
@@ -778,8 +783,24 @@ void Describe(const HeldDraw& h, const GlVertex* vertices, const std::uint32_t* 
     add(h.minFilter), add(h.magFilter), add(h.wrapS), add(h.wrapT), add(h.blended);
     add(h.sourceBlend), add(h.destinationBlend), add(h.depthTest), add(h.depthCompare), add(h.depthWrite);
     add(h.cull);
+    const std::size_t states = d.size();
     addAll(vertices, h.count * sizeof(GlVertex));
     addAll(indices, h.indexCount * sizeof(std::uint32_t));
+    return states;
+}
+
+// What to do with a held draw that may be kept (RepeatedDrawMemo), asked
+// once a frame: a draw to keep gets a kept picture of the target's size.
+RepeatedDrawMemo::Action DecideKeeping(const HeldDraw& h, const GlVertex* vertices, const std::uint32_t* indices) {
+    if (!h.keepCandidate || g_gl.keptRefused) return RepeatedDrawMemo::Action::Draw;
+    Describe(h, vertices, indices, nullptr, g_gl.description);
+    const RepeatedDrawMemo::Action action = g_gl.repeated.Decide(g_gl.description, g_gl.presents);
+    if (action == RepeatedDrawMemo::Action::Keep && !PrepareKeptPicture(h.targetWidth, h.targetHeight)) {
+        g_gl.keptRefused = true;
+        g_gl.repeated.Forget();
+        return RepeatedDrawMemo::Action::Draw;
+    }
+    return action;
 }
 
 // The parts of a frame drawn again are merged into at most this many
@@ -810,6 +831,9 @@ struct IDirect3DDevice8::State {
     bool batchOpaque = false;     // every draw of the batch writes alpha 1 (WritesOpaque)
     double batchPixels = 0;       // counted pixels of the batch's draws
     float batchTexelsPerPixel = 0;   // the most texels a pixel of the batch steps over (infinity: unknown)
+    // Where each draw gathered into the batch starts: its first vertex and
+    // first index (the pieces of the batch when frames are told apart).
+    std::vector<std::uint32_t> batchCallVertices, batchCallIndices;
     std::vector<IDirect3DSwapChain8*> swapChains;
     std::vector<IDirect3DTexture8*> textures;   // live textures made by the device
     LossForTesting loss = LossForTesting::None;
@@ -835,6 +859,8 @@ struct IDirect3DDevice8::State {
     std::vector<std::uint32_t> heldIndices;
     std::vector<D3DRECT> heldRects;      // of the held clears
     std::vector<std::uint8_t> described;   // one draw's description, reused
+    std::vector<FrameDraws::Piece> pieces;   // of one draw, reused
+    std::vector<std::uint32_t> pieceIndices;
     FrameDraws frame, lastFrame;
     bool lastFrameKnown = false;   // the window shows lastFrame, and the back buffer holds it
     int lastWidth = 0, lastHeight = 0;
@@ -1390,6 +1416,7 @@ HRESULT IDirect3DDevice8::PresentWindow(HWND window, const D3DPRESENT_PARAMETERS
             glFlush();
             SDL_GL_SwapWindow(sdl);
             s.redrawnParts.assign(1, D3DRECT{0, 0, s.targetWidth, s.targetHeight});
+            if (s.counting) s.counts.pixelsRedrawn += static_cast<double>(s.targetWidth) * s.targetHeight;
         }
         if (s.counting) ++s.counts.frames;
     }
@@ -1418,6 +1445,18 @@ void IDirect3DDevice8::PresentChangedParts(HWND window) {
         all = static_cast<double>(area) > kMostChangedShare * width * height;
     }
     if (all) parts.assign(1, ScreenRect{0, 0, width, height});
+    if (s.holding && !all) {
+        // A draw that may be kept is decided once for the frame; one kept
+        // now is drawn whole into the kept picture with the first part.
+        for (std::size_t i = 0; i < s.held.size(); ++i) {
+            HeldDraw& h = s.held[i];
+            if (!h.keepCandidate) continue;
+            const bool touched = std::any_of(parts.begin(), parts.end(),
+                                             [&](const ScreenRect& r) { return s.frame.AreaOf(i).Overlaps(r); });
+            h.kept = touched ? DecideKeeping(h, s.heldVertices.data() + h.first, s.heldIndices.data() + h.firstIndex)
+                             : RepeatedDrawMemo::Action::Draw;
+        }
+    }
     if (s.holding)
         for (const ScreenRect& part : parts) SendHeld(all ? nullptr : &part);
     DropHeld();
@@ -1715,6 +1754,8 @@ HRESULT IDirect3DDevice8::DrawPrimitiveUP(D3DPRIMITIVETYPE type, std::uint32_t p
     auto& out = s.vertices;
     auto& idx = s.indices;
     const auto base = static_cast<std::uint32_t>(out.size());
+    s.batchCallVertices.push_back(base);
+    s.batchCallIndices.push_back(static_cast<std::uint32_t>(idx.size()));
     if (base == 0) {
         s.batchOpaque = true;
         s.batchTexelsPerPixel = 0;
@@ -1995,6 +2036,8 @@ void IDirect3DDevice8::CloseBatch() {
     if (s.vertices.empty() || !m_gl || IsWindowGone(s.target)) {
         s.vertices.clear();
         s.indices.clear();
+        s.batchCallVertices.clear();
+        s.batchCallIndices.clear();
         s.batch = kNone;
         s.batchSpecular = false;
         s.batchPixels = 0;
@@ -2073,6 +2116,8 @@ void IDirect3DDevice8::CloseBatch() {
     Record(h, s.vertices.data(), s.indices.data(), nullptr);
     s.vertices.clear();
     s.indices.clear();
+    s.batchCallVertices.clear();
+    s.batchCallIndices.clear();
     s.batch = kNone;
     s.batchSpecular = false;
     s.batchPixels = 0;
@@ -2082,9 +2127,25 @@ void IDirect3DDevice8::Record(HeldDraw& h, const GlVertex* vertices, const std::
                               const D3DRECT* rects) {
     State& s = *m_state;
     if (s.describing) {
-        Describe(h, vertices, indices, rects, s.described);
+        const std::size_t states = Describe(h, vertices, indices, rects, s.described);
         const ScreenRect area = AreaOf(h, vertices, rects);
-        s.frame.Add(s.described.data(), s.described.size(), area);
+        // A batch of several draws tells each apart: its vertices and its
+        // indices from its own first vertex on.
+        s.pieces.clear();
+        const std::size_t calls = h.clear ? 0 : s.batchCallVertices.size();
+        for (std::size_t c = 0; calls > 1 && c < calls; ++c) {
+            const std::uint32_t v0 = s.batchCallVertices[c], v1 = c + 1 < calls ? s.batchCallVertices[c + 1] : h.count;
+            const std::uint32_t i0 = s.batchCallIndices[c], i1 = c + 1 < calls ? s.batchCallIndices[c + 1] : h.indexCount;
+            s.pieceIndices.assign(indices + i0, indices + i1);
+            for (std::uint32_t& i : s.pieceIndices) i -= v0;
+            const std::uint64_t hash = FrameDraws::Hash(reinterpret_cast<const std::uint8_t*>(vertices + v0),
+                                                        (v1 - v0) * sizeof(GlVertex));
+            s.pieces.push_back(FrameDraws::Piece{
+                FrameDraws::Hash(reinterpret_cast<const std::uint8_t*>(s.pieceIndices.data()),
+                                 s.pieceIndices.size() * sizeof(std::uint32_t), hash),
+                AreaOfVertices(h, vertices + v0, v1 - v0)});
+        }
+        s.frame.Add(s.described.data(), s.described.size(), area, states, s.pieces);
         // Whether the pixels the frame leaves alone are the last frame's:
         // only where the frame starts from a cleared target.
         const bool whole = area == ScreenRect{0, 0, h.targetWidth, h.targetHeight};
@@ -2112,12 +2173,15 @@ void IDirect3DDevice8::Record(HeldDraw& h, const GlVertex* vertices, const std::
 void IDirect3DDevice8::SendHeld(const ScreenRect* part) {
     State& s = *m_state;
     for (std::size_t i = 0; i < s.held.size(); ++i) {
-        const HeldDraw& h = s.held[i];
+        HeldDraw& h = s.held[i];
         if (part && !s.frame.AreaOf(i).Overlaps(*part)) continue;
-        if (h.clear)
+        if (h.clear) {
             Send(h, nullptr, nullptr, s.heldRects.data() + h.first, part);
-        else
-            Send(h, s.heldVertices.data() + h.first, s.heldIndices.data() + h.firstIndex, nullptr, part);
+            continue;
+        }
+        Send(h, s.heldVertices.data() + h.first, s.heldIndices.data() + h.firstIndex, nullptr, part);
+        // Kept whole with the first part: copied in the others.
+        if (part && h.kept == RepeatedDrawMemo::Action::Keep) h.kept = RepeatedDrawMemo::Action::Copy;
     }
 }
 
@@ -2230,24 +2294,18 @@ void IDirect3DDevice8::Send(const HeldDraw& h, const GlVertex* vertices, const s
                                  static_cast<GLint>(vertexOffset / sizeof(GlVertex)));
     };
 
-    // A kept draw is drawn into the kept picture whole: only a draw sent
-    // whole is kept or copied.
+    // A draw sent in parts was decided for the whole frame before them.
     RepeatedDrawMemo::Action action = RepeatedDrawMemo::Action::Draw;
-    if (h.keepCandidate && !part && !g_gl.keptRefused) {
-        Describe(h, vertices, indices, nullptr, g_gl.description);
-        action = g_gl.repeated.Decide(g_gl.description, g_gl.presents);
-        if (action == RepeatedDrawMemo::Action::Keep && !PrepareKeptPicture(h.targetWidth, h.targetHeight)) {
-            g_gl.keptRefused = true;
-            g_gl.repeated.Forget();
-            action = RepeatedDrawMemo::Action::Draw;
-        }
-    }
+    if (h.keepCandidate && !g_gl.keptRefused) action = part ? h.kept : DecideKeeping(h, vertices, indices);
     if (action == RepeatedDrawMemo::Action::Keep) {
-        // Drawn as asked into the kept picture, which has the target's size
-        // and the same viewport and clip.
+        // Drawn as asked, whole, into the kept picture, which has the
+        // target's size and the same viewport and clip.
+        const ScreenRect whole = ScissorOf(h);
+        if (part) glScissor(whole.x0, h.targetHeight - whole.y1, whole.x1 - whole.x0, whole.y1 - whole.y0);
         glBindFramebuffer(GL_FRAMEBUFFER, g_gl.keptFramebuffer);
         issue(h.programKey, vertices, h.texture, h.minFilter, h.magFilter, h.wrapS, h.wrapT);
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        if (part) glScissor(scissor.x0, h.targetHeight - scissor.y1, scissor.x1 - scissor.x0, scissor.y1 - scissor.y0);
     }
     if (action == RepeatedDrawMemo::Action::Draw) {
         issue(h.programKey, vertices, h.texture, h.minFilter, h.magFilter, h.wrapS, h.wrapT);

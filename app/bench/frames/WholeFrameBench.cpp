@@ -11,7 +11,10 @@
 // (other_cpu_ms); the main thread's time in the game's own update and
 // drawing code (game_ms), in the device gathering draws (gather_ms) and in
 // the driver (driver_ms: draws, clears, uploads, presents); draw calls,
-// texture binds, draws asked of the device, pixels drawn and pixels blended.
+// texture binds, draws asked of the device, pixels drawn and pixels blended
+// (as asked), and pixels drawn again and handed to the window (all of each
+// frame, or only its changed parts where the device tells frames apart:
+// under X with a software renderer, not on the offscreen driver).
 //
 // Goals (llvmpipe, 1024x768): a level frame at most 7 ms of processor time,
 // menu and dialog frames at most 4 ms.
@@ -72,6 +75,7 @@ void MeasureFrames(benchmark::State& state, BeforeFrame beforeFrame) {
   state.counters["pixels_drawn"] = counts.pixelsDrawn / n;
   state.counters["pixels_blended"] = counts.pixelsBlended / n;
   state.counters["kept_copies"] = static_cast<double>(counts.keptDrawCopies) / n;
+  state.counters["pixels_redrawn"] = counts.pixelsRedrawn / n;
 }
 
 bool InTheLevel(const std::vector<std::string>& stack) { return !stack.empty() && stack.front() == "Playing"; }

@@ -1118,9 +1118,11 @@ TEST_F(DeviceTest, FramesDrawnAgainOnlyWhereTheyChangedLookAsDrawnWhole) {
         d->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
         d->SetTextureStageState(0, D3DTSS_MINFILTER, D3DTEXF_LINEAR);
         d->SetTextureStageState(0, D3DTSS_MAGFILTER, D3DTEXF_LINEAR);
-        ASSERT_EQ(d->CreateTexture(32, 32, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &side.backdrop), D3D_OK);
+        // The backdrop has more texels than it covers pixels: it is kept
+        // once it repeats, and copied from the kept picture in the parts.
+        ASSERT_EQ(d->CreateTexture(256, 256, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &side.backdrop), D3D_OK);
         ASSERT_EQ(d->CreateTexture(16, 16, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &side.sprite), D3D_OK);
-        paint(side.backdrop, 32, 0, 255);
+        paint(side.backdrop, 256, 0, 255);
         paint(side.sprite, 16, 0, 200);
         // The first present decides how the device presents its frames.
         SetDrawingChangedPartsForTesting(mode);
@@ -1167,6 +1169,12 @@ TEST_F(DeviceTest, FramesDrawnAgainOnlyWhereTheyChangedLookAsDrawnWhole) {
             paint(side.sprite, 16, 160, 200);
             quad(d, side.sprite, 120, 10, 150, 40, 255);
         }
+        // A diagonal row of small boxes gathered into one batch: one of
+        // them moves at 3 and 4.
+        for (int i = 0; i < 8; ++i) {
+            const float shift = i == 5 ? 3.0f * static_cast<float>(std::clamp(f - 2, 0, 2)) : 0.0f;
+            box(d, i * 19.0f + shift, i * 14.0f, i * 19.0f + 9 + shift, i * 14.0f + 9, D3DCOLOR_ARGB(255, 30 * i, 250, 90));
+        }
         const bool swapped = f >= 6;
         box(d, 90, 60, 130, 100, D3DCOLOR_ARGB(150, 0, swapped ? 0 : 255, swapped ? 255 : 0));
         box(d, 110, 80, 150, 115, D3DCOLOR_ARGB(150, 0, swapped ? 255 : 0, swapped ? 0 : 255));
@@ -1192,22 +1200,33 @@ TEST_F(DeviceTest, FramesDrawnAgainOnlyWhereTheyChangedLookAsDrawnWhole) {
             area += std::int64_t{r.x2 - r.x1} * (r.y2 - r.y1);
         return area;
     };
+    // Each device draws its frames in a row of its own: a draw is kept when
+    // it comes in two frames running, of all the devices' presents.
+    std::vector<std::vector<std::uint8_t>> drawnInParts;
+    std::vector<std::int64_t> redrawn;
+    parts.device->SetCounting(true);
     for (int f = 0; f <= 10; ++f) {
         frame(parts, f);
+        drawnInParts.push_back(read(parts));
+        redrawn.push_back(redrawnArea());
+    }
+    EXPECT_GT(parts.device->GetCounts().keptDrawCopies, 0u) << "the backdrop is copied in the changed parts";
+    parts.device->SetCounting(false);
+    for (int f = 0; f <= 10; ++f) {
         frame(whole, f);
-        const std::vector<std::uint8_t> drawnInParts = read(parts), drawnWhole = read(whole);
+        const std::vector<std::uint8_t> drawnWhole = read(whole);
         int differing = 0;
         for (int y = 0; y < kHigh; ++y)
             for (int x = 0; x < kWide; ++x)
-                differing += gltest::RgbAt(drawnInParts, kWide, x, y) != gltest::RgbAt(drawnWhole, kWide, x, y);
+                differing += gltest::RgbAt(drawnInParts[f], kWide, x, y) != gltest::RgbAt(drawnWhole, kWide, x, y);
         EXPECT_EQ(differing, 0) << "pixels of frame " << f << " differ";
-        const std::int64_t area = redrawnArea();
+        const std::int64_t area = redrawn[f];
         if (f == 2) {
             EXPECT_EQ(area, 0) << "the same frame again is not drawn again";
         }
         if (f == 3 || f == 4) {
             EXPECT_GT(area, 0) << "frame " << f;
-            EXPECT_LT(area, kWide * kHigh / 5) << "only the sprite moved in frame " << f;
+            EXPECT_LT(area, kWide * kHigh / 5) << "only the sprite and a box moved in frame " << f;
         }
         if (f >= 9) {
             EXPECT_EQ(area, kWide * kHigh) << "frame " << f << " is drawn whole";

@@ -80,6 +80,61 @@ TEST(FrameChanges, TheUnpairedDrawsOfBothFramesAreDrawnAgainAndNothingElse) {
     }
 }
 
+// A batch of pieces (sprites drawn with the same states): its description
+// holds the states' letter and every piece; each piece its own hash.
+struct Batch {
+    char states;
+    std::vector<Draw> pieces;
+};
+
+FrameDraws BatchFrame(const std::vector<Batch>& batches) {
+    FrameDraws frame;
+    for (const Batch& b : batches) {
+        std::vector<std::uint8_t> bytes(24, static_cast<std::uint8_t>(b.states));
+        std::vector<FrameDraws::Piece> pieces;
+        ScreenRect area;
+        for (const Draw& p : b.pieces) {
+            std::vector<std::uint8_t> piece(8, static_cast<std::uint8_t>(p.what));
+            const auto* at = reinterpret_cast<const std::uint8_t*>(&p.area);
+            piece.insert(piece.end(), at, at + sizeof p.area);
+            bytes.insert(bytes.end(), piece.begin(), piece.end());
+            pieces.push_back({FrameDraws::Hash(piece.data(), piece.size()), p.area});
+            area = Union(area, p.area);
+        }
+        frame.Add(bytes.data(), bytes.size(), area, 24, pieces);
+    }
+    return frame;
+}
+
+TEST(FrameChanges, ABatchWithTheSameStatesIsToldApartPieceByPiece) {
+    // A row of sprites across the screen in one batch: drawn again only
+    // where a piece moved, changed or went, while its states stay the same.
+    const ScreenRect p1{0, 0, 10, 10}, p2{300, 200, 310, 210}, p3{600, 400, 610, 410}, moved{305, 200, 315, 210};
+    const Batch row{'s', {{'a', p1}, {'b', p2}, {'c', p3}}};
+    const struct {
+        const char* what;
+        std::vector<Batch> next;
+        std::vector<ScreenRect> mustCover;
+        std::int64_t mostArea;
+    } cases[] = {
+        {"one sprite moved", {{'k', {{'k', kScreen}}}, {'s', {{'a', p1}, {'b', moved}, {'c', p3}}}}, {p2, moved},
+         Union(p2, moved).Area()},
+        {"one sprite gone", {{'k', {{'k', kScreen}}}, {'s', {{'a', p1}, {'c', p3}}}}, {p2}, p2.Area()},
+        {"one sprite changed where it is", {{'k', {{'k', kScreen}}}, {'s', {{'a', p1}, {'B', p2}, {'c', p3}}}}, {p2},
+         p2.Area()},
+        {"the batch's states changed: all it spans",
+         {{'k', {{'k', kScreen}}}, {'t', {{'a', p1}, {'b', p2}, {'c', p3}}}},
+         {Union(p1, p3)},
+         Union(p1, p3).Area()},
+    };
+    const FrameDraws last = BatchFrame({{'k', {{'k', kScreen}}}, row});
+    for (const auto& c : cases) {
+        const std::vector<ScreenRect> parts = ChangedAreas(last, BatchFrame(c.next), 8);
+        for (const ScreenRect& r : c.mustCover) EXPECT_TRUE(Covers(parts, r)) << c.what;
+        EXPECT_LE(AreaOf(parts), c.mostArea) << c.what;
+    }
+}
+
 TEST(FrameChanges, ManyChangesBecomeAFewRectanglesHoldingThemAll) {
     // Forty sparkles moving in a row of their own, then frames with more
     // draws than the pairing looks through one by one: every changed draw
