@@ -1485,6 +1485,9 @@ void IDirect3DDevice8::ForgetFrames() {
     s.lastFrame.Clear();
     s.lastFrameKnown = false;
     s.describing = false;
+    // The rest of the frame is sent as it comes (what was held has been
+    // sent or dropped by now).
+    if (s.held.empty()) s.holding = false;
 }
 
 const std::vector<D3DRECT>& IDirect3DDevice8::GetRedrawnParts() const { return m_state->redrawnParts; }

@@ -276,9 +276,10 @@ public:
     // Sends pending draws to GL (those held back for the present too).
     void Flush();
     // The parts of the target (top-left origin, x2 and y2 exclusive) the
-    // last present drew again and handed to the window: all of it, or where
-    // frames are told apart (software rasterizers), only what changed from
-    // the frame before (none when nothing did).
+    // last present handed to the window: all of it, or where frames are told
+    // apart (software rasterizers), only what changed from the frame before
+    // and was drawn again (none when nothing did), unless the window system
+    // asked for all of the window's picture.
     const std::vector<D3DRECT>& GetRedrawnParts() const;
     // Beyond the design's interface: the render target's pixels that draws
     // may touch (top-left origin, x2 and y2 exclusive), within the viewport;

@@ -1206,6 +1206,9 @@ TEST_F(DeviceTest, FramesDrawnAgainOnlyWhereTheyChangedLookAsDrawnWhole) {
     std::vector<std::int64_t> redrawn;
     parts.device->SetCounting(true);
     for (int f = 0; f <= 10; ++f) {
+        // Frame 1 repeats frame 0 in a window the window system has just
+        // shown again: all of it is handed over.
+        if (f == 1) NoteWindowExposed(parts.window);
         frame(parts, f);
         drawnInParts.push_back(read(parts));
         redrawn.push_back(redrawnArea());
@@ -1221,6 +1224,9 @@ TEST_F(DeviceTest, FramesDrawnAgainOnlyWhereTheyChangedLookAsDrawnWhole) {
                 differing += gltest::RgbAt(drawnInParts[f], kWide, x, y) != gltest::RgbAt(drawnWhole, kWide, x, y);
         EXPECT_EQ(differing, 0) << "pixels of frame " << f << " differ";
         const std::int64_t area = redrawn[f];
+        if (f == 1) {
+            EXPECT_EQ(area, kWide * kHigh) << "an exposed window gets all of its picture";
+        }
         if (f == 2) {
             EXPECT_EQ(area, 0) << "the same frame again is not drawn again";
         }

@@ -282,6 +282,17 @@ TEST_F(MessagesTest, WindowEventsAndQuit) {
   EXPECT_EQ(out[0].message, WM_QUIT);
   EXPECT_EQ(out[0].hwnd, nullptr);
 
+  // A window the window system shows again, uncovered or restored, is
+  // told once that its picture is wanted whole.
+  (void)TakeWindowExposed(s_window);
+  for (const std::uint8_t shown : {SDL_WINDOWEVENT_EXPOSED, SDL_WINDOWEVENT_SHOWN, SDL_WINDOWEVENT_RESTORED}) {
+    EXPECT_TRUE(Translate(windowEvent(shown)).empty());
+    EXPECT_TRUE(TakeWindowExposed(s_window)) << int{shown};
+    EXPECT_FALSE(TakeWindowExposed(s_window)) << int{shown};
+  }
+  Translate(windowEvent(SDL_WINDOWEVENT_MOVED, 3, 4));
+  EXPECT_FALSE(TakeWindowExposed(s_window));
+
   // Events of windows nobody made are dropped.
   SDL_Event stray = windowEvent(SDL_WINDOWEVENT_CLOSE);
   stray.window.windowID = WindowId() + 1000;
