@@ -869,6 +869,17 @@ struct IDirect3DDevice8::State {
     bool depthUnsure = false;    // a draw tested depth before it was
     bool drewInFrame = false;
     std::vector<D3DRECT> redrawnParts;   // GetRedrawnParts
+
+    // Nothing gathered: the next draw starts a batch.
+    void ClearBatch() {
+        vertices.clear();
+        indices.clear();
+        batchCallVertices.clear();
+        batchCallIndices.clear();
+        batch = kNone;
+        batchSpecular = false;
+        batchPixels = 0;
+    }
 };
 
 std::uint32_t D3DObject::Release() {
@@ -2037,13 +2048,7 @@ void IDirect3DDevice8::CloseBatch() {
     // A window destroyed from outside is not drawn into: its frames until
     // the close comes round are dropped.
     if (s.vertices.empty() || !m_gl || IsWindowGone(s.target)) {
-        s.vertices.clear();
-        s.indices.clear();
-        s.batchCallVertices.clear();
-        s.batchCallIndices.clear();
-        s.batch = kNone;
-        s.batchSpecular = false;
-        s.batchPixels = 0;
+        s.ClearBatch();
         return;
     }
     CountingScope timing(s.counting ? &s.counts.driverSeconds : nullptr);
@@ -2117,13 +2122,7 @@ void IDirect3DDevice8::CloseBatch() {
         }
     }
     Record(h, s.vertices.data(), s.indices.data(), nullptr);
-    s.vertices.clear();
-    s.indices.clear();
-    s.batchCallVertices.clear();
-    s.batchCallIndices.clear();
-    s.batch = kNone;
-    s.batchSpecular = false;
-    s.batchPixels = 0;
+    s.ClearBatch();
 }
 
 void IDirect3DDevice8::Record(HeldDraw& h, const GlVertex* vertices, const std::uint32_t* indices,

@@ -57,22 +57,27 @@ protected:
         ASSERT_EQ(m_d3d->CreateDevice(0, D3DDEVTYPE_HAL, m_window, D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &m_device),
                   D3D_OK);
         if (!m_device->HasGl()) GTEST_SKIP() << "no OpenGL 3.3 here";
-        // Pixel-exact 2D: canvas units are pixels, as the renderer sets it up.
-        D3DXMATRIX ortho;
-        D3DXMatrixOrthoOffCenterRH(&ortho, 0.5f, kW + 0.5f, kH + 0.5f, 0.5f, 0.0f, 1000.0f);
-        m_device->SetTransform(D3DTS_VIEW, &ortho);
-        m_device->SetRenderState(D3DRS_ALPHABLENDENABLE, 1);
-        m_device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
-        m_device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
-        m_device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+        UsePixelCanvas(m_device, kW, kH);
         m_device->SetRenderState(D3DRS_ZENABLE, 0);
-        m_device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
         m_device->Clear(0, nullptr, D3DCLEAR_TARGET, D3DCOLOR_ARGB(255, 0, 0, 0), 1.0f, 0);
     }
     void TearDown() override {
         if (m_device) m_device->Release();
         if (m_d3d) m_d3d->Release();
         DestroyWindow(m_window);
+    }
+
+    // Pixel-exact 2D: canvas units are pixels, as the renderer sets it up,
+    // blended by the source's alpha, nothing culled.
+    static void UsePixelCanvas(IDirect3DDevice8* d, int width, int height) {
+        D3DXMATRIX ortho;
+        D3DXMatrixOrthoOffCenterRH(&ortho, 0.5f, width + 0.5f, height + 0.5f, 0.5f, 0.0f, 1000.0f);
+        d->SetTransform(D3DTS_VIEW, &ortho);
+        d->SetRenderState(D3DRS_ALPHABLENDENABLE, 1);
+        d->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+        d->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+        d->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+        d->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
     }
 
     std::vector<std::uint8_t> Read() {
@@ -1108,14 +1113,7 @@ TEST_F(DeviceTest, FramesDrawnAgainOnlyWhereTheyChangedLookAsDrawnWhole) {
         pp.hDeviceWindow = side.window;
         ASSERT_EQ(m_d3d->CreateDevice(0, D3DDEVTYPE_HAL, side.window, 0, &pp, &side.device), D3D_OK);
         IDirect3DDevice8* d = side.device;
-        D3DXMATRIX ortho;
-        D3DXMatrixOrthoOffCenterRH(&ortho, 0.5f, kWide + 0.5f, kHigh + 0.5f, 0.5f, 0.0f, 1000.0f);
-        d->SetTransform(D3DTS_VIEW, &ortho);
-        d->SetRenderState(D3DRS_ALPHABLENDENABLE, 1);
-        d->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
-        d->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
-        d->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
-        d->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
+        UsePixelCanvas(d, kWide, kHigh);
         d->SetTextureStageState(0, D3DTSS_MINFILTER, D3DTEXF_LINEAR);
         d->SetTextureStageState(0, D3DTSS_MAGFILTER, D3DTEXF_LINEAR);
         // The backdrop has more texels than it covers pixels: it is kept
