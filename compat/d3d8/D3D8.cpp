@@ -759,7 +759,7 @@ ScreenRect AreaOf(const HeldDraw& h, const GlVertex* vertices, const D3DRECT* re
 // answers how many of them describe its states (the rest: its vertices and
 // indices).
 std::size_t Describe(const HeldDraw& h, const GlVertex* vertices, const std::uint32_t* indices, const D3DRECT* rects,
-              std::vector<std::uint8_t>& d) {
+                     std::vector<std::uint8_t>& d) {
     d.clear();
     auto add = [&d](const auto& value) {
         const auto* bytes = reinterpret_cast<const std::uint8_t*>(&value);
