@@ -84,6 +84,8 @@ bool WindowManagerRuns(const std::string& display) {
 
 }  // namespace
 
+bool PrivateDisplay::WindowManagerRuns() const { return !m_name.empty() && tesk::testing::WindowManagerRuns(m_name); }
+
 bool PrivateDisplay::StartWindowManager() {
   if (m_name.empty()) return false;
   if (m_windowManager > 0) return true;
@@ -98,7 +100,7 @@ bool PrivateDisplay::StartWindowManager() {
   if (pid <= 0) return false;
   m_windowManager = pid;
   for (int i = 0; i < 400; ++i) {
-    if (WindowManagerRuns(m_name)) return true;
+    if (WindowManagerRuns()) return true;
     int status = 0;
     if (::waitpid(pid, &status, WNOHANG) == pid) {
       m_windowManager = -1;

@@ -35,6 +35,9 @@ class PrivateDisplay {
   // states and WM_DELETE_WINDOW the way a desktop gives them. False when
   // there is no server or no openbox; the window manager ends with the server.
   bool StartWindowManager();
+  // Whether a window manager has announced itself on the server
+  // (_NET_SUPPORTING_WM_CHECK on its root window).
+  bool WindowManagerRuns() const;
 
  private:
   pid_t m_pid = -1;

@@ -2130,9 +2130,8 @@ void IDirect3DDevice8::Record(HeldDraw& h, const GlVertex* vertices, const std::
     State& s = *m_state;
     if (s.describing) {
         const std::size_t states = Describe(h, vertices, indices, rects, s.described);
-        const ScreenRect area = AreaOf(h, vertices, rects);
         // A batch of several draws tells each apart: its vertices and its
-        // indices from its own first vertex on.
+        // indices from its own first vertex on. Its area is theirs together.
         s.pieces.clear();
         const std::size_t calls = h.clear ? 0 : s.batchCallVertices.size();
         for (std::size_t c = 0; calls > 1 && c < calls; ++c) {
@@ -2147,6 +2146,11 @@ void IDirect3DDevice8::Record(HeldDraw& h, const GlVertex* vertices, const std::
                                  s.pieceIndices.size() * sizeof(std::uint32_t), hash),
                 AreaOfVertices(h, vertices + v0, v1 - v0)});
         }
+        ScreenRect area;
+        if (s.pieces.empty())
+            area = AreaOf(h, vertices, rects);
+        else
+            for (const FrameDraws::Piece& piece : s.pieces) area = Union(area, piece.area);
         s.frame.Add(s.described.data(), s.described.size(), area, states, s.pieces);
         // Whether the pixels the frame leaves alone are the last frame's:
         // only where the frame starts from a cleared target.

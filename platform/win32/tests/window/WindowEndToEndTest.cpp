@@ -187,9 +187,7 @@ TEST_F(WindowEndToEnd, QuittingInFullscreenKeepsTheWindowsOwnSizeForTheNextStart
         // request is lost without a word) or that it did not carry out.
         ASSERT_TRUE(ShownFullscreen(window))
             << "the window manager shows: " << Shell("xprop -id " + window + " _NET_WM_STATE WM_STATE 2>&1")
-            << "\nthe window manager running: "
-            << Shell("w=$(xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | awk '{print $NF}'); "
-                     "xprop -id \"$w\" _NET_WM_NAME 2>/dev/null || echo none")
+            << "\na window manager " << (display.WindowManagerRuns() ? "still runs" : "no longer runs")
             << "\nthe game " << (game.Stack(30s) ? "still answers" : "no longer answers") << "\n"
             << game.Output();
         ASSERT_TRUE(game.RequestClose());
