@@ -38,7 +38,9 @@
 find_program(ZEMTI_XVFB Xvfb)
 function(zemti_discover_tests target)
   cmake_parse_arguments(T "EACH_TEST_ALONE" "FIRST" "ENV" ${ARGN})
-  target_compile_options(${target} PRIVATE -O0)
+  # GoogleTest's assertions guard themselves against a dangling else; the
+  # compiler cannot see that when one follows an `if`.
+  target_compile_options(${target} PRIVATE -O0 -Wno-dangling-else)
   zemti_mark_game_tests(${target})
   set(env SDL_AUDIODRIVER=dummy LP_NUM_THREADS=0 MESA_SHADER_CACHE_DISABLE=true ZEMTI_SOURCE_DIR=${PROJECT_SOURCE_DIR} ZEMTI_BINARY_DIR=${CMAKE_BINARY_DIR} ${T_ENV})
   if(ZEMTI_TESTS_BY_PROGRAM AND NOT T_EACH_TEST_ALONE)

@@ -97,7 +97,7 @@ bool ReadLayer(const fs::path& file, Layer* layer) {
 std::vector<fs::path> ArtifactLayerPictures(const fs::path& dataFolder, const std::string& prefix, int fragments) {
   std::vector<fs::path> files;
   for (int i = 1; i <= fragments; ++i) {
-    char number[8];
+    char number[12];
     std::snprintf(number, sizeof number, "%02d", i);
     files.push_back(dataFolder / "gfx" / "artifacts" / (prefix + "_layer_" + number + ".png"));
   }

@@ -562,7 +562,9 @@ TEST_F(AdventureCourse, ANewPlayerPlaysTheSampleAdventureToTheFinale) {
         return false;
       },
       "the scryer searching with " + searched + " chosen"));
-  if (!s.HasFragment(lying)) EXPECT_GT(map->GetScryer()->GetDetectionRadius(), 32.0f);
+  if (!s.HasFragment(lying)) {
+    EXPECT_GT(map->GetScryer()->GetDetectionRadius(), 32.0f);
+  }
   ASSERT_TRUE(SteerScryer(where, [&] { return s.HasFragment(lying); }, lying + " found"));
   ASSERT_TRUE(SteerScryer(where, [&] { return (map->GetScryer()->GetHotspot() - where).Length() < 12.0f; },
                           "the pointer over " + lying));

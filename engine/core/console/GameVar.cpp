@@ -230,8 +230,8 @@ std::string GameVarBool::GetValueString() const { return value ? "true" : "false
 // ---------------------------------------------------------------------------
 
 std::string QuoteConsoleString(const std::string& text) {
-  // Inside a quoted string the tokenizer reads \" as a double quote and \\
-  // as a backslash; any other backslash stands for itself. So a backslash
+  // Inside a quoted string the tokenizer reads \" as a double quote and a
+  // doubled backslash as one backslash; any other backslash stands for itself. So a backslash
   // needs its escape only before a backslash, a double quote or the closing
   // quote, and a path such as C:\Games\data keeps its look.
   std::string out = "\"";

@@ -310,7 +310,7 @@ TEST_F(ThiefTest, StateBeforeEachStep) {
        "North", EVADE_PLAYER},
       {"evading a disc stays", {"East_Far_01", "East", "Far", EAST, EVADE_SUN_DISC}, "North", "", "", EVADE_SUN_DISC},
   };
-  Thief& thief = AddThief("thief2", 1, /*speed=*/1);
+  AddThief("thief2", 1, /*speed=*/1);
   for (const Case& c : cases) {
     progress.placedThieves.clear();
     progress.discCities.clear();
