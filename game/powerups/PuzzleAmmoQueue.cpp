@@ -85,7 +85,8 @@ bool PuzzleAmmoQueue::HasWildAmmo() const {
 
 bool PuzzleAmmoQueue::HasColorReplacerAmmo() const {
   for (const auto& ammo : m_queue) {
-    if (typeid(*ammo) == typeid(ColorReplacerProjectile)) return true;
+    const ShooterAmmo& held = *ammo;
+    if (typeid(held) == typeid(ColorReplacerProjectile)) return true;
   }
   return false;
 }

@@ -352,7 +352,8 @@ void SceneViewport::CloseHuds() {
 void SceneViewport::OnLevelFailed(const NamedParams& params) {
   CloseHuds();
   FireWithText("PlaySound", "Name", "LevelFail");
-  if (m_scene && typeid(*m_scene) == typeid(ScenePuzzle) && m_scene->GetBehaviour() &&
+  const Scene* scene = m_scene.get();
+  if (scene && typeid(*scene) == typeid(ScenePuzzle) && m_scene->GetBehaviour() &&
       CompareNoCase(m_scene->GetBehaviour()->GetName(), "Adventure") == 0) {
     EventSystem::Get().FireEvent("ShowSkipLevelButton");
   }

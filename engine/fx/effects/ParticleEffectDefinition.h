@@ -104,8 +104,6 @@ class ParticleEffectDefinition : public EffectComponentDefinition {
   void ParseTextString(ParseBuffer& buffer);
   void AddType(int kind, std::string name, int weight);
   void Validate() const;
-
-  std::int64_t m_totalWeight = 0;
 };
 
 // Reads a colour of three or four integers (parentheses and commas

@@ -218,11 +218,10 @@ TEST_F(CursorTest, DefinitionsMayArriveWhileCursorsAreChosenAndDrawn) {
         }
         done = true;
     });
-    int drawn = 0;
     for (int k = 0; !done || k < 300; ++k) {
         cursors.SetCursor(cursors.HasCursor("c" + std::to_string(k % 300)) ? "c" + std::to_string(k % 300) : "");
         Vector2 hotspot;
-        drawn += cursors.GetTextureToDraw(hotspot) != nullptr;
+        cursors.GetTextureToDraw(hotspot);
     }
     loader.join();
     for (int i = 0; i < 300; ++i) EXPECT_TRUE(cursors.HasCursor("C" + std::to_string(i)));
