@@ -352,9 +352,9 @@ void SceneViewport::CloseHuds() {
 void SceneViewport::OnLevelFailed(const NamedParams& params) {
   CloseHuds();
   FireWithText("PlaySound", "Name", "LevelFail");
-  const Scene* scene = m_scene.get();
-  if (scene && typeid(*scene) == typeid(ScenePuzzle) && m_scene->GetBehaviour() &&
-      CompareNoCase(m_scene->GetBehaviour()->GetName(), "Adventure") == 0) {
+  Scene* const scene = m_scene.get();
+  if (scene && typeid(*scene) == typeid(ScenePuzzle) && scene->GetBehaviour() &&
+      CompareNoCase(scene->GetBehaviour()->GetName(), "Adventure") == 0) {
     EventSystem::Get().FireEvent("ShowSkipLevelButton");
   }
   const std::string mode = m_scene->GetModeName();

@@ -175,9 +175,7 @@ TEST_F(MessagesTest, ThePointerIsPutOnOurWindow) {
     SDL_GetMouseState(&atX, &atY);
     EXPECT_EQ(std::make_pair(atX, atY), std::make_pair(x, y));
   }
-  if (SDL_WarpMouseGlobal(wx + 10, wy + 10) != 0) {
-    EXPECT_FALSE(SetCursorPos(wx + 5000, wy + 5000));
-  }
+  if (SDL_WarpMouseGlobal(wx + 10, wy + 10) != 0) EXPECT_FALSE(SetCursorPos(wx + 5000, wy + 5000));
 }
 
 TEST_F(MessagesTest, MouseButtonsAndWheel) {

@@ -95,9 +95,7 @@ TEST_F(LevelDataTest, HeadKeysAreReadAndLaterMapPathAndMusicReplaceEarlierOnes) 
     auto level = Create("Classic", "t.lvl");
     ASSERT_NE(level, nullptr);
     EXPECT_EQ(level->GetMapPath().GetRelativePath(), c.mapPath);
-    if (*c.mapPath) {
-      EXPECT_EQ(level->GetMapPath().GetRootAlias(), "GameDataPath");
-    }
+    if (*c.mapPath) EXPECT_EQ(level->GetMapPath().GetRootAlias(), "GameDataPath");
     EXPECT_EQ(level->GetTrackFile(), c.track);
     EXPECT_EQ(level->GetDisplayName(), c.display);
     EXPECT_EQ(level->GetMusic(), c.music);

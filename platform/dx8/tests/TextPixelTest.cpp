@@ -80,9 +80,7 @@ TEST_F(TextPixelTest, WrappedCentredTextLitsItsGlyphsOnlyInsideTheBox) {
     for (int y = 0; y < kH; ++y)
         for (int x = 0; x < kW; ++x) {
             const bool insideBox = x >= 20 && x < 76 && y >= 20 && y < 52;
-            if (!insideBox) {
-                ASSERT_FALSE(Lit(x, y)) << "lit outside the text at " << x << "," << y;
-            }
+            if (!insideBox) ASSERT_FALSE(Lit(x, y)) << "lit outside the text at " << x << "," << y;
         }
     // The first line's margins stay dark.
     EXPECT_FALSE(Lit(25, 28));
