@@ -80,10 +80,23 @@ void MeasureFrames(benchmark::State& state, BeforeFrame beforeFrame) {
 
 bool InTheLevel(const std::vector<std::string>& stack) { return !stack.empty() && stack.front() == "Playing"; }
 
-// The sample level loaded, its how-to-play box shown over it.
+// The adventure's map, if it shows, left with Escape (pressed again until
+// the map, once its entrance has played, takes it): the main menu comes.
+void LeaveMap() {
+  const std::vector<std::string> map = {"CampaignMap", "CampaignMapHud"};
+  for (int tries = 0; g_game->StackIs(map) && tries < 1000; ++tries) {
+    g_game->PressKey(SDLK_ESCAPE);
+    g_game->RunUntil([&] { return !g_game->StackIs(map); }, 30);
+  }
+}
+
+// The sample level loaded, its how-to-play box shown over it; loaded from
+// the main menu, wherever the benchmarks before left the game.
 bool ReachHowToPlay() {
   if (g_game->StackIs({"Playing", "Classic_Hud", "HowToPlayClassic"})) return true;
-  return !InTheLevel(g_game->Stack()) && g_game->LoadSampleLevel();
+  if (InTheLevel(g_game->Stack())) return false;
+  LeaveMap();
+  return g_game->LoadSampleLevel();
 }
 
 bool ReachPlay() {
@@ -116,15 +129,9 @@ void BM_AdventureMapFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_AdventureMapFrame)->Iterations(300)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 
-// The main menu with its player; from the adventure's map, left with
-// Escape (pressed again until the map, once its entrance has played, takes
-// it).
+// The main menu with its player (from the adventure's map, left first).
 bool ReachMenu() {
-  const std::vector<std::string> map = {"CampaignMap", "CampaignMapHud"};
-  for (int tries = 0; g_game->StackIs(map) && tries < 1000; ++tries) {
-    g_game->PressKey(SDLK_ESCAPE);
-    g_game->RunUntil([&] { return !g_game->StackIs(map); }, 30);
-  }
+  LeaveMap();
   return g_game->ReachMainMenu() &&
          g_game->RunUntil([] { return g_game->StackIs({"MainMenu"}) && g_game->AtRest(); },
                           InProcessGame::kPatienceFrames);
