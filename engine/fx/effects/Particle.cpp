@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include "engine/core/Log.h"
 #include "engine/core/math/AABB2d.h"
@@ -42,10 +43,33 @@ void Particle::Update(double dt, const Vector2& acceleration) {
   if (subEffect) subEffect->Update(dt);
 }
 
+bool Particle::DrawnLookHolds(const Vector2& size) const {
+  if (!m_drawn.valid || moveWithEmitter != 0.0f) return false;
+  const auto near = [](std::uint8_t a, std::uint8_t b) { return std::abs(int(a) - int(b)) <= kHeldColourStep; };
+  if (!near(colour.r, m_drawn.colour.r) || !near(colour.g, m_drawn.colour.g) || !near(colour.b, m_drawn.colour.b) ||
+      !near(colour.a, m_drawn.colour.a)) {
+    return false;
+  }
+  // A corner moves by no more than the centre's shift, plus its own growth,
+  // plus the chord its turn sweeps at the corner's distance.
+  const Vector2 half = size * 0.5f;
+  const float grownX = (scale.x - m_drawn.scale.x) * half.x;
+  const float grownY = (scale.y - m_drawn.scale.y) * half.y;
+  const float cornerX = m_drawn.scale.x * half.x;
+  const float cornerY = m_drawn.scale.y * half.y;
+  const float shift = (position - m_drawn.position).Length() + std::sqrt(grownX * grownX + grownY * grownY) +
+                      2.0f * std::abs(std::sin((rotation - m_drawn.rotation) * 0.5f)) *
+                          std::sqrt(cornerX * cornerX + cornerY * cornerY);
+  return shift < kHeldCornerShift;
+}
+
 void Particle::Draw(PlatformRenderer& renderer) {
   if (sequence) {
     if (Texture* frame = sequence->GetFrameAtTime(age)) {
-      renderer.DrawTexturedRectCentered2d(frame, position, frame->GetSize(), rotation * 57.29578f, scale, colour);
+      const Vector2 size = frame->GetSize();
+      if (!DrawnLookHolds(size)) m_drawn = {true, position, rotation, scale, colour};
+      renderer.DrawTexturedRectCentered2d(frame, m_drawn.position, size, m_drawn.rotation * 57.29578f,
+                                          m_drawn.scale, m_drawn.colour);
     }
   } else if (textIndex >= 0) {
     DrawText(renderer);

@@ -47,6 +47,30 @@ class Particle {
   std::unique_ptr<EffectEmitter> subEffect;
   // This particle's place in its effect tree's and the game's counts.
   EffectLease lease;
+
+  // How far a picture particle free of its emitter may drift, turn or grow
+  // (its corners, in the coordinates it is drawn in) and how far a channel of
+  // its colour may change before it is drawn again where it now is; until
+  // then it is drawn as last time. A slow particle (the map's drifting
+  // clouds) then hands the renderer the same quad for several frames, which
+  // a renderer that draws again only what changed skips, and the picture
+  // stays within a few levels (of 255) of the exact one.
+  static constexpr float kHeldCornerShift = 1.0f;
+  static constexpr int kHeldColourStep = 2;
+
+ private:
+  struct DrawnLook {
+    bool valid = false;
+    Vector2 position;
+    float rotation = 0.0f;
+    Vector2 scale;
+    Rgba colour;
+  };
+  // Whether the look last drawn, for a picture of this size, is still close
+  // enough to the particle's own to be drawn again.
+  bool DrawnLookHolds(const Vector2& size) const;
+
+  DrawnLook m_drawn;
 };
 
 // (x cos a - y sin a, y cos a + x sin a), in 32-bit floats.

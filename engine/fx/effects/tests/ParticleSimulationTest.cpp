@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <cmath>
 #include <thread>
 
@@ -519,6 +520,108 @@ TEST_F(ParticleSimulationTest, EmittersComeAndGoOnLoaderThreadsWhileTheCountsAre
   }
   for (auto& loader : loaders) loader.join();
   EXPECT_EQ(world.effects.GetEmitterCount(), 1);
+}
+
+}  // namespace
+}  // namespace tesk
+
+namespace tesk {
+namespace {
+
+// One picture particle's draw as the recording renderer wrote it down.
+struct DrawnQuad {
+  Vector2 centre;
+  float rotationDegrees = 0.0f;
+  Vector2 scale;
+  int colour[4] = {};
+};
+
+bool ReadQuad(const std::string& call, DrawnQuad& quad) {
+  float x0, y0, x1, y1, u0, v0, u1, v1;
+  const int read = std::sscanf(call.c_str(),
+                               "DrawTexturedRect2d texture (%f,%f)-(%f,%f) uv (%f,%f)-(%f,%f) rot %f scale (%f,%f) "
+                               "(%d,%d,%d,%d)",
+                               &x0, &y0, &x1, &y1, &u0, &v0, &u1, &v1, &quad.rotationDegrees, &quad.scale.x,
+                               &quad.scale.y, &quad.colour[0], &quad.colour[1], &quad.colour[2], &quad.colour[3]);
+  quad.centre = Vector2((x0 + x1) * 0.5f, (y0 + y1) * 0.5f);
+  return read == 15;
+}
+
+// The farthest a corner of the 32-texel picture lies from where the
+// particle's own state puts it.
+float FarthestCorner(const DrawnQuad& quad, const Particle& particle) {
+  float farthest = 0.0f;
+  for (const Vector2 corner : {Vector2(-16, -16), Vector2(16, -16), Vector2(16, 16), Vector2(-16, 16)}) {
+    const Vector2 drawn = quad.centre + RotateVector(Vector2(corner.x * quad.scale.x, corner.y * quad.scale.y),
+                                                     quad.rotationDegrees / 57.29578f);
+    const Vector2 exact = particle.position + RotateVector(Vector2(corner.x * particle.scale.x,
+                                                                   corner.y * particle.scale.y),
+                                                           particle.rotation);
+    farthest = std::max(farthest, (drawn - exact).Length());
+  }
+  return farthest;
+}
+
+TEST_F(ParticleSimulationTest, SlowParticlesAreDrawnAgainOnlyOnceTheyChangedVisibly) {
+  struct Case {
+    const char* name;
+    const char* keys;
+    int fewestDraws;  // different quads handed over in 120 frames of 1/60 s
+    int mostDraws;
+  };
+  const Case cases[] = {
+      // 8 px a second: a new place about every 8th frame.
+      {"drifting", "EmitterEvents { SpawnParticles { speed 8 } }", 10, 20},
+      // Four times as large and growing a texel's width a second at each side.
+      {"growing", "EmitterEvents { SpawnParticles { } } ParticleEvents { Scale { age 0, scale 4 age 1, scale 6 } }",
+       10, 40},
+      // Its corners 90 px from the middle, turning 8 degrees a second.
+      {"turning", "EmitterEvents { SpawnParticles { rotationalSpeed 8 } } "
+                  "ParticleEvents { Scale { age 0, scale 4 } }",
+       15, 35},
+      // A level of alpha a frame: drawn again every third frame.
+      {"fading in", "EmitterEvents { SpawnParticles { } } "
+                    "ParticleEvents { Alpha { age 0, alpha 0 age 1, alpha 255 } }",
+       30, 50},
+      // Moving two pixels a frame: every frame is new and exact.
+      {"flying", "EmitterEvents { SpawnParticles { speed 120 } }", 120, 120},
+      // Following the emitter, as the emitter moves: always exact.
+      {"following", "EmitterEvents { SpawnParticles { } } "
+                    "ParticleEvents { MoveWithEmitter { age 0, moveWithEmitter 1 } }",
+       120, 120},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::ScopedRecordingRenderer renderer;
+    world.Add(c.name, OneComponent(std::string("Texture \"gfx/dot\" 1 ParticleLifespan 4 ") + c.keys));
+    EffectEmitter emitter(Vector2(100, 100));
+    emitter.PlayEffect(c.name);
+    std::string last;
+    int draws = 0;
+    for (int frame = 0; frame < 120; ++frame) {
+      emitter.Update(1.0 / 60.0);
+      emitter.SetPosition(Vector2(100.0f + 0.25f * static_cast<float>(frame), 100.0f));
+      renderer->ClearCalls();
+      emitter.Draw();
+      const auto calls = renderer->CallsStartingWith("DrawTexturedRect2d");
+      ASSERT_EQ(calls.size(), 1u) << "frame " << frame;
+      const Particle& particle = *Running(emitter).GetParticles().at(0);
+      DrawnQuad quad;
+      ASSERT_TRUE(ReadQuad(calls[0], quad)) << calls[0];
+      if (calls[0] != last) ++draws;
+      last = calls[0];
+      // Never farther from the exact picture than a pixel and two levels of
+      // a channel (the recording's three decimals add their rounding).
+      EXPECT_LT(FarthestCorner(quad, particle), Particle::kHeldCornerShift + 0.01f) << "frame " << frame;
+      const int exact[4] = {particle.colour.r, particle.colour.g, particle.colour.b, particle.colour.a};
+      for (int channel = 0; channel < 4; ++channel) {
+        EXPECT_LE(std::abs(quad.colour[channel] - exact[channel]), Particle::kHeldColourStep)
+            << "frame " << frame << " channel " << channel;
+      }
+    }
+    EXPECT_GE(draws, c.fewestDraws);
+    EXPECT_LE(draws, c.mostDraws);
+  }
 }
 
 }  // namespace
