@@ -62,6 +62,15 @@ UIMessageBox::UIMessageBox(const UIMessageBoxParams& params) {
     } else if (ok) {
       screen->SetDefaultWidget(ok);
     }
+    // Escape answers as "Cancel" does, or as the only button does; a box
+    // without buttons waits for its count-down or its owner.
+    if (cancel && !cancel->m_hidden) {
+      screen->SetAction("escape", params.cancelCommand);
+    } else if (ok && !ok->m_hidden) {
+      screen->SetAction("escape", params.okCommand);
+    } else {
+      screen->SetAction("escape", "");
+    }
     if (auto* timer = dynamic_cast<UITimer*>(screen->FindWidget("EventTimer"))) {
       if (params.timeOut > 0.0) {
         timer->Arm(params.timeOut, params.timeOutCommand, params.counterLabel);

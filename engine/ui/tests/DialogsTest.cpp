@@ -182,6 +182,31 @@ TEST_F(Dialogs, ClosingABoxThatIsNoLongerOnTopLeavesTheOtherScreens) {
   EXPECT_EQ(StackNames(), std::vector<std::string>{"Profiles"});
 }
 
+// Escape answers a box as its "Cancel" does, or as its only button does; a
+// box without buttons is not closed by it (only its count-down or its owner
+// closes it). Each box sets this afresh on the shared screen.
+TEST_F(Dialogs, EscapeAnswersCancelOrTheOnlyButton) {
+  struct Case {
+    const char* okCommand;
+    const char* cancelCommand;
+    const char* answer;  // what Escape runs, or "" for nothing
+  };
+  for (const Case& c : {Case{"Rec yes", "Rec no", "Rec:no"}, Case{"Rec yes", "", "Rec:yes"},
+                        Case{"", "Rec no", "Rec:no"}, Case{"", "", ""}, Case{"Rec yes", "Rec no", "Rec:no"}}) {
+    SCOPED_TRACE(std::string(c.okCommand) + "/" + c.cancelCommand);
+    calls.clear();
+    std::unique_ptr<UIMessageBox> box(ShowMessageBox("#Yes", c.okCommand, c.cancelCommand, "#Yes", "#No"));
+    Settle();
+    ASSERT_EQ(StackNames(), std::vector<std::string>{"MessageBox"});
+    Press(INPUT_KEY_ESCAPE);
+    Settle();
+    EXPECT_EQ(calls, *c.answer ? std::vector<std::string>{c.answer} : std::vector<std::string>{});
+    EXPECT_EQ(StackNames(), std::vector<std::string>{"MessageBox"}) << "the owner closes its box";
+    box->Close();
+    Settle();
+  }
+}
+
 TEST_F(Dialogs, AnInputBoxShowsTheButtonsItHasLinesFor) {
   struct Case {
     const char* commit;
