@@ -265,6 +265,27 @@ void GameUI::PopDialogs(unsigned count) {
   Fire(m_popsPending > 0 ? kEventPopping : kEventIdle);
 }
 
+void GameUI::RemoveScreenAtOnce(UIScreen* screen) {
+  if (!screen) return;
+  m_ghostPool.remove(screen);
+  // The oldest showing goes: on the stack, else waiting to come on (a screen
+  // shown again while still up is on both, and the new showing stays).
+  auto it = std::find(m_activeStack.begin(), m_activeStack.end(), screen);
+  if (it == m_activeStack.end()) {
+    auto waiting = std::find(m_pushList.begin(), m_pushList.end(), screen);
+    if (waiting != m_pushList.end()) m_pushList.erase(waiting);
+    return;
+  }
+  LogSystem::Get().LogLevel(kLogLevelTrace, "GameUI: removing screen %s", screen->GetName().c_str());
+  // Pops go from the top: one pending that reaches this screen was its own.
+  const int fromTop = static_cast<int>(m_activeStack.end() - it) - 1;
+  if (fromTop < m_popsPending) --m_popsPending;
+  m_activeStack.erase(it);
+  if (std::find(m_pushList.begin(), m_pushList.end(), screen) != m_pushList.end()) return;
+  screen->ClearCurrentAnimation();
+  screen->SetPushedCallback(nullptr);
+}
+
 // --- going to a screen ----------------------------------------------------------------------
 
 void GameUI::GotoScreen(const std::string& target, const std::string& transition, std::function<void()> callback,

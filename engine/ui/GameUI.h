@@ -90,6 +90,11 @@ class GameUI : public SubsystemImplementation, public boost::signals2::trackable
   void PushDialog(const std::string& name, std::function<void()> callback = {});
   void PushDialogScreen(UIScreen* screen, std::function<void()> callback = {});
   void PopDialogs(unsigned count);
+  // Takes the screen off at once, from the stack or from the screens
+  // waiting to come on: no out-animation, not drawn again, no more input.
+  // For a dialog the program closes itself (the screens over it stay). A
+  // pop already under way of that screen counts as done.
+  void RemoveScreenAtOnce(UIScreen* screen);
   void GotoScreen(const std::string& target, const std::string& transition, std::function<void()> callback,
                   bool popAll);
   void GotoScreenWithTransition(UIScreen* target, UIScreen* transition, std::function<void()> callback,

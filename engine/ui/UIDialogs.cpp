@@ -24,14 +24,11 @@ void PushDialogScreen(const char* name) {
   if (GameUI* ui = GetGameUI()) ui->PushDialog(name, {});
 }
 
-// Pops the top dialog when it is the named screen: a dialog that already
+// Takes the named dialog off at once, wherever it is: a dialog that already
 // went (popped by a console line, a key or another screen change) takes no
 // other screen with it.
-void PopOneDialog(const char* name) {
-  GameUI* ui = GetGameUI();
-  if (!ui) return;
-  UIScreen* top = ui->GetTopActiveScreen();
-  if (top && top == ui->FindScreen(name)) ui->PopDialogs(1);
+void RemoveDialog(const char* name) {
+  if (GameUI* ui = GetGameUI()) ui->RemoveScreenAtOnce(ui->FindScreen(name));
 }
 }  // namespace
 
@@ -62,6 +59,15 @@ UIMessageBox::UIMessageBox(const UIMessageBoxParams& params) {
     } else if (ok) {
       screen->SetDefaultWidget(ok);
     }
+    // Escape answers as "Cancel" does, or as the only button does; a box
+    // without buttons waits for its count-down or its owner.
+    if (cancel && !cancel->m_hidden) {
+      screen->SetAction("escape", params.cancelCommand);
+    } else if (ok && !ok->m_hidden) {
+      screen->SetAction("escape", params.okCommand);
+    } else {
+      screen->SetAction("escape", "");
+    }
     if (auto* timer = dynamic_cast<UITimer*>(screen->FindWidget("EventTimer"))) {
       if (params.timeOut > 0.0) {
         timer->Arm(params.timeOut, params.timeOutCommand, params.counterLabel);
@@ -80,10 +86,12 @@ UIMessageBox::UIMessageBox(const UIMessageBoxParams& params) {
 
 void UIMessageBox::Close() {
   // The widgets are looked up again: the screens may have been rebuilt since.
-  if (UIScreen* screen = FindDialogScreen(kMessageBoxScreen)) {
-    if (auto* timer = dynamic_cast<UITimer*>(screen->FindWidget("EventTimer"))) timer->m_running = false;
-  }
-  PopOneDialog(kMessageBoxScreen);
+  UIScreen* screen = FindDialogScreen(kMessageBoxScreen);
+  if (!screen) return;
+  if (auto* timer = dynamic_cast<UITimer*>(screen->FindWidget("EventTimer"))) timer->m_running = false;
+  // Gone at once, not fading out: the code that closes it often closes the
+  // screen below next, and a box still on the stack would be taken instead.
+  RemoveDialog(kMessageBoxScreen);
 }
 
 namespace {
@@ -154,7 +162,7 @@ UIInputBox::UIInputBox(const UIInputBoxParams& params) : m_params(params) {
   PushDialogScreen(kInputBoxScreen);
 }
 
-void UIInputBox::Close() { PopOneDialog(kInputBoxScreen); }
+void UIInputBox::Close() { RemoveDialog(kInputBoxScreen); }
 
 // --- checks -----------------------------------------------------------------------------
 

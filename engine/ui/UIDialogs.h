@@ -5,7 +5,8 @@
 // - UIMessageBox, screen "MessageBox" (widgets "DisplayText", "Ok",
 //   "Cancel", optionally the timer "EventTimer"): a text, up to two buttons
 //   running console lines (a button without text or command is hidden) and
-//   an optional count-down that runs a console line when it expires;
+//   an optional count-down that runs a console line when it expires; Escape
+//   answers as "Cancel" does, or as the only button does;
 // - UIInputBox, screen "InputBox" (text box "InputText", buttons "Ok" and
 //   "Cancel", label "DisplayText"): a prompt and a text box; "Ok" runs
 //   "event commitText", which makes the text box fire the commit event with
@@ -14,11 +15,13 @@
 //   std::unique_ptr<UIMessageBox> box(ShowMessageBox("#ProfileDeleteAsk",
 //       "event DeleteSelectedProfileConfirm", "event DestroyMessageBoxDialog", "#Yes", "#No"));
 //   ...
-//   box->Close();     // pops the box when it is the top dialog
+//   box->Close();     // takes the box off the screen stack at once
 //   box.reset();
 //
 // Only one message box and one input box can be shown with their own texts
-// at a time: a second box fills the same widgets.
+// at a time: a second box fills the same widgets. A box its owner closes goes
+// at once, without its out-animation, so that the owner may close the screen
+// below it next ("PopDialog" takes that screen, not the box still fading).
 
 #include <string>
 
@@ -51,8 +54,9 @@ class UIMessageBox {
   UIMessageBox(const UIMessageBox&) = delete;
   UIMessageBox& operator=(const UIMessageBox&) = delete;
 
-  // Stops the count-down and pops one dialog, when the top dialog is the
-  // message box.
+  // Stops the count-down and takes the box off at once, wherever it stands
+  // (a box already popped by a console line or a key takes no other screen
+  // with it).
   void Close();
 
   // Clears the button's actions, hides it unless both text and command are
@@ -74,7 +78,7 @@ class UIInputBox {
   UIInputBox& operator=(const UIInputBox&) = delete;
 
   const UIInputBoxParams& GetParams() const { return m_params; }
-  // Pops one dialog, when the top dialog is the input box.
+  // Takes the box off at once, as the message box's Close does.
   void Close();
 
  private:

@@ -18,6 +18,11 @@ const UIOnAction* UIListener::FindAction(const std::string& action) const {
   return nullptr;
 }
 
+void UIListener::SetAction(const std::string& action, const std::string& command) {
+  std::erase_if(m_actions, [&](const UIOnAction& entry) { return CompareNoCase(entry.action, action) == 0; });
+  if (!command.empty()) m_actions.push_back(UIOnAction{action, command});
+}
+
 bool UIListener::ExecuteAction(const std::string& action) {
   const UIOnAction* entry = FindAction(action);
   if (!entry) return false;

@@ -36,6 +36,9 @@ class UIListener : public boost::signals2::trackable {
   void SetName(const std::string& name) { m_name = name; }
   const std::vector<UIOnAction>& GetActions() const { return m_actions; }
   void AppendAction(UIOnAction entry) { m_actions.push_back(std::move(entry)); }
+  // Binds the action to this command alone, in place of any entries it had;
+  // an empty command leaves the action unbound.
+  void SetAction(const std::string& action, const std::string& command);
 
   // The first entry for the action (ignoring case), or null.
   const UIOnAction* FindAction(const std::string& action) const;

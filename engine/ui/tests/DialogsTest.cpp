@@ -182,6 +182,109 @@ TEST_F(Dialogs, ClosingABoxThatIsNoLongerOnTopLeavesTheOtherScreens) {
   EXPECT_EQ(StackNames(), std::vector<std::string>{"Profiles"});
 }
 
+// Escape answers a box as its "Cancel" does, or as its only button does; a
+// box without buttons is not closed by it (only its count-down or its owner
+// closes it). Each box sets this afresh on the shared screen.
+TEST_F(Dialogs, EscapeAnswersCancelOrTheOnlyButton) {
+  struct Case {
+    const char* okCommand;
+    const char* cancelCommand;
+    const char* answer;  // what Escape runs, or "" for nothing
+  };
+  for (const Case& c : {Case{"Rec yes", "Rec no", "Rec:no"}, Case{"Rec yes", "", "Rec:yes"},
+                        Case{"", "Rec no", "Rec:no"}, Case{"", "", ""}, Case{"Rec yes", "Rec no", "Rec:no"}}) {
+    SCOPED_TRACE(std::string(c.okCommand) + "/" + c.cancelCommand);
+    calls.clear();
+    std::unique_ptr<UIMessageBox> box(ShowMessageBox("#Yes", c.okCommand, c.cancelCommand, "#Yes", "#No"));
+    Settle();
+    ASSERT_EQ(StackNames(), std::vector<std::string>{"MessageBox"});
+    Press(INPUT_KEY_ESCAPE);
+    Settle();
+    EXPECT_EQ(calls, *c.answer ? std::vector<std::string>{c.answer} : std::vector<std::string>{});
+    EXPECT_EQ(StackNames(), std::vector<std::string>{"MessageBox"}) << "the owner closes its box";
+    box->Close();
+    Settle();
+  }
+}
+
+// A box its owner closes (an answer's handler, the count-down's line) is
+// gone at once: not fading over the screen below, which the same handler
+// may close next ("PopDialog" then takes that screen, not the box again).
+TEST_F(Dialogs, ABoxItsOwnerClosesGoesAtOnce) {
+  auto drawn = [&] {
+    std::vector<std::string> names;
+    for (UIScreen* screen : ui->GetActiveScreens()) names.push_back(screen->GetName());
+    return names;
+  };
+  // The count-down's line closes the box and the screen below it, as a
+  // screen left when its question times out does.
+  std::unique_ptr<UIMessageBox> box;
+  std::vector<std::string> drawnAfterClose;
+  EventConnection giveUp = EventSystem::Get().RegisterHandler("GiveUp", [&](const NamedParams&) {
+    box->Close();
+    drawnAfterClose = drawn();
+    Run("PopDialog");
+  });
+  Clock realTime;
+  SetUIRealTimeClock(&realTime);
+  ui->PushDialog("Profiles");
+  Settle();
+  box.reset(ShowMessageBox("Keep?", "Rec yes", "Rec no", "Yes", "No", "event GiveUp", "Going back in", 2.0));
+  Settle();
+  ASSERT_EQ(StackNames(), (std::vector<std::string>{"Profiles", "MessageBox"}));
+  for (int frame = 0; frame < 40 && drawnAfterClose.empty(); ++frame) {
+    realTime.Update(0.1);
+    Step(0.1);
+  }
+  EXPECT_EQ(drawnAfterClose, std::vector<std::string>{"Profiles"});
+  Settle();
+  EXPECT_TRUE(StackNames().empty()) << StackNames().back();
+  EXPECT_TRUE(drawn().empty()) << drawn().front();
+  SetUIRealTimeClock(nullptr);
+  giveUp.disconnect();
+
+  // Closed while it still comes in, or while it waits behind another screen
+  // coming in, it never shows.
+  Run("PopDialog -1");
+  Settle();
+  for (bool behindAnother : {false, true}) {
+    SCOPED_TRACE(behindAnother ? "waiting" : "coming in");
+    if (behindAnother) ui->PushDialog("Profiles");
+    box.reset(ShowMessageBox("x", "Rec a", "", "A", ""));
+    box->Close();
+    EXPECT_EQ(drawn(), behindAnother ? std::vector<std::string>{"Profiles"} : std::vector<std::string>{});
+    Settle();
+    EXPECT_EQ(StackNames(), behindAnother ? std::vector<std::string>{"Profiles"} : std::vector<std::string>{});
+    EXPECT_EQ(drawn(), StackNames());
+    if (behindAnother) Run("PopDialog");
+    Settle();
+  }
+}
+
+// Closing takes the box alone: not the screen below when the box is already
+// leaving by its own button's "PopDialog", and not the next box of the same
+// screen when that was shown before the first was closed.
+TEST_F(Dialogs, ClosingABoxTakesNoOtherScreen) {
+  ui->PushDialog("Profiles");
+  Settle();
+  std::unique_ptr<UIMessageBox> box(ShowMessageBox("first", "PopDialog", "", "OK", ""));
+  Settle();
+  Press(INPUT_KEY_RETURN);
+  box->Close();
+  Settle();
+  EXPECT_EQ(StackNames(), std::vector<std::string>{"Profiles"});
+
+  box.reset(ShowMessageBox("first", "Rec a", "", "A", ""));
+  Settle();
+  std::unique_ptr<UIMessageBox> next(ShowMessageBox("second", "Rec b", "", "B", ""));
+  box->Close();
+  Settle();
+  EXPECT_EQ(StackNames(), (std::vector<std::string>{"Profiles", "MessageBox"}));
+  EXPECT_EQ(Text(Box("DisplayText")), "second");
+  next->Close();
+  EXPECT_EQ(StackNames(), std::vector<std::string>{"Profiles"});
+}
+
 TEST_F(Dialogs, AnInputBoxShowsTheButtonsItHasLinesFor) {
   struct Case {
     const char* commit;
