@@ -6,11 +6,14 @@
 // "RewardCode 31415" then raises every powerup to its level 3. The screen
 // stack is read back through the stack key, which also makes each step wait
 // for the game to have taken the clicks before it. "Buy" looks faded while
-// the coins do not cover the next level.
+// the coins do not cover the next level. With no powerup chosen (a fresh
+// shop, or the shop of another player than the one who chose) the shop's
+// note is empty and "Buy" faded, whatever the other shops said last.
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <optional>
@@ -141,6 +144,114 @@ TEST_F(UpgradesEndToEnd, ABoughtLevelIsChargedKeptByTheProfileAndReadAtTheNextSt
   ASSERT_TRUE(third.Wait(Game::kPatience)) << third.Output();
   EXPECT_EQ(third.ExitCode(), 0) << third.Output();
   EXPECT_EQ(ReadPowerupLevels(profiles / "Ann Lee.prf"), std::vector<std::uint32_t>(16, 3));
+}
+
+// How many pixels of a canvas box differ between two pictures (each read
+// whole before the other: the game keeps one picture decoded at a time).
+int DifferingPixels(const Game& game, const fs::path& a, const fs::path& b, float x0, float y0, float x1, float y1) {
+  auto read = [&](const fs::path& png) {
+    std::vector<std::optional<tesk::testing::Rgb>> pixels;
+    for (int y = PixelY(y0); y < PixelY(y1); y += 2) {
+      for (int x = PixelX(x0); x < PixelX(x1); x += 2) pixels.push_back(game.PixelOf(png, x, y));
+    }
+    return pixels;
+  };
+  const auto first = read(a);
+  const auto second = read(b);
+  int differing = 0;
+  for (std::size_t i = 0; i < first.size(); ++i) {
+    const auto& p = first[i];
+    const auto& q = second[i];
+    if (p && q && std::abs(p->r - q->r) + std::abs(p->g - q->g) + std::abs(p->b - q->b) > 60) ++differing;
+  }
+  return differing;
+}
+
+// The shop's note, under the cost, in canvas units.
+constexpr float kNoteLeft = 420, kNoteTop = 358, kNoteRight = 756, kNoteBottom = 402;
+
+TEST_F(UpgradesEndToEnd, WithNoPowerupChosenTheNoteIsEmptyAndBuyFadedWhateverTheOtherShopsSaid) {
+  Game game(program,
+            Game::WithStackKey({"-bind", "F6", "GiveCoins 100", "-bind", "F7", "PushDialog Profiles",
+                                "-PlayCinematics", "0"}),
+            folder);
+  ASSERT_TRUE(game.Started());
+  ASSERT_TRUE(game.WaitForOutput("Finished starting up", 1, Game::kPatience)) << game.Output();
+  ASSERT_TRUE(game.FindWindow()) << game.Output();
+  ASSERT_TRUE(game.NameTheFirstPlayer("Ann")) << game.LastStack() << "\n" << game.Output();
+
+  auto keep = [&](const fs::path& png) {
+    if (const char* folderToKeep = std::getenv("ZEMTI_KEEP_SCREENSHOTS")) {
+      std::error_code ignored;
+      fs::copy_file(png, fs::path(folderToKeep) / png.filename(), fs::copy_options::overwrite_existing, ignored);
+    }
+  };
+  // The shop as it stands once open, kept as `name`.
+  auto openShop = [&](const std::string& name) {
+    game.Click(PixelX(660), PixelY(246));  // "Upgrades"
+    EXPECT_TRUE(game.WaitForStack({"MainMenu", "PowerupUpgrades"})) << game.LastStack() << "\n" << game.Output();
+    const fs::path png = folder / (name + ".png");
+    EXPECT_TRUE(game.Screenshot(png));
+    keep(png);
+    return png;
+  };
+  auto buyFaded = [&](const fs::path& png) {
+    const std::optional<tesk::testing::Rgb> face = game.PixelOf(png, PixelX(478), PixelY(444));
+    return face && face->r - face->b < 30;
+  };
+  auto close = [&]() {
+    game.Keys("Escape");
+    ASSERT_TRUE(game.WaitForStack({"MainMenu"})) << game.LastStack() << "\n" << game.Output();
+  };
+
+  // A fresh shop: nothing chosen, no note, Buy faded.
+  const fs::path fresh = openShop("upgrades-fresh");
+  EXPECT_TRUE(buyFaded(fresh));
+  ASSERT_NO_FATAL_FAILURE(close());
+
+  // The ball-set shop says why its glass is locked; the upgrade shop, opened
+  // next, says nothing of it.
+  game.Click(PixelX(250), PixelY(246));  // "Ball sets"
+  ASSERT_TRUE(game.WaitForStack({"MainMenu", "BallSetShop"})) << game.LastStack() << "\n" << game.Output();
+  ASSERT_NO_FATAL_FAILURE(close());
+  const fs::path afterBallSets = openShop("upgrades-after-ball-sets");
+  EXPECT_EQ(DifferingPixels(game, fresh, afterBallSets, kNoteLeft, kNoteTop, kNoteRight, kNoteBottom), 0)
+      << "the ball-set shop's note in the upgrade shop";
+  EXPECT_TRUE(buyFaded(afterBallSets));
+
+  // Ann chooses the fireball with coins enough: the note says what Buy does
+  // and Buy can be used.
+  ASSERT_NO_FATAL_FAILURE(close());
+  game.Keys("F6");
+  ASSERT_NO_FATAL_FAILURE(OpenShopAndPickTheFireball(game));
+  ASSERT_TRUE(game.WaitForStack({"MainMenu", "PowerupUpgrades"})) << game.LastStack() << "\n" << game.Output();
+  const fs::path chosen = folder / "upgrades-fireball-chosen.png";
+  ASSERT_TRUE(game.Screenshot(chosen));
+  keep(chosen);
+  EXPECT_GT(DifferingPixels(game, fresh, chosen, kNoteLeft, kNoteTop, kNoteRight, kNoteBottom), 20) << "the note";
+  EXPECT_FALSE(buyFaded(chosen));
+  ASSERT_NO_FATAL_FAILURE(close());
+
+  // Cara, made in the players' list, has chosen nothing: her shop shows no
+  // note and a faded Buy.
+  game.Keys("F7");
+  ASSERT_TRUE(game.WaitForStack({"MainMenu", "Profiles"})) << game.LastStack() << "\n" << game.Output();
+  game.Click(PixelX(275), PixelY(350));  // "New"
+  ASSERT_TRUE(game.WaitForStack({"MainMenu", "Profiles", "InputBox"})) << game.LastStack() << "\n" << game.Output();
+  game.Type("Cara");
+  game.Keys("Return");
+  ASSERT_TRUE(game.WaitForStack({"MainMenu", "Profiles"})) << game.LastStack() << "\n" << game.Output();
+  ASSERT_NO_FATAL_FAILURE(close());
+  const fs::path other = openShop("upgrades-other-player");
+  EXPECT_EQ(DifferingPixels(game, fresh, other, kNoteLeft, kNoteTop, kNoteRight, kNoteBottom), 0)
+      << "Ann's note in Cara's shop";
+  EXPECT_TRUE(buyFaded(other)) << "Buy usable for Cara, who chose nothing";
+  ASSERT_NO_FATAL_FAILURE(close());
+
+  game.Keys("alt+F4");
+  ASSERT_TRUE(game.Wait(Game::kPatience)) << game.Output();
+  EXPECT_EQ(game.ExitCode(), 0) << game.Output();
+  EXPECT_EQ(game.Output().find("Parse error"), std::string::npos) << game.Output();
 }
 
 }  // namespace

@@ -22,6 +22,12 @@ namespace {
 // The shop's pictures of the level bodies: the picture numbered 1 for level 0.
 constexpr int kLevelPictures = 4;
 
+// The upgrade shop's own note (why Buy is faded, or what it does). The ball
+// set and shooter shops share theirs, as each fills its screen whenever it
+// opens; this shop opens as it was left, so the others' notes must not
+// reach it.
+constexpr char kUpgradeNoteEvent[] = "UIDisplayUpgradeNote";
+
 void Fire(const std::string& name) { EventSystem::Get().FireEvent(name); }
 
 Texture* LevelBaseTexture(int levelIndex) {
@@ -78,14 +84,14 @@ void Powerups::PopulateUpgradeScreen(const std::string& name) {
     // The figure with its unit.
     costText = FormatLocalizedInt(cost, "%d") + u" " + LookupLocalizedString("#UpgradeCostUnit");
     // Why Buy is faded, or what it does.
-    FireShopLocalizedText("UIDisplayShopNote", coins < cost ? LocalizedTextWithNumbers("#UpgradeNoteNeedsCoins",
-                                                                                       {cost - coins, cost})
-                                                            : LocalizedTextWithNumbers("#UpgradeNoteCanBuy", {cost}));
+    FireShopLocalizedText(kUpgradeNoteEvent, coins < cost ? LocalizedTextWithNumbers("#UpgradeNoteNeedsCoins",
+                                                                                     {cost - coins, cost})
+                                                          : LocalizedTextWithNumbers("#UpgradeNoteCanBuy", {cost}));
   } else {
     costText = LookupLocalizedString("#FullyUpgraded");
     Fire("DisablePurchaseUpgradeButton");
     Fire("PowerupIsAtMaxLevel");
-    FireShopLocalizedText("UIDisplayShopNote", ExpandLocalizedText("#UpgradeNoteFull"));
+    FireShopLocalizedText(kUpgradeNoteEvent, ExpandLocalizedText("#UpgradeNoteFull"));
   }
   EventSystem& events = EventSystem::Get();
   NamedParams icons;
@@ -126,6 +132,10 @@ void Powerups::ShowSelectedPowerupCost() {
   NamedParams params;
   params.Set("Text", std::string("No Powerup Selected"));
   EventSystem::Get().FireEvent("CurrentPowerupCost", &params);
+  // Nothing chosen: nothing to say and nothing to buy (a player chosen since
+  // the last choice must not buy the earlier player's pick).
+  FireShopLocalizedText(kUpgradeNoteEvent, UnicodeString());
+  Fire("DisablePurchaseUpgradeButton");
 }
 
 void Powerups::PurchaseUpgrade(const std::string& name) {

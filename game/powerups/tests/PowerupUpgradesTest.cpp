@@ -112,7 +112,7 @@ TEST_F(PowerupUpgradesTest, TheShopAtLevelTwoEnablesBuyingOnlyWhenTheCoinsCoverT
     SCOPED_TRACE(c.coins);
     account.coins = c.coins;
     EventLog log(kShopEvents);
-    EventLog notes({"UIDisplayShopNote"});
+    EventLog notes({"UIDisplayUpgradeNote"});
     powerups.PopulateUpgradeScreen("FIREBALL");
     EXPECT_EQ(log.order, (std::vector<std::string>{
                              "PowerupCanBeUpgraded", c.button, "UIDisplayPowerupIcon", "UIDisplayPowerupUnderlay",
@@ -122,7 +122,7 @@ TEST_F(PowerupUpgradesTest, TheShopAtLevelTwoEnablesBuyingOnlyWhenTheCoinsCoverT
                              "UIDisplayPowerupName", "UIDisplayPowerupDescription"}));
     // The cost comes with its unit; the note says why Buy is faded, or what it does.
     EXPECT_EQ(TextOf(log, "CurrentPowerupCost"), "500 " + UnicodeToUtf8(LookupLocalizedString("#UpgradeCostUnit")));
-    EXPECT_EQ(TextOf(notes, "UIDisplayShopNote"), c.coins < 500 ? "#UpgradeNoteNeedsCoins" : "#UpgradeNoteCanBuy");
+    EXPECT_EQ(TextOf(notes, "UIDisplayUpgradeNote"), c.coins < 500 ? "#UpgradeNoteNeedsCoins" : "#UpgradeNoteCanBuy");
     EXPECT_EQ(TextureOf(log, "UIDisplayPowerupLevelBaseTexture"), Base(3));
     EXPECT_EQ(TextureOf(log, "UIDisplayNextPowerupLevelBaseTexture"), Base(4));
     EXPECT_EQ(TextureOf(log, "UIDisplayPowerupIcon"), "gfx/icons/Fireball");
@@ -314,9 +314,16 @@ TEST_F(PowerupUpgradesTest, AColourRevealsTheEntriesOfItsRulesAndOfTheWildOnesOn
   }
 }
 
+// The shop was filled for a player who could buy; the defaults (another
+// player chosen or made) leave it with nothing chosen: no cost, an empty
+// note and Buy faded.
 TEST_F(PowerupUpgradesTest, TheDefaultsSetEveryLevelToZeroAndShowNoSelection) {
+  account.coins = 1000;
+  powerups.SetSelectedPowerupName("fireball");
+  powerups.PopulateUpgradeScreen("fireball");
   Get("fireball").SetLevel(3);
-  EventLog log({"CurrentPowerupCost"});
+  EventLog log({"CurrentPowerupCost", "UIDisplayUpgradeNote", "EnablePurchaseUpgradeButton",
+                "DisablePurchaseUpgradeButton"});
   std::unique_ptr<ProfileChunk> chunk = GetProfileChunkCreators().Create("Powerups");
   ASSERT_NE(chunk, nullptr);
   EXPECT_EQ(chunk->GetVersion(), 1u);
@@ -325,6 +332,10 @@ TEST_F(PowerupUpgradesTest, TheDefaultsSetEveryLevelToZeroAndShowNoSelection) {
   std::string text;
   log.last.at("CurrentPowerupCost").Get("Text", &text);
   EXPECT_EQ(text, "No Powerup Selected");
+  ASSERT_EQ(log.Count("UIDisplayUpgradeNote"), 1);
+  EXPECT_EQ(TextOf(log, "UIDisplayUpgradeNote"), "");
+  EXPECT_EQ(log.Count("EnablePurchaseUpgradeButton"), 0);
+  EXPECT_EQ(log.Count("DisablePurchaseUpgradeButton"), 1);
 }
 
 // The chunk: one little-endian value per rule, in the registry's order.
