@@ -387,6 +387,25 @@ std::optional<Rgb> DrivenGame::PixelOf(const fs::path& png, int x, int y) const 
   return Rgb{c.r, c.g, c.b};
 }
 
+int DrivenGame::DifferingPixels(const fs::path& a, const fs::path& b, int x0, int y0, int x1, int y1) const {
+  auto read = [&](const fs::path& png) {
+    std::vector<std::optional<Rgb>> pixels;
+    for (int y = y0; y < y1; y += 2) {
+      for (int x = x0; x < x1; x += 2) pixels.push_back(PixelOf(png, x, y));
+    }
+    return pixels;
+  };
+  const std::vector<std::optional<Rgb>> first = read(a);
+  const std::vector<std::optional<Rgb>> second = read(b);
+  int differing = 0;
+  for (std::size_t i = 0; i < first.size(); ++i) {
+    const std::optional<Rgb>& p = first[i];
+    const std::optional<Rgb>& q = second[i];
+    if (p && q && std::abs(p->r - q->r) + std::abs(p->g - q->g) + std::abs(p->b - q->b) > 60) ++differing;
+  }
+  return differing;
+}
+
 bool DrivenGame::CloseControlPanel(std::chrono::seconds limit) {
   constexpr const char* kPanelTitle = "Tesk Control Panel";
   const auto end = std::chrono::steady_clock::now() + limit;

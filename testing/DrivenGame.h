@@ -176,6 +176,11 @@ class DrivenGame : public GameProcess {
   // machine, takes long enough for the game to play on unseen).
   std::optional<Rgb> Pixel(int x, int y);
   std::optional<Rgb> PixelOf(const std::filesystem::path& png, int x, int y) const;
+  // How many pixels of the client box [x0, x1) x [y0, y1), every second one
+  // each way, differ clearly (by more than 60 in the sum of their channels)
+  // between two screenshots; each is read whole before the other.
+  int DifferingPixels(const std::filesystem::path& a, const std::filesystem::path& b, int x0, int y0, int x1,
+                      int y1) const;
 
   // Takes screenshots into `png` until `done` holds for one; false after
   // `limit`. A screenshot shows a frame presented after the call, so each

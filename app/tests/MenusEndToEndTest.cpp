@@ -56,25 +56,9 @@ bool WriteTotalScore(const fs::path& file, std::uint32_t score) {
   return static_cast<bool>(out);
 }
 
-// How many pixels of a canvas box differ between two pictures (each read
-// whole before the other: the game keeps one picture decoded at a time).
+// How many pixels of a canvas box differ clearly between two screenshots.
 int DifferingPixels(const Game& game, const fs::path& a, const fs::path& b, float x0, float y0, float x1, float y1) {
-  auto read = [&](const fs::path& png) {
-    std::vector<std::optional<Rgb>> pixels;
-    for (int y = PixelY(y0); y < PixelY(y1); y += 2) {
-      for (int x = PixelX(x0); x < PixelX(x1); x += 2) pixels.push_back(game.PixelOf(png, x, y));
-    }
-    return pixels;
-  };
-  const std::vector<std::optional<Rgb>> first = read(a);
-  const std::vector<std::optional<Rgb>> second = read(b);
-  int differing = 0;
-  for (std::size_t i = 0; i < first.size(); ++i) {
-    const std::optional<Rgb>& p = first[i];
-    const std::optional<Rgb>& q = second[i];
-    if (p && q && std::abs(p->r - q->r) + std::abs(p->g - q->g) + std::abs(p->b - q->b) > 60) ++differing;
-  }
-  return differing;
+  return game.DifferingPixels(a, b, PixelX(x0), PixelY(y0), PixelX(x1), PixelY(y1));
 }
 
 class MenusEndToEnd : public tesk::testing::DrivenGameTest {
