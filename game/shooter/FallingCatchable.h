@@ -17,8 +17,11 @@
 //
 // The scene asks IsFinished (a pure query) once a frame and calls
 // BeforeRemoval just before deleting a finished object; a missed one posts
-// "MissCatchable" there, once. The running effects outlive the object:
-// its destructor hands them to the scene ("TakeEffect"). Main thread only.
+// "MissCatchable" there, once. While it is in the scene it is never idle: a
+// level or a stage ends only once its coins, treasures and powerups are
+// caught or lost, so a catch in its last moments counts for it. The running
+// effects outlive the object: its destructor hands them to the scene
+// ("TakeEffect"). Main thread only.
 
 #include <memory>
 #include <string>
@@ -51,7 +54,7 @@ class FallingCatchable : public GameObjectCollideable {
   void Update(double step) override;
   bool IsFinished() const override { return m_caught || IsOutOfField(); }
   void BeforeRemoval() override;
-  bool IsIdle() const override { return true; }
+  bool IsIdle() const override { return false; }
   void EnqueueDraw(RenderQueue& queue) override;
   // The running effects; each kind draws its picture after calling this.
   virtual void Draw();

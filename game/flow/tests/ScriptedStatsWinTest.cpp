@@ -4,8 +4,10 @@
 // level score; the results follow in order (the "NewRank" page, as the
 // total passes ranks, then the end-of-level screen, whose level
 // and total scores count up); the level's completion folds its score, with
-// the end-of-level bonuses, and its coins into the totals once; and back on
-// the menus the shop's account holds the coins caught and the points scored.
+// the end-of-level bonuses, and its coins into the totals once, after the
+// coins and treasures of its last moments were caught or lost, so they count
+// and the heads-up score never drops behind the results; and back on the
+// menus the shop's account holds the coins caught and the points scored.
 
 #include <gtest/gtest.h>
 
@@ -74,8 +76,9 @@ TEST_F(ScriptedStatsWin, TheScoreFollowsEveryMatchAndTheWinReachesTheTotalsAndTh
   const int coinsBefore = GetBallSetAccount().GetAnkhCoinCount();
   ASSERT_EQ(coinsBefore, 0);
 
-  EventRecorder events({"OnGameWon", "OnGameLostBegin", "LevelComplete", "AddToScore", "AddToAnkhCoins",
-                        "AddToTotalAnkhCoins"});
+  EventRecorder events({"NewLevel", "OnGameWonBegin", "OnGameWon", "OnGameLostBegin", "LevelComplete", "AddToScore",
+                        "AddToAnkhCoins", "AddToTotalAnkhCoins", "CatchableSpawned", "CatchableCaught",
+                        "MissCatchable"});
   // Each match, and the heads-up score shown right after it.
   struct Step {
     int scored;       // the level's points so far, when the score was shown
@@ -116,9 +119,8 @@ TEST_F(ScriptedStatsWin, TheScoreFollowsEveryMatchAndTheWinReachesTheTotalsAndTh
 
   constexpr double kStep = 1.0 / 60.0;
   int frame = 0;
-  // The level's points and coins when it completed (coins still falling
-  // may be caught while the results show), and what the completion folds
-  // into the totals.
+  // The level's points and coins when it completed, and what the
+  // completion folds into the totals.
   int scoredAtCompletion = -1;
   int coinsAtCompletion = -1;
   boost::signals2::scoped_connection completionListener =
@@ -133,13 +135,49 @@ TEST_F(ScriptedStatsWin, TheScoreFollowsEveryMatchAndTheWinReachesTheTotalsAndTh
         params.Get("Score", &foldedScore);
         params.Get("AnkhCoins", &foldedCoins);
       });
-  for (; frame < 36000 && events.Count("OnGameWon") == 0 && events.Count("OnGameLostBegin") == 0; ++frame) {
-    if (session->viewport.GetState() == SceneViewport::kPlaying) player.Update(kStep);
+  // The player plays from the start of play on, and keeps running under the
+  // coins after the win, as long as anything falls.
+  bool started = false;
+  auto playFrame = [&] {
+    started = started || session->viewport.GetState() == SceneViewport::kPlaying;
+    if (started) player.Update(kStep);
     session->Update(kStep);
+  };
+  for (; frame < 36000 && events.Count("OnGameWon") == 0 && events.Count("OnGameLostBegin") == 0; ++frame) {
+    playFrame();
   }
   ASSERT_EQ(events.Count("OnGameLostBegin"), 0) << "lost after " << frame << " frames";
   ASSERT_EQ(events.Count("OnGameWon"), 1);
-  for (int i = 0; i < 10; ++i) session->Update(kStep);
+  auto falling = [&] {
+    int count = 0;
+    for (const auto& object : scene->GetCollideables()) {
+      count += dynamic_cast<FallingCatchable*>(object.get()) != nullptr;
+    }
+    return count;
+  };
+  for (int i = 0; i < 10 || (i < 1200 && falling() > 0); ++i) playFrame();
+  ASSERT_EQ(falling(), 0);
+
+  // The win released coins and treasures in its last moments (the end run
+  // drops them); each was caught or lost before the level completed, so the
+  // completion counted all the level's points and coins.
+  const std::size_t wonAt = events.IndexOf("OnGameWonBegin");
+  const std::size_t completedAt = events.IndexOf("LevelComplete");
+  ASSERT_LT(completedAt, events.events.size());
+  const auto count = [&](const char* name, std::size_t from, std::size_t to) {
+    return std::count(events.events.begin() + static_cast<std::ptrdiff_t>(from),
+                      events.events.begin() + static_cast<std::ptrdiff_t>(to), std::string(name));
+  };
+  EXPECT_GT(count("CatchableSpawned", wonAt, completedAt), 0) << "nothing fell in the level's last moments";
+  const std::size_t end = events.events.size();
+  EXPECT_EQ(count("CatchableCaught", completedAt, end), 0) << "caught behind the results";
+  EXPECT_EQ(count("MissCatchable", completedAt, end), 0) << "still falling behind the results";
+  // (The scene made and dropped one of each kind before the level began, to load them.)
+  const std::size_t begun = events.IndexOf("NewLevel");
+  EXPECT_EQ(count("CatchableSpawned", begun, end),
+            count("CatchableCaught", begun, end) + count("MissCatchable", begun, end));
+  EXPECT_EQ(scored, scoredAtCompletion);
+  EXPECT_EQ(coinsCaught, coinsAtCompletion);
 
   // Every match showed the score, and the score shown grew with the points:
   // it is the level's points at that moment, never less than before.
@@ -150,6 +188,7 @@ TEST_F(ScriptedStatsWin, TheScoreFollowsEveryMatchAndTheWinReachesTheTotalsAndTh
   for (std::size_t i = 0; i < shown.size(); ++i) {
     EXPECT_EQ(shown[i].hud, std::to_string(shown[i].scored)) << "display " << i;
     if (i > 0 && shown[i].scored > shown[i - 1].scored) ++grew;
+    if (i > 0) EXPECT_GE(std::stol(shown[i].hud), std::stol(shown[i - 1].hud)) << "the score shown dropped at " << i;
   }
   EXPECT_GT(grew, 5u) << "the score shown did not grow with the matches";
 

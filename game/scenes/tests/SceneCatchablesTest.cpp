@@ -1,7 +1,8 @@
 // Coins and treasures in a scene: the makers installed as the game installs
 // them, the scene's catch pass over real coins (one catch a frame, by the
 // first shooter first), a missed coin's one "MissCatchable", the points a
-// catch pays with the Cow of Hathor, and the coins counted for the shop.
+// catch pays with the Cow of Hathor, the coins counted for the shop, and a
+// coin or treasure still falling holding up the level's end.
 
 #include <gtest/gtest.h>
 
@@ -32,6 +33,7 @@ class CatchingShooter : public HeldAmmoShooter {
   AABB2d GetCatchBounds() const override {
     return AABB2d(m_position - Vector2(50, 20), m_position + Vector2(50, 20));
   }
+  void MoveTo(Vector2 position) { m_position = position; }
 
  private:
   Vector2 m_position;
@@ -171,6 +173,62 @@ TEST_F(SceneCatchablesTest, SpawnTreasureReleasesTheLevelsTreasures) {
   scene->Tick(0.0, 0.0);
   EXPECT_EQ(scene->GetCollideables().size(), 3u);
   EXPECT_EQ(events.Count("CatchableSpawned"), 3);
+}
+
+// The level (or a stage) ends only once every coin and treasure still falling
+// is caught or lost: while one is in the scene, pending or falling, the
+// scene's objects are not idle, so the modes' end sequences wait for it and a
+// catch in the level's last moments counts for the level.
+TEST_F(SceneCatchablesTest, AFallingCoinOrTreasureHoldsUpTheEndUntilCaughtOrLost) {
+  struct Case {
+    const char* name;
+    bool coin;
+    bool caught;
+  };
+  const Case cases[] = {{"coin caught", true, true},
+                        {"coin lost", true, false},
+                        {"treasure caught", false, true},
+                        {"treasure lost", false, false}};
+  auto* shooter = dynamic_cast<CatchingShooter*>(scene->GetShooter1());
+  ASSERT_NE(shooter, nullptr);
+  for (const Case& c : cases) {
+    // The shooter waits at the far side; to catch, it goes under the
+    // object once it is on its way down.
+    shooter->MoveTo(Vector2(850, 480));
+    EventRecorder events({"CatchableCaught", "MissCatchable", "OnCatchAnkhCoin", "OnCatchTreasure"});
+    ASSERT_TRUE(scene->AreAllObjectsIdle()) << c.name;
+    const Vector2 at(100, 250);
+    std::unique_ptr<GameObjectCollideable> made = c.coin ? GetSceneLinks().makeAnkhCoin(at, PLAYER_1)
+                                                         : GetSceneLinks().spawnRandomTreasure(at, {"Ruby"}, PLAYER_1);
+    auto* object = dynamic_cast<FallingCatchable*>(made.get());
+    ASSERT_NE(object, nullptr) << c.name;
+    scene->AddCollideable(std::move(made));
+    EXPECT_FALSE(scene->AreAllObjectsIdle()) << c.name << ": waiting to join the scene";
+    auto inScene = [&] {
+      for (const auto& collideable : scene->GetCollideables()) {
+        if (collideable.get() == object) return true;
+      }
+      return false;
+    };
+    double now = 0.0;
+    int frames = 0;
+    int idleFrames = 0;
+    scene->Tick(now, now);
+    for (; frames < 600 && inScene(); ++frames, now += 1.0 / 60) {
+      idleFrames += scene->AreAllObjectsIdle() ? 1 : 0;
+      if (c.caught && object->GetVelocity().y > 0.0f && object->GetPosition().y > 300.0f) {
+        shooter->MoveTo(Vector2(object->GetPosition().x, 480));
+      }
+      scene->Tick(now, now + 1.0 / 60);
+    }
+    ASSERT_FALSE(inScene()) << c.name << ": still in the scene after " << frames << " frames";
+    EXPECT_GT(frames, 10) << c.name;
+    EXPECT_EQ(idleFrames, 0) << c.name << ": idle while it fell, " << idleFrames << " of " << frames << " frames";
+    EXPECT_TRUE(scene->AreAllObjectsIdle()) << c.name;
+    EXPECT_EQ(events.Count("CatchableCaught"), c.caught ? 1 : 0) << c.name;
+    EXPECT_EQ(events.Count("MissCatchable"), c.caught ? 0 : 1) << c.name;
+    EXPECT_EQ(events.Count(c.coin ? "OnCatchAnkhCoin" : "OnCatchTreasure"), c.caught ? 1 : 0) << c.name;
+  }
 }
 
 }  // namespace
