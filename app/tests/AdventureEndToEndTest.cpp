@@ -42,8 +42,6 @@ namespace {
 namespace fs = std::filesystem;
 using Game = DrivenGame;
 
-int PixelX(float x) { return AdventurePixelX(x); }
-int PixelY(float y) { return AdventurePixelY(y); }
 const std::vector<std::string>& kMap = kAdventureMap;
 constexpr std::chrono::seconds kJourneyLimit{900};
 

@@ -17,8 +17,6 @@ using Stack = std::vector<std::string>;
 const std::vector<std::string> kAdventureMap = {"CampaignMap", "CampaignMapHud"};
 const std::vector<std::string> kAdventureCityPanel = {"CampaignMap", "CampaignMapHud", "CampaignMapCity"};
 
-int AdventurePixelX(float x) { return static_cast<int>((x - 113.75f) * 1.5f); }
-int AdventurePixelY(float y) { return static_cast<int>(y * 1.5f); }
 
 namespace {
 
@@ -136,7 +134,7 @@ void ClickButtonOf(DrivenGame& game, const fs::path& dataFolder, const std::stri
   const std::optional<Stack> now = game.Stack();
   ASSERT_TRUE(now && !now->empty() && now->back() == screen) << game.LastStack();
   ASSERT_TRUE(game.WaitForStack(*now)) << game.LastStack();
-  game.Click(AdventurePixelX(at->x), AdventurePixelY(at->y));
+  game.Click(PixelX(at->x), PixelY(at->y));
   for (auto end = std::chrono::steady_clock::now() + std::chrono::seconds(90);;) {
     const std::optional<Stack> stack = game.Stack();
     ASSERT_TRUE(stack) << game.Output();

@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "app/tests/CanvasPixels.h"
 #include "app/tests/ScreenAimer.h"
 #include "testing/ArtifactAssembly.h"
 #include "testing/DrivenGame.h"
@@ -33,10 +34,6 @@ namespace tesk::testing {
 // The adventure's map with its display, and the city panel over them.
 extern const std::vector<std::string> kAdventureMap;
 extern const std::vector<std::string> kAdventureCityPanel;
-
-// Canvas point to client pixel of the 1024 x 768 window.
-int AdventurePixelX(float x);
-int AdventurePixelY(float y);
 
 // Where a screen's button lies, read from the screen files of the data
 // folder ("UIScreens/*.txt" and "UIScreenLayout.txt"): the canvas centre of

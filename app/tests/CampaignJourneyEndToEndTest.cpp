@@ -27,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "app/tests/CanvasPixels.h"
 #include "testing/DrivenGame.h"
 
 namespace tesk::testing {
@@ -35,9 +36,6 @@ namespace {
 namespace fs = std::filesystem;
 using Game = DrivenGame;
 using Stack = std::vector<std::string>;
-
-int PixelX(float x) { return static_cast<int>((x - 113.75f) * 1.5f); }
-int PixelY(float y) { return static_cast<int>(y * 1.5f); }
 
 // Canvas points of the screens used below.
 struct Point {

@@ -19,6 +19,7 @@
 #include <filesystem>
 #include <string>
 
+#include "app/tests/CanvasPixels.h"
 #include "testing/DrivenGame.h"
 
 namespace {
@@ -26,10 +27,8 @@ namespace {
 namespace fs = std::filesystem;
 using Game = tesk::testing::DrivenGame;
 
-// Canvas point to client pixel for the 1024 x 768 window, which shows the
-// canvas from x = 113.75 to 796.25 at 1.5 pixels per unit.
-int PixelX(float x) { return static_cast<int>((x - 113.75f) * 1.5f); }
-int PixelY(float y) { return static_cast<int>(y * 1.5f); }
+using tesk::testing::PixelX;
+using tesk::testing::PixelY;
 
 class LevelSelectEndToEnd : public tesk::testing::DrivenGameTest {
  protected:

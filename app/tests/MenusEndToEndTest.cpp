@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "app/tests/CanvasPixels.h"
 #include "app/tests/ProfileStatsBytes.h"
 #include "testing/DrivenGame.h"
 
@@ -31,10 +32,8 @@ using tesk::testing::Rgb;
 using tesk::testing::GlobalStatsAt;
 using tesk::testing::WaitForFile;
 
-// Canvas point to client pixel for the 1024 x 768 window (canvas x 113.75
-// to 796.25 at 1.5 pixels per unit).
-int PixelX(float x) { return static_cast<int>((x - 113.75f) * 1.5f); }
-int PixelY(float y) { return static_cast<int>(y * 1.5f); }
+using tesk::testing::PixelX;
+using tesk::testing::PixelY;
 
 std::optional<std::vector<std::uint32_t>> ReadGlobalStats(const fs::path& file) {
   const std::string bytes = tesk::testing::ReadWholeFile(file);

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "app/tests/CanvasPixels.h"
 #include "testing/DrivenGame.h"
 
 namespace {
@@ -24,10 +25,8 @@ namespace fs = std::filesystem;
 using Game = tesk::testing::DrivenGame;
 using tesk::testing::Rgb;
 
-// Canvas point to client pixel for the 1024 x 768 window (canvas x 113.75
-// to 796.25 at 1.5 pixels per unit).
-int PixelX(float x) { return static_cast<int>((x - 113.75f) * 1.5f); }
-int PixelY(float y) { return static_cast<int>(y * 1.5f); }
+using tesk::testing::PixelX;
+using tesk::testing::PixelY;
 
 struct Point {
   float x, y;

@@ -18,6 +18,7 @@
 #include <string>
 #include <utility>
 
+#include "app/tests/CanvasPixels.h"
 #include "app/tests/ProfileStatsBytes.h"
 #include "testing/DrivenGame.h"
 
@@ -63,10 +64,8 @@ void KeepScreenshot(Game& game, const std::string& name) {
   if (const char* keep = std::getenv("ZEMTI_KEEP_SCREENSHOTS")) game.Screenshot(fs::path(keep) / name);
 }
 
-// Canvas point to client pixel for the 1024 x 768 window (canvas x 113.75
-// to 796.25 at 1.5 pixels per unit).
-int PixelX(float x) { return static_cast<int>((x - 113.75f) * 1.5f); }
-int PixelY(float y) { return static_cast<int>(y * 1.5f); }
+using tesk::testing::PixelX;
+using tesk::testing::PixelY;
 
 std::uint32_t Coins(const std::string& bytes) {
   const std::size_t at = tesk::testing::GlobalStatsAt(bytes);

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "app/tests/CanvasPixels.h"
 #include "testing/DrivenGame.h"
 
 namespace {
@@ -72,10 +73,8 @@ ProfileData ReadProfileData(const fs::path& file) {
 
 class ProfilesEndToEnd : public tesk::testing::DrivenGameTest {};
 
-// Canvas point to client pixel for the 1024 x 768 window (canvas x 113.75
-// to 796.25 at 1.5 pixels per unit).
-int PixelX(float x) { return static_cast<int>((x - 113.75f) * 1.5f); }
-int PixelY(float y) { return static_cast<int>(y * 1.5f); }
+using tesk::testing::PixelX;
+using tesk::testing::PixelY;
 
 TEST_F(ProfilesEndToEnd, AFreshGameAsksForANameAndTheNewPlayerIsListed) {
   // The dialog opens over the main menu, where the start-up ends.

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/tests/CanvasPixels.h"
 #include "testing/DrivenGame.h"
 
 namespace {
@@ -23,10 +24,8 @@ class ScreensEndToEnd : public tesk::testing::DrivenGameTest {
   static bool ReachMainMenu(Game& game) { return game.NameTheFirstPlayer("Tester"); }
 };
 
-// Canvas point to client pixel for the 1024 x 768 window, which shows the
-// canvas from x = 113.75 to 796.25 at 1.5 pixels per unit.
-int PixelX(float x) { return static_cast<int>((x - 113.75f) * 1.5f); }
-int PixelY(float y) { return static_cast<int>(y * 1.5f); }
+using tesk::testing::PixelX;
+using tesk::testing::PixelY;
 
 TEST_F(ScreensEndToEnd, TheMainMenuIsDrawnNavigatedAndClicked) {
   // The game reaches its main menu by itself after the splash screens.

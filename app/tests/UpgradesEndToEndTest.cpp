@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "app/tests/CanvasPixels.h"
 #include "testing/DrivenGame.h"
 
 namespace {
@@ -48,10 +49,8 @@ std::vector<std::uint32_t> ReadPowerupLevels(const fs::path& file) {
 
 class UpgradesEndToEnd : public tesk::testing::DrivenGameTest {};
 
-// Canvas point to client pixel for the 1024 x 768 window (canvas x 113.75
-// to 796.25 at 1.5 pixels per unit).
-int PixelX(float x) { return static_cast<int>((x - 113.75f) * 1.5f); }
-int PixelY(float y) { return static_cast<int>(y * 1.5f); }
+using tesk::testing::PixelX;
+using tesk::testing::PixelY;
 
 constexpr int kFireball = 6;
 

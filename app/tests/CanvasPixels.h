@@ -1,0 +1,14 @@
+#pragma once
+// Where a point of the screens' canvas lands in the 1024 x 768 game window
+// that the end-to-end tests drive: the window shows the canvas from x =
+// 113.75 to 796.25 at 1.5 pixels a unit. Screen files and tests give their
+// buttons in canvas units; clicks and pixel reads go to window pixels:
+//
+//   game.Click(PixelX(kPlay.x), PixelY(kPlay.y));
+
+namespace tesk::testing {
+
+inline int PixelX(float x) { return static_cast<int>((x - 113.75f) * 1.5f); }
+inline int PixelY(float y) { return static_cast<int>(y * 1.5f); }
+
+}  // namespace tesk::testing
