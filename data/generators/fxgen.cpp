@@ -3,7 +3,10 @@
 //   fxgen <data folder>
 //
 // gfx/particles/   softdot, spark, ring, smoke (single pictures) and the
-//                  frame series ringpulse, twinkle_a, twinkle_b, smokepuff
+//                  frame series ringpulse, twinkle_a, twinkle_b, smokepuff;
+//                  reticlering, the aiming ring of the blast shots: a thin
+//                  line 60 pixels from the middle of 128, drawn at scale
+//                  radius / 60 for a blast of that radius
 // gfx/balls/<set>/<flavour>0001..0016   rolling balls of the sets "normal"
 //                  and "glass" for every flavour: a shaded sphere whose band
 //                  turns one sixteenth of a turn per frame
@@ -272,6 +275,7 @@ int main(int argc, char** argv) {
   write(particles / "softdot.png", SoftDot(32, 3.0f));
   write(particles / "spark.png", Spark());
   write(particles / "ring.png", Ring(32, 11.0f, 2.5f));
+  write(particles / "reticlering.png", Ring(128, 60.0f, 1.6f));
   write(particles / "smoke.png", Smoke(32, 101, 1.0f));
   for (int f = 1; f <= 8; ++f) {
     write(particles / FrameName("ringpulse", f), Ring(32, 3.0f + f * 1.5f, 1.0f + f * 0.25f));
