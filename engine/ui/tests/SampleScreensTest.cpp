@@ -533,6 +533,54 @@ TEST_F(SampleScreens, TheShopDialogsHideTheMenusKeyHintWhileTheyAreUp) {
   }
 }
 
+// The upgrade shop names its two level rows: "Now" beside the level the
+// chosen powerup has, "Next" beside the one Buy raises it to, none at the
+// highest level, and neither before a powerup is chosen.
+TEST_F(SampleScreens, TheUpgradeShopNamesTheLevelItHasNowAndTheNext) {
+  BuildSampleScreens();
+  UIScreen* shop = Screen("PowerupUpgrades");
+  ASSERT_TRUE(shop);
+  struct Row {
+    const char* caption;
+    const char* text;
+    const char* key;
+  };
+  const Row rows[] = {{"LevelCaption", "LevelText", "#UpgradeLevelNow"},
+                      {"NextLevelCaption", "NextLevelText", "#UpgradeLevelNext"}};
+  const std::string strings = Read(data / "locale/strings/English.txt");
+  for (const Row& row : rows) {
+    UIWidget* caption = shop->FindWidget(row.caption);
+    UIWidget* text = shop->FindWidget(row.text);
+    ASSERT_TRUE(caption && text) << row.caption;
+    EXPECT_EQ(UnicodeToUtf8(caption->GetText()), UnicodeToUtf8(ExpandLocalizedText(row.key)));
+    EXPECT_NE(strings.find(std::string("\n") + row.key + " "), std::string::npos) << row.key;
+    // Beside its row, left of it.
+    const float middle = text->m_definedPosition.y + text->m_size.y / 2;
+    EXPECT_LE(caption->m_definedPosition.y, middle) << row.caption;
+    EXPECT_GE(caption->m_definedPosition.y + caption->m_size.y, middle) << row.caption;
+    EXPECT_LE(caption->m_definedPosition.x + caption->m_size.x, text->m_definedPosition.x) << row.caption;
+  }
+  UIWidget* now = shop->FindWidget("LevelCaption");
+  UIWidget* next = shop->FindWidget("NextLevelCaption");
+  auto fill = [](bool highest) {
+    NamedParams text;
+    text.Set("Text", std::string("Level 1"));
+    EventSystem::Get().FireEvent(highest ? "UIHideNextPowerupUpgradeIcon" : "UIShowNextPowerupUpgradeIcon");
+    EventSystem::Get().FireEvent("UIDisplayCurrentPowerupLevelDescription", &text);
+    EventSystem::Get().FireEvent("UIDisplayNextPowerupLevelDescription", &text);
+  };
+  EXPECT_TRUE(now->IsHiddenNow() && next->IsHiddenNow()) << "nothing chosen yet";
+  fill(false);
+  EXPECT_FALSE(now->IsHiddenNow());
+  EXPECT_FALSE(next->IsHiddenNow());
+  fill(true);
+  EXPECT_FALSE(now->IsHiddenNow());
+  EXPECT_TRUE(next->IsHiddenNow()) << "at the highest level";
+  fill(false);
+  EventSystem::Get().FireEvent("ResetPowerupUpgradeScreen");
+  EXPECT_TRUE(now->IsHiddenNow() && next->IsHiddenNow()) << "after a reset";
+}
+
 // A screen draws its texts at the same sizes every time it opens: whatever
 // animation played on it in between (its way out, above all), the next
 // entrance leaves every text scale as the first one did.
