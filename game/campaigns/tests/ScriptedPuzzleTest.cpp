@@ -50,7 +50,9 @@ struct Aim {
 
 class ScriptedPuzzle : public SampleLevelTest {
  protected:
-  ScriptedPuzzle() : SampleLevelTest({"maps/ValePuzzle", "levels/Puzzle", "ui"}, {"Puzzle"}) {
+  ScriptedPuzzle()
+      : SampleLevelTest({"maps/ValePuzzle", "maps/ValePuzzle02", "maps/ValePuzzle03", "levels/Puzzle", "ui"},
+                        {"Puzzle"}) {
     PutFromSourceData("TreasureFlavors.txt");
     PutFromSourceData("PowerupRules.txt");
     GetTreasures().Clear();
