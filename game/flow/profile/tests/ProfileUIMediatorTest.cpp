@@ -142,8 +142,8 @@ TEST_F(MediatorTest, WithEveryRandomNameTakenABlankNameIsRefused) {
 
 // A typed name whose file is still there (the list of players was lost):
 // nothing is written until the player chooses; "reset" makes a fresh player
-// with the usual welcome, "restore" brings the saved one back and closes the
-// box without starting a new adventure.
+// with the usual welcome and keeps the saved file aside, "restore" brings
+// the saved one back and closes the box without starting a new adventure.
 TEST_F(MediatorTest, ANameWhoseFileIsStillThereAsksRestoreOrReset) {
   struct Case {
     const char* answer;
@@ -178,6 +178,10 @@ TEST_F(MediatorTest, ANameWhoseFileIsStillThereAsksRestoreOrReset) {
     EXPECT_EQ(mediator.shown, c.shownAfter);
     EXPECT_EQ(events.Count("UIEnableMainMenuButtons"), 1);
     if (c.fileAfter) EXPECT_EQ(testing::ReadWholeFile(file), c.fileAfter);
+    // Afresh or not, the saved player's file is still somewhere.
+    const std::filesystem::path copy = folder.Path() / "Ranger.prf.bad";
+    EXPECT_EQ(testing::ReadWholeFile(c.fileAfter ? file : copy), "saved progress");
+    std::filesystem::remove(copy);
     // A second answer (a box answered twice) changes nothing.
     mediator.shown.clear();
     Fire(c.answer);
