@@ -164,6 +164,40 @@ TEST_F(PlayerFileNoCopy, AFullDiskDuringARepairLeavesTheWholeFile) {
   EXPECT_EQ(ReadFileBytes(File("Kim.prf")), U32(1) + Chunk("Alpha", 1, U32(11)));
 }
 
+// Room for the start-up check's few bytes but not for the file: the save
+// fails, the file keeps the last save, and the failure says whose, where
+// and why (the game tells it before it closes). A save that works again
+// clears it.
+TEST_F(PlayerFileNoCopy, ASaveWithoutRoomKeepsTheLastSaveAndSaysWhy) {
+  FakeSubsystem& a = AddSubsystem("Alpha", 1);
+  WriteFileBytes(File("Profiles.dat"), "Kim\nKim\n");
+  const std::string last = U32(1) + Chunk("Alpha", 1, U32(11));
+  WriteFileBytes(File("Kim.prf"), last);
+  Start();
+  RequestAllAndFinish();
+  a.value = 12;
+  bool checked = false, saved = true;
+  {
+    FullDisk full(8);
+    checked = system->CheckCanSave();
+    saved = system->SaveCurrentProfile();
+  }
+  EXPECT_TRUE(checked);
+  EXPECT_FALSE(saved);
+  EXPECT_EQ(ReadFileBytes(File("Kim.prf")), last);
+  const ProfileSaveProblem problem = system->GetLastSaveProblem();
+  EXPECT_EQ(problem.player, "Kim");
+  EXPECT_EQ(problem.place, File("Kim.prf").string());
+  EXPECT_NE(problem.why.find("File too large"), std::string::npos) << problem.why;
+  const std::vector<ProfileNotice> notices = system->TakeNotices();
+  ASSERT_EQ(notices.size(), 1u) << Describe(notices);
+  EXPECT_EQ(notices[0].kind, ProfileNotice::Kind::kCannotSave);
+
+  ASSERT_TRUE(system->SaveCurrentProfile());
+  EXPECT_EQ(ReadFileBytes(File("Kim.prf")), U32(1) + Chunk("Alpha", 1, U32(12)));
+  EXPECT_TRUE(system->GetLastSaveProblem().player.empty());
+}
+
 // --- what a crash left --------------------------------------------------------
 
 using PlayerFileCutShort = ProfileFixture;
