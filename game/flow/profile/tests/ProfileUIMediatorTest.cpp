@@ -189,6 +189,22 @@ TEST_F(MediatorTest, ANameWhoseFileIsStillThereAsksRestoreOrReset) {
   }
 }
 
+// "Afresh" while no copy of the saved file can be kept (every name for one
+// taken): nothing is replaced, no player is made, and the box says so.
+TEST_F(MediatorTest, AfreshWithoutRoomForACopyReplacesNothing) {
+  const std::filesystem::path file = folder.Path() / "Ranger.prf";
+  std::ofstream(file, std::ios::binary) << "saved progress";
+  for (int n = 1; n <= 1000; ++n)
+    std::filesystem::create_directory(file.string() + (n == 1 ? ".bad" : ".bad" + std::to_string(n)));
+  Enter("Ranger");
+  mediator.shown.clear();
+  Fire("NewPlayerReset");
+  EXPECT_EQ(mediator.shown, std::vector<std::string>{"box #ProfileCreateFailed -> event DestroyMessageBoxDialog"});
+  EXPECT_FALSE(list.Contains("Ranger"));
+  EXPECT_EQ(testing::ReadWholeFile(file), "saved progress");
+  EXPECT_EQ(events.Count("UIEnableMainMenuButtons"), 0);
+}
+
 // The profile system cannot write the new player's file.
 struct FailingHost : ProfileListHost {
   bool SaveCurrentProfile() override { return true; }
