@@ -136,10 +136,6 @@ bool ProfileSystem::IsReadingFileOpen() const {
   return m_reading && m_reading->IsOpen();
 }
 
-std::filesystem::path ProfileSystem::GetPlayerFilePath(const std::string& name) const {
-  return PlayerFile::PathOf(m_nativeFolder, name);
-}
-
 std::map<std::string, ProfileChunkHeader> ProfileSystem::GetChunkHeaders() const {
   std::lock_guard<std::recursive_mutex> guard(m_lock);
   return m_chunkHeaders;

@@ -105,8 +105,6 @@ class ProfileSystem : public SubsystemImplementation, public ProfileListHost {
 
   ProfileList* GetProfileList() const { return m_list.get(); }
   bool IsReadingFileOpen() const;
-  // The player's file on disk (empty for a name that makes no file).
-  std::filesystem::path GetPlayerFilePath(const std::string& name) const;
   bool HasStartupReadingFinished() const { return m_startupReadingFinished; }
   // The chunks found in the file being read, by exact name.
   std::map<std::string, ProfileChunkHeader> GetChunkHeaders() const;
