@@ -396,6 +396,9 @@ void TheGame::BeginShutdown() {
   // Every loader thread has been asked to stop and is joined by the thread
   // system's own begin-shutdown step, which follows this one.
   SaveForExit();
+  // The window is still there: a save that failed is told before it goes.
+  // (Ending at once, with the display gone, only saves.)
+  if (m_exitSaveFailed) TellUnsavedProgress();
 }
 
 void TheGame::SaveForExit() {
@@ -407,7 +410,8 @@ void TheGame::SaveForExit() {
   EventSystem::Get().FireEvent("AddTotalGameTime", &params);
   // Only a profile whose chunks were all read is written back: quitting
   // during the start-up loading must not save a half-read profile.
-  if (ProfileSystem* profiles = GetProfileSystem()) profiles->SaveCurrentProfile();
+  if (ProfileSystem* profiles = GetProfileSystem())
+    m_exitSaveFailed = !profiles->SaveCurrentProfile() && !profiles->GetLastSaveProblem().player.empty();
 }
 
 void TheGame::Shutdown() {

@@ -142,8 +142,8 @@ TEST_F(MediatorTest, WithEveryRandomNameTakenABlankNameIsRefused) {
 
 // A typed name whose file is still there (the list of players was lost):
 // nothing is written until the player chooses; "reset" makes a fresh player
-// with the usual welcome, "restore" brings the saved one back and closes the
-// box without starting a new adventure.
+// with the usual welcome and keeps the saved file aside, "restore" brings
+// the saved one back and closes the box without starting a new adventure.
 TEST_F(MediatorTest, ANameWhoseFileIsStillThereAsksRestoreOrReset) {
   struct Case {
     const char* answer;
@@ -178,11 +178,31 @@ TEST_F(MediatorTest, ANameWhoseFileIsStillThereAsksRestoreOrReset) {
     EXPECT_EQ(mediator.shown, c.shownAfter);
     EXPECT_EQ(events.Count("UIEnableMainMenuButtons"), 1);
     if (c.fileAfter) EXPECT_EQ(testing::ReadWholeFile(file), c.fileAfter);
+    // Afresh or not, the saved player's file is still somewhere.
+    const std::filesystem::path copy = folder.Path() / "Ranger.prf.bad";
+    EXPECT_EQ(testing::ReadWholeFile(c.fileAfter ? file : copy), "saved progress");
+    std::filesystem::remove(copy);
     // A second answer (a box answered twice) changes nothing.
     mediator.shown.clear();
     Fire(c.answer);
     EXPECT_TRUE(mediator.shown.empty());
   }
+}
+
+// "Afresh" while no copy of the saved file can be kept (every name for one
+// taken): nothing is replaced, no player is made, and the box says so.
+TEST_F(MediatorTest, AfreshWithoutRoomForACopyReplacesNothing) {
+  const std::filesystem::path file = folder.Path() / "Ranger.prf";
+  std::ofstream(file, std::ios::binary) << "saved progress";
+  for (int n = 1; n <= 1000; ++n)
+    std::filesystem::create_directory(file.string() + (n == 1 ? ".bad" : ".bad" + std::to_string(n)));
+  Enter("Ranger");
+  mediator.shown.clear();
+  Fire("NewPlayerReset");
+  EXPECT_EQ(mediator.shown, std::vector<std::string>{"box #ProfileCreateFailed -> event DestroyMessageBoxDialog"});
+  EXPECT_FALSE(list.Contains("Ranger"));
+  EXPECT_EQ(testing::ReadWholeFile(file), "saved progress");
+  EXPECT_EQ(events.Count("UIEnableMainMenuButtons"), 0);
 }
 
 // The profile system cannot write the new player's file.
