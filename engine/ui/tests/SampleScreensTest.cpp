@@ -180,6 +180,34 @@ TEST_F(SampleScreens, TheTreasureRoomsEmptyNichesNameTheirDeeds) {
   EXPECT_TRUE(shown("Hint"));
 }
 
+// While a level plays the pointer is held in the window and moves the
+// shooter, so a button drawn on a level's display could never be clicked:
+// the displays draw none (a hidden one may still listen to an event), and
+// name the pause key instead.
+TEST_F(SampleScreens, ALevelsDisplaysDrawNoButtonThePointerCannotReach) {
+  BuildSampleScreens();
+  for (const char* name : {"Playing", "Classic_Hud", "Centipede_Hud", "Survival_Hud", "CrossingTheNile_Hud",
+                           "TreasureHunter_Hud", "Battle_Hud", "Puzzle_Hud"}) {
+    SCOPED_TRACE(name);
+    UIScreen* screen = Screen(name);
+    ASSERT_TRUE(screen);
+    for (const auto& widget : screen->GetWidgets()) {
+      if (widget->GetTypeName() != std::string("Button")) continue;
+      EXPECT_TRUE(widget->m_hidden) << widget->GetName() << " is drawn";
+    }
+    UIWidget* key = screen->FindWidget("PauseKey");
+    ASSERT_TRUE(key);
+    EXPECT_FALSE(key->m_hidden);
+  }
+  // The pause menu still answers the game's request.
+  ui->SetScreensBuilt();
+  Run("GotoScreen Playing");
+  Step(0.5);
+  log.Mark();
+  EventSystem::Get().FireEvent("UIShowPauseMenu");
+  EXPECT_TRUE(log.Contains("\"Pause\"")) << log.All();  // the command ran (this test has no game)
+}
+
 // The statistics list the adventures finished on Insane only while the
 // game offers Insane (once an adventure is finished), as the adventure's
 // difficulty question does.
