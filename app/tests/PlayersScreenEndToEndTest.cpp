@@ -1,5 +1,7 @@
-// The players' screen under X, with the mouse and the keys as a player uses
-// them: its pills stand apart on the parchment; a player made with "New" is
+// The main menu and the players' screen under X, with the mouse and the
+// keys as a player uses them: the main menu's side buttons keep room at
+// both ends of their texts; the players' screen's pills stand apart on the
+// parchment, and the one under the pointer is lit whole, round ends too; a player made with "New" is
 // asked how hard their adventure shall be (Escape leaves it for later, a
 // choice starts the adventure); after a click on a row, Up moves the lit row
 // (the row under the resting pointer is no longer lit); "Playing now" names
@@ -9,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
@@ -88,6 +91,28 @@ TEST_F(PlayersScreenEndToEnd, NewAsksTheDifficultyUpMovesTheLitRowAndPlayingNowF
   ASSERT_TRUE(game.FindWindow()) << game.Output();
   ASSERT_TRUE(game.NameTheFirstPlayer("Ann")) << game.LastStack() << "\n" << game.Output();
 
+  // The main menu's side buttons, "Treasure room" the longest of them, keep
+  // room for the face at both ends of their texts: a row of the face 2 to
+  // 14 units in from either end is all of one colour.
+  game.MoveMouse(PixelX(455), PixelY(480));  // away from every button
+  ASSERT_TRUE(game.WaitForStack(kMenu)) << game.LastStack();
+  {
+    const fs::path menu = Shot(game, "main-menu");
+    for (const Point& box : {Point{575, 352}, Point{575, 288}, Point{165, 160}}) {
+      int letters = 0;
+      for (float y = box.y + 8; y < box.y + 36; y += 2) {
+        for (const float edge : {box.x + 2, box.x + 168}) {
+          const Rgb face = At(game, menu, edge, y);
+          for (float d = 1; d <= 12; d += 1) {
+            const Rgb p = At(game, menu, edge < box.x + 85 ? edge + d : edge - d, y);
+            letters += std::abs(p.r - face.r) + std::abs(p.g - face.g) + std::abs(p.b - face.b) > 60;
+          }
+        }
+      }
+      EXPECT_EQ(letters, 0) << "the text of the button at (" << box.x << ", " << box.y << ") reaches its ends";
+    }
+  }
+
   // Ann's statistics: no adventure finished, so no "insane" row (its
   // caption's place is bare parchment).
   game.Keys("F7");
@@ -112,6 +137,19 @@ TEST_F(PlayersScreenEndToEnd, NewAsksTheDifficultyUpMovesTheLitRowAndPlayingNowF
     for (const Point& gap : kGaps) {
       const Rgb p = At(game, list, gap.x, gap.y);
       EXPECT_TRUE(Parchment(p)) << "pills touch at x " << gap.x << ": " << p.r << " " << p.g << " " << p.b;
+    }
+  }
+  // "Close" under the pointer: its body and its round ends are lit alike.
+  game.MoveMouse(PixelX(653), PixelY(350));
+  ASSERT_TRUE(game.WaitForStack(kPlayers)) << game.LastStack();
+  {
+    const fs::path lit = Shot(game, "players-close-lit");
+    const Rgb body = At(game, lit, 618, 350), leftEnd = At(game, lit, 605, 350), rightEnd = At(game, lit, 701, 350);
+    EXPECT_GT(body.r, 150) << "not lit: " << body.r << " " << body.g << " " << body.b;
+    for (const Rgb& end : {leftEnd, rightEnd}) {
+      EXPECT_LT(std::abs(end.r - body.r) + std::abs(end.g - body.g) + std::abs(end.b - body.b), 60)
+          << "an end unlit: " << end.r << " " << end.g << " " << end.b << " beside " << body.r << " " << body.g
+          << " " << body.b;
     }
   }
 

@@ -307,8 +307,9 @@ TEST_F(SampleScreens, StylesAndScreensReadCleanly) {
     }
     EXPECT_EQ(escape, "Pause") << name;
   }
-  // The main menu's entrance uses every kind of command.
-  EXPECT_EQ(Screen("MainMenu")->FindAnimation("In")->GetInitCommandCount(), 4u);
+  // The main menu's entrance uses every kind of command (its inits: the six
+  // side buttons' text scales, the screen, the sun, the hint, the selection).
+  EXPECT_EQ(Screen("MainMenu")->FindAnimation("In")->GetInitCommandCount(), 10u);
   const std::string menu = Read(data / "UIScreens/MainMenu.txt");
   for (const char* keyword : {"consoleCommand", "moveWidget", "rotateWidget", "sizeWidget", "teleportWidget",
                               "colorWidget", "scaleWidgetText", "moveScreen", "colorScreen", "init widget",
