@@ -193,6 +193,8 @@ void ProfileUIMediator::DeleteSelectedProfileConfirmed() {
   CloseMessageBox();
   if (ProfileList* list = GetProfileList()) list->DeleteProfile(m_selectedEntry, false);
   DisplayAvailableProfiles();
+  // The player playing may have been the one deleted.
+  DisplaySelectedProfile();
   if (!HasProfiles()) ShowCreateNewProfileDialog();
 }
 

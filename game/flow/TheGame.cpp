@@ -128,9 +128,12 @@ void TheGame::Startup() {
   SetCampaignGameClock(m_gameClock.get());
   UIPowerupDurationDisplay::SetGameClock(m_gameClock.get());
   UIPuzzleAmmoQueue::SetGameClock(m_gameClock.get());
-  // The scenes' floating texts.
+  // The scenes' floating texts, each kept whole within the play field the
+  // window shows (a match at the field's edge scores there too).
   GetSceneLinks().makeFloatingText = [](const Vector2& position, const UnicodeString& text, const Rgba& tint) {
-    return std::make_unique<FloatingGameText>(position, text, tint);
+    auto made = std::make_unique<FloatingGameText>(position, text, tint);
+    made->KeepWithin(GetSceneLinks().GetPlayfieldRect());
+    return made;
   };
   // The scenes' maps: each level's map folder.
   InstallLevelMapMaker();

@@ -541,6 +541,7 @@ TEST_F(Mediator, DeletingAsksFirstAndTheLastDeletionOpensTheCreateDialog) {
   EXPECT_TRUE(fs::exists(temp.Path() / "Bo.prf")) << "kept, so that it can be restored";
   EXPECT_EQ(StackNames(), std::vector<std::string>{"Profiles"});
   ASSERT_EQ(Players()->GetEntries().size(), 1u);
+  EXPECT_EQ(UnicodeToUtf8(Widget("Profiles", "CurrentName")->GetText()), "Kim") << "the deleted one still plays";
 
   Fire("event DeleteSelectedProfile");
   Fire(Enter(Box("Ok"))->command);

@@ -249,10 +249,14 @@ void Zemti4ProfileUIMediator::CloseDialog() {
   PopOneDialog();
 }
 
+void Zemti4ProfileUIMediator::OnProfileCreated() { PushDialog("difficultyAdventure"); }
+
 void Zemti4ProfileUIMediator::DeleteSelectedProfileConfirmed() {
   CloseMessageBox();
   if (m_profileList) m_profileList->DeleteProfile(GetSelectedEntry(), false);
   DisplayAvailableProfiles();
+  // The player playing may have been the one deleted.
+  DisplaySelectedProfile();
   RefreshRandomNames();
   if (!HasProfiles()) {
     Fire("UIDisableMainMenuButtons");

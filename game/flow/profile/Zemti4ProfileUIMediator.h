@@ -39,6 +39,10 @@ class Zemti4ProfileUIMediator : public ProfileUIMediator {
   void OnShow() override;
   void CloseDialog() override;
   void DeleteSelectedProfileConfirmed() override;
+  // A player made with the players' screen's "New" is asked how hard their
+  // adventure shall be ("difficultyAdventure"), as the new-player box asks;
+  // its Cancel leaves the question for when the adventure starts.
+  void OnProfileCreated() override;
 
   void RefreshRandomNames();
   void ProfileNameEntered(const NamedParams& params);

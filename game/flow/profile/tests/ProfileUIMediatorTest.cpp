@@ -3,6 +3,7 @@
 // and the new adventure, deleting players, the Play button.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 
 #include "engine/data/LocalizedString.h"
@@ -234,6 +235,55 @@ TEST_F(MediatorTest, DeletingTheLastPlayerDisablesTheMainMenu) {
   EXPECT_EQ(events.Count("UIDisableMainMenuButtons"), 1);
   Enter("Bea");
   EXPECT_FALSE(mediator.IsMainMenuDisabled());
+}
+
+// The players' screen says who plays now: after the player playing is
+// deleted, the one the list plays as instead; after another one is deleted,
+// still the one playing.
+TEST_F(MediatorTest, DeletingAPlayerShowsWhoPlaysNow) {
+  Enter("Ann");
+  Enter("Bea");
+  Enter("Cyd");
+  ASSERT_EQ(list.GetSelectedProfileName(), "Cyd");
+  EventRecorder shown({"UIDisplaySelectedProfile"});
+  auto lastShown = [&] {
+    std::string text = "(nothing shown)";
+    if (!shown.Params().empty()) shown.Params().back().Get("Text", &text);
+    return text;
+  };
+  auto deleteHighlighted = [&](const std::string& name) {
+    NamedParams p;
+    p.Set("String", name);
+    EventSystem::Get().FireEvent("OnSelectedProfile", &p);
+    mediator.DeleteSelectedProfileConfirmed();
+  };
+  deleteHighlighted("Cyd");
+  ASSERT_FALSE(list.Contains("Cyd"));
+  const std::string now = list.GetSelectedProfileName();
+  ASSERT_FALSE(now.empty());
+  EXPECT_EQ(lastShown(), now);
+  const std::string other = now == "Ann" ? "Bea" : "Ann";
+  deleteHighlighted(other);
+  EXPECT_EQ(list.GetSelectedProfileName(), now);
+  EXPECT_EQ(lastShown(), now);
+}
+
+// A player made with the players' screen's "New" is asked how hard their
+// adventure shall be, as the new-player box asks; the name typed there
+// (the base's dialog) makes the player first.
+TEST_F(MediatorTest, APlayerMadeInThePlayersListIsAskedTheDifficulty) {
+  Enter("Ann");
+  mediator.shown.clear();
+  NamedParams typed;
+  typed.Set("TextBoxContents", std::string("Bea"));
+  EventSystem::Get().FireEvent("CreateNewProfileConfirm", &typed);
+  EXPECT_TRUE(list.Contains("Bea"));
+  EXPECT_EQ(mediator.shown, std::vector<std::string>{"push difficultyAdventure"});
+  // A name refused asks nothing.
+  mediator.shown.clear();
+  EventSystem::Get().FireEvent("CreateNewProfileConfirm", &typed);
+  EXPECT_TRUE(std::find(mediator.shown.begin(), mediator.shown.end(), "push difficultyAdventure") ==
+              mediator.shown.end());
 }
 
 TEST_F(MediatorTest, DifficultyAndThePlayButton) {
