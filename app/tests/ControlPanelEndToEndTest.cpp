@@ -193,7 +193,8 @@ std::optional<Game::Geometry> PanelAreaWhen(Game& game, const std::string& panel
 
 // Started again and again, the panel opens where it was closed, at its
 // size; saved maximized it opens maximized, and un-maximized it takes its
-// normal place and size again (never a pixel in the corner). The toolkit
+// normal place and size again (never a pixel in the corner); closed partly
+// over the screen's edge it opens wholly on it. The toolkit
 // has nothing to complain about on the way.
 TEST_F(ControlPanelEndToEnd, ThePanelReopensWhereItWasClosedMaximizedOrNot) {
   const std::vector<std::string> developer = {"-Developer", "1", "-PlayCinematics", "0"};
@@ -264,6 +265,21 @@ TEST_F(ControlPanelEndToEnd, ThePanelReopensWhereItWasClosedMaximizedOrNot) {
     ASSERT_TRUE(area);
     EXPECT_EQ(area->width, normal.width) << Text(*area) << " normal " << Text(normal);
     EXPECT_EQ(area->height, normal.height) << Text(*area) << " normal " << Text(normal);
+    // Dragged partly over the screen's right and bottom edges, and closed so.
+    tesk::testing::RunTool({"xdotool", "windowmove", panel, "2200", "1000"}, folder);
+    const std::optional<Game::Geometry> over =
+        PanelAreaWhen(game, panel, [](const Game::Geometry& a) { return a.x + a.width > 2400; });
+    ASSERT_TRUE(over && over->x + over->width > 2400) << (over ? Text(*over) : "");
+  });
+  // It opens wholly on the screen, at its size.
+  start("over.txt", [&](Game& game, const std::string& panel) {
+    const std::optional<Game::Geometry> area = PanelAreaWhen(game, panel, [](const Game::Geometry& a) {
+      return a.x + a.width <= 2400 && a.y + a.height <= 1200;
+    });
+    ASSERT_TRUE(area);
+    EXPECT_LE(area->x + area->width, 2400) << Text(*area);
+    EXPECT_LE(area->y + area->height, 1200) << Text(*area);
+    EXPECT_EQ(area->width, normal.width) << Text(*area) << " normal " << Text(normal);
   });
 }
 
