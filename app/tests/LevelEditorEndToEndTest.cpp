@@ -2,8 +2,9 @@
 // "Event ShowGameEditor" on the command line opens "Zemti4 Level Editor"
 // over a copy of the game folder with a raw data folder beside it (so no
 // other test sees that raw data); a double-click on the level folder and on
-// the level opens its tab, an edited name saved reaches the raw level file,
-// and Play starts that level in the game. The editor opens where it was
+// the level opens its tab, an edited name saved reaches the raw level file
+// (keeping what changed in it outside the editor meanwhile), and Play starts
+// that level in the game. The editor opens where it was
 // closed, in the same run and the next.
 
 #include <gtest/gtest.h>
@@ -137,6 +138,26 @@ TEST_F(LevelEditorEndToEnd, ShowGameEditorListsTheRawLevelsAndAnEditSavedAndPlay
   expected.replace(expected.find(oldName), oldName.size(), "\"Edited Vale\"");
   EXPECT_EQ(ReadFile(level), expected);
   EXPECT_NE(ReadFile(level).find("#include \"Progression.inc\""), std::string::npos);
+
+  // The file changed outside the editor while its tab is open (another
+  // editor, an update of the source tree): the next Save keeps that change
+  // and puts in the name typed since.
+  std::ofstream(level, std::ios::app) << "// Added outside the editor.\n";
+  std::string merged = ReadFile(level);
+  merged.replace(merged.find("\"Edited Vale\""), std::string("\"Edited Vale\"").size(), "\"Merged Vale\"");
+  const bool mergedSaved = PollUntil(
+      [&] {
+        RunTool({"xdotool", "windowactivate", "--sync", editor}, folder);
+        ClickAt(editor, 495, 98);     // "Display Name"
+        RunTool({"xdotool", "key", "--clearmodifiers", "ctrl+a"}, folder);
+        RunTool({"xdotool", "type", "--delay", "60", "Merged Vale"}, folder);
+        ClickAt(editor, 278, 53);     // Save
+        return PollUntil([&] { return ReadFile(level).find("\"Merged Vale\"") != std::string::npos; },
+                         std::chrono::seconds(5));
+      },
+      DrivenGame::kPatience);
+  ASSERT_TRUE(mergedSaved) << ReadFile(level) << "\n" << driven.Output();
+  EXPECT_EQ(ReadFile(level), merged);
 
   ClickAt(editor, 476, 53);  // Play
   EXPECT_TRUE(driven.WaitForOutput("Playing the level 'vale01' (classic, medium).", 1, DrivenGame::kPatience))
