@@ -15,6 +15,7 @@
 #include "engine/core/NoCaseString.h"
 #include "engine/core/StringHelpers.h"
 #include "engine/data/LocalizedString.h"
+#include "engine/files/MemoryFileTree.h"
 #include "engine/ui/UIAnimation.h"
 #include "engine/ui/tests/UITestSupport.h"
 
@@ -251,6 +252,50 @@ TEST_F(SampleScreens, TheCanopicJarsDialogShowsWithTheNewJarsAnimation) {
     Run("PopDialog");
     Step(0.5);
   }
+}
+
+// Every box that explains a mode or a new kind of shot at a level's start
+// shows its English text at its style's size: a sentence longer than the
+// box wraps onto more lines rather than shrinking into one (an unwrapped
+// line that does not fit is drawn smaller, down to a quarter of its size).
+// Measured as the tests' text services measure: half the height a character.
+TEST_F(SampleScreens, EveryHintBoxOfALevelShowsItsTextAtItsStylesSize) {
+  MemoryFileSystem files;
+  files.AddMemoryTree("GameDataPath")
+      .SetFile("locale/strings/English.txt", Read(data / "locale/strings/English.txt"));
+  ASSERT_TRUE(LoadLocalizedStringFiles("English", "GameDataPath"));
+  BuildSampleScreens();
+  ui->SetScreensBuilt();
+  std::vector<std::string> hints;
+  static const std::regex screenName(R"((?:^|\n)screen ((?:HowToPlay|Introduce)\w+))");
+  for (const auto& entry : fs::directory_iterator(data / "UIScreens")) {
+    const std::string text = Read(entry.path());
+    for (std::sregex_iterator it(text.begin(), text.end(), screenName), end; it != end; ++it) {
+      hints.push_back((*it)[1]);
+    }
+  }
+  std::sort(hints.begin(), hints.end());
+  ASSERT_FALSE(hints.empty());
+  for (const std::string& name : hints) {
+    SCOPED_TRACE(name);
+    UIWidget* box = Widget(name, "Text");
+    ASSERT_TRUE(box);
+    const std::string shown = UnicodeToUtf8(box->GetText());
+    ASSERT_FALSE(shown.empty());
+    EXPECT_NE(shown[0], '#') << "no English text";
+    Run("GotoScreen " + name);
+    Step(1.0);
+    text.draws.clear();
+    ui->Draw();
+    int drawn = 0;
+    for (const RecordingText::Draw& draw : text.draws) {
+      if (draw.text != shown) continue;
+      ++drawn;
+      EXPECT_FLOAT_EQ(draw.height, box->GetFontHeight()) << shown;
+    }
+    EXPECT_GT(drawn, 0) << shown;
+  }
+  DeleteLocalizedStringTable();
 }
 
 TEST_F(SampleScreens, StylesAndScreensReadCleanly) {
