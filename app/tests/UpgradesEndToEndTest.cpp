@@ -238,6 +238,9 @@ TEST_F(UpgradesEndToEnd, WithNoPowerupChosenTheNoteIsEmptyAndBuyFadedWhateverThe
   ASSERT_TRUE(game.WaitForStack({"MainMenu", "Profiles", "InputBox"})) << game.LastStack() << "\n" << game.Output();
   game.Type("Cara");
   game.Keys("Return");
+  ASSERT_TRUE(game.WaitForStack({"MainMenu", "Profiles", "difficultyAdventure"}))
+      << game.LastStack() << "\n" << game.Output();
+  game.Keys("Escape");  // her adventure's difficulty, left for later
   ASSERT_TRUE(game.WaitForStack({"MainMenu", "Profiles"})) << game.LastStack() << "\n" << game.Output();
   ASSERT_NO_FATAL_FAILURE(close());
   const fs::path other = openShop("upgrades-other-player");

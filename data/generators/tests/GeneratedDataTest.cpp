@@ -321,10 +321,11 @@ TEST(GeneratedData, NoTrackNorTheRivalPassesUnderTheDisplaysTexts) {
 
 // The artifact minigame tells a locked piece from a loose one by their
 // pictures alone: a locked piece shows the artifact's own colours (never
-// darker: a greyed piece looks set aside, not set), a loose piece has a
-// rim along its edges that the locked one lacks, even where it lies next
-// to its place, and both cover the same texels.
-TEST(GeneratedData, ALockedArtifactPieceShowsTheArtifactAndALooseOneADarkRim) {
+// darker: a greyed piece looks set aside, not set), a loose piece is faded
+// toward grey all over, not only along the rim along its edges that the
+// locked one lacks (even where it lies next to its place), and both cover
+// the same texels.
+TEST(GeneratedData, ALockedArtifactPieceShowsTheArtifactAndALooseOneIsFadedWithADarkRim) {
     tesk::testing::TempFolder folder;
     bool ran = false;
     for (const auto& program : Generators()) {
@@ -345,6 +346,9 @@ TEST(GeneratedData, ALockedArtifactPieceShowsTheArtifactAndALooseOneADarkRim) {
         return image.GetPixels().data() + (static_cast<std::size_t>(y) * image.GetWidth() + x) * 4;
     };
     auto light = [](const std::uint8_t* p) { return 0.299 * p[0] + 0.587 * p[1] + 0.114 * p[2]; };
+    auto colourfulness = [](const std::uint8_t* p) {
+        return static_cast<double>(std::max({p[0], p[1], p[2]}) - std::min({p[0], p[1], p[2]}));
+    };
     const fs::path artifacts = folder.Path() / "gfx" / "artifacts";
     int pieces = 0;
     for (const auto& entry : fs::directory_iterator(artifacts)) {
@@ -360,7 +364,7 @@ TEST(GeneratedData, ALockedArtifactPieceShowsTheArtifactAndALooseOneADarkRim) {
         ASSERT_EQ(locked.GetHeight(), loose.GetHeight()) << name;
         const int w = loose.GetWidth(), h = loose.GetHeight();
         auto covered = [&](int x, int y) { return x >= 0 && y >= 0 && x < w && y < h && texel(loose, x, y)[3] != 0; };
-        double lockedLight = 0, wholeLight = 0, edgeDifference = 0;
+        double lockedLight = 0, wholeLight = 0, edgeDifference = 0, looseColour = 0, lockedColour = 0;
         int opaque = 0, edge = 0;
         for (int y = 0; y < h; ++y) {
             for (int x = 0; x < w; ++x) {
@@ -369,6 +373,8 @@ TEST(GeneratedData, ALockedArtifactPieceShowsTheArtifactAndALooseOneADarkRim) {
                 ++opaque;
                 lockedLight += light(texel(locked, x, y));
                 wholeLight += light(texel(whole, x, y));
+                looseColour += colourfulness(texel(loose, x, y));
+                lockedColour += colourfulness(texel(locked, x, y));
                 if (covered(x - 1, y) && covered(x + 1, y) && covered(x, y - 1) && covered(x, y + 1)) continue;
                 ++edge;
                 edgeDifference += std::abs(light(texel(locked, x, y)) - light(texel(loose, x, y)));
@@ -377,6 +383,7 @@ TEST(GeneratedData, ALockedArtifactPieceShowsTheArtifactAndALooseOneADarkRim) {
         ASSERT_GT(opaque, 0) << name;
         EXPECT_GE(lockedLight / opaque, wholeLight / opaque) << name << ": the locked piece is darker than the artifact";
         EXPECT_GE(edgeDifference / edge, 60.0) << name << ": the loose piece's edge looks as the locked one's";
+        EXPECT_LE(looseColour, 0.5 * lockedColour) << name << ": the loose piece is as colourful as the locked one";
     }
     EXPECT_GE(pieces, 2);
 }
