@@ -388,6 +388,59 @@ TEST(GeneratedData, ALockedArtifactPieceShowsTheArtifactAndALooseOneIsFadedWithA
     EXPECT_GE(pieces, 2);
 }
 
+// The balls of the glass set over the dark groove of the track, as the
+// player sees them: how many of the six hue sectors (red, yellow, green,
+// cyan, blue, magenta) each cover a tenth of a ball's clearly coloured
+// pixels, in every one of its sixteen rolling frames. The wild orb shows
+// four sectors or more in every frame (no frame looks grey or like an orb
+// of one colour), each coloured orb two at most.
+TEST(GeneratedData, TheGlassWildOrbShowsManyColoursInEveryFrameAndTheOthersOne) {
+    const fs::path balls = BinaryDir() / "bin" / "data" / "gfx" / "balls" / "glass";
+    if (!fs::exists(balls)) GTEST_SKIP() << "no built data folder";
+    const double groove[3] = {78, 50, 34};
+    auto sectors = [&](const fs::path& file) {
+        const std::string bytes = tesk::testing::ReadWholeFile(file);
+        auto codec = tesk::Factory<tesk::ImageDataLoadSave>::Create("png");
+        tesk::ImageData image;
+        if (bytes.empty() || !codec->Decode(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(),
+                                            file.string(), image) ||
+            image.GetDataType() != tesk::IMAGE_DATA_RGBA) {
+            ADD_FAILURE() << file << " does not read";
+            return -1;
+        }
+        int counts[6] = {0, 0, 0, 0, 0, 0}, coloured = 0;
+        const std::uint8_t* p = image.GetPixels().data();
+        for (std::size_t i = 0; i < image.GetPixels().size() / 4; ++i, p += 4) {
+            if (p[3] < 128) continue;
+            double c[3];
+            for (int k = 0; k < 3; ++k) c[k] = (p[k] * p[3] + groove[k] * (255 - p[3])) / 255.0;
+            const double hi = std::max({c[0], c[1], c[2]}), lo = std::min({c[0], c[1], c[2]});
+            if (hi < 60 || hi - lo < 0.35 * hi) continue;  // dark or greyish
+            double hue = 0;
+            if (hi == c[0]) hue = std::fmod((c[1] - c[2]) / (hi - lo) + 6.0, 6.0);
+            else if (hi == c[1]) hue = (c[2] - c[0]) / (hi - lo) + 2.0;
+            else hue = (c[0] - c[1]) / (hi - lo) + 4.0;
+            ++counts[static_cast<int>(std::fmod(hue + 0.5, 6.0))];
+            ++coloured;
+        }
+        int shown = 0;
+        for (int count : counts) shown += count * 10 >= coloured && coloured > 0;
+        return shown;
+    };
+    for (const char* flavour : {"Wild", "red", "green", "blue", "yellow", "purple"}) {
+        for (int frame = 1; frame <= 16; ++frame) {
+            const std::string name = std::string(flavour) + (frame < 10 ? "000" : "00") + std::to_string(frame);
+            const int shown = sectors(balls / (name + ".png"));
+            if (std::string(flavour) == "Wild") {
+                EXPECT_GE(shown, 4) << name;
+            } else {
+                EXPECT_LE(shown, 2) << name;
+                EXPECT_GE(shown, 1) << name;
+            }
+        }
+    }
+}
+
 // Every map folder's thumbnail is its background reduced: a small JPEG that
 // reads back, with the background's colours (its mean colour within a few
 // steps, the same bright and dark halves).

@@ -586,6 +586,146 @@ TEST_F(SampleScreenBoxes, ButtonsAndTextsLieInsideWhatA5To4WindowShows) {
   }
 }
 
+// The shops' Use button answers only for an item owned and not in use: the
+// shops enable it for every item owned and then say which state it is in.
+TEST_F(SampleScreens, TheShopsUseButtonIsFadedForTheItemInUse) {
+  BuildSampleScreens();
+  const std::pair<std::vector<const char*>, bool> cases[] = {
+      {{"DisableUseItemButton", "UISetItemIsUnlocked"}, false},
+      {{"EnableUseItemButton", "UISetItemIsOwned"}, true},
+      {{"EnableUseItemButton", "UISetItemIsInUse"}, false},
+      {{"EnableUseItemButton", "UISetItemIsInUse", "EnableUseItemButton", "UISetItemIsOwned"}, true},
+  };
+  for (const char* shop : {"BallSetShop", "ShooterShop"}) {
+    UIScreen* screen = Screen(shop);
+    ASSERT_TRUE(screen) << shop;
+    UIWidget* use = screen->FindWidget("Use");
+    ASSERT_TRUE(use) << shop;
+    for (const auto& [events, answers] : cases) {
+      for (const char* event : events) EventSystem::Get().FireEvent(event);
+      EXPECT_EQ(!use->m_disabled, answers) << shop << " after " << events.back();
+    }
+  }
+}
+
+// The main menu's key hint stands just below where the shop dialogs end:
+// while one is up the hint is hidden, and it shows again as the dialog goes.
+TEST_F(SampleScreens, TheShopDialogsHideTheMenusKeyHintWhileTheyAreUp) {
+  BuildSampleScreens();
+  ui->SetScreensBuilt();  // the dialogs' commands run at once
+  UIScreen* menu = Screen("MainMenu");
+  ASSERT_TRUE(menu);
+  UIWidget* hint = menu->FindWidget("Hint");
+  ASSERT_TRUE(hint);
+  auto play = [](UIScreen& screen, const char* name) {
+    ASSERT_TRUE(screen.PlayAnimation(name)) << screen.GetName() << " " << name;
+    UIAnimation* animation = screen.GetCurrentAnimation();
+    animation->Run(0.0, animation->GetLength() + 1.0);
+    screen.ClearCurrentAnimation();
+  };
+  play(*menu, "In");
+  ASSERT_FALSE(hint->IsHiddenNow());
+  for (const char* dialog : {"BallSetShop", "ShooterShop", "PowerupUpgrades"}) {
+    UIScreen* screen = Screen(dialog);
+    ASSERT_TRUE(screen) << dialog;
+    play(*screen, "In");
+    EXPECT_TRUE(hint->IsHiddenNow()) << dialog;
+    play(*screen, "Out");
+    EXPECT_FALSE(hint->IsHiddenNow()) << dialog;
+  }
+}
+
+// The upgrade shop names its two level rows: "Now" beside the level the
+// chosen powerup has, "Next" beside the one Buy raises it to, none at the
+// highest level, and neither before a powerup is chosen.
+TEST_F(SampleScreens, TheUpgradeShopNamesTheLevelItHasNowAndTheNext) {
+  BuildSampleScreens();
+  UIScreen* shop = Screen("PowerupUpgrades");
+  ASSERT_TRUE(shop);
+  struct Row {
+    const char* caption;
+    const char* text;
+    const char* key;
+  };
+  const Row rows[] = {{"LevelCaption", "LevelText", "#UpgradeLevelNow"},
+                      {"NextLevelCaption", "NextLevelText", "#UpgradeLevelNext"}};
+  const std::string strings = Read(data / "locale/strings/English.txt");
+  for (const Row& row : rows) {
+    UIWidget* caption = shop->FindWidget(row.caption);
+    UIWidget* text = shop->FindWidget(row.text);
+    ASSERT_TRUE(caption && text) << row.caption;
+    EXPECT_EQ(UnicodeToUtf8(caption->GetText()), UnicodeToUtf8(ExpandLocalizedText(row.key)));
+    EXPECT_NE(strings.find(std::string("\n") + row.key + " "), std::string::npos) << row.key;
+    // Beside its row, left of it.
+    const float middle = text->m_definedPosition.y + text->m_size.y / 2;
+    EXPECT_LE(caption->m_definedPosition.y, middle) << row.caption;
+    EXPECT_GE(caption->m_definedPosition.y + caption->m_size.y, middle) << row.caption;
+    EXPECT_LE(caption->m_definedPosition.x + caption->m_size.x, text->m_definedPosition.x) << row.caption;
+  }
+  UIWidget* now = shop->FindWidget("LevelCaption");
+  UIWidget* next = shop->FindWidget("NextLevelCaption");
+  auto fill = [](bool highest) {
+    NamedParams text;
+    text.Set("Text", std::string("Level 1"));
+    EventSystem::Get().FireEvent(highest ? "UIHideNextPowerupUpgradeIcon" : "UIShowNextPowerupUpgradeIcon");
+    EventSystem::Get().FireEvent("UIDisplayCurrentPowerupLevelDescription", &text);
+    EventSystem::Get().FireEvent("UIDisplayNextPowerupLevelDescription", &text);
+  };
+  EXPECT_TRUE(now->IsHiddenNow() && next->IsHiddenNow()) << "nothing chosen yet";
+  fill(false);
+  EXPECT_FALSE(now->IsHiddenNow());
+  EXPECT_FALSE(next->IsHiddenNow());
+  fill(true);
+  EXPECT_FALSE(now->IsHiddenNow());
+  EXPECT_TRUE(next->IsHiddenNow()) << "at the highest level";
+  fill(false);
+  EventSystem::Get().FireEvent("ResetPowerupUpgradeScreen");
+  EXPECT_TRUE(now->IsHiddenNow() && next->IsHiddenNow()) << "after a reset";
+}
+
+// A screen draws its texts at the same sizes every time it opens: whatever
+// animation played on it in between (its way out, above all), the next
+// entrance leaves every text scale as the first one did.
+TEST_F(SampleScreens, EveryOpeningDrawsTheTextsAtTheSameSizes) {
+  BuildSampleScreens();
+  auto play = [](UIScreen& screen, const std::string& name) {
+    if (!screen.PlayAnimation(name)) return;
+    UIAnimation* animation = screen.GetCurrentAnimation();
+    animation->Run(0.0, animation->GetLength() + 1.0);
+    screen.ClearCurrentAnimation();
+  };
+  auto scales = [](const UIScreen& screen) {
+    std::vector<float> out;
+    for (const auto& widget : screen.GetWidgets()) out.push_back(widget->m_textScale);
+    return out;
+  };
+  int checked = 0;
+  for (const auto& entry : fs::directory_iterator(data / "UIScreens")) {
+    if (entry.path().filename() == "DeveloperTests.txt") continue;
+    ParseBuffer names(Read(entry.path()), entry.path().filename().string());
+    names.StripComments();
+    for (std::string word = names.ReadToken(); !word.empty(); word = names.ReadToken()) {
+      if (word != "screen") continue;
+      UIScreen* screen = Screen(names.ReadToken());
+      if (!screen || !screen->FindAnimation("In")) continue;
+      play(*screen, "In");
+      const std::vector<float> first = scales(*screen);
+      for (const auto& animation : screen->GetAnimations()) {
+        if (animation->GetName() == "In") continue;
+        play(*screen, animation->GetName());
+        play(*screen, "In");
+        const std::vector<float> again = scales(*screen);
+        for (std::size_t i = 0; i < first.size(); ++i) {
+          EXPECT_EQ(again[i], first[i]) << screen->GetName() << ": " << screen->GetWidgets()[i]->GetName()
+                                        << " after \"" << animation->GetName() << "\"";
+        }
+      }
+      ++checked;
+    }
+  }
+  EXPECT_GT(checked, 20);
+}
+
 // Cut short anywhere, the sample files are read to an error or to their end:
 // never a crash or a reader that runs on.
 TEST_F(SampleScreens, EveryCutOfTheSampleFilesEndsCleanly) {
