@@ -260,15 +260,22 @@ class MouseShooter {
     return before.value_or(PuzzleSight{});
   }
 
+  // A settled look once the first shot is loaded: the balls appear one by
+  // one before it comes in, and on a busy machine two looks may match
+  // between two of them.
+  PuzzleSight Loaded() {
+    PuzzleSight seen = Settled();
+    for (auto end = std::chrono::steady_clock::now() + Game::kPatience;
+         !seen.loadedX && std::chrono::steady_clock::now() < end;) {
+      seen = Settled();
+    }
+    return seen;
+  }
+
   // Learns how far a mouse pixel slides the shooter; needs a ball of a
   // colour loaded.
   bool Calibrate() {
-    // The balls appear one by one before the first shot comes in.
-    PuzzleSight first = Settled();
-    for (auto end = std::chrono::steady_clock::now() + Game::kPatience;
-         !first.loadedX && std::chrono::steady_clock::now() < end;) {
-      first = Settled();
-    }
+    const PuzzleSight first = Loaded();
     if (!first.loadedX) return false;
     m_game.MoveMouseBy(-120, 0);
     const PuzzleSight moved = Settled();
@@ -439,7 +446,7 @@ TEST_F(PuzzleCampaignEndToEnd, TheSphinxsPlayerOpensThePuzzlesSolvesOneAndFailsT
   ASSERT_NO_FATAL_FAILURE(PastIntroductions(game, begun));
   EXPECT_TRUE(game.WaitForOutput("Playing the level 'Vale02 puzzle' of the puzzle campaign.")) << game.Output();
   MouseShooter second(game);
-  ASSERT_TRUE(second.Settled().loadedX) << "the shooter's red ball was not seen";
+  ASSERT_TRUE(second.Loaded().loadedX) << "the shooter's red ball was not seen";
   ASSERT_TRUE(second.FireAt(50.0f));
   ASSERT_TRUE(game.WaitForStack({"Playing", "Puzzle_Hud", "GameOver"})) << game.LastStack() << "\n" << game.Output();
   Keep(game, "puzzle-2-lost.png");
