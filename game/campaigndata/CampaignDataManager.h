@@ -317,6 +317,9 @@ class CampaignDataManager : public SubsystemImplementation {
   // order, once the player holds the "Sphinx"; reads the level files.
   std::vector<LevelListEntry> GetUnlockedPuzzleLevels() const;
   std::vector<std::string> GetUnlockedPuzzleLevelNames() const;
+  // The first region listing the puzzle (case ignored) and what of it is
+  // still to visit.
+  PuzzleRegionProgress GetPuzzleRegionProgress(const std::string& levelName) const;
   // The mode's levels (case ignored): those whose map the player has played
   // first, their count in `unlockedCount`, then the others, each in file
   // order. The answer is a buffer that the next call refills: use or copy it

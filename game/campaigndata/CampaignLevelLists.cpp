@@ -172,6 +172,23 @@ std::vector<LevelListEntry> CampaignDataManager::GetUnlockedPuzzleLevels() const
   return unlocked;
 }
 
+PuzzleRegionProgress CampaignDataManager::GetPuzzleRegionProgress(const std::string& levelName) const {
+  PuzzleRegionProgress progress;
+  for (const RegionInfo& region : m_regions) {
+    const bool lists = std::any_of(region.Puzzles.begin(), region.Puzzles.end(),
+                                   [&](const std::string& name) { return CompareNoCase(name, levelName) == 0; });
+    if (!lists) continue;
+    progress.Region = region.DisplayName.empty() ? region.Name : region.DisplayName;
+    for (const std::string& city : region.Cities) {
+      if (AdventureProgressLink::IsCityVisited(city)) continue;
+      const CityInfo info = GetCityInfo(city);
+      progress.CitiesToVisit.push_back(info.DisplayName.empty() ? city : info.DisplayName);
+    }
+    break;
+  }
+  return progress;
+}
+
 std::vector<std::string> CampaignDataManager::GetUnlockedPuzzleLevelNames() const {
   std::vector<std::string> names;
   for (const LevelListEntry& entry : GetUnlockedPuzzleLevels()) names.push_back(entry.LevelName);

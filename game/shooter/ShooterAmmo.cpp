@@ -65,8 +65,10 @@ void ShooterAmmo::OnLeftField() {
   params.Set("Player", GetPlayer());
   EventSystem& events = EventSystem::Get();
   if (GetPlayer() == PLAYER_1) {
-    events.FireEvent("OnShotMiss", &params);
+    // The statistics count the miss before anyone reacts to it: a puzzle
+    // ends on "OnShotMiss" and shows the level's accuracy at once.
     events.FireEvent("OnShotAccuracyMiss", &params);
+    events.FireEvent("OnShotMiss", &params);
   }
   events.FireEvent("OnShotNoMatch", &params);
 }

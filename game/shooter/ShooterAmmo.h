@@ -60,7 +60,7 @@ class ShooterAmmo : public SceneShot {
   Vector2 GetPosition() const override { return m_position; }
   Vector2 GetVelocity() const override { return m_velocity; }
   float GetRadius() const override { return m_radius; }
-  // "OnShotMiss" and "OnShotAccuracyMiss" (player 1 only), then "OnShotNoMatch".
+  // "OnShotAccuracyMiss" and "OnShotMiss" (player 1 only), then "OnShotNoMatch".
   void OnLeftField() override;
 
   // --- the ammunition's own ------------------------------------------------

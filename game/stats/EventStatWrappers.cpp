@@ -48,4 +48,16 @@ void EventStatAchievement::OnEvent(const NamedParams&) {
   if (m_comparator && m_comparator(m_inner->GetValue(), m_threshold)) EventSystem::Get().FireEvent(m_requirementEvent);
 }
 
+EventStatAlsoOn::EventStatAlsoOn(std::unique_ptr<EventStat> inner, std::string eventName)
+    : EventStat(std::move(eventName)), m_inner(std::move(inner)) {}
+
+EventStatAlsoOn::~EventStatAlsoOn() { DisconnectAll(); }
+
+EventStat::Handler EventStatAlsoOn::GetEventHandler() {
+  m_inner->Connect();
+  return m_inner->GetEventHandler();
+}
+
+void EventStatAlsoOn::Disconnect() { m_inner->DisconnectAll(); }
+
 }  // namespace tesk

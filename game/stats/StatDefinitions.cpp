@@ -3,6 +3,7 @@
 #include <string>
 #include <utility>
 
+#include "engine/core/engineCommon.h"
 #include "game/stats/EventStatKinds.h"
 #include "game/stats/EventStatWrappers.h"
 
@@ -121,8 +122,13 @@ void AddPuzzleCampaignStats(StatList& stats) {
 void AddMapStats(StatList& stats) {
   Add<EventStatCount>(stats, "OnGameWon");
   Add<EventStatCount>(stats, "OnGameLostEnd");
-  Add<EventStatMax>(stats, "OnGameLostEnd", "SecondsLasted");
+  // A won survival lasted its whole time: the longest stay counts it too.
+  Add<EventStatAlsoOn>(stats, std::make_unique<EventStatMax>("OnGameLostEnd", "SecondsLasted"), "OnGameWonBegin");
   Add<EventStatMin>(stats, "OnGameWonBegin", "SecondsLasted");
+}
+
+std::string MapRecordsName(const std::string& mapName, const std::string& mode) {
+  return mode.empty() ? mapName : mapName + "|" + ToLower(mode);
 }
 
 void AddAchievements(StatList& stats) {

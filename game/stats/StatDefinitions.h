@@ -17,6 +17,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace tesk {
@@ -30,6 +31,13 @@ void AddAdventureCampaignStats(StatList& stats);
 void AddPuzzleCampaignStats(StatList& stats);
 void AddMapStats(StatList& stats);
 void AddAchievements(StatList& stats);
+
+// The name a map's records in one mode are kept under: the map's name, "|"
+// and the mode in lower case ("maps/ValeSurvival|endless"), so that a mode
+// never shows another's records (an endless level no survival's win). Without
+// a mode, the map's name alone: the records a player's file kept for a whole
+// map before they were kept per mode stay there, unread by the game.
+std::string MapRecordsName(const std::string& mapName, const std::string& mode);
 
 // The event announcing an achievement already owned (index 0..12; another
 // index answers an empty name).
@@ -101,12 +109,12 @@ enum PuzzleStatIndex : std::size_t {
   kPuzzleStatCount = 3,
 };
 
-// Per-map records.
+// Per-map records, kept for each mode a map is played in (MapRecordsName).
 enum MapStatIndex : std::size_t {
   kMapWins = 0,
   kMapLosses = 1,
-  kMapLongestLoss = 2,
-  kMapFastestWin = 3,  // 4294967295 while never won
+  kMapLongestLasted = 2,  // seconds of the longest level, lost or won
+  kMapFastestWin = 3,     // 4294967295 while never won
   kMapStatCount = 4,
 };
 

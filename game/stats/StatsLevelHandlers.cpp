@@ -91,9 +91,11 @@ void StatsManager::OnNewLevel(const NamedParams& params) {
     if (classicOrSurvival) m_achievements[index]->Connect();
   }
 
-  // Only the map being played keeps records: a map left without completing
-  // (lost and left, or skipped) stops counting when another one starts.
-  StatList& records = GetOrCreateMapStats(TextParam(params, "MapName"));
+  // Only the map being played keeps records, those of the mode it is
+  // played in: a map left without completing (lost and left, or skipped)
+  // stops counting when another one starts.
+  m_levelMode = mode;
+  StatList& records = GetOrCreateMapStats(MapRecordsName(TextParam(params, "MapName"), mode));
   if (m_currentMapStats && m_currentMapStats != &records) DisconnectAll(*m_currentMapStats);
   m_currentMapStats = &records;
   for (auto& stat : records) ConnectUnconnected(*stat);
@@ -111,7 +113,9 @@ void StatsManager::OnLevelComplete(const NamedParams& params) {
   Fire("AddToAnkhCoins", &totals);
   Fire("AddToTotalAnkhCoins", &totals);
 
-  StatList& records = GetOrCreateMapStats(TextParam(params, "MapName"));
+  // The records of the mode the level was started in ("Mode" here is the
+  // level file's: a survival level's also when it was played endless).
+  StatList& records = GetOrCreateMapStats(MapRecordsName(TextParam(params, "MapName"), m_levelMode));
   if (m_currentMapStats && m_currentMapStats != &records) DisconnectAll(*m_currentMapStats);
   m_currentMapStats = &records;
   DisconnectAll(records);
@@ -151,7 +155,7 @@ void StatsManager::OnLevelOver(const NamedParams& params) {
   Fire("UIDisplayLevelTime", &text);
 
   if (m_currentMapStats) {
-    text.Set("Text", FormatMinutesSeconds(ValueOf(*m_currentMapStats, kMapLongestLoss)));
+    text.Set("Text", FormatMinutesSeconds(ValueOf(*m_currentMapStats, kMapLongestLasted)));
     Fire("UIDisplayBestSurvivalTime", &text);
     // A map never won has no best win time (its record holds the largest
     // value): the screen shows a blank clock rather than centuries.
@@ -159,6 +163,13 @@ void StatsManager::OnLevelOver(const NamedParams& params) {
     text.Set("Text", bestWin == kNeverWon ? std::string(kNoTimeText) : FormatMinutesSeconds(bestWin));
     Fire("UIDisplayBestWinTime", &text);
   }
+
+  // Figures that mean nothing for the level leave the box: an endless level
+  // is never won, a puzzle is not a stay, and the puzzles hold no jars.
+  const std::string mode = m_levelMode.empty() ? TextParam(params, "Mode") : m_levelMode;
+  if (SameNoCase(mode, "Endless")) Fire("UIHideBestWinTime");
+  if (SameNoCase(mode, "Puzzle")) Fire("UIHideBestSurvivalTime");
+  if (SameNoCase(campaign, "Puzzle")) Fire("UIHideCanopicJars");
 }
 
 void StatsManager::OnShotMatch(const NamedParams& params) {

@@ -196,12 +196,12 @@ void StatsManager::OnProfileLoaded() {
   Fire("ResetProfileStats");
 }
 
-StatsManager::StatList& StatsManager::GetOrCreateMapStats(const std::string& mapName) {
-  auto it = m_mapStats.find(mapName);
+StatsManager::StatList& StatsManager::GetOrCreateMapStats(const std::string& recordsName) {
+  auto it = m_mapStats.find(recordsName);
   if (it == m_mapStats.end()) {
     StatList records;
     AddMapStats(records);
-    it = m_mapStats.emplace(mapName, std::move(records)).first;
+    it = m_mapStats.emplace(recordsName, std::move(records)).first;
   }
   return it->second;
 }
@@ -211,6 +211,7 @@ void StatsManager::DeleteStats() {
     list->clear();
   }
   m_currentMapStats = nullptr;
+  m_levelMode.clear();
   for (auto& [name, records] : m_mapStats) records.clear();
   m_mapStats.clear();
 }

@@ -16,7 +16,8 @@
 // The whole state is saved as the profile chunk "Stats system" (version 4,
 // StatsProfileChunk.h). Lists of names and the keys of the maps compare
 // names ignoring case and keep the spelling first stored; the per-map
-// records (m_mapStats) are keyed byte for byte.
+// records (m_mapStats) are keyed byte for byte, by map and mode
+// (MapRecordsName).
 // Main thread; the profile chunk is reset and read on the start-up loading
 // thread, whose events reach their handlers on the main thread.
 
@@ -71,8 +72,9 @@ class StatsManager : public SubsystemImplementation {
   const StatList& GetLevelStats() const { return m_levelStats; }
   const StatList& GetAdventureStats() const { return m_adventureStats; }
   const StatList& GetPuzzleStats() const { return m_puzzleStats; }
-  // Per level map, the records of AddMapStats; created when missing.
-  StatList& GetOrCreateMapStats(const std::string& mapName);
+  // The records of AddMapStats kept under that name (a map and a mode,
+  // MapRecordsName); created when missing.
+  StatList& GetOrCreateMapStats(const std::string& recordsName);
   // Deletes every statistic of the five lists and of the map records.
   void DeleteStats();
 
@@ -292,6 +294,9 @@ class StatsManager : public SubsystemImplementation {
   NameList m_canopicJars;
   std::map<std::string, StatList> m_mapStats;
   StatList* m_currentMapStats = nullptr;
+  // The mode of the level started last ("NewLevel": "Survival", "Endless",
+  // ...), whose records m_currentMapStats are; not saved.
+  std::string m_levelMode;
   std::unique_ptr<RankTable> m_rankTable;
   std::map<NoCaseString, bool> m_mapHelpPlayed;
   bool m_viewedFinalCinematicPart1 = false;

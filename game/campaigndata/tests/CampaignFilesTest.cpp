@@ -387,6 +387,35 @@ TEST_F(CampaignFilesTest, PuzzlesOpenWithTheSphinxRegionByRegion) {
   EXPECT_EQ(data.GetUnlockedPuzzleLevelNames(), (std::vector<std::string>{"P2", "P1", "P3"}));
 }
 
+// What keeps a puzzle shut: the region listing it, by its shown name, and
+// its cities still to visit, by theirs (a city the map does not describe by
+// its own name).
+TEST_F(CampaignFilesTest, APuzzleTellsItsRegionAndTheCitiesStillToVisit) {
+  data.AddRegion({.Name = "Delta", .DisplayName = "The Delta", .Cities = {"Zemti", "Memphis", "Sais"},
+                  .Puzzles = {"P2", "P1"}});
+  data.AddRegion({.Name = "Coast", .Cities = {"Tyre"}, .Puzzles = {"P3", "P1"}});
+  data.AddCity({.Name = "Zemti", .DisplayName = "Zemti"});
+  data.AddCity({.Name = "Memphis", .DisplayName = "Men-nefer"});
+  std::vector<std::string> visited = {"zemti"};
+  AdventureProgressLink::Install({.isCityVisited = [&](const std::string& city) { return Holds(visited, city); }});
+  struct Case {
+    const char* puzzle;
+    const char* region;
+    std::vector<std::string> left;
+  } cases[] = {
+      {"p1", "The Delta", {"Men-nefer", "Sais"}},  // the first region listing it
+      {"P3", "Coast", {"Tyre"}},
+      {"P9", "", {}},
+  };
+  for (const Case& c : cases) {
+    const PuzzleRegionProgress progress = data.GetPuzzleRegionProgress(c.puzzle);
+    EXPECT_EQ(progress.Region, c.region) << c.puzzle;
+    EXPECT_EQ(progress.CitiesToVisit, c.left) << c.puzzle;
+  }
+  visited = {"Zemti", "Memphis", "Sais"};
+  EXPECT_TRUE(data.GetPuzzleRegionProgress("P2").CitiesToVisit.empty());
+}
+
 TEST_F(CampaignFilesTest, NoPuzzleListNoUnlockedPuzzles) {
   data.AddRegion({.Name = "Delta", .Cities = {}, .Puzzles = {"P1"}});
   files.SetFile("levels/puzzle/P1.lvl", LevelText("p", "P1"));

@@ -3,10 +3,10 @@
 // level's five shots fired in the order of its scripted solution solve it
 // (each cleared train drops five treasures and three coins; "OnGameWonBegin",
 // the fanfare, "NEF_SOLVEPUZZLE", then "OnGameWon"); a shot that leaves the
-// field fails it at once, and five shots that all hit but clear nothing
-// whole fail it once the last has settled, with "#PuzzleLevelFail" and the
-// "Skip level" button of a single level played with the adventure
-// behaviour. A queue holding a wild ball and a colour replacer shows their
+// field fails it at once (its box shows one shot and no hit), and five
+// shots that all hit but clear nothing whole fail it once the last has
+// settled, with "#PuzzleLevelFail" and the "Skip level" button of a single
+// level played with the adventure behaviour. A queue holding a wild ball and a colour replacer shows their
 // introductions first, in that order, once per player.
 
 #include <gtest/gtest.h>
@@ -19,6 +19,8 @@
 #include "engine/core/EventSystem.h"
 #include "engine/core/NamedParams.h"
 #include "engine/core/Random.h"
+#include "engine/core/UnicodeString.h"
+#include "engine/data/LocalizedString.h"
 #include "game/campaigns/SingleLevelCampaign.h"
 #include "game/campaigns/tests/SampleLevelTest.h"
 #include "game/campaigns/tests/ScriptedPlay.h"
@@ -36,6 +38,8 @@
 #include "game/shooter/ShooterAmmo.h"
 #include "game/shooter/ShooterServices.h"
 #include "game/shooter/Treasures.h"
+#include "game/stats/StatsManager.h"
+#include "game/stats/tests/StatsManagerTestPeer.h"
 
 namespace tesk::scenetests {
 namespace {
@@ -198,6 +202,20 @@ TEST_F(ScriptedPuzzle, AShotThatLeavesTheFieldFailsItAtOnce) {
     params.Get("Text", &text);
     texts.push_back(text);
   });
+  // The game-over box's figures, as the statistics show them.
+  StatsManager stats;
+  StatsManagerTestPeer peer(stats);
+  stats.ResetStats();
+  peer.Subscribe();
+  std::vector<std::string> figures;
+  std::vector<boost::signals2::scoped_connection> shown;
+  for (const char* name : {"UIDisplayLevelShotsFired", "UIDisplayLevelAccuracy"}) {
+    shown.emplace_back(EventSystem::Get().RegisterHandler(name, [&figures, name](const NamedParams& params) {
+      LocalizedString text;
+      params.Get("Text", &text);
+      figures.push_back(std::string(name) + " " + UnicodeToUtf8(text));
+    }));
+  }
   ASSERT_TRUE(Start()) << campaign->GetFailureText();
   Play({{"Ledge01", nullptr}});
   EXPECT_EQ(wonEvents.Count("OnShotMiss"), 1);
@@ -208,6 +226,8 @@ TEST_F(ScriptedPuzzle, AShotThatLeavesTheFieldFailsItAtOnce) {
   // Shots were left: the miss alone failed it.
   EXPECT_GT(scene->GetRemainingAmmoCount(), 0);
   EXPECT_EQ(screens.stack.back(), "GameOver");
+  // Its one shot missed: none of its shots hit.
+  EXPECT_EQ(figures, (std::vector<std::string>{"UIDisplayLevelShotsFired 1", "UIDisplayLevelAccuracy 0%"}));
   connection.disconnect();
 }
 

@@ -43,6 +43,14 @@ class GameLevelSelectSource : public LevelSelectSource {
     CampaignDataManager* data = GetCampaignDataManager();
     return data ? data->GetPuzzleLevelThumbnails() : std::map<std::string, TeskPath>{};
   }
+  bool HasSphinx() override {
+    CampaignDataManager* data = GetCampaignDataManager();
+    return data && data->HasSphinx();
+  }
+  PuzzleRegionProgress GetPuzzleRegionProgress(const std::string& puzzle) override {
+    CampaignDataManager* data = GetCampaignDataManager();
+    return data ? data->GetPuzzleRegionProgress(puzzle) : PuzzleRegionProgress{};
+  }
   Texture* GetThumbnail(const TeskPath& picture) override {
     TextureManager* textures = TextureManager::Get();
     return textures ? textures->GetTexture(picture) : nullptr;

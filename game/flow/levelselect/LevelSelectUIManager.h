@@ -46,6 +46,10 @@ class LevelSelectSource {
   virtual std::uint32_t GetReachedPuzzle() = 0;
   virtual std::vector<std::string> GetUnlockedPuzzleLevelNames() = 0;
   virtual std::map<std::string, TeskPath> GetPuzzleLevelThumbnails() = 0;
+  // Whether the player holds the Sphinx, without which no puzzle opens.
+  virtual bool HasSphinx() = 0;
+  // The region a puzzle opens with and its cities still to visit.
+  virtual PuzzleRegionProgress GetPuzzleRegionProgress(const std::string& puzzle) = 0;
   // The texture of that picture, tagged with the current loading channel
   // (decoded later by the loader, put on the device by the main thread).
   virtual Texture* GetThumbnail(const TeskPath& picture) = 0;

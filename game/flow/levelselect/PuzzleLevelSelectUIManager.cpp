@@ -1,10 +1,29 @@
 #include "game/flow/levelselect/PuzzleLevelSelectUIManager.h"
 
+#include <algorithm>
+#include <initializer_list>
 #include <limits>
 
 #include "engine/core/NamedParams.h"
+#include "engine/data/LocalizedString.h"
 
 namespace tesk {
+namespace {
+
+// The text with each "%s" replaced by the next of the parts, in order.
+UnicodeString FillIn(UnicodeString text, std::initializer_list<UnicodeString> parts) {
+  const UnicodeString mark = u"%s";
+  std::size_t from = 0;
+  for (const UnicodeString& part : parts) {
+    const std::size_t at = text.find(mark, from);
+    if (at == UnicodeString::npos) break;
+    text.replace(at, mark.size(), part);
+    from = at + part.size();
+  }
+  return text;
+}
+
+}  // namespace
 
 PuzzleLevelSelectUIManager::PuzzleLevelSelectUIManager(std::unique_ptr<LevelSelectSource> source)
     : LevelSelectUIManager(std::move(source)) {
@@ -34,6 +53,37 @@ void PuzzleLevelSelectUIManager::Populate() {
     m_list.thumbnails[name] = Source().GetThumbnail(picture);
   }
   SendSelectionDataToUI();
+  SendHint();
+}
+
+void PuzzleLevelSelectUIManager::SendHint() {
+  m_hint.clear();
+  const auto locked = std::find_if(m_list.entries.begin(), m_list.entries.end(),
+                                   [&](const LevelListEntry& entry) { return !m_list.IsUnlocked(entry.LevelName); });
+  if (m_list.entries.empty()) {
+    m_hint = ExpandLocalizedText("#NoPuzzleLevels");
+  } else if (!Source().HasSphinx()) {
+    m_hint = ExpandLocalizedText("#PuzzleHintFindSphinx");
+  } else if (locked == m_list.entries.end()) {
+    m_hint = ExpandLocalizedText("#PuzzleHintAllOpen");
+  } else {
+    const PuzzleRegionProgress progress = Source().GetPuzzleRegionProgress(locked->LevelName);
+    if (progress.Region.empty() || progress.CitiesToVisit.empty()) {
+      // Its region is visited: the puzzle before it, once solved, opens it.
+      m_hint = ExpandLocalizedText("#PuzzleHint");
+    } else {
+      std::string cities;
+      for (const std::string& city : progress.CitiesToVisit) cities += (cities.empty() ? "" : ", ") + city;
+      m_hint = FillIn(ExpandLocalizedText("#PuzzleHintVisitRegion"),
+                      {ExpandLocalizedText(locked->DisplayName), ExpandLocalizedText(progress.Region),
+                       ExpandLocalizedText(cities)});
+    }
+  }
+  LocalizedString text;
+  static_cast<UnicodeString&>(text) = m_hint;
+  NamedParams hint;
+  hint.Set("Text", text);
+  EventSystem::Get().FireEvent("PopulatePuzzleHintData", &hint);
 }
 
 void PuzzleLevelSelectUIManager::SendSelectionDataToUI() {

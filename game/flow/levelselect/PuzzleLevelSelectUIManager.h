@@ -7,11 +7,15 @@
 //   PuzzleLevelSelectUIManager puzzle;
 //   puzzle.Populate();   // page at the reached puzzle, the open ones unlocked
 //
-// A locked puzzle shows its lock and picking it does nothing. With an empty
-// list no thumbnail is filled and the arrows do nothing.
+// A locked puzzle shows its lock and picking it does nothing; the hint under
+// the thumbnails ("PopulatePuzzleHintData") tells what opens the first
+// puzzle still locked: the Sphinx, the cities of its region still to visit,
+// or the puzzle before it. With an empty list no thumbnail is filled and the
+// arrows do nothing.
 
 #include <memory>
 
+#include "engine/core/UnicodeString.h"
 #include "game/flow/levelselect/LevelSelectUIManager.h"
 
 namespace tesk {
@@ -27,6 +31,8 @@ class PuzzleLevelSelectUIManager : public LevelSelectUIManager {
   const LevelSelectList& GetList() const { return m_list; }
   int GetPagePosition() const { return m_pagePosition; }
   int GetReachedPosition() const { return m_reachedPosition; }
+  // The hint last sent.
+  const UnicodeString& GetHint() const { return m_hint; }
 
  private:
   void OnLeftThumbnailSelected(const NamedParams& params);
@@ -34,11 +40,13 @@ class PuzzleLevelSelectUIManager : public LevelSelectUIManager {
   void OnLeftArrowSelected(const NamedParams& params);
   void OnRightArrowSelected(const NamedParams& params);
   void SelectLevel(int position);
+  void SendHint();
 
   LevelSelectList m_list;
   int m_reachedPosition = 0;
   int m_pageModulus = 0;
   int m_pagePosition = 0;
+  UnicodeString m_hint;
 };
 
 }  // namespace tesk

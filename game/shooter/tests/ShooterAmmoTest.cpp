@@ -71,7 +71,8 @@ TEST_F(ShooterAmmoTest, MissEventsGoOutOnceAndOnlyForPlayerOneTheMissCounts) {
     EventLog log({"OnShotMiss", "OnShotAccuracyMiss", "OnShotNoMatch"});
     auto ball = Ball("red");
     ball->OnLeftField();
-    EXPECT_EQ(log.order, (std::vector<std::string>{"OnShotMiss", "OnShotAccuracyMiss", "OnShotNoMatch"}));
+    // The miss is counted before the scene hears of it.
+    EXPECT_EQ(log.order, (std::vector<std::string>{"OnShotAccuracyMiss", "OnShotMiss", "OnShotNoMatch"}));
   }
   {
     EventLog log({"OnShotMiss", "OnShotAccuracyMiss", "OnShotNoMatch"});

@@ -267,6 +267,33 @@ TEST(EventStatWrappersTest, AResetWrapperResetsItsCounterEvenWhileTheCounterIsDi
   EXPECT_EQ(run.GetValue(), 0u);
 }
 
+// One record fed by two events: a maximum of a loss's and a win's seconds
+// keeps the larger of both; disconnected, neither reaches it, and deleting
+// it ends both connections.
+TEST(EventStatWrappersTest, AnAlsoOnWrapperFeedsItsStatisticBothEventsUntilDisconnected) {
+  auto longest = std::make_unique<EventStatAlsoOn>(std::make_unique<EventStatMax>("Lost", "S"), "Won");
+  EventStat& inner = longest->GetInner();
+  longest->Connect();
+  EXPECT_TRUE(longest->IsConnected() && inner.IsConnected());
+  Fire("Lost", Bag("S", 40u));
+  Fire("Won", Bag("S", 60u));
+  Fire("Lost", Bag("S", 50u));
+  EXPECT_EQ(longest->GetValue(), 60u);
+  longest->DisconnectAll();
+  EXPECT_FALSE(longest->IsConnected() || inner.IsConnected());
+  Fire("Won", Bag("S", 90u));
+  Fire("Lost", Bag("S", 80u));
+  EXPECT_EQ(longest->GetValue(), 60u);
+  longest->Connect();
+  Fire("Won", Bag("S", 70u));
+  EXPECT_EQ(longest->GetValue(), 70u);
+  longest->Reset();
+  EXPECT_EQ(longest->GetValue(), 0u);
+  longest.reset();
+  Fire("Won", Bag("S", 5u));
+  Fire("Lost", Bag("S", 5u));
+}
+
 TEST(EventStatThreadTest, AnEventOfALoaderThreadReachesTheStatisticsOnTheMainThreadInGroupOrder) {
   EventSystem& events = EventSystem::Get();
   events.SetMainThread();

@@ -99,9 +99,12 @@ TEST(StatDefinitionsTest, AMapNeverWonKeepsNoWinAndNoFastestTime) {
   Fire("OnGameLostEnd", Bag("SecondsLasted", 40u));
   Fire("OnGameLostEnd", Bag("SecondsLasted", 25u));
   EXPECT_EQ(Values(player.map), (std::vector<std::uint32_t>{0, 2, 40, 4294967295u}));
+  // The win lasted longest of the three: the longest stay counts it too.
   Fire("OnGameWonBegin", Bag("SecondsLasted", 90u));
   Fire("OnGameWon");
-  EXPECT_EQ(Values(player.map), (std::vector<std::uint32_t>{1, 2, 40, 90}));
+  EXPECT_EQ(Values(player.map), (std::vector<std::uint32_t>{1, 2, 90, 90}));
+  Fire("OnGameWonBegin", Bag("SecondsLasted", 70u));
+  EXPECT_EQ(Values(player.map), (std::vector<std::uint32_t>{1, 2, 90, 70}));
 }
 
 TEST(StatDefinitionsTest, ALevelWonWithoutAMissedCatchableEarnsTheHumanNetAndTheNextLevelStartsClean) {

@@ -77,8 +77,8 @@ class StatsLevelTest : public ::testing::Test {
   void Repeat(const char* event, int times, NamedParams params = {}) {
     for (int i = 0; i < times; ++i) Fire(event, params);
   }
-  std::uint32_t MapRecord(const std::string& map, std::size_t index) {
-    return manager.GetOrCreateMapStats(map)[index]->GetValue();
+  std::uint32_t MapRecord(const std::string& map, std::size_t index, const std::string& mode = "Classic") {
+    return manager.GetOrCreateMapStats(MapRecordsName(map, mode))[index]->GetValue();
   }
 
   CampaignDataManager campaignData;
@@ -433,6 +433,46 @@ class ShownTexts {
   std::vector<boost::signals2::scoped_connection> m_connections;
 };
 
+// A map's records belong to the mode it is played in: the endless level on
+// the survival's map shows no win of the survival, and every level, won or
+// lost, counts for the longest stay.
+TEST_F(StatsLevelTest, RecordsBelongToTheirModeAndTheLongestStayCountsWins) {
+  const std::string map = "maps/ValeSurvival";
+  const auto end = [&](bool won, std::uint32_t seconds) {
+    NamedParams over;
+    over.Set("Campaign", std::string("FreePlay"));
+    over.Set("WonGame", won);
+    over.Set("Time", static_cast<double>(seconds));
+    over.Set("SecondsLasted", seconds);
+    if (won) {
+      Fire("OnGameWonBegin", over);
+      Fire("GameWonBeginFanfare", over);
+      Fire("OnGameWon", over);
+      Fire("LevelComplete", Bag("MapName", map));
+    } else {
+      Fire("OnGameLostEnd", over);
+    }
+  };
+  ShownTexts shown({"UIDisplayBestSurvivalTime", "UIDisplayBestWinTime", "UIDisplayLevelWins"});
+  Fire("NewLevel", LevelBag("Survival", map));
+  end(false, 49);
+  Fire("NewLevel", LevelBag("Survival", map));
+  end(true, 60);
+  EXPECT_EQ(shown.seen, (Names{"UIDisplayLevelWins 0", "UIDisplayBestSurvivalTime 0:49",
+                               "UIDisplayBestWinTime --:--", "UIDisplayLevelWins 0",
+                               "UIDisplayBestSurvivalTime 01:00", "UIDisplayBestWinTime 01:00"}));
+  shown.seen.clear();
+  Fire("NewLevel", LevelBag("Endless", map));
+  end(false, 30);
+  EXPECT_EQ(shown.seen, (Names{"UIDisplayLevelWins 0", "UIDisplayBestSurvivalTime 0:30",
+                               "UIDisplayBestWinTime --:--"}));
+  EXPECT_EQ(MapRecord(map, kMapWins, "Survival"), 1u);
+  EXPECT_EQ(MapRecord(map, kMapLosses, "Survival"), 1u);
+  EXPECT_EQ(MapRecord(map, kMapLongestLasted, "Survival"), 60u);
+  EXPECT_EQ(MapRecord(map, kMapLosses, "Endless"), 1u);
+  EXPECT_EQ(MapRecord(map, kMapFastestWin, "Endless"), 0xFFFFFFFFu);
+}
+
 const std::vector<std::string> kLevelOverEvents = {
     "UIDisplayResetEndOfLevel",  "UIDisplayShowStage",           "SetRankText",
     "UIDisplayLevelScore",       "UIDisplayLevelShotsFired",     "UIDisplayLevelAccuracy",
@@ -490,8 +530,34 @@ TEST_F(StatsLevelOverTest, AWonLevelShowsItsFiguresInOrder) {
                             "UIDisplayLevelShotsFired 20", "UIDisplayLevelAccuracy 85%",
                             "UIDisplayLevelAnkhCoins 4", "UIDisplayLevelTreasuresCaught 1",
                             "UIDisplayLevelMaxCombo 6", "UIDisplayLevelMaxChain 3", "UIDisplayCanopicJars 2 / 4",
-                            "UIDisplayLevelTime 01:15", "UIDisplayBestSurvivalTime 0:00",
+                            "UIDisplayLevelTime 01:15", "UIDisplayBestSurvivalTime 01:15",
                             "UIDisplayBestWinTime 01:15"}));
+}
+
+// The box leaves out what a mode has not: an endless level is never won, a
+// puzzle's time is no stay, and the puzzle campaign holds no canopic jars.
+TEST_F(StatsLevelOverTest, FiguresAModeHasNotAreHidden) {
+  struct Case {
+    const char* mode;
+    const char* campaign;
+    Names hidden;
+  } cases[] = {
+      {"Classic", "FreePlay", {}},
+      {"Survival", "Adventure", {}},
+      {"Endless", "FreePlay", {"UIHideBestWinTime"}},
+      {"Puzzle", "Puzzle", {"UIHideBestSurvivalTime", "UIHideCanopicJars"}},
+      {"Puzzle", "Adventure", {"UIHideBestSurvivalTime"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.mode) + " " + c.campaign);
+    NamedParams level;
+    level.Set("Mode", std::string(c.mode));
+    level.Set("MapName", std::string("Vale01"));
+    Fire("NewLevel", level);
+    ShownTexts shown({"UIHideBestWinTime", "UIHideBestSurvivalTime", "UIHideCanopicJars"});
+    Fire("OnGameLostEnd", OverBag(c.campaign, false, 12.0));
+    EXPECT_EQ(shown.seen, c.hidden);
+  }
 }
 
 // Accuracy and the perfect-accuracy achievement: only a won level of 100 %

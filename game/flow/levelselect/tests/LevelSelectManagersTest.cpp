@@ -1,7 +1,8 @@
 // The freeplay and puzzle level-select managers over a fake level source:
 // what the screens are sent (names, thumbnails, locks, mode text), paging
 // with wrap-around, empty and shrinking lists, mode switches, picks of open
-// and locked levels, and the puzzle page at the furthest puzzle reached.
+// and locked levels, the puzzle page at the furthest puzzle reached, and
+// the hint of what opens the first puzzle still locked.
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@
 #include "engine/data/LocalizedString.h"
 #include "game/flow/levelselect/FreeplayLevelSelectUIManager.h"
 #include "game/flow/levelselect/PuzzleLevelSelectUIManager.h"
+#include "game/scenes/tests/MemoryFileSystem.h"
 
 namespace tesk {
 namespace {
@@ -31,6 +33,8 @@ struct LevelData {
   std::uint32_t reached = 0;
   std::vector<std::string> unlockedPuzzles;
   std::map<std::string, TeskPath> puzzleThumbnails;
+  bool sphinx = true;
+  std::map<std::string, PuzzleRegionProgress> puzzleRegions;
   std::vector<std::string> pictures;  // asked for, in order
   std::vector<std::string> dialogs;
   bool throwOnPopulate = false;
@@ -52,6 +56,10 @@ class FakeSource : public LevelSelectSource {
   std::uint32_t GetReachedPuzzle() override { return m_data.reached; }
   std::vector<std::string> GetUnlockedPuzzleLevelNames() override { return m_data.unlockedPuzzles; }
   std::map<std::string, TeskPath> GetPuzzleLevelThumbnails() override { return m_data.puzzleThumbnails; }
+  bool HasSphinx() override { return m_data.sphinx; }
+  PuzzleRegionProgress GetPuzzleRegionProgress(const std::string& puzzle) override {
+    return m_data.puzzleRegions[puzzle];
+  }
   Texture* GetThumbnail(const TeskPath& picture) override {
     m_data.pictures.push_back(picture.GetRelativePath());
     return FakeTexture(m_data.pictures.size());
@@ -392,6 +400,52 @@ TEST_F(PuzzleManagerTest, WithoutTheSphinxEveryPuzzleIsLockedAndAnEmptyListIsQui
     Fire(event);
   }
   EXPECT_TRUE(log.sent.empty());
+}
+
+// The hint under the puzzles tells what opens the first one still locked:
+// the Sphinx, the cities its region still lacks, or the puzzle before it.
+TEST_F(PuzzleManagerTest, TheHintTellsWhatOpensTheFirstLockedPuzzle) {
+  scenetests::MemoryFileSystem fs;
+  fs.Mount("GameDataPath")
+      ->Put("locale/strings/English.txt",
+            "#PuzzleHint \"Solve the one before\"\n#PuzzleHintFindSphinx \"Find the Sphinx\"\n"
+            "#PuzzleHintAllOpen \"All open\"\n#PuzzleHintVisitRegion \"%s: visit %s, still %s.\"\n");
+  ASSERT_TRUE(LoadLocalizedStringFiles("English", "GameDataPath"));
+  // p0 and p1 lie in the coast's region, p2 in the rivers'.
+  data.puzzleRegions["p2"] = {"Rivers", {"Babylon"}};
+  struct Case {
+    const char* name;
+    bool sphinx;
+    std::vector<std::string> coastToVisit;
+    std::vector<std::string> unlocked;
+    std::uint32_t reached;
+    std::string hint;
+  } cases[] = {
+      {"no Sphinx", false, {"Teyma"}, {}, 0, "Find the Sphinx"},
+      {"no region visited", true, {"Teyma", "Zafar"}, {}, 0, "Name of p0: visit The Coast, still Teyma, Zafar."},
+      {"the next one's region visited", true, {}, {"p0", "p1"}, 0, "Solve the one before"},
+      {"the next one's region not visited", true, {}, {"p0", "p1"}, 4, "Name of p2: visit Rivers, still Babylon."},
+      {"every one open", true, {}, {"p0", "p1", "p2", "p3", "p4", "p5"}, 5, "All open"},
+  };
+  std::vector<std::string> sent;
+  boost::signals2::scoped_connection hint = EventSystem::Get().RegisterHandler(
+      "PopulatePuzzleHintData", [&](const NamedParams& p) {
+        LocalizedString text;
+        p.Get("Text", &text);
+        sent.push_back(UnicodeToUtf8(text));
+      });
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    data.sphinx = c.sphinx;
+    data.puzzleRegions["p0"] = data.puzzleRegions["p1"] = {"The Coast", c.coastToVisit};
+    data.unlockedPuzzles = c.unlocked;
+    data.reached = c.reached;
+    sent.clear();
+    auto puzzle = Make();
+    puzzle->Populate();
+    EXPECT_EQ(sent, std::vector<std::string>{c.hint});
+  }
+  DeleteLocalizedStringTable();
 }
 
 }  // namespace
