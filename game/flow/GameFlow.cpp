@@ -94,10 +94,20 @@ void TheGame::TellProfileNotices() {
   ProfileSystem* profiles = GetProfileSystem();
   if (!profiles) return;
   for (const ProfileNotice& notice : profiles->TakeNotices()) {
-    const char* key =
-        notice.kind == ProfileNotice::Kind::kSetAside ? "#ProfileKeptAside" : "#ProfileCannotSave";
-    ReportLoadingError(NarrowString(
-        SubstituteText(ExpandLocalizedText(key), {WidenString(notice.player), WidenString(notice.place)})));
+    const char* key = "#ProfileCannotSave";
+    switch (notice.kind) {
+      case ProfileNotice::Kind::kSetAside: key = "#ProfileKeptAside"; break;
+      case ProfileNotice::Kind::kCannotSave: key = "#ProfileCannotSave"; break;
+      case ProfileNotice::Kind::kListSetAside: key = "#PlayerListKeptAside"; break;
+      case ProfileNotice::Kind::kListUnusable: key = "#PlayerListUnusable"; break;
+    }
+    // The list's notices name no player, only the place.
+    const bool aboutList = notice.kind == ProfileNotice::Kind::kListSetAside ||
+                           notice.kind == ProfileNotice::Kind::kListUnusable;
+    const UnicodeString text =
+        aboutList ? SubstituteText(ExpandLocalizedText(key), {WidenString(notice.place)})
+                  : SubstituteText(ExpandLocalizedText(key), {WidenString(notice.player), WidenString(notice.place)});
+    ReportLoadingError(NarrowString(text));
   }
 }
 

@@ -37,21 +37,6 @@ class ManagerDirectory : public ProfileSubsystemDirectory {
   }
 };
 
-// "<file>.bad", or the first of "<file>.bad2", "<file>.bad3", ... that is
-// not taken, so that no earlier copy is replaced (past the last of them, it
-// is).
-std::filesystem::path FreeAsidePath(const std::filesystem::path& file) {
-  constexpr int kMaxCopies = 1000;
-  std::filesystem::path aside = file;
-  aside += ".bad";
-  std::error_code ec;
-  for (int n = 2; n <= kMaxCopies && std::filesystem::exists(std::filesystem::symlink_status(aside, ec)); ++n) {
-    aside = file;
-    aside += ".bad" + std::to_string(n);
-  }
-  return aside;
-}
-
 // What follows the file's own name in its copy's name (".bad", ".bad2").
 std::string AsideSuffix(const std::filesystem::path& file, const std::filesystem::path& aside) {
   const std::string whole = aside.string();
@@ -106,6 +91,10 @@ void ProfileSystem::Startup() {
     ProfileLogError("The profile folder (ProfileDataPath) has no place on disk; players "
                     "cannot be listed or saved.");
   m_list = std::make_unique<ProfileList>(TeskPath(kProfileFolderAlias, ""), m_nativeFolder, this);
+  if (!m_list->GetListSetAside().empty())
+    Tell(ProfileNotice::Kind::kListSetAside, "", m_list->GetListSetAside());
+  else if (m_list->IsListUnusable())
+    Tell(ProfileNotice::Kind::kListUnusable, "", m_nativeFolder / ProfileList::kListFileName);
   m_mediator = std::make_unique<ProfileUIMediatorBase>(m_list.get());
   ReadProfile(SelectedName());
   m_connections->chunkRequested = EventSystem::Get().RegisterHandler(
@@ -269,12 +258,7 @@ bool ProfileSystem::CheckCanSave() {
   } else {
     // A small file beside it shows whether the folder takes new files (a
     // save writes a new file and renames it over the old one).
-    std::filesystem::path probe = target;
-    probe += ".probe";
-    if (!WriteFileAtomically(probe, "probe", &why)) {
-      if (why.empty()) why = "the folder takes no new file";
-    }
-    std::filesystem::remove(probe, ec);
+    if (!CanWriteBeside(target, &why) && why.empty()) why = "the folder takes no new file";
   }
   if (why.empty()) return true;
   ProfileLogError(ProfileFormat("Profile '%s' cannot be saved to %s: %s", name.c_str(),

@@ -59,9 +59,11 @@ struct ProfileNotice {
   enum class Kind {
     kSetAside,    // the player's file, or a part of it, could not be read; a copy is kept
     kCannotSave,  // the player's progress could not be written
+    kListSetAside,  // the list of players could not be read; it is kept (place: the copy)
+    kListUnusable,  // the list of players can be neither read nor replaced (place: the list)
   };
   Kind kind = Kind::kSetAside;
-  std::string player;
+  std::string player;  // empty for the list's notices
   std::string place;  // the copy kept, or the file that could not be written (native path)
 };
 
