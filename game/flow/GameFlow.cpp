@@ -281,14 +281,18 @@ void TheGame::LoadingMenus_Update() {
     GameUI* ui = GetGameUI();
     if (ui && list && list->GetNames().empty() && !m_currentCampaign) ui->PushDialog("NewPlayer");
   }
-  m_gameState.HandleEvent(kMenusLoaded, this);
+  // Told once the menus stay: a campaign or the intro that starts at once
+  // replaces the screens, and the box with them (a first start without a
+  // player plays the intro, then loads the menus again).
   TellProfileNotices();
-  ShowLoadingError();
+  m_gameState.HandleEvent(kMenusLoaded, this);
   if (m_currentCampaign) {
     m_gameState.HandleEvent(kStartCampaign, this);
   } else if (m_introRequestedWhileLoading) {
     m_introRequestedWhileLoading = false;
     m_gameState.HandleEvent(kRequestCampaign, this);
+  } else {
+    ShowLoadingError();
   }
   m_introRequestedWhileLoading = false;
 }
