@@ -98,6 +98,8 @@ void TheGame::TellProfileNotices() {
     switch (notice.kind) {
       case ProfileNotice::Kind::kSetAside: key = "#ProfileKeptAside"; break;
       case ProfileNotice::Kind::kCannotSave: key = "#ProfileCannotSave"; break;
+      case ProfileNotice::Kind::kNoCopy: key = "#ProfileLeftAsItWas"; break;
+      case ProfileNotice::Kind::kMissing: key = "#ProfileMissing"; break;
       case ProfileNotice::Kind::kListSetAside: key = "#PlayerListKeptAside"; break;
       case ProfileNotice::Kind::kListUnusable: key = "#PlayerListUnusable"; break;
     }
@@ -109,6 +111,17 @@ void TheGame::TellProfileNotices() {
                   : SubstituteText(ExpandLocalizedText(key), {WidenString(notice.player), WidenString(notice.place)});
     ReportLoadingError(NarrowString(text));
   }
+}
+
+void TheGame::TellUnsavedProgress() {
+  const ProfileSystem* profiles = GetProfileSystem();
+  if (!profiles) return;
+  const ProfileSaveProblem problem = profiles->GetLastSaveProblem();
+  const std::string text = NarrowString(SubstituteText(
+      ExpandLocalizedText("#ProfileNotSavedOnQuit"),
+      {WidenString(problem.player), WidenString(problem.place), WidenString(problem.why)}));
+  LogSystem::Get().LogColored(Rgba::kRed, "%s\n", text.c_str());
+  tesk::ShowMessageBox(text, TheGame::kTitle, MessageBoxButtons::Ok, MessageBoxIcon::Error);
 }
 
 void TheGame::BuildMachines() {

@@ -15,6 +15,10 @@
 // where it went). An earlier copy is never replaced: later ones are
 // ".bad2", ".bad3", ...
 //
+// A new player whose name has a saved file on disk (a player who left the
+// list) starts afresh only once a copy of that file is kept beside it
+// (PlayerFile::KeepAsideForNewPlayer).
+//
 // The list reaches the profiles through its host (the profile system):
 // changing the selection saves the old player's profile and loads the new
 // one; a switch whose load fails goes back to the previous player without
