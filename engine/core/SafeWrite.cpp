@@ -83,15 +83,19 @@ bool CanWriteBeside(const std::filesystem::path& target, std::string* error) {
   return true;
 }
 
-std::filesystem::path FreeAsidePath(const std::filesystem::path& file) {
+std::filesystem::path AsidePath(const std::filesystem::path& file, int n) {
   std::filesystem::path aside = file;
-  aside += ".bad";
-  std::error_code ec;
-  for (int n = 2; n <= kMaxAsideCopies && std::filesystem::exists(std::filesystem::symlink_status(aside, ec)); ++n) {
-    aside = file;
-    aside += ".bad" + std::to_string(n);
-  }
+  aside += n == 1 ? std::string(".bad") : ".bad" + std::to_string(n);
   return aside;
+}
+
+std::filesystem::path FreeAsidePath(const std::filesystem::path& file) {
+  std::error_code ec;
+  for (int n = 1; n <= kMaxAsideCopies; ++n) {
+    std::filesystem::path aside = AsidePath(file, n);
+    if (!std::filesystem::exists(std::filesystem::symlink_status(aside, ec))) return aside;
+  }
+  return {};
 }
 
 }  // namespace tesk

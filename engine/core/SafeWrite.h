@@ -12,7 +12,8 @@
 // before anything replaces it; FreeAsidePath names the copy so that no
 // earlier copy is ever replaced:
 //
-//   std::filesystem::rename(file, FreeAsidePath(file), ec);   // Binds.cfg.bad, .bad2, ...
+//   const std::filesystem::path aside = FreeAsidePath(file);  // Binds.cfg.bad, .bad2, ...
+//   if (!aside.empty()) std::filesystem::rename(file, aside, ec);
 
 #include <filesystem>
 #include <string>
@@ -32,9 +33,12 @@ bool CanWriteBeside(const std::filesystem::path& target, std::string* error = nu
 // The most copies of one file kept aside: ".bad" and ".bad2" to ".bad1000".
 inline constexpr int kMaxAsideCopies = 1000;
 
-// "<file>.bad", or the first of "<file>.bad2", "<file>.bad3", ... that is
+// The n-th copy's name: "<file>.bad" for 1, "<file>.bad<n>" after.
+std::filesystem::path AsidePath(const std::filesystem::path& file, int n);
+
+// The first of "<file>.bad", "<file>.bad2", ... "<file>.bad1000" that is
 // not taken (by anything: a file, a folder, a link), so that no earlier copy
-// is replaced; past the last of them, ".bad1000" is answered.
+// is ever replaced; empty when every one of them is taken.
 std::filesystem::path FreeAsidePath(const std::filesystem::path& file);
 
 }  // namespace tesk

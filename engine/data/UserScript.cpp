@@ -39,7 +39,8 @@ UserScriptRun RunUserScript(const TeskPath& path, const std::filesystem::path& n
         return UserScriptRun::kNotRun;
       }
       const std::filesystem::path aside = FreeAsidePath(nativePath);
-      std::filesystem::rename(nativePath, aside, ec);
+      ec = std::make_error_code(std::errc::file_exists);  // every copy's name taken
+      if (!aside.empty()) std::filesystem::rename(nativePath, aside, ec);
       if (ec) {
         log.LogColored(Rgba::kRed, "ERROR: %s is %ju bytes long, more than the %ju a script of the player's may be; it is "
                        "not run, and it could not be set aside (%s).\n",

@@ -235,9 +235,9 @@ bool GameVarManager::SaveGameVars() const {
   const std::string shown = file.displayName.empty() ? file.path.string() : file.displayName;
   if (g_keepSavedFileBeforeReplacing) {
     // What of it could not be read would be lost with it.
-    std::error_code ec;
+    std::error_code ec = std::make_error_code(std::errc::file_exists);  // every copy's name taken
     const std::filesystem::path aside = FreeAsidePath(file.path);
-    std::filesystem::copy_file(file.path, aside, std::filesystem::copy_options::overwrite_existing, ec);
+    if (!aside.empty()) std::filesystem::copy_file(file.path, aside, ec);
     if (ec && std::filesystem::exists(file.path)) {
       LogSystem::Get().LogColored(Rgba::kRed,
                                   "ERROR: %s could not be read whole and could not be kept aside (%s); it is not "

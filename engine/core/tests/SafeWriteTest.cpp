@@ -76,7 +76,8 @@ TEST_F(SafeWriteTest, TheWriteCheckUsesANameOfItsOwnAndLeavesNothing) {
 }
 
 // Copies set aside are numbered past everything that already stands there
-// (files, folders, dangling links); the last number is used again.
+// (files, folders, dangling links); with every name taken there is none,
+// and no earlier copy is replaced.
 TEST_F(SafeWriteTest, CopiesSetAsideNeverTakeTheNameOfAnEarlierOne) {
   const fs::path file = dir_ / "Binds.cfg";
   EXPECT_EQ(FreeAsidePath(file), dir_ / "Binds.cfg.bad");
@@ -85,8 +86,10 @@ TEST_F(SafeWriteTest, CopiesSetAsideNeverTakeTheNameOfAnEarlierOne) {
   fs::create_directories(dir_ / "Binds.cfg.bad2");
   fs::create_symlink(dir_ / "nowhere", dir_ / "Binds.cfg.bad3");
   EXPECT_EQ(FreeAsidePath(file), dir_ / "Binds.cfg.bad4");
-  for (int n = 4; n <= kMaxAsideCopies; ++n) std::ofstream(dir_ / ("Binds.cfg.bad" + std::to_string(n))) << n;
+  for (int n = 4; n < kMaxAsideCopies; ++n) std::ofstream(dir_ / ("Binds.cfg.bad" + std::to_string(n))) << n;
   EXPECT_EQ(FreeAsidePath(file), dir_ / "Binds.cfg.bad1000");
+  std::ofstream(dir_ / "Binds.cfg.bad1000") << "last";
+  EXPECT_EQ(FreeAsidePath(file), fs::path());
 }
 
 }  // namespace

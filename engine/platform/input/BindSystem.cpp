@@ -310,9 +310,9 @@ bool BindSystem::SaveBinds(const std::string& nativePath) {
   if (m_bindsFileUnread) {
     // Its bindings never loaded, or not all of them: replaced now, the
     // player would lose them. Earlier copies stay as they are.
-    std::error_code ec;
+    std::error_code ec = std::make_error_code(std::errc::file_exists);  // every copy's name taken
     const std::string aside = FreeAsidePath(nativePath).string();
-    std::filesystem::copy_file(nativePath, aside, std::filesystem::copy_options::overwrite_existing, ec);
+    if (!aside.empty()) std::filesystem::copy_file(nativePath, aside, ec);
     if (ec) {
       LogSystem::Get().LogColored(Rgba::kRed, "ERROR: %s could not be read whole and could not be kept aside (%s); it is "
                                   "not replaced.\n", nativePath.c_str(), ec.message().c_str());

@@ -71,8 +71,8 @@ void ProfileList::Load() {
   // save cannot destroy it and has the place to itself.
   auto setAside = [&](const std::string& what) {
     const std::filesystem::path aside = FreeAsidePath(file);
-    std::error_code renamed;
-    std::filesystem::rename(file, aside, renamed);
+    std::error_code renamed = std::make_error_code(std::errc::file_exists);  // every copy's name taken
+    if (!aside.empty()) std::filesystem::rename(file, aside, renamed);
     if (renamed) {
       m_listUnusable = true;
       ProfileLogError(ProfileFormat("%s %s; no players are listed; it could not be set aside (%s), "
@@ -143,7 +143,8 @@ void ProfileList::Load() {
   // file as it was stays beside it, beside any earlier copy.
   const std::filesystem::path aside = FreeAsidePath(file);
   const std::string shownAside = GetProfileFilePath(aside.filename().string()).ToString();
-  std::filesystem::copy_file(file, aside, std::filesystem::copy_options::overwrite_existing, ec);
+  ec = std::make_error_code(std::errc::file_exists);  // every copy's name taken
+  if (!aside.empty()) std::filesystem::copy_file(file, aside, ec);
   if (ec)
     ProfileLogError(ProfileFormat("Could not keep a copy of %s as %s: %s.", shown.c_str(),
                                   shownAside.c_str(), ec.message().c_str()));
