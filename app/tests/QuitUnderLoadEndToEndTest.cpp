@@ -151,8 +151,8 @@ TEST_F(QuitUnderLoadEndToEnd, AQuitWhileHugeDataFilesLoadEndsTheGameInOrder) {
   }
 }
 
-// Quit on the adventure's map when the map holds as many cities as a map
-// may (1,000, the sample's and then the added ones, whose pictures are
+// Quit on the adventure's map when the map holds as many cities as a map may
+// (250, the sample's and then the added ones, whose pictures are
 // missing; the added ones past the limit are skipped) and plays as many map
 // effects as a map may (15 evening clouds): one placeholder serves every missing picture,
 // and each frame stays short enough for the request to be acted on.
@@ -176,7 +176,7 @@ TEST_F(QuitUnderLoadEndToEnd, AQuitOnAFullAdventureMapEndsTheGameInOrder) {
     const char* what;
     std::vector<std::pair<std::string, std::string>> files;
   } cases[] = {
-      {"1,000 cities, most without pictures", {{info, Installed(program, info) + cities}}},
+      {"1,000 more cities, most without pictures", {{info, Installed(program, info) + cities}}},
       {"15 map effects", {{effectInfo, effects}}},
   };
   int n = 0;

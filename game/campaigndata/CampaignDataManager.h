@@ -251,13 +251,14 @@ class CampaignDataManager : public SubsystemImplementation {
   // effect past its limit is reported with its file and line, and it and
   // the rest of their kind are skipped.
   //
-  // Every city is laid out, updated and drawn in each frame of the map; at
-  // the limit the map still runs at about 55 frames a second on the
-  // software renderer (cities without pictures of their own).
-  static constexpr std::size_t kMaxMapCities = 1000;
+  // Both limits are where the map still draws 30 frames a second on the
+  // software renderer (docs/benchmarks.md). Every city is laid out, updated
+  // and drawn in each frame of the map: a map full of both still draws 30
+  // with its cities at this limit (with 1,000, 21).
+  static constexpr std::size_t kMaxMapCities = 250;
   // Every effect plays and is drawn in each frame of the map: at the limit,
-  // the heaviest of the sample's (the evening clouds) still draw at least
-  // 30 frames a second on the software renderer (docs/benchmarks.md).
+  // the heaviest of the sample's (the evening clouds) still draw 30 frames
+  // a second.
   static constexpr std::size_t kMaxMapEffects = 15;
   void ParseCampaignMapInfo(const TeskPath& path);
   void ParseCampaignMapEffectFile(const TeskPath& path);

@@ -498,7 +498,7 @@ TEST_F(CampaignMapFilesTest, AMapHoldsALimitedNumberOfCitiesAndEffects) {
     const std::string& body;
     const char* message;  // of the first one past the limit
   } cases[] = {
-      {"City", 1000, kMapFile, city, "City 'X%zu' is one more than the %zu a map may hold"},
+      {"City", 250, kMapFile, city, "City 'X%zu' is one more than the %zu a map may hold"},
       {"MapEffect", 15, kEffectFile, effect,
        "Map effect 'X%zu' is one more than the %zu a map may play"},
   };
