@@ -135,6 +135,58 @@ TEST_F(EndToEndTest, SecondCopyExitsWithOneWhileTheFirstRuns) {
   EXPECT_EQ(third.ExitCode(), 0) << third.Output();
 }
 
+// A second copy on the same player's data is refused whatever its file
+// name or runtime folder (a renamed copy, another login session): both
+// would save, and the last would win.
+TEST_F(EndToEndTest, ASecondCopyOnTheSameUserDataIsRefusedWhateverItsNameOrSession) {
+  GameProcess first = Start({"-SleepMSPerFrame", "5"}, "first.txt");
+  ASSERT_TRUE(first.Started());
+  ASSERT_TRUE(first.WaitForOutput("Application Startup complete in main thread.")) << first.Output();
+  const fs::path renamed = folder / "game" / "zemti-renamed";
+  fs::create_directories(renamed.parent_path());
+  std::error_code error;
+  fs::create_hard_link(program, renamed, error);
+  if (error) fs::copy_file(program, renamed);
+  fs::create_directory_symlink(program.parent_path() / "data", folder / "game" / "data");
+  fs::create_directories(folder / "run2");
+  fs::permissions(folder / "run2", fs::perms::owner_all, fs::perm_options::replace);
+
+  const struct {
+    const char* what;
+    fs::path program;
+    const char* runtime;  // the copy's XDG_RUNTIME_DIR below the folder
+  } cases[] = {
+      {"a copy under another name", renamed, "run"},
+      {"another login session", program, "run2"},
+  };
+  std::size_t asked = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::string> env = tesk::testing::GameEnvironment(folder);
+    for (std::string& entry : env)
+      if (entry.rfind("XDG_RUNTIME_DIR=", 0) == 0) entry = "XDG_RUNTIME_DIR=" + (folder / c.runtime).string();
+    const std::string output = std::string(c.runtime) + "-" + c.program.filename().string() + ".txt";
+    GameProcess second(c.program, {"-SleepMSPerFrame", "5", "-Echo", "second"}, env, folder / "cwd", folder / output);
+    ASSERT_TRUE(second.Wait());
+    EXPECT_EQ(second.ExitCode(), 1) << second.Output();
+    EXPECT_EQ(second.Output().find("Starting up subsystem"), std::string::npos) << second.Output();
+    EXPECT_NE(second.Output().find("Another copy of the game is already running on the user data folder"),
+              std::string::npos)
+        << second.Output();
+    // The running copy was asked to come to the front.
+    EXPECT_TRUE(first.WaitForOutput("bringing the game window to the front", ++asked, 30s)) << first.Output();
+  }
+  first.Signal(SIGTERM);
+  ASSERT_TRUE(first.Wait(60s));
+  EXPECT_EQ(first.ExitCode(), 0) << first.Output();
+
+  // With the first copy gone the renamed copy starts.
+  GameProcess third(renamed, {"-SleepMSPerFrame", "5", "-Quit"}, tesk::testing::GameEnvironment(folder),
+                    folder / "cwd", folder / "third.txt");
+  ASSERT_TRUE(third.Wait());
+  EXPECT_EQ(third.ExitCode(), 0) << third.Output();
+}
+
 TEST_F(EndToEndTest, CrashLeavesOneReportAndDiesByTheSignal) {
 #if ZEMTI_ADDRESS_SANITIZER
   GTEST_SKIP() << "the sanitizers report the fault themselves and exit";

@@ -364,6 +364,42 @@ TEST_F(PlayerFileEndToEnd, ARepairKilledAtAnyMomentKeepsThePlayer) {
   EXPECT_EQ(ReadWholeFile(copy), damaged);
 }
 
+// A folder where the list of players belongs: it goes aside whole, the
+// player is told in a box where it went, and the saved player is brought
+// back by name; the list is written again.
+TEST_F(PlayerFileEndToEnd, AListOfPlayersThatIsAFolderIsSetAsideAndThePlayerIsTold) {
+  MakePlayer("Ranger");
+  const fs::path list = Profiles() / "Profiles.dat";
+  fs::remove(list);
+  fs::create_directories(list / "inside");
+
+  Game again(program, Game::WithStackKey({"-PlayCinematics", "0"}), folder, "again.txt");
+  ASSERT_TRUE(again.Started());
+  ASSERT_TRUE(again.WaitForOutput("Finished starting up", 1, Game::kPatience)) << again.Output();
+  ASSERT_TRUE(again.FindWindow()) << again.Output();
+  ASSERT_TRUE(again.WaitForStack({"MainMenu", "NewPlayer", "MessageBox"})) << again.LastStack() << "\n" << again.Output();
+  EXPECT_NE(again.Output().find("Profiles.dat is a folder, not a list of players; no players are listed; it was set "
+                                "aside as ProfileDataPath:/Profiles.dat.bad."),
+            std::string::npos)
+      << again.Output();
+  KeepScreenshot(again, "player-list-set-aside.png");
+  again.Keys("Return");
+  ASSERT_TRUE(again.WaitForStack({"MainMenu", "NewPlayer"})) << again.LastStack() << "\n" << again.Output();
+  again.Type("Ranger");
+  again.Keys("Return");
+  ASSERT_TRUE(again.WaitForStack({"MainMenu", "NewPlayer", "MessageBox"}))
+      << again.LastStack() << "\n" << again.Output();
+  again.Click(PixelX(555), PixelY(315));  // "Bring back"
+  ASSERT_TRUE(again.WaitForStack({"MainMenu"})) << again.LastStack() << "\n" << again.Output();
+  again.Keys("alt+F4");
+  ASSERT_TRUE(again.Wait(Game::kPatience)) << again.Output();
+  EXPECT_EQ(again.ExitCode(), 0) << again.Output();
+
+  EXPECT_TRUE(fs::is_directory(Profiles() / "Profiles.dat.bad" / "inside"));
+  EXPECT_EQ(ReadWholeFile(list).rfind("Ranger", 0), 0u);
+  EXPECT_EQ(Describe(ReadSavedProgress(ReadWholeFile(Profiles() / "Ranger.prf"))), Describe(made));
+}
+
 // A folder where the player's file belongs: the player learns on the menus
 // that the game cannot save, and where; quitting leaves the folder alone.
 TEST_F(PlayerFileEndToEnd, APlayerWhoseFileCannotBeWrittenIsTold) {

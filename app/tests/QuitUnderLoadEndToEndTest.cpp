@@ -1,6 +1,6 @@
 // Data files built to make the game hold too much (counts multiplied by
-// blocks, lists of thousands, a huge name, thousands of missing pictures
-// and map effects): whatever they hold, a quit request (SIGTERM, as a
+// blocks, lists of thousands, a huge name, a map full of cities without
+// pictures and of effects): whatever they hold, a quit request (SIGTERM, as a
 // desktop's logout sends) during loading or play ends the game in order,
 // exit code 0 and no crash report, and the game never holds 1 GB.
 //
@@ -151,21 +151,24 @@ TEST_F(QuitUnderLoadEndToEnd, AQuitWhileHugeDataFilesLoadEndsTheGameInOrder) {
   }
 }
 
-// Quit on the adventure's map when the map lists 20,000 cities whose
-// pictures are missing and plays 2,000 map effects: one placeholder serves
-// every missing picture, and each frame stays short enough for the request
-// to be acted on.
-TEST_F(QuitUnderLoadEndToEnd, AQuitOnAnOverfullAdventureMapEndsTheGameInOrder) {
-  const std::string cities = Repeat(20000, [](int i) {
+// Quit on the adventure's map when the map holds as many cities as a map may
+// (250, the sample's and then the added ones, whose pictures are
+// missing; the added ones past the limit are skipped) and plays as many map
+// effects as a map may (15 evening clouds): one placeholder serves every missing picture,
+// and each frame stays short enough for the request to be acted on.
+TEST_F(QuitUnderLoadEndToEnd, AQuitOnAFullAdventureMapEndsTheGameInOrder) {
+  const std::string cities = Repeat(1000, [](int i) {
     const std::string n = "Extra" + std::to_string(i);
     return "City " + n + "\n{\n DisplayName \"" + n + "\"\n MapLocation \"City_Zemti\"\n TextureLarge \"gfx/none/" + n +
            "_large\"\n TextureSmall \"gfx/none/" + n + "_small\"\n TextureHighlight \"gfx/none/" + n +
            "_highlight\"\n TextureInactive \"gfx/none/" + n + "_inactive\"\n TextureMinimap \"gfx/none/" + n +
            "_mini\"\n Visible true\n LevelType Classic\n LevelName \"Vale01\"\n}\n";
   });
-  const std::string effects = Repeat(2000, [](int i) {
-    return "MapEffect E" + std::to_string(i) + "\n{\n EffectName \"CampaignMap_Sand\"\n Position (" +
-           std::to_string(i % 1300) + ", " + std::to_string(i % 500) + ")\n Velocity (-10, 0)\n Layer Below\n}\n";
+  // The heaviest of the sample's effects, spread over the map's view.
+  const std::string effects = Repeat(15, [](int i) {
+    return "MapEffect E" + std::to_string(i) + "\n{\n EffectName \"CampaignMap_Clouds\"\n Position (" +
+           std::to_string(100 + i % 5 * 220) + ", " + std::to_string(100 + i / 5 * 150) +
+           ")\n Velocity (6, 0)\n Layer Above\n}\n";
   });
   const std::string info = "maps/CampaignMaps/Main/CampaignMapInfo.txt";
   const std::string effectInfo = "maps/CampaignMaps/Main/CampaignMapEffectInfo.txt";
@@ -173,8 +176,8 @@ TEST_F(QuitUnderLoadEndToEnd, AQuitOnAnOverfullAdventureMapEndsTheGameInOrder) {
     const char* what;
     std::vector<std::pair<std::string, std::string>> files;
   } cases[] = {
-      {"20,000 cities without pictures", {{info, Installed(program, info) + cities}}},
-      {"2,000 map effects", {{effectInfo, effects}}},
+      {"1,000 more cities, most without pictures", {{info, Installed(program, info) + cities}}},
+      {"15 map effects", {{effectInfo, effects}}},
   };
   int n = 0;
   for (const auto& c : cases) {

@@ -12,13 +12,17 @@ bool Fail(std::string* error, const std::string& what) {
   if (error) *error = what + ": " + std::strerror(errno);
   return false;
 }
-}  // namespace
 
-bool WriteFileAtomically(const std::filesystem::path& target, std::string_view bytes,
-                         std::string* error) {
-  std::string tmpl = target.string() + ".tmpXXXXXX";
+// Writes bytes to a new file "<target><suffix>XXXXXX" beside target and
+// flushes it; answers its name, or "" (nothing left behind) on failure.
+std::string WriteNewFileBeside(const std::filesystem::path& target, const char* suffix,
+                               std::string_view bytes, std::string* error) {
+  std::string tmpl = target.string() + suffix + "XXXXXX";
   int fd = ::mkstemp(tmpl.data());
-  if (fd < 0) return Fail(error, "cannot create a temporary file beside " + target.string());
+  if (fd < 0) {
+    Fail(error, "cannot create a temporary file beside " + target.string());
+    return {};
+  }
   ::fchmod(fd, 0644);
 
   const char* p = bytes.data();
@@ -30,7 +34,7 @@ bool WriteFileAtomically(const std::filesystem::path& target, std::string_view b
       Fail(error, "cannot write " + tmpl);
       ::close(fd);
       ::unlink(tmpl.c_str());
-      return false;
+      return {};
     }
     p += n;
     left -= static_cast<size_t>(n);
@@ -41,13 +45,22 @@ bool WriteFileAtomically(const std::filesystem::path& target, std::string_view b
     Fail(error, "cannot flush " + tmpl);
     ::close(fd);
     ::unlink(tmpl.c_str());
-    return false;
+    return {};
   }
   if (::close(fd) != 0) {
     Fail(error, "cannot close " + tmpl);
     ::unlink(tmpl.c_str());
-    return false;
+    return {};
   }
+  return tmpl;
+}
+
+}  // namespace
+
+bool WriteFileAtomically(const std::filesystem::path& target, std::string_view bytes,
+                         std::string* error) {
+  const std::string tmpl = WriteNewFileBeside(target, ".tmp", bytes, error);
+  if (tmpl.empty()) return false;
   if (::rename(tmpl.c_str(), target.c_str()) != 0) {
     Fail(error, "cannot replace " + target.string());
     ::unlink(tmpl.c_str());
@@ -61,6 +74,28 @@ bool WriteFileAtomically(const std::filesystem::path& target, std::string_view b
     ::close(dirfd);
   }
   return true;
+}
+
+bool CanWriteBeside(const std::filesystem::path& target, std::string* error) {
+  const std::string probe = WriteNewFileBeside(target, ".probe", "probe", error);
+  if (probe.empty()) return false;
+  ::unlink(probe.c_str());
+  return true;
+}
+
+std::filesystem::path AsidePath(const std::filesystem::path& file, int n) {
+  std::filesystem::path aside = file;
+  aside += n == 1 ? std::string(".bad") : ".bad" + std::to_string(n);
+  return aside;
+}
+
+std::filesystem::path FreeAsidePath(const std::filesystem::path& file) {
+  std::error_code ec;
+  for (int n = 1; n <= kMaxAsideCopies; ++n) {
+    std::filesystem::path aside = AsidePath(file, n);
+    if (!std::filesystem::exists(std::filesystem::symlink_status(aside, ec))) return aside;
+  }
+  return {};
 }
 
 }  // namespace tesk

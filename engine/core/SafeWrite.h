@@ -7,6 +7,13 @@
 //
 //   std::string why;
 //   if (!WriteFileAtomically(path, bytes, &why)) LogError("...: %s", why.c_str());
+//
+// A file that cannot be used as it is goes aside under a name of its own
+// before anything replaces it; FreeAsidePath names the copy so that no
+// earlier copy is ever replaced:
+//
+//   const std::filesystem::path aside = FreeAsidePath(file);  // Binds.cfg.bad, .bad2, ...
+//   if (!aside.empty()) std::filesystem::rename(file, aside, ec);
 
 #include <filesystem>
 #include <string>
@@ -16,5 +23,22 @@ namespace tesk {
 
 bool WriteFileAtomically(const std::filesystem::path& target, std::string_view bytes,
                          std::string* error = nullptr);
+
+// Whether a save of target can be written: a small file of a name of its
+// own ("<target>.probeXXXXXX") is made beside it, written, flushed and
+// removed. False with a reason when the folder takes no new file (missing,
+// not writable, no room).
+bool CanWriteBeside(const std::filesystem::path& target, std::string* error = nullptr);
+
+// The most copies of one file kept aside: ".bad" and ".bad2" to ".bad1000".
+inline constexpr int kMaxAsideCopies = 1000;
+
+// The n-th copy's name: "<file>.bad" for 1, "<file>.bad<n>" after.
+std::filesystem::path AsidePath(const std::filesystem::path& file, int n);
+
+// The first of "<file>.bad", "<file>.bad2", ... "<file>.bad1000" that is
+// not taken (by anything: a file, a folder, a link), so that no earlier copy
+// is ever replaced; empty when every one of them is taken.
+std::filesystem::path FreeAsidePath(const std::filesystem::path& file);
 
 }  // namespace tesk

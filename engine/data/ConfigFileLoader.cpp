@@ -7,6 +7,7 @@
 #include "engine/core/console/GameVar.h"
 #include "engine/core/console/GameVarManager.h"
 #include "engine/core/math/Rgba.h"
+#include "engine/data/UserScript.h"
 #include "engine/files/PlatformFileSystem.h"
 
 namespace tesk {
@@ -50,7 +51,12 @@ void ConfigFileLoader::Startup() {
       "exec <ConfigFileName> where <ConfigFileName> is in the game data path and is *.cfg.");
 
   RunScript(TeskPath("GameDataPath", "Default.cfg"));
-  RunScript(TeskPath("UserDataPath", "GameVars.txt"));
+  // The player's own file: bounded, and kept before the next save when it
+  // could not be run whole.
+  const UserScriptRun saved =
+      RunUserScript(TeskPath("UserDataPath", "GameVars.txt"), GameVarManager::GetSavedVariablesFile());
+  GameVarManager::SetKeepSavedVariablesFileBeforeReplacing(saved == UserScriptRun::kNotRun ||
+                                                           saved == UserScriptRun::kRunInPart);
   if (GameVarManager* vars = GameVarManager::Get()) vars->ApplyCommandLine();
 
   if (PlatformFileSystem* fileSystem = GetFileSystem()) {

@@ -3,7 +3,9 @@
 // "Default.cfg" from the game data, then the user's saved variables
 // "GameVars.txt" from the user data folder, then applies the command line's
 // variable values again, so the command line beats both files and the saved
-// variables beat the defaults. Scripts are console lines (comments removed,
+// variables beat the defaults. "GameVars.txt" is the player's own file
+// (RunUserScript, UserScript.h): one too long goes aside unread, and one
+// not run whole is kept aside before it is next saved over. Scripts are console lines (comments removed,
 // "#include" expanded). The console command "exec <name>" runs another
 // script from the game data, by name with or without ".cfg"; scripts may
 // exec each other at most kMaxExecDepth deep; past that the exec is refused

@@ -246,10 +246,20 @@ class CampaignDataManager : public SubsystemImplementation {
   // key was missing); a declined one throws out of the reader, keeping what
   // was read before. "CampaignMapInfo.txt" appends regions, cities, path
   // sections, paths, sun discs, canopic jars, thieves and both connection
-  // lists; "CampaignMapEffectInfo.txt" appends map effects, at most
-  // kMaxMapEffects in all (the first one more is reported with its file and
-  // line, and it and the rest are skipped).
-  static constexpr std::size_t kMaxMapEffects = 100;
+  // lists, at most kMaxMapCities cities in all; "CampaignMapEffectInfo.txt"
+  // appends map effects, at most kMaxMapEffects in all. The first city or
+  // effect past its limit is reported with its file and line, and it and
+  // the rest of their kind are skipped.
+  //
+  // Both limits are where the map still draws 30 frames a second on the
+  // software renderer (docs/benchmarks.md). Every city is laid out, updated
+  // and drawn in each frame of the map: a map full of both still draws 30
+  // with its cities at this limit (with 1,000, 21).
+  static constexpr std::size_t kMaxMapCities = 250;
+  // Every effect plays and is drawn in each frame of the map: at the limit,
+  // the heaviest of the sample's (the evening clouds) still draw 30 frames
+  // a second.
+  static constexpr std::size_t kMaxMapEffects = 15;
   void ParseCampaignMapInfo(const TeskPath& path);
   void ParseCampaignMapEffectFile(const TeskPath& path);
   // One block each, from the buffer just after the block's keyword.
@@ -287,6 +297,7 @@ class CampaignDataManager : public SubsystemImplementation {
   std::map<NoCaseString, MapHelpInfo> m_mapHelp;
   std::vector<MapEffectInfo> m_mapEffects;
   bool m_mapEffectsFullReported = false;  // in the file being read
+  bool m_mapCitiesFullReported = false;   // in the file being read
   std::string m_startingCity;
 
   mutable std::mutex m_recentLevelsLock;

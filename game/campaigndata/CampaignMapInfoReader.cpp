@@ -2,13 +2,16 @@
 // (or sun disc, or thief) per block, appended in file order. Errors inside
 // the file are reported by the block reader with the file, the line and the
 // key; a report the user continues keeps the block's record with what was
-// read, a declined one ends the block and then the file.
+// read, a declined one ends the block and then the file. Cities past the
+// map's limit are reported once and skipped.
 
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "engine/core/Log.h"
 #include "engine/core/ParseBuffer.h"
+#include "engine/core/math/Rgba.h"
 #include "engine/data/GameDataParser.h"
 #include "engine/files/PlatformFileSystem.h"
 #include "engine/files/TeskPath.h"
@@ -22,6 +25,7 @@ namespace tesk {
 void CampaignDataManager::ParseCampaignMapInfo(const TeskPath& path) {
   const PlatformFileSystem* fs = GetFileSystem();
   if (!fs || !fs->DoesFileExist(path)) return;
+  m_mapCitiesFullReported = false;
   GameDataParser parser(path);
   parser.AddOptionalKey("MapName", m_mapInfoName);
   const struct {
@@ -61,8 +65,21 @@ void CampaignDataManager::ParseRegion(ParseBuffer& buffer) {
 }
 
 void CampaignDataManager::ParseCity(ParseBuffer& buffer) {
+  const int line = buffer.GetLineNumber();
   CityInfo city;
   city.Name = ReadBlockName(buffer);
+  if (m_cities.size() >= kMaxMapCities) {
+    // Each city is laid out, updated and drawn in every frame of the map.
+    if (!m_mapCitiesFullReported) {
+      LogSystem::Get().LogColored(Rgba::kRed,
+                                  "Validation error occured on line number %d in file '%s': \nCity '%s' is one more "
+                                  "than the %zu a map may hold; it and the cities after it are skipped.\n",
+                                  line, buffer.GetName().c_str(), city.Name.c_str(), kMaxMapCities);
+      m_mapCitiesFullReported = true;
+    }
+    buffer.SkipBlock();
+    return;
+  }
   GameDataParser block(buffer);
   block.AddRequiredKey("DisplayName", city.DisplayName);
   block.AddRequiredKey("MapLocation", city.MapLocation);

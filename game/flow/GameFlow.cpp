@@ -100,9 +100,16 @@ void TheGame::TellProfileNotices() {
       case ProfileNotice::Kind::kCannotSave: key = "#ProfileCannotSave"; break;
       case ProfileNotice::Kind::kNoCopy: key = "#ProfileLeftAsItWas"; break;
       case ProfileNotice::Kind::kMissing: key = "#ProfileMissing"; break;
+      case ProfileNotice::Kind::kListSetAside: key = "#PlayerListKeptAside"; break;
+      case ProfileNotice::Kind::kListUnusable: key = "#PlayerListUnusable"; break;
     }
-    ReportLoadingError(NarrowString(
-        SubstituteText(ExpandLocalizedText(key), {WidenString(notice.player), WidenString(notice.place)})));
+    // The list's notices name no player, only the place.
+    const bool aboutList = notice.kind == ProfileNotice::Kind::kListSetAside ||
+                           notice.kind == ProfileNotice::Kind::kListUnusable;
+    const UnicodeString text =
+        aboutList ? SubstituteText(ExpandLocalizedText(key), {WidenString(notice.place)})
+                  : SubstituteText(ExpandLocalizedText(key), {WidenString(notice.player), WidenString(notice.place)});
+    ReportLoadingError(NarrowString(text));
   }
 }
 
@@ -287,14 +294,18 @@ void TheGame::LoadingMenus_Update() {
     GameUI* ui = GetGameUI();
     if (ui && list && list->GetNames().empty() && !m_currentCampaign) ui->PushDialog("NewPlayer");
   }
-  m_gameState.HandleEvent(kMenusLoaded, this);
+  // Told once the menus stay: a campaign or the intro that starts at once
+  // replaces the screens, and the box with them (a first start without a
+  // player plays the intro, then loads the menus again).
   TellProfileNotices();
-  ShowLoadingError();
+  m_gameState.HandleEvent(kMenusLoaded, this);
   if (m_currentCampaign) {
     m_gameState.HandleEvent(kStartCampaign, this);
   } else if (m_introRequestedWhileLoading) {
     m_introRequestedWhileLoading = false;
     m_gameState.HandleEvent(kRequestCampaign, this);
+  } else {
+    ShowLoadingError();
   }
   m_introRequestedWhileLoading = false;
 }

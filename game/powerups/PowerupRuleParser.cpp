@@ -31,11 +31,15 @@ std::unique_ptr<PowerupRuleLevel> ReadLevel(ParseBuffer& buffer) {
   if (buffer.PeekChar() != '{') throw SyntaxErrorException("A Level must be a block in braces.");
   buffer.ExpectChar('{');
   bool tooLong = false;
+  int negativeCostLine = 0;
   for (char next = buffer.PeekChar(); next != '}'; next = buffer.PeekChar()) {
     if (next == '\0') throw SyntaxErrorException("The Level block does not end.");
     const std::string key = buffer.ReadString();
     if (CompareNoCase(key, "cost") == 0) {
+      const int line = buffer.GetLineNumber();
       ReadDataValue(buffer, level->cost);
+      // A purchase takes the cost from the player's coins.
+      if (level->cost < 0) negativeCostLine = line;
     } else if (CompareNoCase(key, "description") == 0) {
       if (buffer.PeekChar() != '"') throw SyntaxErrorException("A level's description must be a quoted string.");
       level->description = buffer.ReadQuotedString(false);
@@ -47,6 +51,10 @@ std::unique_ptr<PowerupRuleLevel> ReadLevel(ParseBuffer& buffer) {
   }
   buffer.ExpectChar('}');
   ThrowIfDataListTooLong(tooLong);
+  if (negativeCostLine != 0) {
+    throw GameDataParser::ValidationError("The level's cost on line " + std::to_string(negativeCostLine) + " is " +
+                                          std::to_string(level->cost) + "; a cost is 0 or more coins.");
+  }
   return level;
 }
 

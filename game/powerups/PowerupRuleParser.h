@@ -17,8 +17,9 @@
 //   }
 //
 // An entry naming no kind is logged and skipped. Other errors (an unknown
-// colour, a weight of 0 or less, a missing or unknown key, bad syntax) name
-// the file and line and end the reading; the values read before stay.
+// colour, a weight of 0 or less, a level's cost below 0, a missing or
+// unknown key, bad syntax) name the file and line and end the reading; the
+// values read before stay (a level refused is not added).
 
 #include <string>
 

@@ -16,6 +16,7 @@
 #include "engine/core/TeskException.h"
 #include "engine/core/console/GameVar.h"
 #include "engine/core/engineCommon.h"
+#include "platform/win32/files/Win32FileSystem.h"
 
 namespace tesk {
 
@@ -51,10 +52,21 @@ Win32Application& Win32Application::Get() {
 
 bool FindRunningInstance() {
   std::string name = ToLower(GetExecutableFileName());
-  if (AcquireSingleInstanceLock(name)) return false;
-  // The running copy brings its own window to the front when asked.
-  RequestRunningInstanceToFront(name);
-  LogSystem::Get().Log("Another copy of %s is already running.\n", name.c_str());
+  if (!AcquireSingleInstanceLock(name)) {
+    // The running copy brings its own window to the front when asked.
+    RequestRunningInstanceToFront(name);
+    LogSystem::Get().Log("Another copy of %s is already running.\n", name.c_str());
+    return true;
+  }
+  // A copy under another name, or of another login session, on the same
+  // player's data: the last to save would win.
+  const Application* application = GetApplication();
+  const std::string folder =
+      application ? UserDataFolderFor(application->GetCompany(), application->GetName()) : std::string();
+  if (folder.empty() || AcquireFolderLock(folder)) return false;
+  RequestFolderHolderToFront(folder);
+  ReleaseSingleInstanceLock();
+  LogSystem::Get().Log("Another copy of the game is already running on the user data folder %s.\n", folder.c_str());
   return true;
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 // Win32Application: the program's application object on this platform. Main
 // installs the crash report, splits the command line into console commands
-// and runs the application; CanStart refuses a second copy of the program
-// (and asks the running copy to bring its window to the front);
+// and runs the application; CanStart refuses a second copy of the program,
+// and any copy on the same user data folder whatever its name (and asks the
+// running copy to bring its window to the front);
 // MainLoop pumps the message queue (window messages from SDL events) and
 // runs one frame each time the queue is empty, after a 1 ms sleep; PaceFrame
 // sleeps `SleepMSPerFrame` milliseconds when it is above 0.
@@ -34,9 +35,10 @@ class Win32Application : public Application {
   void PaceFrame() override;
 };
 
-// Whether another copy of the program runs (taking the single-instance lock
-// when none does). When one runs, it is asked to bring its window to the
-// front, which it does from its main loop.
+// Whether another copy of the program runs, or another program holds the
+// user data folder (taking both locks when neither is held). When one runs,
+// it is asked to bring its window to the front, which it does from its main
+// loop.
 bool FindRunningInstance();
 
 // A tool that runs a window toolkit of its own in this process installs a

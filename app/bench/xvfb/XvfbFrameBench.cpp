@@ -29,6 +29,11 @@
 // seconds; each counter then carries the game's label in front. Without
 // the variable the game beside this program (build/bin/zemti) runs alone.
 // The games need the sample data in the "data" folder beside them.
+//
+// ZEMTI_XVFB_BENCH_FULL_MAP=1 runs each game as a copy whose adventure map
+// is as full as a map may be (its most cities, and its most map effects,
+// each the heaviest of the sample's): BM_AdventureMap then shows what the
+// map's limits cost the player.
 
 #include <benchmark/benchmark.h>
 
@@ -46,8 +51,10 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
+#include "game/campaigndata/CampaignDataManager.h"
 #include "testing/DrivenGame.h"
 #include "testing/GameProcess.h"
 #include "testing/PrivateDisplay.h"
@@ -401,22 +408,85 @@ void BM_LevelInPlay(benchmark::State& state) {
 }
 BENCHMARK(BM_LevelInPlay)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-// "label=path,label=path", or the game beside this program.
-void MakeSessions() {
-  const char* games = std::getenv("ZEMTI_XVFB_BENCH_GAMES");
-  if (!games || !*games) {
-    g_sessions.push_back(std::make_unique<Session>("game", GameExecutable()));
-    return;
-  }
-  std::istringstream list(games);
-  for (std::string item; std::getline(list, item, ',');) {
-    const std::size_t eq = item.find('=');
-    if (eq == std::string::npos) {
-      g_sessions.push_back(std::make_unique<Session>("game" + std::to_string(g_sessions.size() + 1), item));
+// A copy of a game (its program linked or copied, its data a tree of links
+// to the installed files) whose adventure map is as full as a map may be:
+// as many cities as it may hold (added cities without pictures of their
+// own after the sample's; those past the limit are skipped), and as many
+// map effects as it may play, all of them the heaviest of the sample's, the
+// evening clouds, spread over the map's view. Answers the copy's program.
+fs::path FullMapCopy(const fs::path& program, const fs::path& folder) {
+  const fs::path game = folder / program.parent_path().filename();
+  fs::create_directories(game);
+  std::error_code error;
+  fs::create_hard_link(program, game / "zemti", error);
+  if (error) fs::copy_file(program, game / "zemti");
+  const fs::path installed = fs::absolute(program.parent_path() / "data");
+  for (const auto& entry : fs::recursive_directory_iterator(installed)) {
+    const fs::path copy = game / "data" / fs::relative(entry.path(), installed);
+    if (entry.is_directory()) {
+      fs::create_directories(copy);
     } else {
-      g_sessions.push_back(std::make_unique<Session>(item.substr(0, eq), item.substr(eq + 1)));
+      fs::create_directories(copy.parent_path());
+      fs::create_symlink(entry.path(), copy);
     }
   }
+  const fs::path map = game / "data" / "maps" / "CampaignMaps" / "Main";
+  std::ifstream in(installed / "maps" / "CampaignMaps" / "Main" / "CampaignMapInfo.txt", std::ios::binary);
+  std::string info((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  for (std::size_t i = 0; i < CampaignDataManager::kMaxMapCities; ++i) {
+    const std::string n = "Extra" + std::to_string(i);
+    info += "City " + n + "\n{\n DisplayName \"" + n + "\"\n MapLocation \"City_Zemti\"\n TextureLarge \"gfx/none/" +
+            n + "_large\"\n TextureSmall \"gfx/none/" + n + "_small\"\n TextureHighlight \"gfx/none/" + n +
+            "_highlight\"\n TextureInactive \"gfx/none/" + n + "_inactive\"\n TextureMinimap \"gfx/none/" + n +
+            "_mini\"\n Visible true\n LevelType Classic\n LevelName \"Vale01\"\n}\n";
+  }
+  std::string effects;
+  for (std::size_t i = 0; i < CampaignDataManager::kMaxMapEffects; ++i) {
+    effects += "MapEffect E" + std::to_string(i) + "\n{\n EffectName \"CampaignMap_Clouds\"\n Position (" +
+               std::to_string(100 + i % 5 * 220) + ", " + std::to_string(100 + i / 5 * 150) +
+               ")\n Velocity (6, 0)\n Layer Above\n}\n";
+  }
+  for (const auto& [name, text] : {std::pair<const char*, const std::string&>{"CampaignMapInfo.txt", info},
+                                   {"CampaignMapEffectInfo.txt", effects}}) {
+    fs::remove(map / name);
+    std::ofstream(map / name, std::ios::binary) << text;
+  }
+  return game / "zemti";
+}
+
+// Where the copies of ZEMTI_XVFB_BENCH_FULL_MAP lie (removed at the end).
+fs::path g_copies;
+
+// The games to run, "label=path,label=path" in ZEMTI_XVFB_BENCH_GAMES or
+// the game beside this program; with ZEMTI_XVFB_BENCH_FULL_MAP set, copies
+// of them whose map is full.
+std::vector<std::pair<std::string, fs::path>> Games() {
+  std::vector<std::pair<std::string, fs::path>> games;
+  const char* list = std::getenv("ZEMTI_XVFB_BENCH_GAMES");
+  if (!list || !*list) {
+    games.emplace_back("game", GameExecutable());
+  } else {
+    std::istringstream items(list);
+    for (std::string item; std::getline(items, item, ',');) {
+      const std::size_t eq = item.find('=');
+      if (eq == std::string::npos)
+        games.emplace_back("game" + std::to_string(games.size() + 1), item);
+      else
+        games.emplace_back(item.substr(0, eq), item.substr(eq + 1));
+    }
+  }
+  const char* full = std::getenv("ZEMTI_XVFB_BENCH_FULL_MAP");
+  if (full && *full && *full != '0') {
+    char pattern[] = "/tmp/zemti-xvfb-bench-copies-XXXXXX";
+    g_copies = ::mkdtemp(pattern);
+    for (std::size_t i = 0; i < games.size(); ++i)
+      games[i].second = FullMapCopy(games[i].second, g_copies / std::to_string(i));
+  }
+  return games;
+}
+
+void MakeSessions() {
+  for (const auto& [label, program] : Games()) g_sessions.push_back(std::make_unique<Session>(label, program));
 }
 
 }  // namespace
@@ -431,5 +501,9 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   tesk::testing::g_sessions.clear();
+  if (!tesk::testing::g_copies.empty()) {
+    std::error_code ignored;
+    std::filesystem::remove_all(tesk::testing::g_copies, ignored);
+  }
   return 0;
 }

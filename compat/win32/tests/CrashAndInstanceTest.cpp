@@ -109,5 +109,38 @@ TEST_F(SingleInstanceTest, LaterCopyAsksTheHolderToComeToTheFront) {
   EXPECT_FALSE(RequestRunningInstanceToFront("zemti"));
 }
 
+// The user folder's lock keeps any later copy off the folder, whatever
+// its name, and leads it to the holder's window.
+TEST_F(SingleInstanceTest, TheFolderLockHoldsTheFolderAndLeadsToTheHolder) {
+  const std::string user = (m_folder.Path() / "data" / "Company" / "Game").string();
+  ASSERT_TRUE(AcquireSingleInstanceLock("zemti"));
+  ASSERT_TRUE(AcquireFolderLock(user));
+  EXPECT_EQ(FolderLockPath(user), user + "/Instance.lock");
+  EXPECT_TRUE(AcquireFolderLock(user)) << "held already";
+  // Another process's open file finds it taken.
+  int other = open(FolderLockPath(user).c_str(), O_RDWR);
+  ASSERT_GE(other, 0);
+  EXPECT_NE(flock(other, LOCK_EX | LOCK_NB), 0);
+  close(other);
+  // A later copy, whatever its name, reaches the holder's socket.
+  EXPECT_TRUE(RequestFolderHolderToFront(user));
+  EXPECT_TRUE(ServeActivationRequests("NoSuchWindowClass"));
+  ReleaseSingleInstanceLock();
+  EXPECT_FALSE(RequestFolderHolderToFront(user)) << "its socket went with it";
+
+  // Held by another process: refused.
+  other = open(FolderLockPath(user).c_str(), O_RDWR);
+  ASSERT_EQ(flock(other, LOCK_EX | LOCK_NB), 0);
+  EXPECT_FALSE(AcquireFolderLock(user));
+  close(other);
+  EXPECT_TRUE(AcquireFolderLock(user));
+  // One folder at a time: taking another lets the first go.
+  const std::string second = (m_folder.Path() / "other").string();
+  EXPECT_TRUE(AcquireFolderLock(second));
+  other = open(FolderLockPath(user).c_str(), O_RDWR);
+  EXPECT_EQ(flock(other, LOCK_EX | LOCK_NB), 0);
+  close(other);
+}
+
 }  // namespace
 }  // namespace tesk

@@ -1,6 +1,7 @@
 #include "engine/core/console/GameVarManager.h"
 
 #include <algorithm>
+#include <system_error>
 #include <utility>
 
 #include "engine/core/Log.h"
@@ -34,6 +35,8 @@ SavedFile& SavedVariablesFile() {
   static SavedFile file;
   return file;
 }
+
+bool g_keepSavedFileBeforeReplacing = false;
 
 std::function<std::vector<std::string>()>& CommandLineSource() {
   static std::function<std::vector<std::string>()> source;
@@ -229,8 +232,25 @@ bool GameVarManager::WriteGameVarsTo(const std::filesystem::path& path,
 bool GameVarManager::SaveGameVars() const {
   const SavedFile& file = SavedVariablesFile();
   if (file.path.empty()) return false;
-  return WriteGameVarsTo(file.path,
-                         file.displayName.empty() ? file.path.string() : file.displayName);
+  const std::string shown = file.displayName.empty() ? file.path.string() : file.displayName;
+  if (g_keepSavedFileBeforeReplacing) {
+    // What of it could not be read would be lost with it.
+    std::error_code ec = std::make_error_code(std::errc::file_exists);  // every copy's name taken
+    const std::filesystem::path aside = FreeAsidePath(file.path);
+    if (!aside.empty()) std::filesystem::copy_file(file.path, aside, ec);
+    if (ec && std::filesystem::exists(file.path)) {
+      LogSystem::Get().LogColored(Rgba::kRed,
+                                  "ERROR: %s could not be read whole and could not be kept aside (%s); it is not "
+                                  "replaced.",
+                                  shown.c_str(), ec.message().c_str());
+      return false;
+    }
+    if (!ec)
+      LogSystem::Get().LogColored(Rgba::kRed, "%s could not be read whole at start-up; it is kept as %s.",
+                                  shown.c_str(), aside.string().c_str());
+    g_keepSavedFileBeforeReplacing = false;
+  }
+  return WriteGameVarsTo(file.path, shown);
 }
 
 void GameVarManager::ApplyCommandLine() {
@@ -256,6 +276,8 @@ void GameVarManager::SetSavedVariablesFile(const std::filesystem::path& path,
 const std::filesystem::path& GameVarManager::GetSavedVariablesFile() {
   return SavedVariablesFile().path;
 }
+
+void GameVarManager::SetKeepSavedVariablesFileBeforeReplacing(bool keep) { g_keepSavedFileBeforeReplacing = keep; }
 
 void GameVarManager::SetCommandLineSource(std::function<std::vector<std::string>()> source) {
   CommandLineSource() = std::move(source);

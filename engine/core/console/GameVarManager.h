@@ -92,6 +92,11 @@ class GameVarManager : public SubsystemImplementation {
   static void SetSavedVariablesFile(const std::filesystem::path& path,
                                     const std::string& displayName);
   static const std::filesystem::path& GetSavedVariablesFile();
+  // The saved-variables file as it stands could not be run whole at
+  // start-up: before it is first replaced, it is copied aside
+  // ("GameVars.txt.bad", or ".bad2", ... past earlier copies); when the copy
+  // fails, the file is not replaced.
+  static void SetKeepSavedVariablesFileBeforeReplacing(bool keep);
   // The application's command-line commands as (name, arguments, name,
   // arguments, ...), read by ApplyCommandLine.
   static void SetCommandLineSource(std::function<std::vector<std::string>()> source);

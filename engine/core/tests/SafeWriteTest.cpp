@@ -59,5 +59,38 @@ TEST_F(SafeWriteTest, FailureKeepsTheOldCopyAndSaysWhy) {
   EXPECT_EQ(ReadAll(target), "complete old copy");
 }
 
+// The check of a folder makes a file of a name of its own: whatever stands
+// under any fixed name beside the target cannot make it fail, and it
+// leaves nothing behind.
+TEST_F(SafeWriteTest, TheWriteCheckUsesANameOfItsOwnAndLeavesNothing) {
+  const fs::path target = dir_ / "Kim.prf";
+  fs::create_directories(dir_ / "Kim.prf.probe" / "inside");
+  fs::create_directories(dir_ / "Kim.prf.tmp");
+  std::string why;
+  EXPECT_TRUE(CanWriteBeside(target, &why)) << why;
+  int files = 0;
+  for (auto& e : fs::directory_iterator(dir_)) { (void)e; ++files; }
+  EXPECT_EQ(files, 2);
+  EXPECT_FALSE(CanWriteBeside(dir_ / "missing" / "Kim.prf", &why));
+  EXPECT_NE(why.find("missing"), std::string::npos) << why;
+}
+
+// Copies set aside are numbered past everything that already stands there
+// (files, folders, dangling links); with every name taken there is none,
+// and no earlier copy is replaced.
+TEST_F(SafeWriteTest, CopiesSetAsideNeverTakeTheNameOfAnEarlierOne) {
+  const fs::path file = dir_ / "Binds.cfg";
+  EXPECT_EQ(FreeAsidePath(file), dir_ / "Binds.cfg.bad");
+  std::ofstream(dir_ / "Binds.cfg.bad") << "first";
+  EXPECT_EQ(FreeAsidePath(file), dir_ / "Binds.cfg.bad2");
+  fs::create_directories(dir_ / "Binds.cfg.bad2");
+  fs::create_symlink(dir_ / "nowhere", dir_ / "Binds.cfg.bad3");
+  EXPECT_EQ(FreeAsidePath(file), dir_ / "Binds.cfg.bad4");
+  for (int n = 4; n < kMaxAsideCopies; ++n) std::ofstream(dir_ / ("Binds.cfg.bad" + std::to_string(n))) << n;
+  EXPECT_EQ(FreeAsidePath(file), dir_ / "Binds.cfg.bad1000");
+  std::ofstream(dir_ / "Binds.cfg.bad1000") << "last";
+  EXPECT_EQ(FreeAsidePath(file), fs::path());
+}
+
 }  // namespace
 }  // namespace tesk

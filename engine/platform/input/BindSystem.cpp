@@ -10,6 +10,7 @@
 #include "engine/core/TeskException.h"
 #include "engine/core/console/CommandSystem.h"
 #include "engine/core/console/EngineGameVars.h"
+#include "engine/data/UserScript.h"
 #include "engine/files/PlatformFileSystem.h"
 #include "engine/files/TeskFile.h"
 #include "engine/files/TeskPath.h"
@@ -170,7 +171,8 @@ std::string BindSystem::NativeBindsPath() const {
 
 void BindSystem::Startup() {
   BuildInputDescriptionTable();
-  if (CommandSystem* commands = CommandSystem::Get()) m_bindsFileUnread = !commands->ExecuteLines(m_scriptPath);
+  const UserScriptRun run = RunUserScript(m_scriptPath, NativeBindsPath());
+  m_bindsFileUnread = run == UserScriptRun::kNotRun || run == UserScriptRun::kRunInPart;
   for (const auto& [code, binding] : m_bindings) {
     if (binding.archived) m_bindsFileHadBindings = true;
   }
@@ -306,16 +308,17 @@ std::string BindSystem::FormatBinds() const {
 bool BindSystem::SaveBinds(const std::string& nativePath) {
   if (m_bindings.empty() && !m_bindsFileHadBindings) return true;
   if (m_bindsFileUnread) {
-    // Its bindings never loaded: replaced now, the player would lose them.
-    std::error_code ec;
-    const std::string aside = nativePath + ".bad";
-    std::filesystem::copy_file(nativePath, aside, std::filesystem::copy_options::overwrite_existing, ec);
+    // Its bindings never loaded, or not all of them: replaced now, the
+    // player would lose them. Earlier copies stay as they are.
+    std::error_code ec = std::make_error_code(std::errc::file_exists);  // every copy's name taken
+    const std::string aside = FreeAsidePath(nativePath).string();
+    if (!aside.empty()) std::filesystem::copy_file(nativePath, aside, ec);
     if (ec) {
-      LogSystem::Get().LogColored(Rgba::kRed, "ERROR: %s could not be read and could not be kept aside (%s); it is "
+      LogSystem::Get().LogColored(Rgba::kRed, "ERROR: %s could not be read whole and could not be kept aside (%s); it is "
                                   "not replaced.\n", nativePath.c_str(), ec.message().c_str());
       return false;
     }
-    LogSystem::Get().LogColored(Rgba::kRed, "%s could not be read at start-up; it is kept as %s.\n",
+    LogSystem::Get().LogColored(Rgba::kRed, "%s could not be read whole at start-up; it is kept as %s.\n",
                                 nativePath.c_str(), aside.c_str());
     m_bindsFileUnread = false;
   }

@@ -58,7 +58,8 @@ class BindSystem : public SubsystemImplementation {
   ~BindSystem() override;
 
   // Builds the name tables, then runs "Binds.cfg" (a missing file runs
-  // nothing).
+  // nothing) as a script of the player's (RunUserScript: a file too long
+  // goes aside unread).
   void Startup() override;
   void Preload() override {}
   // Writes the archived bindings to "Binds.cfg".
@@ -118,8 +119,9 @@ class BindSystem : public SubsystemImplementation {
   TeskPath m_scriptPath;
   std::string m_nativePath;
   bool m_bindsFileHadBindings = false;
-  // The bindings file was there at start-up but could not be run: before
-  // it is first replaced, it is kept as "<file>.bad".
+  // The bindings file was there at start-up but could not be run whole:
+  // before it is first replaced, it is kept as "<file>.bad" (".bad2", ...
+  // when earlier copies stand there).
   bool m_bindsFileUnread = false;
 };
 

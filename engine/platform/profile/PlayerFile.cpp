@@ -34,21 +34,6 @@ fs::path FindNoCase(const fs::path& folder, const std::string& fileName) {
   return exact;
 }
 
-fs::path CopyName(const fs::path& file, int n) {
-  fs::path copy = file;
-  copy += n == 1 ? std::string(".bad") : ".bad" + std::to_string(n);
-  return copy;
-}
-
-// The first copy's name not taken, or empty when all are.
-fs::path FreeCopyPath(const fs::path& file) {
-  for (int n = 1; n <= PlayerFile::kMaxCopies; ++n) {
-    fs::path copy = CopyName(file, n);
-    if (!Exists(copy)) return copy;
-  }
-  return {};
-}
-
 // Whether name (a file name) is fileName's copy: fileName, ".bad", then
 // digits or nothing; case is ignored, as for the file itself.
 bool IsCopyOf(const std::string& name, const std::string& fileName) {
@@ -126,7 +111,7 @@ void PlayerFile::TellPlayer(ProfileNotice::Kind kind, const fs::path& place) con
 }
 
 bool PlayerFile::KeepCopy(std::string_view bytes, fs::path* copy, std::string* why) const {
-  *copy = FreeCopyPath(Path());
+  *copy = FreeAsidePath(Path());
   if (copy->empty()) {
     *why = ProfileFormat("every name for a copy (.bad to .bad%d) is taken", kMaxCopies);
     return false;
@@ -223,7 +208,7 @@ bool PlayerFile::Open() {
 void PlayerFile::SetAsideWhole(const std::string& problem) {
   const fs::path path = Path();
   const std::string shown = ShownPath().ToString();
-  const fs::path copy = FreeCopyPath(path);
+  const fs::path copy = FreeAsidePath(path);
   std::string why;
   if (copy.empty()) {
     why = ProfileFormat("every name for a copy (.bad to .bad%d) is taken", kMaxCopies);
@@ -315,7 +300,7 @@ bool PlayerFile::KeepAsideForNewPlayer(std::string* why) {
   } else {
     // Too long to copy in memory: moved aside whole (the new player's file
     // takes its name next).
-    copy = FreeCopyPath(path);
+    copy = FreeAsidePath(path);
     if (copy.empty()) {
       *why = ProfileFormat("every name for a copy (.bad to .bad%d) is taken", kMaxCopies);
     } else {
@@ -343,14 +328,10 @@ bool PlayerFile::CheckWritable(std::string* why) const {
   if (fs::is_directory(target, ec)) {
     *why = "a folder stands in its place";
   } else {
-    // A small file beside it shows whether the folder takes new files (a
-    // save writes a new file and renames it over the old one).
-    fs::path probe = target;
-    probe += ".probe";
-    if (!WriteFileAtomically(probe, "probe", why)) {
-      if (why->empty()) *why = "the folder takes no new file";
-    }
-    fs::remove(probe, ec);
+    // A small file of a name of its own beside it shows whether the folder
+    // takes new files (a save writes a new file and renames it over the old
+    // one).
+    if (!CanWriteBeside(target, why) && why->empty()) *why = "the folder takes no new file";
   }
   return why->empty();
 }

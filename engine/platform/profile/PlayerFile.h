@@ -44,6 +44,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/core/SafeWrite.h"
 #include "engine/files/TeskPath.h"
 #include "engine/platform/profile/ProfileFile.h"
 #include "engine/platform/profile/ProfileNotice.h"
@@ -55,7 +56,7 @@ class PlayerFile {
   using Tell = std::function<void(const ProfileNotice&)>;
 
   // The copies' names end ".bad", ".bad2", ... ".bad<kMaxCopies>".
-  static constexpr int kMaxCopies = 1000;
+  static constexpr int kMaxCopies = kMaxAsideCopies;
   // No player's profile comes near this; a longer file is of no use.
   static constexpr std::uintmax_t kMaxFileSize = 16u << 20;
 

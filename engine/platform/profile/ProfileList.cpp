@@ -59,33 +59,42 @@ ProfileList::ProfileList(TeskPath folder, std::filesystem::path nativeFolder,
 void ProfileList::Load() {
   m_names.clear();
   m_selected = NoCaseString();
+  m_listSetAside.clear();
+  m_listUnusable = false;
   if (m_nativeFolder.empty()) return;
   const std::filesystem::path file = m_nativeFolder / kListFileName;
   const std::string shown = GetProfileFilePath(kListFileName).ToString();
-  const std::string shownAside = shown + ".bad";
-  std::filesystem::path aside = file;
-  aside += ".bad";
   std::error_code ec;
+  const std::filesystem::file_status status = std::filesystem::symlink_status(file, ec);
+  if (!std::filesystem::exists(status)) return;  // no list yet
+  // A list that cannot be used at all goes aside whole, so that the next
+  // save cannot destroy it and has the place to itself.
+  auto setAside = [&](const std::string& what) {
+    const std::filesystem::path aside = FreeAsidePath(file);
+    std::error_code renamed = std::make_error_code(std::errc::file_exists);  // every copy's name taken
+    if (!aside.empty()) std::filesystem::rename(file, aside, renamed);
+    if (renamed) {
+      m_listUnusable = true;
+      ProfileLogError(ProfileFormat("%s %s; no players are listed; it could not be set aside (%s), "
+                                    "so the list cannot be saved.",
+                                    shown.c_str(), what.c_str(), renamed.message().c_str()));
+      return;
+    }
+    m_listSetAside = aside;
+    ProfileLogError(ProfileFormat("%s %s; no players are listed; it was set aside as %s.", shown.c_str(),
+                                  what.c_str(), GetProfileFilePath(aside.filename().string()).ToString().c_str()));
+  };
+  if (std::filesystem::is_directory(status)) return setAside("is a folder, not a list of players");
+  if (!std::filesystem::is_regular_file(std::filesystem::status(file, ec)))
+    return setAside("is not a file");
   const std::uintmax_t size = std::filesystem::file_size(file, ec);
-  if (ec) return;  // no list yet
-  if (size > kMaxListFileSize) {
-    // Nothing of it is used: it goes aside whole, so the next save cannot
-    // destroy it.
-    std::filesystem::rename(file, aside, ec);
-    const std::string fate = ec ? "it could not be set aside: " + ec.message()
-                                : "it was set aside as " + shownAside;
-    ProfileLogError(ProfileFormat("%s is %ju bytes long, more than a player list can be; no "
-                                  "players are listed; %s.",
-                                  shown.c_str(), size, fate.c_str()));
-    return;
-  }
+  if (ec) return setAside("cannot be read (" + ec.message() + ")");
+  if (size > kMaxListFileSize)
+    return setAside(ProfileFormat("is %ju bytes long, more than a player list can be", size));
   std::ifstream in(file, std::ios::binary);
   std::ostringstream all;
   if (in) all << in.rdbuf();
-  if (!in || in.bad()) {
-    ProfileLogError(ProfileFormat("Could not read %s; no players are listed.", shown.c_str()));
-    return;
-  }
+  if (!in || in.bad()) return setAside("cannot be read");
   const std::string text = all.str();
 
   std::vector<std::string> lines;
@@ -131,8 +140,11 @@ void ProfileList::Load() {
   }
   if (!damaged) return;
   // The next change rewrites the list without the lines skipped above; the
-  // file as it was stays beside it.
-  std::filesystem::copy_file(file, aside, std::filesystem::copy_options::overwrite_existing, ec);
+  // file as it was stays beside it, beside any earlier copy.
+  const std::filesystem::path aside = FreeAsidePath(file);
+  const std::string shownAside = GetProfileFilePath(aside.filename().string()).ToString();
+  ec = std::make_error_code(std::errc::file_exists);  // every copy's name taken
+  if (!aside.empty()) std::filesystem::copy_file(file, aside, ec);
   if (ec)
     ProfileLogError(ProfileFormat("Could not keep a copy of %s as %s: %s.", shown.c_str(),
                                   shownAside.c_str(), ec.message().c_str()));

@@ -9,7 +9,11 @@
 // CleanProfileName (ProfileNames.h) on creation and when read back, so a
 // name always makes a safe file name "<name>.prf" in the same folder. A
 // list file with lines that are no names is reported and a copy of it kept
-// as "Profiles.dat.bad" before anything rewrites it.
+// as "Profiles.dat.bad" before anything rewrites it. A list that cannot be
+// read at all (a folder in its place, too long, unreadable) is set aside
+// whole under that name, and no players are listed (GetListSetAside says
+// where it went). An earlier copy is never replaced: later ones are
+// ".bad2", ".bad3", ...
 //
 // A new player whose name has a saved file on disk (a player who left the
 // list) starts afresh only once a copy of that file is kept beside it
@@ -64,6 +68,13 @@ class ProfileList {
   std::filesystem::path GetNativeProfilePath(std::string_view name) const;
   const std::filesystem::path& GetNativeFolder() const { return m_nativeFolder; }
 
+  // Where the list found at the last Load went because it could not be
+  // read at all; empty when it did not.
+  const std::filesystem::path& GetListSetAside() const { return m_listSetAside; }
+  // True when such a list could not be set aside either: it stands in the
+  // list's place, and the list cannot be saved.
+  bool IsListUnusable() const { return m_listUnusable; }
+
   bool HasRestorableProfile(std::string_view name) const;
   bool CreateProfile(std::string_view name);
   bool AddProfile(std::string_view name);
@@ -84,6 +95,8 @@ class ProfileList {
   ProfileListHost* m_host = nullptr;
   std::vector<NoCaseString> m_names;
   NoCaseString m_selected;
+  std::filesystem::path m_listSetAside;
+  bool m_listUnusable = false;
 };
 
 }  // namespace tesk

@@ -2,7 +2,7 @@
 // ProfileNotice: what the player must learn about their saved game (a file
 // or part of it kept aside, a file left alone because no copy of it could be
 // kept, a missing file with a copy beside it, progress that cannot be
-// saved). The player's file (PlayerFile.h) and the profile system raise
+// saved, the list of players kept aside or unusable). The player's file (PlayerFile.h) and the profile system raise
 // them; the profile system queues them and the game shows them
 // (ProfileSystem::TakeNotices).
 
@@ -17,9 +17,11 @@ struct ProfileNotice {
     kNoCopy,      // the file, or a part of it, could not be read and no copy of it could be
                   // kept: the file is left as it was (place: the file)
     kMissing,     // a listed player's file is missing; a copy kept earlier lies at place
+    kListSetAside,  // the list of players could not be read; it is kept (place: the copy)
+    kListUnusable,  // the list of players can be neither read nor replaced (place: the list)
   };
   Kind kind = Kind::kSetAside;
-  std::string player;
+  std::string player;  // empty for the list's notices
   std::string place;  // a native path
 };
 

@@ -82,6 +82,10 @@ void ProfileSystem::Startup() {
     ProfileLogError("The profile folder (ProfileDataPath) has no place on disk; players "
                     "cannot be listed or saved.");
   m_list = std::make_unique<ProfileList>(TeskPath(kProfileFolderAlias, ""), m_nativeFolder, this);
+  if (!m_list->GetListSetAside().empty())
+    Tell({ProfileNotice::Kind::kListSetAside, "", m_list->GetListSetAside().string()});
+  else if (m_list->IsListUnusable())
+    Tell({ProfileNotice::Kind::kListUnusable, "", (m_nativeFolder / ProfileList::kListFileName).string()});
   m_mediator = std::make_unique<ProfileUIMediatorBase>(m_list.get());
   TellMissingFiles();
   ReadProfile(SelectedName());

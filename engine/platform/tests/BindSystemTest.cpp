@@ -15,6 +15,7 @@
 #include "engine/core/console/CommandSystem.h"
 #include "engine/core/console/EngineGameVars.h"
 #include "engine/core/console/InternalCommand.h"
+#include "engine/data/UserScript.h"
 #include "engine/files/MemoryFileTree.h"
 #include "engine/files/TeskPath.h"
 #include "engine/platform/input/BindSystem.h"
@@ -356,6 +357,88 @@ TEST_F(BindsFileOnDisk, AFileThatCouldNotBeRunIsKeptAsideBeforeItIsReplaced) {
   kept << aside.rdbuf();
   EXPECT_EQ(kept.str(), old);
   EXPECT_TRUE(Logged("it is kept as")) ;
+}
+
+// A bindings file that could not be run whole is kept before a save
+// replaces it, beside the copies earlier sessions kept.
+TEST_F(BindsFileOnDisk, AFileNotRunWholeIsKeptBesideEarlierCopies) {
+  const struct {
+    const char* what;
+    std::string text;
+    const char* bound;  // F2's command line after start-up
+    const char* message;
+  } cases[] = {
+      {"an include missing", "bind F2 \"Say kept\"\n#include \"missing.cfg\"\n", "<none>", "was not run"},
+      {"a NUL byte", std::string("bind F2 \"Say kept\"\n\0bind F3 \"Say lost\"\n", 39), "Say kept",
+       "UserDataPath:/Binds.cfg line 2 holds a NUL byte"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    std::ofstream(path + ".bad") << "an earlier session's copy";
+    Write(c.text);
+    logged.clear();
+    MemoryFileSystem files;
+    files.AddMemoryTree("UserDataPath").SetFile("Binds.cfg", c.text);
+    binds.reset();
+    binds = std::make_unique<BindSystem>();
+    binds->SetBindsFile(TeskPath("UserDataPath", "Binds.cfg"), path);
+    binds->Startup();
+    EXPECT_EQ(Bound(INPUT_KEY_F2), c.bound);
+    EXPECT_EQ(Bound(INPUT_KEY_F3), "<none>");
+    EXPECT_TRUE(Logged(c.message)) << ::testing::PrintToString(logged);
+    Run("bind F1 Say hi");
+    EXPECT_TRUE(binds->SaveBinds(path));
+    EXPECT_TRUE(Read().find("bind F1 \"Say hi\"\n") != std::string::npos) << Read();
+    std::ifstream earlier(path + ".bad", std::ios::binary), kept(path + ".bad2", std::ios::binary);
+    std::stringstream earlierText, keptText;
+    earlierText << earlier.rdbuf();
+    keptText << kept.rdbuf();
+    EXPECT_EQ(earlierText.str(), "an earlier session's copy");
+    EXPECT_EQ(keptText.str(), c.text);
+    EXPECT_TRUE(Logged("it is kept as " + path + ".bad2")) << ::testing::PrintToString(logged);
+    // Kept once: the next save just replaces the file.
+    EXPECT_TRUE(binds->SaveBinds(path));
+    EXPECT_FALSE(std::filesystem::exists(path + ".bad3"));
+  }
+}
+
+// A bindings file longer than any the game writes is not read at all: it
+// goes aside whole at start-up, and the next save writes a new one.
+TEST_F(BindsFileOnDisk, AFileTooLongIsSetAsideUnread) {
+  const std::string text = "bind F2 \"Say " + std::string(kMaxUserScriptSize, 'x') + "\"\n";
+  Write(text);
+  std::ofstream(path + ".bad") << "an earlier session's copy";
+  MemoryFileSystem files;
+  MemoryFileTree& tree = files.AddMemoryTree("UserDataPath");
+  tree.SetFile("Binds.cfg", text);
+  binds->SetBindsFile(TeskPath("UserDataPath", "Binds.cfg"), path);
+  binds->Startup();
+  EXPECT_TRUE(binds->GetBindings().empty());
+  EXPECT_FALSE(std::filesystem::exists(path));
+  std::ifstream kept(path + ".bad2", std::ios::binary);
+  std::stringstream keptText;
+  keptText << kept.rdbuf();
+  EXPECT_EQ(keptText.str(), text);
+  EXPECT_TRUE(Logged("UserDataPath:/Binds.cfg is " + std::to_string(text.size()) +
+                     " bytes long, more than the 1048576 a script of the player's may be; it is not run, and it was "
+                     "set aside as " + path + ".bad2."))
+      << ::testing::PrintToString(logged);
+  Run("bind F1 Say hi");
+  EXPECT_TRUE(binds->SaveBinds(path));
+  EXPECT_EQ(Read(), "bind F1 \"Say hi\"\n");
+  EXPECT_FALSE(std::filesystem::exists(path + ".bad3"));
+  // A file at the bound is run.
+  const std::string atBound = "bind F3 \"Say y\"\n" + std::string(kMaxUserScriptSize - 16, ' ');
+  ASSERT_EQ(atBound.size(), kMaxUserScriptSize);
+  Write(atBound);
+  tree.SetFile("Binds.cfg", atBound);
+  binds.reset();
+  binds = std::make_unique<BindSystem>();
+  binds->SetBindsFile(TeskPath("UserDataPath", "Binds.cfg"), path);
+  binds->Startup();
+  EXPECT_EQ(Bound(INPUT_KEY_F3), "Say y");
 }
 
 TEST_F(BindsFileOnDisk, UnwritableFileAnswersFalseAndKeepsTheOldOne) {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -479,20 +480,56 @@ TEST_F(CampaignMapFilesTest, MapEffectsTakeTheirLayerFromTheWordInAnyCase) {
                                       "CampaignMapEffectInfo.txt."));
 }
 
-// Every map effect plays and is drawn in each frame of the map: a file of
-// thousands keeps the first 100, and the first one more is reported once
-// with its file and line.
-TEST_F(CampaignMapFilesTest, AMapPlaysALimitedNumberOfEffects) {
-  std::string text;
-  for (int i = 0; i < 2000; ++i) {
-    text += "MapEffect Fx" + std::to_string(i) + "\n{ EffectName Clouds Position (1, 2) Velocity (3, 4) Layer Above }\n";
+// Every city and every map effect is laid out or played, and drawn, in each
+// frame of the map: a file of thousands keeps the first ones up to the
+// map's limit, the first one more is reported once with its file and line,
+// and the blocks of other kinds after them are still read. The limits are
+// where the map still draws 30 frames a second on the software renderer
+// with its heaviest effect (docs/benchmarks.md).
+TEST_F(CampaignMapFilesTest, AMapHoldsALimitedNumberOfCitiesAndEffects) {
+  const std::string city =
+      "{ DisplayName C MapLocation L TextureLarge a TextureSmall b TextureHighlight c TextureInactive d "
+      "TextureMinimap e Visible true LevelName Vale01 }\n";
+  const std::string effect = "{ EffectName Clouds Position (1, 2) Velocity (3, 4) Layer Above }\n";
+  const struct {
+    const char* kind;
+    std::size_t limit;
+    const char* file;
+    const std::string& body;
+    const char* message;  // of the first one past the limit
+  } cases[] = {
+      {"City", 250, kMapFile, city, "City 'X%zu' is one more than the %zu a map may hold"},
+      {"MapEffect", 15, kEffectFile, effect,
+       "Map effect 'X%zu' is one more than the %zu a map may play"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.kind);
+    log.Mark();
+    std::string text;
+    for (std::size_t i = 0; i < c.limit + 1000; ++i) text += std::string(c.kind) + " X" + std::to_string(i) + "\n" + c.body;
+    const bool cities = c.file == std::string(kMapFile);
+    if (cities) {
+      ReadMap(text + EveryBlock({"City"}));
+    } else {
+      ReadEffects(text);
+    }
+    const std::size_t kept = cities ? campaign.GetCities().size() : campaign.GetMapEffects().size();
+    ASSERT_EQ(kept, c.limit);
+    EXPECT_EQ(cities ? campaign.GetCities().back().Name : campaign.GetMapEffects().back().Name,
+              "X" + std::to_string(c.limit - 1));
+    char message[160];
+    std::snprintf(message, sizeof(message), c.message, c.limit, c.limit);
+    EXPECT_EQ(ErrorsWith(message), 1) << log.All();
+    EXPECT_EQ(ErrorsWith("line number " + std::to_string(2 * c.limit + 1) + " in file '" + c.file + "'"), 1)
+        << log.All();
+    EXPECT_EQ(Errors().size(), 2u) << log.All();  // the report's two lines, nothing else
+    EXPECT_EQ(boxes, 0);
+    if (cities) {
+      ASSERT_EQ(campaign.GetPaths().size(), 1u);
+      EXPECT_EQ(campaign.GetPaths()[0].Name, "Path1");
+      EXPECT_EQ(campaign.GetThieves().size(), 1u);
+    }
   }
-  ReadEffects(text);
-  ASSERT_EQ(campaign.GetMapEffects().size(), CampaignDataManager::kMaxMapEffects);
-  EXPECT_EQ(campaign.GetMapEffects().back().Name, "Fx99");
-  EXPECT_EQ(ErrorsWith("line number 201 in file '" + std::string(kEffectFile) + "'"), 1) << log.All();
-  EXPECT_EQ(ErrorsWith("Map effect 'Fx100' is one more than the 100"), 1) << log.All();
-  EXPECT_EQ(boxes, 0);
 }
 
 TEST_F(CampaignMapFilesTest, AnEffectFileWithoutEffectsGivesNoneAndNoMessage) {

@@ -148,6 +148,11 @@ TEST_F(PowerupRuleTest, FileErrorsNameTheFileAndLineAndKeepTheValuesReadBefore) 
       {head + " SpawnWeight 1\n" + rest + " Level { description unquoted }\n}", "quoted"},
       {head + " SpawnWeight 1\n" + rest + " Level { duration long }\n}", "line number 7"},
       {head + " SpawnWeight 1\n" + rest + " Level { duration 3\n", "Level"},
+      // A purchase takes the cost from the player's coins: below 0 it would give them.
+      {head + " SpawnWeight 1\n" + rest + " Level { cost -5 description \"#x\" }\n}",
+       "on key 'Level': \nThe level's cost on line 7 is -5; a cost is 0 or more coins."},
+      {head + " SpawnWeight 1\n" + rest + " Level {\n  cost 0\n }\n Level {\n  cost -2147483648\n }\n}",
+       "The level's cost on line 11 is -2147483648; a cost is 0 or more coins."},
       {head + " SpawnWeight 1\n" + rest + " Level 3\n}", "Level"},
   };
   for (const Case& c : cases) {

@@ -155,12 +155,26 @@ void Win32FileSystem::MountGameData() {
                std::string(kLanguage) + ".*\\.npk");
 }
 
-std::string Win32FileSystem::GetCommonAppDataFolder() const {
+namespace {
+
+std::string CommonAppDataFolder() {
   if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && xdg[0] == '/') return xdg;
   if (const char* home = std::getenv("HOME"); home && home[0]) {
     return JoinPathNative(home, ".local/share");
   }
   return ".";
+}
+
+}  // namespace
+
+std::string Win32FileSystem::GetCommonAppDataFolder() const { return CommonAppDataFolder(); }
+
+std::string UserDataFolderFor(const std::string& company, const std::string& application) {
+  std::string folder = CommonAppDataFolder();
+  for (const std::string& part : {company, application}) {
+    if (!part.empty()) AppendPathNative(folder, part);
+  }
+  return folder;
 }
 
 void Win32FileSystem::SetUpUserDataPaths() {

@@ -69,4 +69,9 @@ class FileSystem : public SubsystemBase<PlatformFileSystem> {
 
 FileSystem& GetFileSystemSubsystem();
 
+// The native user data folder of a program of that company and name, as the
+// file system mounts it ("UserDataPath"); known before the file system
+// starts (the single-instance lock takes it).
+std::string UserDataFolderFor(const std::string& company, const std::string& application);
+
 }  // namespace tesk

@@ -1,4 +1,6 @@
 // The player list and "Profiles.dat".
+#include <unistd.h>
+
 #include "engine/platform/profile/ProfileList.h"
 #include "engine/platform/profile/ProfileNames.h"
 #include "engine/platform/profile/tests/ProfileTestSupport.h"
@@ -278,6 +280,68 @@ TEST_F(ProfileListFile, ADamagedListIsKeptBesideTheNewOne) {
   std::filesystem::remove(File("Profiles.dat.bad"));
   Open("Kim\nKim\n");
   EXPECT_FALSE(std::filesystem::exists(File("Profiles.dat.bad")));
+}
+
+// Every damaged list read is kept: a later copy never replaces an earlier
+// one, whatever already stands under the copy's name.
+TEST_F(ProfileListFile, EachDamagedListIsKeptBesideTheEarlierCopies) {
+  std::filesystem::create_directories(File("Profiles.dat.bad3"));
+  const std::string first = "a/b\nKim\n";
+  const std::string second = std::string(2u << 20, 'x');
+  const std::string third = "Kim\n../x\n";
+  LogCapture log;
+  for (const std::string& text : {first, second, third}) {
+    Open(text);
+    ASSERT_TRUE(list->CreateProfile("Ned" + std::to_string(text.size())));
+  }
+  EXPECT_EQ(ReadFileBytes(File("Profiles.dat.bad")), first);
+  EXPECT_EQ(ReadFileBytes(File("Profiles.dat.bad2")), second);
+  EXPECT_TRUE(std::filesystem::is_directory(File("Profiles.dat.bad3")));
+  EXPECT_EQ(ReadFileBytes(File("Profiles.dat.bad4")), third);
+  EXPECT_TRUE(log.Contains("set aside as ProfileDataPath:/Profiles.dat.bad2.")) << log.All();
+  EXPECT_TRUE(log.Contains("is kept as ProfileDataPath:/Profiles.dat.bad4.")) << log.All();
+}
+
+// A list that is no file at all goes aside whole with what it holds: no
+// players are listed, the list can be saved again, and where it went is
+// known.
+TEST_F(ProfileListFile, AFolderInTheListsPlaceIsSetAsideAndTheListWorksAgain) {
+  std::filesystem::create_directories(File("Profiles.dat") / "inside");
+  WriteFileBytes(File("Profiles.dat") / "inside" / "note.txt", "kept");
+  WriteFileBytes(File("Profiles.dat.bad"), "an earlier copy");
+  WriteFileBytes(File("Kim.prf"), "Kim's progress");
+  LogCapture log;
+  Reopen();
+  EXPECT_TRUE(Names().empty());
+  EXPECT_EQ(list->GetSelectedProfileName(), "");
+  EXPECT_EQ(list->GetListSetAside(), File("Profiles.dat.bad2"));
+  EXPECT_FALSE(list->IsListUnusable());
+  EXPECT_TRUE(log.Contains("ProfileDataPath:/Profiles.dat is a folder, not a list of players; no players are "
+                           "listed; it was set aside as ProfileDataPath:/Profiles.dat.bad2."))
+      << log.All();
+  EXPECT_EQ(ReadFileBytes(File("Profiles.dat.bad2") / "inside" / "note.txt"), "kept");
+  EXPECT_EQ(ReadFileBytes(File("Profiles.dat.bad")), "an earlier copy");
+  // The saved player can be brought back, and the list is written again.
+  EXPECT_TRUE(list->HasRestorableProfile("Kim"));
+  ASSERT_TRUE(list->AddProfile("Kim"));
+  EXPECT_EQ(ListFile(), "Kim\nKim\n");
+  Reopen();
+  EXPECT_EQ(Names(), (std::vector<std::string>{"Kim"}));
+  EXPECT_TRUE(list->GetListSetAside().empty());
+
+  // Where nothing can be moved, the list says it cannot be used.
+  if (::geteuid() != 0) {
+    std::filesystem::remove(File("Profiles.dat"));
+    std::filesystem::create_directories(File("Profiles.dat"));
+    std::filesystem::permissions(folder, std::filesystem::perms::owner_write, std::filesystem::perm_options::remove);
+    Reopen();
+    std::filesystem::permissions(folder, std::filesystem::perms::owner_write, std::filesystem::perm_options::add);
+    EXPECT_TRUE(Names().empty());
+    EXPECT_TRUE(list->IsListUnusable());
+    EXPECT_TRUE(list->GetListSetAside().empty());
+    EXPECT_TRUE(log.Contains("it could not be set aside")) << log.All();
+    EXPECT_TRUE(std::filesystem::is_directory(File("Profiles.dat")));
+  }
 }
 
 // Opening the list clears away what saves cut short left behind, and only

@@ -2,6 +2,8 @@
 // damaged files.
 #include <unistd.h>
 
+#include <algorithm>
+
 #include "engine/core/EventSystem.h"
 #include "engine/platform/profile/ProfileList.h"
 #include "engine/platform/profile/ProfileUIMediatorBase.h"
@@ -230,6 +232,48 @@ TEST_F(ProfileRead, APlayerWhoseProgressCannotBeSavedIsToldOnce) {
     EXPECT_EQ(ReadFileBytes(File("Kim.prf")), U32(1) + Chunk("Alpha", 1, U32(11)));
     EXPECT_FALSE(std::filesystem::exists(File("Kim.prf.probe")));
   }
+}
+
+// A list of players that cannot be read at all is told to the player with
+// the place it was kept; the player's file is untouched and can be
+// brought back.
+TEST_F(ProfileRead, AListThatCannotBeReadIsToldWithWhereItWent) {
+  AddSubsystem("Alpha", 1);
+  std::filesystem::create_directories(File("Profiles.dat"));
+  WriteFileBytes(File("Kim.prf"), U32(1) + Chunk("Alpha", 1, U32(5)));
+  Start();
+  RequestAllAndFinish();
+  const std::vector<ProfileNotice> notices = system->TakeNotices();
+  ASSERT_EQ(notices.size(), 1u);
+  EXPECT_EQ(notices[0].kind, ProfileNotice::Kind::kListSetAside);
+  EXPECT_EQ(notices[0].player, "");
+  EXPECT_EQ(notices[0].place, File("Profiles.dat.bad").string());
+  EXPECT_TRUE(std::filesystem::is_directory(File("Profiles.dat.bad")));
+  EXPECT_TRUE(system->GetProfileList()->HasRestorableProfile("Kim"));
+  EXPECT_EQ(ReadFileBytes(File("Kim.prf")), U32(1) + Chunk("Alpha", 1, U32(5)));
+}
+
+// Whatever stands beside the player's file under a name the check could
+// use, the check makes a file of its own and leaves the rest alone.
+TEST_F(ProfileRead, TheSaveCheckIsNotFooledByWhatStandsBesideTheFile) {
+  FakeSubsystem& a = AddSubsystem("Alpha", 1);
+  WriteList(folder, "Kim\nKim\n");
+  std::filesystem::create_directories(File("Kim.prf.probe") / "inside");
+  WriteFileBytes(File("Kim.prf.probe.tmp"), "the player's own");
+  LogCapture log;
+  Start();
+  RequestAllAndFinish();
+  EXPECT_TRUE(system->CheckCanSave()) << log.All();
+  EXPECT_TRUE(system->TakeNotices().empty());
+  a.value = 9;
+  EXPECT_TRUE(system->SaveCurrentProfile());
+  EXPECT_EQ(ReadFileBytes(File("Kim.prf")), U32(1) + Chunk("Alpha", 1, U32(9)));
+  EXPECT_TRUE(std::filesystem::is_directory(File("Kim.prf.probe") / "inside"));
+  EXPECT_EQ(ReadFileBytes(File("Kim.prf.probe.tmp")), "the player's own");
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"Kim.prf", "Kim.prf.probe", "Kim.prf.probe.tmp", "Profiles.dat"}));
 }
 
 // Damaged files of one player never touch the other player's file or the

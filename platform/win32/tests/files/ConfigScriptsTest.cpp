@@ -11,6 +11,7 @@
 #include "engine/core/console/GameVarManager.h"
 #include "engine/core/console/InternalCommand.h"
 #include "engine/data/ConfigFileLoader.h"
+#include "engine/data/UserScript.h"
 #include "platform/win32/tests/files/FileTestSupport.h"
 
 namespace tesk::filetests {
@@ -88,6 +89,80 @@ TEST_F(ScriptFixture, CommandLineBeatsSavedVariablesWhichBeatDefaults) {
   EXPECT_EQ(callbacks, 0) << "no change callback while the start-up scripts run";
   commands->ExecuteCommandString("TestScriptFlag 0");
   EXPECT_EQ(callbacks, 1);
+}
+
+// The player's saved variables that could not be run whole are kept
+// before the next save replaces them, beside the copies kept before; the
+// log names the file and the line.
+TEST_F(ScriptFixture, SavedVariablesNotRunWholeAreKeptBeforeTheyAreSavedOver) {
+  const std::filesystem::path user = temp / "xdg/Hollowmere/Zemti Test";
+  const struct {
+    const char* what;
+    std::string text;
+    int first, second;  // the values the two variables have after start-up
+    const char* message;
+  } cases[] = {
+      {"a NUL byte", std::string("TestSavedFirst 1\n\0TestSavedSecond 1\n", 36), 1, 0,
+       "ERROR: UserDataPath:/GameVars.txt line 2 holds a NUL byte: nothing from there to the end of the file was run"},
+      {"a NUL byte inside a line", std::string("TestSavedFirst 1\nTestSavedSecond 1\0 2\n", 38), 1, 1,
+       "ERROR: UserDataPath:/GameVars.txt line 2 holds a NUL byte"},
+      {"an include missing", "TestSavedFirst 1\n#include \"gone.txt\"\nTestSavedSecond 1\n", 0, 0,
+       "UserDataPath:/GameVars.txt was not run"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    GameVarStreamableType<int> first("TestSavedFirst", 0, true), second("TestSavedSecond", 0, true);
+    std::filesystem::remove_all(user);
+    WriteNative(user / "GameVars.txt.bad", "an earlier copy");
+    WriteNative(user / "GameVars.txt", c.text);
+    LogCapture log;
+    if (&c == &cases[0]) {
+      StartScripts();
+    } else {
+      GetConfigFileLoaderSubsystem().Create();
+      GetConfigFileLoaderSubsystem().StartupSubsystem();
+    }
+    EXPECT_EQ(first.value, c.first);
+    EXPECT_EQ(second.value, c.second);
+    EXPECT_TRUE(log.Contains(c.message)) << ::testing::PrintToString(log.Lines());
+    ASSERT_TRUE(vars->SaveGameVars());
+    EXPECT_EQ(ReadNative(user / "GameVars.txt.bad"), "an earlier copy");
+    EXPECT_EQ(ReadNative(user / "GameVars.txt.bad2"), c.text);
+    EXPECT_NE(ReadNative(user / "GameVars.txt").find("TestSavedFirst " + std::to_string(c.first) + "\n"),
+              std::string::npos);
+    EXPECT_TRUE(log.Contains("UserDataPath:/GameVars.txt could not be read whole at start-up; it is kept as " +
+                             (user / "GameVars.txt.bad2").string()))
+        << ::testing::PrintToString(log.Lines());
+    // Kept once: later saves replace the file alone.
+    ASSERT_TRUE(vars->SaveGameVars());
+    EXPECT_FALSE(std::filesystem::exists(user / "GameVars.txt.bad3"));
+    GetConfigFileLoaderSubsystem().ShutdownSubsystem();
+    GetConfigFileLoaderSubsystem().Destroy();
+  }
+}
+
+// Saved variables far longer than the game writes are not read: the file
+// goes aside whole at start-up and the next save writes a new one.
+TEST_F(ScriptFixture, SavedVariablesTooLongAreSetAsideUnread) {
+  const std::filesystem::path user = temp / "xdg/Hollowmere/Zemti Test";
+  GameVarStreamableType<int> first("TestSavedFirst", 0, true);
+  GameVarString text("TestSavedText", "", true);
+  const std::string tooLong = "TestSavedFirst 1\nTestSavedText \"" + std::string(kMaxUserScriptSize, 'x') + "\"\n";
+  WriteNative(user / "GameVars.txt", tooLong);
+  LogCapture log;
+  StartScripts();
+  EXPECT_EQ(first.value, 0);
+  EXPECT_EQ(text.value, "");
+  EXPECT_FALSE(std::filesystem::exists(user / "GameVars.txt"));
+  EXPECT_EQ(ReadNative(user / "GameVars.txt.bad"), tooLong);
+  EXPECT_TRUE(log.Contains("ERROR: UserDataPath:/GameVars.txt is " + std::to_string(tooLong.size()) +
+                           " bytes long, more than the 1048576 a script of the player's may be; it is not run, and "
+                           "it was set aside as " + (user / "GameVars.txt.bad").string()))
+      << ::testing::PrintToString(log.Lines());
+  first.value = 4;
+  ASSERT_TRUE(vars->SaveGameVars());
+  EXPECT_NE(ReadNative(user / "GameVars.txt").find("TestSavedFirst 4\n"), std::string::npos);
+  EXPECT_FALSE(std::filesystem::exists(user / "GameVars.txt.bad2"));
 }
 
 TEST_F(ScriptFixture, ExecFindsScriptsWithOrWithoutTheExtension) {

@@ -1,0 +1,41 @@
+#pragma once
+// The player's own script files in the user data folder ("GameVars.txt",
+// "Binds.cfg"): each is run as a script (CommandSystem::ExecuteLines) at
+// start-up and written back whole later, so one that cannot be run whole
+// must be kept before it is replaced. RunUserScript runs one and answers
+// how far it got:
+//   - a file longer than kMaxUserScriptSize is not read at all: it goes
+//     aside whole at once ("<file>.bad", or ".bad2", ... past earlier
+//     copies) with a red line, and the next save starts afresh;
+//   - a NUL byte ends the text every reader sees: the lines before it run,
+//     a red line names the file and the line, and the caller keeps the file
+//     before replacing it;
+//   - a file that cannot be run (an include missing) is kept the same way.
+// Every problem is logged here; the caller only keeps its copy.
+//
+//   const UserScriptRun run = RunUserScript(TeskPath("UserDataPath", "Binds.cfg"), nativePath);
+//   m_keepBeforeReplacing = run == UserScriptRun::kRunInPart || run == UserScriptRun::kNotRun;
+
+#include <cstdint>
+#include <filesystem>
+
+#include "engine/files/TeskPath.h"
+
+namespace tesk {
+
+// No saved variables or bindings come near it (a few kilobytes each).
+inline constexpr std::uintmax_t kMaxUserScriptSize = std::uintmax_t{1} << 20;
+
+enum class UserScriptRun {
+  kMissing,   // no such file: nothing ran
+  kRun,       // run whole
+  kRunInPart, // the lines before a NUL byte ran
+  kNotRun,    // there, but nothing of it ran (and it is still in place)
+  kSetAside,  // too long: not run, moved aside whole
+};
+
+// nativePath: the same file on disk, where a copy is moved aside (empty:
+// nothing is moved; a file too long then counts as not run).
+UserScriptRun RunUserScript(const TeskPath& path, const std::filesystem::path& nativePath);
+
+}  // namespace tesk
