@@ -137,9 +137,16 @@ TEST_F(ProfileKill, ARepairKilledAtAnyMomentLeavesThePlayersFile) {
   ASSERT_EQ(ReadFileBytes(File("Kim.prf")), sound);
 
   std::mt19937 random(2468);
+  // The kills are spread over the time a repair takes; on a busy machine
+  // the child starts late, so while no kill has come after a finished
+  // repair the spread is widened. The rounds go on until kills on both
+  // sides of the repair's end were seen (at least 60 rounds).
+  long spreadMicros = 3 * repairMicros / 2;
   int repaired = 0;
-  for (int round = 0; round < 60; ++round) {
-    SCOPED_TRACE(round);
+  int rounds = 0;
+  for (; rounds < 60 || repaired == 0 || repaired == rounds; ++rounds) {
+    ASSERT_LT(rounds, 600) << "no kill landed on both sides of a repair's end; " << repaired << " after it";
+    SCOPED_TRACE(rounds);
     clear();
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
@@ -148,7 +155,7 @@ TEST_F(ProfileKill, ARepairKilledAtAnyMomentLeavesThePlayersFile) {
       reader.Startup();
       ::_exit(0);
     }
-    std::uniform_int_distribution<long> delay(0, 3 * repairMicros / 2);
+    std::uniform_int_distribution<long> delay(0, spreadMicros);
     std::this_thread::sleep_for(std::chrono::microseconds(delay(random)));
     ::kill(child, SIGKILL);
     int status = 0;
@@ -157,6 +164,7 @@ TEST_F(ProfileKill, ARepairKilledAtAnyMomentLeavesThePlayersFile) {
     const std::string bytes = ReadFileBytes(File("Kim.prf"));
     ASSERT_TRUE(bytes == damaged || bytes == sound) << bytes.size() << " bytes under the player's name";
     repaired += bytes == sound;
+    if (repaired == 0 && rounds % 10 == 9) spreadMicros *= 2;
     // The next start reads the player's chunk.
     saver.value = 0;
     ProfileSystem reader(&directory, &creators, folder);
@@ -165,9 +173,6 @@ TEST_F(ProfileKill, ARepairKilledAtAnyMomentLeavesThePlayersFile) {
     ASSERT_EQ(saver.value, 7u);
     ASSERT_EQ(ReadFileBytes(File("Kim.prf")), sound);
   }
-  // Some kills came before the repair finished, some after.
-  EXPECT_GT(repaired, 0);
-  EXPECT_LT(repaired, 60);
 }
 
 }  // namespace
