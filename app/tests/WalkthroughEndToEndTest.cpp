@@ -732,8 +732,8 @@ TEST_F(WalkthroughEndToEnd, FreeplayPuzzleAndLinearCampaignsAdvanceAndASecondSta
 
 TEST_F(WalkthroughEndToEnd, AdventureFromTheFirstCityToTheNextAndASecondStartResumesIt) {
   // A new player's thank-you box starts the adventure on its map at Zemti.
-  // A canopic jar given at the console is handed over on the map and flies
-  // into the display after the journey's tally; the journey's levels are won with F3 and its last
+  // A canopic jar given at the console before the map comes is handed over
+  // on the map and flies into the display after the journey's tally; the journey's levels are won with F3 and its last
   // fragment makes the Scryer's Eye whole on the assembly table, played
   // with the mouse. In Memphis a sun disc given at the console is chosen in
   // the map's slot, and reveals a thief.
@@ -751,19 +751,24 @@ TEST_F(WalkthroughEndToEnd, AdventureFromTheFirstCityToTheNextAndASecondStartRes
     game.Type("Khai");
     game.Keys("Return");
     ASSERT_TRUE(game.WaitForStack({"MainMenu", "NewPlayer", "ThankYouKindred"})) << game.LastStack();
+    // The jar is given before the map comes, as a level won before the map
+    // gives one: the map hands a received jar over when it has arrived,
+    // after its pause of a second of the game's clock. A jar given on the
+    // map during that pause would have to beat it, which a test on a busy
+    // machine does not always do; given after it, it waits for the next
+    // arrival.
+    game.Keys("F8");
     game.Keys("Return");
-    ASSERT_TRUE(game.WaitForStack(kAdventureMap)) << game.LastStack() << "\n" << game.Output();
-    ASSERT_TRUE(ParchmentAt(game, folder / "help.png", 900, 640)) << "no help window";
-    Shot(game, "adventure-zemti");
     // The jar handed over on the map: the held jars, the new one coming up
     // with its animation, until "Continue" (Enter).
-    game.Keys("F8");
     Stack jars = kAdventureMap;
     jars.push_back("CanopicJars");
     ASSERT_TRUE(game.WaitForStack(jars)) << game.LastStack() << "\n" << game.Output();
     Shot(game, "adventure-canopic-jar");
     game.Keys("Return");
     ASSERT_TRUE(game.WaitForStack(kAdventureMap)) << game.LastStack() << "\n" << game.Output();
+    ASSERT_TRUE(ParchmentAt(game, folder / "help.png", 900, 640)) << "no help window";
+    Shot(game, "adventure-zemti");
 
     // Onto Memphis (map point 270, 410) from the pointer's rest at Zemti's
     // point + (50, 50); its panel's "Travel" (Enter) sets off.
