@@ -116,9 +116,10 @@ class DrivenGame : public GameProcess {
   // The same for being maximized (both ways).
   bool RequestMaximizedStateOf(const std::string& window, bool maximized);
   // Developer mode opens the control panel beside the game; on a display
-  // the game's window nearly fills, the window manager puts it over the
-  // game's top right. Closes it as its close button does (it only hides)
-  // and waits until it is gone; false when none showed within `limit`.
+  // without room beside it, in the screen's corner that covers the least of
+  // the game, behind the game window. Closes it as its close button does
+  // (it only hides) and waits until it is gone; false when none showed
+  // within `limit`.
   bool CloseControlPanel(std::chrono::seconds limit = kPatience);
   const std::string& Window() const { return m_window; }
   // Whether the game window has the X input focus now (false without X).

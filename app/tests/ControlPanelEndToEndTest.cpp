@@ -5,7 +5,9 @@
 // developer mode.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -191,7 +193,8 @@ std::optional<Game::Geometry> PanelAreaWhen(Game& game, const std::string& panel
 
 // Started again and again, the panel opens where it was closed, at its
 // size; saved maximized it opens maximized, and un-maximized it takes its
-// normal place and size again (never a pixel in the corner). The toolkit
+// normal place and size again (never a pixel in the corner); closed partly
+// over the screen's edge it opens wholly on it. The toolkit
 // has nothing to complain about on the way.
 TEST_F(ControlPanelEndToEnd, ThePanelReopensWhereItWasClosedMaximizedOrNot) {
   const std::vector<std::string> developer = {"-Developer", "1", "-PlayCinematics", "0"};
@@ -262,7 +265,118 @@ TEST_F(ControlPanelEndToEnd, ThePanelReopensWhereItWasClosedMaximizedOrNot) {
     ASSERT_TRUE(area);
     EXPECT_EQ(area->width, normal.width) << Text(*area) << " normal " << Text(normal);
     EXPECT_EQ(area->height, normal.height) << Text(*area) << " normal " << Text(normal);
+    // Dragged partly over the screen's right and bottom edges, and closed so.
+    tesk::testing::RunTool({"xdotool", "windowmove", panel, "2200", "1000"}, folder);
+    const std::optional<Game::Geometry> over =
+        PanelAreaWhen(game, panel, [](const Game::Geometry& a) { return a.x + a.width > 2400; });
+    ASSERT_TRUE(over && over->x + over->width > 2400) << (over ? Text(*over) : "");
   });
+  // It opens wholly on the screen, at its size.
+  start("over.txt", [&](Game& game, const std::string& panel) {
+    const std::optional<Game::Geometry> area = PanelAreaWhen(game, panel, [](const Game::Geometry& a) {
+      return a.x + a.width <= 2400 && a.y + a.height <= 1200;
+    });
+    ASSERT_TRUE(area);
+    EXPECT_LE(area->x + area->width, 2400) << Text(*area);
+    EXPECT_LE(area->y + area->height, 1200) << Text(*area);
+    EXPECT_EQ(area->width, normal.width) << Text(*area) << " normal " << Text(normal);
+  });
+}
+
+// How much of `game` a window of `panel`'s size covers at `panel`'s place,
+// and the least it could cover anywhere wholly on `screen` (along each axis
+// the panel covers least with one of its edges at the screen's).
+std::int64_t Covered(const Game::Geometry& game, const Game::Geometry& panel) {
+  const auto along = [](int a0, int a1, int b0, int b1) { return std::max(0, std::min(a1, b1) - std::max(a0, b0)); };
+  return std::int64_t{along(panel.x, panel.x + panel.width, game.x, game.x + game.width)} *
+         along(panel.y, panel.y + panel.height, game.y, game.y + game.height);
+}
+std::int64_t LeastCovered(const Game::Geometry& game, int width, int height, const Game::Geometry& screen) {
+  const auto least = [](int length, int start, int screenLength, int gameStart, int gameLength) {
+    int best = length;
+    for (int at : {start, start + screenLength - length}) {
+      best = std::min(best, std::max(0, std::min(at + length, gameStart + gameLength) - std::max(at, gameStart)));
+    }
+    return best;
+  };
+  return std::int64_t{least(width, screen.x, screen.width, game.x, game.width)} *
+         least(height, screen.y, screen.height, game.y, game.height);
+}
+
+// On a first start where neither side of the game window has room for the
+// panel, the panel opens wholly on the screen where it covers the least of
+// the game window (a corner below it), behind the game: the game stays
+// wholly in sight.
+void ExpectThePanelCoversTheLeastOfTheGame(const fs::path& program, const fs::path& folder) {
+  Game game(program, Game::WithStackKey({"-Developer", "1", "-PlayCinematics", "0"}), folder);
+  ASSERT_TRUE(game.Started());
+  ASSERT_TRUE(game.FindWindow()) << game.Output();
+  const std::string panel = game.FindWindowByTitle(kPanelTitle);
+  ASSERT_FALSE(panel.empty()) << game.Output();
+  const std::optional<Game::Geometry> screen = game.ScreenArea();
+  const std::optional<Game::Geometry> gameArea = game.ClientAreaOf(game.Window());
+  ASSERT_TRUE(screen && gameArea);
+  // Where the window manager put it once it is shown (it may move a window
+  // that opens partly off the screen).
+  std::int64_t covered = -1, least = 0;
+  const std::optional<Game::Geometry> area = PanelAreaWhen(game, panel, [&](const Game::Geometry& a) {
+    covered = Covered(*gameArea, a);
+    least = LeastCovered(*gameArea, a.width, a.height, *screen);
+    return a.width > 100 && covered <= least + least / 10 + 2000;
+  });
+  ASSERT_TRUE(area);
+  EXPECT_LE(covered, least + least / 10 + 2000)
+      << "the panel at " << Text(*area) << " covers " << covered << " pixels of the game at " << Text(*gameArea)
+      << "; " << least << " at the least";
+  EXPECT_GE(area->x, screen->x);
+  EXPECT_GE(area->y, screen->y);
+  EXPECT_LE(area->x + area->width, screen->x + screen->width) << Text(*area);
+  EXPECT_LE(area->y + area->height, screen->y + screen->height) << Text(*area);
+  EXPECT_TRUE(game.HasKeyboardFocus()) << "the control panel took the keyboard at start-up";
+
+  // Where the two overlap the game stays in sight, the panel behind it: the
+  // game window's picture there is the game's (a window over it reads
+  // black in it), here the new player's box over the main menu.
+  ASSERT_TRUE(game.WaitForStack({"MainMenu", "NewPlayer"})) << game.LastStack() << "\n" << game.Output();
+  const int x0 = std::max(area->x, gameArea->x) - gameArea->x;
+  const int x1 = std::min(area->x + area->width, gameArea->x + gameArea->width) - gameArea->x;
+  const int y0 = std::max(area->y, gameArea->y) - gameArea->y;
+  const int y1 = std::min(area->y + area->height, gameArea->y + gameArea->height) - gameArea->y;
+  ASSERT_TRUE(x1 > x0 && y1 > y0) << "no overlap to look at";
+  int black = 0, seen = 0;
+  const fs::path shot = folder / "overlap.png";
+  const bool inSight = game.ScreenshotsUntil(shot, Game::kPatience, [&](const fs::path& png) {
+    black = seen = 0;
+    for (int y = y0; y < y1; y += 4) {
+      for (int x = x0; x < x1; x += 4) {
+        const std::optional<tesk::testing::Rgb> c = game.PixelOf(png, x, y);
+        ++seen;
+        if (c && c->r + c->g + c->b < 30) ++black;
+      }
+    }
+    return black * 10 < seen;
+  });
+  EXPECT_TRUE(inSight) << black << " of " << seen << " pixels black where the panel overlaps the game: " << shot;
+  game.Keys("alt+F4");
+  ASSERT_TRUE(game.Wait(Game::kPatience)) << game.Output();
+  EXPECT_EQ(game.ExitCode(), 0) << game.Output();
+}
+
+class ControlPanelOn1600x1200EndToEnd : public tesk::testing::SizedScreenGameTest {
+ protected:
+  ControlPanelOn1600x1200EndToEnd() : SizedScreenGameTest("1600x1200x24") {}
+};
+class ControlPanelOn1280x1024EndToEnd : public tesk::testing::SizedScreenGameTest {
+ protected:
+  ControlPanelOn1280x1024EndToEnd() : SizedScreenGameTest("1280x1024x24") {}
+};
+
+TEST_F(ControlPanelOn1600x1200EndToEnd, WithoutRoomBesideTheGameThePanelCoversTheLeastOfIt) {
+  ExpectThePanelCoversTheLeastOfTheGame(program, folder);
+}
+
+TEST_F(ControlPanelOn1280x1024EndToEnd, WithoutRoomBesideTheGameThePanelCoversTheLeastOfIt) {
+  ExpectThePanelCoversTheLeastOfTheGame(program, folder);
 }
 
 TEST_F(ControlPanelEndToEnd, WithoutDeveloperModeNoToolWindowAppears) {

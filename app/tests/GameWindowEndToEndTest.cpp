@@ -69,6 +69,9 @@ std::string Text(const Area& a) {
          std::to_string(a.height);
 }
 
+// In developer mode the window opens where it was closed, but always
+// wholly on the screen: a place saved off it or partly over its edge is
+// brought on.
 TEST_F(GameWindowEndToEnd, ADevelopersWindowReopensWhereItWasClosedAndNeverOffTheScreen) {
   const std::vector<std::string> developer = {"-Developer", "1", "-PlayCinematics", "0"};
   // A place saved on a monitor that is no longer there: the window comes
@@ -107,6 +110,29 @@ TEST_F(GameWindowEndToEnd, ADevelopersWindowReopensWhereItWasClosedAndNeverOffTh
   ASSERT_TRUE(last);
   EXPECT_EQ(last->x, moved->x) << Text(*last) << " closed at " << Text(*moved);
   EXPECT_EQ(last->y, moved->y) << Text(*last) << " closed at " << Text(*moved);
+
+  // Dragged partly over the screen's right and bottom edges and closed
+  // there, it opens wholly on the screen, against those edges.
+  const std::optional<Area> over = StartReadAndClose(developer, "over.txt", [this](Game& game, Area& area) {
+    tesk::testing::RunTool({"xdotool", "windowmove", game.Window(), "600", "500"}, folder);
+    for (int i = 0; i < 100; ++i) {
+      const std::optional<Area> now = game.ClientAreaOf(game.Window());
+      if (now && (now->x != area.x || now->y != area.y)) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    if (const std::optional<Area> settled = SettledArea(game)) area = *settled;
+  });
+  ASSERT_TRUE(over);
+  ASSERT_GT(over->x + over->width, 1280) << "the window did not go over the edge: " << Text(*over);
+  ASSERT_GT(over->y + over->height, 1024) << "the window did not go over the edge: " << Text(*over);
+  const std::optional<Area> back = StartReadAndClose(developer, "back.txt");
+  ASSERT_TRUE(back);
+  EXPECT_GE(back->x, 0) << Text(*back);
+  EXPECT_GE(back->y, 0) << Text(*back);
+  EXPECT_LE(back->x + back->width, 1280) << Text(*back) << " closed at " << Text(*over);
+  EXPECT_LE(back->y + back->height, 1024) << Text(*back) << " closed at " << Text(*over);
+  EXPECT_GE(back->x + back->width, 1280 - 10) << Text(*back) << " closed at " << Text(*over);
+  EXPECT_GE(back->y + back->height, 1024 - 10) << Text(*back) << " closed at " << Text(*over);
 }
 
 TEST_F(GameWindowEndToEnd, APlayersWindowOpensCentredEveryTime) {

@@ -2,8 +2,10 @@
 // "Event ShowGameEditor" on the command line opens "Zemti4 Level Editor"
 // over a copy of the game folder with a raw data folder beside it (so no
 // other test sees that raw data); a double-click on the level folder and on
-// the level opens its tab, an edited name saved reaches the raw level file,
-// and Play starts that level in the game.
+// the level opens its tab, an edited name saved reaches the raw level file
+// (keeping what changed in it outside the editor meanwhile), and Play starts
+// that level in the game. The editor opens where it was
+// closed, in the same run and the next.
 
 #include <gtest/gtest.h>
 
@@ -12,6 +14,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -44,6 +47,8 @@ bool PollUntil(Fn&& done, std::chrono::seconds limit) {
 
 class LevelEditorEndToEnd : public WindowManagedGameTest {
  protected:
+  static constexpr const char* kTitle = "Zemti4 Level Editor";
+
   // A copy of the game folder under folder/install/bin and a raw data folder
   // beside it holding one classic level and one track; the copied game.
   fs::path InstallWithRawData() {
@@ -65,12 +70,28 @@ class LevelEditorEndToEnd : public WindowManagedGameTest {
     std::string window;
     PollUntil(
         [&] {
-          const std::string found = RunTool({"xdotool", "search", "--name", "Zemti4 Level Editor"}, folder);
+          const std::string found = RunTool({"xdotool", "search", "--name", kTitle}, folder);
           window = found.substr(0, found.find('\n'));
           return !window.empty() && window.find_first_not_of("0123456789") == std::string::npos;
         },
         DrivenGame::kPatience);
     return window;
+  }
+
+  // The client area of `window` once it has held still for two reads and
+  // `done` holds for it; the last read after the patience.
+  template <class Fn>
+  std::optional<DrivenGame::Geometry> SettledAreaOf(DrivenGame& game, const std::string& window, Fn&& done) {
+    std::optional<DrivenGame::Geometry> last, now;
+    PollUntil(
+        [&] {
+          last = now;
+          now = game.ClientAreaOf(window);
+          return now && last && now->x == last->x && now->y == last->y && now->width == last->width &&
+                 now->height == last->height && done(*now);
+        },
+        DrivenGame::kPatience);
+    return now;
   }
 
   void ClickAt(const std::string& window, int x, int y, int clicks = 1) {
@@ -118,6 +139,26 @@ TEST_F(LevelEditorEndToEnd, ShowGameEditorListsTheRawLevelsAndAnEditSavedAndPlay
   EXPECT_EQ(ReadFile(level), expected);
   EXPECT_NE(ReadFile(level).find("#include \"Progression.inc\""), std::string::npos);
 
+  // The file changed outside the editor while its tab is open (another
+  // editor, an update of the source tree): the next Save keeps that change
+  // and puts in the name typed since.
+  std::ofstream(level, std::ios::app) << "// Added outside the editor.\n";
+  std::string merged = ReadFile(level);
+  merged.replace(merged.find("\"Edited Vale\""), std::string("\"Edited Vale\"").size(), "\"Merged Vale\"");
+  const bool mergedSaved = PollUntil(
+      [&] {
+        RunTool({"xdotool", "windowactivate", "--sync", editor}, folder);
+        ClickAt(editor, 495, 98);     // "Display Name"
+        RunTool({"xdotool", "key", "--clearmodifiers", "ctrl+a"}, folder);
+        RunTool({"xdotool", "type", "--delay", "60", "Merged Vale"}, folder);
+        ClickAt(editor, 278, 53);     // Save
+        return PollUntil([&] { return ReadFile(level).find("\"Merged Vale\"") != std::string::npos; },
+                         std::chrono::seconds(5));
+      },
+      DrivenGame::kPatience);
+  ASSERT_TRUE(mergedSaved) << ReadFile(level) << "\n" << driven.Output();
+  EXPECT_EQ(ReadFile(level), merged);
+
   ClickAt(editor, 476, 53);  // Play
   EXPECT_TRUE(driven.WaitForOutput("Playing the level 'vale01' (classic, medium).", 1, DrivenGame::kPatience))
       << driven.Output();
@@ -150,6 +191,65 @@ TEST_F(LevelEditorEndToEnd, ShowGameEditorListsTheRawLevelsAndAnEditSavedAndPlay
                           << ReadFile(added);
   driven.Signal(SIGTERM);
   EXPECT_TRUE(driven.Wait(DrivenGame::kPatience));
+}
+
+std::string Text(const DrivenGame::Geometry& a) {
+  return "(" + std::to_string(a.x) + ", " + std::to_string(a.y) + ") " + std::to_string(a.width) + "x" +
+         std::to_string(a.height);
+}
+
+// The editor keeps its place as every developer window does: moved and
+// closed, it opens there again, in the same run and at the next start, and
+// its layout is saved in the user data folder.
+TEST_F(LevelEditorEndToEnd, TheEditorOpensWhereItWasClosed) {
+  const std::vector<std::string> arguments = {"-PlayCinematics", "0", "-Event", "ShowGameEditor", "-bind", "F8",
+                                              "Event ShowGameEditor"};
+  DrivenGame::Geometry moved;
+  {
+    DrivenGame game(program, arguments, folder, "first.txt");
+    const std::string editor = FindEditor();
+    ASSERT_FALSE(editor.empty()) << game.Output();
+    const std::optional<DrivenGame::Geometry> opened = SettledAreaOf(game, editor, [](const auto&) { return true; });
+    ASSERT_TRUE(opened);
+    const int toX = opened->x > 150 ? 40 : 220, toY = opened->y > 150 ? 30 : 170;
+    RunTool({"xdotool", "windowmove", editor, std::to_string(toX), std::to_string(toY)}, folder);
+    const std::optional<DrivenGame::Geometry> there = SettledAreaOf(
+        game, editor, [&](const DrivenGame::Geometry& a) { return a.x != opened->x || a.y != opened->y; });
+    ASSERT_TRUE(there && (there->x != opened->x || there->y != opened->y)) << "the editor did not move";
+    moved = *there;
+
+    ASSERT_TRUE(game.RequestCloseOf(editor));
+    ASSERT_TRUE(PollUntil(
+        [&] { return RunTool({"xdotool", "search", "--onlyvisible", "--name", kTitle}, folder).empty(); },
+        DrivenGame::kPatience));
+    EXPECT_FALSE(FindFileBelow(folder / "data", "LevelEditor.dat").empty());
+
+    ASSERT_TRUE(game.FindWindow()) << game.Output();
+    game.Keys("F8");
+    const std::string again = FindEditor();
+    ASSERT_FALSE(again.empty()) << game.Output();
+    const std::optional<DrivenGame::Geometry> reopened =
+        SettledAreaOf(game, again, [&](const DrivenGame::Geometry& a) { return a.x == moved.x && a.y == moved.y; });
+    ASSERT_TRUE(reopened);
+    EXPECT_EQ(reopened->x, moved.x) << Text(*reopened) << " closed at " << Text(moved);
+    EXPECT_EQ(reopened->y, moved.y) << Text(*reopened) << " closed at " << Text(moved);
+    EXPECT_EQ(reopened->width, moved.width) << Text(*reopened) << " closed at " << Text(moved);
+    EXPECT_EQ(reopened->height, moved.height) << Text(*reopened) << " closed at " << Text(moved);
+    game.Keys("alt+F4");
+    ASSERT_TRUE(game.Wait(DrivenGame::kPatience)) << game.Output();
+  }
+  // Left open when the game ended: at the next start it opens there again.
+  DrivenGame game(program, arguments, folder, "second.txt");
+  const std::string editor = FindEditor();
+  ASSERT_FALSE(editor.empty()) << game.Output();
+  const std::optional<DrivenGame::Geometry> next =
+      SettledAreaOf(game, editor, [&](const DrivenGame::Geometry& a) { return a.x == moved.x && a.y == moved.y; });
+  ASSERT_TRUE(next);
+  EXPECT_EQ(next->x, moved.x) << Text(*next) << " closed at " << Text(moved);
+  EXPECT_EQ(next->y, moved.y) << Text(*next) << " closed at " << Text(moved);
+  ASSERT_TRUE(game.FindWindow()) << game.Output();
+  game.Keys("alt+F4");
+  ASSERT_TRUE(game.Wait(DrivenGame::kPatience)) << game.Output();
 }
 
 }  // namespace

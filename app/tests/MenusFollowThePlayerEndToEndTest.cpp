@@ -106,6 +106,10 @@ TEST_F(MenusFollowThePlayerEndToEnd, ContinueAndTheAdventureQuestionFollowTheCho
   ASSERT_TRUE(game.WaitForStack({"MainMenu", "Profiles", "InputBox"})) << game.LastStack() << "\n" << game.Output();
   game.Type("Cara");
   game.Keys("Return");
+  // Her adventure's difficulty is asked; Escape leaves it for later.
+  ASSERT_TRUE(game.WaitForStack({"MainMenu", "Profiles", "difficultyAdventure"}))
+      << game.LastStack() << "\n" << game.Output();
+  game.Keys("Escape");
   ASSERT_TRUE(game.WaitForStack(kPlayers)) << game.LastStack() << "\n" << game.Output();
   game.Keys("Escape");
   ASSERT_TRUE(game.WaitForStack(kMenu)) << game.LastStack() << "\n" << game.Output();

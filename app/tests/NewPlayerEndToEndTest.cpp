@@ -67,6 +67,10 @@ TEST_F(NewPlayerEndToEnd, TheIntroPlaysOnceAndEachNamedPlayerIsTheOnlyOneMade) {
     ASSERT_TRUE(game.WaitForStack({"MainMenu", "Profiles", "InputBox"})) << game.LastStack() << "\n" << game.Output();
     game.Type("Cara");
     game.Keys("Return");
+    // Her adventure's difficulty is asked; Escape leaves it for later.
+    ASSERT_TRUE(game.WaitForStack({"MainMenu", "Profiles", "difficultyAdventure"}))
+        << game.LastStack() << "\n" << game.Output();
+    game.Keys("Escape");
     EXPECT_TRUE(game.WaitForStack({"MainMenu", "Profiles"})) << game.LastStack() << "\n" << game.Output();
     EXPECT_EQ(PlayerFiles(user / "Profiles"), (std::set<std::string>{"Ann.prf", "Cara.prf"}));
     EXPECT_EQ(tesk::testing::ReadWholeFile(user / "Profiles" / "Profiles.dat").rfind("Cara\n", 0), 0u)

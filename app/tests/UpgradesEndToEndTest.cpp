@@ -8,10 +8,12 @@
 // for the game to have taken the clicks before it. "Buy" looks faded while
 // the coins do not cover the next level. With no powerup chosen (a fresh
 // shop, or the shop of another player than the one who chose) the shop's
-// note is empty and "Buy" faded, whatever the other shops said last.
+// note is empty and "Buy" faded, whatever the other shops said last. The
+// entries' light icons stand on dark plates.
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -190,6 +192,19 @@ TEST_F(UpgradesEndToEnd, WithNoPowerupChosenTheNoteIsEmptyAndBuyFadedWhateverThe
   // A fresh shop: nothing chosen, no note, Buy faded.
   const fs::path fresh = openShop("upgrades-fresh");
   EXPECT_TRUE(buyFaded(fresh));
+  // The fireball's light icon stands on a dark plate, not on the pale
+  // parchment: around the icon, 21 to 24 units from the entry's middle.
+  int dark = 0, around = 0;
+  for (int step = 0; step < 48; ++step) {
+    const float angle = step * 0.1308997f;
+    for (const float radius : {21.0f, 24.0f}) {
+      const std::optional<tesk::testing::Rgb> p =
+          game.PixelOf(fresh, PixelX(310 + radius * std::cos(angle)), PixelY(188 + radius * std::sin(angle)));
+      ++around;
+      if (p && p->r + p->g + p->b < 330) ++dark;
+    }
+  }
+  EXPECT_GT(dark * 10, around * 8) << dark << " of " << around << " points around the fireball's icon are dark";
   ASSERT_NO_FATAL_FAILURE(close());
 
   // The ball-set shop says why its glass is locked; the upgrade shop, opened
@@ -223,6 +238,9 @@ TEST_F(UpgradesEndToEnd, WithNoPowerupChosenTheNoteIsEmptyAndBuyFadedWhateverThe
   ASSERT_TRUE(game.WaitForStack({"MainMenu", "Profiles", "InputBox"})) << game.LastStack() << "\n" << game.Output();
   game.Type("Cara");
   game.Keys("Return");
+  ASSERT_TRUE(game.WaitForStack({"MainMenu", "Profiles", "difficultyAdventure"}))
+      << game.LastStack() << "\n" << game.Output();
+  game.Keys("Escape");  // her adventure's difficulty, left for later
   ASSERT_TRUE(game.WaitForStack({"MainMenu", "Profiles"})) << game.LastStack() << "\n" << game.Output();
   ASSERT_NO_FATAL_FAILURE(close());
   const fs::path other = openShop("upgrades-other-player");

@@ -4,8 +4,9 @@
 //                                                 brightened, and a soft halo
 //   <prefix>_NN                                   fragment NN on its own (64 x 64)
 //   <prefix>_layer_NN                             fragment NN at full size, transparent
-//                                                 but for the piece, with a dark rim
-//                                                 along its cut edges (a loose piece)
+//                                                 but for the piece, faded toward grey,
+//                                                 with a dark rim along its cut edges
+//                                                 (a loose piece)
 //   <prefix>_layer_NN_locked                      the same without the rim, lit warm as
 //                                                 the highlight (fixed in place)
 // and the minigame's table "Artifact_minigame_background" and the map
@@ -192,11 +193,14 @@ Canvas Layer(const Canvas& whole, const std::vector<int>& piece, int index) {
   return c;
 }
 
-// A loose piece: the artifact's own colours inside a dark rim, kRim texels
-// wide, wherever the piece ends, so that a piece lying next to its place,
-// even a few texels off, reads as a piece apart.
+// A loose piece: the artifact's colours faded most of the way to grey and a
+// little dimmed, as a piece set aside looks beside the warm locked ones,
+// inside a dark rim, kRim texels wide, wherever the piece ends, so that a
+// piece lying next to its place, even a few texels off, reads as a piece
+// apart.
 Canvas LoosePiece(const Canvas& whole, const std::vector<int>& piece, int index) {
   constexpr int kRim = 2;
+  constexpr float kFaded = 0.7f, kDimmed = 0.85f;
   auto inPiece = [&](int x, int y) {
     return x >= 0 && y >= 0 && x < kSize && y < kSize && piece[y * kSize + x] == index;
   };
@@ -204,6 +208,9 @@ Canvas LoosePiece(const Canvas& whole, const std::vector<int>& piece, int index)
   for (int y = 0; y < kSize; ++y) {
     for (int x = 0; x < kSize; ++x) {
       if (!inPiece(x, y)) continue;
+      const Colour p = c.At(x, y);
+      const float grey = 0.299f * p.r + 0.587f * p.g + 0.114f * p.b;
+      c.At(x, y) = Mix(p, Colour{grey, grey, grey, p.a}, kFaded).Scaled(kDimmed).WithAlpha(p.a);
       bool edge = false;
       for (int dy = -kRim; dy <= kRim && !edge; ++dy)
         for (int dx = -kRim; dx <= kRim && !edge; ++dx) edge = !inPiece(x + dx, y + dy);

@@ -3,10 +3,14 @@
 //   fxgen <data folder>
 //
 // gfx/particles/   softdot, spark, ring, smoke (single pictures) and the
-//                  frame series ringpulse, twinkle_a, twinkle_b, smokepuff
+//                  frame series ringpulse, twinkle_a, twinkle_b, smokepuff;
+//                  reticlering, the aiming ring of the blast shots: a thin
+//                  line 60 pixels from the middle of 128, drawn at scale
+//                  radius / 60 for a blast of that radius
 // gfx/balls/<set>/<flavour>0001..0016   rolling balls of the sets "normal"
 //                  and "glass" for every flavour: a shaded sphere whose band
-//                  turns one sixteenth of a turn per frame
+//                  turns one sixteenth of a turn per frame (the glass wild
+//                  orb: twelve coloured stripes in place of the band)
 // gfx/pushers/<kind>/<anim>0001..      the pushers (Normal, Red, Green,
 //                  Final): Walk, Back1..Back3 and Death
 //
@@ -188,7 +192,14 @@ Picture Ball(const Flavour& flavour, bool glass, int frame) {
         Colour base = flavour.colour;
         const bool band = std::fabs(px) < 0.22f;
         const bool spot = pz > 0.0f && std::fabs(ny) < 0.25f && std::fabs(px - 0.6f) < 0.18f;
-        if (band) {
+        if (wild && glass) {
+          // Clear glass would show the ground through it, grey beside the
+          // coloured orbs: the wild orb has twelve stripes, the six colours
+          // twice round, turning as it rolls, so that most of them show in
+          // every frame.
+          const float turn = 0.5f + std::atan2(px, pz) / (2 * kPi);
+          base = Rainbow(std::floor(turn * 12.0f) / 6.0f);
+        } else if (band) {
           base = wild ? Rainbow(0.5f + std::atan2(ny, pz) / (2 * kPi))
                       : Colour{base.r * 0.55f + 0.35f, base.g * 0.55f + 0.35f, base.b * 0.55f + 0.35f, 1};
         } else if (spot) {
@@ -199,7 +210,7 @@ Picture Ball(const Flavour& flavour, bool glass, int frame) {
         const float rim = std::pow(1.0f - nz, 3.0f);
         Colour out{base.r * diffuse + specular * 0.8f - rim * 0.25f, base.g * diffuse + specular * 0.8f - rim * 0.25f,
                    base.b * diffuse + specular * 0.8f - rim * 0.25f, 1};
-        if (glass) out.a = std::min(1.0f, 0.55f + 0.35f * rim + specular);
+        if (glass) out.a = std::min(1.0f, (wild ? 0.85f : 0.55f) + 0.35f * rim + specular);
         sum.r += out.r * out.a;
         sum.g += out.g * out.a;
         sum.b += out.b * out.a;
@@ -272,6 +283,7 @@ int main(int argc, char** argv) {
   write(particles / "softdot.png", SoftDot(32, 3.0f));
   write(particles / "spark.png", Spark());
   write(particles / "ring.png", Ring(32, 11.0f, 2.5f));
+  write(particles / "reticlering.png", Ring(128, 60.0f, 1.6f));
   write(particles / "smoke.png", Smoke(32, 101, 1.0f));
   for (int f = 1; f <= 8; ++f) {
     write(particles / FrameName("ringpulse", f), Ring(32, 3.0f + f * 1.5f, 1.0f + f * 0.25f));

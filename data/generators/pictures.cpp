@@ -204,6 +204,16 @@ Canvas PowerupIcon(const std::string& kind) {
     return c;
 }
 
+// The dark plate a powerup's icon stands on in the upgrade shop: the light
+// icons would be lost on the pale parchment.
+Canvas PowerupIconPlate() {
+    Canvas c(64, 64);
+    const Point centre{32, 32};
+    c.RadialGradient(centre, 30, Colour::Bytes(78, 50, 34, 240), Colour::Bytes(40, 24, 16, 240));
+    c.Ring(centre, 30, 2.5f, Colour::Bytes(150, 100, 56));
+    return c;
+}
+
 // A chain lamp of the heads-up display: a white glass bead, tinted by the
 // screen (dim while unlit).
 Canvas ChainLamp() {
@@ -213,9 +223,11 @@ Canvas ChainLamp() {
     return c;
 }
 
-// The falling powerups' bodies, the sixteen kinds' icons and the HUD's chain lamp.
+// The falling powerups' bodies, the sixteen kinds' icons with the shop's plate
+// under them, and the HUD's chain lamp.
 void PaintPowerupPictures(Output& out) {
     out.Png("gfx/powerups/chain_lamp", ChainLamp());
+    out.Png("gfx/powerups/icon_plate", PowerupIconPlate());
     for (int level = 1; level <= 4; ++level) out.Png("gfx/powerups/fall/base_0" + std::to_string(level), PowerupBody(level));
     for (const char* kind : {"reverse", "slow", "stop", "wild", "colorbomb", "colorsort", "fireball", "colorcloud",
                              "speedshot", "lightningbolt", "matchhighlighter", "net", "scorpion", "colorreplacer",

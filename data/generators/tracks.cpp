@@ -18,7 +18,8 @@
 //   maps/ValeNile:   the crossing-the-Nile map, three river lines across the
 //                    upper field (each its own way in and end) and the raft's
 //                    stretch winding back along the bottom.
-//   maps/ValePuzzle: the puzzle map, two short ledges where trains stand.
+//   maps/ValePuzzle: the puzzle map, two short ledges where trains stand;
+//   maps/ValePuzzle02, ValePuzzle03: the second and third puzzles' maps.
 //   ui/puzzle_queue.trk: the puzzle heads-up queue's own small track.
 //   maps/ValeSurvival: the survival map, one long path winding back and
 //                    forth across the valley in four runs, from off the
@@ -430,6 +431,28 @@ TrackDesign Puzzle() {
   return d;
 }
 
+// The second and third puzzles' maps, each of its own, so that each puzzle
+// shows its own picture in the selection. The second mirrors the first:
+// the upper ledge on the right, the lower one on the left.
+TrackDesign PuzzleMirrored() {
+  TrackDesign d;
+  d.sections.push_back({"Ledge01", BezierPoints({735, 175, 8}, {660, 140, 8}, {580, 140, 8}, {510, 160, 8})});
+  d.sections.push_back({"Ledge02", BezierPoints({480, 290, 6}, {380, 325, 6}, {270, 330, 6}, {170, 300, 6})});
+  d.rocks.push_back({Point{610, 262}, 30.0f});
+  d.gamePlayData = Puzzle().gamePlayData;
+  return d;
+}
+
+// The third: a hump in the middle above, a short ledge low on the right.
+TrackDesign PuzzleHump() {
+  TrackDesign d;
+  d.sections.push_back({"Ledge01", BezierPoints({300, 165, 8}, {380, 125, 8}, {480, 125, 8}, {560, 165, 8})});
+  d.sections.push_back({"Ledge02", BezierPoints({585, 325, 6}, {640, 295, 6}, {695, 295, 6}, {740, 315, 6})});
+  d.rocks.push_back({Point{250, 300}, 34.0f});
+  d.gamePlayData = Puzzle().gamePlayData;
+  return d;
+}
+
 // The puzzle's heads-up queue track, in the widget's own units: the shots
 // still to come stand on "Feed", the next one at the start of "Arc01".
 TrackDesign PuzzleQueue() {
@@ -669,6 +692,8 @@ int main(int argc, char** argv) {
     WriteMap(out, "maps/ValeNile", Nile(), 503);
     WriteMap(out, "maps/ValeHunter", Hunter(), 503);
     WriteMap(out, "maps/ValePuzzle", Puzzle(), 503);
+    WriteMap(out, "maps/ValePuzzle02", PuzzleMirrored(), 601);
+    WriteMap(out, "maps/ValePuzzle03", PuzzleHump(), 613);
     out.Bytes("ui/puzzle_queue.trk", Bytes(TrackFileText(PuzzleQueue())));
     WriteMap(out, "maps/ValeSurvival", Survival(), 503);
     WriteSwitchPictures(out);

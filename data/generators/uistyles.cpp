@@ -131,6 +131,9 @@ void PaintPill(Output& out) {
   out.Png("gfx/ui/pill_bg_hover", PillBody(64, 32, hoverTop, hoverBottom));
   out.Png("gfx/ui/pill_left", PillCap(16, 32, true, top, bottom));
   out.Png("gfx/ui/pill_right", PillCap(16, 32, false, top, bottom));
+  // The hover light fills the whole pill, round ends included.
+  out.Png("gfx/ui/pill_left_hover", PillCap(16, 32, true, hoverTop, hoverBottom));
+  out.Png("gfx/ui/pill_right_hover", PillCap(16, 32, false, hoverTop, hoverBottom));
   // A button that cannot be used now: the same pill in faded stone.
   const Colour offTop = Colour::Bytes(128, 118, 104), offBottom = Colour::Bytes(92, 84, 74);
   out.Png("gfx/ui/pill_bg_off", PillBody(64, 32, offTop, offBottom));

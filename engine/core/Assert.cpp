@@ -18,7 +18,13 @@ std::function<void()>& DisplayRestoreHook() {
 
 const char* OrEmpty(const char* text) { return text ? text : ""; }
 
+// Open QuietAssertions scopes of this thread.
+thread_local int t_quietScopes = 0;
+
 }  // namespace
+
+QuietAssertions::QuietAssertions() { ++t_quietScopes; }
+QuietAssertions::~QuietAssertions() { --t_quietScopes; }
 
 void SetDisplayRestoreHook(std::function<void()> hook) {
   std::lock_guard<std::mutex> lock(HookLock());
@@ -39,7 +45,7 @@ void AssertionFailure(int line, const char* file, const char* filter, const char
                  OrEmpty(file), line, OrEmpty(filter), OrEmpty(condition), explanation);
 
   // The report is text: it goes out as it stands, never as a format.
-  DebugPrint("%s", report);
+  if (t_quietScopes == 0) DebugPrint("%s", report);
 
   std::function<void()> restore;
   {

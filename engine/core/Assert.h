@@ -11,6 +11,13 @@
 //
 // The first argument after the condition names the source unit; the
 // explanation is a printf-style format with its arguments.
+//
+// A caller that catches the exception and reports the failure in its own
+// words (a tool naming the user's broken file) holds a QuietAssertions while
+// it calls: failed checks on that thread then print nothing.
+//
+//   QuietAssertions quiet;
+//   try { picture.Load(path); } catch (const TeskException& e) { Report(path, e); }
 
 #include <functional>
 
@@ -24,6 +31,16 @@ constexpr const char* kAssertAllBuilds = "ALL BUILDS";
 [[noreturn]] void AssertionFailure(int line, const char* file, const char* filter,
                                    const char* condition, const char* format, ...)
     TESK_PRINTF_FORMAT(5, 6);
+
+// While one exists on a thread, failed assertions on that thread throw
+// without printing their report. Scopes nest.
+class QuietAssertions {
+ public:
+  QuietAssertions();
+  ~QuietAssertions();
+  QuietAssertions(const QuietAssertions&) = delete;
+  QuietAssertions& operator=(const QuietAssertions&) = delete;
+};
 
 // Puts the desktop's display mode back (installed by the video layer). One
 // hook, process-wide; empty removes it. It must not throw.

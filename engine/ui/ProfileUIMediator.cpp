@@ -158,8 +158,10 @@ void ProfileUIMediator::OnCreateNewProfileConfirm(const NamedParams& params) {
     }
     return;
   }
-  SetMessageBox(ShowMessageBox("#ProfileExistingWantToRestore", EventLine("CreateProfile"),
-                               EventLine("RestoreProfile"), "#ProfileReset", "#ProfileRestore"));
+  // Enter at once brings the saved player back: nothing is lost by a key
+  // pressed too soon.
+  SetMessageBox(ShowMessageBoxCancelFirst("#ProfileExistingWantToRestore", EventLine("CreateProfile"),
+                                          EventLine("RestoreProfile"), "#ProfileReset", "#ProfileRestore"));
 }
 
 bool ProfileUIMediator::CreateOrRestoreProfile(bool create) {
@@ -191,6 +193,8 @@ void ProfileUIMediator::DeleteSelectedProfileConfirmed() {
   CloseMessageBox();
   if (ProfileList* list = GetProfileList()) list->DeleteProfile(m_selectedEntry, false);
   DisplayAvailableProfiles();
+  // The player playing may have been the one deleted.
+  DisplaySelectedProfile();
   if (!HasProfiles()) ShowCreateNewProfileDialog();
 }
 

@@ -18,7 +18,10 @@
 //
 // Typed names are cleaned and checked by the player list's rules
 // (CleanProfileName); a name they refuse is answered with an error box and
-// the create dialog stays open. The game may derive its own mediator.
+// the create dialog stays open. A name whose file is still there (a player
+// who left the list) asks whether to start afresh (the saved file is kept
+// aside) or bring the saved player back, the answer Enter gives. The game
+// may derive its own mediator.
 
 #include <memory>
 #include <string>

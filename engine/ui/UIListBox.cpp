@@ -202,6 +202,7 @@ int UIListBox::FindRowAt(const Vector2& point) const {
 bool UIListBox::OnInput(const InputEvent& event) {
   if (OnKey(event)) return true;
   if (m_entries.empty() || event.code != INPUT_MOUSE_BUTTON_LEFT) return false;
+  m_keysLead = false;
   if (event.type == INPUT_EVENT_PRESSED) m_mouseDown = true;
   if (event.type != INPUT_EVENT_RELEASED) return false;
   m_mouseDown = false;
@@ -234,6 +235,8 @@ bool UIListBox::OnKey(const InputEvent& event) {
     m_firstVisible = std::clamp(m_selectedIndex - m_visibleRows + 1, 0, GetLargestFirstRow());
   }
   UpdateSliderPosition();
+  m_keysLead = true;
+  m_pointerAtKey = CursorPosition();
   if (m_selectedIndex != before) FireSelection();
   return true;
 }
@@ -241,7 +244,9 @@ bool UIListBox::OnKey(const InputEvent& event) {
 void UIListBox::Draw(UIWidgetState) {
   if (m_entries.empty()) return;
   PlatformRenderer* renderer = GetUIRenderer();
-  const int hover = FindRowAt(CursorPosition());
+  const Vector2 pointer = CursorPosition();
+  if (m_keysLead && pointer != m_pointerAtKey) m_keysLead = false;
+  const int hover = m_keysLead ? -1 : FindRowAt(pointer);
   const int selected = m_selectedIndex - m_firstVisible;
   const Vector2 mins = GetScreenMins();
   const float height = GetRowHeight();

@@ -5,6 +5,8 @@
 // through another event, and scrolls by a slider and an up and a down
 // button of its screen that it links by name. Clicking a row selects it;
 // with the keyboard, Up and Down move the selection and Enter announces it.
+// The row under the pointer is lit as the selected one is, except after a
+// key moved the selection, until the pointer moves.
 //
 //   widget ListBox Players { mins 300 120 size 300 144 style "List"
 //                            EventToPopulateFrom UIDisplayAvailableProfiles
@@ -86,6 +88,10 @@ class UIListBox : public UIWidget {
   int m_firstVisible = 0;
   int m_visibleRows = 3;
   bool m_mouseDown = false;
+  // Set when Up or Down moved the selection: the row under the pointer is
+  // not lit until the pointer leaves the place it had then.
+  bool m_keysLead = false;
+  Vector2 m_pointerAtKey;
   UISlider* m_slider = nullptr;
   UIButton* m_upButton = nullptr;
   UIButton* m_downButton = nullptr;

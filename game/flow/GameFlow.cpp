@@ -94,11 +94,27 @@ void TheGame::TellProfileNotices() {
   ProfileSystem* profiles = GetProfileSystem();
   if (!profiles) return;
   for (const ProfileNotice& notice : profiles->TakeNotices()) {
-    const char* key =
-        notice.kind == ProfileNotice::Kind::kSetAside ? "#ProfileKeptAside" : "#ProfileCannotSave";
+    const char* key = "#ProfileCannotSave";
+    switch (notice.kind) {
+      case ProfileNotice::Kind::kSetAside: key = "#ProfileKeptAside"; break;
+      case ProfileNotice::Kind::kCannotSave: key = "#ProfileCannotSave"; break;
+      case ProfileNotice::Kind::kNoCopy: key = "#ProfileLeftAsItWas"; break;
+      case ProfileNotice::Kind::kMissing: key = "#ProfileMissing"; break;
+    }
     ReportLoadingError(NarrowString(
         SubstituteText(ExpandLocalizedText(key), {WidenString(notice.player), WidenString(notice.place)})));
   }
+}
+
+void TheGame::TellUnsavedProgress() {
+  const ProfileSystem* profiles = GetProfileSystem();
+  if (!profiles) return;
+  const ProfileSaveProblem problem = profiles->GetLastSaveProblem();
+  const std::string text = NarrowString(SubstituteText(
+      ExpandLocalizedText("#ProfileNotSavedOnQuit"),
+      {WidenString(problem.player), WidenString(problem.place), WidenString(problem.why)}));
+  LogSystem::Get().LogColored(Rgba::kRed, "%s\n", text.c_str());
+  tesk::ShowMessageBox(text, TheGame::kTitle, MessageBoxButtons::Ok, MessageBoxIcon::Error);
 }
 
 void TheGame::BuildMachines() {

@@ -128,9 +128,12 @@ void TheGame::Startup() {
   SetCampaignGameClock(m_gameClock.get());
   UIPowerupDurationDisplay::SetGameClock(m_gameClock.get());
   UIPuzzleAmmoQueue::SetGameClock(m_gameClock.get());
-  // The scenes' floating texts.
+  // The scenes' floating texts, each kept whole within the play field the
+  // window shows (a match at the field's edge scores there too).
   GetSceneLinks().makeFloatingText = [](const Vector2& position, const UnicodeString& text, const Rgba& tint) {
-    return std::make_unique<FloatingGameText>(position, text, tint);
+    auto made = std::make_unique<FloatingGameText>(position, text, tint);
+    made->KeepWithin(GetSceneLinks().GetPlayfieldRect());
+    return made;
   };
   // The scenes' maps: each level's map folder.
   InstallLevelMapMaker();
@@ -396,6 +399,9 @@ void TheGame::BeginShutdown() {
   // Every loader thread has been asked to stop and is joined by the thread
   // system's own begin-shutdown step, which follows this one.
   SaveForExit();
+  // The window is still there: a save that failed is told before it goes.
+  // (Ending at once, with the display gone, only saves.)
+  if (m_exitSaveFailed) TellUnsavedProgress();
 }
 
 void TheGame::SaveForExit() {
@@ -407,7 +413,8 @@ void TheGame::SaveForExit() {
   EventSystem::Get().FireEvent("AddTotalGameTime", &params);
   // Only a profile whose chunks were all read is written back: quitting
   // during the start-up loading must not save a half-read profile.
-  if (ProfileSystem* profiles = GetProfileSystem()) profiles->SaveCurrentProfile();
+  if (ProfileSystem* profiles = GetProfileSystem())
+    m_exitSaveFailed = !profiles->SaveCurrentProfile() && !profiles->GetLastSaveProblem().player.empty();
 }
 
 void TheGame::Shutdown() {

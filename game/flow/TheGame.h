@@ -191,8 +191,12 @@ class TheGame : public SubsystemImplementation {
   void CheckStartupLoadingFailed();
   void ShowLoadingError();
   // Reports what the profile system says the player must learn (their file
-  // kept aside, progress that cannot be saved).
+  // kept aside or left alone, a missing file, progress that cannot be
+  // saved).
   void TellProfileNotices();
+  // The save as the game closes failed: the player is told in a box before
+  // it closes.
+  void TellUnsavedProgress();
 
   double m_frameDelta = 0.0;
   bool m_isLoaderThreadDone = false;  // guarded by m_loaderMutex
@@ -200,6 +204,8 @@ class TheGame : public SubsystemImplementation {
   bool m_loadingFailed = false;
   std::string m_pendingLoadingError;
   bool m_isLoadingFinished = false;
+  // The profile could not be saved as the game closes.
+  bool m_exitSaveFailed = false;
   bool m_pendingQuitToMainMenu = false;
   bool m_profileUIStarted = false;
   // A new player: the intro first, then the name is asked over the menus.

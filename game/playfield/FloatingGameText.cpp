@@ -72,6 +72,15 @@ Vector2 FloatingGameText::GetLinePosition(std::size_t line) const {
   return m_start + Vector2(0.0f, -above) + m_travel * rise;
 }
 
+Vector2 FloatingGameText::GetLineLeft(std::size_t line, float width) const {
+  Vector2 left = GetLinePosition(line) - Vector2(width / 2.0f, 0.0f);
+  if (m_area) {
+    // A line wider than the area keeps its left end in it.
+    left.x = std::max(m_area->mins.x, std::min(left.x, m_area->maxs.x - width));
+  }
+  return left;
+}
+
 void FloatingGameText::EnqueueDraw(RenderQueue& queue) {
   queue.AddCall(this, &FloatingGameText::Draw, AboveGameplay, 0.0f, "FloatingGameText");
 }
@@ -88,9 +97,8 @@ void FloatingGameText::Draw() {
   const Rgba shadow(0, 0, 0, alpha);
   const Rgba colour(m_colour.r, m_colour.g, m_colour.b, alpha);
   for (std::size_t i = 0; i < m_lines.size(); ++i) {
-    const Vector2 at = GetLinePosition(i);
     const float width = font->GetTextSize(m_lines[i], size).x;
-    const Vector2 left = at - Vector2(width / 2.0f, 0.0f);
+    const Vector2 left = GetLineLeft(i, width);
     renderer->DrawText(left + m_shadowOffset, m_lines[i], font, shadow, size, 0.0f);
     renderer->DrawText(left, m_lines[i], font, colour, size, 0.0f);
   }

@@ -13,7 +13,10 @@
 
 #include <vector>
 
+#include <optional>
+
 #include "engine/core/UnicodeString.h"
+#include "engine/core/math/AABB2d.h"
 #include "engine/core/math/Rgba.h"
 #include "engine/core/math/Vector2.h"
 #include "game/playfield/GameObject.h"
@@ -42,6 +45,11 @@ class FloatingGameText : public GameObject {
   float GetAlpha() const;
   // Where line i is drawn (centred horizontally there).
   Vector2 GetLinePosition(std::size_t line) const;
+  // Keeps every line within the area's sides (the play field the window
+  // shows): a line that would stick out is moved in, whole.
+  void KeepWithin(const AABB2d& area) { m_area = area; }
+  // The left end of line i when it is `width` units wide.
+  Vector2 GetLineLeft(std::size_t line, float width) const;
   const std::vector<UnicodeString>& GetLines() const { return m_lines; }
   double GetElapsed() const { return m_elapsed; }
 
@@ -56,6 +64,7 @@ class FloatingGameText : public GameObject {
   double m_elapsed = 0.0;
   double m_lifetime;
   double m_fadeTime;
+  std::optional<AABB2d> m_area;
 };
 
 // The pieces of the text between separators; runs of separators give no

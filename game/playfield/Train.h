@@ -180,6 +180,11 @@ class Train : public TrackSwitchLocker {
   void SetCanLoseAtEnd(bool on) { m_canLoseAtEnd = on; }
   bool HasControlledSpeed() const { return m_controlledSpeed; }
   void SetControlledSpeed(bool on) { m_controlledSpeed = on; }
+  // A standing train (a puzzle's) never moves its reference segment (the
+  // tail's, or the lead's while the track is reversed) until the level is
+  // over: a run pulled back onto it stops there instead of knocking it back.
+  bool StandsStill() const { return m_standsStill; }
+  void SetStandsStill(bool on) { m_standsStill = on; }
   bool NeedsHighlightRefresh() const { return m_highlightRefresh; }
 
   // The battle scene's count of successive matches per player.
@@ -231,6 +236,7 @@ class Train : public TrackSwitchLocker {
   TrainFacing m_facing = TRAIN_FACING_FORWARD;
   bool m_canLoseAtEnd = true;
   bool m_controlledSpeed = true;
+  bool m_standsStill = false;
   Players m_player = PLAYER_NONE;
   std::vector<MatchCheck> m_matchChecks;
   // Shot balls whose roll-in already reported "OnShotNoMatch".

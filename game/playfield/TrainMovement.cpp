@@ -77,6 +77,7 @@ void Train::UpdateVelocity(float seconds) {
     const float limit = lead->GetTrackPosition().GetValue() * m_speedMultiplier;
     if (limit < next) next = limit;
   }
+  if (m_standsStill && !(m_track && m_track->IsLevelOver())) next = 0.0f;
   SetSegmentVelocity(ref, next);
 }
 

@@ -86,6 +86,7 @@ void ScenePuzzle::Load(LevelData& levelData) {
     // reported it): it is left out rather than counted as cleared.
     if (!train || train->IsEmpty()) continue;
     train->SetPuzzleFlagOnAllPieces();
+    train->SetStandsStill(true);
     AddTrain(std::move(made));
   }
   track->SetSpeedModifier(0.0f);

@@ -92,8 +92,11 @@ void Shooter::Move(int dx) {
   if (GetShooterServices().IsCursorShown()) return;
   const Vector2 old = m_position;
   const AABB2d field = GetShooterServices().GetPlayfieldRect();
-  m_position.x = std::clamp(m_position.x + static_cast<float>(dx), field.mins.x + kMoveMargin,
-                            std::max(field.mins.x + kMoveMargin, field.maxs.x - kMoveMargin));
+  // The whole picture stays in the field (which the window shows whole): a
+  // shooter wider than twice the margin stops where its side meets the edge.
+  const float margin = std::max(kMoveMargin, m_visuals->GetFrameSize().x * 0.5f);
+  m_position.x = std::clamp(m_position.x + static_cast<float>(dx), field.mins.x + margin,
+                            std::max(field.mins.x + margin, field.maxs.x - margin));
   UpdateCatchRect();
   m_visuals->AddTilt(old, m_position);
 }

@@ -223,9 +223,18 @@ void ShooterStore::OnUseSelectedShooter(const NamedParams&) {
     LogSystem::Get().LogColored(kWarningColor, "Cannot find shooter named %s\n", m_selectedName.c_str());
     return;
   }
+  // A stale button or an event from elsewhere must not hand over a shooter
+  // that was never bought: taking it into use would make it the player's.
+  if (!GetShooterAccount().OwnsShooter(m_selectedName)) {
+    LogSystem::Get().LogColored(kWarningColor, "Cannot use the shooter '%s': it is not owned.\n",
+                                m_selectedName.c_str());
+    return;
+  }
   NamedParams params;
   params.Set("Params", m_selectedName);
   EventSystem::Get().FireEvent("ChangeShooter", &params);
+  // The shop now shows it in use.
+  ShowShooter(m_selectedName);
 }
 
 ShooterStore& GetShooterStore() {

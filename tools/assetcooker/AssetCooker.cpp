@@ -12,6 +12,7 @@
 #include <set>
 #include <system_error>
 
+#include "engine/core/Assert.h"
 #include "engine/core/TeskException.h"
 #include "engine/files/TeskPath.h"
 #include "engine/image/Image.h"
@@ -41,7 +42,9 @@ bool IsPictureExtension(const std::string& lowerExtension) {
 }
 
 // The explanation of an assertion report (its last non-empty line), or the
-// message itself when it is one line.
+// message itself when it is one line; without the name of the engine unit
+// that raised it ("ImageDataLoadSavePNG : "), which means nothing to an
+// artist.
 std::string OneLine(const std::string& message) {
     std::string line;
     std::size_t end = message.size();
@@ -53,6 +56,12 @@ std::string OneLine(const std::string& message) {
         while (!line.empty() && (line.back() == ' ' || line.back() == '\r' || line.back() == '\t')) line.pop_back();
         if (!line.empty() || start == std::string::npos) break;
         end = start;
+    }
+    const std::size_t unitEnd = line.find(" : ");
+    if (unitEnd != std::string::npos && unitEnd > 0 &&
+        std::all_of(line.begin(), line.begin() + static_cast<std::ptrdiff_t>(unitEnd),
+                    [](unsigned char c) { return std::isalnum(c) || c == '_'; })) {
+        line.erase(0, unitEnd + 3);
     }
     return line.empty() ? std::string("unknown error") : line;
 }
@@ -193,6 +202,10 @@ CookReport AssetCooker::Run() {
         const fs::path target = m_data / targetName;
         if (!NewerThan(job.sources, target)) continue;
 
+        // A broken picture is the artist's, not the program's: it is reported
+        // once, as one line naming the file, without the engine's
+        // assertion report.
+        QuietAssertions quiet;
         Image picture;
         try {
             picture.LoadWithAlpha(TeskPath("RawGameDataPath", job.base), TeskPath());

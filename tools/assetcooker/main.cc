@@ -2,8 +2,9 @@
 //   AssetCooker -game <folder> -platform linux -pak false
 // Prints what it wrote on standard output; exits 0, or 1 with one line on
 // standard error per file it failed on (or one line for a bad command line).
-// The engine's own diagnostics (assertion reports, log lines) are sent to
-// standard output, so standard error holds those lines alone.
+// A broken picture is that one line alone (no engine assertion report);
+// the engine's own log lines are sent to standard output, so standard error
+// holds those lines alone.
 #include <unistd.h>
 
 #include <cstdio>

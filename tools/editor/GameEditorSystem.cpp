@@ -41,7 +41,10 @@ class GameEditorSystem : public SubsystemImplementation, public boost::signals2:
   void ShowEditor() {
     if (!EnsureWxStarted()) return;
     if (m_window == nullptr) {
+      // Made hidden: the wx host gives it its saved place at its next update
+      // and shows it then, in front, the tree taking the keys.
       m_window = new wxGameEditorWindow(nullptr, wxID_ANY, kGameEditorTitle, wxDefaultPosition, wxSize(1024, 768));
+      return;
     }
     m_window->Show(true);
     m_window->Raise();
@@ -53,8 +56,13 @@ class GameEditorSystem : public SubsystemImplementation, public boost::signals2:
  private:
   void OnShow(const NamedParams&) { ShowEditor(); }
   void OnWindowClosed(const NamedParams&) { m_window = nullptr; }
+  // The window still open when the game ends keeps its place for the next
+  // start, as one closed does.
   void DestroyWindow() {
-    if (m_window != nullptr && IsWxStarted()) m_window->Destroy();
+    if (m_window != nullptr && IsWxStarted()) {
+      m_window->SaveLayoutFile();
+      m_window->Destroy();
+    }
     m_window = nullptr;
   }
 

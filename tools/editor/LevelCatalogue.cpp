@@ -44,13 +44,16 @@ TeskPath LevelFilePath(const std::string& folder, const std::string& level) {
       .Join(WithoutLeadingSlashes(level + ".lvl"));
 }
 
-std::vector<std::string> ListTrackFolders() {
+std::vector<std::string> ListMapFolders() {
   std::vector<std::string> folders;
   PlatformFileSystem* fs = GetFileSystem();
   if (fs == nullptr) return folders;
   fs->ForgetListings(kRawAlias);
   for (const TeskPath& file : fs->GetFileList(TeskPath(kRawAlias, ""), "(?i:.*\\.trk)", true, kListFiles)) {
-    folders.push_back(file.GetDirectoryPath().GetRelativePath());
+    const TeskPath folder = file.GetDirectoryPath();
+    // The picture a map's level loads first (see Map::LoadPictures).
+    if (fs->GetFileList(folder, "(?i:back_01\\.(dds|jpg|png|tga))", false, kListFiles).empty()) continue;
+    folders.push_back(folder.GetRelativePath());
   }
   return folders;
 }

@@ -1,7 +1,7 @@
 #pragma once
 // What the level editor lists from the raw data folder ("RawGameDataPath"):
-// the tree of level folders and their levels, the folders that hold track
-// files (the "Map" choice), and the path a tree entry opens.
+// the tree of level folders and their levels, the map folders (the "Map"
+// choice), and the path a tree entry opens.
 //
 //   for (const LevelFolder& folder : ListLevelTree()) {
 //     for (const std::string& level : folder.levels) ...   // "vale01"
@@ -34,9 +34,13 @@ std::vector<LevelFolder> ListLevelTree();
 // parts dropped.
 TeskPath LevelFilePath(const std::string& folder, const std::string& level);
 
-// For every track file (".trk", any case) anywhere in the raw data, in the
-// file list's order, the relative path of the folder holding it; a folder
-// with two track files is listed twice.
-std::vector<std::string> ListTrackFolders();
+// The maps a level may name (the "Map" choice): for every track file
+// (".trk", any case) anywhere in the raw data, in the file list's order, the
+// relative path of the folder holding it, when that folder also holds the
+// map's picture ("BACK_01" as ".dds", ".jpg", ".png" or ".tga", any case),
+// without which no level loads on it. A folder of other track files (the
+// puzzle queue's under "ui") is no map; a map with two track files is listed
+// twice.
+std::vector<std::string> ListMapFolders();
 
 }  // namespace tesk

@@ -88,7 +88,7 @@ std::string LevelDocument::GetModeName() const {
   return LastComponent(m_path.GetDirectoryPath().GetRelativePath());
 }
 
-SaveOutcome LevelDocument::Save(const SavePrompts& prompts) const {
+SaveOutcome LevelDocument::Save(const SavePrompts& prompts) {
   if (m_data == nullptr) return SaveOutcome::kNoLevel;
   // The keys of the three fields, in the order of FieldValues.
   static const char* const kKeys[] = {"LevelDisplayName", "TrackFile", "MapPath"};
@@ -97,7 +97,29 @@ SaveOutcome LevelDocument::Save(const SavePrompts& prompts) const {
   for (std::size_t i = 0; i < now.size() && i < m_readValues.size(); ++i) {
     if (now[i] != m_readValues[i]) edited.emplace_back(kKeys[i], QuoteConsoleString(now[i]));
   }
-  return SaveLevelText(ReplaceTopLevelValues(m_text, edited), m_path, prompts);
+  // The file as it is now: another program may have changed it since it was
+  // read (a text editor, an update of the source tree). The edited values go
+  // into that text, so its changes stay; a file gone meanwhile is written
+  // again from the text read.
+  std::string current = m_text;
+  {
+    TeskFileBinary file(m_path, kOpenRead);
+    std::string onDisk;
+    if (file.IsOpen() && file.ReadAll(onDisk)) current = std::move(onDisk);
+  }
+  if (current != m_text) {
+    LogSystem::Get().Log("Level file %s changed since it was read: the edited values go into its text as it is now.\n",
+                         m_path.ToString().c_str());
+  }
+  const std::string text = ReplaceTopLevelValues(current, edited);
+  const SaveOutcome outcome = SaveLevelText(text, m_path, prompts);
+  if (outcome == SaveOutcome::kWritten) {
+    // What the file holds now is what the next save starts from: a value
+    // changed outside after this save stays unless it is edited again.
+    m_text = text;
+    m_readValues = now;
+  }
+  return outcome;
 }
 
 }  // namespace tesk

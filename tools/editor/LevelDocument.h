@@ -13,7 +13,7 @@
 //   doc.Reset();                        // reads the file again
 //
 // Saving changes only the values of the fields that were edited; the rest of
-// the file keeps its text.
+// the file keeps its text, as it is on disk at the save.
 //
 // A Load replaces the level data: fields handed out before it must be taken
 // again (the page binds its controls anew after every Load). Main thread only.
@@ -66,10 +66,12 @@ class LevelDocument {
   // leading slashes dropped, under "GameDataPath".
   LevelField Field(LevelFieldId id);
 
-  // Writes the file's text as it was read with the edited fields' values
-  // put in (see ReplaceTopLevelValues): comments, includes and every value
-  // not edited stay as they were written.
-  SaveOutcome Save(const SavePrompts& prompts) const;
+  // Writes the file's text with the fields edited since the last Load or
+  // Save given their new values (see ReplaceTopLevelValues): comments,
+  // includes and every value not edited stay as they were written. The text
+  // is the file's as it is at the save, so what another program changed in
+  // it meanwhile is kept (an edited value wins over its change).
+  SaveOutcome Save(const SavePrompts& prompts);
 
  private:
   // The three fields' values as the level data holds them now.
@@ -77,7 +79,7 @@ class LevelDocument {
 
   std::unique_ptr<LevelData> m_data;
   TeskPath m_path;
-  // The file's text and the fields' values as read.
+  // The file's text and the fields' values as read (or last saved).
   std::string m_text;
   std::vector<std::string> m_readValues;
 };

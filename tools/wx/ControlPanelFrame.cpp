@@ -68,6 +68,7 @@ void wxTeskControlPanelFrame::FitPages() {
 
 void wxTeskControlPanelFrame::OnIdle(wxIdleEvent& event) {
   event.Skip();
+  if (m_keepBehindUntil) KeepBehindTheGame();
   // The first idle time after the panel is shown and its page laid out:
   // the sizes are the toolkit's real ones now.
   if (m_laidOut || !IsShown()) return;
@@ -75,6 +76,19 @@ void wxTeskControlPanelFrame::OnIdle(wxIdleEvent& event) {
   if (!current || current->GetSize().x <= 20 || m_notebook->GetSize().x <= current->GetSize().x) return;
   m_laidOut = true;
   FitPages();
+}
+
+void wxTeskControlPanelFrame::KeepBehindTheGame() {
+  GameRenderWindow* game = GetRenderWindow();
+  // The developer took the panel, or the keyboard went to another program:
+  // nothing is raised over what they chose.
+  if (!IsShown() || IsActive() || !game || !game->IsActive()) {
+    m_keepBehindUntil.reset();
+    return;
+  }
+  game->BringToFront();
+  if (m_keepBehindIdles > 0) --m_keepBehindIdles;
+  if (m_keepBehindIdles == 0 && std::chrono::steady_clock::now() >= *m_keepBehindUntil) m_keepBehindUntil.reset();
 }
 
 void FitControlPanelTo(wxWindow* page) {
@@ -94,6 +108,8 @@ void wxTeskControlPanelFrame::OnShow(wxShowEvent& event) {
   // click into the panel activates the panel as usual.
   if (event.IsShown() && !ActivatesWhenRestored()) {
     m_giveFocusBackUntil = std::chrono::steady_clock::now() + kGiveFocusBackFor;
+    m_keepBehindUntil = std::chrono::steady_clock::now() + kKeepBehindFor;
+    m_keepBehindIdles = kKeepBehindIdles;
   }
   event.Skip();
 }

@@ -15,6 +15,7 @@
 #include "engine/core/console/InternalCommand.h"
 #include "engine/platform/window/GameRenderWindow.h"
 #include "tools/wx/ControlPanel.h"
+#include "tools/wx/PanelPlacement.h"
 #include "tools/wx/WxHost.h"
 #include "tools/wx/internal/ControlPanelFrame.h"
 
@@ -80,24 +81,30 @@ class wxTeskControlPanelSystem : public SubsystemImplementation, public boost::s
     PlaceBesideTheGame();
   }
 
-  // Beside the game window on the side of the screen with room for the
-  // whole panel (the right first), its top a little above the game's; a
-  // saved layout, applied when the panel is first shown, wins.
+  // Beside the game window where it covers the least of it (see
+  // PlaceBesideTheGame: on its right where there is room); a saved layout,
+  // applied when the panel is first shown, wins.
   void PlaceBesideTheGame() {
     GameRenderWindow* window = GetRenderWindow();
     if (!window || !m_frame) return;
-    const IntVector2 topLeft = window->ClientToScreen(IntVector2(0, -30));
-    const IntVector2 topRight = window->ClientToScreen(IntVector2(static_cast<int>(window->GetWidth()), -30));
-    const int display = wxDisplay::GetFromPoint(wxPoint(topLeft.x, topLeft.y + 30));
-    const wxRect screen = wxDisplay(display == wxNOT_FOUND ? 0 : static_cast<unsigned>(display)).GetGeometry();
-    const int width = m_frame->GetSize().x;
-    // The window manager's frame around the game window, roughly.
-    constexpr int kGameFrame = 8;
-    int x = topRight.x + kGameFrame;
-    if (x + width > screen.GetRight() + 1 && topLeft.x - kGameFrame - width >= screen.GetLeft()) {
-      x = topLeft.x - kGameFrame - width;
-    }
-    m_frame->Move(x, std::max(topRight.y, screen.GetTop()));
+    // The window manager's frames around the game window and the panel are
+    // not known before they are shown: room for a caption and a border.
+    constexpr int kFrameSide = 4;
+    constexpr int kFrameCaption = 30;
+    const IntVector2 client = window->ClientToScreen(IntVector2(0, 0));
+    const DisplayArea game{client.x - kFrameSide, client.y - kFrameCaption,
+                           static_cast<std::int32_t>(window->GetWidth()) + 2 * kFrameSide,
+                           static_cast<std::int32_t>(window->GetHeight()) + kFrameCaption + kFrameSide};
+    const int display = wxDisplay::GetFromPoint(wxPoint(client.x, client.y));
+    const wxDisplay screen(display == wxNOT_FOUND ? 0u : static_cast<unsigned>(display));
+    // The work area where the desktop names one, else the whole display.
+    wxRect area = screen.GetClientArea();
+    if (area.width <= 0 || area.height <= 0) area = screen.GetGeometry();
+    const wxSize inside = m_frame->GetClientSize();
+    const PanelPlace at = tesk::PlaceBesideTheGame(game, inside.x + 2 * kFrameSide,
+                                                   inside.y + kFrameCaption + kFrameSide,
+                                                   DisplayArea{area.x, area.y, area.width, area.height});
+    m_frame->Move(at.x, at.y);
   }
 
   void AddPage(const std::string& tab, const ControlPanelPageMaker& make) {

@@ -22,6 +22,7 @@ wxBEGIN_EVENT_TABLE(wxTeskRenderOptionsPage, wxPanel)
   EVT_SLIDER(wxTeskRenderOptionsPage::kTimeScale, wxTeskRenderOptionsPage::OnTimeScaleSlider)
   EVT_CHECKBOX(wxTeskRenderOptionsPage::kShowFps, wxTeskRenderOptionsPage::OnCheckBox)
   EVT_CHECKBOX(wxTeskRenderOptionsPage::kDeveloper, wxTeskRenderOptionsPage::OnCheckBox)
+  EVT_IDLE(wxTeskRenderOptionsPage::OnIdle)
 wxEND_EVENT_TABLE()
 
 namespace {
@@ -29,6 +30,13 @@ namespace {
 Clock* ApplicationClock() {
   PlatformTimeSystem* time = GetTimeSystem();
   return time ? time->GetApplicationClock() : nullptr;
+}
+
+// What the resolution list depends on: the window's size and whether it is
+// full screen ("" without a window).
+std::string ResolutionListKey(const GameRenderWindow* window) {
+  if (!window) return std::string();
+  return window->GetResolutionText() + (window->IsFullscreen() ? " fullscreen" : " windowed");
 }
 
 }  // namespace
@@ -39,14 +47,9 @@ wxTeskRenderOptionsPage::wxTeskRenderOptionsPage(wxWindow* parent, wxWindowID id
   auto* outer = new wxBoxSizer(wxVERTICAL);
   auto* grid = new wxGridSizer(2, 10, 10);
 
-  wxArrayString resolutions;
-  wxString current;
-  if (GameRenderWindow* window = GetRenderWindow()) {
-    for (const std::string& text : window->GetResolutionList()) resolutions.Add(wxString::FromUTF8(text));
-    current = wxString::FromUTF8(window->GetResolutionText());
-  }
-  m_resolution = new wxComboBox(this, kResolution, current, wxDefaultPosition, wxDefaultSize, resolutions,
+  m_resolution = new wxComboBox(this, kResolution, wxString(), wxDefaultPosition, wxDefaultSize, wxArrayString(),
                                 wxCB_READONLY, wxDefaultValidator, "comboBox");
+  FillResolutions();
   m_music = new wxSlider(this, kMusic, 0, 0, 200, wxDefaultPosition, wxDefaultSize, wxSL_AUTOTICKS,
                          wxDefaultValidator, "slider");
   m_music->SetTickFreq(40);
@@ -105,6 +108,25 @@ wxTeskRenderOptionsPage::wxTeskRenderOptionsPage(wxWindow* parent, wxWindowID id
                          boost::bind(&wxTeskRenderOptionsPage::OnSoundEffectsVolumeChanged, this, _1));
   events.RegisterHandler("DeveloperChanged", boost::bind(&wxTeskRenderOptionsPage::OnDeveloperChanged, this, _1));
   events.RegisterHandler("ShowFPSChanged", boost::bind(&wxTeskRenderOptionsPage::OnShowFPSChanged, this, _1));
+}
+
+void wxTeskRenderOptionsPage::FillResolutions() {
+  GameRenderWindow* window = GetRenderWindow();
+  m_listedFor = ResolutionListKey(window);
+  wxArrayString resolutions;
+  if (window) {
+    for (const std::string& text : window->GetResolutionList()) resolutions.Add(wxString::FromUTF8(text));
+  }
+  m_resolution->Set(resolutions);
+  if (window) m_resolution->SetStringSelection(wxString::FromUTF8(window->GetResolutionText()));
+}
+
+void wxTeskRenderOptionsPage::OnIdle(wxIdleEvent& event) {
+  event.Skip();
+  // The list names the window's own size, which changes with every mode
+  // (this page's, the options screen's, Alt+Enter, the window manager's):
+  // a size the window left is no longer offered.
+  if (ResolutionListKey(GetRenderWindow()) != m_listedFor) FillResolutions();
 }
 
 void wxTeskRenderOptionsPage::OnResolutionSelected(wxCommandEvent&) {

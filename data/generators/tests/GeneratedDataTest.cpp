@@ -5,6 +5,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -320,10 +321,11 @@ TEST(GeneratedData, NoTrackNorTheRivalPassesUnderTheDisplaysTexts) {
 
 // The artifact minigame tells a locked piece from a loose one by their
 // pictures alone: a locked piece shows the artifact's own colours (never
-// darker: a greyed piece looks set aside, not set), a loose piece has a
-// rim along its edges that the locked one lacks, even where it lies next
-// to its place, and both cover the same texels.
-TEST(GeneratedData, ALockedArtifactPieceShowsTheArtifactAndALooseOneADarkRim) {
+// darker: a greyed piece looks set aside, not set), a loose piece is faded
+// toward grey all over, not only along the rim along its edges that the
+// locked one lacks (even where it lies next to its place), and both cover
+// the same texels.
+TEST(GeneratedData, ALockedArtifactPieceShowsTheArtifactAndALooseOneIsFadedWithADarkRim) {
     tesk::testing::TempFolder folder;
     bool ran = false;
     for (const auto& program : Generators()) {
@@ -344,6 +346,9 @@ TEST(GeneratedData, ALockedArtifactPieceShowsTheArtifactAndALooseOneADarkRim) {
         return image.GetPixels().data() + (static_cast<std::size_t>(y) * image.GetWidth() + x) * 4;
     };
     auto light = [](const std::uint8_t* p) { return 0.299 * p[0] + 0.587 * p[1] + 0.114 * p[2]; };
+    auto colourfulness = [](const std::uint8_t* p) {
+        return static_cast<double>(std::max({p[0], p[1], p[2]}) - std::min({p[0], p[1], p[2]}));
+    };
     const fs::path artifacts = folder.Path() / "gfx" / "artifacts";
     int pieces = 0;
     for (const auto& entry : fs::directory_iterator(artifacts)) {
@@ -359,7 +364,7 @@ TEST(GeneratedData, ALockedArtifactPieceShowsTheArtifactAndALooseOneADarkRim) {
         ASSERT_EQ(locked.GetHeight(), loose.GetHeight()) << name;
         const int w = loose.GetWidth(), h = loose.GetHeight();
         auto covered = [&](int x, int y) { return x >= 0 && y >= 0 && x < w && y < h && texel(loose, x, y)[3] != 0; };
-        double lockedLight = 0, wholeLight = 0, edgeDifference = 0;
+        double lockedLight = 0, wholeLight = 0, edgeDifference = 0, looseColour = 0, lockedColour = 0;
         int opaque = 0, edge = 0;
         for (int y = 0; y < h; ++y) {
             for (int x = 0; x < w; ++x) {
@@ -368,6 +373,8 @@ TEST(GeneratedData, ALockedArtifactPieceShowsTheArtifactAndALooseOneADarkRim) {
                 ++opaque;
                 lockedLight += light(texel(locked, x, y));
                 wholeLight += light(texel(whole, x, y));
+                looseColour += colourfulness(texel(loose, x, y));
+                lockedColour += colourfulness(texel(locked, x, y));
                 if (covered(x - 1, y) && covered(x + 1, y) && covered(x, y - 1) && covered(x, y + 1)) continue;
                 ++edge;
                 edgeDifference += std::abs(light(texel(locked, x, y)) - light(texel(loose, x, y)));
@@ -376,8 +383,62 @@ TEST(GeneratedData, ALockedArtifactPieceShowsTheArtifactAndALooseOneADarkRim) {
         ASSERT_GT(opaque, 0) << name;
         EXPECT_GE(lockedLight / opaque, wholeLight / opaque) << name << ": the locked piece is darker than the artifact";
         EXPECT_GE(edgeDifference / edge, 60.0) << name << ": the loose piece's edge looks as the locked one's";
+        EXPECT_LE(looseColour, 0.5 * lockedColour) << name << ": the loose piece is as colourful as the locked one";
     }
     EXPECT_GE(pieces, 2);
+}
+
+// The balls of the glass set over the dark groove of the track, as the
+// player sees them: how many of the six hue sectors (red, yellow, green,
+// cyan, blue, magenta) each cover a tenth of a ball's clearly coloured
+// pixels, in every one of its sixteen rolling frames. The wild orb shows
+// four sectors or more in every frame (no frame looks grey or like an orb
+// of one colour), each coloured orb two at most.
+TEST(GeneratedData, TheGlassWildOrbShowsManyColoursInEveryFrameAndTheOthersOne) {
+    const fs::path balls = BinaryDir() / "bin" / "data" / "gfx" / "balls" / "glass";
+    if (!fs::exists(balls)) GTEST_SKIP() << "no built data folder";
+    const double groove[3] = {78, 50, 34};
+    auto sectors = [&](const fs::path& file) {
+        const std::string bytes = tesk::testing::ReadWholeFile(file);
+        auto codec = tesk::Factory<tesk::ImageDataLoadSave>::Create("png");
+        tesk::ImageData image;
+        if (bytes.empty() || !codec->Decode(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(),
+                                            file.string(), image) ||
+            image.GetDataType() != tesk::IMAGE_DATA_RGBA) {
+            ADD_FAILURE() << file << " does not read";
+            return -1;
+        }
+        int counts[6] = {0, 0, 0, 0, 0, 0}, coloured = 0;
+        const std::uint8_t* p = image.GetPixels().data();
+        for (std::size_t i = 0; i < image.GetPixels().size() / 4; ++i, p += 4) {
+            if (p[3] < 128) continue;
+            double c[3];
+            for (int k = 0; k < 3; ++k) c[k] = (p[k] * p[3] + groove[k] * (255 - p[3])) / 255.0;
+            const double hi = std::max({c[0], c[1], c[2]}), lo = std::min({c[0], c[1], c[2]});
+            if (hi < 60 || hi - lo < 0.35 * hi) continue;  // dark or greyish
+            double hue = 0;
+            if (hi == c[0]) hue = std::fmod((c[1] - c[2]) / (hi - lo) + 6.0, 6.0);
+            else if (hi == c[1]) hue = (c[2] - c[0]) / (hi - lo) + 2.0;
+            else hue = (c[0] - c[1]) / (hi - lo) + 4.0;
+            ++counts[static_cast<int>(std::fmod(hue + 0.5, 6.0))];
+            ++coloured;
+        }
+        int shown = 0;
+        for (int count : counts) shown += count * 10 >= coloured && coloured > 0;
+        return shown;
+    };
+    for (const char* flavour : {"Wild", "red", "green", "blue", "yellow", "purple"}) {
+        for (int frame = 1; frame <= 16; ++frame) {
+            const std::string name = std::string(flavour) + (frame < 10 ? "000" : "00") + std::to_string(frame);
+            const int shown = sectors(balls / (name + ".png"));
+            if (std::string(flavour) == "Wild") {
+                EXPECT_GE(shown, 4) << name;
+            } else {
+                EXPECT_LE(shown, 2) << name;
+                EXPECT_GE(shown, 1) << name;
+            }
+        }
+    }
 }
 
 // Every map folder's thumbnail is its background reduced: a small JPEG that

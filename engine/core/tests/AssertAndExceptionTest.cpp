@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/core/Assert.h"
@@ -77,6 +78,42 @@ TEST_F(BoxFixture, FailedAssertionReportsByteExactlyRestoresTheDisplayAndThrows)
     EXPECT_EQ(testing::internal::GetCapturedStderr(), expected);
   }
   EXPECT_TRUE(boxes.empty());  // the assertion itself asks nothing
+}
+
+// A caller that reports failures in its own words silences the report on
+// its own thread for as long as its scope lives: the exception still
+// carries the whole report and the display is still put back.
+TEST_F(BoxFixture, AQuietScopeSilencesTheReportOnItsThreadOnly) {
+  int restored = 0;
+  SetDisplayRestoreHook([&] { ++restored; });
+  auto fail = [] {
+    try {
+      TESK_ASSERT(false, "ImageDataLoadSavePNG", "broken '%s'", "a.png");
+    } catch (const TeskException& e) {
+      return e.GetMessage();
+    }
+    return std::string();
+  };
+  testing::internal::CaptureStderr();
+  std::string quietMessage, otherThreadMessage;
+  {
+    QuietAssertions quiet;
+    {
+      QuietAssertions nested;
+    }
+    quietMessage = fail();
+    std::thread([&] { otherThreadMessage = fail(); }).join();
+  }
+  const std::string printed = testing::internal::GetCapturedStderr();
+  EXPECT_NE(quietMessage.find("ASSERTION FAILURE:\nImageDataLoadSavePNG("), std::string::npos) << quietMessage;
+  EXPECT_NE(quietMessage.find("broken 'a.png'"), std::string::npos);
+  EXPECT_EQ(restored, 2);
+  // Printed once: by the other thread, which has no quiet scope.
+  EXPECT_EQ(printed, otherThreadMessage);
+  testing::internal::CaptureStderr();
+  const std::string loud = fail();
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), loud) << "the scope has ended";
+  SetDisplayRestoreHook({});
 }
 
 TEST_F(BoxFixture, PassingAssertionDoesNothing) {

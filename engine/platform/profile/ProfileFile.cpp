@@ -18,6 +18,7 @@ ProfileFileLayout ParseProfileFile(std::string_view bytes) {
   layout.version = in.ReadU32();
   if (layout.version != kProfileFileVersion) return layout;
 
+  layout.soundSize = in.Position();
   while (!in.AtEnd()) {
     const std::size_t start = in.Position();
     const std::uint32_t nameLength = in.ReadU32();
@@ -50,6 +51,7 @@ ProfileFileLayout ParseProfileFile(std::string_view bytes) {
     header.version = version;
     in.Skip(size);
     if (!layout.chunks.emplace(name, header).second) layout.duplicates.push_back(name);
+    layout.soundSize = in.Position();
   }
   return layout;
 }

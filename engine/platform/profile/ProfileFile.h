@@ -39,6 +39,9 @@ struct ProfileFileLayout {
   std::map<std::string, ProfileChunkHeader> chunks;  // by exact name
   std::vector<std::string> duplicates;               // names seen again, in file order
   std::string damage;          // what was wrong; empty for a sound file
+  // How many bytes from the start hold the version and whole chunks: the
+  // file's size when it is sound, the offset of the damaged chunk when not.
+  std::size_t soundSize = 0;
 };
 
 // Chunks are parsed only when the version is kProfileFileVersion.

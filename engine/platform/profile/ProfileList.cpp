@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "engine/core/SafeWrite.h"
+#include "engine/platform/profile/PlayerFile.h"
 #include "engine/platform/profile/ProfileNames.h"
 #include "engine/platform/profile/ProfileText.h"
 
@@ -16,22 +17,9 @@ namespace {
 
 constexpr std::uintmax_t kMaxListFileSize = 1u << 20;
 
-// The file named fileName in folder, or one whose name differs only in case.
-std::filesystem::path FindNoCase(const std::filesystem::path& folder, const std::string& fileName) {
-  std::error_code ec;
-  std::filesystem::path exact = folder / fileName;
-  if (std::filesystem::exists(exact, ec)) return exact;
-  for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-    const std::string candidate = it->path().filename().string();
-    if (candidate.size() == fileName.size() && CompareNoCase(candidate, fileName) == 0)
-      return it->path();
-  }
-  return exact;
-}
-
-// Temporary files of saves cut short by a crash ("<file>.tmpXXXXXX" beside
-// a profile or the list); the complete files they were meant to replace are
-// untouched.
+// Temporary files of the list's saves cut short by a crash
+// ("Profiles.dat.tmpXXXXXX"); the complete list they were meant to replace
+// is untouched. (Those of the players' files are the players' files' own.)
 void RemoveStaleTemporaryFiles(const std::filesystem::path& folder) {
   std::error_code ec;
   std::vector<std::filesystem::path> stale;
@@ -40,14 +28,11 @@ void RemoveStaleTemporaryFiles(const std::filesystem::path& folder) {
     const std::size_t mark = name.rfind(".tmp");
     if (mark == std::string::npos || name.size() != mark + 4 + 6) continue;
     // The six characters the temporary name ends with are letters and
-    // digits; a player's own file always ends in ".prf" and is never taken.
+    // digits.
     if (!std::all_of(name.begin() + static_cast<std::ptrdiff_t>(mark) + 4, name.end(),
                      [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; }))
       continue;
-    const std::string target = name.substr(0, mark);
-    if (target == ProfileList::kListFileName ||
-        (target.size() > 4 && target.compare(target.size() - 4, 4, ".prf") == 0))
-      stale.push_back(it->path());
+    if (name.substr(0, mark) == ProfileList::kListFileName) stale.push_back(it->path());
   }
   for (const auto& path : stale) std::filesystem::remove(path, ec);
 }
@@ -64,7 +49,10 @@ ProfileList::ProfileList(TeskPath folder, std::filesystem::path nativeFolder,
   if (ec)
     ProfileLogError(ProfileFormat("Cannot create the profile folder %s: %s",
                                   m_folder.ToString().c_str(), ec.message().c_str()));
-  if (!ec && !m_nativeFolder.empty()) RemoveStaleTemporaryFiles(m_nativeFolder);
+  if (!ec && !m_nativeFolder.empty()) {
+    RemoveStaleTemporaryFiles(m_nativeFolder);
+    PlayerFile::FinishCutShortSaves(m_nativeFolder, m_folder);
+  }
   Load();
 }
 
@@ -191,11 +179,7 @@ void ProfileList::RemoveName(std::string_view name) {
 }
 
 TeskPath ProfileList::GetProfileFilePath(std::string_view fileName) const {
-  while (!fileName.empty() && fileName.front() == '/') fileName.remove_prefix(1);
-  std::string relative = m_folder.GetRelativePath();
-  if (!relative.empty() && relative.back() != '/') relative += '/';
-  relative += fileName;
-  return TeskPath(m_folder.GetRootAlias(), relative);
+  return PlayerFile::Join(m_folder, fileName);
 }
 
 TeskPath ProfileList::GetProfilePath(std::string_view name) const {
@@ -203,9 +187,7 @@ TeskPath ProfileList::GetProfilePath(std::string_view name) const {
 }
 
 std::filesystem::path ProfileList::GetNativeProfilePath(std::string_view name) const {
-  const std::string fileName = MakeProfileFileName(name);
-  if (fileName.empty() || m_nativeFolder.empty()) return {};
-  return FindNoCase(m_nativeFolder, fileName);
+  return PlayerFile::PathOf(m_nativeFolder, name);
 }
 
 bool ProfileList::HasRestorableProfile(std::string_view name) const {
@@ -226,6 +208,11 @@ bool ProfileList::CreateProfile(std::string_view text) {
     return false;
   }
   if (Contains(name)) return false;
+  // A saved player's file still there (the player left the list) is kept
+  // aside before the new player's file takes its name; without a copy
+  // nothing is replaced.
+  std::string why;
+  if (!PlayerFile(m_folder, m_nativeFolder, name).KeepAsideForNewPlayer(&why)) return false;
   const NoCaseString previous = m_selected;
   SaveCurrent();
   m_selected = NoCaseString(name);

@@ -11,6 +11,10 @@
 // list file with lines that are no names is reported and a copy of it kept
 // as "Profiles.dat.bad" before anything rewrites it.
 //
+// A new player whose name has a saved file on disk (a player who left the
+// list) starts afresh only once a copy of that file is kept beside it
+// (PlayerFile::KeepAsideForNewPlayer).
+//
 // The list reaches the profiles through its host (the profile system):
 // changing the selection saves the old player's profile and loads the new
 // one; a switch whose load fails goes back to the previous player without

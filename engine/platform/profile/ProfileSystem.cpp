@@ -3,15 +3,13 @@
 #include <boost/signals2/connection.hpp>
 
 #include <algorithm>
-#include <fstream>
-#include <system_error>
 #include <utility>
 
 #include "engine/core/EventSystem.h"
 #include "engine/core/NamedParams.h"
-#include "engine/core/SafeWrite.h"
 #include "engine/core/app/SubsystemManager.h"
 #include "engine/files/PlatformFileSystem.h"
+#include "engine/platform/profile/PlayerFile.h"
 #include "engine/platform/profile/ProfileChunkCreators.h"
 #include "engine/platform/profile/ProfileNames.h"
 #include "engine/platform/profile/ProfileText.h"
@@ -20,8 +18,6 @@
 namespace tesk {
 namespace {
 
-// No player's profile comes near this; a larger file is taken as damaged.
-constexpr std::uintmax_t kMaxProfileFileSize = 16u << 20;
 constexpr char kProfileFolderAlias[] = "ProfileDataPath";
 
 class ManagerDirectory : public ProfileSubsystemDirectory {
@@ -36,28 +32,6 @@ class ManagerDirectory : public ProfileSubsystemDirectory {
     return GetSubsystemManager().FindSubsystemByName(name);
   }
 };
-
-// "<file>.bad", or the first of "<file>.bad2", "<file>.bad3", ... that is
-// not taken, so that no earlier copy is replaced (past the last of them, it
-// is).
-std::filesystem::path FreeAsidePath(const std::filesystem::path& file) {
-  constexpr int kMaxCopies = 1000;
-  std::filesystem::path aside = file;
-  aside += ".bad";
-  std::error_code ec;
-  for (int n = 2; n <= kMaxCopies && std::filesystem::exists(std::filesystem::symlink_status(aside, ec)); ++n) {
-    aside = file;
-    aside += ".bad" + std::to_string(n);
-  }
-  return aside;
-}
-
-// What follows the file's own name in its copy's name (".bad", ".bad2").
-std::string AsideSuffix(const std::filesystem::path& file, const std::filesystem::path& aside) {
-  const std::string whole = aside.string();
-  const std::string base = file.string();
-  return whole.size() > base.size() ? whole.substr(base.size()) : std::string(".bad");
-}
 
 }  // namespace
 
@@ -91,6 +65,8 @@ ProfileSystem::~ProfileSystem() {
   m_connections.reset();
   m_mediator.reset();
   m_list.reset();
+  m_reading = nullptr;
+  m_files.clear();
 }
 
 std::filesystem::path ProfileSystem::ResolveNativeFolder() const {
@@ -107,6 +83,7 @@ void ProfileSystem::Startup() {
                     "cannot be listed or saved.");
   m_list = std::make_unique<ProfileList>(TeskPath(kProfileFolderAlias, ""), m_nativeFolder, this);
   m_mediator = std::make_unique<ProfileUIMediatorBase>(m_list.get());
+  TellMissingFiles();
   ReadProfile(SelectedName());
   m_connections->chunkRequested = EventSystem::Get().RegisterHandler(
       "OnSubsystemStartupProfileRequested", [this](const NamedParams& params) {
@@ -141,15 +118,22 @@ std::string ProfileSystem::SelectedName() const {
   return m_list ? m_list->GetSelectedProfileName() : std::string();
 }
 
+PlayerFile& ProfileSystem::FileOf(const std::string& name) {
+  std::unique_ptr<PlayerFile>& file = m_files[NoCaseString(name)];
+  if (!file)
+    file = std::make_unique<PlayerFile>(TeskPath(kProfileFolderAlias, ""), m_nativeFolder, name,
+                                        [this](const ProfileNotice& notice) { Tell(notice); });
+  return *file;
+}
+
 void ProfileSystem::CloseReadingFile() {
-  m_readingBytes.clear();
-  m_readingBytes.shrink_to_fit();
-  m_readingOpen = false;
+  if (m_reading) m_reading->Close();
+  m_reading = nullptr;
 }
 
 bool ProfileSystem::IsReadingFileOpen() const {
   std::lock_guard<std::recursive_mutex> guard(m_lock);
-  return m_readingOpen;
+  return m_reading && m_reading->IsOpen();
 }
 
 std::map<std::string, ProfileChunkHeader> ProfileSystem::GetChunkHeaders() const {
@@ -185,6 +169,7 @@ bool ProfileSystem::WriteChunk(const std::string& name, const std::string& playe
 
 bool ProfileSystem::SaveProfile(const std::string& name) {
   std::lock_guard<std::recursive_mutex> guard(m_lock);
+  m_lastSaveProblem = {};
   if (name.empty() || !m_list) return false;
   std::string problem;
   if (!CleanProfileName(name, nullptr, &problem) || MakeProfileFileName(name).empty()) {
@@ -193,15 +178,23 @@ bool ProfileSystem::SaveProfile(const std::string& name) {
     return false;
   }
   if (m_nativeFolder.empty()) return false;
+  PlayerFile& player = FileOf(name);
   ProfileFileBuilder file;
-  for (const std::string& subsystem : m_subsystems->GetStartOrder())
-    WriteChunk(subsystem, name, file);
-  const std::filesystem::path target = m_list->GetNativeProfilePath(name);
+  for (const std::string& subsystem : m_subsystems->GetStartOrder()) {
+    // A chunk read from the file but refused, with no copy of the file kept:
+    // what was stored goes back, not the defaults the subsystem plays with.
+    if (const PlayerFile::StoredChunk* held = player.HeldChunk(subsystem))
+      file.AddChunk(subsystem, held->version, held->data);
+    else
+      WriteChunk(subsystem, name, file);
+  }
   std::string why;
-  if (!WriteFileAtomically(target, file.Bytes(), &why)) {
+  if (!player.Save(file, &why)) {
     ProfileLogError(ProfileFormat("Could not save profile '%s' to %s: %s", name.c_str(),
-                                  m_list->GetProfilePath(name).ToString().c_str(), why.c_str()));
-    Tell(ProfileNotice::Kind::kCannotSave, name, target);
+                                  player.ShownPath().ToString().c_str(), why.c_str()));
+    const std::filesystem::path target = player.Path();
+    m_lastSaveProblem = {name, target.string(), why};
+    Tell({ProfileNotice::Kind::kCannotSave, name, target.string()});
     return false;
   }
   return true;
@@ -214,72 +207,41 @@ bool ProfileSystem::SaveCurrentProfile() {
 
 // --- reading -------------------------------------------------------------------
 
-bool ProfileSystem::SetAside(const std::filesystem::path& file, const std::string& shownName,
-                             const std::string& why) {
-  const std::filesystem::path aside = FreeAsidePath(file);
-  std::error_code ec;
-  std::filesystem::rename(file, aside, ec);
-  if (ec) {
-    ProfileLogError(ProfileFormat("Profile file %s %s; it could not be set aside: %s.",
-                                  shownName.c_str(), why.c_str(), ec.message().c_str()));
-    return false;
-  }
-  ProfileLogError(ProfileFormat("Profile file %s %s; it was set aside as %s%s.", shownName.c_str(),
-                                why.c_str(), shownName.c_str(), AsideSuffix(file, aside).c_str()));
-  if (file == m_readingPath) m_readingKeptAside = true;
-  Tell(ProfileNotice::Kind::kSetAside, m_readingPlayer, aside);
-  return true;
-}
-
-std::string ProfileSystem::KeepCopyOfReadingFile() {
-  if (m_readingKeptAside || m_readingPath.empty() || !m_readingOpen) return {};
-  const std::string shown =
-      m_list ? m_list->GetProfilePath(m_readingPlayer).ToString() : m_readingPath.string();
-  const std::filesystem::path aside = FreeAsidePath(m_readingPath);
-  std::string error;
-  if (!WriteFileAtomically(aside, m_readingBytes, &error))
-    return ProfileFormat("No copy of the file could be kept: %s", error.c_str());
-  m_readingKeptAside = true;
-  Tell(ProfileNotice::Kind::kSetAside, m_readingPlayer, aside);
-  return ProfileFormat("A copy of the file as it was is kept as %s%s.", shown.c_str(),
-                       AsideSuffix(m_readingPath, aside).c_str());
-}
-
-void ProfileSystem::Tell(ProfileNotice::Kind kind, const std::string& player,
-                         const std::filesystem::path& place) {
-  if (kind == ProfileNotice::Kind::kCannotSave) {
+void ProfileSystem::Tell(const ProfileNotice& notice) {
+  if (notice.kind == ProfileNotice::Kind::kCannotSave) {
     // Once for each place: every later save there fails the same way.
+    const std::filesystem::path place = notice.place;
     if (std::find(m_toldCannotSave.begin(), m_toldCannotSave.end(), place) != m_toldCannotSave.end())
       return;
     m_toldCannotSave.push_back(place);
   }
-  m_notices.push_back({kind, player, place.string()});
+  m_notices.push_back(notice);
+}
+
+void ProfileSystem::TellMissingFiles() {
+  if (!m_list || m_nativeFolder.empty()) return;
+  for (const NoCaseString& name : m_list->GetNames()) {
+    PlayerFile& file = FileOf(name.str());
+    const std::filesystem::path copy = file.CopyOfMissingFile();
+    if (copy.empty()) continue;
+    ProfileLogError(ProfileFormat("The profile of '%s' (%s) is missing; a copy of it lies at %s.",
+                                  name.str().c_str(), file.ShownPath().ToString().c_str(),
+                                  copy.string().c_str()));
+    Tell({ProfileNotice::Kind::kMissing, name.str(), copy.string()});
+  }
 }
 
 bool ProfileSystem::CheckCanSave() {
   std::lock_guard<std::recursive_mutex> guard(m_lock);
   const std::string name = SelectedName();
   if (name.empty() || !m_list || m_nativeFolder.empty()) return true;
-  const std::filesystem::path target = m_list->GetNativeProfilePath(name);
-  if (target.empty()) return true;
-  std::error_code ec;
+  PlayerFile& file = FileOf(name);
   std::string why;
-  if (std::filesystem::is_directory(target, ec)) {
-    why = "a folder stands in its place";
-  } else {
-    // A small file beside it shows whether the folder takes new files (a
-    // save writes a new file and renames it over the old one).
-    std::filesystem::path probe = target;
-    probe += ".probe";
-    if (!WriteFileAtomically(probe, "probe", &why)) {
-      if (why.empty()) why = "the folder takes no new file";
-    }
-    std::filesystem::remove(probe, ec);
-  }
-  if (why.empty()) return true;
+  if (file.CheckWritable(&why)) return true;
+  const std::filesystem::path target = file.Path();
   ProfileLogError(ProfileFormat("Profile '%s' cannot be saved to %s: %s", name.c_str(),
                                 target.string().c_str(), why.c_str()));
-  Tell(ProfileNotice::Kind::kCannotSave, name, target);
+  Tell({ProfileNotice::Kind::kCannotSave, name, target.string()});
   return false;
 }
 
@@ -288,75 +250,23 @@ std::vector<ProfileNotice> ProfileSystem::TakeNotices() {
   return std::exchange(m_notices, {});
 }
 
+ProfileSaveProblem ProfileSystem::GetLastSaveProblem() const {
+  std::lock_guard<std::recursive_mutex> guard(m_lock);
+  return m_lastSaveProblem;
+}
+
 bool ProfileSystem::ReadProfile(const std::string& name) {
   std::lock_guard<std::recursive_mutex> guard(m_lock);
   CloseReadingFile();
   m_chunkHeaders.clear();
-  m_readingPlayer = name;
-  m_readingPath.clear();
-  m_readingKeptAside = false;
   if (name.empty() || !m_list || m_nativeFolder.empty()) return false;
-  const std::filesystem::path path = m_list->GetNativeProfilePath(name);
-  m_readingPath = path;
-  if (path.empty()) {
-    ProfileLogError(ProfileFormat("Profile '%s' cannot be read: not a usable player name.",
-                                  name.c_str()));
-    return false;
-  }
-  const std::string shown = m_list->GetProfilePath(name).ToString();
-  std::error_code ec;
-  const std::uintmax_t size = std::filesystem::file_size(path, ec);
-  if (ec) return false;  // no file for this player
-  if (size > kMaxProfileFileSize) {
-    SetAside(path, shown, ProfileFormat("is %ju bytes long, far more than a profile holds", size));
-    return false;
-  }
-  std::string bytes(static_cast<std::size_t>(size), '\0');
-  std::ifstream in(path, std::ios::binary);
-  if (!in || !in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()))) {
-    ProfileLogError(ProfileFormat("Could not read profile file %s.", shown.c_str()));
-    return false;
-  }
-  in.close();
-
-  ProfileFileLayout layout = ParseProfileFile(bytes);
-  m_readingBytes = std::move(bytes);
-  m_readingOpen = true;
-  if (!layout.hasVersion || layout.version != kProfileFileVersion) {
-    ProfileLogWarning(
-        ProfileFormat("Tried to read profile '%s' which is version '%u', current version is '%u'.",
-                      name.c_str(), layout.version, kProfileFileVersion));
-    // Kept apart so that the next save of this player cannot destroy it.
-    SetAside(path, shown,
-             layout.hasVersion ? ProfileFormat("is of version %u", layout.version)
-                               : ProfileFormat("is damaged (%s)", layout.damage.c_str()));
-    return false;
-  }
-  for (const std::string& duplicate : layout.duplicates)
-    ProfileLogError(ProfileFormat(
-        "Duplicate profile chunk data for subsystem '%s' in profile '%s'; the first one is used.",
-        duplicate.c_str(), name.c_str()));
-  m_chunkHeaders = std::move(layout.chunks);
-  if (!layout.damage.empty() &&
-      SetAside(path, shown, ProfileFormat("is damaged (%s)", layout.damage.c_str()))) {
-    // The chunks before the damage go back into a sound file, so the player
-    // keeps them even if nothing is saved before the program ends.
-    ProfileFileBuilder repaired;
-    std::vector<std::pair<std::size_t, std::string>> inFileOrder;
-    for (const auto& [chunkName, header] : m_chunkHeaders)
-      inFileOrder.emplace_back(header.position, chunkName);
-    std::sort(inFileOrder.begin(), inFileOrder.end());
-    for (const auto& [position, chunkName] : inFileOrder) {
-      const ProfileChunkHeader& header = m_chunkHeaders.at(chunkName);
-      repaired.AddChunk(chunkName, header.version,
-                        std::string_view(m_readingBytes).substr(header.position, header.size));
-    }
-    std::string why;
-    if (!WriteFileAtomically(path, repaired.Bytes(), &why))
-      ProfileLogError(ProfileFormat("Could not write the sound part of %s back: %s", shown.c_str(),
-                                    why.c_str()));
-  }
-  return true;
+  PlayerFile& file = FileOf(name);
+  m_reading = &file;
+  // A file of another version stays open without chunks: subsystems asking
+  // during start-up get their defaults.
+  const bool read = file.Open();
+  if (read) m_chunkHeaders = file.Layout().chunks;
+  return read;
 }
 
 void ProfileSystem::ApplyDefaults(const std::string& name) {
@@ -378,7 +288,7 @@ void ProfileSystem::ReadChunk(const std::string& name) {
   std::unique_ptr<ProfileChunk> chunk = m_creators->Create(name);
   if (!chunk) return;
   auto it = m_chunkHeaders.find(name);
-  if (it == m_chunkHeaders.end()) return;
+  if (it == m_chunkHeaders.end() || !m_reading || !m_reading->IsOpen()) return;
   ProfileChunkHeader& header = it->second;
   header.read = true;
   const std::string player = SelectedName();
@@ -386,8 +296,9 @@ void ProfileSystem::ReadChunk(const std::string& name) {
     ProfileLogWarning(ProfileFormat("Profile '%s' had old version of profile data for subsystem "
                                     "profile chunk '%s', skipping read.",
                                     player.c_str(), name.c_str()));
-    // The next save writes the defaults over that chunk.
-    const std::string copy = KeepCopyOfReadingFile();
+    // The next save would write the defaults over that chunk: the file keeps
+    // a copy of itself first, or the chunk as stored.
+    const std::string copy = m_reading->Refused(name);
     if (!copy.empty())
       ProfileLogError(ProfileFormat("Profile '%s': the chunk of subsystem '%s' is of version %u, "
                                     "not %u. %s",
@@ -395,7 +306,7 @@ void ProfileSystem::ReadChunk(const std::string& name) {
                                     chunk->GetVersion(), copy.c_str()));
     return;
   }
-  ProfileInput input(std::string_view(m_readingBytes).substr(header.position, header.size));
+  ProfileInput input(m_reading->Bytes().substr(header.position, header.size));
   bool accepted = false;
   std::string problem;
   try {
@@ -413,8 +324,9 @@ void ProfileSystem::ReadChunk(const std::string& name) {
       problem = "its values were rejected";
   }
   if (problem.empty()) return;
-  // The next save writes the defaults over that chunk.
-  const std::string copy = KeepCopyOfReadingFile();
+  // The next save would write the defaults over that chunk: the file keeps a
+  // copy of itself first, or the chunk as stored.
+  const std::string copy = m_reading->Refused(name);
   ProfileLogError(ProfileFormat("Profile '%s': the chunk of subsystem '%s' could not be read (%s); "
                                 "the subsystem keeps its defaults.%s%s",
                                 player.c_str(), name.c_str(), problem.c_str(),
@@ -427,7 +339,7 @@ void ProfileSystem::OnSubsystemStartupProfileRequested(const std::string& subsys
   if (subsystemName.empty()) return;
   const std::string player = SelectedName();
   if (player.empty()) return;
-  if (!m_readingOpen) {
+  if (!IsReadingFileOpen()) {
     ProfileLogError(ProfileFormat("Subsystem '%s' asked for profile chunk (current profile is "
                                   "'%s'), but the file is not open for reading.",
                                   subsystemName.c_str(), player.c_str()));
@@ -457,6 +369,8 @@ bool ProfileSystem::LoadCurrentProfile() {
 
 bool ProfileSystem::ApplyDefaultsToAllAndSave() {
   std::lock_guard<std::recursive_mutex> guard(m_lock);
+  // A new player: nothing of an earlier file of that name is written back.
+  if (const std::string name = SelectedName(); !name.empty()) FileOf(name).StartAfresh();
   for (const std::string& subsystem : m_subsystems->GetStartOrder())
     if (m_creators->Has(subsystem)) ApplyDefaults(subsystem);
   return SaveCurrentProfile();

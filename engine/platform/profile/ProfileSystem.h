@@ -7,21 +7,20 @@
 // (RequestStartupProfileChunk does that). After the preload phase the file
 // is dropped and chunks nobody asked for are reported.
 //
-// Saving serialises every chunk in memory (subsystems in start order), keeps
-// only complete chunks and replaces the player's file atomically: a failed
-// save answers false and leaves the old file. Reading checks every length
-// against the file; a damaged file is set aside as "<file>.bad" and the
-// chunks found before the damage are written back as a sound file. A file
-// of another version is set aside too, so no later save can destroy it.
+// Saving serialises every chunk in memory (subsystems in start order) and
+// keeps only complete chunks; each player's file on disk is a PlayerFile
+// (PlayerFile.h), which reads it, writes it atomically (a failed save
+// answers false and leaves the old file), keeps its copies and repairs it.
 // Each chunk reads from a view of exactly its stored bytes; a chunk that
 // reads short or long, rejects its values or is of another version is
-// logged and its subsystem keeps its defaults, and a copy of the file as it
-// was is kept beside it ("<file>.bad"), since the next save writes those
-// defaults. A copy never replaces an earlier one ("<file>.bad2", ...).
+// logged and its subsystem keeps its defaults, and the player's file keeps
+// a copy of itself as it was (or, without room for one, that chunk's stored
+// bytes for every save).
 //
-// What the player must learn (a file or part of it kept aside, a profile
-// that cannot be saved, told once per place) is queued as a ProfileNotice;
-// the game takes the queue with TakeNotices and shows it.
+// What the player must learn (a file or part of it kept aside or left
+// alone, a missing file with a copy beside it, a profile that cannot be
+// saved, told once per place) is queued as a ProfileNotice; the game takes
+// the queue with TakeNotices and shows it.
 //
 //   ProfileSystem* profiles = GetProfileSystem();
 //   if (profiles) profiles->SaveCurrentProfile();
@@ -35,13 +34,16 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/core/NoCaseString.h"
 #include "engine/core/app/Subsystem.h"
 #include "engine/files/TeskPath.h"
 #include "engine/platform/profile/ProfileFile.h"
 #include "engine/platform/profile/ProfileList.h"
+#include "engine/platform/profile/ProfileNotice.h"
 
 namespace tesk {
 
+class PlayerFile;
 class ProfileChunkCreators;
 class ProfileUIMediatorBase;
 
@@ -55,14 +57,11 @@ class ProfileSubsystemDirectory {
   virtual SubsystemImplementation* FindImplementation(std::string_view name) const = 0;
 };
 
-struct ProfileNotice {
-  enum class Kind {
-    kSetAside,    // the player's file, or a part of it, could not be read; a copy is kept
-    kCannotSave,  // the player's progress could not be written
-  };
-  Kind kind = Kind::kSetAside;
+// A save that failed: whose, where, and why.
+struct ProfileSaveProblem {
   std::string player;
-  std::string place;  // the copy kept, or the file that could not be written (native path)
+  std::string place;  // the player's file (native path)
+  std::string why;
 };
 
 class ProfileSystem : public SubsystemImplementation, public ProfileListHost {
@@ -117,37 +116,36 @@ class ProfileSystem : public SubsystemImplementation, public ProfileListHost {
   // What the player must be told, oldest first; the queue is emptied.
   // Any thread.
   std::vector<ProfileNotice> TakeNotices();
+  // The last save, when it failed (empty player otherwise).
+  ProfileSaveProblem GetLastSaveProblem() const;
 
  private:
   struct Connections;
 
   std::string SelectedName() const;
+  // The player's file, made on first use; it keeps what it holds for the
+  // saves while the program runs.
+  PlayerFile& FileOf(const std::string& name);
   void CloseReadingFile();
   void ApplyDefaults(const std::string& name);
   void ReadChunk(const std::string& name);
   bool WriteChunk(const std::string& name, const std::string& playerName,
                   ProfileFileBuilder& file);
-  bool SetAside(const std::filesystem::path& file, const std::string& shownName,
-                const std::string& why);
-  // Keeps the file being read, as it was read, beside the player's file
-  // (once for each reading) and tells the player; answers a sentence for
-  // the log, empty when a copy was kept already.
-  std::string KeepCopyOfReadingFile();
-  void Tell(ProfileNotice::Kind kind, const std::string& player, const std::filesystem::path& place);
+  void Tell(const ProfileNotice& notice);
+  // Tells each listed player whose file is missing while a copy of it lies
+  // beside it.
+  void TellMissingFiles();
   std::filesystem::path ResolveNativeFolder() const;
 
   std::map<std::string, ProfileChunkHeader> m_chunkHeaders;
   std::unique_ptr<ProfileList> m_list;
   std::unique_ptr<ProfileUIMediatorBase> m_mediator;
-  std::string m_readingBytes;
-  bool m_readingOpen = false;
-  // The player and file the reading bytes came from; whether they are kept
-  // aside already.
-  std::string m_readingPlayer;
-  std::filesystem::path m_readingPath;
-  bool m_readingKeptAside = false;
+  std::map<NoCaseString, std::unique_ptr<PlayerFile>> m_files;
+  // The file being read (its bytes open), or null.
+  PlayerFile* m_reading = nullptr;
   std::vector<ProfileNotice> m_notices;
   std::vector<std::filesystem::path> m_toldCannotSave;
+  ProfileSaveProblem m_lastSaveProblem;
   bool m_startupReadingFinished = false;
 
   std::unique_ptr<ProfileSubsystemDirectory> m_ownDirectory;

@@ -490,6 +490,8 @@ TEST_F(Mediator, AFailedCreationReopensTheDialogAndSaysSo) {
   EXPECT_EQ(mediator->GetInputBox()->GetParams().initialText, "Bo");
 }
 
+// Enter pressed at once brings the saved player back; starting afresh keeps
+// the saved file aside.
 TEST_F(Mediator, AStillSavedPlayerCanBeRestoredOrStartedAfresh) {
   ASSERT_TRUE(list->CreateProfile("Kim"));
   ASSERT_TRUE(list->CreateProfile("Bo"));
@@ -502,10 +504,19 @@ TEST_F(Mediator, AStillSavedPlayerCanBeRestoredOrStartedAfresh) {
     EXPECT_EQ(StackNames(), std::vector<std::string>{"MessageBox"});
     EXPECT_EQ(Text(Box("Ok")), UnicodeToUtf8(ExpandLocalizedText("#ProfileReset")));
     EXPECT_EQ(Text(Box("Cancel")), UnicodeToUtf8(ExpandLocalizedText("#ProfileRestore")));
-    Fire(restore ? Enter(Box("Cancel"))->command : Enter(Box("Ok"))->command);
+    Settle();
+    EXPECT_EQ(Screen("MessageBox")->GetSelectedWidget(), Box("Cancel"));
+    if (restore) {
+      Press(INPUT_KEY_RETURN);
+      Settle();
+    } else {
+      Fire(Enter(Box("Ok"))->command);
+    }
     EXPECT_TRUE(StackNames().empty());
     EXPECT_TRUE(list->Contains("Bo"));
     EXPECT_EQ(Read(temp.Path() / "Bo.prf"), restore ? "saved progress" : "profile");
+    EXPECT_EQ(fs::exists(temp.Path() / "Bo.prf.bad"), !restore);
+    if (!restore) EXPECT_EQ(Read(temp.Path() / "Bo.prf.bad"), "saved progress");
     ASSERT_TRUE(list->DeleteProfile("Bo", false));
   }
 }
@@ -530,6 +541,7 @@ TEST_F(Mediator, DeletingAsksFirstAndTheLastDeletionOpensTheCreateDialog) {
   EXPECT_TRUE(fs::exists(temp.Path() / "Bo.prf")) << "kept, so that it can be restored";
   EXPECT_EQ(StackNames(), std::vector<std::string>{"Profiles"});
   ASSERT_EQ(Players()->GetEntries().size(), 1u);
+  EXPECT_EQ(UnicodeToUtf8(Widget("Profiles", "CurrentName")->GetText()), "Kim") << "the deleted one still plays";
 
   Fire("event DeleteSelectedProfile");
   Fire(Enter(Box("Ok"))->command);

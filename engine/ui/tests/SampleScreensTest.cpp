@@ -15,6 +15,7 @@
 #include "engine/core/NoCaseString.h"
 #include "engine/core/StringHelpers.h"
 #include "engine/data/LocalizedString.h"
+#include "engine/files/MemoryFileTree.h"
 #include "engine/ui/UIAnimation.h"
 #include "engine/ui/tests/UITestSupport.h"
 
@@ -180,6 +181,54 @@ TEST_F(SampleScreens, TheTreasureRoomsEmptyNichesNameTheirDeeds) {
   EXPECT_TRUE(shown("Hint"));
 }
 
+// While a level plays the pointer is held in the window and moves the
+// shooter, so a button drawn on a level's display could never be clicked:
+// the displays draw none (a hidden one may still listen to an event), and
+// name the pause key instead.
+TEST_F(SampleScreens, ALevelsDisplaysDrawNoButtonThePointerCannotReach) {
+  BuildSampleScreens();
+  for (const char* name : {"Playing", "Classic_Hud", "Centipede_Hud", "Survival_Hud", "CrossingTheNile_Hud",
+                           "TreasureHunter_Hud", "Battle_Hud", "Puzzle_Hud"}) {
+    SCOPED_TRACE(name);
+    UIScreen* screen = Screen(name);
+    ASSERT_TRUE(screen);
+    for (const auto& widget : screen->GetWidgets()) {
+      if (widget->GetTypeName() != std::string("Button")) continue;
+      EXPECT_TRUE(widget->m_hidden) << widget->GetName() << " is drawn";
+    }
+    UIWidget* key = screen->FindWidget("PauseKey");
+    ASSERT_TRUE(key);
+    EXPECT_FALSE(key->m_hidden);
+  }
+  // The pause menu still answers the game's request.
+  ui->SetScreensBuilt();
+  Run("GotoScreen Playing");
+  Step(0.5);
+  log.Mark();
+  EventSystem::Get().FireEvent("UIShowPauseMenu");
+  EXPECT_TRUE(log.Contains("\"Pause\"")) << log.All();  // the command ran (this test has no game)
+}
+
+// The statistics list the adventures finished on Insane only while the
+// game offers Insane (once an adventure is finished), as the adventure's
+// difficulty question does.
+TEST_F(SampleScreens, TheStatisticsShowTheInsaneRowWhereInsaneIsOffered) {
+  BuildSampleScreens();
+  ui->SetScreensBuilt();
+  auto shown = [&](const char* screen, const char* widget) {
+    UIWidget* w = Widget(screen, widget);
+    return w && !w->IsHiddenNow();
+  };
+  for (const bool offered : {false, true, false}) {
+    SCOPED_TRACE(offered ? "offered" : "not offered");
+    EventSystem::Get().FireEvent(offered ? "UIShowInsaneDifficultySelection" : "UIHideInsaneDifficultySelection");
+    EXPECT_EQ(shown("difficultyAdventure", "Insane"), offered);
+    EXPECT_EQ(shown("Stats1", "AdventuresInsaneCaption"), offered);
+    EXPECT_EQ(shown("Stats1", "AdventuresInsane"), offered);
+    EXPECT_TRUE(shown("Stats1", "AdventuresHardCaption"));
+  }
+}
+
 // A jar handed over on the map comes up with the held jars' dialog and the
 // new jar's own animation, which the map plays in place of the dialog's
 // fade-in: the dialog is seen all the same.
@@ -203,6 +252,50 @@ TEST_F(SampleScreens, TheCanopicJarsDialogShowsWithTheNewJarsAnimation) {
     Run("PopDialog");
     Step(0.5);
   }
+}
+
+// Every box that explains a mode or a new kind of shot at a level's start
+// shows its English text at its style's size: a sentence longer than the
+// box wraps onto more lines rather than shrinking into one (an unwrapped
+// line that does not fit is drawn smaller, down to a quarter of its size).
+// Measured as the tests' text services measure: half the height a character.
+TEST_F(SampleScreens, EveryHintBoxOfALevelShowsItsTextAtItsStylesSize) {
+  MemoryFileSystem files;
+  files.AddMemoryTree("GameDataPath")
+      .SetFile("locale/strings/English.txt", Read(data / "locale/strings/English.txt"));
+  ASSERT_TRUE(LoadLocalizedStringFiles("English", "GameDataPath"));
+  BuildSampleScreens();
+  ui->SetScreensBuilt();
+  std::vector<std::string> hints;
+  static const std::regex screenName(R"((?:^|\n)screen ((?:HowToPlay|Introduce)\w+))");
+  for (const auto& entry : fs::directory_iterator(data / "UIScreens")) {
+    const std::string text = Read(entry.path());
+    for (std::sregex_iterator it(text.begin(), text.end(), screenName), end; it != end; ++it) {
+      hints.push_back((*it)[1]);
+    }
+  }
+  std::sort(hints.begin(), hints.end());
+  ASSERT_FALSE(hints.empty());
+  for (const std::string& name : hints) {
+    SCOPED_TRACE(name);
+    UIWidget* box = Widget(name, "Text");
+    ASSERT_TRUE(box);
+    const std::string shown = UnicodeToUtf8(box->GetText());
+    ASSERT_FALSE(shown.empty());
+    EXPECT_NE(shown[0], '#') << "no English text";
+    Run("GotoScreen " + name);
+    Step(1.0);
+    text.draws.clear();
+    ui->Draw();
+    int drawn = 0;
+    for (const RecordingText::Draw& draw : text.draws) {
+      if (draw.text != shown) continue;
+      ++drawn;
+      EXPECT_FLOAT_EQ(draw.height, box->GetFontHeight()) << shown;
+    }
+    EXPECT_GT(drawn, 0) << shown;
+  }
+  DeleteLocalizedStringTable();
 }
 
 TEST_F(SampleScreens, StylesAndScreensReadCleanly) {
@@ -259,8 +352,9 @@ TEST_F(SampleScreens, StylesAndScreensReadCleanly) {
     }
     EXPECT_EQ(escape, "Pause") << name;
   }
-  // The main menu's entrance uses every kind of command.
-  EXPECT_EQ(Screen("MainMenu")->FindAnimation("In")->GetInitCommandCount(), 4u);
+  // The main menu's entrance uses every kind of command (its inits: the six
+  // side buttons' text scales, the screen, the sun, the hint, the selection).
+  EXPECT_EQ(Screen("MainMenu")->FindAnimation("In")->GetInitCommandCount(), 10u);
   const std::string menu = Read(data / "UIScreens/MainMenu.txt");
   for (const char* keyword : {"consoleCommand", "moveWidget", "rotateWidget", "sizeWidget", "teleportWidget",
                               "colorWidget", "scaleWidgetText", "moveScreen", "colorScreen", "init widget",
@@ -270,8 +364,8 @@ TEST_F(SampleScreens, StylesAndScreensReadCleanly) {
 }
 
 // The widgets of every sample screen, each with the box it draws in: a
-// "Pill" button draws its round ends (the style's left and right pieces, at
-// their size in pixels as canvas units) outside its own box.
+// "Pill" button draws its round ends (the style's left and right pieces,
+// scaled as its body is to the box's height) outside its own box.
 class SampleScreenBoxes : public SampleScreens {
  protected:
   struct Box {
@@ -321,6 +415,7 @@ class SampleScreenBoxes : public SampleScreens {
     ui->BuildScreensFromTexts(files);
     // A menu button's edges lie outside its box, each as thick as its
     // picture at the box's size across it (the corners meet them).
+    const float pillHeight = PictureSize("gfx/ui/pill_bg", {64.0f, 32.0f}).second;
     const auto [leftW, leftH] = PictureSize("gfx/ui/button_left", {5.0f, 64.0f});
     const auto [topW, topH] = PictureSize("gfx/ui/button_top", {256.0f, 5.0f});
     std::vector<ScreenBoxes> result;
@@ -337,7 +432,8 @@ class SampleScreenBoxes : public SampleScreens {
           const WidgetStyleInstance* style = widget->GetStyle();
           const std::string styleName = style && style->GetWidgetStyle() ? style->GetWidgetStyle()->GetName() : "";
           const bool pill = styleName == "Pill";
-          const float ends = pill ? end : 0.0f;
+          // The ends are drawn at the body's scale: the box's height over the body's.
+          const float ends = pill ? end * widget->m_size.y / pillHeight : 0.0f;
           Box box{widget->GetName(), at.x - ends, at.y, at.x + widget->m_size.x + ends, at.y + widget->m_size.y, pill};
           box.hidden = widget->m_hidden;
           box.frame = styleName == "DialogFrame";
@@ -359,7 +455,7 @@ class SampleScreenBoxes : public SampleScreens {
           for (std::size_t i = 0, n = screen.boxes.size(); i < n; ++i) {
             Box box = screen.boxes[i];
             if (box.name != (*it)[1].str()) continue;
-            const float ends = box.pill ? end : 0.0f;
+            const float ends = box.pill ? end * (box.y1 - box.y0) / pillHeight : 0.0f;
             const float dx = std::stof((*it)[2].str()) - ends - box.x0, dy = std::stof((*it)[3].str()) - box.y0;
             box = {box.name + " (moved)", box.x0 + dx, box.y0 + dy, box.x1 + dx, box.y1 + dy, box.pill, true};
             screen.boxes.push_back(box);
@@ -371,10 +467,15 @@ class SampleScreenBoxes : public SampleScreens {
   }
 };
 
-// On every sample screen, no two pill buttons, ends included, overlap, and
-// no small mark beside one (a label named "...Mark") is covered by one.
+// On every sample screen, no two pill buttons, ends included, come closer
+// than a clear gap, and no small mark beside one (a label named "...Mark")
+// is covered by one.
 TEST_F(SampleScreenBoxes, PillButtonsWithTheirEndsOverlapNeitherEachOtherNorTheMarks) {
+  constexpr float kGap = 6.0f;
   auto overlap = [](const Box& a, const Box& b) { return a.x0 < b.x1 && b.x0 < a.x1 && a.y0 < b.y1 && b.y0 < a.y1; };
+  auto apart = [&](const Box& a, const Box& b) {
+    return a.x1 + kGap <= b.x0 || b.x1 + kGap <= a.x0 || a.y1 + kGap <= b.y0 || b.y1 + kGap <= a.y0;
+  };
   int pills = 0;
   for (const ScreenBoxes& screen : ReadScreens()) {
     std::vector<Box> ends, marks;
@@ -389,7 +490,8 @@ TEST_F(SampleScreenBoxes, PillButtonsWithTheirEndsOverlapNeitherEachOtherNorTheM
     pills += static_cast<int>(ends.size());
     for (std::size_t i = 0; i < ends.size(); ++i) {
       for (std::size_t k = i + 1; k < ends.size(); ++k) {
-        EXPECT_FALSE(overlap(ends[i], ends[k])) << screen.screen << ": " << ends[i].name << ", " << ends[k].name;
+        EXPECT_TRUE(apart(ends[i], ends[k])) << screen.screen << ": " << ends[i].name << ", " << ends[k].name
+                                             << " touch";
       }
       for (const Box& mark : marks) {
         EXPECT_FALSE(overlap(ends[i], mark)) << screen.screen << ": " << ends[i].name << " covers " << mark.name;
@@ -482,6 +584,146 @@ TEST_F(SampleScreenBoxes, ButtonsAndTextsLieInsideWhatA5To4WindowShows) {
       EXPECT_LE(box.x1, kRight) << screen.screen << ": " << box.name << " runs off the right edge";
     }
   }
+}
+
+// The shops' Use button answers only for an item owned and not in use: the
+// shops enable it for every item owned and then say which state it is in.
+TEST_F(SampleScreens, TheShopsUseButtonIsFadedForTheItemInUse) {
+  BuildSampleScreens();
+  const std::pair<std::vector<const char*>, bool> cases[] = {
+      {{"DisableUseItemButton", "UISetItemIsUnlocked"}, false},
+      {{"EnableUseItemButton", "UISetItemIsOwned"}, true},
+      {{"EnableUseItemButton", "UISetItemIsInUse"}, false},
+      {{"EnableUseItemButton", "UISetItemIsInUse", "EnableUseItemButton", "UISetItemIsOwned"}, true},
+  };
+  for (const char* shop : {"BallSetShop", "ShooterShop"}) {
+    UIScreen* screen = Screen(shop);
+    ASSERT_TRUE(screen) << shop;
+    UIWidget* use = screen->FindWidget("Use");
+    ASSERT_TRUE(use) << shop;
+    for (const auto& [events, answers] : cases) {
+      for (const char* event : events) EventSystem::Get().FireEvent(event);
+      EXPECT_EQ(!use->m_disabled, answers) << shop << " after " << events.back();
+    }
+  }
+}
+
+// The main menu's key hint stands just below where the shop dialogs end:
+// while one is up the hint is hidden, and it shows again as the dialog goes.
+TEST_F(SampleScreens, TheShopDialogsHideTheMenusKeyHintWhileTheyAreUp) {
+  BuildSampleScreens();
+  ui->SetScreensBuilt();  // the dialogs' commands run at once
+  UIScreen* menu = Screen("MainMenu");
+  ASSERT_TRUE(menu);
+  UIWidget* hint = menu->FindWidget("Hint");
+  ASSERT_TRUE(hint);
+  auto play = [](UIScreen& screen, const char* name) {
+    ASSERT_TRUE(screen.PlayAnimation(name)) << screen.GetName() << " " << name;
+    UIAnimation* animation = screen.GetCurrentAnimation();
+    animation->Run(0.0, animation->GetLength() + 1.0);
+    screen.ClearCurrentAnimation();
+  };
+  play(*menu, "In");
+  ASSERT_FALSE(hint->IsHiddenNow());
+  for (const char* dialog : {"BallSetShop", "ShooterShop", "PowerupUpgrades"}) {
+    UIScreen* screen = Screen(dialog);
+    ASSERT_TRUE(screen) << dialog;
+    play(*screen, "In");
+    EXPECT_TRUE(hint->IsHiddenNow()) << dialog;
+    play(*screen, "Out");
+    EXPECT_FALSE(hint->IsHiddenNow()) << dialog;
+  }
+}
+
+// The upgrade shop names its two level rows: "Now" beside the level the
+// chosen powerup has, "Next" beside the one Buy raises it to, none at the
+// highest level, and neither before a powerup is chosen.
+TEST_F(SampleScreens, TheUpgradeShopNamesTheLevelItHasNowAndTheNext) {
+  BuildSampleScreens();
+  UIScreen* shop = Screen("PowerupUpgrades");
+  ASSERT_TRUE(shop);
+  struct Row {
+    const char* caption;
+    const char* text;
+    const char* key;
+  };
+  const Row rows[] = {{"LevelCaption", "LevelText", "#UpgradeLevelNow"},
+                      {"NextLevelCaption", "NextLevelText", "#UpgradeLevelNext"}};
+  const std::string strings = Read(data / "locale/strings/English.txt");
+  for (const Row& row : rows) {
+    UIWidget* caption = shop->FindWidget(row.caption);
+    UIWidget* text = shop->FindWidget(row.text);
+    ASSERT_TRUE(caption && text) << row.caption;
+    EXPECT_EQ(UnicodeToUtf8(caption->GetText()), UnicodeToUtf8(ExpandLocalizedText(row.key)));
+    EXPECT_NE(strings.find(std::string("\n") + row.key + " "), std::string::npos) << row.key;
+    // Beside its row, left of it.
+    const float middle = text->m_definedPosition.y + text->m_size.y / 2;
+    EXPECT_LE(caption->m_definedPosition.y, middle) << row.caption;
+    EXPECT_GE(caption->m_definedPosition.y + caption->m_size.y, middle) << row.caption;
+    EXPECT_LE(caption->m_definedPosition.x + caption->m_size.x, text->m_definedPosition.x) << row.caption;
+  }
+  UIWidget* now = shop->FindWidget("LevelCaption");
+  UIWidget* next = shop->FindWidget("NextLevelCaption");
+  auto fill = [](bool highest) {
+    NamedParams text;
+    text.Set("Text", std::string("Level 1"));
+    EventSystem::Get().FireEvent(highest ? "UIHideNextPowerupUpgradeIcon" : "UIShowNextPowerupUpgradeIcon");
+    EventSystem::Get().FireEvent("UIDisplayCurrentPowerupLevelDescription", &text);
+    EventSystem::Get().FireEvent("UIDisplayNextPowerupLevelDescription", &text);
+  };
+  EXPECT_TRUE(now->IsHiddenNow() && next->IsHiddenNow()) << "nothing chosen yet";
+  fill(false);
+  EXPECT_FALSE(now->IsHiddenNow());
+  EXPECT_FALSE(next->IsHiddenNow());
+  fill(true);
+  EXPECT_FALSE(now->IsHiddenNow());
+  EXPECT_TRUE(next->IsHiddenNow()) << "at the highest level";
+  fill(false);
+  EventSystem::Get().FireEvent("ResetPowerupUpgradeScreen");
+  EXPECT_TRUE(now->IsHiddenNow() && next->IsHiddenNow()) << "after a reset";
+}
+
+// A screen draws its texts at the same sizes every time it opens: whatever
+// animation played on it in between (its way out, above all), the next
+// entrance leaves every text scale as the first one did.
+TEST_F(SampleScreens, EveryOpeningDrawsTheTextsAtTheSameSizes) {
+  BuildSampleScreens();
+  auto play = [](UIScreen& screen, const std::string& name) {
+    if (!screen.PlayAnimation(name)) return;
+    UIAnimation* animation = screen.GetCurrentAnimation();
+    animation->Run(0.0, animation->GetLength() + 1.0);
+    screen.ClearCurrentAnimation();
+  };
+  auto scales = [](const UIScreen& screen) {
+    std::vector<float> out;
+    for (const auto& widget : screen.GetWidgets()) out.push_back(widget->m_textScale);
+    return out;
+  };
+  int checked = 0;
+  for (const auto& entry : fs::directory_iterator(data / "UIScreens")) {
+    if (entry.path().filename() == "DeveloperTests.txt") continue;
+    ParseBuffer names(Read(entry.path()), entry.path().filename().string());
+    names.StripComments();
+    for (std::string word = names.ReadToken(); !word.empty(); word = names.ReadToken()) {
+      if (word != "screen") continue;
+      UIScreen* screen = Screen(names.ReadToken());
+      if (!screen || !screen->FindAnimation("In")) continue;
+      play(*screen, "In");
+      const std::vector<float> first = scales(*screen);
+      for (const auto& animation : screen->GetAnimations()) {
+        if (animation->GetName() == "In") continue;
+        play(*screen, animation->GetName());
+        play(*screen, "In");
+        const std::vector<float> again = scales(*screen);
+        for (std::size_t i = 0; i < first.size(); ++i) {
+          EXPECT_EQ(again[i], first[i]) << screen->GetName() << ": " << screen->GetWidgets()[i]->GetName()
+                                        << " after \"" << animation->GetName() << "\"";
+        }
+      }
+      ++checked;
+    }
+  }
+  EXPECT_GT(checked, 20);
 }
 
 // Cut short anywhere, the sample files are read to an error or to their end:

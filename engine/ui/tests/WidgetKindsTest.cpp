@@ -193,7 +193,9 @@ class ListBoxes : public UITest {
   void SetUp() override {
     UITest::SetUp();
     images.AddImage("band", 8, 8);
-    Styles("WidgetStyle L { Normal { TextSize 16 } Selected : Normal { ListboxSelectionBackground texture band } }");
+    Styles(
+        "WidgetStyle L { Normal { TextSize 16 } Selected : Normal { ListboxSelectionBackground texture band } "
+        "Highlighted : Normal { ListboxSelectionBackground texture band } }");
     Build(R"(screen S {
       widget ListBox Rows { mins 100 100 size 200 100 style "L" EventToPopulateFrom Fill
         EventToSetSelectedStringFrom Pick EventToSetSelectedStringFromNoCallback PickQuietly
@@ -286,6 +288,37 @@ TEST_F(ListBoxes, AClickSelectsTheRowUnderTheCursorButNotAnEmptyRowOrTheRightEdg
   renderer.ClearCalls();
   box->Draw(UIWS_NORMAL);
   EXPECT_EQ(renderer.CallsStartingWith("DrawTexturedRect2d").size(), 1u);
+}
+
+// The row under a resting pointer is lit as the selected one is; once Up or
+// Down moves the selection, only the selected row is lit (the pointer's row
+// no longer looks chosen) until the pointer moves again.
+TEST_F(ListBoxes, AfterAnArrowKeyOnlyTheSelectedRowIsLitUntilThePointerMoves) {
+  Fill(3);
+  const InputEvent release{INPUT_EVENT_RELEASED, INPUT_MOUSE_BUTTON_LEFT, 0};
+  auto bands = [&] {
+    renderer.ClearCalls();
+    box->Draw(UIWS_NORMAL);
+    return renderer.CallsStartingWith("DrawTexturedRect2d");
+  };
+  ui->SetCursorPositionOverride(Vector2(150, 1000));  // away from the rows
+  const std::vector<std::string> firstRowOnly = bands();
+  ASSERT_EQ(firstRowOnly.size(), 1u);
+
+  ui->SetCursorPositionOverride(Vector2(150, 130));  // row 1, clicked; the pointer stays there
+  box->OnInput(release);
+  ASSERT_EQ(box->GetSelectedIndex(), 1);
+  EXPECT_EQ(bands().size(), 1u) << "the clicked row is both hovered and selected";
+
+  ASSERT_TRUE(box->OnInput(InputEvent{INPUT_EVENT_PRESSED, INPUT_KEY_UP, 0}));
+  EXPECT_EQ(box->GetSelectedIndex(), 0);
+  EXPECT_EQ(bands(), firstRowOnly) << "the row left behind under the pointer is still lit";
+  ASSERT_TRUE(box->OnInput(InputEvent{INPUT_EVENT_PRESSED, INPUT_KEY_DOWN, 0}));
+  ASSERT_TRUE(box->OnInput(InputEvent{INPUT_EVENT_PRESSED, INPUT_KEY_UP, 0}));
+  EXPECT_EQ(bands(), firstRowOnly);
+
+  ui->SetCursorPositionOverride(Vector2(150, 155));  // the pointer moves on to row 2
+  EXPECT_EQ(bands().size(), 2u) << "the pointer's row lights again once it moves";
 }
 
 // --- effect emitter and scrolling widget --------------------------------------------------------

@@ -120,8 +120,9 @@ TEST_F(SampleArtifactsTest, EveryPictureExistsAndTheLayersAreThePiecesOfTheWhole
       ASSERT_EQ(layer.GetHeight(), h);
       ASSERT_EQ(locked.GetWidth(), w);
       ASSERT_EQ(locked.GetHeight(), h);
-      // A loose piece is the whole's texels with a dark rim along its
-      // edges (2 texels); a locked one the same texels lit, never darker.
+      // A loose piece is the whole's texels faded toward grey and dimmed
+      // (never brighter nor more colourful), with a dark rim along its edges
+      // (2 texels); a locked one the same texels lit, never darker.
       auto inPiece = [&](int x, int y) { return x >= 0 && y >= 0 && x < w && y < h && layer.GetPixelColor(x, y).a != 0; };
       int opaque = 0, lighter = 0;
       for (int y = 0; y < h; ++y) {
@@ -135,7 +136,11 @@ TEST_F(SampleArtifactsTest, EveryPictureExistsAndTheLayersAreThePiecesOfTheWhole
           bool interior = true;
           for (int dy = -2; dy <= 2 && interior; ++dy)
             for (int dx = -2; dx <= 2 && interior; ++dx) interior = inPiece(x + dx, y + dy);
-          if (interior) EXPECT_EQ(piece, original) << x << "," << y;
+          if (interior) {
+            auto spread = [](const Rgba& c) { return std::max({c.r, c.g, c.b}) - std::min({c.r, c.g, c.b}); };
+            EXPECT_LE(piece.r + piece.g + piece.b, original.r + original.g + original.b + 3) << x << "," << y;
+            EXPECT_LE(spread(piece), spread(original) + 1) << x << "," << y;
+          }
           EXPECT_EQ(fixed.a, piece.a) << x << "," << y;
           lighter += fixed.r + fixed.g + fixed.b >= original.r + original.g + original.b;
         }

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
@@ -74,6 +75,26 @@ TEST_F(SampleCampaignFilesTest, EveryListHoldsThreeLevelsOnMapsThatExist) {
     }
   }
   EXPECT_EQ(data.GetPuzzleLevelNames().size(), 3u);
+}
+
+// Each sample puzzle shows a picture of its own in the selection: its
+// thumbnail is its map's, and no two puzzles' thumbnails are the same
+// picture (the generated files differ, where the data is built).
+TEST_F(SampleCampaignFilesTest, EachPuzzleHasAThumbnailOfItsOwn) {
+  const std::map<std::string, TeskPath> thumbnails = data.GetPuzzleLevelThumbnails();
+  ASSERT_EQ(thumbnails.size(), data.GetPuzzleLevelNames().size());
+  const char* binary = std::getenv("ZEMTI_BINARY_DIR");
+  const fs::path built = fs::path(binary ? binary : ".") / "bin" / "data";
+  std::set<std::string> paths, pictures;
+  for (const auto& [level, thumbnail] : thumbnails) {
+    EXPECT_TRUE(paths.insert(thumbnail.GetRelativePath()).second) << level << " shares " << thumbnail.ToString();
+    const fs::path file = built / (thumbnail.GetRelativePath() + ".jpg");
+    if (!fs::exists(file)) continue;
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    EXPECT_TRUE(pictures.insert(bytes.str()).second) << level << ": the same picture as another puzzle's";
+  }
 }
 
 // Every help the campaign map asks for by id has its MapHelp block, so none

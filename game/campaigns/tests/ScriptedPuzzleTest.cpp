@@ -50,7 +50,9 @@ struct Aim {
 
 class ScriptedPuzzle : public SampleLevelTest {
  protected:
-  ScriptedPuzzle() : SampleLevelTest({"maps/ValePuzzle", "levels/Puzzle", "ui"}, {"Puzzle"}) {
+  ScriptedPuzzle()
+      : SampleLevelTest({"maps/ValePuzzle", "maps/ValePuzzle02", "maps/ValePuzzle03", "levels/Puzzle", "ui"},
+                        {"Puzzle"}) {
     PutFromSourceData("TreasureFlavors.txt");
     PutFromSourceData("PowerupRules.txt");
     GetTreasures().Clear();
@@ -322,6 +324,42 @@ TEST_F(ScriptedPuzzle, APuzzleWithoutTrainsIsSolvedAtOnce) {
   ASSERT_EQ(wonEvents.Count("OnGameWon"), 1) << ::testing::PrintToString(wonEvents.events);
   EXPECT_LT(scene->GetSecondsPlayed(), 1.0);
   EXPECT_EQ(treasures, 0);
+}
+
+// The trains stand still: the blues of "Vale02", left beyond a gap once
+// the reds are gone, roll back onto the scarab and stop against it, each
+// ball in a place of its own, all of them on the ledge (a piece before the
+// track's start is not drawn).
+TEST_F(ScriptedPuzzle, BallsPulledBackOntoTheScarabStopAgainstIt) {
+  if (!fs::exists(data / "maps" / "ValePuzzle" / "path.trk")) GTEST_SKIP() << "the sample data is not built";
+  ASSERT_TRUE(Start("Vale02")) << campaign->GetFailureText();
+  auto upper = [&]() -> Train* {
+    for (const auto& entry : scene->GetTrains()) {
+      Train* train = entry ? GetTrainOf(*entry) : nullptr;
+      const TrainPiece* tail = train ? train->GetTailPiece() : nullptr;
+      if (tail && tail->GetTrackPosition().GetSection()->m_name == "Ledge01") return train;
+    }
+    return nullptr;
+  };
+  ASSERT_NE(upper(), nullptr);
+  const float scarab = upper()->GetTailPiece()->GetTrackPosition().GetDistanceFromSectionStart();
+  Play({{"Ledge01", "Red"}}, 60 * 6);
+  ASSERT_EQ(fired.size(), 1u);
+  Train* train = upper();
+  ASSERT_NE(train, nullptr);
+  ASSERT_EQ(train->GetNumPieces(), 3) << "the scarab and two blues";
+  EXPECT_FLOAT_EQ(train->GetTailPiece()->GetTrackPosition().GetDistanceFromSectionStart(), scarab);
+  for (int i = 0; i < train->GetNumPieces(); ++i) {
+    const TrainPiece* piece = train->At(i);
+    EXPECT_GE(piece->GetTrackPosition().GetDistanceFromSectionStart(), 0.0f) << i;
+    EXPECT_EQ(piece->GetVelocity(), 0.0f) << i;
+    if (i == 0) continue;
+    const TrainPiece* behind = train->At(i - 1);
+    EXPECT_TRUE(piece->IsJoined()) << i;
+    EXPECT_NEAR(behind->GetTrackPosition().DistanceTo(piece->GetTrackPosition()),
+                Train::RadiusOf(*behind) + Train::RadiusOf(*piece), 0.5f)
+        << i;
+  }
 }
 
 // The other puzzles of the sample puzzle list, each solved by its shots in

@@ -55,7 +55,7 @@ void Zemti4ProfileUIMediator::ShowBox(const std::string& text, const std::string
 void Zemti4ProfileUIMediator::ShowChoice(const std::string& text, const std::string& okCommand,
                                          const std::string& cancelCommand, const std::string& okText,
                                          const std::string& cancelText) {
-  SetMessageBox(tesk::ShowMessageBox(text, okCommand, cancelCommand, okText, cancelText));
+  SetMessageBox(tesk::ShowMessageBoxCancelFirst(text, okCommand, cancelCommand, okText, cancelText));
 }
 
 void Zemti4ProfileUIMediator::PushDialog(const std::string& screen) {
@@ -169,9 +169,10 @@ void Zemti4ProfileUIMediator::PlayerReady() {
 void Zemti4ProfileUIMediator::ResetSavedPlayer() {
   CloseMessageBox();
   if (m_enteredName.empty() || !m_profileList || m_profileList->Contains(m_enteredName)) return;
-  // The player chose to start afresh: the saved file is replaced.
+  // The player chose to start afresh: the saved file is kept aside and a
+  // new one takes its name (with no room for the copy, nothing is replaced).
   if (!m_profileList->CreateProfile(m_enteredName)) {
-    ShowBox("#ProfileErrorInvalidName", EventLine("DestroyMessageBoxDialog"));
+    ShowBox("#ProfileCreateFailed", EventLine("DestroyMessageBoxDialog"));
     return;
   }
   Welcome(m_enteredNameIsRandom);
@@ -248,10 +249,14 @@ void Zemti4ProfileUIMediator::CloseDialog() {
   PopOneDialog();
 }
 
+void Zemti4ProfileUIMediator::OnProfileCreated() { PushDialog("difficultyAdventure"); }
+
 void Zemti4ProfileUIMediator::DeleteSelectedProfileConfirmed() {
   CloseMessageBox();
   if (m_profileList) m_profileList->DeleteProfile(GetSelectedEntry(), false);
   DisplayAvailableProfiles();
+  // The player playing may have been the one deleted.
+  DisplaySelectedProfile();
   RefreshRandomNames();
   if (!HasProfiles()) {
     Fire("UIDisableMainMenuButtons");

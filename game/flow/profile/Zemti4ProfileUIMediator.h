@@ -39,6 +39,10 @@ class Zemti4ProfileUIMediator : public ProfileUIMediator {
   void OnShow() override;
   void CloseDialog() override;
   void DeleteSelectedProfileConfirmed() override;
+  // A player made with the players' screen's "New" is asked how hard their
+  // adventure shall be ("difficultyAdventure"), as the new-player box asks;
+  // its Cancel leaves the question for when the adventure starts.
+  void OnProfileCreated() override;
 
   void RefreshRandomNames();
   void ProfileNameEntered(const NamedParams& params);
@@ -47,9 +51,10 @@ class Zemti4ProfileUIMediator : public ProfileUIMediator {
   void PlayButtonClicked();
   void DifficultySelected(const NamedParams& params);
   // The answers to "restore or reset" for a typed name whose file is still
-  // there ("NewPlayerReset", "NewPlayerRestore"): a fresh player over the
-  // file, with the new-player welcome; or the saved player brought back and
-  // the new-player box closed.
+  // there ("NewPlayerReset", "NewPlayerRestore"): a fresh player in its
+  // place (the saved file kept aside), with the new-player welcome; or the
+  // saved player brought back and the new-player box closed. Enter at once
+  // brings the saved player back.
   void ResetSavedPlayer();
   void RestoreSavedPlayer();
 
@@ -66,7 +71,8 @@ class Zemti4ProfileUIMediator : public ProfileUIMediator {
   void SetPlayerChangedCallback(std::function<void()> callback) { m_onPlayerChanged = std::move(callback); }
 
  protected:
-  // What the flow shows and runs; tests watch these.
+  // What the flow shows and runs; tests watch these. A choice is a question
+  // whose Cancel answer keeps what was asked about: Enter at once gives it.
   virtual void ShowBox(const std::string& text, const std::string& okCommand);
   virtual void ShowChoice(const std::string& text, const std::string& okCommand, const std::string& cancelCommand,
                           const std::string& okText, const std::string& cancelText);

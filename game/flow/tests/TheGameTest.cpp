@@ -17,6 +17,7 @@
 #include "game/flow/GameVars.h"
 #include "game/flow/SplashScreenSequence.h"
 #include "game/flow/TheGame.h"
+#include "game/playfield/FloatingGameText.h"
 #include "game/playfield/Players.h"
 #include "game/scenes/SceneLinks.h"
 #include "game/scenes/SceneViewport.h"
@@ -360,6 +361,18 @@ TEST_F(TheGameTest, TheGameKeepsTheStoredPlayFieldAndMakesCoins) {
   EXPECT_TRUE(GetSceneLinks().makeAnkhCoin && GetSceneLinks().spawnRandomTreasure &&
               GetSceneLinks().spawnTreasureByName && GetSceneLinks().ankhCoinPointValue);
   EXPECT_EQ(GetSceneLinks().ankhCoinPointValue(), 250);
+  // The scenes' score texts stay whole within the field: one made at its
+  // left edge is moved in, one in the middle stays centred where it is.
+  ASSERT_TRUE(GetSceneLinks().makeFloatingText);
+  for (const float x : {-44.0f, -20.0f, 455.0f, 954.0f}) {
+    std::unique_ptr<GameObject> made = GetSceneLinks().makeFloatingText(Vector2(x, 300.0f), u"+1250", Rgba::kWhite);
+    auto* text = dynamic_cast<FloatingGameText*>(made.get());
+    ASSERT_TRUE(text);
+    const Vector2 left = text->GetLineLeft(0, 80.0f);
+    EXPECT_GE(left.x, wide.mins.x) << x;
+    EXPECT_LE(left.x + 80.0f, wide.maxs.x) << x;
+    if (x == 455.0f) EXPECT_EQ(left.x, 415.0f);
+  }
   game->Shutdown();
   game.reset();
   // Gone with the game: the canvas again.

@@ -122,6 +122,24 @@ TEST_F(TrainMovementTest, AGapWithThePusherBehindIsPulledShut) {
   EXPECT_TRUE(train->At(1)->IsJoined());
 }
 
+// A standing train near the start of its track: the run beyond the gap is
+// pulled back onto the pusher and stops against it; nothing is knocked back
+// off the track's start, where it would no longer be drawn.
+TEST_F(TrainMovementTest, ARunPulledBackOntoAStandingTrainStopsAgainstIt) {
+  auto train = Make({"P", "green", "blue", "blue"}, 110.0f);
+  train->SetSpeedMultiplier(0.0f);
+  train->SetStandsStill(true);
+  const float pusher = train->GetTailPiece()->GetTrackPosition().GetDistance();
+  ASSERT_LT(pusher, 30.0f) << "the pusher stands near the track's start";
+  train->DestroyBallsOfFlavor(GamePieceFlavor::FromName("green", PLAYER_1));
+  ASSERT_FALSE(train->At(1)->IsJoined());
+  Run(*train, 120, 1.0f / 30.0f);
+  EXPECT_TRUE(train->At(1)->IsJoined());
+  EXPECT_FLOAT_EQ(train->GetTailPiece()->GetTrackPosition().GetDistance(), pusher);
+  for (const TrainPiece* piece : train->GetPieces()) EXPECT_EQ(piece->GetVelocity(), 0.0f);
+  EXPECT_EQ(traintest::CheckConsistency(*train, 0.5f), "");
+}
+
 TEST_F(TrainMovementTest, TheLeadRaisesTheTrainsSectionEvents) {
   auto train = Make({"P", "red", "blue"}, 990.0f);
   EventRecorder events({"OnTrainEnter", "OnTrainExit", "OnTrainEnterReverse", "OnTrainExitReverse"});

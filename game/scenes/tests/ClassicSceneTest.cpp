@@ -9,6 +9,7 @@
 #include <limits>
 
 #include "engine/core/Random.h"
+#include "engine/data/LocalizedString.h"
 #include "game/playfield/TurboSnake.h"
 #include "game/scenes/ClassicLevelData.h"
 #include "game/scenes/GameCampaignBehavior.h"
@@ -489,6 +490,28 @@ TEST(LevelSession, StageAndLevelTextAndThePlayfieldView) {
   EXPECT_FLOAT_EQ(view.maxs.y, 625.0f);
   EXPECT_NEAR((view.maxs.x - view.mins.x) / (view.maxs.y - view.mins.y), 800.0f / 600.0f, 1e-5f);
   EXPECT_NEAR(view.mins.x + view.maxs.x, 800.0f, 1e-3f);
+}
+
+// The texts the level session and the scenes send, read with the sample's
+// English strings as the heads-up display and the floating texts read
+// them: words, never a key.
+class SampleTextsTest : public DataTest {
+ protected:
+  ~SampleTextsTest() override { DeleteLocalizedStringTable(); }
+};
+
+TEST_F(SampleTextsTest, TheScenesTextsReadAsWords) {
+  PutFromSourceData("locale/strings/English.txt");
+  DeleteLocalizedStringTable();
+  const std::pair<std::string, std::string> cases[] = {
+      {FormatStageAndLevel(0, 2), "1 - 3"},
+      {FormatStageAndLevel(0, -1), "1 - Bonus"},
+      {"#EnemyShooterHit", "Rival hit!"},
+  };
+  for (const auto& [sent, shown] : cases) {
+    const UnicodeString text = ExpandLocalizedText(sent);
+    EXPECT_EQ(std::string(text.begin(), text.end()), shown) << sent;
+  }
 }
 
 TEST_F(ClassicSceneTest, TheSessionShowsIntroHowToPlayAndThenPlays) {

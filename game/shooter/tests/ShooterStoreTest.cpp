@@ -6,6 +6,7 @@
 #include "engine/data/LocalizedString.h"
 #include "engine/fx/anim/tests/FxTestSupport.h"
 #include "game/playfield/BallSetShop.h"
+#include "game/playfield/ShopEvents.h"
 #include "game/shooter/ShooterDataParser.h"
 #include "game/shooter/ShooterStore.h"
 #include "game/shooter/tests/ShooterTestSupport.h"
@@ -217,8 +218,9 @@ TEST_F(ShooterStoreTest, BuyingChargesOnceAndOnlyWhenDueThenUsing) {
     Raise("UseSelectedShooter");
     EXPECT_EQ(log.Count("ChangeShooter"), 1);
     EXPECT_EQ(GetLocalShooterAccount().GetSelectedShooter(), "falcon");
+    EXPECT_EQ(log.Count("UISetItemIsInUse"), 1);  // shown at once
     Raise("SelectShooterForPurchase", "Falcon");
-    EXPECT_EQ(log.Count("UISetItemIsInUse"), 1);
+    EXPECT_EQ(log.Count("UISetItemIsInUse"), 2);
   }
   // Points too low with coins enough: still refused.
   GetLocalShooterAccount().Reset();
@@ -228,6 +230,33 @@ TEST_F(ShooterStoreTest, BuyingChargesOnceAndOnlyWhenDueThenUsing) {
   Raise("PurchaseSelectedShooter");
   EXPECT_FALSE(GetLocalShooterAccount().OwnsShooter("falcon"));
   EXPECT_EQ(GetLocalBallSetAccount().GetAnkhCoinCount(), 1000);
+}
+
+// Use takes the shown shooter into use and the shop says so at once, with
+// Use faded by the screen's own in-use state; a shooter not owned is not
+// taken into use, whatever asks.
+TEST_F(ShooterStoreTest, UsingAnOwnedShooterShowsItInUseAtOnceAndOneNotOwnedIsRefused) {
+  GetLocalBallSetAccount().SetPointTotal(20000);
+  GetLocalBallSetAccount().SetAnkhCoinCount(600);
+  Raise("SelectShooterForPurchase", "Falcon");
+  {
+    EventLog log(kShopEvents);
+    Raise("UseSelectedShooter");  // not bought yet
+    EXPECT_EQ(log.Count("ChangeShooter"), 0);
+    EXPECT_FALSE(GetLocalShooterAccount().OwnsShooter("falcon"));
+    EXPECT_EQ(GetLocalShooterAccount().GetSelectedShooter(), "normal");
+  }
+  Raise("PurchaseSelectedShooter");
+  ASSERT_TRUE(GetLocalShooterAccount().OwnsShooter("falcon"));
+  EventLog log(kShopEvents);
+  EventLog note({"UIDisplayShopNote"});
+  Raise("UseSelectedShooter");
+  EXPECT_EQ(GetLocalShooterAccount().GetSelectedShooter(), "falcon");
+  ASSERT_FALSE(log.order.empty());
+  EXPECT_EQ(log.order.front(), "ChangeShooter");
+  EXPECT_EQ(log.order.back(), "UISetItemIsInUse");
+  EXPECT_EQ(log.Count("UISetItemIsOwned"), 0);
+  EXPECT_EQ(Text(note, "UIDisplayShopNote"), UnicodeToUtf8(ShopNote({0, 0, 0, 0, true, true})));
 }
 
 }  // namespace

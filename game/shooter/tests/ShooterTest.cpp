@@ -204,6 +204,23 @@ TEST_F(ShooterTest, MoveClampsToTheFieldAndIsIgnoredWhileTheCursorShows) {
   EXPECT_FLOAT_EQ(shooter->GetPosition().x, 125);
 }
 
+// A shooter wider than the margin stops where its picture reaches the
+// field's edge: it never slides partly out of the window.
+class WideShooterTest : public shootertest::ShooterFixture {
+ protected:
+  WideShooterTest() : ShooterFixture(96) {}
+};
+
+TEST_F(WideShooterTest, ItStopsWithItsWholePictureInTheField) {
+  auto shooter = std::make_unique<Shooter>(1, PLAYER_1, FullSkin());
+  ASSERT_EQ(shooter->GetCatchBounds().GetWidth(), 96.0f);
+  for (int dx : {-1000, 1000}) {
+    shooter->Move(dx);
+    const AABB2d drawn = shooter->GetCatchBounds();
+    EXPECT_FLOAT_EQ(dx < 0 ? drawn.mins.x : drawn.maxs.x, dx < 0 ? 0.0f : 910.0f) << dx;
+  }
+}
+
 TEST_F(ShooterTest, CatchRectangleFollowsMovesAndTheNetWidensIt) {
   auto shooter = Make();
   shooter->Move(0);

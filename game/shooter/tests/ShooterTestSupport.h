@@ -119,7 +119,9 @@ class EventLog {
 
 class ShooterFixture : public ::testing::Test {
  protected:
-  ShooterFixture() : m_useTextures(&textures) {
+  // `frameSize`: the width and height of every picture's frames.
+  explicit ShooterFixture(std::uint32_t frameSize = 32) : m_useTextures(&textures) {
+    textures.size = frameSize;
     auto frames = [this](const std::string& stem, int count) {
       for (int i = 1; i <= count; ++i) files.Add(stem + (i < 10 ? "000" : "00") + std::to_string(i) + ".png");
     };

@@ -6,6 +6,7 @@
 // the details page shows the one text of the level's mode.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -21,6 +22,8 @@
 #include "engine/core/EventSystem.h"
 #include "engine/core/NamedParams.h"
 #include "engine/core/UnicodeString.h"
+#include "engine/data/LocalizedString.h"
+#include "engine/files/MemoryFileTree.h"
 #include "engine/ui/tests/UITestSupport.h"
 
 namespace tesk {
@@ -104,14 +107,19 @@ class ResultsPages : public uitests::UITest {
     ParseBuffer styles(Read(data / "UIStyles.txt"), "UIStyles.txt");
     styles.StripComments();
     ParseWidgetStyles(styles);
-    ui->BuildScreensFromTexts({{"UIScreens/test.txt", kBase},
-                               {"UIScreens/EndOfLevel.txt", Read(data / "UIScreens/EndOfLevel.txt")},
-                               {"UIScreens/ResultsPages.txt", Read(data / "UIScreens/ResultsPages.txt")}});
-    ui->SetScreensBuilt();
+    BuildPages();
     ASSERT_TRUE(log.Errors().empty()) << log.All();
     ui->GotoScreen("Base", "", {}, true);
     Frames(1.0);
     for (const char* name : {"RestartLevel", "NextLevel"}) AddRecorder(name);
+  }
+  // The results pages' screens, their texts read with the strings loaded now.
+  void BuildPages() {
+    const fs::path data = DataFolder();
+    ui->BuildScreensFromTexts({{"UIScreens/test.txt", kBase},
+                               {"UIScreens/EndOfLevel.txt", Read(data / "UIScreens/EndOfLevel.txt")},
+                               {"UIScreens/ResultsPages.txt", Read(data / "UIScreens/ResultsPages.txt")}});
+    ui->SetScreensBuilt();
   }
   // Frames of a twentieth of a second over the given time.
   void Frames(double seconds) {
@@ -159,6 +167,63 @@ TEST_F(ResultsPages, EveryTallyLineOfEachScreenShowsItsOwnEventsText) {
       EXPECT_EQ(shown.count("figure " + std::to_string(k)), 1u) << end.name << ": " << lines[k];
     }
   }
+}
+
+// The adventure tallies' jars row reads like the rows above it, in the
+// English strings as the player reads them: its caption on the left, the
+// jar caught (or all four held) beside it, and the count alone where the
+// figures stand.
+TEST_F(ResultsPages, TheJarsRowShowsItsCaptionAndTheCountAlone) {
+  auto trim = [](const std::string& text) {
+    const std::size_t first = text.find_first_not_of(' ');
+    return first == std::string::npos ? std::string() : text.substr(first, text.find_last_not_of(' ') - first + 1);
+  };
+  MemoryFileSystem files;
+  files.AddMemoryTree("GameDataPath")
+      .SetFile("locale/strings/English.txt", Read(DataFolder() / "locale/strings/English.txt"));
+  DeleteLocalizedStringTable();
+  BuildPages();
+  struct Case {
+    int held;
+    bool caught;
+    const char* word;
+    const char* count;
+  };
+  const Case cases[] = {{0, false, "", "0"}, {2, true, "A canopic jar was caught!", "2"},
+                        {4, false, "All four canopic jars collected!", ""}};
+  for (const char* name : {"EndOfLevelAdventureClassic", "EndOfLevelAdventureFinal"}) {
+    UIWidget* count = Widget(name, "TotalJars");
+    ASSERT_TRUE(count) << name;
+    const float row = count->m_definedPosition.y;
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(name) + ", " + std::to_string(c.held) + " held");
+      // As the tally sends them.
+      if (c.held == 4) {
+        FireText("UISetJarsDesc", " ");
+        FireText("UISetTotalJars", " ");
+        FireText("UISetGotAllJars", "#AllJarsCollected");
+      } else {
+        FireText("UISetGotAllJars", " ");
+        FireText("UISetJarsDesc", c.caught ? "#JarCaught" : " ");
+        FireText("UISetTotalJars", "#TotalJars " + std::to_string(c.held));
+      }
+      // The texts of the row, left to right.
+      std::vector<std::pair<float, std::string>> texts;
+      for (const auto& widget : Screen(name)->GetWidgets()) {
+        const std::string text = trim(UnicodeToUtf8(widget->GetText()));
+        if (widget->m_definedPosition.y == row && !text.empty()) texts.emplace_back(widget->m_definedPosition.x, text);
+      }
+      std::sort(texts.begin(), texts.end());
+      std::vector<std::string> expected = {"Canopic jars"};
+      if (*c.word) expected.push_back(c.word);
+      if (*c.count) expected.push_back(c.count);
+      std::vector<std::string> shown;
+      for (const auto& [x, text] : texts) shown.push_back(text);
+      EXPECT_EQ(shown, expected);
+      EXPECT_EQ(trim(UnicodeToUtf8(count->GetText())), c.count);
+    }
+  }
+  DeleteLocalizedStringTable();
 }
 
 // The rows come first; the level score arrives hidden until it starts

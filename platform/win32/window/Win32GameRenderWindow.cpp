@@ -224,7 +224,9 @@ void Win32GameRenderWindow::ComputeWindowRect(unsigned width, unsigned height) {
     m_windowRect = m_clientRect;
     AdjustWindowRectEx(&m_windowRect, Style(), false, WS_EX_APPWINDOW);
     ClampToMonitor();
-    KeepCaptionOnAMonitor();
+    // Wherever the window was kept (a developer's saved place), it opens
+    // wholly on a screen.
+    KeepOnAMonitor();
 }
 
 namespace {
@@ -237,21 +239,27 @@ bool AddMonitorRect(HMONITOR, const RECT& rect, void* data) {
 
 }  // namespace
 
-void Win32GameRenderWindow::KeepCaptionOnAMonitor() {
+void Win32GameRenderWindow::KeepOnAMonitor() {
     if (m_isFullscreen) return;
     std::vector<RECT> monitors;
     if (!EnumDisplayMonitors(&AddMonitorRect, &monitors) || monitors.empty()) return;
-    // The strip a player grabs to move the window: its caption, at least
-    // kReachableCaptionWidth of it (the whole of a narrower window).
-    const int captionBottom = m_windowRect.top + kFrameBorder + kCaptionHeight;
-    const int need = std::min(kReachableCaptionWidth, static_cast<int>(m_windowRect.right - m_windowRect.left));
+    const RECT* most = nullptr;
+    long long mostArea = 0;
     for (const RECT& m : monitors) {
-        const int across = std::min(m_windowRect.right, m.right) - std::max(m_windowRect.left, m.left);
-        if (m_windowRect.top >= m.top && captionBottom <= m.bottom && across >= need) return;
+        const long long across = std::min(m_windowRect.right, m.right) - std::max(m_windowRect.left, m.left);
+        const long long down = std::min(m_windowRect.bottom, m.bottom) - std::max(m_windowRect.top, m.top);
+        if (across <= 0 || down <= 0) continue;
+        if (across * down > mostArea) {
+            mostArea = across * down;
+            most = &m;
+        }
     }
-    // Out of reach (a saved place on a monitor that is gone, or beyond the
-    // screen's edge): onto the monitor nearest to it, as a window that is
-    // not kept in place would be.
+    if (most) {
+        ShiftOntoMonitor(*most);
+        return;
+    }
+    // Off every monitor (a saved place on a monitor that is gone): onto the
+    // monitor nearest to it, as a window that is not kept in place would be.
     const POINT centre{(m_windowRect.left + m_windowRect.right) / 2, (m_windowRect.top + m_windowRect.bottom) / 2};
     MONITORINFOEXA info;
     if (!GetMonitorInfoA(MonitorFromPoint(centre, MONITOR_DEFAULTTONEAREST), &info)) return;

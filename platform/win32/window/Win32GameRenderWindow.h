@@ -47,11 +47,12 @@ public:
     void CreateRenderingWindow(unsigned width, unsigned height);
     void ComputeWindowRect(unsigned width, unsigned height);
     void ClampToMonitor();
-    // A window whose caption lies on no monitor (a saved developer place
-    // beyond the screen, or on a monitor no longer there) is moved onto the
-    // monitor nearest to it; one a player can still grab stays.
-    void KeepCaptionOnAMonitor();
-    static constexpr int kReachableCaptionWidth = 100;
+    // A window partly or wholly off its monitor (a saved developer place
+    // beyond the screen's edge, or on a monitor no longer there) is moved
+    // wholly onto the monitor it overlaps most, or the one nearest to it
+    // when it overlaps none; a window larger than that monitor keeps its
+    // top-left corner on it.
+    void KeepOnAMonitor();
     void AdjustForMode(unsigned width, unsigned height);
     RECT GetMonitorRect() const;
     void UpdateMonitorSize();

@@ -296,17 +296,44 @@ TEST(AssetCookerProgram, CooksTheTreeOfTheLauncherLine) {
     EXPECT_TRUE(fs::exists(tree.Data() / "levels/one.lvl"));
 }
 
-TEST(AssetCookerProgram, DamagedPngGivesStatusOneAndOneLineNamingIt) {
-    GameTree tree;
-    testing::TempFolder scratch;
-    tree.PutRaw("gfx/broken.png", std::string("\x89PNG\r\n\x1a\n damaged", 17));
-    tree.PutRaw("gfx/fine.png", Encoded(Gray(4, 4, 50), "png"));
-    const CookerRun run = RunCooker(scratch.Path(), LauncherArguments(tree.Root()));
-    EXPECT_EQ(run.status, 1);
-    ASSERT_FALSE(run.err.empty());
-    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
-    EXPECT_NE(run.err.find("broken.png"), std::string::npos) << run.err;
-    EXPECT_TRUE(fs::exists(tree.Data() / "gfx/fine.dds"));
+// An artist's broken picture, whatever is wrong with it: status 1, one
+// line on standard error naming the file and what is wrong in words, and no
+// engine assertion report on either stream; the good picture beside it is
+// cooked.
+TEST(AssetCookerProgram, ABrokenPictureGivesStatusOneAndOneClearLineNamingIt) {
+    Bytes cut = Encoded(Gray(16, 16, 1), "png");
+    cut.resize(cut.size() / 2);
+    Bytes badJpeg = Encoded(Gray(8, 8, 1), "jpg");
+    badJpeg.resize(40);
+    const struct {
+        const char* name;
+        Bytes bytes;
+    } cases[] = {
+        {"gfx/broken.png", Bytes{0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n', ' ', 'd', 'a', 'm', 'a', 'g', 'e', 'd'}},
+        {"gfx/cut.png", cut},
+        {"gfx/text.png", Bytes{'n', 'o', 't', ' ', 'a', ' ', 'p', 'i', 'c', 't', 'u', 'r', 'e'}},
+        {"gfx/cut.jpg", badJpeg},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        GameTree tree;
+        testing::TempFolder scratch;
+        const fs::path broken = tree.PutRaw(c.name, c.bytes);
+        tree.PutRaw("gfx/fine.png", Encoded(Gray(4, 4, 50), "png"));
+        const CookerRun run = RunCooker(scratch.Path(), LauncherArguments(tree.Root()));
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+        const std::string named = "AssetCooker: " + broken.string() + ": not a readable picture: ";
+        EXPECT_EQ(run.err.rfind(named, 0), 0u) << run.err;
+        for (const std::string& stream : {run.out, run.err}) {
+            EXPECT_EQ(stream.find("ASSERTION FAILURE"), std::string::npos) << stream;
+            EXPECT_EQ(stream.find("Expression was"), std::string::npos) << stream;
+        }
+        // The engine's warnings on the way may name its units; the line
+        // for the artist does not.
+        EXPECT_EQ(run.err.find("ImageDataLoadSave"), std::string::npos) << run.err;
+        EXPECT_TRUE(fs::exists(tree.Data() / "gfx/fine.dds"));
+    }
 }
 
 TEST(AssetCookerProgram, BadCommandLineOrTreeGivesStatusOne) {

@@ -72,7 +72,7 @@ ClassicLevelEditorPage::~ClassicLevelEditorPage() {
 }
 
 void ClassicLevelEditorPage::FillTrackFileChoice() {
-  for (const std::string& folder : ListTrackFolders()) m_mapChoice->Append(wxString::FromUTF8(folder));
+  for (const std::string& folder : ListMapFolders()) m_mapChoice->Append(wxString::FromUTF8(folder));
 }
 
 void ClassicLevelEditorPage::Load(const TeskPath& path) {

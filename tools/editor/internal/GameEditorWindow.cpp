@@ -9,12 +9,13 @@ namespace tesk {
 
 wxGameEditorWindow::wxGameEditorWindow(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& pos,
                                        const wxSize& size)
-    : wxFrame(parent, id, title, pos, size, wxDEFAULT_FRAME_STYLE, "frame") {
+    : wxTeskFrame(parent, id, title, kGameEditorWindowName, pos, size, wxDEFAULT_FRAME_STYLE, true) {
   m_manager.SetManagedWindow(this);
   CreateNotebook();
   CreateLevelTree();
   m_manager.Update();
   Bind(wxEVT_ACTIVATE, &wxGameEditorWindow::OnActivate, this);
+  Bind(wxEVT_SHOW, &wxGameEditorWindow::OnShown, this);
   Bind(wxEVT_CLOSE_WINDOW, &wxGameEditorWindow::OnClose, this);
 }
 
@@ -107,7 +108,18 @@ void wxGameEditorWindow::OnActivate(wxActivateEvent& event) {
   event.Skip();
 }
 
+void wxGameEditorWindow::OnShown(wxShowEvent& event) {
+  // Shown where its layout put it, or again after "ShowGameEditor": in
+  // front, the tree taking the keys.
+  if (event.IsShown()) {
+    Raise();
+    FocusLevelTree();
+  }
+  event.Skip();
+}
+
 void wxGameEditorWindow::OnClose(wxCloseEvent&) {
+  SaveLayoutFile();
   Destroy();
   EventSystem::Get().FireEvent("GameEditorWindowClosed", nullptr);
 }

@@ -3,12 +3,16 @@
 // data's level folders and levels docked on the left, and a notebook with a
 // tab per open level. Double-clicking (or Enter on) a level opens it, or
 // selects its tab when it is open; the tab's first field then has the
-// keyboard. Closing the frame destroys it and fires
+// keyboard. It is a developer frame (window name "LevelEditor"): made
+// hidden, it opens where it was last closed, at its size, at the wx host's
+// next update, the level tree taking the keyboard whenever it is shown.
+// Closing the frame saves its layout, destroys it and fires
 // "GameEditorWindowClosed". Private to the level editor.
 #include <wx/aui/aui.h>
 #include <wx/aui/auibook.h>
-#include <wx/frame.h>
 #include <wx/treectrl.h>
+
+#include "tools/wx/internal/wxTeskFrame.h"
 
 #include <boost/signals2/trackable.hpp>
 #include <map>
@@ -18,7 +22,9 @@ namespace tesk {
 
 class ClassicLevelEditorPage;
 
-class wxGameEditorWindow : public wxFrame, public boost::signals2::trackable {
+inline constexpr const char* kGameEditorWindowName = "LevelEditor";
+
+class wxGameEditorWindow : public wxTeskFrame, public boost::signals2::trackable {
  public:
   wxGameEditorWindow(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& pos,
                      const wxSize& size);
@@ -44,6 +50,7 @@ class wxGameEditorWindow : public wxFrame, public boost::signals2::trackable {
   void OnTreeItemActivated(wxTreeEvent& event);
   void OnPageClose(wxAuiNotebookEvent& event);
   void OnActivate(wxActivateEvent& event);
+  void OnShown(wxShowEvent& event);
   void OnClose(wxCloseEvent& event);
 
   wxAuiManager m_manager;

@@ -81,8 +81,11 @@ class EditorWindow : public ::testing::Test {
     files.WriteRaw("levels/Classic/LOUD.LVL", kVale);
     files.WriteRaw("levels/Puzzle/Tomb.lvl", kVale);
     std::filesystem::create_directories(files.Raw() / "levels/Empty");
-    files.WriteRaw("maps/vale/path.trk", "");
-    files.WriteRaw("maps/dune/path.trk", "");
+    for (const char* map : {"maps/vale", "maps/dune"}) {
+      files.WriteRaw(std::string(map) + "/path.trk", "");
+      files.WriteRaw(std::string(map) + "/BACK_01.png", "");
+    }
+    files.WriteRaw("ui/puzzle_queue.trk", "");  // no map
     files.Mount();
     window = new wxGameEditorWindow(nullptr, wxID_ANY, kGameEditorTitle, wxDefaultPosition, wxSize(1024, 768));
   }

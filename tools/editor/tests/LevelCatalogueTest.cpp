@@ -1,5 +1,5 @@
 // What the editor and the game page list: the lower-case level tree of a
-// raw data folder, the track folders, and the game page's levels with the
+// raw data folder, the map folders, and the game page's levels with the
 // "Load" arguments made from each item's own path.
 #include "tools/editor/LevelCatalogue.h"
 
@@ -44,17 +44,19 @@ TEST(LevelCatalogue, TreeListsFoldersAndLevelsInLowerCase) {
 TEST(LevelCatalogue, LevelsAndFoldersAddedSinceTheLastListingAreListed) {
   EditorFiles files;
   files.WriteRaw("levels/Classic/Vale01.lvl", "");
-  files.WriteRaw("levels/Classic/path.trk", "");
+  files.WriteRaw("maps/vale/path.trk", "");
+  files.WriteRaw("maps/vale/BACK_01.png", "");
   files.Mount();
   ASSERT_EQ(ListLevelTree(), (std::vector<LevelFolder>{{"classic", {"vale01"}}}));
-  ASSERT_EQ(ListTrackFolders().size(), 1u);
+  ASSERT_EQ(ListMapFolders(), std::vector<std::string>{"maps/vale"});
 
   files.WriteRaw("levels/Classic/Vale04.lvl", "");
   files.WriteRaw("levels/Nile/Nile01.lvl", "");
-  files.WriteRaw("levels/Nile/path.trk", "");
+  files.WriteRaw("maps/nile/path.trk", "");
+  files.WriteRaw("maps/nile/BACK_01.jpg", "");
   const std::vector<LevelFolder> expected = {{"classic", {"vale01", "vale04"}}, {"nile", {"nile01"}}};
   EXPECT_EQ(ListLevelTree(), expected);
-  EXPECT_EQ(ListTrackFolders().size(), 2u);
+  EXPECT_EQ(ListMapFolders(), (std::vector<std::string>{"maps/nile", "maps/vale"}));
   EXPECT_TRUE(files.FileSystem().DoesFileExist(LevelFilePath("nile", "nile01")));
 }
 
@@ -63,17 +65,32 @@ TEST(LevelCatalogue, NoRawDataListsNothing) {
   std::filesystem::remove_all(files.Raw());
   files.Mount();
   EXPECT_TRUE(ListLevelTree().empty());
-  EXPECT_TRUE(ListTrackFolders().empty());
+  EXPECT_TRUE(ListMapFolders().empty());
 }
 
-TEST(LevelCatalogue, TrackFoldersOncePerTrackFileAnyCase) {
+// A map is a folder with a track file and the map's picture in any of the
+// formats the game loads; a folder of other track files (the puzzle queue's
+// under "ui") or with a picture alone is none.
+TEST(LevelCatalogue, MapsAreTheFoldersWithATrackAndTheMapsPicture) {
   EditorFiles files;
   files.WriteRaw("maps/vale/path.trk", "");
   files.WriteRaw("maps/vale/alt.TRK", "");
+  files.WriteRaw("maps/vale/BACK_01.png", "");
   files.WriteRaw("maps/dune/path.trk", "");
-  files.WriteRaw("maps/empty/back.png", "");
+  files.WriteRaw("maps/dune/back_01.TGA", "");
+  files.WriteRaw("maps/cooked/path.trk", "");
+  files.WriteRaw("maps/cooked/BACK_01.dds", "");
+  files.WriteRaw("maps/Campaign/Main/path.trk", "");
+  files.WriteRaw("maps/Campaign/Main/BACK_01.jpg", "");
+  files.WriteRaw("maps/empty/BACK_01.png", "");          // no track
+  files.WriteRaw("ui/puzzle_queue.trk", "");             // no picture
+  files.WriteRaw("maps/masks/path.trk", "");
+  files.WriteRaw("maps/masks/BACK_01_fgmask.png", "");   // a mask is not the picture
+  files.WriteRaw("maps/thumb/path.trk", "");
+  files.WriteRaw("maps/thumb/thumb_back_01.jpg", "");
   files.Mount();
-  EXPECT_EQ(ListTrackFolders(), (std::vector<std::string>{"maps/dune", "maps/vale", "maps/vale"}));
+  EXPECT_EQ(ListMapFolders(),
+            (std::vector<std::string>{"maps/Campaign/Main", "maps/cooked", "maps/dune", "maps/vale", "maps/vale"}));
 }
 
 TEST(GamePageLevels, EachItemKeepsItsPathAndPlayLoadsThatLevel) {

@@ -147,6 +147,62 @@ TEST_F(LevelDocumentTest, WithoutReadableLevelDataTheFieldsAreEmptyAndSaveWrites
   }
 }
 
+// The file changed on disk after its tab opened (another editor, an update
+// of the source tree): Save puts the edited values into the file as it is
+// now, so nothing written outside is lost; an edited value wins over an
+// outside change of the same key.
+TEST_F(LevelDocumentTest, SaveKeepsWhatChangedOnDiskSinceTheLevelWasRead) {
+  // The file's own name (the sample levels' folder is "Classic"), and the
+  // lower-case name the editor's tree opens it by.
+  const std::string relative = "levels/Classic/fresh.lvl";
+  const TeskPath opened("RawGameDataPath", "levels/classic/fresh.lvl");
+  const std::string read =
+      "// first\nMapPath \"maps/vale\"\nTrackFile \"path.trk\"\nLevelDisplayName \"Old\"\n";
+  struct Case {
+    const char* what;
+    std::string outside;  // the file's text after the outside change ("" removes the file)
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"another key and a comment changed",
+       "// first\n// added outside\nMapPath \"maps/vale\"\nTrackFile \"other.trk\"\nLevelDisplayName \"Old\"\n"
+       "LevelMusic { \"Music_Vale_1\" }\n",
+       "// first\n// added outside\nMapPath \"maps/vale\"\nTrackFile \"other.trk\"\nLevelDisplayName \"New\"\n"
+       "LevelMusic { \"Music_Vale_1\" }\n"},
+      {"the edited key changed too",
+       "// first\nMapPath \"maps/vale\"\nTrackFile \"path.trk\"\nLevelDisplayName \"Theirs\"\n",
+       "// first\nMapPath \"maps/vale\"\nTrackFile \"path.trk\"\nLevelDisplayName \"New\"\n"},
+      {"the file removed", "", "// first\nMapPath \"maps/vale\"\nTrackFile \"path.trk\"\nLevelDisplayName \"New\"\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    files.WriteRaw(relative, read);
+    LevelDocument doc;
+    ASSERT_TRUE(doc.Load(opened));
+    doc.Field(LevelFieldId::kDisplayName).set("New");
+    if (c.outside.empty()) {
+      std::filesystem::remove(files.Raw() / relative);
+    } else {
+      files.WriteRaw(relative, c.outside);
+    }
+    ASSERT_EQ(doc.Save(neverAsked), SaveOutcome::kWritten);
+    EXPECT_EQ(files.ReadRaw(relative), c.expected);
+  }
+
+  // A second save writes only what was edited since the first: a value
+  // changed outside in between stays.
+  files.WriteRaw(relative, read);
+  LevelDocument doc;
+  ASSERT_TRUE(doc.Load(opened));
+  doc.Field(LevelFieldId::kDisplayName).set("New");
+  ASSERT_EQ(doc.Save(neverAsked), SaveOutcome::kWritten);
+  files.WriteRaw(relative, "// first\nMapPath \"maps/vale\"\nTrackFile \"path.trk\"\nLevelDisplayName \"Theirs\"\n");
+  doc.Field(LevelFieldId::kTrackFile).set("mine.trk");
+  ASSERT_EQ(doc.Save(neverAsked), SaveOutcome::kWritten);
+  EXPECT_EQ(files.ReadRaw(relative),
+            "// first\nMapPath \"maps/vale\"\nTrackFile \"mine.trk\"\nLevelDisplayName \"Theirs\"\n");
+}
+
 TEST_F(LevelDocumentTest, SaveKeepsEveryKeyOfEachSampleLevel) {
   int levels = 0;
   for (const auto& modeFolder : std::filesystem::directory_iterator(files.Raw() / "levels")) {

@@ -4,7 +4,8 @@
 // ("CloseControlPanel"); it is never destroyed before the toolkit ends.
 // While it is active the game's cursor is the visible system arrow. Opened
 // beside the game (SetActivatesWhenRestored(false)), it leaves the keyboard
-// with the game window.
+// with the game window and stays behind it where the two overlap, until
+// it is clicked.
 #include <wx/notebook.h>
 
 #include <chrono>
@@ -38,10 +39,20 @@ class wxTeskControlPanelFrame : public wxTeskFrame {
   void OnShow(wxShowEvent& event);
   void OnActivate(wxActivateEvent& event);
   void OnIdle(wxIdleEvent& event);
+  void KeepBehindTheGame();
 
   wxNotebook* m_notebook = nullptr;
   static constexpr std::chrono::seconds kGiveFocusBackFor{3};
   std::optional<std::chrono::steady_clock::time_point> m_giveFocusBackUntil;
+  // Shown without taking the keyboard, the panel stays behind the game
+  // window where the two overlap (the game wholly in sight): a window
+  // manager maps it on top some moments after it is shown, so for a while
+  // (at least kKeepBehindFor and kKeepBehindIdles idle times) each idle time
+  // raises the game window over it, as long as the game has the keyboard.
+  static constexpr std::chrono::seconds kKeepBehindFor{3};
+  static constexpr int kKeepBehindIdles = 10;
+  std::optional<std::chrono::steady_clock::time_point> m_keepBehindUntil;
+  int m_keepBehindIdles = 0;
   bool m_savedCursorVisible = true;
   std::string m_savedCursorName;
   // Shown and laid out once: FitPages measures the notebook itself.

@@ -36,15 +36,25 @@ class wxTeskRenderOptionsPage : public wxPanel, public boost::signals2::trackabl
   wxSlider* GetSoundEffectsSlider() const { return m_soundEffects; }
   wxSlider* GetTimeScaleSlider() const { return m_timeScale; }
   wxCheckBox* GetDeveloperBox() const { return m_developer; }
+  wxComboBox* GetResolutionBox() const { return m_resolution; }
 
   void OnResolutionSelected(wxCommandEvent& event);
   void OnMusicSlider(wxCommandEvent& event);
   void OnSoundEffectsSlider(wxCommandEvent& event);
   void OnTimeScaleSlider(wxCommandEvent& event);
   void OnCheckBox(wxCommandEvent& event);
+  // Each idle time: the resolution list made again once the game window's
+  // size or full-screen state changed.
+  void OnIdle(wxIdleEvent& event);
 
  private:
+  // Fills the resolution box with the game window's list as it is now (the
+  // display's modes and the window's own size) and shows its size.
+  void FillResolutions();
+
   wxComboBox* m_resolution = nullptr;
+  // The window's size text and full-screen state the list was made for.
+  std::string m_listedFor;
   wxSlider* m_music = nullptr;
   wxSlider* m_soundEffects = nullptr;
   wxSlider* m_timeScale = nullptr;

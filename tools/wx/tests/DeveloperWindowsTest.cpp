@@ -20,6 +20,8 @@
 #include "engine/core/console/EngineGameVars.h"
 #include "engine/files/PlatformFileSystem.h"
 #include "engine/fx/sound/SoundSystem2D.h"
+#include "engine/platform/video/VideoDevice.h"
+#include "engine/platform/window/GameRenderWindow.h"
 #include "platform/win32/files/Win32DirectoryTree.h"
 #include "testing/PrivateDisplay.h"
 #include "testing/TempFolder.h"
@@ -241,6 +243,56 @@ TEST_F(DeveloperWindows, APanelMadeLaterShowsTheVolumesInForce) {
   EXPECT_EQ(page->GetMusicSlider()->GetValue(), 60);
   EXPECT_EQ(page->GetSoundEffectsSlider()->GetValue(), 140);
   sound.Shutdown();
+}
+
+// A game window whose size the test sets, on a display whose only mode is
+// 1600 x 1200: its resolution list is that mode and its own size.
+class SizedGameWindow : public GameRenderWindow {
+ public:
+  void Shutdown() override {}
+  unsigned GetWidth() const override { return static_cast<unsigned>(size.x); }
+  unsigned GetHeight() const override { return static_cast<unsigned>(size.y); }
+  float GetPixelAspect() const override { return 1.0f; }
+  bool IsFullscreen() const override { return false; }
+  void ScreenToClient(int x, int y, int& ox, int& oy) const override { ox = x, oy = y; }
+  void ClientToScreen(int x, int y, int& ox, int& oy) const override { ox = x, oy = y; }
+  void OnWindowMoved(int, int) override {}
+  void BringToFront() override {}
+  WindowHandle GetWindowHandle() const override { return nullptr; }
+  void CreateRenderWindow() override {}
+  void Hide() override {}
+  std::vector<std::string> GetResolutionList() const override {
+    return ResolutionTexts({IntVector2(1600, 1200), size});
+  }
+  static inline IntVector2 size{1561, 1171};
+};
+
+// The list offers the display's modes and the window's own size as it is
+// now: after the window changed its size (a mode chosen here or in the
+// options, Alt+Enter), the size it left is no longer offered.
+TEST_F(DeveloperWindows, TheResolutionListFollowsTheGameWindowsSize) {
+  SetRenderWindowFactory([] { return new SizedGameWindow; });
+  GetGameRenderWindowSubsystem().DoCreate();
+  ASSERT_NE(GetRenderWindow(), nullptr);
+  auto items = [](wxComboBox* box) {
+    std::vector<std::string> out;
+    for (unsigned i = 0; i < box->GetCount(); ++i) out.push_back(box->GetString(i).ToStdString());
+    return out;
+  };
+  SizedGameWindow::size = IntVector2(1561, 1171);
+  wxTeskFrame* frame = Keep(MakeFrame("Resolutions"));
+  auto* page = new wxTeskRenderOptionsPage(frame, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL);
+  EXPECT_EQ(items(page->GetResolutionBox()), (std::vector<std::string>{"1561x1171", "1600x1200"}));
+  EXPECT_EQ(page->GetResolutionBox()->GetValue(), "1561x1171");
+
+  SizedGameWindow::size = IntVector2(1024, 768);
+  wxIdleEvent idle;
+  page->GetEventHandler()->ProcessEvent(idle);
+  EXPECT_EQ(items(page->GetResolutionBox()), (std::vector<std::string>{"1024x768", "1600x1200"}));
+  EXPECT_EQ(page->GetResolutionBox()->GetValue(), "1024x768");
+
+  GetGameRenderWindowSubsystem().DeleteImplementation();
+  SetRenderWindowFactory({});
 }
 
 TEST_F(RenderOptions, TheDeveloperBoxFollowsTheVariable) {

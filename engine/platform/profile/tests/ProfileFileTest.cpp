@@ -62,6 +62,14 @@ TEST(ProfileFileParse, EveryLengthIsCheckedAgainstTheFile) {
     EXPECT_EQ(kept, c.kept);
     EXPECT_EQ(!layout.damage.empty(), c.damaged) << layout.damage;
     EXPECT_EQ(layout.duplicates, c.duplicates);
+    // The sound part ends where the damage starts: alone, it reads whole
+    // with the same chunks.
+    if (layout.hasVersion) {
+      EXPECT_EQ(layout.soundSize == c.bytes.size(), !c.damaged);
+      const ProfileFileLayout sound = ParseProfileFile(c.bytes.substr(0, layout.soundSize));
+      EXPECT_TRUE(sound.damage.empty()) << sound.damage;
+      EXPECT_EQ(sound.chunks.size(), layout.chunks.size());
+    }
   }
   // The first of two chunks of one name is the one kept.
   const std::string dup = U32(1) + a + Chunk("A", 1, "zzzz");

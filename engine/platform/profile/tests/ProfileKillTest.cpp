@@ -1,5 +1,6 @@
 // A profile save killed at any moment leaves either the old or a new
-// complete profile, never a mixture or a cut-off file.
+// complete profile, never a mixture or a cut-off file; so does the repair of
+// a damaged profile.
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -102,6 +103,71 @@ TEST_F(ProfileKill, AKilledSaveLeavesTheOldOrTheNewProfile) {
   // The kills landed inside saves often enough to matter: some rounds saw
   // a new generation, and the file kept up.
   EXPECT_GT(lastSeen, 1u);
+}
+
+// A damaged file is repaired as the profile is read: a kill at any moment
+// of it leaves the player's file under its own name, whole (the damaged
+// file as it was, or its sound part), and the next start reads the player.
+TEST_F(ProfileKill, ARepairKilledAtAnyMomentLeavesThePlayersFile) {
+  FakeSubsystem& saver = AddSubsystem("Saver", 1);
+  creators.Add("Saver", [] { return std::unique_ptr<ProfileChunk>(new GenerationChunk); });
+  WriteFileBytes(File("Profiles.dat"), "Kim\nKim\n");
+  Start();
+  saver.value = 7;
+  ASSERT_TRUE(system->SaveCurrentProfile());
+  const std::string sound = ReadFileBytes(File("Kim.prf"));
+  // A chunk header cut off after the sound chunk.
+  const std::string damaged = sound + U32(5) + "Sav";
+
+  auto clear = [&] {
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+      if (entry.path().filename() != "Profiles.dat") std::filesystem::remove_all(entry.path());
+    WriteFileBytes(File("Kim.prf"), damaged);
+  };
+  // How long a start with a repair takes, to spread the kills over it.
+  clear();
+  const auto t0 = std::chrono::steady_clock::now();
+  {
+    ProfileSystem reader(&directory, &creators, folder);
+    reader.Startup();
+  }
+  const long repairMicros = std::max<long>(
+      50, static_cast<long>(
+              std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - t0).count()));
+  ASSERT_EQ(ReadFileBytes(File("Kim.prf")), sound);
+
+  std::mt19937 random(2468);
+  int repaired = 0;
+  for (int round = 0; round < 60; ++round) {
+    SCOPED_TRACE(round);
+    clear();
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      ProfileSystem reader(&directory, &creators, folder);
+      reader.Startup();
+      ::_exit(0);
+    }
+    std::uniform_int_distribution<long> delay(0, 3 * repairMicros / 2);
+    std::this_thread::sleep_for(std::chrono::microseconds(delay(random)));
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+
+    const std::string bytes = ReadFileBytes(File("Kim.prf"));
+    ASSERT_TRUE(bytes == damaged || bytes == sound) << bytes.size() << " bytes under the player's name";
+    repaired += bytes == sound;
+    // The next start reads the player's chunk.
+    saver.value = 0;
+    ProfileSystem reader(&directory, &creators, folder);
+    reader.Startup();
+    reader.OnSubsystemStartupProfileRequested("Saver");
+    ASSERT_EQ(saver.value, 7u);
+    ASSERT_EQ(ReadFileBytes(File("Kim.prf")), sound);
+  }
+  // Some kills came before the repair finished, some after.
+  EXPECT_GT(repaired, 0);
+  EXPECT_LT(repaired, 60);
 }
 
 }  // namespace

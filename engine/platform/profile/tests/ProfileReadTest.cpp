@@ -184,8 +184,8 @@ TEST_F(ProfileRead, ADamagedFileNeverReplacesAnEarlierCopy) {
   RequestAllAndFinish();
   EXPECT_EQ(ReadFileBytes(File("Kim.prf.bad")), "older copy");
   EXPECT_EQ(ReadFileBytes(File("Kim.prf.bad2")), damaged);
-  EXPECT_TRUE(log.Contains("it was set aside as ProfileDataPath")) << log.All();
-  EXPECT_TRUE(log.Contains("Kim.prf.bad2.")) << log.All();
+  EXPECT_TRUE(log.Contains("a copy of it was set aside as ProfileDataPath")) << log.All();
+  EXPECT_TRUE(log.Contains("Kim.prf.bad2 and its sound part is written back")) << log.All();
   const std::vector<ProfileNotice> notices = system->TakeNotices();
   ASSERT_EQ(notices.size(), 1u);
   EXPECT_EQ(notices[0].place, File("Kim.prf.bad2").string());

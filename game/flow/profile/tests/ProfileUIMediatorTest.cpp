@@ -3,6 +3,7 @@
 // and the new adventure, deleting players, the Play button.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 
 #include "engine/data/LocalizedString.h"
@@ -142,8 +143,8 @@ TEST_F(MediatorTest, WithEveryRandomNameTakenABlankNameIsRefused) {
 
 // A typed name whose file is still there (the list of players was lost):
 // nothing is written until the player chooses; "reset" makes a fresh player
-// with the usual welcome, "restore" brings the saved one back and closes the
-// box without starting a new adventure.
+// with the usual welcome and keeps the saved file aside, "restore" brings
+// the saved one back and closes the box without starting a new adventure.
 TEST_F(MediatorTest, ANameWhoseFileIsStillThereAsksRestoreOrReset) {
   struct Case {
     const char* answer;
@@ -178,11 +179,31 @@ TEST_F(MediatorTest, ANameWhoseFileIsStillThereAsksRestoreOrReset) {
     EXPECT_EQ(mediator.shown, c.shownAfter);
     EXPECT_EQ(events.Count("UIEnableMainMenuButtons"), 1);
     if (c.fileAfter) EXPECT_EQ(testing::ReadWholeFile(file), c.fileAfter);
+    // Afresh or not, the saved player's file is still somewhere.
+    const std::filesystem::path copy = folder.Path() / "Ranger.prf.bad";
+    EXPECT_EQ(testing::ReadWholeFile(c.fileAfter ? file : copy), "saved progress");
+    std::filesystem::remove(copy);
     // A second answer (a box answered twice) changes nothing.
     mediator.shown.clear();
     Fire(c.answer);
     EXPECT_TRUE(mediator.shown.empty());
   }
+}
+
+// "Afresh" while no copy of the saved file can be kept (every name for one
+// taken): nothing is replaced, no player is made, and the box says so.
+TEST_F(MediatorTest, AfreshWithoutRoomForACopyReplacesNothing) {
+  const std::filesystem::path file = folder.Path() / "Ranger.prf";
+  std::ofstream(file, std::ios::binary) << "saved progress";
+  for (int n = 1; n <= 1000; ++n)
+    std::filesystem::create_directory(file.string() + (n == 1 ? ".bad" : ".bad" + std::to_string(n)));
+  Enter("Ranger");
+  mediator.shown.clear();
+  Fire("NewPlayerReset");
+  EXPECT_EQ(mediator.shown, std::vector<std::string>{"box #ProfileCreateFailed -> event DestroyMessageBoxDialog"});
+  EXPECT_FALSE(list.Contains("Ranger"));
+  EXPECT_EQ(testing::ReadWholeFile(file), "saved progress");
+  EXPECT_EQ(events.Count("UIEnableMainMenuButtons"), 0);
 }
 
 // The profile system cannot write the new player's file.
@@ -214,6 +235,55 @@ TEST_F(MediatorTest, DeletingTheLastPlayerDisablesTheMainMenu) {
   EXPECT_EQ(events.Count("UIDisableMainMenuButtons"), 1);
   Enter("Bea");
   EXPECT_FALSE(mediator.IsMainMenuDisabled());
+}
+
+// The players' screen says who plays now: after the player playing is
+// deleted, the one the list plays as instead; after another one is deleted,
+// still the one playing.
+TEST_F(MediatorTest, DeletingAPlayerShowsWhoPlaysNow) {
+  Enter("Ann");
+  Enter("Bea");
+  Enter("Cyd");
+  ASSERT_EQ(list.GetSelectedProfileName(), "Cyd");
+  EventRecorder shown({"UIDisplaySelectedProfile"});
+  auto lastShown = [&] {
+    std::string text = "(nothing shown)";
+    if (!shown.Params().empty()) shown.Params().back().Get("Text", &text);
+    return text;
+  };
+  auto deleteHighlighted = [&](const std::string& name) {
+    NamedParams p;
+    p.Set("String", name);
+    EventSystem::Get().FireEvent("OnSelectedProfile", &p);
+    mediator.DeleteSelectedProfileConfirmed();
+  };
+  deleteHighlighted("Cyd");
+  ASSERT_FALSE(list.Contains("Cyd"));
+  const std::string now = list.GetSelectedProfileName();
+  ASSERT_FALSE(now.empty());
+  EXPECT_EQ(lastShown(), now);
+  const std::string other = now == "Ann" ? "Bea" : "Ann";
+  deleteHighlighted(other);
+  EXPECT_EQ(list.GetSelectedProfileName(), now);
+  EXPECT_EQ(lastShown(), now);
+}
+
+// A player made with the players' screen's "New" is asked how hard their
+// adventure shall be, as the new-player box asks; the name typed there
+// (the base's dialog) makes the player first.
+TEST_F(MediatorTest, APlayerMadeInThePlayersListIsAskedTheDifficulty) {
+  Enter("Ann");
+  mediator.shown.clear();
+  NamedParams typed;
+  typed.Set("TextBoxContents", std::string("Bea"));
+  EventSystem::Get().FireEvent("CreateNewProfileConfirm", &typed);
+  EXPECT_TRUE(list.Contains("Bea"));
+  EXPECT_EQ(mediator.shown, std::vector<std::string>{"push difficultyAdventure"});
+  // A name refused asks nothing.
+  mediator.shown.clear();
+  EventSystem::Get().FireEvent("CreateNewProfileConfirm", &typed);
+  EXPECT_TRUE(std::find(mediator.shown.begin(), mediator.shown.end(), "push difficultyAdventure") ==
+              mediator.shown.end());
 }
 
 TEST_F(MediatorTest, DifficultyAndThePlayButton) {

@@ -338,7 +338,7 @@ TEST_F(WindowTest, DeveloperModeKeepsTheSavedPositionAndRecordsMoves) {
     Developer.value = true;
     TeskVideoSystemWindowPos.value = IntVector2(100, 50);
     Win32GameRenderWindow w;
-    w.CreateRenderingWindow(1900, 1000);   // would be pulled onto the monitor without developer mode
+    w.CreateRenderingWindow(1024, 768);   // centred without developer mode
     EXPECT_EQ(w.GetClientRectangle().left, 100);
     EXPECT_EQ(w.GetClientRectangle().top, 50);
     w.OnWindowMoved(300, 200);
@@ -351,24 +351,31 @@ TEST_F(WindowTest, DeveloperModeKeepsTheSavedPositionAndRecordsMoves) {
     TeskVideoSystemWindowPos.value = IntVector2(-1, -1);
 }
 
-// A saved developer place stands while a player can grab the caption; one
-// that has gone beyond the screen (or onto a monitor no longer there) comes
-// back onto the monitor nearest to it.
-TEST_F(WindowTest, DeveloperModeBringsASavedPlaceOutOfReachBackOnScreen) {
+// A saved developer place stands where the window lies wholly on a
+// monitor; one partly or wholly beyond the screen (or on a monitor no longer
+// there) comes wholly back onto the monitor it overlaps most, or the one
+// nearest to it.
+TEST_F(WindowTest, DeveloperModeBringsASavedPlaceOffTheScreenWhollyBackOnIt) {
     UseMonitors({{"DISPLAY1", RECT{0, 0, 1920, 1080}, 0, 0, kWideModes, 6, kWideDesktop}});
     Developer.value = true;
     const int frameTop = kFrameBorder + kCaptionHeight;
+    const int right = 1920 - 1024 - kFrameBorder;   // the client's left edge with the frame at the screen's right
+    const int bottom = 1080 - 768 - kFrameBorder;
     const struct {
         IntVector2 saved;
         POINT expected;   // the client area's top-left
     } cases[] = {
         {{100, 50}, {100, 50}},
+        {{right, bottom}, {right, bottom}},
         // Partly beyond the right edge, 100 px of caption still on screen.
-        {{1920 - 100 + kFrameBorder, 400}, {1920 - 100 + kFrameBorder, 400}},
+        {{1920 - 100 + kFrameBorder, 200}, {right, 200}},
+        // Partly below the screen, and partly beyond its left edge.
+        {{600, 500}, {600, bottom}},
+        {{-300, 200}, {kFrameBorder, 200}},
         // Where a second monitor stood, wholly beyond the right edge.
-        {{2000, 100}, {1920 - 1024 - kFrameBorder, 100}},
+        {{2000, 100}, {right, 100}},
         // Far below and left of the screen.
-        {{-5000, 4000}, {kFrameBorder, 1080 - 768 - kFrameBorder}},
+        {{-5000, 4000}, {kFrameBorder, bottom}},
         // The caption above the screen's top.
         {{300, frameTop - 1}, {300, frameTop}},
     };
@@ -378,6 +385,19 @@ TEST_F(WindowTest, DeveloperModeBringsASavedPlaceOutOfReachBackOnScreen) {
         w.CreateRenderingWindow(1024, 768);
         EXPECT_EQ(w.GetClientRectangle().left, c.expected.x) << c.saved.x << "," << c.saved.y;
         EXPECT_EQ(w.GetClientRectangle().top, c.expected.y) << c.saved.x << "," << c.saved.y;
+    }
+    // On two monitors side by side, a place across both goes wholly onto
+    // the one holding most of it.
+    GetVideoSubsystem().DeleteImplementation();
+    UseMonitors({{"DISPLAY1", RECT{0, 0, 1920, 1080}, 0, 0, kWideModes, 6, kWideDesktop},
+                 {"DISPLAY2", RECT{1920, 0, 3840, 1080}, 0, 0, kWideModes, 6, kWideDesktop}});
+    for (const auto& [saved, expectedLeft] : {std::pair{IntVector2(1700, 100), 1920 + kFrameBorder},
+                                              std::pair{IntVector2(1000, 100), right}}) {
+        TeskVideoSystemWindowPos.value = saved;
+        Win32GameRenderWindow w;
+        w.CreateRenderingWindow(1024, 768);
+        EXPECT_EQ(w.GetClientRectangle().left, expectedLeft) << saved.x;
+        EXPECT_EQ(w.GetClientRectangle().top, 100) << saved.x;
     }
     Developer.value = false;
     TeskVideoSystemWindowPos.value = IntVector2(-1, -1);

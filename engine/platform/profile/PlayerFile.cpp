@@ -1,0 +1,429 @@
+#include "engine/platform/profile/PlayerFile.h"
+
+#include <algorithm>
+#include <cctype>
+#include <fstream>
+#include <system_error>
+#include <utility>
+#include <vector>
+
+#include "engine/core/NoCaseString.h"
+#include "engine/core/SafeWrite.h"
+#include "engine/platform/profile/ProfileNames.h"
+#include "engine/platform/profile/ProfileText.h"
+
+namespace tesk {
+namespace {
+
+namespace fs = std::filesystem;
+
+bool Exists(const fs::path& path) {
+  std::error_code ec;
+  return fs::exists(fs::symlink_status(path, ec));
+}
+
+// The file named fileName in folder, or one whose name differs only in case.
+fs::path FindNoCase(const fs::path& folder, const std::string& fileName) {
+  std::error_code ec;
+  fs::path exact = folder / fileName;
+  if (fs::exists(exact, ec)) return exact;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string candidate = it->path().filename().string();
+    if (candidate.size() == fileName.size() && CompareNoCase(candidate, fileName) == 0) return it->path();
+  }
+  return exact;
+}
+
+fs::path CopyName(const fs::path& file, int n) {
+  fs::path copy = file;
+  copy += n == 1 ? std::string(".bad") : ".bad" + std::to_string(n);
+  return copy;
+}
+
+// The first copy's name not taken, or empty when all are.
+fs::path FreeCopyPath(const fs::path& file) {
+  for (int n = 1; n <= PlayerFile::kMaxCopies; ++n) {
+    fs::path copy = CopyName(file, n);
+    if (!Exists(copy)) return copy;
+  }
+  return {};
+}
+
+// Whether name (a file name) is fileName's copy: fileName, ".bad", then
+// digits or nothing; case is ignored, as for the file itself.
+bool IsCopyOf(const std::string& name, const std::string& fileName) {
+  const std::string mark = fileName + ".bad";
+  if (name.size() < mark.size() || CompareNoCase(std::string_view(name).substr(0, mark.size()), mark) != 0)
+    return false;
+  return std::all_of(name.begin() + static_cast<std::ptrdiff_t>(mark.size()), name.end(),
+                     [](char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; });
+}
+
+bool EndsWith(std::string_view text, std::string_view end) {
+  return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
+}
+
+// Whether name is the name of some player's copy ("<x>.prf.bad<digits>").
+bool IsAnyCopy(const std::string& name) {
+  const std::size_t mark = name.rfind(".prf.bad");
+  if (mark == std::string::npos) return false;
+  return std::all_of(name.begin() + static_cast<std::ptrdiff_t>(mark) + 8, name.end(),
+                     [](char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; });
+}
+
+bool ReadAll(const fs::path& path, std::uintmax_t size, std::string* bytes) {
+  bytes->assign(static_cast<std::size_t>(size), '\0');
+  std::ifstream in(path, std::ios::binary);
+  return in && in.read(bytes->data(), static_cast<std::streamsize>(bytes->size())) &&
+         in.peek() == std::ifstream::traits_type::eof();
+}
+
+fs::file_time_type WriteTime(const fs::path& path) {
+  std::error_code ec;
+  const fs::file_time_type time = fs::last_write_time(path, ec);
+  return ec ? fs::file_time_type::min() : time;
+}
+
+}  // namespace
+
+PlayerFile::PlayerFile(TeskPath folder, fs::path nativeFolder, std::string player, Tell tell)
+    : m_folder(std::move(folder)),
+      m_nativeFolder(std::move(nativeFolder)),
+      m_player(std::move(player)),
+      m_fileName(MakeProfileFileName(m_player)),
+      m_tell(std::move(tell)) {}
+
+fs::path PlayerFile::PathOf(const fs::path& nativeFolder, std::string_view player) {
+  const std::string fileName = MakeProfileFileName(player);
+  if (fileName.empty() || nativeFolder.empty()) return {};
+  return FindNoCase(nativeFolder, fileName);
+}
+
+fs::path PlayerFile::Path() const {
+  if (m_fileName.empty() || m_nativeFolder.empty()) return {};
+  return FindNoCase(m_nativeFolder, m_fileName);
+}
+
+TeskPath PlayerFile::Join(const TeskPath& folder, std::string_view fileName) {
+  while (!fileName.empty() && fileName.front() == '/') fileName.remove_prefix(1);
+  std::string relative = folder.GetRelativePath();
+  if (!relative.empty() && relative.back() != '/') relative += '/';
+  relative += fileName;
+  return TeskPath(folder.GetRootAlias(), relative);
+}
+
+TeskPath PlayerFile::ShownPath() const {
+  const fs::path path = Path();
+  return Join(m_folder, path.empty() ? m_fileName : path.filename().string());
+}
+
+std::string PlayerFile::ShownCopy(const fs::path& copy) const {
+  return Join(m_folder, copy.filename().string()).ToString();
+}
+
+void PlayerFile::TellPlayer(ProfileNotice::Kind kind, const fs::path& place) const {
+  if (m_tell) m_tell({kind, m_player, place.string()});
+}
+
+bool PlayerFile::KeepCopy(std::string_view bytes, fs::path* copy, std::string* why) const {
+  *copy = FreeCopyPath(Path());
+  if (copy->empty()) {
+    *why = ProfileFormat("every name for a copy (.bad to .bad%d) is taken", kMaxCopies);
+    return false;
+  }
+  return WriteFileAtomically(*copy, bytes, why);
+}
+
+// --- reading -----------------------------------------------------------------
+
+void PlayerFile::Close() {
+  m_bytes.clear();
+  m_bytes.shrink_to_fit();
+  m_open = false;
+}
+
+bool PlayerFile::Open() {
+  Close();
+  m_layout = ProfileFileLayout();
+  m_copyKept = false;
+  m_toldNoCopy = false;
+  // What is held belongs to the file as last read; it is read again now.
+  m_heldChunks.clear();
+  m_heldEnd.clear();
+  m_heldWhole = false;
+  if (m_nativeFolder.empty()) return false;
+  const fs::path path = Path();
+  if (path.empty()) {
+    ProfileLogError(ProfileFormat("Profile '%s' cannot be read: not a usable player name.", m_player.c_str()));
+    return false;
+  }
+  const std::string shown = ShownPath().ToString();
+  std::error_code ec;
+  const std::uintmax_t size = fs::file_size(path, ec);
+  if (ec) return false;  // no file for this player
+  if (size > kMaxFileSize) {
+    SetAsideWhole(ProfileFormat("is %ju bytes long, far more than a profile holds", size));
+    return false;
+  }
+  std::string bytes;
+  if (!ReadAll(path, size, &bytes)) {
+    // What it holds is not known: it is not saved over.
+    m_heldWhole = true;
+    ProfileLogError(ProfileFormat("Could not read profile file %s; it is left as it was and not saved over.",
+                                  shown.c_str()));
+    m_toldNoCopy = true;
+    TellPlayer(ProfileNotice::Kind::kNoCopy, path);
+    return false;
+  }
+
+  m_layout = ParseProfileFile(bytes);
+  m_bytes = std::move(bytes);
+  m_open = true;
+  if (!m_layout.hasVersion || m_layout.version != kProfileFileVersion) {
+    ProfileLogWarning(ProfileFormat("Tried to read profile '%s' which is version '%u', current version is '%u'.",
+                                    m_player.c_str(), m_layout.version, kProfileFileVersion));
+    // Nothing of it can be read: it goes aside whole, so that no save of
+    // this player destroys it.
+    SetAsideWhole(m_layout.hasVersion ? ProfileFormat("is of version %u", m_layout.version)
+                                      : ProfileFormat("is damaged (%s)", m_layout.damage.c_str()));
+    return false;
+  }
+  for (const std::string& duplicate : m_layout.duplicates)
+    ProfileLogError(ProfileFormat(
+        "Duplicate profile chunk data for subsystem '%s' in profile '%s'; the first one is used.",
+        duplicate.c_str(), m_player.c_str()));
+  if (m_layout.damage.empty()) return true;
+
+  // Damaged after its sound chunks. The file as it is gets copied aside
+  // first; only then does its sound part take its place, so that a crash
+  // between the two leaves the whole file under its own name.
+  fs::path copy;
+  std::string why;
+  if (!KeepCopy(m_bytes, &copy, &why)) {
+    m_heldEnd = m_bytes.substr(m_layout.soundSize);
+    ProfileLogError(ProfileFormat("Profile file %s is damaged (%s); no copy of it could be kept (%s), so it is "
+                                  "left as it was and every save writes its unreadable end back.",
+                                  shown.c_str(), m_layout.damage.c_str(), why.c_str()));
+    m_toldNoCopy = true;
+    TellPlayer(ProfileNotice::Kind::kNoCopy, path);
+    return true;
+  }
+  m_copyKept = true;
+  ProfileLogError(ProfileFormat("Profile file %s is damaged (%s); a copy of it was set aside as %s and its sound "
+                                "part is written back in its place.",
+                                shown.c_str(), m_layout.damage.c_str(), ShownCopy(copy).c_str()));
+  TellPlayer(ProfileNotice::Kind::kSetAside, copy);
+  // The chunks before the damage go back as a sound file, so the player
+  // keeps them even if nothing is saved before the program ends.
+  if (!WriteFileAtomically(path, std::string_view(m_bytes).substr(0, m_layout.soundSize), &why))
+    ProfileLogError(ProfileFormat("Could not write the sound part of %s back: %s", shown.c_str(), why.c_str()));
+  return true;
+}
+
+void PlayerFile::SetAsideWhole(const std::string& problem) {
+  const fs::path path = Path();
+  const std::string shown = ShownPath().ToString();
+  const fs::path copy = FreeCopyPath(path);
+  std::string why;
+  if (copy.empty()) {
+    why = ProfileFormat("every name for a copy (.bad to .bad%d) is taken", kMaxCopies);
+  } else {
+    std::error_code ec;
+    fs::rename(path, copy, ec);
+    if (ec) why = ec.message();
+  }
+  if (!why.empty()) {
+    m_heldWhole = true;
+    ProfileLogError(ProfileFormat("Profile file %s %s; it could not be set aside (%s), so it is left as it was "
+                                  "and not saved over.",
+                                  shown.c_str(), problem.c_str(), why.c_str()));
+    m_toldNoCopy = true;
+    TellPlayer(ProfileNotice::Kind::kNoCopy, path);
+    return;
+  }
+  m_copyKept = true;
+  ProfileLogError(ProfileFormat("Profile file %s %s; it was set aside as %s.", shown.c_str(), problem.c_str(),
+                                ShownCopy(copy).c_str()));
+  TellPlayer(ProfileNotice::Kind::kSetAside, copy);
+}
+
+std::string PlayerFile::Refused(const std::string& chunk) {
+  if (!m_open || m_copyKept) return {};
+  fs::path copy;
+  std::string why;
+  if (KeepCopy(m_bytes, &copy, &why)) {
+    m_copyKept = true;
+    TellPlayer(ProfileNotice::Kind::kSetAside, copy);
+    return ProfileFormat("A copy of the file as it was is kept as %s.", ShownCopy(copy).c_str());
+  }
+  if (auto it = m_layout.chunks.find(chunk); it != m_layout.chunks.end()) {
+    const ProfileChunkHeader& header = it->second;
+    m_heldChunks[chunk] = {header.version, std::string(std::string_view(m_bytes).substr(header.position, header.size))};
+  }
+  if (!m_toldNoCopy) {
+    m_toldNoCopy = true;
+    TellPlayer(ProfileNotice::Kind::kNoCopy, Path());
+  }
+  return ProfileFormat("No copy of the file could be kept (%s); every save writes the chunk back as it was stored.",
+                       why.c_str());
+}
+
+// --- saving ------------------------------------------------------------------
+
+const PlayerFile::StoredChunk* PlayerFile::HeldChunk(const std::string& chunk) const {
+  auto it = m_heldChunks.find(chunk);
+  return it == m_heldChunks.end() ? nullptr : &it->second;
+}
+
+bool PlayerFile::Save(const ProfileFileBuilder& chunks, std::string* why) {
+  const fs::path path = Path();
+  if (path.empty()) {
+    *why = "not a usable player name";
+    return false;
+  }
+  if (m_heldWhole) {
+    *why = "the file there could not be read and no copy of it could be kept, so it is not saved over";
+    return false;
+  }
+  if (m_heldEnd.empty()) return WriteFileAtomically(path, chunks.Bytes(), why);
+  return WriteFileAtomically(path, chunks.Bytes() + m_heldEnd, why);
+}
+
+void PlayerFile::StartAfresh() {
+  Close();
+  m_layout = ProfileFileLayout();
+  m_heldChunks.clear();
+  m_heldEnd.clear();
+  m_heldWhole = false;
+}
+
+bool PlayerFile::KeepAsideForNewPlayer(std::string* why) {
+  StartAfresh();
+  const fs::path path = Path();
+  std::error_code ec;
+  if (path.empty() || !fs::is_regular_file(path, ec)) return true;
+  const std::string shown = ShownPath().ToString();
+  const std::uintmax_t size = fs::file_size(path, ec);
+  fs::path copy;
+  bool kept = false;
+  if (!ec && size <= kMaxFileSize) {
+    std::string bytes;
+    if (!ReadAll(path, size, &bytes))
+      *why = "it cannot be read";
+    else
+      kept = KeepCopy(bytes, &copy, why);
+  } else {
+    // Too long to copy in memory: moved aside whole (the new player's file
+    // takes its name next).
+    copy = FreeCopyPath(path);
+    if (copy.empty()) {
+      *why = ProfileFormat("every name for a copy (.bad to .bad%d) is taken", kMaxCopies);
+    } else {
+      fs::rename(path, copy, ec);
+      kept = !ec;
+      if (ec) *why = ec.message();
+    }
+  }
+  if (!kept) {
+    ProfileLogError(ProfileFormat("The saved player '%s' (%s) could not be kept aside (%s); no new player of that "
+                                  "name replaces it.",
+                                  m_player.c_str(), shown.c_str(), why->c_str()));
+    return false;
+  }
+  ProfileLogInfo(ProfileFormat("The saved player '%s' is kept as %s; a new player of that name starts afresh.",
+                               m_player.c_str(), ShownCopy(copy).c_str()));
+  return true;
+}
+
+bool PlayerFile::CheckWritable(std::string* why) const {
+  const fs::path target = Path();
+  why->clear();
+  if (target.empty()) return true;
+  std::error_code ec;
+  if (fs::is_directory(target, ec)) {
+    *why = "a folder stands in its place";
+  } else {
+    // A small file beside it shows whether the folder takes new files (a
+    // save writes a new file and renames it over the old one).
+    fs::path probe = target;
+    probe += ".probe";
+    if (!WriteFileAtomically(probe, "probe", why)) {
+      if (why->empty()) *why = "the folder takes no new file";
+    }
+    fs::remove(probe, ec);
+  }
+  return why->empty();
+}
+
+// --- start-up ----------------------------------------------------------------
+
+void PlayerFile::FinishCutShortSaves(const fs::path& nativeFolder, const TeskPath& folder) {
+  if (nativeFolder.empty()) return;
+  std::error_code ec;
+  // "<target>.tmpXXXXXX": the six characters are letters and digits.
+  std::map<std::string, std::vector<fs::path>> saves;  // by the player's file name
+  std::vector<fs::path> dropped;
+  for (fs::directory_iterator it(nativeFolder, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    const std::size_t mark = name.rfind(".tmp");
+    if (mark == std::string::npos || name.size() != mark + 4 + 6) continue;
+    if (!std::all_of(name.begin() + static_cast<std::ptrdiff_t>(mark) + 4, name.end(),
+                     [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; }))
+      continue;
+    // A player's own file always ends in ".prf" and is never taken.
+    const std::string target = name.substr(0, mark);
+    if (EndsWith(target, ".prf"))
+      saves[target].push_back(it->path());
+    else if (IsAnyCopy(target))
+      dropped.push_back(it->path());  // a copy being made; the file it copies is still there
+  }
+  for (auto& [target, temporaries] : saves) {
+    const fs::path file = nativeFolder / target;
+    if (Exists(file)) {
+      // The file is the last save that finished; these never took its place.
+      for (const fs::path& path : temporaries) dropped.push_back(path);
+      continue;
+    }
+    // No file: each is read, newest first, and the first whole profile
+    // takes the file's place. The others hold an older save or a part of
+    // one.
+    std::sort(temporaries.begin(), temporaries.end(),
+              [](const fs::path& a, const fs::path& b) { return WriteTime(a) > WriteTime(b); });
+    bool placed = false;
+    for (const fs::path& path : temporaries) {
+      if (!placed) {
+        std::string bytes;
+        const std::uintmax_t size = fs::file_size(path, ec);
+        if (!ec && size <= kMaxFileSize && ReadAll(path, size, &bytes)) {
+          const ProfileFileLayout layout = ParseProfileFile(bytes);
+          if (layout.hasVersion && layout.version == kProfileFileVersion && layout.damage.empty()) {
+            fs::rename(path, file, ec);
+            placed = !ec;
+          }
+        }
+        if (placed) {
+          ProfileLogError(ProfileFormat("%s was missing; the save left in %s takes its place.",
+                                        Join(folder, target).ToString().c_str(),
+                                        Join(folder, path.filename().string()).ToString().c_str()));
+          continue;
+        }
+      }
+      dropped.push_back(path);
+    }
+  }
+  for (const fs::path& path : dropped) fs::remove(path, ec);
+}
+
+fs::path PlayerFile::CopyOfMissingFile() const {
+  const fs::path path = Path();
+  if (path.empty() || Exists(path)) return {};
+  fs::path newest;
+  std::error_code ec;
+  for (fs::directory_iterator it(m_nativeFolder, ec), end; !ec && it != end; it.increment(ec)) {
+    if (!IsCopyOf(it->path().filename().string(), m_fileName)) continue;
+    if (newest.empty() || WriteTime(it->path()) > WriteTime(newest)) newest = it->path();
+  }
+  return newest;
+}
+
+}  // namespace tesk

@@ -1,0 +1,298 @@
+// A player's file where no copy of it can be kept (every copy's name taken,
+// a full disk), what a crash left behind in the profile folder, and a new
+// player taking a saved player's name: at every moment one whole file holds
+// the player under its own name, and nothing of it is lost unseen.
+#include <signal.h>
+#include <sys/resource.h>
+
+#include <chrono>
+#include <optional>
+
+#include "engine/platform/profile/PlayerFile.h"
+#include "engine/platform/profile/ProfileList.h"
+#include "engine/platform/profile/tests/ProfileTestSupport.h"
+
+namespace tesk::profiletest {
+namespace {
+
+namespace fs = std::filesystem;
+
+// While it lives, no file of this process grows past `bytes`, as on a disk
+// with that little room left: a write beyond fails (EFBIG) instead of
+// ending the process. Keep it short: the test's own output to a file would
+// be cut too.
+class FullDisk {
+ public:
+  explicit FullDisk(rlim_t bytes) {
+    ::getrlimit(RLIMIT_FSIZE, &m_old);
+    m_oldHandler = ::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit = m_old;
+    limit.rlim_cur = bytes;
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ~FullDisk() {
+    ::setrlimit(RLIMIT_FSIZE, &m_old);
+    ::signal(SIGXFSZ, m_oldHandler);
+  }
+  FullDisk(const FullDisk&) = delete;
+  FullDisk& operator=(const FullDisk&) = delete;
+
+ private:
+  rlimit m_old{};
+  sighandler_t m_oldHandler = SIG_DFL;
+};
+
+// Every name a copy of `file` could take is a folder.
+void TakeEveryCopyName(const fs::path& file) {
+  for (int n = 1; n <= PlayerFile::kMaxCopies; ++n)
+    fs::create_directory(file.string() + (n == 1 ? ".bad" : ".bad" + std::to_string(n)));
+}
+
+void FreeEveryCopyName(const fs::path& file) {
+  for (int n = 1; n <= PlayerFile::kMaxCopies; ++n)
+    fs::remove(file.string() + (n == 1 ? ".bad" : ".bad" + std::to_string(n)));
+}
+
+std::string Describe(const std::vector<ProfileNotice>& notices) {
+  std::string text;
+  for (const ProfileNotice& n : notices)
+    text += std::to_string(static_cast<int>(n.kind)) + " " + n.player + " " + n.place + "\n";
+  return text;
+}
+
+using PlayerFileNoCopy = ProfileFixture;
+
+// A file, or a chunk of it, that cannot be read while no copy of it can be
+// kept: the player is told, the file stays as it was, and every save writes
+// back what could not be read (a refused chunk as stored, a damaged end as
+// it was) beside the session's progress; a file of another version is
+// never saved over. Once a copy can be kept again, the next start keeps one.
+TEST_F(PlayerFileNoCopy, WithoutACopyEverySaveWritesTheUnreadPartBack) {
+  const std::string sound = U32(1) + Chunk("Alpha", 1, U32(11)) + Chunk("Beta", 1, U32(22));
+  const std::string cut = sound.substr(0, sound.size() - 2);
+  const std::string cutEnd = Chunk("Beta", 1, U32(22)).substr(0, Chunk("Beta", 1, U32(22)).size() - 2);
+  struct Case {
+    const char* label;
+    std::string stored;
+    bool fullDisk;           // else every copy's name is taken
+    std::uint32_t alpha, beta;  // as read
+    std::optional<std::string> saved;  // after Beta (or Alpha) moved on by one; none: not saved
+  };
+  const std::vector<Case> cases = {
+      {"values refused, names taken", U32(1) + Chunk("Alpha", 1, "\x01\x02") + Chunk("Beta", 1, U32(22)), false,
+       100, 22, U32(1) + Chunk("Alpha", 1, "\x01\x02") + Chunk("Beta", 1, U32(23))},
+      {"values refused, disk full", U32(1) + Chunk("Alpha", 1, "\x01\x02") + Chunk("Beta", 1, U32(22)), true, 100,
+       22, U32(1) + Chunk("Alpha", 1, "\x01\x02") + Chunk("Beta", 1, U32(23))},
+      {"newer chunk, disk full", U32(1) + Chunk("Alpha", 2, U32(11)) + Chunk("Beta", 1, U32(22)), true, 100, 22,
+       U32(1) + Chunk("Alpha", 2, U32(11)) + Chunk("Beta", 1, U32(23))},
+      {"damaged end, names taken", cut, false, 11, 100,
+       U32(1) + Chunk("Alpha", 1, U32(12)) + Chunk("Beta", 1, U32(100)) + cutEnd},
+      {"damaged end, disk full", cut, true, 11, 100,
+       U32(1) + Chunk("Alpha", 1, U32(12)) + Chunk("Beta", 1, U32(100)) + cutEnd},
+      {"newer file, names taken", U32(2) + Chunk("Alpha", 1, U32(11)), false, 100, 100, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    StartAfresh();
+    FakeSubsystem& a = AddSubsystem("Alpha", 1);
+    FakeSubsystem& b = AddSubsystem("Beta", 1);
+    WriteFileBytes(File("Profiles.dat"), "Kim\nKim\n");
+    WriteFileBytes(File("Kim.prf"), c.stored);
+    if (!c.fullDisk) TakeEveryCopyName(File("Kim.prf"));
+
+    LogCapture log;
+    {
+      std::optional<FullDisk> full;
+      if (c.fullDisk) full.emplace(8);
+      Start();
+      RequestAllAndFinish();
+    }
+    EXPECT_EQ(a.value, c.alpha);
+    EXPECT_EQ(b.value, c.beta);
+    EXPECT_EQ(ReadFileBytes(File("Kim.prf")), c.stored) << "left as it was";
+    EXPECT_FALSE(fs::is_regular_file(File("Kim.prf.bad")));
+    const std::vector<ProfileNotice> notices = system->TakeNotices();
+    ASSERT_EQ(notices.size(), 1u) << Describe(notices);
+    EXPECT_EQ(notices[0].kind, ProfileNotice::Kind::kNoCopy);
+    EXPECT_EQ(notices[0].player, "Kim");
+    EXPECT_EQ(notices[0].place, File("Kim.prf").string());
+    EXPECT_TRUE(log.Contains(c.fullDisk ? "File too large" : "every name for a copy (.bad to .bad1000) is taken"))
+        << log.All();
+
+    // The session moves on; the save keeps what could not be read.
+    if (c.beta != 100) ++b.value;
+    if (c.alpha != 100) ++a.value;
+    EXPECT_EQ(system->SaveCurrentProfile(), c.saved.has_value());
+    EXPECT_EQ(Hex(ReadFileBytes(File("Kim.prf"))), Hex(c.saved.value_or(c.stored)));
+    if (!c.saved) {
+      EXPECT_EQ(system->GetLastSaveProblem().player, "Kim");
+      EXPECT_NE(system->GetLastSaveProblem().why.find("not saved over"), std::string::npos)
+          << system->GetLastSaveProblem().why;
+    }
+
+    // Room again: the next start keeps a copy of what it finds.
+    const std::string onDisk = ReadFileBytes(File("Kim.prf"));
+    if (!c.fullDisk) FreeEveryCopyName(File("Kim.prf"));
+    Start();
+    RequestAllAndFinish();
+    EXPECT_EQ(ReadFileBytes(File("Kim.prf.bad")), onDisk);
+    ASSERT_EQ(system->TakeNotices().size(), 1u);
+  }
+}
+
+// The disk fills while a damaged file is repaired: the copy cannot be
+// written, so the file is not touched; with room again, the copy is kept
+// before the sound part takes the file's place.
+TEST_F(PlayerFileNoCopy, AFullDiskDuringARepairLeavesTheWholeFile) {
+  FakeSubsystem& a = AddSubsystem("Alpha", 1);
+  const std::string damaged = U32(1) + Chunk("Alpha", 1, U32(11)) + U32(0x7FFFFFFF) + "Beta";
+  WriteFileBytes(File("Profiles.dat"), "Kim\nKim\n");
+  WriteFileBytes(File("Kim.prf"), damaged);
+  {
+    FullDisk full(8);
+    Start();
+    RequestAllAndFinish();
+  }
+  EXPECT_EQ(a.value, 11u);
+  EXPECT_EQ(ReadFileBytes(File("Kim.prf")), damaged);
+  for (const auto& entry : fs::directory_iterator(folder))
+    EXPECT_TRUE(entry.path().filename() == "Kim.prf" || entry.path().filename() == "Profiles.dat") << entry.path();
+
+  Start();
+  RequestAllAndFinish();
+  EXPECT_EQ(ReadFileBytes(File("Kim.prf.bad")), damaged);
+  EXPECT_EQ(ReadFileBytes(File("Kim.prf")), U32(1) + Chunk("Alpha", 1, U32(11)));
+}
+
+// Room for the start-up check's few bytes but not for the file: the save
+// fails, the file keeps the last save, and the failure says whose, where
+// and why (the game tells it before it closes). A save that works again
+// clears it.
+TEST_F(PlayerFileNoCopy, ASaveWithoutRoomKeepsTheLastSaveAndSaysWhy) {
+  FakeSubsystem& a = AddSubsystem("Alpha", 1);
+  WriteFileBytes(File("Profiles.dat"), "Kim\nKim\n");
+  const std::string last = U32(1) + Chunk("Alpha", 1, U32(11));
+  WriteFileBytes(File("Kim.prf"), last);
+  Start();
+  RequestAllAndFinish();
+  a.value = 12;
+  bool checked = false, saved = true;
+  {
+    FullDisk full(8);
+    checked = system->CheckCanSave();
+    saved = system->SaveCurrentProfile();
+  }
+  EXPECT_TRUE(checked);
+  EXPECT_FALSE(saved);
+  EXPECT_EQ(ReadFileBytes(File("Kim.prf")), last);
+  const ProfileSaveProblem problem = system->GetLastSaveProblem();
+  EXPECT_EQ(problem.player, "Kim");
+  EXPECT_EQ(problem.place, File("Kim.prf").string());
+  EXPECT_NE(problem.why.find("File too large"), std::string::npos) << problem.why;
+  const std::vector<ProfileNotice> notices = system->TakeNotices();
+  ASSERT_EQ(notices.size(), 1u) << Describe(notices);
+  EXPECT_EQ(notices[0].kind, ProfileNotice::Kind::kCannotSave);
+
+  ASSERT_TRUE(system->SaveCurrentProfile());
+  EXPECT_EQ(ReadFileBytes(File("Kim.prf")), U32(1) + Chunk("Alpha", 1, U32(12)));
+  EXPECT_TRUE(system->GetLastSaveProblem().player.empty());
+}
+
+// --- what a crash left --------------------------------------------------------
+
+using PlayerFileCutShort = ProfileFixture;
+
+// The profile folder as a crash may leave it. A finished save that never
+// took its file's place is read and put there; one cut short beside a whole
+// file, or a copy cut short, is dropped; a listed player whose file is
+// missing while a copy of it lies beside it is told where.
+TEST_F(PlayerFileCutShort, WhatASaveLeftIsReadBeforeAnythingIsDropped) {
+  const std::string sound = U32(1) + Chunk("Alpha", 1, U32(11));
+  const std::string damaged = sound + U32(9) + "Al";
+  const std::string half = sound.substr(0, sound.size() - 3);
+  struct Case {
+    const char* label;
+    std::map<std::string, std::string> files;  // besides the list
+    std::string kimAfter;                     // "" when missing
+    std::uint32_t alpha;
+    const char* toldCopy;  // the copy a notice names, or null
+  };
+  const std::vector<Case> cases = {
+      {"a repair's finished save waits for the file's place",
+       {{"Kim.prf.bad", damaged}, {"Kim.prf.tmpAb12Cd", sound}}, sound, 11, nullptr},
+      {"a save cut short beside the file", {{"Kim.prf", sound}, {"Kim.prf.tmpAb12Cd", half}}, sound, 11, nullptr},
+      {"a finished save beside the file", {{"Kim.prf", sound}, {"Kim.prf.tmpAb12Cd", U32(1)}}, sound, 11, nullptr},
+      {"a copy cut short", {{"Kim.prf", sound}, {"Kim.prf.bad.tmpZz9Zz9", half}}, sound, 11, nullptr},
+      // No file to read: the subsystem keeps its built-in value.
+      {"half a save and no file", {{"Kim.prf.bad", damaged}, {"Kim.prf.tmpAb12Cd", half}}, "", 0, "Kim.prf.bad"},
+      {"no file, two copies", {{"Kim.prf.bad", "older"}, {"Kim.prf.bad2", damaged}}, "", 0, "Kim.prf.bad2"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    StartAfresh();
+    FakeSubsystem& a = AddSubsystem("Alpha", 1);
+    WriteFileBytes(File("Profiles.dat"), "Kim\nKim\n");
+    auto age = fs::file_time_type::clock::now() - std::chrono::hours(1);
+    for (const auto& [name, bytes] : c.files) {
+      WriteFileBytes(File(name), bytes);
+      fs::last_write_time(File(name), age += std::chrono::minutes(1));  // older first, in name order
+    }
+    LogCapture log;
+    Start();
+    RequestAllAndFinish();
+    EXPECT_EQ(a.value, c.alpha);
+    EXPECT_EQ(ReadFileBytes(File("Kim.prf")), c.kimAfter);
+    EXPECT_EQ(fs::exists(File("Kim.prf")), !c.kimAfter.empty());
+    for (const auto& entry : fs::directory_iterator(folder))
+      EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << entry.path();
+    for (const auto& [name, bytes] : c.files)
+      if (name.find(".tmp") == std::string::npos && name != "Kim.prf") EXPECT_EQ(ReadFileBytes(File(name)), bytes);
+    const std::vector<ProfileNotice> notices = system->TakeNotices();
+    if (c.toldCopy) {
+      ASSERT_EQ(notices.size(), 1u) << Describe(notices);
+      EXPECT_EQ(notices[0].kind, ProfileNotice::Kind::kMissing);
+      EXPECT_EQ(notices[0].player, "Kim");
+      EXPECT_EQ(notices[0].place, File(c.toldCopy).string());
+      EXPECT_TRUE(log.Contains("is missing; a copy of it lies at")) << log.All();
+    } else {
+      EXPECT_TRUE(notices.empty()) << Describe(notices);
+    }
+  }
+}
+
+// --- a new player over a saved player's file -----------------------------------
+
+using PlayerFileAfresh = ProfileFixture;
+
+// A player who left the list keeps their file; a new player of that name
+// starts afresh only once a copy of it is kept, and with no copy possible
+// the saved file stays and no player is made.
+TEST_F(PlayerFileAfresh, ANewPlayerOverASavedFileKeepsThatFileAside) {
+  FakeSubsystem& a = AddSubsystem("Alpha", 1);
+  WriteFileBytes(File("Profiles.dat"), "Kim\nKim\n");
+  WriteFileBytes(File("Kim.prf"), U32(1) + Chunk("Alpha", 1, U32(11)));
+  const std::string lee = U32(1) + Chunk("Alpha", 1, U32(33));
+  WriteFileBytes(File("Lee.prf"), lee);
+  WriteFileBytes(File("Ned.prf"), lee);
+  Start();
+  RequestAllAndFinish();
+  ProfileList& list = *system->GetProfileList();
+
+  ASSERT_TRUE(list.HasRestorableProfile("lee"));
+  ASSERT_TRUE(list.CreateProfile("lee"));
+  EXPECT_EQ(a.value, 100u);
+  EXPECT_EQ(ReadFileBytes(File("Lee.prf.bad")), lee);
+  EXPECT_EQ(ReadFileBytes(File("Lee.prf")), U32(1) + Chunk("Alpha", 1, U32(100)));
+
+  ASSERT_TRUE(list.SelectProfile("Kim"));
+  a.value = 12;
+  TakeEveryCopyName(File("Ned.prf"));
+  EXPECT_FALSE(list.CreateProfile("Ned"));
+  EXPECT_EQ(ReadFileBytes(File("Ned.prf")), lee);
+  EXPECT_EQ(list.GetSelectedProfileName(), "Kim");
+  EXPECT_EQ(a.value, 12u);
+  EXPECT_FALSE(list.Contains("Ned"));
+}
+
+}  // namespace
+}  // namespace tesk::profiletest
