@@ -6,6 +6,9 @@
 #include <cstring>
 #include <fstream>
 #include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
 #include <thread>
 
 #include "testing/WindowCapture.h"
@@ -107,10 +110,23 @@ std::string DrivenGame::FindWindowByTitle(const std::string& title, std::chrono:
   }
 }
 
+namespace {
+
+// xdotool's key command for a sequence of keys in its names: each key one
+// argument (given as one, "F9 Escape" is no key at all and nothing is sent).
+std::vector<std::string> KeyCommand(const std::string& keys) {
+  std::vector<std::string> command = {"xdotool", "key", "--clearmodifiers", "--delay", "80"};
+  std::istringstream words(keys);
+  for (std::string key; words >> key;) command.push_back(key);
+  return command;
+}
+
+}  // namespace
+
 void DrivenGame::KeysToWindow(const std::string& window, const std::string& keys) {
   Tool({"xdotool", "windowactivate", "--sync", window});
   Tool({"xdotool", "windowfocus", "--sync", window});
-  Tool({"xdotool", "key", "--clearmodifiers", "--delay", "80", keys});
+  Tool(KeyCommand(keys));
 }
 
 void DrivenGame::ClickInWindow(const std::string& window, int x, int y) {
@@ -200,7 +216,7 @@ void DrivenGame::Focus() {
 
 void DrivenGame::Keys(const std::string& keys) {
   Focus();
-  Tool({"xdotool", "key", "--clearmodifiers", "--delay", "80", keys});
+  Tool(KeyCommand(keys));
 }
 
 void DrivenGame::Type(const std::string& text) {
@@ -538,16 +554,19 @@ bool DrivenGame::WaitForMenuAfterThankYou() {
     if (*stack == map) break;
     WaitForAnswers(kFramePresented, kPatience);
   }
-  // On its map the adventure is left with Escape (saved). The display takes
-  // keys once its entrance has played; a press that came before is pressed
-  // again, but only while the map is all there is.
+  // On its map the adventure is left with Escape (saved).
+  return LeaveTheAdventureMap() && WaitForStack(menu);
+}
+
+bool DrivenGame::LeaveTheAdventureMap() {
+  const std::vector<std::string> map = {"CampaignMap", "CampaignMapHud"};
   if (!WaitForStack(map)) return false;
   for (auto end = std::chrono::steady_clock::now() + kPatience;;) {
     Keys("Escape");
     for (int look = 0; look < 10; ++look) {
       const std::optional<std::vector<std::string>> stack = Stack();
       if (!stack || std::chrono::steady_clock::now() > end) return false;
-      if (*stack != map) return WaitForStack(menu);
+      if (*stack != map) return true;
     }
   }
 }

@@ -159,6 +159,14 @@ class DrivenGame : public GameProcess {
   // Escape; without the campaign map it returns to the menus with a box
   // saying its map could not be loaded, which is closed.
   bool WaitForMenuAfterThankYou();
+  // Leaves the adventure's map with Escape (saved, for the main menu); true
+  // once the stack shows something else than the map (the caller waits for
+  // the screens it expects). The map's display takes no key while its help
+  // window fades in, which happens as the map arrives and again as it takes
+  // the player's clicks, a second of the game's clock later, when the stack
+  // may well have been seen at rest: a press that left the map as it was is
+  // pressed again, but only while the map is all there is.
+  bool LeaveTheAdventureMap();
   std::string LastStack() const;
   const std::vector<std::string>& LastStackNames() const { return m_lastStack; }
 

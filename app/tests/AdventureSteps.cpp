@@ -281,11 +281,18 @@ void PlayJourney(DrivenGame& game, const Journey& journey, JourneyReport* report
   bool levelShown = false;
   int triesNow = 0;  // lost tries of the level being played
   std::string lastJar;  // the stack of the award last counted
+  Stack last;  // the stack the journey has been on since `end` was set
   for (auto end = std::chrono::steady_clock::now() + journey.limit;;) {
-    ASSERT_LT(std::chrono::steady_clock::now(), end) << "the journey did not end: " << game.LastStack();
+    ASSERT_LT(std::chrono::steady_clock::now(), end) << "the journey went on no further: " << game.LastStack();
     const std::optional<Stack> stack = game.Stack();
     ASSERT_TRUE(stack) << game.Output();
     ASSERT_FALSE(stack->empty()) << game.Output();
+    // A busy machine slows every step down: the limit is for a stack the
+    // journey does not get past, not for the whole journey.
+    if (*stack != last) {
+      last = *stack;
+      end = std::chrono::steady_clock::now() + journey.limit;
+    }
     if (*stack == kAdventureMap && report->tallies > 0) break;
     const std::string& top = stack->back();
     met(top);

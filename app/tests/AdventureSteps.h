@@ -98,6 +98,8 @@ struct Journey {
   int artifactFragments = 0;
   std::filesystem::path dataFolder;  // the game's data folder
   std::filesystem::path scratch;     // where pictures go
+  // How long the journey may stay on one stack of screens (a level's play
+  // among them) before it counts as stuck.
   std::chrono::seconds limit{900};
   // Called with a name when a stage worth a picture is on the screen
   // ("first-level", "minigame-held", "minigame-completed", "jar-award",

@@ -89,22 +89,34 @@ TEST_F(DevConsoleEndToEnd, GraveKeyOpensTheConsoleWhichRunsLinesAndCompletesName
     EXPECT_TRUE(game.WaitForOutput("CONSOLE: > Echo hi\n", 1, Game::kPatience)) << game.Output();
     EXPECT_TRUE(game.WaitForOutput("CONSOLE: hi\n", 1, Game::kPatience)) << game.Output();
 
-    // A value the console refuses is named with the reason, and the value
-    // in force stays.
+    // A value the console refuses is named with what the variable takes,
+    // and the value in force stays; no prefix of a value is taken. A truth
+    // value reads as everywhere else in the console, in any case.
     const struct {
         const char* line;
         const char* answer;
-    } refusals[] = {
+    } answers[] = {
         {"ShowFPS maybe", "CONSOLE: ShowFPS stays false: \"maybe\" was refused, it takes true, false, 1 or 0.\n"},
         {"CommandHistoryDepth -5",
-         "CONSOLE: CommandHistoryDepth stays 20: \"-5\" was refused, it takes a whole number from 0 to 4294967295.\n"},
+         "CONSOLE: CommandHistoryDepth stays 20: \"-5\" was refused, it takes a whole number from 1 to 1000.\n"},
+        {"CommandHistoryDepth 3.5",
+         "CONSOLE: CommandHistoryDepth stays 20: \"3.5\" was refused, it takes a whole number from 1 to 1000.\n"},
+        {"ConsoleMouseWheelScrollIncrement 0",
+         "CONSOLE: ConsoleMouseWheelScrollIncrement stays 4: \"0\" was refused, it takes a whole number from 1 to "
+         "1000.\n"},
         {"ApplicationTimescale -3",
-         "CONSOLE: ERROR: ApplicationTimescale stays 1x: \"-3\" was refused, a speed cannot be negative.\n"},
+         "CONSOLE: ERROR: ApplicationTimescale stays 1x: \"-3\" was refused, it takes a number from 0 to 100.\n"},
+        {"ApplicationTimescale 1e30",
+         "CONSOLE: ERROR: ApplicationTimescale stays 1x: \"1e30\" was refused, it takes a number from 0 to 100.\n"},
+        {"ApplicationTimescale 2x",
+         "CONSOLE: ERROR: ApplicationTimescale stays 1x: \"2x\" was refused, it takes a number from 0 to 100.\n"},
+        {"ShowFPS TRUE", "CONSOLE: ShowFPS true \n"},
+        {"ShowFPS False", "CONSOLE: ShowFPS false \n"},
     };
-    for (const auto& refusal : refusals) {
-        game.Type(refusal.line);
+    for (const auto& answer : answers) {
+        game.Type(answer.line);
         game.Keys("Return");
-        EXPECT_TRUE(game.WaitForOutput(refusal.answer, 1, Game::kPatience)) << game.Output();
+        EXPECT_TRUE(game.WaitForOutput(answer.answer, 1, Game::kPatience)) << game.Output();
     }
 
     // Tab completes the only command that begins so; the completed line runs.

@@ -7,8 +7,8 @@
 //   players, options, credits, help, both shops and the upgrades, the
 //   statistics and the treasure room, "Play" with the mode choice and the
 //   freeplay level select, "Continue" to the adventure's map and back). On
-//   the options screen full screen is asked for twice: reverted in the
-//   confirmation box the first time, kept the second. Coins are given at
+//   the options screen full screen is asked for twice: reverted by the
+//   confirmation box's count-down the first time, kept the second. Coins are given at
 //   the console and a key bound; "Quit" ends the game. Started again, the
 //   same player plays, in full screen, with the coins and the bound key.
 // - Each of the seven modes loaded from the main menu (a key bound to the
@@ -96,8 +96,6 @@ constexpr Point kDifficultyMedium{455, 254};
 // The options screen and the message box.
 constexpr Point kFullScreen{486, 230};
 constexpr Point kOptionsConfirm{350, 432};
-constexpr Point kBoxOk{355, 315};
-constexpr Point kBoxCancel{555, 315};
 // The middle of the canvas: the dialogs' "OK" before a level's play.
 constexpr Point kDialogOk{455, 341};
 // The pause box's "Main menu".
@@ -294,7 +292,8 @@ TEST_F(WalkthroughEndToEnd, FirstStartEveryMenuScreenAndASecondStartKeepPlayerCo
     // (The name has none of the letters that the developer's debug keys
   // take while a text box has the keys.)
   std::unique_ptr<Game> run = Start("first.txt", {"-bind", "F6", "PushDialog Credits",  //
-                                                    "-bindunarchive", "F7", "GiveCoins 250"});
+                                                    "-bindunarchive", "F7", "GiveCoins 250",  //
+                                                    "-bindunarchive", "F8", "Event OnConfirmChanges"});
     Game& game = *run;
     ASSERT_TRUE(game.Started());
     ASSERT_TRUE(game.FindWindow()) << game.Output();
@@ -343,11 +342,18 @@ TEST_F(WalkthroughEndToEnd, FirstStartEveryMenuScreenAndASecondStartKeepPlayerCo
     Click(game, kContinue);
     ASSERT_TRUE(game.WaitForStack({"CampaignMap", "CampaignMapHud"})) << game.LastStack() << "\n" << game.Output();
     Shot(game, "adventure-map");
-    game.Keys("Escape");
+    ASSERT_TRUE(game.LeaveTheAdventureMap()) << game.LastStack() << "\n" << game.Output();
     ASSERT_TRUE(game.WaitForStack({"MainMenu"})) << game.LastStack() << "\n" << game.Output();
 
-    // Options: full screen asked for and reverted in the confirmation box;
-    // asked for again and kept.
+    // Options: full screen asked for and reverted by the confirmation box;
+    // asked for again and kept. The box's answers race its count-down of
+    // fifteen seconds, which a test on a busy machine does not always beat
+    // (and a click that comes after the box has gone lands on the screen
+    // below it): the reverting is left to the count-down, and the keeping
+    // is answered by a key bound to the box's "keep" answer once the box is
+    // up (not before: a bound key is taken at once, a click on the next
+    // frame, so a key pressed right after the click that opens the box may
+    // come first).
     const std::optional<Game::Geometry> windowed = game.GeometryOf(game.Window());
     ASSERT_TRUE(windowed);
     Click(game, kOptions);
@@ -358,34 +364,37 @@ TEST_F(WalkthroughEndToEnd, FirstStartEveryMenuScreenAndASecondStartKeepPlayerCo
     ASSERT_TRUE(game.WaitForStack({"MainMenu", "Options", "MessageBox"})) << game.LastStack() << "\n"
                                                                          << game.Output();
     Shot(game, "full-screen-to-revert");
-    Click(game, kBoxCancel);
     ASSERT_TRUE(game.WaitForLog("Reverting resolution change")) << game.Log();
-    // The options screen stays, or goes with the box.
-    for (auto end = std::chrono::steady_clock::now() + Game::kPatience;;) {
-      const std::optional<Stack> stack = game.Stack();
-      ASSERT_TRUE(stack && std::chrono::steady_clock::now() < end) << game.LastStack();
-      if (*stack == Stack{"MainMenu"} || *stack == Stack{"MainMenu", "Options"}) {
-        ASSERT_TRUE(game.WaitForStack(*stack)) << game.LastStack();
-        break;
-      }
-    }
+    // The count-down takes the options screen with the box.
+    ASSERT_TRUE(game.WaitForStack({"MainMenu"})) << game.LastStack() << "\n" << game.Output();
     {
       const std::optional<Game::Geometry> reverted = game.GeometryOf(game.Window());
       ASSERT_TRUE(reverted);
       EXPECT_EQ(reverted->width, windowed->width);
       EXPECT_EQ(reverted->height, windowed->height);
     }
-    if (game.LastStack().find("Options") == std::string::npos) {
+    // Should the count-down still win (the change reverted, the options
+    // screen gone with the box), full screen is asked for again.
+    for (int attempt = 0;; ++attempt) {
+      ASSERT_LT(attempt, 3) << "the box's count-down always came first\n" << game.Log();
       Click(game, kOptions);
       ASSERT_TRUE(game.WaitForStack({"MainMenu", "Options"})) << game.LastStack() << "\n" << game.Output();
+      Click(game, kFullScreen);
+      Click(game, kOptionsConfirm);
+      ASSERT_TRUE(game.WaitForStack({"MainMenu", "Options", "MessageBox"})) << game.LastStack() << "\n"
+                                                                           << game.Output();
+      if (attempt == 0) Shot(game, "full-screen-to-keep");
+      const std::size_t reverts = tesk::testing::CountOccurrences(game.Log(), "Reverting resolution change");
+      game.Keys("F8");
+      for (auto end = std::chrono::steady_clock::now() + Game::kPatience;;) {
+        ASSERT_LT(std::chrono::steady_clock::now(), end) << game.Log();
+        if (game.Log().find("Confirmed resolution change") != std::string::npos) break;
+        if (tesk::testing::CountOccurrences(game.Log(), "Reverting resolution change") > reverts) break;
+        ASSERT_TRUE(game.Stack()) << game.Output();  // a frame or more later
+      }
+      if (game.Log().find("Confirmed resolution change") != std::string::npos) break;
+      ASSERT_TRUE(game.WaitForStack({"MainMenu"})) << game.LastStack() << "\n" << game.Output();
     }
-    Click(game, kFullScreen);
-    Click(game, kOptionsConfirm);
-    ASSERT_TRUE(game.WaitForStack({"MainMenu", "Options", "MessageBox"})) << game.LastStack() << "\n"
-                                                                         << game.Output();
-    Shot(game, "full-screen-to-keep");
-    Click(game, kBoxOk);
-    ASSERT_TRUE(game.WaitForLog("Confirmed resolution change")) << game.Log();
     // The options screen stays with the mode kept; its "Confirm" closes it.
     ASSERT_TRUE(game.WaitForStack({"MainMenu", "Options"})) << game.LastStack() << "\n" << game.Output();
     Click(game, kOptionsConfirm);
@@ -732,8 +741,8 @@ TEST_F(WalkthroughEndToEnd, FreeplayPuzzleAndLinearCampaignsAdvanceAndASecondSta
 
 TEST_F(WalkthroughEndToEnd, AdventureFromTheFirstCityToTheNextAndASecondStartResumesIt) {
   // A new player's thank-you box starts the adventure on its map at Zemti.
-  // A canopic jar given at the console is handed over on the map and flies
-  // into the display after the journey's tally; the journey's levels are won with F3 and its last
+  // A canopic jar given at the console before the map comes is handed over
+  // on the map and flies into the display after the journey's tally; the journey's levels are won with F3 and its last
   // fragment makes the Scryer's Eye whole on the assembly table, played
   // with the mouse. In Memphis a sun disc given at the console is chosen in
   // the map's slot, and reveals a thief.
@@ -751,19 +760,24 @@ TEST_F(WalkthroughEndToEnd, AdventureFromTheFirstCityToTheNextAndASecondStartRes
     game.Type("Khai");
     game.Keys("Return");
     ASSERT_TRUE(game.WaitForStack({"MainMenu", "NewPlayer", "ThankYouKindred"})) << game.LastStack();
+    // The jar is given before the map comes, as a level won before the map
+    // gives one: the map hands a received jar over when it has arrived,
+    // after its pause of a second of the game's clock. A jar given on the
+    // map during that pause would have to beat it, which a test on a busy
+    // machine does not always do; given after it, it waits for the next
+    // arrival.
+    game.Keys("F8");
     game.Keys("Return");
-    ASSERT_TRUE(game.WaitForStack(kAdventureMap)) << game.LastStack() << "\n" << game.Output();
-    ASSERT_TRUE(ParchmentAt(game, folder / "help.png", 900, 640)) << "no help window";
-    Shot(game, "adventure-zemti");
     // The jar handed over on the map: the held jars, the new one coming up
     // with its animation, until "Continue" (Enter).
-    game.Keys("F8");
     Stack jars = kAdventureMap;
     jars.push_back("CanopicJars");
     ASSERT_TRUE(game.WaitForStack(jars)) << game.LastStack() << "\n" << game.Output();
     Shot(game, "adventure-canopic-jar");
     game.Keys("Return");
     ASSERT_TRUE(game.WaitForStack(kAdventureMap)) << game.LastStack() << "\n" << game.Output();
+    ASSERT_TRUE(ParchmentAt(game, folder / "help.png", 900, 640)) << "no help window";
+    Shot(game, "adventure-zemti");
 
     // Onto Memphis (map point 270, 410) from the pointer's rest at Zemti's
     // point + (50, 50); its panel's "Travel" (Enter) sets off.

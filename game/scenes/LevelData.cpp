@@ -88,7 +88,7 @@ void LevelData::ShowInUI() const {
   NamedParams params;
   params.Set("Text", m_displayName);
   EventSystem::Get().FireEvent("UIDisplayLevelName", &params);
-  params[NoCaseString("Text")] = GetModeName();
+  params.Set("Text", GetModeName());
   EventSystem::Get().FireEvent("UIDisplayModeName", &params);
 }
 

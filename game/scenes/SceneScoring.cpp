@@ -138,7 +138,7 @@ NamedParams ResultParams(const Scene& scene, const LevelData& levelData, bool wo
   NamedParams params;
   params.Set("WonGame", won);
   params.Set("Campaign", scene.GetCampaignName());
-  params[NoCaseString("Mode")] = levelData.GetModeName();
+  params.Set("Mode", levelData.GetModeName());
   params.Set("Time", scene.GetSecondsPlayed());
   const double seconds = scene.GetSecondsPlayed();
   params.Set("SecondsLasted",

@@ -21,6 +21,7 @@
 #include "game/scenes/Scene.h"
 #include "game/scenes/SceneClassicBase.h"
 #include "game/scenes/ScenePuzzle.h"
+#include "game/scenes/SceneSurvival.h"
 #include "game/scenes/SessionResults.h"
 
 namespace tesk {
@@ -358,8 +359,10 @@ void SceneViewport::OnLevelFailed(const NamedParams& params) {
     EventSystem::Get().FireEvent("ShowSkipLevelButton");
   }
   const std::string mode = m_scene->GetModeName();
-  const std::string campaign = m_scene->GetCampaignName();
-  if (mode == "Survival" && CompareNoCase(campaign, "Survival") == 0 && m_results) {
+  // The scene's kind, not its mode name: a survival campaign's behaviour
+  // sets no time limit, so its survival scene calls its mode "Endless".
+  if (scene && typeid(*scene) == typeid(SceneSurvival) && CompareNoCase(m_scene->GetCampaignName(), "Survival") == 0 &&
+      m_results) {
     m_results->ShowResults(params, *m_scene);
   } else {
     const char* text = CompareNoCase(mode, "Puzzle") == 0   ? "#PuzzleLevelFail"

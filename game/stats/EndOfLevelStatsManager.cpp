@@ -27,17 +27,6 @@ struct EndOfLevelStatsManager::Connections {
 
 namespace {
 
-// A text parameter, stored as a string or as a pointer to text.
-bool ReadText(const NamedParams& params, const char* name, std::string* out) {
-  if (params.Get(name, out) == NamedParams::kFound) return true;
-  const char* pointer = nullptr;
-  if (params.Get<const char*>(name, &pointer) == NamedParams::kFound && pointer) {
-    *out = pointer;
-    return true;
-  }
-  return false;
-}
-
 // A count of seconds stored as unsigned or signed; negative counts as 0.
 bool ReadSeconds(const NamedParams& params, const char* name, std::int32_t* out) {
   unsigned int u = 0;
@@ -150,10 +139,10 @@ void EndOfLevelStatsManager::SubscribeEvents() {
 void EndOfLevelStatsManager::ShowResults(const NamedParams& params, Scene& scene) {
   m_scene = &scene;
   std::string campaign;
-  ReadText(params, "Campaign", &campaign);
+  params.Get("Campaign", &campaign);
   m_adventure = CompareNoCase(campaign, "Adventure") == 0;
   std::string mode;
-  ReadText(params, "Mode", &mode);
+  params.Get("Mode", &mode);
 
   // A level not won has no winning time: its results show how long it lasted.
   bool won = true;

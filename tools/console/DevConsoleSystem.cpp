@@ -16,9 +16,14 @@ namespace tesk {
 
 namespace {
 
-GameVarStreamableType<unsigned int> CommandHistoryDepth("CommandHistoryDepth", 20u, true);
-GameVarStreamableType<int> ConsoleMouseWheelScrollIncrement("ConsoleMouseWheelScrollIncrement", 4, true);
-GameVarStreamableType<int> ConsoleKeyboardScrollStepSize("ConsoleKeyboardScrollStepSize", 8, true);
+// None of them may be 0: that would turn the history or the scrolling off
+// without a word.
+GameVarStreamableType<unsigned int> CommandHistoryDepth("CommandHistoryDepth", 20u, true, "(No description)", 1u,
+                                                        1000u);
+GameVarStreamableType<int> ConsoleMouseWheelScrollIncrement("ConsoleMouseWheelScrollIncrement", 4, true,
+                                                            "(No description)", 1, 1000);
+GameVarStreamableType<int> ConsoleKeyboardScrollStepSize("ConsoleKeyboardScrollStepSize", 8, true, "(No description)",
+                                                         1, 1000);
 GameVarBool UseUnixTabCompletion("UseUnixTabCompletion", false, true);
 
 Subsystem<DevConsoleSystem> g_devConsoleSubsystem(

@@ -88,15 +88,24 @@ std::string ToText(const T& v) {
   return out.str();
 }
 
-// Numbers: the longest prefix that forms a number of the type; false when
-// none can be read.
+// True when only blanks are left in the stream.
+bool RestIsBlank(std::istream& in) {
+  for (int c = in.peek(); c != std::char_traits<char>::eof(); c = in.peek()) {
+    if (!std::isspace(c)) return false;
+    in.get();
+  }
+  return true;
+}
+
+// Numbers: the whole text is one number of the type as the "C" stream reads
+// it; false when it is not (text left after the number among it).
 template <typename T>
 bool ReadValue(const std::string& text, T& out) {
   std::istringstream in(text);
   in.imbue(std::locale::classic());
   T v{};
   in >> v;
-  if (in.fail()) return false;
+  if (in.fail() || !RestIsBlank(in)) return false;
   out = v;
   return true;
 }
@@ -104,44 +113,54 @@ bool ReadValue(const std::string& text, T& out) {
 // The stream would read "-1" into an unsigned int as 4294967295; a negative
 // number is no unsigned value, so it is unreadable like any other text.
 bool ReadValue(const std::string& text, unsigned int& out) {
-  std::istringstream in(text);
-  in.imbue(std::locale::classic());
   long long v = 0;
-  in >> v;
-  if (in.fail() || v < 0 || v > static_cast<long long>(std::numeric_limits<unsigned int>::max())) {
+  if (!ReadValue(text, v) || v < 0 || v > static_cast<long long>(std::numeric_limits<unsigned int>::max())) {
     return false;
   }
   out = static_cast<unsigned int>(v);
   return true;
 }
 
+// Vectors: the tokenizer's form, then nothing but blanks. A syntax error
+// inside the form leaves as SyntaxErrorException.
 bool ReadValue(const std::string& text, Vector2& out) {
   std::istringstream in(text);
-  out.SetFromStream(in);
+  Vector2 v = out;
+  v.SetFromStream(in);
+  if (!RestIsBlank(in)) return false;
+  out = v;
   return true;
 }
 
 bool ReadValue(const std::string& text, IntVector2& out) {
-  out.SetFromString(text);
-  return true;
-}
-
-bool ReadValue(const std::string& text, Rgba& out) {
   std::istringstream in(text);
-  out.SetFromStream(in);
+  IntVector2 v = out;
+  v.SetFromStream(in);
+  if (!RestIsBlank(in)) return false;
+  out = v;
   return true;
 }
 
-// What a number variable takes, for the line that refuses a value.
-std::string WhatItTakes(int) { return "it takes a whole number"; }
-std::string WhatItTakes(unsigned int) {
-  return "it takes a whole number from 0 to " + std::to_string(std::numeric_limits<unsigned int>::max());
-}
-std::string WhatItTakes(float) { return "it takes a number"; }
-std::string WhatItTakes(double) { return "it takes a number"; }
-template <typename T>
-std::string WhatItTakes(const T&) {
-  return "it cannot be read";
+// Colours: the tokenizer's colour form (three or four whole numbers,
+// parentheses and commas optional, alpha 255 when a closing parenthesis
+// follows blue), each number from 0 to 255: the tokenizer itself would keep
+// the low eight bits of 300 without a word.
+bool ReadValue(const std::string& text, Rgba& out) {
+  ParseBuffer buffer(text, "SetFromStream()", ParseBuffer::kThrowSyntaxErrors);
+  const bool parenthesised = buffer.PeekChar() == '(';
+  if (parenthesised) buffer.ExpectChar('(');
+  int channels[4] = {0, 0, 0, 255};
+  for (int i = 0; i < 4; ++i) {
+    if (i == 3 && parenthesised && buffer.PeekChar() == ')') break;
+    if (i > 0 && buffer.PeekChar() == ',') buffer.ExpectChar(',');
+    channels[i] = buffer.ReadInt();
+    if (channels[i] < 0 || channels[i] > 255) return false;
+  }
+  if (parenthesised) buffer.ExpectChar(')');
+  if (!buffer.IsAtEnd()) return false;
+  out = Rgba(static_cast<std::uint8_t>(channels[0]), static_cast<std::uint8_t>(channels[1]),
+             static_cast<std::uint8_t>(channels[2]), static_cast<std::uint8_t>(channels[3]));
+  return true;
 }
 
 }  // namespace
@@ -209,15 +228,16 @@ GameVarBool::GameVarBool(const NoCaseString& name, bool initial, bool saved,
     : GameVar(name, help, std::move(onChange), saved), value(initial) {}
 
 void GameVarBool::SetFromString(const std::string& text) {
-  std::istringstream in(text);
-  in.imbue(std::locale::classic());
   bool parsed = false;
-  if (!text.empty() && std::isalpha(static_cast<unsigned char>(text[0]))) {
-    in >> std::boolalpha >> parsed;
-  } else {
-    in >> parsed;
+  bool readable = false;
+  try {
+    ParseBuffer buffer(text, "", ParseBuffer::kThrowSyntaxErrors);
+    parsed = buffer.ReadBool();
+    readable = buffer.IsAtEnd();
+  } catch (SyntaxErrorException&) {
+    readable = false;
   }
-  if (in.fail()) {
+  if (!readable) {
     ReportRefusedValue(text, "it takes true, false, 1 or 0");
     return;
   }
@@ -287,6 +307,12 @@ GameVarStreamableType<T>::GameVarStreamableType(const NoCaseString& name, T init
     : GameVar(name, help, {}, saved), value(initial), m_default(initial) {}
 
 template <typename T>
+GameVarStreamableType<T>::GameVarStreamableType(const NoCaseString& name, T initial, bool saved,
+                                                const std::string& help, T min, T max)
+  requires std::is_arithmetic_v<T>
+    : GameVar(name, help, {}, saved), value(initial), m_default(initial), m_ranged(true), m_min(min), m_max(max) {}
+
+template <typename T>
 std::string GameVarStreamableType<T>::Describe() const {
   return GetName().str() + " " + GetValueString() + " Default " + GetDefaultValueString() + " " +
          GetHelp();
@@ -315,6 +341,31 @@ bool IsFinite(const T&) {
 }  // namespace
 
 template <typename T>
+bool GameVarStreamableType<T>::InRange(const T& parsed) const {
+  if constexpr (std::is_arithmetic_v<T>) {
+    return !m_ranged || (parsed >= m_min && parsed <= m_max);
+  } else {
+    return true;
+  }
+}
+
+template <typename T>
+std::string GameVarStreamableType<T>::WhatItTakes() const {
+  if constexpr (std::is_integral_v<T>) {
+    const T min = m_ranged ? m_min : std::numeric_limits<T>::lowest();
+    const T max = m_ranged ? m_max : std::numeric_limits<T>::max();
+    return "it takes a whole number from " + std::to_string(min) + " to " + std::to_string(max);
+  } else if constexpr (std::is_floating_point_v<T>) {
+    if (!m_ranged) return "it takes a number";
+    return "it takes a number from " + ToText(m_min) + " to " + ToText(m_max);
+  } else if constexpr (std::is_same_v<T, Rgba>) {
+    return "it takes three or four whole numbers from 0 to 255, as in ( 255, 128, 0 )";
+  } else {
+    return "it takes two numbers, as in ( 3, 4 )";
+  }
+}
+
+template <typename T>
 void GameVarStreamableType<T>::Store(T parsed) {
   if (!IsFinite(parsed)) throw ValidationException("The value is not a finite number: " + ToText(parsed));
   if (m_validator) m_validator(parsed);
@@ -325,10 +376,10 @@ template <typename T>
 void GameVarStreamableType<T>::SetFromString(const std::string& text) {
   try {
     T parsed = value;
-    if (ReadValue(text, parsed)) {
+    if (ReadValue(text, parsed) && InRange(parsed)) {
       Store(parsed);
     } else {
-      ReportRefusedValue(text, WhatItTakes(value));
+      ReportRefusedValue(text, WhatItTakes());
     }
   } catch (SyntaxErrorException& e) {
     TeskException report("Syntax error setting gamevar '" + GetName().str() + "':\n" + e.GetMessage(),

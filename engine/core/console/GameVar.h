@@ -18,6 +18,7 @@
 
 #include <functional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "engine/core/NoCaseString.h"
@@ -91,9 +92,10 @@ class GameVarBool : public GameVar {
               const std::string& help = "(No description)",
               std::function<void()> onChange = {});
 
-  // Letters: exactly "true" or "false"; otherwise the number 0 or 1. Anything
-  // else keeps the value and is refused in the log. Calls the change
-  // callback after a value is taken.
+  // As the tokenizer reads a truth value everywhere else: "true" or "false"
+  // in any case, or 1 or 0, with blanks around it allowed. Anything else
+  // keeps the value and is refused in the log. Calls the change callback
+  // after a value is taken.
   void SetFromString(const std::string& text) override;
   std::string GetValueString() const override;  // "true" / "false"
 
@@ -137,13 +139,23 @@ class GameVarStreamableType : public GameVar {
 
   GameVarStreamableType(const NoCaseString& name, T initial, bool saved,
                         const std::string& help = "(No description)");
+  // A number that takes only values from `min` to `max`:
+  //   GameVarStreamableType<int> Step("Step", 4, true, "(No description)", 1, 1000);
+  GameVarStreamableType(const NoCaseString& name, T initial, bool saved, const std::string& help, T min,
+                        T max)
+    requires std::is_arithmetic_v<T>;
 
   // name, " ", value, " Default ", default, " ", help text.
   std::string Describe() const override;
-  // Numbers: the longest numeric prefix; unreadable text (a negative number
-  // for unsigned int among it) keeps the value and is refused in the log. Vectors and
-  // colours: the tokenizer's forms, "(3, 4)", "3 4"; a syntax error or a
-  // refusing validator is reported and keeps the value.
+  // The whole text (blanks around it allowed) must be one value of the
+  // kind: numbers as the "C" stream reads them (whole numbers without a
+  // fraction or an exponent), vectors and colours in the tokenizer's forms,
+  // "(3, 4)", "3 4", "(255, 128, 0)". A number outside the variable's range
+  // (its type's range unless it was given one), a colour component outside
+  // 0 to 255 and text left after the value keep the value in force and are
+  // refused in red, naming what the variable takes. A syntax error inside a
+  // vector or a colour, or a refusing validator, is reported and keeps the
+  // value.
   void SetFromString(const std::string& text) override;
   // Floating numbers in the shortest form that reads back as the same
   // value; "( x, y )" for vectors (numbers in plain decimals, never in
@@ -163,9 +175,15 @@ class GameVarStreamableType : public GameVar {
 
  private:
   void Store(T parsed);
+  bool InRange(const T& parsed) const;
+  // What the variable takes, for the line that refuses a value.
+  std::string WhatItTakes() const;
 
   T m_default;
   Validator m_validator;
+  bool m_ranged = false;
+  T m_min{};
+  T m_max{};
 };
 
 extern template class GameVarStreamableType<int>;

@@ -1,6 +1,7 @@
 #pragma once
 // A 2D integer vector: window pixels, display-mode sizes, grid cells.
 
+#include <iosfwd>
 #include <string>
 
 namespace tesk {
@@ -23,6 +24,9 @@ struct IntVector2 {
   // zero (numbers beyond the int range stop at its ends); throws
   // SyntaxErrorException on bad text.
   void SetFromString(const std::string& text);
+  // The same from the stream's position; the stream is left just after
+  // what was read.
+  void SetFromStream(std::istream& in);
 };
 
 }  // namespace tesk

@@ -26,9 +26,13 @@ void Vector2::SetFromStream(std::istream& in) {
 }
 
 void IntVector2::SetFromString(const std::string& text) {
+  std::istringstream in(text);
+  SetFromStream(in);
+}
+
+void IntVector2::SetFromStream(std::istream& in) {
   // The vector form of the tokenizer, but with the numbers kept as doubles:
   // a float would round integers past 2^24.
-  std::istringstream in(text);
   ParseBuffer buffer(in, "SetFromString()", ParseBuffer::kThrowSyntaxErrors);
   const bool parenthesised = buffer.PeekChar() == '(';
   if (parenthesised) buffer.ExpectChar('(');

@@ -4,6 +4,8 @@
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
+#include <locale>
+#include <sstream>
 
 #include "engine/core/Assert.h"
 #include "engine/core/Log.h"
@@ -16,24 +18,20 @@ GameVarBool LogFrameTimes("LogFrameTimes", false, false, "(No description)");
 
 namespace {
 
-// The leading decimal number of the text (sign, digits, optional fraction;
-// no exponent). False when the text does not begin with one, or when it is
-// too large for a double.
-bool ReadLeadingNumber(const std::string& text, double& value) {
-  std::size_t i = 0;
-  while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
-  std::size_t start = i;
-  if (i < text.size() && (text[i] == '-' || text[i] == '+')) ++i;
-  std::size_t digits = 0;
-  while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]))) ++i, ++digits;
-  if (i < text.size() && text[i] == '.') {
-    ++i;
-    while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]))) ++i, ++digits;
+// The whole text as one number, blanks around it allowed, as the "C"
+// stream reads it (an exponent among it); false for anything else, a number
+// too large for a double among it.
+bool ReadNumberText(const std::string& text, double& value) {
+  std::istringstream in(text);
+  in.imbue(std::locale::classic());
+  double read = 0.0;
+  in >> read;
+  if (in.fail()) return false;
+  for (int c = in.peek(); c != std::char_traits<char>::eof(); c = in.peek()) {
+    if (!std::isspace(c)) return false;
+    in.get();
   }
-  if (digits == 0) return false;
-  // strtod, not stod: a number too large for a double must not throw out of
-  // a console command.
-  value = std::strtod(text.substr(start, i - start).c_str(), nullptr);
+  value = read;
   return std::isfinite(value);
 }
 
@@ -114,18 +112,13 @@ void PlatformTimeSystem::ApplicationTimescaleCommand(const std::string& argument
     return;
   }
   double timescale = 0.0;
-  if (!ReadLeadingNumber(arguments, timescale)) {
-    // Taking an unreadable value as 0 would freeze the game.
+  // Neither a prefix of the text nor a number out of range is taken: "2x"
+  // is no 2x, and an unreadable word taken as 0 would freeze the game.
+  if (!ReadNumberText(arguments, timescale) || timescale < 0.0 || timescale > kMaxTimescale) {
     LogSystem::Get().LogColored(Rgba::kRed,
-                                "ERROR: ApplicationTimescale needs a number; \"%s\" is not one.\n",
-                                arguments.c_str());
-    return;
-  }
-  if (!(timescale >= 0.0)) {
-    LogSystem::Get().LogColored(Rgba::kRed,
-                                "ERROR: ApplicationTimescale stays %gx: \"%s\" was refused, a speed cannot be "
-                                "negative.\n",
-                                m_applicationClock->GetTimescale(), arguments.c_str());
+                                "ERROR: ApplicationTimescale stays %gx: \"%s\" was refused, it takes a number from "
+                                "0 to %g.\n",
+                                m_applicationClock->GetTimescale(), arguments.c_str(), kMaxTimescale);
     return;
   }
   m_applicationClock->SetTimescale(timescale);

@@ -25,6 +25,10 @@ class PlatformTimeSystem : public SubsystemImplementation {
   // The application timescale ladder stepped by StepTimescale.
   static constexpr double kTimescaleLadder[] = {0.0, 0.02, 0.2, 1.0, 2.0, 4.0, 8.0};
   static constexpr double kApplicationMaxStep = 0.05;
+  // The fastest speed "ApplicationTimescale" takes: beyond it every frame
+  // of a millisecond or longer already takes the longest step the
+  // application clock allows.
+  static constexpr double kMaxTimescale = 100.0;
 
   PlatformTimeSystem() = default;
   ~PlatformTimeSystem() override;

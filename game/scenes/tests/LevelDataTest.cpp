@@ -7,6 +7,7 @@
 
 #include "engine/core/EventSystem.h"
 #include "engine/core/Random.h"
+#include "engine/ui/UIBasicWidgets.h"
 #include "game/scenes/BattleLevelData.h"
 #include "game/scenes/ClassicLevelData.h"
 #include "game/scenes/LevelData.h"
@@ -232,12 +233,15 @@ struct UiRecorder : boost::signals2::trackable {
     EXPECT_EQ(params.Get("Text", &text), NamedParams::kFound);
     texts.push_back(text);
   }
+  // The text as the engine's text handler reads it, and as a screen's label
+  // listening to the event shows it.
   void OnModeName(const NamedParams& params) {
-    const char* text = nullptr;
-    EXPECT_EQ(params.Get("Text", &text), NamedParams::kWrongType);  // a character pointer
-    ASSERT_TRUE(std::any_cast<const char*>(&const_cast<NamedParams&>(params)["Text"]));
-    texts.push_back(*std::any_cast<const char*>(&const_cast<NamedParams&>(params)["Text"]));
+    std::string text;
+    EXPECT_EQ(params.Get("Text", &text), NamedParams::kFound);
+    texts.push_back(text);
+    label.OnSetText(params);
   }
+  UILabel label;
 };
 
 TEST_F(LevelDataTest, ShowInUiAnnouncesTheDisplayNameAndTheModeName) {
@@ -251,6 +255,7 @@ TEST_F(LevelDataTest, ShowInUiAnnouncesTheDisplayNameAndTheModeName) {
       "UIDisplayModeName", boost::bind(&UiRecorder::OnModeName, &recorder, boost::placeholders::_1));
   level->ShowInUI();
   EXPECT_EQ(recorder.texts, (std::vector<std::string>{"Vale of Mushrooms", "Centipede"}));
+  EXPECT_EQ(recorder.label.GetText(), UnicodeString(u"Centipede"));
 }
 
 }  // namespace

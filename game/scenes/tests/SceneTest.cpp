@@ -474,7 +474,7 @@ TEST_F(SceneTest, CatchEventsScoreWithoutText) {
   EXPECT_TRUE(texts.empty());
 }
 
-TEST_F(SceneTest, LevelResultsCarrySecondsLastedUnsignedThenSigned) {
+TEST_F(SceneTest, LevelResultsCarrySecondsLastedUnsignedThenSignedAndTheModeAsText) {
   EventLog events;
   for (const char* name : {"GameWonBeginFanfare", "OnGameWon", "OnGameLostEnd", "LevelOver"}) {
     events.Listen(name);
@@ -507,6 +507,9 @@ TEST_F(SceneTest, LevelResultsCarrySecondsLastedUnsignedThenSigned) {
     std::string campaign;
     params.Get("Campaign", &campaign);
     EXPECT_EQ(campaign, "Freeplay");
+    std::string mode;
+    EXPECT_EQ(params.Get("Mode", &mode), NamedParams::kFound);
+    EXPECT_EQ(mode, level->GetModeName());
     bool won = false;
     params.Get("WonGame", &won);
     EXPECT_EQ(won, i < 3);

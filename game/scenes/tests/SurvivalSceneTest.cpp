@@ -14,6 +14,8 @@
 #include "game/playfield/GameObjectSurvivalText.h"
 #include "game/scenes/GameCampaignBehavior.h"
 #include "game/scenes/SceneSurvival.h"
+#include "game/scenes/SceneViewport.h"
+#include "game/scenes/SessionResults.h"
 #include "game/scenes/SurvivalLevelData.h"
 #include "game/scenes/tests/SceneTestSupport.h"
 #include "game/scenes/tests/TrainSceneFakes.h"
@@ -370,6 +372,60 @@ TEST_F(SurvivalSceneTest, TheEndOfTheStageWaitsForTheCanopicJarAward) {
   EXPECT_EQ(events.Count("AdvanceLevel"), 1);
   EXPECT_EQ(survival->GetFlowState(), SceneClassicBase::kIdle);
   EXPECT_EQ(made, 1);
+}
+
+// Counts the results shown.
+class CountedResults : public SessionResults {
+ public:
+  explicit CountedResults(int& shown) : m_shown(shown) {}
+  void Update(double) override {}
+  void ShowResults(const NamedParams&, Scene&) override { ++m_shown; }
+
+ private:
+  int& m_shown;
+};
+
+// Keeps the names of the dialogs pushed.
+class PushedScreens : public SessionScreens {
+ public:
+  void PushDialog(const std::string& name) override { pushed.push_back(name); }
+  void PopDialogs(unsigned) override {}
+  void GotoScreen(const std::string&) override {}
+  bool HasScreen(const std::string&) const override { return true; }
+  bool IsCurrentReadyScreen(const std::string&) const override { return false; }
+  void ExecuteCommand(const std::string&) override {}
+  std::vector<std::string> pushed;
+};
+
+// A lost level of a campaign whose behaviour is named Survival (any case)
+// goes to the results; so does no other lost survival level, whichever face
+// the behaviour gives it: those show the game-over box.
+TEST_F(SurvivalSceneTest, ALostLevelShowsTheResultsOnlyWhenTheBehaviourIsNamedSurvival) {
+  int shown = 0;
+  PushedScreens screens;
+  GetSessionLinks().screens = &screens;
+  GetSessionLinks().makeResults = [&] { return std::make_unique<CountedResults>(shown); };
+  GameCampaignBehavior survivalNamed{"Survival"};
+  GameCampaignBehavior lowerCase{"survival"};
+  AdventureGameCampaignBehavior timedSurvivalNamed{"SURVIVAL"};
+  GameCampaignBehavior freeplay{"Freeplay"};
+  const struct {
+    GameCampaignBehavior* behaviour;
+    bool results;
+  } cases[] = {{&survivalNamed, true}, {&lowerCase, true}, {&timedSurvivalNamed, true},
+               {&freeplay, false},     {&timed, false}};
+  for (const auto& c : cases) {
+    shown = 0;
+    screens.pushed.clear();
+    Make(*c.behaviour);
+    SceneViewport session(scene.release(), 1, 1, false);
+    EventSystem::Get().FireEvent("OnGameLostEnd");
+    const std::string name = c.behaviour->GetName();
+    EXPECT_EQ(shown, c.results ? 1 : 0) << name;
+    EXPECT_EQ(screens.pushed, c.results ? std::vector<std::string>() : std::vector<std::string>{"GameOver"})
+        << name;
+  }
+  GetSessionLinks() = SessionLinks();
 }
 
 }  // namespace

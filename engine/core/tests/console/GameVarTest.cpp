@@ -14,47 +14,72 @@ namespace {
 
 using GameVarTest = ConsoleTest;
 
-// An unreadable value keeps the value in force, and the console says what
-// was refused and why (a typed "CommandHistoryDepth -5" is not lost in
-// silence).
-TEST_F(GameVarTest, NumbersReadTheLongestNumericPrefixAndRefuseUnreadableTextAloud) {
+// A value the variable cannot take keeps the value in force, and the
+// console says what was refused and what the variable takes (a typed
+// "CommandHistoryDepth 3.5" is neither lost in silence nor taken as 3).
+TEST_F(GameVarTest, NumbersTakeOnlyAWholeNumberInRangeAndRefuseTheRestAloud) {
   GameVarStreamableType<int> i("TestInt", 7, false);
   GameVarStreamableType<unsigned int> u("TestUnsigned", 7, false);
   GameVarStreamableType<float> f("TestFloat", 7.0f, false);
   GameVarStreamableType<double> d("TestDouble", 7.0, false);
+  GameVarStreamableType<int> step("TestStep", 7, false, "(No description)", 1, 1000);
+  GameVarStreamableType<unsigned int> depth("TestDepth", 7u, false, "(No description)", 1u, 1000u);
+  GameVarStreamableType<float> speed("TestSpeed", 7.0f, false, "(No description)", 0.0f, 2.5f);
+  const std::string anyInt = "it takes a whole number from -2147483648 to 2147483647";
+  const std::string anyUnsigned = "it takes a whole number from 0 to 4294967295";
+  const std::string aNumber = "it takes a number";
   struct Case {
     GameVar* var;
     const char* text;
     const char* expected;
-    const char* refusal;  // what the red line says after the text; none when taken
+    std::string refusal;  // what the red line says after the text; empty when taken
   } cases[] = {
-      {&i, "12abc", "12", nullptr},
-      {&i, "abc", "7", "it takes a whole number"},
-      {&i, "  -3", "-3", nullptr},
-      {&i, "", "7", "it takes a whole number"},
-      {&u, "42 x", "42", nullptr},
-      {&u, "x", "7", "it takes a whole number from 0 to 4294967295"},
-      {&u, "-5", "7", "it takes a whole number from 0 to 4294967295"},
-      {&u, "-0", "0", nullptr},
-      {&u, "4294967295", "4294967295", nullptr},
-      {&u, "4294967296", "7", "it takes a whole number from 0 to 4294967295"},
-      {&i, "99999999999", "7", "it takes a whole number"},
-      {&f, "0.5", "0.5", nullptr},
-      {&f, "1.0", "1", nullptr},
-      {&f, "2.25junk", "2.25", nullptr},
-      {&f, "junk", "7", "it takes a number"},
-      {&d, "1e3", "1000", nullptr},
-      {&d, "-0.125", "-0.125", nullptr},
+      {&i, "12", "12", ""},
+      {&i, "  -3 ", "-3", ""},
+      {&i, "+4", "4", ""},
+      {&i, "12abc", "7", anyInt},
+      {&i, "3.5", "7", anyInt},
+      {&i, "1e3", "7", anyInt},
+      {&i, "abc", "7", anyInt},
+      {&i, "", "7", anyInt},
+      {&i, "99999999999", "7", anyInt},
+      {&u, "42", "42", ""},
+      {&u, "42 x", "7", anyUnsigned},
+      {&u, "x", "7", anyUnsigned},
+      {&u, "-5", "7", anyUnsigned},
+      {&u, "-0", "0", ""},
+      {&u, "4294967295", "4294967295", ""},
+      {&u, "4294967296", "7", anyUnsigned},
+      {&f, "0.5", "0.5", ""},
+      {&f, "1.0", "1", ""},
+      {&f, "1e30", "1e+30", ""},
+      {&f, "1e39", "7", aNumber},
+      {&f, "2.25junk", "7", aNumber},
+      {&f, "2x", "7", aNumber},
+      {&f, "junk", "7", aNumber},
+      {&d, "1e3", "1000", ""},
+      {&d, "-0.125\t", "-0.125", ""},
+      {&step, "1", "1", ""},
+      {&step, "1000", "1000", ""},
+      {&step, "0", "7", "it takes a whole number from 1 to 1000"},
+      {&step, "1001", "7", "it takes a whole number from 1 to 1000"},
+      {&step, "-4", "7", "it takes a whole number from 1 to 1000"},
+      {&depth, "3.5", "7", "it takes a whole number from 1 to 1000"},
+      {&depth, "0", "7", "it takes a whole number from 1 to 1000"},
+      {&speed, "0", "0", ""},
+      {&speed, "2.5", "2.5", ""},
+      {&speed, "2.6", "7", "it takes a number from 0 to 2.5"},
+      {&speed, "-0.1", "7", "it takes a number from 0 to 2.5"},
   };
   for (const Case& c : cases) {
-    i.value = 7;
-    u.value = 7;
-    f.value = 7.0f;
+    for (auto* var : {&i, &step}) var->value = 7;
+    for (auto* var : {&u, &depth}) var->value = 7;
+    for (auto* var : {&f, &speed}) var->value = 7.0f;
     d.value = 7.0;
     log.Mark();
     c.var->SetFromString(c.text);
     EXPECT_EQ(c.var->GetValueString(), c.expected) << c.var->GetName() << " from '" << c.text << "'";
-    if (c.refusal) {
+    if (!c.refusal.empty()) {
       const std::string line = c.var->GetName().str() + " stays 7: \"" + c.text + "\" was refused, " + c.refusal + ".";
       EXPECT_EQ(log.Errors(), std::vector<std::string>{line}) << c.text;
     } else {
@@ -63,15 +88,17 @@ TEST_F(GameVarTest, NumbersReadTheLongestNumericPrefixAndRefuseUnreadableTextAlo
   }
 }
 
-TEST_F(GameVarTest, BoolAcceptsOnlyLowerCaseWordsOrZeroAndOneAndRefusesTheRestAloud) {
+// A truth value reads as the tokenizer reads one in every other console
+// line and data file: the words in any case, or 1 and 0.
+TEST_F(GameVarTest, BoolTakesTheTokenizersTruthValuesAndRefusesTheRestAloud) {
   GameVarBool b("TestBool", false, false);
   struct Case {
     const char* text;
     bool changes;
     bool refused;
-  } cases[] = {{"true", true, false}, {"1", true, false},      {"True", false, true}, {"yes", false, true},
-               {"maybe", false, true}, {"2", false, true},     {" true", false, true}, {"", false, true},
-               {"1abc", true, false}};
+  } cases[] = {{"true", true, false},  {"TRUE", true, false},   {"True", true, false},  {" true ", true, false},
+               {"1", true, false},     {"yes", false, true},    {"maybe", false, true}, {"2", false, true},
+               {"", false, true},      {"1abc", false, true},   {"true x", false, true}, {"01", false, true}};
   for (const Case& c : cases) {
     b.value = false;
     log.Mark();
@@ -85,8 +112,9 @@ TEST_F(GameVarTest, BoolAcceptsOnlyLowerCaseWordsOrZeroAndOneAndRefusesTheRestAl
     }
   }
   b.value = true;
-  b.SetFromString("false");
+  b.SetFromString("False");
   EXPECT_FALSE(b.value);
+  b.value = true;
   b.SetFromString("0");
   EXPECT_EQ(b.GetValueString(), "false");
   b.value = true;
@@ -132,7 +160,40 @@ TEST_F(GameVarTest, VectorsAndColoursReadTheirTextForms) {
   EXPECT_EQ(c.GetValueString(), "( 1, 2, 3, 4 )");
   c.SetFromString("(10, 20, 30)");
   EXPECT_EQ(c.value, Rgba(10, 20, 30, 255));
+  c.SetFromString(" 10 20 30 40 ");
+  EXPECT_EQ(c.value, Rgba(10, 20, 30, 40));
+  c.SetFromString("(0,255,1,2)");
+  EXPECT_EQ(c.value, Rgba(0, 255, 1, 2));
   EXPECT_TRUE(log.Errors().empty());
+}
+
+// Text left after a vector or a colour, and a colour component outside 0 to
+// 255 (which the tokenizer would wrap to its low eight bits), are refused
+// aloud and keep the value.
+TEST_F(GameVarTest, VectorsAndColoursRefuseTextAfterTheValueAndComponentsOutOfRange) {
+  GameVarStreamableType<Vector2> v("TestVectorStrict", Vector2(5, 6), false);
+  GameVarStreamableType<IntVector2> iv("TestIntVectorStrict", IntVector2(5, 6), false);
+  GameVarStreamableType<Rgba> c("TestColourStrict", Rgba(5, 6, 7, 8), false);
+  const std::string twoNumbers = "it takes two numbers, as in ( 3, 4 )";
+  const std::string colour = "it takes three or four whole numbers from 0 to 255, as in ( 255, 128, 0 )";
+  struct Case {
+    GameVar* var;
+    const char* text;
+    const char* kept;
+    const std::string& refusal;
+  } cases[] = {
+      {&v, "(3, 4) x", "( 5, 6 )", twoNumbers},       {&v, "3 4 5", "( 5, 6 )", twoNumbers},
+      {&iv, "(3, 4))", "( 5, 6 )", twoNumbers},       {&c, "(300, 0, 0)", "( 5, 6, 7, 8 )", colour},
+      {&c, "(1, 2, 3, -1)", "( 5, 6, 7, 8 )", colour}, {&c, "(1, 2, 3) 4", "( 5, 6, 7, 8 )", colour},
+  };
+  for (const Case& k : cases) {
+    log.Mark();
+    k.var->SetFromString(k.text);
+    EXPECT_EQ(k.var->GetValueString(), k.kept) << k.text;
+    EXPECT_EQ(log.Errors(), std::vector<std::string>{k.var->GetName().str() + " stays " + k.kept + ": \"" + k.text +
+                                                     "\" was refused, " + k.refusal + "."})
+        << k.text;
+  }
 }
 
 TEST_F(GameVarTest, VectorTextFormReadsBackForVeryLargeAndSmallNumbers) {

@@ -97,27 +97,30 @@ TEST_F(TimeSystemTest, ApplicationTimescaleCommand) {
   EXPECT_DOUBLE_EQ(app->GetTimescale(), 0.5);
   EXPECT_EQ(LastLogLine(), "Setting ApplicationTimescale to 0.5x normal speed");
 
-  time.ApplicationTimescaleCommand("3x");
+  time.ApplicationTimescaleCommand(" 3 ");
   EXPECT_DOUBLE_EQ(app->GetTimescale(), 3.0);
 
   time.ApplicationTimescaleCommand("");
   EXPECT_EQ(LastLogLine(), "ApplicationTimescale is currently 3x normal speed");
 
-  // A negative speed is refused, and the console says so.
-  time.ApplicationTimescaleCommand("-3");
-  EXPECT_DOUBLE_EQ(app->GetTimescale(), 3.0);
-  EXPECT_EQ(LastLogLine(), "ERROR: ApplicationTimescale stays 3x: \"-3\" was refused, a speed cannot be negative.");
-  EXPECT_EQ(LogSystem::Get().GetConsoleLineColor(LogSystem::Get().GetLastConsoleLine()), Rgba::kRed);
-
-  // A word that is no number is refused; it must not freeze the game at 0.
-  // Neither may a number too large for a double throw out of the command.
-  const std::string refusedTexts[] = {"abc", ".", "1" + std::string(400, '0')};
+  // The whole text must be one speed from 0 to 100: the speed in force
+  // stays, and the console says what it takes. No prefix of the text is
+  // taken ("1e30" is no 1x, "2x" no 2x), a word must not freeze the game at
+  // 0, and a number too large for a double must not throw out of the command.
+  const std::string refusedTexts[] = {"-3", "1e30", "2x", "abc", ".", "100.5", "1" + std::string(400, '0')};
   for (const std::string& refused : refusedTexts) {
     EXPECT_NO_THROW(time.ApplicationTimescaleCommand(refused)) << refused;
     EXPECT_DOUBLE_EQ(app->GetTimescale(), 3.0) << refused;
-    EXPECT_EQ(LastLogLine().rfind("ERROR: ", 0), 0u) << LastLogLine();
+    EXPECT_EQ(LastLogLine(), "ERROR: ApplicationTimescale stays 3x: \"" + refused +
+                                 "\" was refused, it takes a number from 0 to 100.");
     EXPECT_EQ(LogSystem::Get().GetConsoleLineColor(LogSystem::Get().GetLastConsoleLine()),
               Rgba::kRed);
+  }
+
+  // Both ends of the range are speeds.
+  for (const double speed : {0.0, 100.0, 1e1}) {
+    time.ApplicationTimescaleCommand(std::to_string(speed));
+    EXPECT_DOUBLE_EQ(app->GetTimescale(), speed);
   }
 }
 
