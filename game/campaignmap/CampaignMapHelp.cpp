@@ -130,6 +130,11 @@ void CampaignMap::DrawMapHelp(MapHelpStep& step) {
   events.FireEvent("UIMapHelpSize", &params);
   if (!step.soundName.empty()) {
     if (SoundSystem2D* sounds = GetSoundSystem()) sounds->PlaySound(step.soundName);
+    // A lasting help is spoken once, as it comes up, and then asks the
+    // player to try: from here on it neither holds the journeys nor keeps
+    // the mouse-over helps away, as a lasting help with a duration does
+    // once its spoken part has run.
+    if (step.type == MapHelpStep::kPersistent) step.soundName.clear();
   }
   Fire("MapDisplayHelpWindow");
   if (CommandSystem* commands = CommandSystem::Get()) commands->Execute("PlayUIAnim", "FadeIn CampaignMapHud");

@@ -57,6 +57,27 @@ TEST_F(CampaignMapTravelTest, WhileASpokenHelpIsUpAClickOffersNoTravel) {
   EXPECT_EQ(spy.heard, (std::vector<std::string>{"DisplayMapHelp ", "CampaignMapResetArtifactSelection"}));
 }
 
+// The fork's help lasts without a duration: it says "Try it now!" and must
+// let the player try, once it has been put up and spoken.
+TEST_F(CampaignMapTravelTest, ALastingHelpWithoutADurationLetsTheCitiesTakeClicksOnceSpoken) {
+  AddHelp("Fork", MAP_HELP_PERSISTENT, 0.0f, "Voice");
+  LoadedMap("Zemti");
+  FireText("DisplayMapHelp", "MapHelpId", "Fork");
+  map->UpdateSequence();
+  ASSERT_EQ(map->GetCurrentHelp().id, "Fork");
+  map->Draw();
+  EXPECT_EQ(map->GetCurrentHelp().prompt, "#TryIt");
+  EventSpy spy(kTravelEvents);
+  EXPECT_TRUE(map->OnCityClicked(data.GetCityInfo("Memphis"), true));
+  EXPECT_EQ(map->GetSelectedPath(), "Zemti_Memphis");
+  // A mouse-over help is taken again, and ends the lasting help's turn.
+  AddHelp("Over", MAP_HELP_MOUSE_OVER, 0.0f);
+  FireText("DisplayMapHelp", "MapHelpId", "Over");
+  map->UpdateSequence();
+  map->UpdateSequence();
+  EXPECT_EQ(map->GetCurrentHelp().id, "Over");
+}
+
 TEST_F(CampaignMapTravelTest, TheTravelButtonChoosesTheFarEndOfTheSelectedPathAndStopsInput) {
   for (const char* from : {"Zemti", "Memphis"}) {
     SCOPED_TRACE(from);

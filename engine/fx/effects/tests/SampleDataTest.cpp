@@ -114,5 +114,26 @@ TEST_F(SampleDataTest, SequencesAndEffectsReadCleanly) {
   EXPECT_TRUE(log.Errors().empty()) << log.All();
 }
 
+// The game plays these by name; one the data lacks is only a red log line
+// in every run and a powerup or scene without its look.
+TEST_F(SampleDataTest, EveryEffectTheGamePlaysByNameIsInTheData) {
+  testing::LogCapture log;
+  world.anims.LoadAnimDefs();
+  world.effects.LoadEffectFiles(world.effects.GetEffectFolder(), world.effects.GetFilePattern());
+  const char* const played[] = {
+      "AchievementUnlocked", "Artifact_Minigame_finished", "Artifact_minigame", "CanopicJarEndOfStageBonus",
+      "Golden_Scarab_Spawn", "Mushroom_Break", "Mushroom_Occupied", "Mushroom_Spawn", "Powerup_Net",
+      "Reflector_hit_tracer", "SwitchGate_Normal", "TrackBlocker_SpikeyBall", "sandstorm", "Puzzle_balls_appear",
+      "Reverse_center", "Slow_center", "Stop_center", "Color_Cloud_Main", "Color_Replacer_Main", "Fireball_Main",
+      "Color_Cloud_Shoot", "Color_Replacer_Shoot", "Fireball_shoot", "battlegreen", "battlered"};
+  EffectEmitter emitter(Vector2(0, 0));
+  for (const char* name : played) {
+    EXPECT_NE(world.effects.FindEffectDefinition(name), nullptr) << name;
+    emitter.PlayEffect(name);
+  }
+  for (int frame = 0; frame < 60; ++frame) emitter.Update(1.0 / 60.0);
+  EXPECT_TRUE(log.Errors().empty()) << log.All();
+}
+
 }  // namespace
 }  // namespace tesk
