@@ -28,5 +28,7 @@ int main(int argc, char** argv) {
   (void)tesk::GetTheGameSubsystem().DoesExist();
   (void)tesk::GetTheGameSubsystem().IsImplementationReady();
   std::vector<std::string> arguments(argv + 1, argv + argc);
+  // Named before it starts: the user data folder's lock is taken first.
+  tesk::TheGame::NameTheApplication(&tesk::Win32Application::Get());
   return tesk::Win32Application::Get().Main(tesk::JoinCommandLine(arguments), 131);
 }

@@ -142,6 +142,11 @@ TEST_F(EndToEndTest, ASecondCopyOnTheSameUserDataIsRefusedWhateverItsNameOrSessi
   GameProcess first = Start({"-SleepMSPerFrame", "5"}, "first.txt");
   ASSERT_TRUE(first.Started());
   ASSERT_TRUE(first.WaitForOutput("Application Startup complete in main thread.")) << first.Output();
+  // The lock is taken in the game's own user data folder, under the game's
+  // name, before anything else of the game starts.
+  const fs::path company = folder / "data" / "Hollowmere";
+  EXPECT_TRUE(fs::exists(company / "Zemti - Trail Of The Ember Vale" / "Instance.lock"));
+  EXPECT_FALSE(fs::exists(company / "_Undefined_")) << "a folder for a game without a name";
   const fs::path renamed = folder / "game" / "zemti-renamed";
   fs::create_directories(renamed.parent_path());
   std::error_code error;

@@ -102,14 +102,17 @@ TheGame* GetTheGame() {
   return g_theGameSubsystem.DoesExist() ? g_theGameSubsystem.Get() : nullptr;
 }
 
+void TheGame::NameTheApplication(Application* application) {
+  if (!application) return;
+  std::string version;
+  FormatToString(version, "%s (Build #%d) %s, %s", "Zemti: Trail of the Ember Vale", kBuildNumber, __DATE__,
+                 __TIME__);
+  application->SetApplicationInfo(kTitle, kCompany, version, kBuildNumber);
+}
+
 TheGame::TheGame() : m_gameClock(std::make_unique<Clock>()), m_viewRect(0, 0, 910, 512) {
   BuildMachines();
-  if (Application* application = GetApplication()) {
-    std::string version;
-    FormatToString(version, "%s (Build #%d) %s, %s", "Zemti: Trail of the Ember Vale", kBuildNumber, __DATE__,
-                   __TIME__);
-    application->SetApplicationInfo(kTitle, kCompany, version, kBuildNumber);
-  }
+  NameTheApplication(GetApplication());
 }
 
 TheGame::~TheGame() {

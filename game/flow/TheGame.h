@@ -33,6 +33,7 @@
 
 namespace tesk {
 
+class Application;
 class AchievementNotice;
 class CampaignBase;
 class Clock;
@@ -52,6 +53,11 @@ class TheGame : public SubsystemImplementation {
   static constexpr int kStartupLoadingFailedExitCode = 1;
   // Shown on the menus when their pictures could not all be loaded.
   static constexpr const char* kMenuLoadFailedText = "#MenuLoadFailed";
+  // Gives the application the game's name, maker and version, which name the
+  // user data folder. The program does it before the application starts, so
+  // that the check for a copy already running on that folder finds it; the
+  // game's subsystem does it again when it is made (in-process runs).
+  static void NameTheApplication(Application* application);
 
   enum MainState { kMainInitial, kStartLoadingAndShowSplash, kWaitingOnLoadingThread, kFadingLoadingScreen,
                    kMainRunning, kNumMainStates };
