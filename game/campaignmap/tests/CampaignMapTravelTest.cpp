@@ -61,6 +61,7 @@ TEST_F(CampaignMapTravelTest, WhileASpokenHelpIsUpAClickOffersNoTravel) {
 // let the player try, once it has been put up and spoken.
 TEST_F(CampaignMapTravelTest, ALastingHelpWithoutADurationLetsTheCitiesTakeClicksOnceSpoken) {
   AddHelp("Fork", MAP_HELP_PERSISTENT, 0.0f, "Voice");
+  AddHelp("Over", MAP_HELP_MOUSE_OVER, 0.0f);
   LoadedMap("Zemti");
   FireText("DisplayMapHelp", "MapHelpId", "Fork");
   map->UpdateSequence();
@@ -71,7 +72,6 @@ TEST_F(CampaignMapTravelTest, ALastingHelpWithoutADurationLetsTheCitiesTakeClick
   EXPECT_TRUE(map->OnCityClicked(data.GetCityInfo("Memphis"), true));
   EXPECT_EQ(map->GetSelectedPath(), "Zemti_Memphis");
   // A mouse-over help is taken again, and ends the lasting help's turn.
-  AddHelp("Over", MAP_HELP_MOUSE_OVER, 0.0f);
   FireText("DisplayMapHelp", "MapHelpId", "Over");
   map->UpdateSequence();
   map->UpdateSequence();
