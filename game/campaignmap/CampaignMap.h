@@ -152,6 +152,9 @@ class CampaignMap : public AdventureMapView {
   // --- Map help ---------------------------------------------------------------
   void OnDisplayMapHelp(const NamedParams& params);
   void DrawMapHelp(MapHelpStep& step);
+  // The help window's place and size for the step's text and prompt: 400
+  // wide, its lines' height, at the lower right of the visible canvas.
+  void PlaceHelpWindow(MapHelpStep& step);
   void ShowCityNavigationHelp();
   void OnReturnToCampaignMap(const NamedParams& params);
 
