@@ -165,21 +165,6 @@ TEST_F(AdventureEndToEnd, ANewPlayerTravelsFromZemtiToMemphisAndContinueResumesT
     ASSERT_TRUE(game.WaitForStack(kMap)) << game.LastStack();
     ASSERT_TRUE(ParchmentAt(game, folder / "adventure-map-after-arriving.png", 900, 640)) << "no help window";
 
-    // The display's "Menu" is in reach wherever the view is: the pointer,
-    // taken to the screen's top-left corner (the view glides to the map's
-    // left end), goes onto the button as the mouse goes, and its click saves
-    // the adventure and leaves it for the menus.
-    const std::optional<CanvasPoint> menu = ButtonOf(data, "CampaignMapHud", "EndAdventureCampaign");
-    ASSERT_TRUE(menu);
-    MoveBy(game, -4200, -4200);
-    // The hot spot lies 5 units above the pointer's centre.
-    MoveBy(game, static_cast<int>((menu->x - 113.75f) * 1.5f), static_cast<int>((menu->y + 5.0f) * 1.5f));
-    const fs::path onMenu = folder / "adventure-map-pointer-on-menu.png";
-    ASSERT_TRUE(game.Screenshot(onMenu));
-    Keep(onMenu);
-    game.ClickButton(1);
-    ASSERT_TRUE(game.WaitForStack({"MainMenu"})) << game.LastStack() << "\n" << game.Output();
-
     game.Keys("alt+F4");
     ASSERT_TRUE(game.Wait(Game::kPatience)) << game.Output();
     EXPECT_EQ(game.ExitCode(), 0) << game.Output();
@@ -317,6 +302,25 @@ TEST_F(AdventureEndToEnd, ANewPlayerWithTheMouseTravelsPastTheScryersEyeToTyreAn
     tell("Memphis to Tyre", tyreReport);
     EXPECT_GE(tyreReport.tallies, 1);
     ASSERT_TRUE(game.WaitForStack(kMap)) << game.LastStack();
+    // In Tyre the roads fork; the help says so in three lines, and its
+    // window is as high as they are: parchment 60 units above its foot
+    // (a window of two lines, 40 high, would show map there).
+    ASSERT_TRUE(ParchmentAt(game, folder / "mouse-map-fork-help.png", 900, 580)) << "no three lines' window";
+
+    // The display's "Menu" is in reach wherever the view is: the pointer,
+    // taken to the screen's top-left corner (the view glides to the map's
+    // left end), goes onto the button as the mouse goes, and its click saves
+    // the adventure and leaves it for the menus.
+    const std::optional<CanvasPoint> menu = ButtonOf(data, "CampaignMapHud", "EndAdventureCampaign");
+    ASSERT_TRUE(menu);
+    MoveBy(game, -4200, -4200);
+    // The hot spot lies 5 units above the pointer's centre.
+    MoveBy(game, static_cast<int>((menu->x - 113.75f) * 1.5f), static_cast<int>((menu->y + 5.0f) * 1.5f));
+    const fs::path onMenu = folder / "mouse-map-pointer-on-menu.png";
+    ASSERT_TRUE(game.Screenshot(onMenu));
+    Keep(onMenu);
+    game.ClickButton(1);
+    ASSERT_TRUE(game.WaitForStack({"MainMenu"})) << game.LastStack() << "\n" << game.Output();
 
     game.Keys("alt+F4");
     ASSERT_TRUE(game.Wait(Game::kPatience)) << game.Output();
