@@ -85,6 +85,13 @@ class Scryer {
     m_position = m_lastPosition = position;
     m_placed = true;
   }
+  // The map comes up again (after a journey): what the pointer showed
+  // before is forgotten, so it has left nothing and sends no "Reset" over
+  // the help the map puts up then.
+  void ForgetHover() {
+    m_helpShown = false;
+    m_lastHelpId.clear();
+  }
   bool TakePlaced() { return std::exchange(m_placed, false); }
   // A frame in which a panel or dialog over the map has the pointer: the
   // scryer stays where it is, searches nothing, and the first frame after
