@@ -83,27 +83,31 @@ TEST_F(AdventureEndToEnd, ANewPlayerTravelsFromZemtiToMemphisAndContinueResumesT
     ASSERT_TRUE(game.WaitForStack(kMap)) << game.LastStack() << "\n" << game.Output();
     ASSERT_TRUE(ParchmentAt(game, folder / "adventure-map-zemti-help.png", 900, 640)) << "no help window";
 
-    // Far to the right the map scrolls after the pointer: the right part of
-    // the window shows another stretch of the valley than at the start.
+    // Far to the right the map glides after the pointer: the window comes to
+    // show another stretch of the valley than at the start.
     const fs::path start = folder / "adventure-map-zemti-help.png";
     MoveBy(game, 3600, 0);
     const fs::path right = folder / "adventure-map-scrolled-right.png";
-    ASSERT_TRUE(game.Screenshot(right));
-    Keep(right);
-    int changed = 0, looked = 0;
-    for (int y = 260; y < 560; y += 20) {
-      for (int x = 20; x < 1000; x += 40) {
-        const std::optional<Rgb> a = game.PixelOf(start, x, y), b = game.PixelOf(right, x, y);
-        ASSERT_TRUE(a && b);
-        ++looked;
-        changed += std::abs(a->r - b->r) + std::abs(a->g - b->g) + std::abs(a->b - b->b) > 40;
+    const auto scrolled = [&](const fs::path& shot) {
+      int changed = 0, looked = 0;
+      for (int y = 260; y < 560; y += 20) {
+        for (int x = 20; x < 1000; x += 40) {
+          const std::optional<Rgb> a = game.PixelOf(start, x, y), b = game.PixelOf(shot, x, y);
+          if (!a || !b) return false;
+          ++looked;
+          changed += std::abs(a->r - b->r) + std::abs(a->g - b->g) + std::abs(a->b - b->b) > 40;
+        }
       }
-    }
-    EXPECT_GT(changed, looked / 10) << "the map did not scroll";
+      return changed > looked / 10;
+    };
+    EXPECT_TRUE(game.ScreenshotsUntil(right, Game::kPatience, scrolled)) << "the map did not scroll";
+    Keep(right);
 
-    // Onto Memphis (map point 270, 410) from the pointer's rest at Zemti's
-    // point + (50, 50) = (170, 380); its panel's "Travel" (Enter) sets off.
-    ASSERT_NO_FATAL_FAILURE(OpenCityPanel(game, {170, 380}, {270, 410}));
+    // Onto Memphis from the pointer's rest at Zemti's point + (50, 50); its
+    // panel's "Travel" (Enter) sets off.
+    const fs::path data = program.parent_path() / "data";
+    const MapPoint zemti = CityPoint(data, "Zemti");
+    ASSERT_NO_FATAL_FAILURE(OpenCityPanel(game, {zemti.x + 50, zemti.y + 50}, CityPoint(data, "Memphis")));
     ASSERT_TRUE(ParchmentAt(game, folder / "adventure-memphis-panel.png", 260, 400)) << "no city panel";
     game.Keys("Return");  // "Travel"
 
@@ -231,7 +235,8 @@ TEST_F(AdventureEndToEnd, ANewPlayerWithTheMouseTravelsPastTheScryersEyeToTyreAn
     ASSERT_TRUE(ParchmentAt(game, folder / "mouse-map-zemti.png", 900, 640)) << "no help window";
 
     // Memphis's panel, opened with the scryer.
-    ASSERT_NO_FATAL_FAILURE(OpenCityPanel(game, {170, 380}, {270, 410}));
+    const MapPoint zemti = CityPoint(data, "Zemti");
+    ASSERT_NO_FATAL_FAILURE(OpenCityPanel(game, {zemti.x + 50, zemti.y + 50}, CityPoint(data, "Memphis")));
     const fs::path panel = folder / "mouse-memphis-panel.png";
     ASSERT_TRUE(ParchmentAt(game, panel, 260, 400)) << "no city panel";
     // The mouse goes over the open panel to the window's right edge and to
@@ -283,9 +288,10 @@ TEST_F(AdventureEndToEnd, ANewPlayerWithTheMouseTravelsPastTheScryersEyeToTyreAn
     ASSERT_TRUE(game.WaitForStack(kMap)) << game.LastStack();
     ASSERT_TRUE(ParchmentAt(game, folder / "mouse-map-after-the-scryers-eye.png", 900, 640)) << "no help window";
 
-    // The scryer follows the mouse again: onto Tyre (map point 400, 290)
-    // from its rest at Memphis's point + (50, 50).
-    ASSERT_NO_FATAL_FAILURE(OpenCityPanel(game, {320, 460}, {400, 290}));
+    // The scryer follows the mouse again: onto Tyre from its rest at
+    // Memphis's point + (50, 50).
+    const MapPoint memphis = CityPoint(data, "Memphis");
+    ASSERT_NO_FATAL_FAILURE(OpenCityPanel(game, {memphis.x + 50, memphis.y + 50}, CityPoint(data, "Tyre")));
     ASSERT_NO_FATAL_FAILURE(ClickButtonOf(game, data, "CampaignMapCity", "Travel"));
     Journey toTyre = journey;
     toTyre.artifactPrefix.clear();
@@ -296,6 +302,25 @@ TEST_F(AdventureEndToEnd, ANewPlayerWithTheMouseTravelsPastTheScryersEyeToTyreAn
     tell("Memphis to Tyre", tyreReport);
     EXPECT_GE(tyreReport.tallies, 1);
     ASSERT_TRUE(game.WaitForStack(kMap)) << game.LastStack();
+    // In Tyre the roads fork; the help says so in three lines, and its
+    // window is as high as they are: parchment 60 units above its foot
+    // (a window of two lines, 40 high, would show map there).
+    ASSERT_TRUE(ParchmentAt(game, folder / "mouse-map-fork-help.png", 900, 580)) << "no three lines' window";
+
+    // The display's "Menu" is in reach wherever the view is: the pointer,
+    // taken to the screen's top-left corner (the view glides to the map's
+    // left end), goes onto the button as the mouse goes, and its click saves
+    // the adventure and leaves it for the menus.
+    const std::optional<CanvasPoint> menu = ButtonOf(data, "CampaignMapHud", "EndAdventureCampaign");
+    ASSERT_TRUE(menu);
+    MoveBy(game, -4200, -4200);
+    // The hot spot lies 5 units above the pointer's centre.
+    MoveBy(game, static_cast<int>((menu->x - 113.75f) * 1.5f), static_cast<int>((menu->y + 5.0f) * 1.5f));
+    const fs::path onMenu = folder / "mouse-map-pointer-on-menu.png";
+    ASSERT_TRUE(game.Screenshot(onMenu));
+    Keep(onMenu);
+    game.ClickButton(1);
+    ASSERT_TRUE(game.WaitForStack({"MainMenu"})) << game.LastStack() << "\n" << game.Output();
 
     game.Keys("alt+F4");
     ASSERT_TRUE(game.Wait(Game::kPatience)) << game.Output();

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <sstream>
 
 #include "app/tests/ScreenAimer.h"
 #include "testing/ArtifactAssembly.h"
@@ -186,22 +187,50 @@ bool ParchmentAt(DrivenGame& game, const fs::path& png, int x, int y) {
   });
 }
 
+MapPoint CityPoint(const fs::path& dataFolder, const std::string& city) {
+  // The generated track names a point "City_<Name>" per city: x, then y up.
+  const std::string text = ReadWholeFile(dataFolder / "maps/CampaignMaps/Main/Main/path.trk");
+  const std::string key = "\"City_" + city + "\"";
+  const std::size_t at = text.find(key);
+  MapPoint point;
+  if (at == std::string::npos) {
+    ADD_FAILURE() << "no point of " << city << " in the campaign map's track";
+    return point;
+  }
+  std::istringstream numbers(text.substr(at + key.size(), 64));
+  numbers >> point.x >> point.y;
+  point.y = -point.y;
+  return point;
+}
+
+namespace {
+// The 1024 x 768 window shows the canvas from x 113.75, 682.5 units wide, at
+// 1.5 pixels a unit; the map is 2048 units wide. The pointer moves on the
+// screen as the mouse does, and once it rests the view has glided to where
+// the map point under it lies this far across the map as the pointer across
+// the screen.
+constexpr float kVisibleLeft = 113.75f, kVisibleWidth = 682.5f, kMapWidth = 2048.0f, kPixelsPerUnit = 1.5f;
+float RestingScreenX(float mapX) { return kVisibleLeft + mapX * kVisibleWidth / kMapWidth; }
+}  // namespace
+
 void OpenCityPanel(DrivenGame& game, MapPoint pointer, MapPoint city) {
-  // The pointer stops at the map's left end (x 0 or the play area's -57):
-  // from there it goes to 70 units left of the city, its hot spot 5 units
-  // above the pointer, then walks right in steps of 10 units, clicking,
-  // until the city (within 32 units of the hot spot) opens its panel.
+  // The pointer stops at the screen's left edge (the view glides to the
+  // map's left end); from there it goes to where, with the view at rest,
+  // 60 units left of the city lie under its hot spot (5 units above the
+  // pointer), then walks right, clicking, until the city (within 32 units
+  // of the hot spot) opens its panel. The view follows the pointer while it
+  // walks: every step of 4 units on the screen comes to 12 on the map.
   MoveMouseInSteps(game, -4200, 0);
-  const float startX = city.x - 70.0f;
-  MoveMouseInSteps(game, static_cast<int>((startX - 0.0f) * 1.5f),
-                   static_cast<int>((city.y + 5.0f - pointer.y) * 1.5f));
+  const float startX = RestingScreenX(city.x - 60.0f);
+  MoveMouseInSteps(game, static_cast<int>((startX - kVisibleLeft) * kPixelsPerUnit),
+                   static_cast<int>((city.y + 5.0f - pointer.y) * kPixelsPerUnit));
   bool opened = false;
-  for (int step = 0; step < 14 && !opened; ++step) {
+  for (int step = 0; step < 30 && !opened; ++step) {
     game.ClickButton(1);
     const std::optional<Stack> stack = game.Stack();
     ASSERT_TRUE(stack) << game.Output();
     opened = *stack == kAdventureCityPanel;
-    if (!opened) MoveMouseInSteps(game, 15, 0);
+    if (!opened) MoveMouseInSteps(game, static_cast<int>(4 * kPixelsPerUnit), 0);
   }
   ASSERT_TRUE(opened) << "the city at " << city.x << ", " << city.y << " was not found: " << game.LastStack();
   ASSERT_TRUE(game.WaitForStack(kAdventureCityPanel)) << game.LastStack();

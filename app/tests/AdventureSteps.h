@@ -8,7 +8,8 @@
 // adventure's own end-to-end test and
 // the walkthrough share them:
 //
-//   ASSERT_NO_FATAL_FAILURE(OpenCityPanel(game, {270, 410}));
+//   const MapPoint zemti = CityPoint(data, "Zemti");
+//   ASSERT_NO_FATAL_FAILURE(OpenCityPanel(game, {zemti.x + 50, zemti.y + 50}, CityPoint(data, "Memphis")));
 //   game.Keys("Return");  // "Travel"
 //   JourneyReport report;
 //   ASSERT_NO_FATAL_FAILURE(PlayJourney(game, journey, &report));
@@ -62,13 +63,16 @@ void MoveMouseInSteps(DrivenGame& game, int dx, int dy);
 bool ParchmentAt(DrivenGame& game, const std::filesystem::path& png, int x, int y);
 
 // From the map with the pointer at rest beside the current city: the
-// pointer taken to the map's left end, then walked along the row of the
-// map point `city` in short steps, clicking, until the city's panel opens
-// (a click beside a city does nothing). The pointer rests at the current
-// city's point + (50, 50) after the map's start, given as `pointer`.
+// pointer taken to the screen's left edge, then to where the city lies left
+// of it once the view rests, and walked right in short steps, clicking,
+// until the city's panel opens (a click beside a city does nothing). The
+// pointer rests at the current city's point + (50, 50) after the map's
+// start, given as `pointer` (map points: x right, y down).
 struct MapPoint {
   float x = 0.0f, y = 0.0f;
 };
+// The map point of a city in the data folder's campaign map.
+MapPoint CityPoint(const std::filesystem::path& dataFolder, const std::string& city);
 void OpenCityPanel(DrivenGame& game, MapPoint pointer, MapPoint city);
 
 // Drags every piece of the artifact on the table home: each pressed on one

@@ -779,9 +779,11 @@ TEST_F(WalkthroughEndToEnd, AdventureFromTheFirstCityToTheNextAndASecondStartRes
     ASSERT_TRUE(ParchmentAt(game, folder / "help.png", 900, 640)) << "no help window";
     Shot(game, "adventure-zemti");
 
-    // Onto Memphis (map point 270, 410) from the pointer's rest at Zemti's
-    // point + (50, 50); its panel's "Travel" (Enter) sets off.
-    ASSERT_NO_FATAL_FAILURE(OpenCityPanel(game, {170, 380}, {270, 410}));
+    // Onto Memphis from the pointer's rest at Zemti's point + (50, 50); its
+    // panel's "Travel" (Enter) sets off.
+    const MapPoint zemti = CityPoint(program.parent_path() / "data", "Zemti");
+    ASSERT_NO_FATAL_FAILURE(
+        OpenCityPanel(game, {zemti.x + 50, zemti.y + 50}, CityPoint(program.parent_path() / "data", "Memphis")));
     Shot(game, "adventure-memphis-panel");
     game.Keys("Return");
     Journey journey;

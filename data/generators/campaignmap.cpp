@@ -41,6 +41,9 @@ const std::string kMapFolder = "maps/CampaignMaps/Main/Main/";
 
 enum class Landmark { Pyramid, Tower, Dome, Obelisk, Palms, Ziggurat, Gate, Tents, Lair };
 
+// The cities stand in the upper two thirds of the map (y 100 to 330), their
+// names with them: the map's help window, at the lower right of the screen
+// whatever stretch of the map it shows, covers none of them.
 struct City {
     const char* name;      // as in CampaignMapInfo.txt
     const char* file;      // lower-case picture stem
@@ -50,24 +53,24 @@ struct City {
 };
 
 const City kCities[] = {
-    {"Zemti", "zemti", {120, 330}, Landmark::Pyramid, Colour::Bytes(214, 160, 92)},
-    {"Memphis", "memphis", {270, 410}, Landmark::Obelisk, Colour::Bytes(222, 190, 120)},
-    {"Tyre", "tyre", {400, 290}, Landmark::Tower, Colour::Bytes(140, 170, 200)},
-    {"Ugarit", "ugarit", {480, 150}, Landmark::Gate, Colour::Bytes(190, 140, 110)},
-    {"Nineveh", "nineveh", {720, 130}, Landmark::Ziggurat, Colour::Bytes(176, 120, 86)},
-    {"Babylon", "babylon", {870, 240}, Landmark::Ziggurat, Colour::Bytes(90, 120, 190)},
-    {"Rey", "rey", {1020, 110}, Landmark::Dome, Colour::Bytes(110, 170, 160)},
-    {"Persepolis", "persepolis", {1110, 320}, Landmark::Gate, Colour::Bytes(200, 170, 130)},
-    {"Teyma", "teyma", {570, 400}, Landmark::Palms, Colour::Bytes(120, 170, 90)},
-    {"Zafar", "zafar", {740, 460}, Landmark::Tents, Colour::Bytes(200, 110, 90)},
-    {"Gerrah", "gerrah", {790, 340}, Landmark::Tower, Colour::Bytes(210, 200, 150)},
-    {"Muscat", "muscat", {960, 450}, Landmark::Dome, Colour::Bytes(230, 230, 210)},
-    {"Merv", "merv", {1320, 210}, Landmark::Dome, Colour::Bytes(70, 150, 170)},
-    {"Samarkand", "samarkand", {1510, 140}, Landmark::Dome, Colour::Bytes(60, 110, 200)},
-    {"Bactra", "bactra", {1570, 330}, Landmark::Tower, Colour::Bytes(180, 150, 120)},
-    {"Kashgar", "kashgar", {1760, 130}, Landmark::Tents, Colour::Bytes(190, 90, 70)},
-    {"Barbaricon", "barbaricon", {1790, 420}, Landmark::Palms, Colour::Bytes(100, 160, 110)},
-    {"Hotan", "hotan", {1950, 250}, Landmark::Lair, Colour::Bytes(150, 60, 120)},
+    {"Zemti", "zemti", {120, 245}, Landmark::Pyramid, Colour::Bytes(214, 160, 92)},
+    {"Memphis", "memphis", {270, 297}, Landmark::Obelisk, Colour::Bytes(222, 190, 120)},
+    {"Tyre", "tyre", {400, 218}, Landmark::Tower, Colour::Bytes(140, 170, 200)},
+    {"Ugarit", "ugarit", {480, 126}, Landmark::Gate, Colour::Bytes(190, 140, 110)},
+    {"Nineveh", "nineveh", {720, 113}, Landmark::Ziggurat, Colour::Bytes(176, 120, 86)},
+    {"Babylon", "babylon", {870, 185}, Landmark::Ziggurat, Colour::Bytes(90, 120, 190)},
+    {"Rey", "rey", {1020, 100}, Landmark::Dome, Colour::Bytes(110, 170, 160)},
+    {"Persepolis", "persepolis", {1110, 238}, Landmark::Gate, Colour::Bytes(200, 170, 130)},
+    {"Teyma", "teyma", {570, 291}, Landmark::Palms, Colour::Bytes(120, 170, 90)},
+    {"Zafar", "zafar", {740, 330}, Landmark::Tents, Colour::Bytes(200, 110, 90)},
+    {"Gerrah", "gerrah", {790, 251}, Landmark::Tower, Colour::Bytes(210, 200, 150)},
+    {"Muscat", "muscat", {960, 323}, Landmark::Dome, Colour::Bytes(230, 230, 210)},
+    {"Merv", "merv", {1320, 166}, Landmark::Dome, Colour::Bytes(70, 150, 170)},
+    {"Samarkand", "samarkand", {1510, 120}, Landmark::Dome, Colour::Bytes(60, 110, 200)},
+    {"Bactra", "bactra", {1570, 245}, Landmark::Tower, Colour::Bytes(180, 150, 120)},
+    {"Kashgar", "kashgar", {1760, 113}, Landmark::Tents, Colour::Bytes(190, 90, 70)},
+    {"Barbaricon", "barbaricon", {1790, 304}, Landmark::Palms, Colour::Bytes(100, 160, 110)},
+    {"Hotan", "hotan", {1950, 192}, Landmark::Lair, Colour::Bytes(150, 60, 120)},
 };
 
 struct Path {

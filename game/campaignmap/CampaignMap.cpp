@@ -96,6 +96,7 @@ bool CampaignMap::LoadMap() {
   const TeskPath folder("GameDataPath", std::string(kCampaignMapFolder) + m_mapName);
   try {
     m_map = std::make_unique<Map>(folder);
+    m_viewPlaced = false;
   } catch (const TeskException& e) {
     LogSystem::Get().LogColored(Rgba::kRed, "ERROR: the campaign map '%s' could not be read: %s\n",
                                 folder.GetRelativePath().c_str(), e.GetMessage().c_str());

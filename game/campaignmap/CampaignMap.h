@@ -108,6 +108,10 @@ class CampaignMap : public AdventureMapView {
   void DisableSunDiscAtDestination();
 
   // --- Update and input -----------------------------------------------------
+  // Keeps the scryer on the visible map, where the mouse moved it on the
+  // screen, and eases the view towards the one the scryer's place on the map
+  // asks for (CampaignMapAmountOfScreenEdgeToDisplay); a scryer the map
+  // placed (PlaceAt) brings the view there at once.
   void UpdateView();
   void RunNextHelpStep();
   // Who has the pointer this frame: a panel or dialog over the map gets the
@@ -148,6 +152,9 @@ class CampaignMap : public AdventureMapView {
   // --- Map help ---------------------------------------------------------------
   void OnDisplayMapHelp(const NamedParams& params);
   void DrawMapHelp(MapHelpStep& step);
+  // The help window's place and size for the step's text and prompt: 400
+  // wide, its lines' height, at the lower right of the visible canvas.
+  void PlaceHelpWindow(MapHelpStep& step);
   void ShowCityNavigationHelp();
   void OnReturnToCampaignMap(const NamedParams& params);
 
@@ -229,6 +236,12 @@ class CampaignMap : public AdventureMapView {
   bool m_pointerWithDialog = false;
   bool m_inputLimitedToSunDisc = false;
   std::vector<PathSegment> m_pathSegmentsState;
+  // The view has been placed since the map was loaded; until then (and
+  // whenever the map puts the scryer somewhere) it goes straight to its
+  // place instead of easing there.
+  bool m_viewPlaced = false;
+  // The last frame's time step, over which the view eases after the scryer.
+  float m_viewStep = 0.0f;
 
   struct Subscriptions;
   std::unique_ptr<Subscriptions> m_subscriptions;

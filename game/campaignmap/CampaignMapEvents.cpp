@@ -51,6 +51,7 @@ void CampaignMap::ShowHud() {
   if (!IsScreenUp("CampaignMapHud")) PushScreen("CampaignMapHud");
   if (PlatformCursorSystem* cursors = GetCursorSystem()) cursors->SetCursorVisible(false);
   m_scryer->PlaceAt(m_currentCityPoint + Vector2(50.0f, 50.0f));
+  m_scryer->ForgetHover();
 }
 
 void CampaignMap::ShowCityInfo(const CityInfo& city, bool canTravel, const std::string& textKey) {

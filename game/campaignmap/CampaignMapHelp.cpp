@@ -80,14 +80,6 @@ void CampaignMap::OnDisplayMapHelp(const NamedParams& params) {
     EventSystem::Get().FireEvent("UpdateMapHelp", &played);
   }
 
-  const AABB2d visible = GetVisibleCanvasRect();
-  const float right = visible.maxs.x - kHelpRightMargin;
-  const float bottom = visible.maxs.y - kHelpBottomMargin;
-  const float height = WrappedHeight(HelpText(step));
-  step.left = right - kHelpWidth;
-  step.top = bottom - height;
-  step.width = kHelpWidth;
-  step.height = height;
   step.id = id;
   step.shown = true;
   step.elapsed = 0.0f;
@@ -98,25 +90,42 @@ void CampaignMap::OnDisplayMapHelp(const NamedParams& params) {
       m_persistentHelp.duration = 0.0f;
       m_persistentHelp.soundName.clear();
       m_persistentHelp.prompt = "#TryIt";
+      PlaceHelpWindow(m_persistentHelp);
       if (step.duration > 0.0f) {
         step.type = MapHelpStep::kTimed;
         step.prompt = "#WaitForIt";
       } else {
         step.prompt = "#TryIt";
       }
+      PlaceHelpWindow(step);
       m_helpQueue.push_back(step);
       break;
     case MapHelpStep::kMouseOver:
       if (m_currentHelp.soundName.empty() || m_currentHelp.type == MapHelpStep::kMouseOver) {
+        PlaceHelpWindow(step);
         m_helpQueue.push_back(step);
       }
       break;
     case MapHelpStep::kTimed:
+      PlaceHelpWindow(step);
       m_helpQueue.push_back(step);
       break;
     default:
       break;
   }
+}
+
+void CampaignMap::PlaceHelpWindow(MapHelpStep& step) {
+  // Measured with the prompt the step ends in, so that a lasting help's
+  // "#TryIt", longer than the "#WaitForIt" it started with, gets its lines.
+  const AABB2d visible = GetVisibleCanvasRect();
+  const float right = visible.maxs.x - kHelpRightMargin;
+  const float bottom = visible.maxs.y - kHelpBottomMargin;
+  const float height = WrappedHeight(HelpText(step));
+  step.left = right - kHelpWidth;
+  step.top = bottom - height;
+  step.width = kHelpWidth;
+  step.height = height;
 }
 
 void CampaignMap::DrawMapHelp(MapHelpStep& step) {

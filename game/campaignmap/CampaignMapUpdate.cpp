@@ -32,6 +32,10 @@ GameVarStreamableType<float> CampaignMapAmountOfScreenEdgeToDisplay("CampaignMap
                                                                     false, "(No description)");
 
 namespace {
+// How quickly the view follows the scryer: it closes about two thirds of its
+// way in this many seconds, so that it glides rather than jumps.
+constexpr float kViewEaseSeconds = 0.25f;
+
 float DistanceSquared(const Vector2& a, const Vector2& b) {
   const Vector2 d = a - b;
   return d.x * d.x + d.y * d.y;
@@ -41,6 +45,7 @@ float Distance(const Vector2& a, const Vector2& b) { return std::sqrt(DistanceSq
 
 void CampaignMap::Update(float frameStep) {
   const double dt = frameStep;
+  m_viewStep = frameStep;
   m_scryer->UpdateEffects(dt);
   m_animTime += frameStep;
   if (CampaignDataManager* data = GetCampaignDataManager()) {
@@ -141,7 +146,6 @@ Vector2 CampaignMap::GetDrawOffset() const { return m_map ? m_map->GetOffset() :
 
 void CampaignMap::UpdateView() {
   if (!m_map) return;
-  Vector2 p = m_scryer->GetPosition();
   const AABB2d vis = GetVisibleCanvasRect();
   const Vector2 visSize = vis.GetSize();
   const Vector2 origin = GetPlayAreaOrigin();
@@ -149,22 +153,49 @@ void CampaignMap::UpdateView() {
   const float backgroundHeight = background ? background->GetHeight() : 0.0f;
   const float scale = backgroundHeight > 0.0f ? visSize.y / backgroundHeight : 1.0f;
   const Vector2 mapSize = background ? background->GetSize() * scale : visSize;
+  const auto clampToMap = [&](Vector2 p) {
+    p.x = std::clamp(p.x, origin.x, origin.x + mapSize.x);
+    p.y = std::clamp(p.y, 0.0f, mapSize.y);
+    return p;
+  };
 
-  p.x = std::clamp(p.x, origin.x, origin.x + mapSize.x);
-  p.y = std::clamp(p.y, 0.0f, mapSize.y);
-  m_scryer->SetPosition(p);
-
+  // The band across which the scryer's place on the map scrolls the view
+  // from its left end (t = 0) to its right end (t = 1).
   const float w = 2.0f * CampaignMapAmountOfScreenEdgeToDisplay.value * mapSize.x;
   const float m = (mapSize.x - w) * 0.5f;
-  float t = 0.0f;
-  if (p.x <= m) {
-    t = 0.0f;
-  } else if (p.x >= m + w) {
-    t = 1.0f;
+  const auto bandT = [&](float x) { return x <= m ? 0.0f : x >= m + w ? 1.0f : (x - m) / w; };
+  const float travel = mapSize.x - visSize.x;
+  const auto offsetAt = [&](float t) { return Vector2(-travel * t, 0.0f) - origin + vis.mins; };
+
+  Vector2 p = m_scryer->GetPosition();
+  Vector2 offset;
+  if (m_scryer->TakePlaced() || !m_viewPlaced) {
+    // The map put the scryer somewhere (its start beside the current city,
+    // a revealed city): the view goes straight to where that place wants it.
+    p = clampToMap(p);
+    offset = offsetAt(bandT(p.x));
   } else {
-    t = (p.x - m) / w;
+    // The scryer stays where the player's hand put it on the screen, kept
+    // in the visible canvas, and the view eases towards where it belongs:
+    // the view in which the band puts the map point under the scryer where
+    // it stands. Where the band is wider than the view's travel that view
+    // is one; a narrower band tips the view towards the nearer end.
+    const Vector2 current = m_map->GetOffset();
+    Vector2 onScreen = p + current;
+    onScreen.x = std::clamp(onScreen.x, vis.mins.x, vis.maxs.x);
+    onScreen.y = std::clamp(onScreen.y, vis.mins.y, vis.maxs.y);
+    const float base = vis.mins.x - origin.x;
+    const float t = w > travel ? std::clamp((onScreen.x - base - m) / (w - travel), 0.0f, 1.0f)
+                               : bandT(onScreen.x - current.x);
+    const Vector2 target = offsetAt(t);
+    // Under a panel or dialog the map holds still behind it.
+    const float step = m_pointerWithDialog ? 0.0f : std::max(m_viewStep, 0.0f);
+    const float follow = 1.0f - std::exp(-step / kViewEaseSeconds);
+    offset = current + (target - current) * follow;
+    p = clampToMap(onScreen - offset);
   }
-  const Vector2 offset = Vector2((visSize.x - mapSize.x) * t, 0.0f) - origin + vis.mins;
+  m_viewPlaced = true;
+  m_scryer->SetPosition(p);
   m_map->SetOffset(offset);
   if (GameUI* ui = GetGameUI()) ui->SetCursorPositionOverride(p + offset + m_scryer->GetHotspotOffset());
 }

@@ -1,8 +1,9 @@
 #pragma once
 // Scryer: the campaign map's pointer. The mouse moves it over the map while
 // the system cursor is hidden (the map hides it when it shows its HUD);
-// the map keeps it on the map, scrolls after it and asks what lies under
-// its hot spot (5 units above its centre).
+// the map keeps it on the visible map where the mouse moved it on the
+// screen, eases its view after it and asks what lies under its hot spot
+// (5 units above its centre).
 //
 //   Scryer scryer(&map);          // centred on the visible canvas
 //   every frame: scryer.Update(); ... scryer.Draw(map drawing offset);
@@ -23,6 +24,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "engine/core/math/Vector2.h"
 
@@ -77,7 +79,20 @@ class Scryer {
   const Vector2& GetPosition() const { return m_position; }
   // The map moves the pointer (to a city, keeping it on the map).
   void SetPosition(const Vector2& position) { m_position = position; }
-  void PlaceAt(const Vector2& position) { m_position = m_lastPosition = position; }
+  // The map puts the pointer somewhere of its own accord; the view follows
+  // at once (TakePlaced answers true once after it).
+  void PlaceAt(const Vector2& position) {
+    m_position = m_lastPosition = position;
+    m_placed = true;
+  }
+  // The map comes up again (after a journey): what the pointer showed
+  // before is forgotten, so it has left nothing and sends no "Reset" over
+  // the help the map puts up then.
+  void ForgetHover() {
+    m_helpShown = false;
+    m_lastHelpId.clear();
+  }
+  bool TakePlaced() { return std::exchange(m_placed, false); }
   // A frame in which a panel or dialog over the map has the pointer: the
   // scryer stays where it is, searches nothing, and the first frame after
   // ignores the mouse's jump, as after the system cursor was shown.
@@ -110,6 +125,7 @@ class Scryer {
   Vector2 m_hotspotOffset{0.0f, -5.0f};
   Vector2 m_lastPosition;
   bool m_cursorWasVisible = true;
+  bool m_placed = false;
   bool m_helpShown = false;
   std::string m_lastHelpId;
   std::string m_selectedArtifact;

@@ -377,12 +377,15 @@ class AdventureCourse : public ::testing::Test {
       if (trace && i % 300 == 0)
         std::printf("course: pointer at %.1f,%.1f, going to %.1f,%.1f\n", map->GetScryer()->GetHotspot().x,
                     map->GetScryer()->GetHotspot().y, target.x, target.y);
-      auto step = [](float d) { return static_cast<int>(std::clamp(d, -16.0f, 16.0f)); };
+      // The view glides after the pointer, so that once it rests a pixel
+      // across comes to a few units of the map: the pointer goes a part of
+      // the way each frame and closes in without swinging past.
+      auto step = [](float d, float part) { return static_cast<int>(std::clamp(d * part, -16.0f, 16.0f)); };
       // From where the pointer is now, which is not where the game last read
       // it once it has put the pointer back at the centre.
       int atX = 0, atY = 0;
       SDL_GetMouseState(&atX, &atY);
-      game->WarpMouse(atX + step(away.x), atY + step(away.y));
+      game->WarpMouse(atX + step(away.x, 0.25f), atY + step(away.y, 0.5f));
       Frame();
     }
     ADD_FAILURE() << "not reached: " << what << "; the stack: " << Join(game->Stack());

@@ -160,6 +160,41 @@ TEST_F(CampaignMapHelpTest, TheReturnToTheMapWaitsForTheTransitionHelpThenMakesT
   EXPECT_EQ(spy.heard.size(), 1u);
 }
 
+// Back on the map after a journey, the pointer placed beside the city: the
+// city it hovered before the journey is not "left" again, so the lasting
+// help the map puts up stays.
+TEST_F(CampaignMapHelpTest, APointerPlacedAnewSendsNoResetOverTheLastingHelp) {
+  AddHelp("Memphis", MAP_HELP_MOUSE_OVER, 0.0f);
+  AddHelp("Reset", MAP_HELP_MOUSE_OVER, 0.0f);
+  AddHelp("Fork", MAP_HELP_PERSISTENT, 0.0f, "Voice");
+  peer.visitedCities() = {"Memphis"};
+  LoadedMap("Tyre");
+  Fire("CampaignMapReady");
+  map->GetScryer()->PlaceAt(Vector2(300, 200) - map->GetScryer()->GetHotspotOffset());  // on Memphis
+  for (int i = 0; i < 3; ++i) {
+    Frame(0.1f);
+    map->Draw();
+  }
+  ASSERT_EQ(map->GetCurrentHelp().id, "Memphis");
+  // The journey, and the map back with its display, the pointer beside the
+  // current city (Tyre), away from every other.
+  map->ShowHud();
+  Ask("Fork");
+  EventSpy spy({"DisplayMapHelp"});
+  for (int i = 0; i < 5; ++i) {
+    Frame(0.1f);
+    map->Draw();
+  }
+  EXPECT_EQ(map->GetCurrentHelp().id, "Fork");
+  EXPECT_FALSE(spy.Heard("DisplayMapHelp Reset"));
+  // Moved over Memphis and away again, it does say "Reset".
+  map->GetScryer()->PlaceAt(Vector2(300, 200) - map->GetScryer()->GetHotspotOffset());
+  Frame(0.1f);
+  map->GetScryer()->SetPosition(Vector2(600, 400));
+  Frame(0.1f);
+  EXPECT_TRUE(spy.Heard("DisplayMapHelp Reset"));
+}
+
 TEST_F(CampaignMapHelpTest, CityNavigationHelpGuidesTheFirstThreeCitiesOnly) {
   struct Case {
     const char* city;

@@ -1,6 +1,9 @@
 // The campaign map's frame and input: drifting effects wrapping round the
 // map, the pointer following the mouse only while the system cursor is
 // hidden, the view scrolled after the pointer, and which clicks are taken.
+#include <algorithm>
+#include <cmath>
+
 #include "engine/core/console/GameVar.h"
 #include "engine/platform/input/InputCodes.h"
 #include "engine/platform/input/InputEvent.h"
@@ -71,13 +74,60 @@ TEST_F(CampaignMapUpdateTest, ThePointerFollowsTheMouseOnlyWhileTheCursorIsHidde
   EXPECT_EQ(Vec(scryer.GetPosition()), "(400,300)");
   Frame(0.0f);
   EXPECT_EQ(Vec(scryer.GetPosition()), "(430,310)");
-  // Kept on the map: the picture is 2048 x 512 at scale 1.
+  // Kept on the visible canvas (910 x 512 without a window), over the map.
   pointer.delta = Vector2(5000, 5000);
   Frame(0.0f);
-  EXPECT_EQ(Vec(scryer.GetPosition()), "(2048,512)");
+  EXPECT_EQ(Vec(scryer.GetPosition() + map->GetDrawOffset()), "(910,512)");
   pointer.delta = Vector2(-9000, -9000);
   Frame(0.0f);
-  EXPECT_EQ(Vec(scryer.GetPosition()), "(0,0)");
+  EXPECT_EQ(Vec(scryer.GetPosition() + map->GetDrawOffset()), "(0,0)");
+}
+
+// Where the band puts the view for a scryer at map x (the visible canvas
+// 910 wide, the map 2048: the view travels 1138).
+float BandOffset(float x) { return -std::clamp(x / 2048.0f, 0.0f, 1.0f) * 1138.0f; }
+
+TEST_F(CampaignMapUpdateTest, TheScryerStaysUnderTheHandAndTheViewGlidesAfterIt) {
+  LoadedMap("Zemti");
+  Scryer& scryer = *map->GetScryer();
+  const auto onScreen = [&] { return scryer.GetPosition() + map->GetDrawOffset(); };
+  // Put by the map, the scryer brings the view to its place at once.
+  scryer.PlaceAt(Vector2(300, 300));
+  pointer = {Vector2(), false};
+  Frame(1.0f / 60);
+  EXPECT_NEAR(map->GetDrawOffset().x, BandOffset(300), 0.01f);
+  Frame(1.0f / 60);
+  struct Move {
+    float dx;
+  };
+  // Right, far right, back left: every frame the scryer moves on the screen
+  // exactly as far as the mouse, and the view moves only a little.
+  for (const Move move : {Move{200}, Move{380}, Move{-500}}) {
+    SCOPED_TRACE(move.dx);
+    const Vector2 before = onScreen();
+    const float offsetBefore = map->GetDrawOffset().x;
+    pointer.delta = Vector2(move.dx, 0);
+    Frame(1.0f / 60);
+    pointer.delta = Vector2();
+    EXPECT_NEAR(onScreen().x, before.x + move.dx, 0.01f);
+    // (Scrolled straight after the scryer's place on the map, the view
+    // would move 1138 / 2048 of the way the mouse went.)
+    EXPECT_LT(std::abs(map->GetDrawOffset().x - offsetBefore), 0.1f * std::abs(move.dx)) << "the view jumped";
+    // Held still, the scryer stays where it is on the screen while the map
+    // glides under it, until the view is where the scryer's place on the
+    // map asks it to be.
+    const Vector2 held = onScreen();
+    float lastStep = 1e9f;
+    for (int frame = 0; frame < 240; ++frame) {
+      const float was = map->GetDrawOffset().x;
+      Frame(1.0f / 60);
+      ASSERT_NEAR(onScreen().x, held.x, 0.01f) << frame;
+      const float stepNow = std::abs(map->GetDrawOffset().x - was);
+      ASSERT_LE(stepNow, lastStep + 0.01f) << "the view eases, it does not lurch: frame " << frame;
+      lastStep = stepNow;
+    }
+    EXPECT_NEAR(map->GetDrawOffset().x, BandOffset(scryer.GetPosition().x), 0.5f);
+  }
 }
 
 TEST_F(CampaignMapUpdateTest, TheViewScrollsAfterThePointerAcrossTheBandOfTheScreenEdge) {
@@ -246,6 +296,30 @@ TEST_F(CampaignMapPointerTest, APanelOverTheMapHasTheSystemCursorAndTheMapHoldsS
   EXPECT_EQ(Vec(map->GetScryer()->GetHotspot()), Vec(hotspot));
   EXPECT_EQ(Vec(Moved(Vector2(-20, 0))), "(-20,0)");
   EXPECT_TRUE(ScryerDrawn());
+}
+
+// The display's "Menu" (data/UIScreens/CampaignMap.txt) stays in reach of the
+// scryer whatever stretch of the map the view shows: the mouse takes the
+// scryer onto it, and the button stays under it while the map glides.
+TEST_F(CampaignMapPointerTest, TheHudsMenuIsInReachWhereverTheViewIs) {
+  const AABB2d menu(655, 466, 770, 504);
+  const Vector2 menuCentre = menu.GetCenter();
+  for (const float x : {100.0f, 1024.0f, 2000.0f}) {
+    SCOPED_TRACE(x);
+    map->GetScryer()->PlaceAt(Vector2(x, 200));
+    Frame(1.0f / 60);
+    const Vector2 at = map->GetScryer()->GetHotspot() + map->GetDrawOffset();
+    pointer.delta = menuCentre - at;
+    Frame(1.0f / 60);
+    pointer.delta = Vector2();
+    for (int frame = 0; frame < 120; ++frame) {
+      const Vector2 cursor = ui->GetCursorPosition();
+      ASSERT_TRUE(menu.mins.x <= cursor.x && cursor.x <= menu.maxs.x && menu.mins.y <= cursor.y &&
+                  cursor.y <= menu.maxs.y)
+          << Vec(cursor) << " frame " << frame;
+      Frame(1.0f / 60);
+    }
+  }
 }
 
 TEST_F(CampaignMapPointerTest, AfterATutorialThatShowedTheSystemCursorTheMapFollowsTheMouseAgain) {
