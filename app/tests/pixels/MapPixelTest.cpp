@@ -232,15 +232,15 @@ TEST_F(MapPixelTest, TheAdventureMapsForegroundLayerIsDrawnOnlyOverWhatWasDrawnO
   const auto [wholeCalls, neededCalls] = ExpectSameFrames(map);
   EXPECT_LT(neededCalls, wholeCalls) << "the foreground layer was drawn over the picture alone";
 
-  // A square under an opaque part of the mask (a tower on the right) and
+  // A square under an opaque part of the mask (Babylon's ziggurat) and
   // one in the open sand: the mask hides the first in both frames.
   const auto squares = [](RenderQueue& queue) {
-    queue.Add(std::make_unique<RedSquare>(Vector2(871, 211)));
+    queue.Add(std::make_unique<RedSquare>(Vector2(871, 156)));
     queue.Add(std::make_unique<RedSquare>(Vector2(400, 300)));
   };
   ExpectSameFrames(map, squares);
   const std::vector<std::uint8_t> pixels = Frame(map, true, squares);
-  EXPECT_FALSE(IsRed(gltest::RgbAt(pixels, kW, 871, 211))) << std::hex << gltest::RgbAt(pixels, kW, 871, 211);
+  EXPECT_FALSE(IsRed(gltest::RgbAt(pixels, kW, 871, 156))) << std::hex << gltest::RgbAt(pixels, kW, 871, 156);
   EXPECT_TRUE(IsRed(gltest::RgbAt(pixels, kW, 400, 300))) << std::hex << gltest::RgbAt(pixels, kW, 400, 300);
   textures.Shutdown();
 }
