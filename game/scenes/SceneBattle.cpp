@@ -534,6 +534,17 @@ bool SceneBattle::IsGameWon() const {
   return false;
 }
 
+void SceneBattle::OnTrainsDestroyedByCommand() {
+  for (const auto& holder : m_holders) {
+    if (!holder || !holder->GetTrackPosition().GetSection()) continue;
+    TrackPosition at = holder->GetTrackPosition();
+    // Back along the track, section by section, until it stands before the
+    // first one's start (a bounded walk: a track has a start).
+    for (int step = 0; step < 100000 && !(at.GetDistance() < 0.0f) && at.GetSection(); ++step) at.Advance(-50.0f);
+    if (at.GetSection()) holder->SetTrackPosition(at);
+  }
+}
+
 bool SceneBattle::IsGameLost() const {
   for (const auto& holder : m_holders) {
     if (holder->GetTrackPosition().IsPastEnd() && (g_leader == 2 || g_leader == 0)) {

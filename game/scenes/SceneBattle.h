@@ -76,6 +76,9 @@ class SceneBattle : public SceneClassicBase {
   bool IsReadyToFinish() const override { return m_readyToFinish; }
   void OnDefeat() override {}
   bool IsGameWon() const override;
+  // The battle is won by pushing the treasure holders home: "DestroyTrains"
+  // puts them off the start of the track.
+  void OnTrainsDestroyedByCommand() override;
   bool IsGameLost() const override;
   void SpawnTrain(int a, int b, int c) override { SpawnBattleTrain(static_cast<Players>(a), b, 0.0f, c); }
   double GetMinSecondsBeforeNextTrain() const override { return 0.0; }

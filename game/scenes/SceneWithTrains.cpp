@@ -177,6 +177,7 @@ void SceneWithTrains::Update(double previous, double now) {
       if (train) train->DestroyBallsNearPoint(Vector2(400, 300), 1600.0f);
     }
     g_destroyAllTrains = false;
+    OnTrainsDestroyedByCommand();
   }
   RemoveClearedTrains();
   UpdateWedgeContacts();

@@ -64,6 +64,9 @@ class SceneWithTrains : public Scene {
   virtual bool CanRemoveTrain(const SceneTrain& train) const { return true; }
   virtual bool UsesDangerZone() const { return true; }
   virtual void UpdateDangerMusic();
+  // After the developer's "DestroyTrains" has cleared every train: a mode
+  // whose level is not won by clearing trains wins it here.
+  virtual void OnTrainsDestroyedByCommand() {}
 
   // --- trains --------------------------------------------------------------------
   void AddTrain(std::unique_ptr<SceneTrain> train);

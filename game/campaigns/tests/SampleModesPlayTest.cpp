@@ -312,7 +312,8 @@ TEST_P(SampleModes, AnAimingPlayerHasAFairTryAndWinsOnSomeSeed) {
 
 // A level whose every train is destroyed from the console ("DestroyTrains",
 // the developer's F3) as soon as it is on the track is won once no train is
-// left to come, and never lost on the way.
+// left to come (a battle: its treasure holders pushed home), and never lost
+// on the way.
 using ClearedFromTheConsole = SampleModes;
 
 TEST_P(ClearedFromTheConsole, IsWonNotLost) {
@@ -339,7 +340,7 @@ TEST_P(ClearedFromTheConsole, IsWonNotLost) {
   EXPECT_EQ(events.Count("OnGameWon"), 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(TrainLevels, ClearedFromTheConsole, ::testing::ValuesIn(kLevels, kLevels + 3),
+INSTANTIATE_TEST_SUITE_P(TrainLevels, ClearedFromTheConsole, ::testing::ValuesIn(kLevels, kLevels + 4),
                          [](const ::testing::TestParamInfo<LevelCase>& info) { return std::string(info.param.label); });
 
 INSTANTIATE_TEST_SUITE_P(EveryMode, SampleModes, ::testing::ValuesIn(kLevels),
