@@ -50,7 +50,10 @@ bool CampaignMap::OnCityClicked(const CityInfo& city, bool showInfo) {
       helpId = "YouHavePlacedASunDisc";
       showInfo = false;
     } else if (!m_inputLimitedToSunDisc &&
-               (m_currentHelp.type == MapHelpStep::kMouseOver || m_currentHelp.soundName.empty())) {
+               // A spoken help holds the journeys while it is up, not once
+               // it has run with nothing after it.
+               (!m_currentHelp.shown || m_currentHelp.type == MapHelpStep::kMouseOver ||
+                m_currentHelp.soundName.empty())) {
       if (m_navigationHelpStage >= 3) Fire("OnViewedMapHelp");
       m_selectedPath = data ? data->GetPathBetweenCities(CurrentCity(), city.Name).Name : std::string();
       result = !m_selectedPath.empty();

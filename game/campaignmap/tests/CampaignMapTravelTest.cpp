@@ -57,6 +57,22 @@ TEST_F(CampaignMapTravelTest, WhileASpokenHelpIsUpAClickOffersNoTravel) {
   EXPECT_EQ(spy.heard, (std::vector<std::string>{"DisplayMapHelp ", "CampaignMapResetArtifactSelection"}));
 }
 
+// A thief's or sun disc's help is spoken for its time: once it has run, with
+// nothing after it, the cities take clicks again.
+TEST_F(CampaignMapTravelTest, ASpokenTimedHelpThatHasRunLetsTheCitiesTakeClicks) {
+  AddHelp("Thief", MAP_HELP_TIMED, 6.0f, "Voice");
+  LoadedMap("Zemti");
+  FireText("DisplayMapHelp", "MapHelpId", "Thief");
+  map->UpdateSequence();
+  ASSERT_EQ(map->GetCurrentHelp().id, "Thief");
+  EXPECT_FALSE(map->OnCityClicked(data.GetCityInfo("Memphis"), true));
+  map->Update(6.5f);
+  map->UpdateSequence();
+  ASSERT_FALSE(map->GetCurrentHelp().shown);
+  EXPECT_TRUE(map->OnCityClicked(data.GetCityInfo("Memphis"), true));
+  EXPECT_EQ(map->GetSelectedPath(), "Zemti_Memphis");
+}
+
 // The fork's help lasts without a duration: it says "Try it now!" and must
 // let the player try, once it has been put up and spoken.
 TEST_F(CampaignMapTravelTest, ALastingHelpWithoutADurationLetsTheCitiesTakeClicksOnceSpoken) {
