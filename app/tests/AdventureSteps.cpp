@@ -179,6 +179,21 @@ void MoveMouseInSteps(DrivenGame& game, int dx, int dy) {
   }
 }
 
+bool MoveOnMapInSteps(DrivenGame& game, int dx, int dy) {
+  const int steps = std::max(1, std::max(std::abs(dx), std::abs(dy)) / 60);
+  int doneX = 0, doneY = 0;
+  for (int i = 1; i <= steps; ++i) {
+    const std::optional<Stack> stack = game.Stack();
+    if (!stack || *stack != kAdventureMap) return false;
+    const int x = dx * i / steps, y = dy * i / steps;
+    game.MoveMouseBy(x - doneX, y - doneY);
+    doneX = x;
+    doneY = y;
+  }
+  const std::optional<Stack> stack = game.Stack();
+  return stack && *stack == kAdventureMap;
+}
+
 bool ParchmentAt(DrivenGame& game, const fs::path& png, int x, int y) {
   return game.ScreenshotsUntil(png, DrivenGame::kPatience, [&](const fs::path& shot) {
     const std::optional<Rgb> p = game.PixelOf(shot, x, y);
@@ -186,25 +201,46 @@ bool ParchmentAt(DrivenGame& game, const fs::path& png, int x, int y) {
   });
 }
 
-void OpenCityPanel(DrivenGame& game, MapPoint pointer, MapPoint city) {
+bool TryOpenCityPanel(DrivenGame& game, MapPoint pointer, MapPoint city) {
   // The pointer stops at the map's left end (x 0 or the play area's -57):
   // from there it goes to 70 units left of the city, its hot spot 5 units
   // above the pointer, then walks right in steps of 10 units, clicking,
   // until the city (within 32 units of the hot spot) opens its panel.
-  MoveMouseInSteps(game, -4200, 0);
+  // Every move is made only while the map is all there is (see
+  // MoveOnMapInSteps).
+  if (!MoveOnMapInSteps(game, -4200, 0)) return false;
   const float startX = city.x - 70.0f;
-  MoveMouseInSteps(game, static_cast<int>((startX - 0.0f) * 1.5f),
-                   static_cast<int>((city.y + 5.0f - pointer.y) * 1.5f));
-  bool opened = false;
-  for (int step = 0; step < 14 && !opened; ++step) {
+  if (!MoveOnMapInSteps(game, static_cast<int>((startX - 0.0f) * 1.5f),
+                        static_cast<int>((city.y + 5.0f - pointer.y) * 1.5f)))
+    return false;
+  for (int step = 0; step < 14; ++step) {
     game.ClickButton(1);
     const std::optional<Stack> stack = game.Stack();
-    ASSERT_TRUE(stack) << game.Output();
-    opened = *stack == kAdventureCityPanel;
-    if (!opened) MoveMouseInSteps(game, 15, 0);
+    if (!stack) return false;
+    if (*stack == kAdventureCityPanel) return game.WaitForStack(kAdventureCityPanel);
+    if (!MoveOnMapInSteps(game, 15, 0)) return false;
   }
-  ASSERT_TRUE(opened) << "the city at " << city.x << ", " << city.y << " was not found: " << game.LastStack();
-  ASSERT_TRUE(game.WaitForStack(kAdventureCityPanel)) << game.LastStack();
+  return false;
+}
+
+void OpenCityPanel(DrivenGame& game, MapPoint pointer, MapPoint city) {
+  ASSERT_TRUE(TryOpenCityPanel(game, pointer, city))
+      << "the city at " << city.x << ", " << city.y << " was not found: " << game.LastStack();
+}
+
+bool PointerToMapCorner(DrivenGame& game) { return MoveOnMapInSteps(game, -4200, 1500); }
+
+bool ClickMapDisplayButton(DrivenGame& game, const fs::path& dataFolder, const std::string& widget) {
+  const std::optional<CanvasPoint> at = ButtonOf(dataFolder, "CampaignMapHud", widget);
+  if (!at) return false;
+  constexpr float kVisibleLeft = 113.75f, kVisibleWidth = 1024.0f / 1.5f, kMapWidth = 2048.0f;
+  const MapPoint target{(at->x - kVisibleLeft) * kMapWidth / kVisibleWidth, at->y + 5.0f};
+  if (!PointerToMapCorner(game)) return false;
+  if (!MoveOnMapInSteps(game, static_cast<int>((target.x - kMapPointerCorner.x) * 1.5f),
+                        static_cast<int>((target.y - kMapPointerCorner.y) * 1.5f)))
+    return false;
+  game.ClickButton(1);
+  return game.Stack().has_value();
 }
 
 void AssembleArtifact(DrivenGame& game, const fs::path& dataFolder, const std::string& prefix, int fragments,
@@ -298,10 +334,13 @@ void PlayJourney(DrivenGame& game, const Journey& journey, JourneyReport* report
     met(top);
     if (top != "CanopicJarAward") lastJar.clear();
     const bool tutorial = top.size() > 8 && top.compare(top.size() - 8, 8, "Tutorial") == 0;
-    if (top == "StoryScreen" || tutorial) {
+    const bool story = top.size() >= 11 && top.compare(top.size() - 11, 11, "StoryScreen") == 0;
+    if (story || tutorial || top == "CanopicJars" || top.rfind("Introduce", 0) == 0 ||
+        top.rfind("FinalCinematic", 0) == 0) {
       // The story of a completed artifact (which moves on by itself when
-      // left alone, so it is never at rest) and its tutorial: Return reads
-      // on.
+      // left alone, so it is never at rest) and its tutorial, a thief's
+      // story, the held jars with a new one, a new kind of ball, the
+      // finale's pictures: Return reads on.
       ASSERT_NO_FATAL_FAILURE(readOn(top));
     } else if (top == "CanopicJarAward") {
       // The held jars fly into the display after the tally, then the next
@@ -345,7 +384,7 @@ void PlayJourney(DrivenGame& game, const Journey& journey, JourneyReport* report
         picture("first-level");
         levelShown = true;
       }
-      if (journey.byMouse) {
+      if (journey.byMouse && !journey.levelsByKey) {
         // Aimed and fired by what the player sees, until the level ends.
         const auto left = std::chrono::duration_cast<std::chrono::seconds>(end - std::chrono::steady_clock::now());
         ASSERT_TRUE(PlayLevelByMouse(game, *stack, std::max(left, std::chrono::seconds(1)), &report->play,
@@ -367,6 +406,13 @@ void PlayJourney(DrivenGame& game, const Journey& journey, JourneyReport* report
       ASSERT_TRUE(game.WaitForStack(*stack)) << game.LastStack();
       picture("game-over");
       ASSERT_NO_FATAL_FAILURE(ClickButtonOf(game, journey.dataFolder, "GameOver", "Again"));
+    } else if (top == "EndOfLevelAdventureFinal") {
+      // The adventure's last results: "Next" goes on to the finale.
+      ++report->finalResults;
+      ++report->tallies;
+      ASSERT_TRUE(game.WaitForStack(*stack)) << game.LastStack();
+      picture("final-results");
+      ASSERT_NO_FATAL_FAILURE(readOn(top));
     } else if (top == "EndOfLevelAdventureClassic") {
       report->tries.push_back(triesNow + 1);
       triesNow = 0;

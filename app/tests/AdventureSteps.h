@@ -58,6 +58,12 @@ bool IsParchment(const Rgb& p);
 // motion).
 void MoveMouseInSteps(DrivenGame& game, int dx, int dy);
 
+// The same on the adventure's map, step by step while the map is all there
+// is: false as soon as another screen has come over it (the system cursor
+// then shows and stops at the window's edge, where a relative move is never
+// answered).
+bool MoveOnMapInSteps(DrivenGame& game, int dx, int dy);
+
 // Takes screenshots into `png` until the parchment shows at the pixel.
 bool ParchmentAt(DrivenGame& game, const std::filesystem::path& png, int x, int y);
 
@@ -70,6 +76,24 @@ struct MapPoint {
   float x = 0.0f, y = 0.0f;
 };
 void OpenCityPanel(DrivenGame& game, MapPoint pointer, MapPoint city);
+// The same walk, reporting instead of failing: true once the panel is open.
+// A walk that found no panel (the map not yet taking clicks, a spoken help
+// holding the journeys) may be tried again.
+bool TryOpenCityPanel(DrivenGame& game, MapPoint pointer, MapPoint city);
+
+// The map's pointer taken to the map's lower left corner (clamped there
+// whatever its place was): its map point is then kMapPointerCorner. False
+// when a screen came over the map on the way.
+inline constexpr MapPoint kMapPointerCorner{0.0f, 512.0f};
+bool PointerToMapCorner(DrivenGame& game);
+// From the corner, the pointer walked onto a button of the map's display
+// ("CampaignMapHud", read from the data's screen files) and clicked: the
+// map's view follows the pointer across the map, so that the display's
+// canvas x of a map point x is 113.75 + x (682.67 / 2048) (the visible
+// canvas's left edge, plus the visible width's share of the 2048 units
+// wide map); its canvas y is the map y less the hot spot's 5 units. False
+// when a screen came over the map before the click.
+bool ClickMapDisplayButton(DrivenGame& game, const std::filesystem::path& dataFolder, const std::string& widget);
 
 // Drags every piece of the artifact on the table home: each pressed on one
 // of its texels, carried in short moves, held until it has grown to full
@@ -84,6 +108,7 @@ struct JourneyReport {
   int fragmentPages = 0;  // "ArtifactFragmentReceived" pages read
   int assembled = 0;
   int jarAwards = 0;      // canopic jar award screens seen
+  int finalResults = 0;   // the adventure's last results page read
   std::vector<std::string> screens;  // every top screen met, in order, once each
   // By mouse: the tries each won level took (1: won at the first), and
   // what the aiming did over all of them.
@@ -119,6 +144,9 @@ struct Journey {
   // frames the aiming looked at.
   int tries = 4;
   std::filesystem::path keepLooks;
+  // By mouse, the levels are still won with the developer's F3 (every page
+  // and box is clicked all the same).
+  bool levelsByKey = false;
 };
 
 // From the travel button on: every level on the way won and tallied (shots
