@@ -58,7 +58,7 @@ constexpr int kThieves = 3;
 constexpr char kHiddenCity[] = "Hotan";
 constexpr char kHiddenPath[] = "Kashgar_Hotan";
 // Aimed play, as far as other tests show it: the roads to Memphis and Tyre.
-constexpr bool kAimUpToTyre = false;
+constexpr bool kAimUpToTyre = true;
 
 std::string Lower(std::string text) {
   std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
