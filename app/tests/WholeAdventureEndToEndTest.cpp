@@ -373,7 +373,10 @@ TEST_F(WholeAdventureEndToEnd, ANewPlayerTravelsTheWholeAdventureByMouseFromTheF
     Tell("thief " + std::to_string(thief) + " caught");
   }
 
-  // The hidden road, open with the three jars, to the finale.
+  // The hidden road, open with the three jars (the sands stir a moment
+  // after the map has taken the last jar), to the finale.
+  ASSERT_NO_FATAL_FAILURE(SettleOnMap(game));
+  Shot(game, "hidden-road-open");
   const std::vector<std::string> route = map.Route(here, kHiddenCity, {kHiddenPath});
   ASSERT_GE(route.size(), 2u) << "no road to " << kHiddenCity;
   for (std::size_t i = 1; i < route.size(); ++i) ASSERT_NO_FATAL_FAILURE(Travel(game, route[i], false));
