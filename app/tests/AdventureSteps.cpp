@@ -235,10 +235,19 @@ bool ClickMapDisplayButton(DrivenGame& game, const fs::path& dataFolder, const s
   if (!at) return false;
   constexpr float kVisibleLeft = 113.75f, kVisibleWidth = 1024.0f / 1.5f, kMapWidth = 2048.0f;
   const MapPoint target{(at->x - kVisibleLeft) * kMapWidth / kVisibleWidth, at->y + 5.0f};
+  // Along the map above the display, then straight down onto the button:
+  // on the way only the button itself is hovered.
+  constexpr float kAboveTheDisplay = 400.0f;
   if (!PointerToMapCorner(game)) return false;
   if (!MoveOnMapInSteps(game, static_cast<int>((target.x - kMapPointerCorner.x) * 1.5f),
-                        static_cast<int>((target.y - kMapPointerCorner.y) * 1.5f)))
+                        static_cast<int>((kAboveTheDisplay - kMapPointerCorner.y) * 1.5f)) ||
+      !MoveOnMapInSteps(game, 0, static_cast<int>((target.y - kAboveTheDisplay) * 1.5f)))
     return false;
+  // A help the hovering asks for fades the display in again, and a display
+  // that is coming in takes no click: the click waits until the screens are
+  // at rest, a frame after the pointer came.
+  game.Stack();
+  if (!game.WaitForStack(kAdventureMap, std::chrono::seconds(60))) return false;
   game.ClickButton(1);
   return game.Stack().has_value();
 }
