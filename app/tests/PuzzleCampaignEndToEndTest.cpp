@@ -130,7 +130,31 @@ class PuzzleCampaignEndToEnd : public tesk::testing::DrivenGameTest {
 struct PuzzleSight {
   std::vector<SeenBall> upper, lower;
   std::optional<float> loadedX;  // the loaded shot's centre, when it shows a colour
+  // The shooter's centre, whatever it carries: the middle of the bright
+  // pixels of its ring and its shot (a fireball or a colour replacer shows
+  // no ball colour).
+  std::optional<float> shooterX;
 };
+
+// Where the shooter stands: the bright parts of the shooter (its pale ring,
+// a glowing shot) in the band at the window's foot are symmetric about its
+// centre; the sand and the stones there are darker.
+std::optional<float> ShooterX(const ImageData& frame) {
+  const int w = frame.GetWidth(), h = frame.GetHeight(), bytes = frame.GetBytesPerPixel();
+  double sum = 0.0;
+  long count = 0;
+  for (int y = static_cast<int>(0.85f * h); y < static_cast<int>(0.96f * h); ++y) {
+    const std::uint8_t* p = frame.GetPixels().data() + static_cast<std::size_t>(y) * w * bytes;
+    for (int x = 0; x < w; ++x, p += bytes) {
+      if (p[0] + p[1] + p[2] > 660) {
+        sum += x;
+        ++count;
+      }
+    }
+  }
+  if (count < 20) return std::nullopt;
+  return static_cast<float>(sum / count);
+}
 
 // The balls of a frame: discs most of whose points show one ball colour
 // (a standing ball's turning band is pale, so a little under half may
@@ -220,6 +244,7 @@ PuzzleSight SeePuzzle(const ImageData& frame) {
     }
     (ball.y < 0.45f * h ? seen.upper : seen.lower).push_back(ball);
   }
+  seen.shooterX = ShooterX(frame);
   return seen;
 }
 
@@ -293,9 +318,14 @@ class MouseShooter {
       if (move == 0) break;
       m_game.MoveMouseBy(move, 0);
       *m_x += static_cast<float>(move) * m_gain;
-      // A loaded ball of a colour shows where it really went.
+      // A loaded ball of a colour shows where it really went; a shot of no
+      // colour, the shooter's own picture (once it has stopped sliding).
       const PuzzleSight seen = Settled();
-      if (seen.loadedX) m_x = seen.loadedX;
+      if (seen.loadedX) {
+        m_x = seen.loadedX;
+      } else if (seen.shooterX) {
+        m_x = seen.shooterX;
+      }
     }
     m_game.ClickButton(1);
     return true;
@@ -318,7 +348,11 @@ class MouseShooter {
     };
     const bool loaded = a.loadedX.has_value() == b.loadedX.has_value() &&
                         (!a.loadedX || std::fabs(*a.loadedX - *b.loadedX) < 8.0f);
-    return loaded && same(a.upper, b.upper) && same(a.lower, b.lower);
+    // The shooter has stopped: on a busy machine its slide outlasts the
+    // half second between two looks that show the same balls.
+    const bool still = a.shooterX.has_value() == b.shooterX.has_value() &&
+                       (!a.shooterX || std::fabs(*a.shooterX - *b.shooterX) < 2.0f);
+    return loaded && still && same(a.upper, b.upper) && same(a.lower, b.lower);
   }
 
   Game& m_game;
