@@ -30,6 +30,25 @@ std::string NameOf(const std::string& entry) { return entry.substr(0, entry.find
 
 }  // namespace
 
+std::filesystem::path LinkedGameCopy(const std::filesystem::path& program, const std::filesystem::path& game) {
+  namespace fs = std::filesystem;
+  fs::create_directories(game);
+  std::error_code error;
+  fs::create_hard_link(program, game / "zemti", error);
+  if (error) fs::copy_file(program, game / "zemti");
+  const fs::path installed = fs::absolute(program.parent_path() / "data");
+  for (const auto& entry : fs::recursive_directory_iterator(installed)) {
+    const fs::path copy = game / "data" / fs::relative(entry.path(), installed);
+    if (entry.is_directory()) {
+      fs::create_directories(copy);
+    } else {
+      fs::create_directories(copy.parent_path());
+      fs::create_symlink(entry.path(), copy);
+    }
+  }
+  return game / "zemti";
+}
+
 std::string ReadWholeFile(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());

@@ -27,6 +27,13 @@
 
 namespace tesk::testing {
 
+// A copy of the installed game in `game`: the program hard-linked (copied
+// where a link cannot be made) as `game/zemti`, its data folder rebuilt of
+// links to the installed files, so that a test or benchmark can replace a
+// few data files of its own without touching the build. Answers the copy's
+// program.
+std::filesystem::path LinkedGameCopy(const std::filesystem::path& program, const std::filesystem::path& game);
+
 // A whole file's bytes; "" when it cannot be read.
 std::string ReadWholeFile(const std::filesystem::path& path);
 

@@ -43,20 +43,7 @@ class QuitUnderLoadEndToEnd : public DrivenGameTest {
   // `files` (data-relative path -> text) stand instead. Answers the program.
   fs::path GameCopy(const std::string& name, const std::vector<std::pair<std::string, std::string>>& files) {
     const fs::path game = folder / name;
-    fs::create_directories(game);
-    std::error_code error;
-    fs::create_hard_link(program, game / "zemti", error);
-    if (error) fs::copy_file(program, game / "zemti");
-    const fs::path installed = fs::absolute(program.parent_path() / "data");
-    for (const auto& entry : fs::recursive_directory_iterator(installed)) {
-      const fs::path copy = game / "data" / fs::relative(entry.path(), installed);
-      if (entry.is_directory()) {
-        fs::create_directories(copy);
-      } else {
-        fs::create_directories(copy.parent_path());
-        fs::create_symlink(entry.path(), copy);
-      }
-    }
+    LinkedGameCopy(program, game);
     for (const auto& [path, text] : files) {
       fs::remove(game / "data" / path);
       fs::create_directories((game / "data" / path).parent_path());

@@ -416,20 +416,8 @@ BENCHMARK(BM_LevelInPlay)->Iterations(1)->UseManualTime()->Unit(benchmark::kMill
 // evening clouds, spread over the map's view. Answers the copy's program.
 fs::path FullMapCopy(const fs::path& program, const fs::path& folder) {
   const fs::path game = folder / program.parent_path().filename();
-  fs::create_directories(game);
-  std::error_code error;
-  fs::create_hard_link(program, game / "zemti", error);
-  if (error) fs::copy_file(program, game / "zemti");
+  tesk::testing::LinkedGameCopy(program, game);
   const fs::path installed = fs::absolute(program.parent_path() / "data");
-  for (const auto& entry : fs::recursive_directory_iterator(installed)) {
-    const fs::path copy = game / "data" / fs::relative(entry.path(), installed);
-    if (entry.is_directory()) {
-      fs::create_directories(copy);
-    } else {
-      fs::create_directories(copy.parent_path());
-      fs::create_symlink(entry.path(), copy);
-    }
-  }
   const fs::path map = game / "data" / "maps" / "CampaignMaps" / "Main";
   std::ifstream in(installed / "maps" / "CampaignMaps" / "Main" / "CampaignMapInfo.txt", std::ios::binary);
   std::string info((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
