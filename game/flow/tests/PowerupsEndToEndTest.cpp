@@ -387,9 +387,13 @@ TEST_F(PowerupsEndToEnd, PickupsSpecialShotsStormBlockersScorpionAndTheChainLamp
   ASSERT_TRUE(game.WaitForLog("POWERUP: a fireball hit")) << Events(game.Log());
   const std::optional<Point> hit = PointAfter(game.Log(), "POWERUP: a fireball hit at");
   ASSERT_TRUE(hit);
-  // The balls within 50 pixels of the hit (the fireball's middle as it
-  // touched the train), inside the blast's radius of 75 pixels.
-  const int before = Count(game, folder / "held.png", *hit, 50, IsBall);
+  // The balls within the blast's reach of the hit (the fireball's middle as
+  // it touched the train), 75 pixels, as the held fireball's picture shows
+  // them: the train there has rolled on a little while the fireball flew,
+  // longer the slower a busy machine's frames come, and the hit lies a
+  // ball's radius off its balls, so a nearer box may catch only the train's
+  // end. Afterwards the 50 pixels about the hit are all but empty.
+  const int before = Count(game, folder / "held.png", *hit, 75, IsBall);
   EXPECT_GE(before, 15) << "no train where the fireball hit";
   int fire = 0, left = 0;
   EXPECT_TRUE(game.ScreenshotsUntil(folder / "poll.png", Game::kPatience, [&](const fs::path& shot) {
