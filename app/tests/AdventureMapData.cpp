@@ -13,42 +13,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The words of a data file: comments left out, a quoted string one word
-// (without its quotes), each brace a word of its own.
-std::vector<std::string> Words(const std::string& text) {
-  std::vector<std::string> words;
-  std::string word;
-  const auto end = [&] {
-    if (!word.empty()) words.push_back(word);
-    word.clear();
-  };
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if (c == '/' && i + 1 < text.size() && text[i + 1] == '/') {
-      end();
-      while (i < text.size() && text[i] != '\n') ++i;
-    } else if (c == '/' && i + 1 < text.size() && text[i + 1] == '*') {
-      end();
-      const std::size_t close = text.find("*/", i + 2);
-      i = close == std::string::npos ? text.size() : close + 1;
-    } else if (c == '"') {
-      end();
-      const std::size_t close = text.find('"', i + 1);
-      words.push_back(text.substr(i + 1, (close == std::string::npos ? text.size() : close) - i - 1));
-      i = close == std::string::npos ? text.size() : close;
-    } else if (c == '{' || c == '}') {
-      end();
-      words.push_back(std::string(1, c));
-    } else if (std::isspace(static_cast<unsigned char>(c))) {
-      end();
-    } else {
-      word += c;
-    }
-  }
-  end();
-  return words;
-}
-
 // A top-level block "Kind Name { ... }": its words between the braces.
 struct Block {
   std::string kind, name;
@@ -176,7 +140,7 @@ AdventureMapData ReadAdventureMapData(const fs::path& dataFolder) {
   }
   // The cities' named points.
   std::map<std::string, MapPoint> points;
-  const std::vector<std::string> trackWords = Words(ReadWholeFile(track));
+  const std::vector<std::string> trackWords = DataFileWords(ReadWholeFile(track));
   for (std::size_t i = 0; i + 1 < trackWords.size(); ++i) {
     if (trackWords[i] != "NamedPoints" || trackWords[i + 1] != "{") continue;
     for (std::size_t j = i + 2; j + 2 < trackWords.size() && trackWords[j] != "}"; j += 3) {
@@ -184,7 +148,7 @@ AdventureMapData ReadAdventureMapData(const fs::path& dataFolder) {
                                -std::strtof(trackWords[j + 2].c_str(), nullptr)};
     }
   }
-  for (const Block& block : Blocks(Words(ReadWholeFile(info)))) {
+  for (const Block& block : Blocks(DataFileWords(ReadWholeFile(info)))) {
     if (block.kind == "City") {
       const auto point = points.find(block.Value("MapLocation"));
       if (point == points.end()) {
@@ -208,7 +172,7 @@ AdventureMapData ReadAdventureMapData(const fs::path& dataFolder) {
       map.paths.push_back(std::move(path));
     }
   }
-  for (const Block& block : Blocks(Words(ReadWholeFile(artifacts)))) {
+  for (const Block& block : Blocks(DataFileWords(ReadWholeFile(artifacts)))) {
     if (block.kind != "Artifact") continue;
     map.artifacts.push_back(
         {block.name, block.Value("TextureFragmentPrefix"), std::atoi(block.Value("NumberOfFragments").c_str())});

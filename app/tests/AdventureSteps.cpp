@@ -18,18 +18,7 @@ using Stack = std::vector<std::string>;
 const std::vector<std::string> kAdventureMap = {"CampaignMap", "CampaignMapHud"};
 const std::vector<std::string> kAdventureCityPanel = {"CampaignMap", "CampaignMapHud", "CampaignMapCity"};
 
-
-namespace {
-
-bool SameWord(const std::string& a, const std::string& b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-         });
-}
-
-// The words of a screen file: comments left out, a quoted string one word
-// (without its quotes), each brace a word of its own.
-std::vector<std::string> ScreenFileWords(const std::string& text) {
+std::vector<std::string> DataFileWords(const std::string& text) {
   std::vector<std::string> words;
   std::string word;
   const auto end = [&] {
@@ -63,6 +52,14 @@ std::vector<std::string> ScreenFileWords(const std::string& text) {
   return words;
 }
 
+namespace {
+
+bool SameWord(const std::string& a, const std::string& b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+         });
+}
+
 struct ScreenButtons {
   bool found = false;
   std::string defaultWidget;
@@ -79,7 +76,7 @@ ScreenButtons ReadScreenButtons(const fs::path& dataFolder, const std::string& s
   ScreenButtons result;
   for (const fs::path& file : files) {
     if (!fs::exists(file)) continue;
-    const std::vector<std::string> w = ScreenFileWords(ReadWholeFile(file));
+    const std::vector<std::string> w = DataFileWords(ReadWholeFile(file));
     for (std::size_t i = 0; i + 2 < w.size(); ++i) {
       if (!SameWord(w[i], "screen") || !SameWord(w[i + 1], screen) || w[i + 2] != "{") continue;
       result.found = true;

@@ -36,6 +36,11 @@ namespace tesk::testing {
 extern const std::vector<std::string> kAdventureMap;
 extern const std::vector<std::string> kAdventureCityPanel;
 
+// The words of a data file (a screen file, the campaign map's files):
+// comments left out, a quoted string one word (without its quotes), each
+// brace a word of its own.
+std::vector<std::string> DataFileWords(const std::string& text);
+
 // Where a screen's button lies, read from the screen files of the data
 // folder ("UIScreens/*.txt" and "UIScreenLayout.txt"): the canvas centre of
 // the button `widget`, or of the screen's default widget when that is a
