@@ -18,18 +18,7 @@ using Stack = std::vector<std::string>;
 const std::vector<std::string> kAdventureMap = {"CampaignMap", "CampaignMapHud"};
 const std::vector<std::string> kAdventureCityPanel = {"CampaignMap", "CampaignMapHud", "CampaignMapCity"};
 
-
-namespace {
-
-bool SameWord(const std::string& a, const std::string& b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-         });
-}
-
-// The words of a screen file: comments left out, a quoted string one word
-// (without its quotes), each brace a word of its own.
-std::vector<std::string> ScreenFileWords(const std::string& text) {
+std::vector<std::string> DataFileWords(const std::string& text) {
   std::vector<std::string> words;
   std::string word;
   const auto end = [&] {
@@ -63,6 +52,14 @@ std::vector<std::string> ScreenFileWords(const std::string& text) {
   return words;
 }
 
+namespace {
+
+bool SameWord(const std::string& a, const std::string& b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+         });
+}
+
 struct ScreenButtons {
   bool found = false;
   std::string defaultWidget;
@@ -79,7 +76,7 @@ ScreenButtons ReadScreenButtons(const fs::path& dataFolder, const std::string& s
   ScreenButtons result;
   for (const fs::path& file : files) {
     if (!fs::exists(file)) continue;
-    const std::vector<std::string> w = ScreenFileWords(ReadWholeFile(file));
+    const std::vector<std::string> w = DataFileWords(ReadWholeFile(file));
     for (std::size_t i = 0; i + 2 < w.size(); ++i) {
       if (!SameWord(w[i], "screen") || !SameWord(w[i + 1], screen) || w[i + 2] != "{") continue;
       result.found = true;
@@ -213,27 +210,74 @@ constexpr float kVisibleLeft = 113.75f, kVisibleWidth = 682.5f, kMapWidth = 2048
 float RestingScreenX(float mapX) { return kVisibleLeft + mapX * kVisibleWidth / kMapWidth; }
 }  // namespace
 
-void OpenCityPanel(DrivenGame& game, MapPoint pointer, MapPoint city) {
-  // The pointer stops at the screen's left edge (the view glides to the
-  // map's left end); from there it goes to where, with the view at rest,
-  // 60 units left of the city lie under its hot spot (5 units above the
-  // pointer), then walks right, clicking, until the city (within 32 units
-  // of the hot spot) opens its panel. The view follows the pointer while it
-  // walks: every step of 4 units on the screen comes to 12 on the map.
-  MoveMouseInSteps(game, -4200, 0);
+bool MoveOnMapInSteps(DrivenGame& game, int dx, int dy) {
+  const int steps = std::max(1, std::max(std::abs(dx), std::abs(dy)) / 60);
+  int doneX = 0, doneY = 0;
+  for (int i = 1; i <= steps; ++i) {
+    const std::optional<Stack> stack = game.Stack();
+    if (!stack || *stack != kAdventureMap) return false;
+    const int x = dx * i / steps, y = dy * i / steps;
+    game.MoveMouseBy(x - doneX, y - doneY);
+    doneX = x;
+    doneY = y;
+  }
+  const std::optional<Stack> stack = game.Stack();
+  return stack && *stack == kAdventureMap;
+}
+
+bool PointerToTopLeft(DrivenGame& game) { return MoveOnMapInSteps(game, -4200, -4200); }
+
+namespace {
+// From the pointer stopped at the screen's left edge (the view glides to
+// the map's left end), its centre at map height `fromY`: the pointer goes to
+// where, with the view at rest, 60 units left of the city lie under its hot
+// spot (5 units above the pointer), then walks right, clicking, until the
+// city (within 32 units of the hot spot) opens its panel. The view follows
+// the pointer while it walks: every step of 4 units on the screen comes to
+// 12 on the map. False when no panel opened or a screen came over the map.
+bool WalkOntoCity(DrivenGame& game, float fromY, MapPoint city) {
   const float startX = RestingScreenX(city.x - 60.0f);
-  MoveMouseInSteps(game, static_cast<int>((startX - kVisibleLeft) * kPixelsPerUnit),
-                   static_cast<int>((city.y + 5.0f - pointer.y) * kPixelsPerUnit));
-  bool opened = false;
-  for (int step = 0; step < 30 && !opened; ++step) {
+  if (!MoveOnMapInSteps(game, static_cast<int>((startX - kVisibleLeft) * kPixelsPerUnit),
+                        static_cast<int>((city.y + 5.0f - fromY) * kPixelsPerUnit)))
+    return false;
+  for (int step = 0; step < 30; ++step) {
     game.ClickButton(1);
     const std::optional<Stack> stack = game.Stack();
-    ASSERT_TRUE(stack) << game.Output();
-    opened = *stack == kAdventureCityPanel;
-    if (!opened) MoveMouseInSteps(game, static_cast<int>(4 * kPixelsPerUnit), 0);
+    if (!stack) return false;
+    if (*stack == kAdventureCityPanel) return game.WaitForStack(kAdventureCityPanel);
+    if (!MoveOnMapInSteps(game, static_cast<int>(4 * kPixelsPerUnit), 0)) return false;
   }
-  ASSERT_TRUE(opened) << "the city at " << city.x << ", " << city.y << " was not found: " << game.LastStack();
-  ASSERT_TRUE(game.WaitForStack(kAdventureCityPanel)) << game.LastStack();
+  return false;
+}
+}  // namespace
+
+void OpenCityPanel(DrivenGame& game, MapPoint pointer, MapPoint city) {
+  ASSERT_TRUE(MoveOnMapInSteps(game, -4200, 0) && WalkOntoCity(game, pointer.y, city))
+      << "the city at " << city.x << ", " << city.y << " was not found: " << game.LastStack();
+}
+
+bool TryOpenCityPanel(DrivenGame& game, MapPoint city) {
+  // At the top the pointer's centre lies on the map's top row (map y 0).
+  return PointerToTopLeft(game) && WalkOntoCity(game, 0.0f, city);
+}
+
+bool ClickMapDisplayButton(DrivenGame& game, const fs::path& dataFolder, const std::string& widget) {
+  const std::optional<CanvasPoint> at = ButtonOf(dataFolder, "CampaignMapHud", widget);
+  if (!at) return false;
+  // Along the top of the map, then straight down onto the button (its hot
+  // spot 5 units above the pointer's centre): on the way only the button
+  // itself is hovered.
+  if (!PointerToTopLeft(game) ||
+      !MoveOnMapInSteps(game, static_cast<int>((at->x - kVisibleLeft) * kPixelsPerUnit), 0) ||
+      !MoveOnMapInSteps(game, 0, static_cast<int>((at->y + 5.0f) * kPixelsPerUnit)))
+    return false;
+  // A help the hovering asks for fades the display in again, and a display
+  // that is coming in takes no click: the click waits until the screens are
+  // at rest, a frame after the pointer came.
+  game.Stack();
+  if (!game.WaitForStack(kAdventureMap, std::chrono::seconds(60))) return false;
+  game.ClickButton(1);
+  return game.Stack().has_value();
 }
 
 void AssembleArtifact(DrivenGame& game, const fs::path& dataFolder, const std::string& prefix, int fragments,
@@ -327,10 +371,13 @@ void PlayJourney(DrivenGame& game, const Journey& journey, JourneyReport* report
     met(top);
     if (top != "CanopicJarAward") lastJar.clear();
     const bool tutorial = top.size() > 8 && top.compare(top.size() - 8, 8, "Tutorial") == 0;
-    if (top == "StoryScreen" || tutorial) {
+    const bool story = top.size() >= 11 && top.compare(top.size() - 11, 11, "StoryScreen") == 0;
+    if (story || tutorial || top == "CanopicJars" || top.rfind("Introduce", 0) == 0 ||
+        top.rfind("FinalCinematic", 0) == 0) {
       // The story of a completed artifact (which moves on by itself when
-      // left alone, so it is never at rest) and its tutorial: Return reads
-      // on.
+      // left alone, so it is never at rest) and its tutorial, a thief's
+      // story, the held jars with a new one, a new kind of ball, the
+      // finale's pictures: Return reads on.
       ASSERT_NO_FATAL_FAILURE(readOn(top));
     } else if (top == "CanopicJarAward") {
       // The held jars fly into the display after the tally, then the next
@@ -374,7 +421,7 @@ void PlayJourney(DrivenGame& game, const Journey& journey, JourneyReport* report
         picture("first-level");
         levelShown = true;
       }
-      if (journey.byMouse) {
+      if (journey.byMouse && !journey.levelsByKey) {
         // Aimed and fired by what the player sees, until the level ends.
         const auto left = std::chrono::duration_cast<std::chrono::seconds>(end - std::chrono::steady_clock::now());
         ASSERT_TRUE(PlayLevelByMouse(game, *stack, std::max(left, std::chrono::seconds(1)), &report->play,
@@ -396,6 +443,13 @@ void PlayJourney(DrivenGame& game, const Journey& journey, JourneyReport* report
       ASSERT_TRUE(game.WaitForStack(*stack)) << game.LastStack();
       picture("game-over");
       ASSERT_NO_FATAL_FAILURE(ClickButtonOf(game, journey.dataFolder, "GameOver", "Again"));
+    } else if (top == "EndOfLevelAdventureFinal") {
+      // The adventure's last results: "Next" goes on to the finale.
+      ++report->finalResults;
+      ++report->tallies;
+      ASSERT_TRUE(game.WaitForStack(*stack)) << game.LastStack();
+      picture("final-results");
+      ASSERT_NO_FATAL_FAILURE(readOn(top));
     } else if (top == "EndOfLevelAdventureClassic") {
       report->tries.push_back(triesNow + 1);
       triesNow = 0;

@@ -5,7 +5,7 @@
 // home on the assembly table, and a whole journey played from the travel
 // button to the map again (every level won with the developer's "Destroy
 // Trains" key, or by aiming with the mouse; every page read on). The
-// adventure's own end-to-end test and
+// adventure's own end-to-end tests (the first roads, the whole adventure) and
 // the walkthrough share them:
 //
 //   const MapPoint zemti = CityPoint(data, "Zemti");
@@ -35,6 +35,11 @@ namespace tesk::testing {
 // The adventure's map with its display, and the city panel over them.
 extern const std::vector<std::string> kAdventureMap;
 extern const std::vector<std::string> kAdventureCityPanel;
+
+// The words of a data file (a screen file, the campaign map's files):
+// comments left out, a quoted string one word (without its quotes), each
+// brace a word of its own.
+std::vector<std::string> DataFileWords(const std::string& text);
 
 // Where a screen's button lies, read from the screen files of the data
 // folder ("UIScreens/*.txt" and "UIScreenLayout.txt"): the canvas centre of
@@ -75,6 +80,29 @@ struct MapPoint {
 MapPoint CityPoint(const std::filesystem::path& dataFolder, const std::string& city);
 void OpenCityPanel(DrivenGame& game, MapPoint pointer, MapPoint city);
 
+// The same on the adventure's map, step by step while the map is all there
+// is: false as soon as another screen has come over it (the system cursor
+// then shows and stops at the window's edge, where a relative move is never
+// answered).
+bool MoveOnMapInSteps(DrivenGame& game, int dx, int dy);
+// The pointer taken to the visible map's top left corner, wherever it was
+// (it is kept on the visible canvas, the view glides to the map's left
+// end): its centre then lies at canvas (113.75, 0). False when a screen
+// came over the map on the way.
+bool PointerToTopLeft(DrivenGame& game);
+// From anywhere on the map at rest: the pointer taken to the top left
+// corner, then walked onto `city` as OpenCityPanel does, but reporting
+// instead of failing: true once the panel is open. A walk that found no
+// panel (the map not yet taking clicks, a spoken help holding the journeys,
+// a first click that placed a chosen sun disc) may be tried again.
+bool TryOpenCityPanel(DrivenGame& game, MapPoint city);
+// From anywhere on the map: the pointer taken to the top left corner, along
+// the top to above a button of the map's display ("CampaignMapHud", read
+// from the data's screen files), straight down onto it (so that only that
+// button is hovered) and, once the screens are at rest, clicked. False when
+// a screen came over the map before the click.
+bool ClickMapDisplayButton(DrivenGame& game, const std::filesystem::path& dataFolder, const std::string& widget);
+
 // Drags every piece of the artifact on the table home: each pressed on one
 // of its texels, carried in short moves, held until it has grown to full
 // size over its place (seen in pictures: no key may reach the game while the
@@ -88,6 +116,7 @@ struct JourneyReport {
   int fragmentPages = 0;  // "ArtifactFragmentReceived" pages read
   int assembled = 0;
   int jarAwards = 0;      // canopic jar award screens seen
+  int finalResults = 0;   // the adventure's last results page read
   std::vector<std::string> screens;  // every top screen met, in order, once each
   // By mouse: the tries each won level took (1: won at the first), and
   // what the aiming did over all of them.
@@ -123,6 +152,9 @@ struct Journey {
   // frames the aiming looked at.
   int tries = 4;
   std::filesystem::path keepLooks;
+  // By mouse, the levels are still won with the developer's F3 (every page
+  // and box is clicked all the same).
+  bool levelsByKey = false;
 };
 
 // From the travel button on: every level on the way won and tallied (shots

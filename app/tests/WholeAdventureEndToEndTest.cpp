@@ -1,0 +1,415 @@
+// The whole sample adventure as a new player meets it, under X with a window
+// manager, played with the mouse from the first start to the finale: the
+// intro clicked on, the name typed, "Easy", "Ok" and the thank-you box
+// clicked; then every road taken by walking the map's pointer onto the
+// next city and clicking its panel's "Travel", every page, story, tutorial,
+// jar and tally read on with a click on its button, each completed
+// artifact assembled by dragging its pieces home. The levels up to Tyre are
+// won by aiming at what the window shows (ScreenAimer); later levels with
+// the developer's F3 ("DestroyTrains"), the only developer key bound.
+//
+// Past Tyre the route is planned from the map's data (AdventureMapData) as
+// the player goes, city by city, for the three thieves whose jars open the
+// hidden road: each found sun disc is chosen in the map display's slot
+// (clicked with the map's pointer), which reveals a thief on a road out of
+// the city the player stands in; where the thief walks to is read from the
+// game's log (a player sees it on the map); a click on that city places the
+// disc there, and the road to it traps the thief, whose battle is won. A
+// thief is revealed only in a city whose every road out (that it may take)
+// is long enough that it is still on that road when the player sets off:
+// the first thief leaves Tyre, the second one step further, the third two.
+// With the three jars the hidden road to Hotan opens; its last level brings
+// the final cinematics and the adventure's last results. The game's log must
+// hold no line telling of anything unknown, missing or not found.
+//
+// The one setting given on the command line besides the F3 binding is
+// "CliffhangerTime 0": the sun discs come after the adventure's cliffhanger,
+// which a player meets after half an hour of play. Screenshots of every
+// stage stay in the test's folder (ZEMTI_KEEP_SCREENSHOTS names a folder
+// that gets a copy); "whole adventure:" lines tell the time of each stage.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <map>
+#include <optional>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/tests/AdventureMapData.h"
+#include "app/tests/AdventureSteps.h"
+#include "testing/DrivenGame.h"
+
+namespace tesk::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using Game = DrivenGame;
+using Stack = std::vector<std::string>;
+
+constexpr int kThieves = 3;
+constexpr char kHiddenCity[] = "Hotan";
+constexpr char kHiddenPath[] = "Kashgar_Hotan";
+// Aimed play, as far as other tests show it: the roads to Memphis and Tyre.
+constexpr bool kAimUpToTyre = true;
+
+std::string Lower(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+  return text;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+std::string Trim(const std::string& text) {
+  const std::size_t first = text.find_first_not_of(" \t\r");
+  const std::size_t last = text.find_last_not_of(" \t\r");
+  return first == std::string::npos ? std::string() : text.substr(first, last - first + 1);
+}
+
+// A thief as the game's log traces its every step: "Thief, <function>,
+// <label>, <name> , <given> , <captured> , <direction> , <from> , <to> ,
+// <section> , <state> , ...".
+struct ThiefSeen {
+  std::string name, from, to, section;
+};
+
+std::optional<ThiefSeen> LastThiefLine(const std::string& log, const std::string& thief) {
+  std::optional<ThiefSeen> seen;
+  for (const std::string& line : Lines(log)) {
+    if (line.rfind("Thief, ", 0) != 0) continue;
+    std::vector<std::string> fields;
+    std::istringstream in(line);
+    for (std::string field; std::getline(in, field, ',');) fields.push_back(Trim(field));
+    if (fields.size() < 11 || Lower(fields[3]) != Lower(thief)) continue;
+    seen = ThiefSeen{fields[3], fields[7], fields[8], fields[9]};
+  }
+  return seen;
+}
+
+std::size_t Count(const std::string& text, const std::string& what) {
+  std::size_t count = 0;
+  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++count;
+  return count;
+}
+
+class WholeAdventureEndToEnd : public WindowManagedGameTest {
+ protected:
+  void SetUp() override {
+    WindowManagedGameTest::SetUp();
+    if (IsSkipped()) return;
+    data = program.parent_path() / "data";
+    map = ReadAdventureMapData(data);
+    started = std::chrono::steady_clock::now();
+  }
+
+  void Tell(const std::string& stage) {
+    const auto seconds =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - started).count();
+    std::cout << "whole adventure: " << seconds << " s: " << stage << std::endl;
+  }
+
+  void Shot(Game& game, const std::string& name) {
+    const fs::path png = folder / (std::to_string(++shots) + "-" + name + ".png");
+    ASSERT_TRUE(game.Screenshot(png)) << game.Output();
+    if (const char* keep = std::getenv("ZEMTI_KEEP_SCREENSHOTS"))
+      fs::copy_file(png, fs::path(keep) / png.filename(), fs::copy_options::overwrite_existing);
+  }
+
+  // Until the map is alone on the stack and at rest: every box over it (a
+  // tutorial, the held jars with a new one) read on with its button.
+  void SettleOnMap(Game& game) {
+    for (auto end = std::chrono::steady_clock::now() + Game::kPatience;;) {
+      ASSERT_LT(std::chrono::steady_clock::now(), end) << "the map did not come back: " << game.LastStack();
+      const std::optional<Stack> stack = game.Stack();
+      ASSERT_TRUE(stack) << game.Output();
+      if (*stack == kAdventureMap) {
+        if (game.WaitForStack(kAdventureMap, std::chrono::seconds(20)) && game.LastStackNames() == kAdventureMap)
+          return;
+        continue;
+      }
+      const bool overMap = stack->size() > 2 && (*stack)[0] == "CampaignMap" && (*stack)[1] == "CampaignMapHud";
+      if (overMap && ButtonOf(data, stack->back())) {
+        if (!game.WaitForStack(*stack, std::chrono::seconds(20)) || game.LastStackNames() != *stack) continue;
+        Tell("over the map: " + stack->back());
+        Shot(game, "over-the-map-" + stack->back());
+        ASSERT_NO_FATAL_FAILURE(ClickButtonOf(game, data, stack->back()));
+      }
+    }
+  }
+
+  // From the map at rest: the pointer taken to the screen's top left corner
+  // and walked onto `city`, clicking, until its panel opens (a first click on it may place a chosen sun disc; a
+  // spoken help holds the journeys until it has run: the walk goes again).
+  void OpenCity(Game& game, const std::string& city) {
+    ASSERT_TRUE(map.cities.count(city)) << city;
+    for (auto end = std::chrono::steady_clock::now() + Game::kPatience;;) {
+      ASSERT_NO_FATAL_FAILURE(SettleOnMap(game));
+      if (TryOpenCityPanel(game, map.cities.at(city))) return;
+      Tell("no panel for " + city + " yet: " + game.LastStack());
+      ASSERT_LT(std::chrono::steady_clock::now(), end)
+          << "no click on " << city << " opened its panel: " << game.LastStack();
+    }
+  }
+
+  // The fragments that a journey from `from` to `to` gives (its sections'
+  // and the city's) and are not held yet.
+  std::vector<std::string> FragmentsOnTheWay(const std::string& from, const std::string& to) const {
+    std::vector<std::string> fragments;
+    const AdventurePath* path = map.PathBetween(from, to);
+    if (!path) return fragments;
+    for (const std::string& section : path->sections) {
+      const auto fragment = map.sectionFragments.find(section);
+      if (fragment != map.sectionFragments.end() && !held.count(fragment->second))
+        fragments.push_back(fragment->second);
+    }
+    const auto fragment = map.cityFragments.find(to);
+    if (fragment != map.cityFragments.end() && !held.count(fragment->second)) fragments.push_back(fragment->second);
+    return fragments;
+  }
+
+  // Whether a road holds a section without a fragment: where a sun disc is
+  // found.
+  bool HasEmptySection(const std::vector<std::string>& route) const {
+    for (std::size_t i = 1; i < route.size(); ++i) {
+      const AdventurePath* path = map.PathBetween(route[i - 1], route[i]);
+      for (const std::string& section : path ? path->sections : std::vector<std::string>{})
+        if (!map.sectionFragments.count(section)) return true;
+    }
+    return false;
+  }
+
+  // Travels to the neighbouring city `to`: its panel opened with the
+  // pointer, "Travel" clicked, every level and page of the way played to
+  // the map again. The journey's report is kept in `last`. A page more
+  // than the fragments found and the `otherPages` expected (a caught
+  // thief's) is a sun disc's.
+  void Travel(Game& game, const std::string& to, bool aimed, int otherPages = 0) {
+    const AdventurePath* path = map.PathBetween(here, to);
+    ASSERT_NE(path, nullptr) << "no road from " << here << " to " << to;
+    ASSERT_NO_FATAL_FAILURE(OpenCity(game, to));
+    Shot(game, "panel-" + to);
+    ASSERT_NO_FATAL_FAILURE(ClickButtonOf(game, data, "CampaignMapCity", "Travel"));
+    Journey journey;
+    journey.dataFolder = data;
+    journey.scratch = folder;
+    journey.limit = std::chrono::seconds(600);
+    journey.byMouse = true;
+    journey.levelsByKey = !aimed;
+    journey.tries = 6;
+    // The artifact the journey's fragments complete is assembled.
+    const std::vector<std::string> found = FragmentsOnTheWay(here, to);
+    for (const std::string& fragment : found) held.insert(fragment);
+    for (const std::string& fragment : found) {
+      const AdventureArtifact* artifact = map.ArtifactOf(fragment);
+      if (!artifact || assembled.count(artifact->name)) continue;
+      int mine = 0;
+      for (const std::string& piece : held) mine += map.ArtifactOf(piece) == artifact;
+      if (mine < artifact->fragments) continue;
+      journey.artifactPrefix = artifact->prefix;
+      journey.artifactFragments = artifact->fragments;
+      assembled.insert(artifact->name);
+    }
+    journey.picture = [&](const std::string& stage) {
+      if (stage == "minigame-held") return;
+      Shot(game, to + "-" + stage);
+    };
+    last = JourneyReport();
+    ASSERT_NO_FATAL_FAILURE(PlayJourney(game, journey, &last));
+    std::string met;
+    for (const std::string& screen : last.screens) met += " " + screen;
+    EXPECT_EQ(last.assembled, journey.artifactPrefix.empty() ? 0 : 1) << met;
+    if (last.fragmentPages > static_cast<int>(found.size()) + otherPages) discFound = true;
+    walked.insert(path->name);
+    here = to;
+    Tell("arrived in " + to + " (" + std::to_string(last.tallies) + " levels; screens:" + met + ")");
+    ASSERT_NO_FATAL_FAILURE(SettleOnMap(game));
+    Shot(game, "map-" + to);
+  }
+
+  // The roads a thief revealed in `city` may take: the unwalked ones when
+  // there are any.
+  std::vector<const AdventurePath*> ThiefWays(const std::string& city, const std::set<std::string>& walkedThen) const {
+    std::vector<const AdventurePath*> ways = map.WaysOut(city), fresh;
+    for (const AdventurePath* way : ways)
+      if (!walkedThen.count(way->name)) fresh.push_back(way);
+    return fresh.empty() ? ways : fresh;
+  }
+
+  // The next city on the way to where the `thief`th thief is best revealed:
+  // a city whose every road the thief may take is at least `thief` sections
+  // long, reached over a section where a sun disc may be found (unless one
+  // is held), fewest sections first, counting the thief's road and the way
+  // on to the hidden road's start after it.
+  std::string NextHopForThief(int thief) const {
+    std::string best, bestCity;
+    int bestCost = 1 << 30;
+    for (const auto& [city, point] : map.cities) {
+      // Not where a hidden road leads out: the thief might take it.
+      bool hidden = false;
+      for (const AdventurePath& path : map.paths)
+        hidden = hidden || (!path.visible && (path.cityA == city || path.cityB == city));
+      if (hidden) continue;
+      const std::vector<std::string> route = map.Route(here, city);
+      if (route.empty()) continue;
+      if (!discFound && !HasEmptySection(route)) continue;
+      std::set<std::string> walkedThen = walked;
+      for (std::size_t i = 1; i < route.size(); ++i) walkedThen.insert(map.PathBetween(route[i - 1], route[i])->name);
+      const std::vector<const AdventurePath*> ways = ThiefWays(city, walkedThen);
+      if (ways.empty()) continue;
+      bool longEnough = true;
+      int after = 0;
+      for (const AdventurePath* way : ways) {
+        longEnough = longEnough && way->Length() >= thief;
+        after += way->Length() + map.Sections(map.Route(way->Other(city), "Kashgar"));
+      }
+      if (!longEnough) continue;
+      const int cost = 2 * map.Sections(route) + after / static_cast<int>(ways.size());
+      if (cost < bestCost) {
+        bestCost = cost;
+        bestCity = city;
+        best = route.size() > 1 ? route[1] : city;
+      }
+    }
+    return best;
+  }
+
+  // The sun disc chosen in the display's slot, in the city the player
+  // stands in: a thief comes out on a road from it; where it walks to.
+  void RevealThief(Game& game, int thief, ThiefSeen* out) {
+    const std::string name = "thief" + std::to_string(thief);
+    const std::size_t before = Count(game.Log(), "Before initial thief placement");
+    for (int attempt = 0; attempt < 5 && Count(game.Log(), "Before initial thief placement") == before; ++attempt) {
+      ASSERT_NO_FATAL_FAILURE(SettleOnMap(game));
+      ClickMapDisplayButton(game, data, "SunDiscOfAten");
+      for (int look = 0; look < 20 && Count(game.Log(), "Before initial thief placement") == before; ++look)
+        game.Stack();
+    }
+    ASSERT_GT(Count(game.Log(), "Before initial thief placement"), before)
+        << "choosing the sun disc in " << here << " revealed no thief";
+    Shot(game, "thief-" + std::to_string(thief) + "-revealed");
+    const std::optional<ThiefSeen> seen = LastThiefLine(game.Log(), name);
+    ASSERT_TRUE(seen) << "no trace of " << name << " in the log";
+    *out = *seen;
+  }
+
+  fs::path data;
+  AdventureMapData map;
+  std::chrono::steady_clock::time_point started;
+  int shots = 0;
+  // The player's way so far.
+  std::string here = "Zemti";
+  std::set<std::string> walked, held, assembled;
+  bool discFound = false;
+  JourneyReport last;
+};
+
+TEST_F(WholeAdventureEndToEnd, ANewPlayerTravelsTheWholeAdventureByMouseFromTheFirstStartToTheFinale) {
+  ASSERT_TRUE(map.problem.empty()) << map.problem;
+  Game game(program, Game::WithStackKey({"-Developer", "1", "-bind", "F3", "DestroyTrains", "-CliffhangerTime", "0"}),
+            folder);
+  ASSERT_TRUE(game.WaitForOutput("Finished starting up", 1, Game::kPatience)) << game.Output();
+  ASSERT_TRUE(game.FindWindow()) << game.Output();
+  // The first start: the intro, the name, the difficulty, the thanks.
+  ASSERT_TRUE(game.WaitForStack({"IntroCinematic"})) << game.LastStack() << "\n" << game.Output();
+  Shot(game, "intro");
+  ASSERT_NO_FATAL_FAILURE(ClickButtonOf(game, data, "IntroCinematic"));
+  ASSERT_TRUE(game.WaitForStack({"MainMenu", "NewPlayer"})) << game.LastStack() << "\n" << game.Output();
+  game.Type("Ann");
+  const std::optional<CanvasPoint> easy = ButtonOf(data, "NewPlayer", "Easy");
+  ASSERT_TRUE(easy);
+  game.Click(PixelX(easy->x), PixelY(easy->y));
+  Shot(game, "new-player");
+  ASSERT_NO_FATAL_FAILURE(ClickButtonOf(game, data, "NewPlayer", "Ok"));
+  ASSERT_TRUE(game.WaitForStack({"MainMenu", "NewPlayer", "ThankYouKindred"})) << game.LastStack();
+  ASSERT_NO_FATAL_FAILURE(ClickButtonOf(game, data, "ThankYouKindred"));
+  ASSERT_NO_FATAL_FAILURE(SettleOnMap(game));
+  Shot(game, "map-Zemti");
+  Tell("on the map at Zemti");
+
+  // The first roads, shown by the map's help.
+  ASSERT_NO_FATAL_FAILURE(Travel(game, "Memphis", kAimUpToTyre));
+  EXPECT_EQ(assembled.count("Scryer"), 1u);
+  ASSERT_NO_FATAL_FAILURE(Travel(game, "Tyre", kAimUpToTyre));
+  ASSERT_TRUE(discFound) << "no sun disc was found on the way to Tyre";
+
+  // The thieves, each trapped with a sun disc.
+  for (int thief = 1; thief <= kThieves; ++thief) {
+    for (int hops = 0;; ++hops) {
+      ASSERT_LT(hops, 12) << "no city to reveal thief " << thief << " in";
+      const std::string next = NextHopForThief(thief);
+      ASSERT_FALSE(next.empty()) << "no city to reveal thief " << thief << " in, from " << here;
+      if (next == here) break;
+      ASSERT_NO_FATAL_FAILURE(Travel(game, next, false));
+    }
+    ThiefSeen seen;
+    ASSERT_NO_FATAL_FAILURE(RevealThief(game, thief, &seen));
+    ASSERT_FALSE(seen.to.empty());
+    Tell("thief " + std::to_string(thief) + " revealed in " + here + ", on " + seen.section + " from " + seen.from +
+         " to " + seen.to);
+    ASSERT_EQ(seen.from, here) << "the thief left another city than the player's";
+    // The disc placed where the thief walks to (the first click on the city
+    // with the disc chosen), then the road there.
+    discFound = false;
+    ASSERT_NO_FATAL_FAILURE(Travel(game, seen.to, false, 1));
+    std::string met;
+    for (const std::string& screen : last.screens) met += " " + screen;
+    EXPECT_NE(std::find(last.screens.begin(), last.screens.end(), "Battle_Hud"), last.screens.end())
+        << "thief " << thief << " was not trapped on the road to " << seen.to << ":" << met;
+    EXPECT_NE(std::find(last.screens.begin(), last.screens.end(), "thief" + std::to_string(thief) + "BattleStoryScreen"),
+              last.screens.end())
+        << met;
+    Tell("thief " + std::to_string(thief) + " caught");
+  }
+
+  // The hidden road, open with the three jars (the sands stir a moment
+  // after the map has taken the last jar), to the finale.
+  ASSERT_NO_FATAL_FAILURE(SettleOnMap(game));
+  Shot(game, "hidden-road-open");
+  const std::vector<std::string> route = map.Route(here, kHiddenCity, {kHiddenPath});
+  ASSERT_GE(route.size(), 2u) << "no road to " << kHiddenCity;
+  for (std::size_t i = 1; i < route.size(); ++i) ASSERT_NO_FATAL_FAILURE(Travel(game, route[i], false));
+  for (const char* screen : {"FinalCinematic01", "EndOfLevelAdventureFinal", "FinalCinematic02"}) {
+    EXPECT_NE(std::find(last.screens.begin(), last.screens.end(), screen), last.screens.end()) << screen;
+  }
+  EXPECT_EQ(last.finalResults, 1);
+  Tell("the finale seen");
+
+  // Leaves the adventure with the display's button, and quits.
+  for (int attempt = 0; attempt < 5 && game.LastStackNames() != Stack{"MainMenu"}; ++attempt) {
+    ASSERT_NO_FATAL_FAILURE(SettleOnMap(game));
+    if (ClickMapDisplayButton(game, data, "EndAdventureCampaign")) game.WaitForStack({"MainMenu"}, std::chrono::seconds(30));
+  }
+  ASSERT_TRUE(game.WaitForStack({"MainMenu"})) << game.LastStack();
+  Shot(game, "main-menu");
+  const std::optional<CanvasPoint> quit = ButtonOf(data, "MainMenu", "Quit");
+  ASSERT_TRUE(quit);
+  game.Click(PixelX(quit->x), PixelY(quit->y));
+  ASSERT_TRUE(game.Wait(Game::kPatience)) << game.Output();
+  EXPECT_EQ(game.ExitCode(), 0) << game.Output();
+
+  // Nothing the game asked for was unknown, missing or not found.
+  std::string bad;
+  for (const std::string& line : Lines(game.Log())) {
+    const std::string lower = Lower(line);
+    if (lower.find("unknown") != std::string::npos || lower.find("missing") != std::string::npos ||
+        lower.find("not found") != std::string::npos)
+      bad += line + "\n";
+  }
+  EXPECT_TRUE(bad.empty()) << "the log tells of what was not there:\n" << bad;
+  Tell("done");
+}
+
+}  // namespace
+}  // namespace tesk::testing
