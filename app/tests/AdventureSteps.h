@@ -80,8 +80,8 @@ struct MapPoint {
 MapPoint CityPoint(const std::filesystem::path& dataFolder, const std::string& city);
 void OpenCityPanel(DrivenGame& game, MapPoint pointer, MapPoint city);
 
-// The same on the adventure's map, step by step while the map is all there
-// is: false as soon as another screen has come over it (the system cursor
+// MoveMouseInSteps on the adventure's map, step by step while the map is
+// all there is: false as soon as another screen has come over it (the system cursor
 // then shows and stops at the window's edge, where a relative move is never
 // answered).
 bool MoveOnMapInSteps(DrivenGame& game, int dx, int dy);
