@@ -412,9 +412,13 @@ TEST_F(PowerupsEndToEnd, PickupsSpecialShotsStormBlockersScorpionAndTheChainLamp
   // next run's (y 490 to 545), the lower is dusted, then the higher
   // (balls rolling over the groove do not look like dust; the wall is a
   // thin haze, so a tenth of the groove dusted counts). The wall's top
-  // starts some 60 pixels above the bottom and rises 6 pixels a second
-  // here, but a loaded machine's screenshots may come too seldom to see
-  // the lower band dusted alone, so the order is not asserted.
+  // starts some 60 pixels above the bottom and rises 60 pixels a second of
+  // the game's clock, but a loaded machine's screenshots may come too
+  // seldom to see the lower band dusted alone, so the order is not
+  // asserted. The groove is found at a tenth of the speed, then the storm
+  // plays at full speed: on a busy machine the game's clock, held back
+  // further by each slow frame, gave the wall too little of a tenth of its
+  // time to reach the higher band while the test waited.
   ASSERT_TRUE(game.PressAndWaitForLog("F7", "POWERUP: a sandstorm rises"));
   ASSERT_TRUE(game.Screenshot(folder / "storm-start.png"));
   const Band low{300, 590, 700, 650}, high{350, 490, 650, 545};
@@ -422,6 +426,7 @@ TEST_F(PowerupsEndToEnd, PickupsSpecialShotsStormBlockersScorpionAndTheChainLamp
   const std::vector<Point> highGroove = Matching(game, folder / "storm-start.png", high, IsGroove);
   ASSERT_GE(lowGroove.size(), 200u);
   ASSERT_GE(highGroove.size(), 200u);
+  ASSERT_TRUE(game.PressAndWaitForLog("F4", "Setting ApplicationTimescale to 1x"));
   std::size_t lowDust = 0, highDust = 0, highDustWhenLow = 0;
   bool lowCovered = false;
   EXPECT_TRUE(game.ScreenshotsUntil(folder / "poll.png", Game::kPatience, [&](const fs::path& shot) {
