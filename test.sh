@@ -64,8 +64,9 @@ fi
 # The kill test first: each of its lanes starts the game again and again,
 # which would slow the end-to-end tests beside it.
 run_tests build "$jobs" -R KillAtAnyMoment
-# The walkthrough's parts (the longest) start first. The screenshots the
-# end-to-end tests take of each stage are kept in build/screenshots/.
+# The whole adventure and the walkthrough's parts (the longest) start
+# first. The screenshots the end-to-end tests take of each stage are kept
+# in build/screenshots/.
 if [ -z "${ZEMTI_KEEP_SCREENSHOTS:-}" ]; then
   rm -rf build/screenshots
   export ZEMTI_KEEP_SCREENSHOTS="$PWD/build/screenshots"
