@@ -218,13 +218,8 @@ TEST_F(AdventureEndToEnd, ANewPlayerWithTheMouseTravelsPastTheScryersEyeToTyreAn
     ASSERT_TRUE(game.WaitForOutput("Finished starting up", 1, Game::kPatience)) << game.Output();
     ASSERT_TRUE(game.FindWindow()) << game.Output();
     ASSERT_TRUE(game.WaitForStack({"IntroCinematic"})) << game.LastStack() << "\n" << game.Output();
-    ASSERT_NO_FATAL_FAILURE(ClickButtonOf(game, data, "IntroCinematic"));
-    ASSERT_TRUE(game.WaitForStack({"MainMenu", "NewPlayer"})) << game.LastStack() << "\n" << game.Output();
-    game.Type("Ann");
     // A first try at the adventure: "Easy", where the box shows it.
-    const std::optional<CanvasPoint> easy = ButtonOf(data, "NewPlayer", "Easy");
-    ASSERT_TRUE(easy);
-    game.Click(PixelX(easy->x), PixelY(easy->y));
+    ASSERT_NO_FATAL_FAILURE(NewPlayerOnEasyByMouse(game, data, "Ann"));
     const fs::path chosen = folder / "mouse-new-player-easy.png";
     ASSERT_TRUE(game.Screenshot(chosen));
     Keep(chosen);

@@ -163,6 +163,15 @@ void ClickButtonOf(DrivenGame& game, const fs::path& dataFolder, const std::stri
   }
 }
 
+void NewPlayerOnEasyByMouse(DrivenGame& game, const fs::path& dataFolder, const std::string& name) {
+  ASSERT_NO_FATAL_FAILURE(ClickButtonOf(game, dataFolder, "IntroCinematic"));
+  ASSERT_TRUE(game.WaitForStack({"MainMenu", "NewPlayer"})) << game.LastStack() << "\n" << game.Output();
+  game.Type(name);
+  const std::optional<CanvasPoint> easy = ButtonOf(dataFolder, "NewPlayer", "Easy");
+  ASSERT_TRUE(easy);
+  game.Click(PixelX(easy->x), PixelY(easy->y));
+}
+
 bool IsParchment(const Rgb& p) { return p.r > 200 && p.g > 190 && p.b > 140; }
 
 void MoveMouseInSteps(DrivenGame& game, int dx, int dy) {

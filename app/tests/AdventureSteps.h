@@ -56,6 +56,11 @@ std::optional<CanvasPoint> ButtonOf(const std::filesystem::path& dataFolder, con
 void ClickButtonOf(DrivenGame& game, const std::filesystem::path& dataFolder, const std::string& screen,
                    const std::string& widget = "");
 
+// A first start by mouse, from the intro on the screen: the intro's button
+// clicked, `name` typed into the new player's box and "Easy" clicked (the
+// box's "Ok" is left to the caller, who may picture the box first).
+void NewPlayerOnEasyByMouse(DrivenGame& game, const std::filesystem::path& dataFolder, const std::string& name);
+
 // The help window's and the city panel's parchment, against the map's sand.
 bool IsParchment(const Rgb& p);
 

@@ -324,12 +324,7 @@ TEST_F(WholeAdventureEndToEnd, ANewPlayerTravelsTheWholeAdventureByMouseFromTheF
   // The first start: the intro, the name, the difficulty, the thanks.
   ASSERT_TRUE(game.WaitForStack({"IntroCinematic"})) << game.LastStack() << "\n" << game.Output();
   Shot(game, "intro");
-  ASSERT_NO_FATAL_FAILURE(ClickButtonOf(game, data, "IntroCinematic"));
-  ASSERT_TRUE(game.WaitForStack({"MainMenu", "NewPlayer"})) << game.LastStack() << "\n" << game.Output();
-  game.Type("Ann");
-  const std::optional<CanvasPoint> easy = ButtonOf(data, "NewPlayer", "Easy");
-  ASSERT_TRUE(easy);
-  game.Click(PixelX(easy->x), PixelY(easy->y));
+  ASSERT_NO_FATAL_FAILURE(NewPlayerOnEasyByMouse(game, data, "Ann"));
   Shot(game, "new-player");
   ASSERT_NO_FATAL_FAILURE(ClickButtonOf(game, data, "NewPlayer", "Ok"));
   ASSERT_TRUE(game.WaitForStack({"MainMenu", "NewPlayer", "ThankYouKindred"})) << game.LastStack();
