@@ -235,7 +235,11 @@ TEST_F(LevelEditorEndToEnd, TheEditorOpensWhereItWasClosed) {
     EXPECT_EQ(reopened->y, moved.y) << Text(*reopened) << " closed at " << Text(moved);
     EXPECT_EQ(reopened->width, moved.width) << Text(*reopened) << " closed at " << Text(moved);
     EXPECT_EQ(reopened->height, moved.height) << Text(*reopened) << " closed at " << Text(moved);
-    game.Keys("alt+F4");
+    // The game is closed by its own window's close request, not by alt+F4:
+    // that key is the window manager's "close the active window", and on a
+    // busy machine the window manager may still be activating the editor
+    // the game just showed, which then closes instead of the game.
+    ASSERT_TRUE(game.RequestClose());
     ASSERT_TRUE(game.Wait(DrivenGame::kPatience)) << game.Output();
   }
   // Left open when the game ended: at the next start it opens there again.
@@ -248,7 +252,7 @@ TEST_F(LevelEditorEndToEnd, TheEditorOpensWhereItWasClosed) {
   EXPECT_EQ(next->x, moved.x) << Text(*next) << " closed at " << Text(moved);
   EXPECT_EQ(next->y, moved.y) << Text(*next) << " closed at " << Text(moved);
   ASSERT_TRUE(game.FindWindow()) << game.Output();
-  game.Keys("alt+F4");
+  ASSERT_TRUE(game.RequestClose());
   ASSERT_TRUE(game.Wait(DrivenGame::kPatience)) << game.Output();
 }
 
