@@ -244,6 +244,9 @@ namespace {
 // city (within 32 units of the hot spot) opens its panel. The view follows
 // the pointer while it walks: every step of 4 units on the screen comes to
 // 12 on the map. False when no panel opened or a screen came over the map.
+// The panel a click opens may come a frame after the report that followed
+// the click (a busy machine): the report of the next step's move shows it,
+// and the walk takes it.
 bool WalkOntoCity(DrivenGame& game, float fromY, MapPoint city) {
   const float startX = RestingScreenX(city.x - 60.0f);
   if (!MoveOnMapInSteps(game, static_cast<int>((startX - kVisibleLeft) * kPixelsPerUnit),
@@ -254,7 +257,8 @@ bool WalkOntoCity(DrivenGame& game, float fromY, MapPoint city) {
     const std::optional<Stack> stack = game.Stack();
     if (!stack) return false;
     if (*stack == kAdventureCityPanel) return game.WaitForStack(kAdventureCityPanel);
-    if (!MoveOnMapInSteps(game, static_cast<int>(4 * kPixelsPerUnit), 0)) return false;
+    if (!MoveOnMapInSteps(game, static_cast<int>(4 * kPixelsPerUnit), 0))
+      return game.LastStackNames() == kAdventureCityPanel && game.WaitForStack(kAdventureCityPanel);
   }
   return false;
 }
