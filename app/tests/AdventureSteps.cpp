@@ -254,11 +254,10 @@ bool WalkOntoCity(DrivenGame& game, float fromY, MapPoint city) {
     return false;
   for (int step = 0; step < 30; ++step) {
     game.ClickButton(1);
-    const std::optional<Stack> stack = game.Stack();
-    if (!stack) return false;
-    if (*stack == kAdventureCityPanel) return game.WaitForStack(kAdventureCityPanel);
-    if (!MoveOnMapInSteps(game, static_cast<int>(4 * kPixelsPerUnit), 0))
-      return game.LastStackNames() == kAdventureCityPanel && game.WaitForStack(kAdventureCityPanel);
+    if (!game.Stack()) return false;
+    if (game.LastStackNames() != kAdventureCityPanel && MoveOnMapInSteps(game, static_cast<int>(4 * kPixelsPerUnit), 0))
+      continue;
+    return game.LastStackNames() == kAdventureCityPanel && game.WaitForStack(kAdventureCityPanel);
   }
   return false;
 }
