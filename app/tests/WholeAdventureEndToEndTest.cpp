@@ -207,7 +207,6 @@ class WholeAdventureEndToEnd : public WindowManagedGameTest {
     journey.limit = std::chrono::seconds(600);
     journey.byMouse = true;
     journey.levelsByKey = !aimed;
-    journey.tries = 6;
     // The artifact the journey's fragments complete is assembled.
     const std::vector<std::string> found = FragmentsOnTheWay(here, to);
     for (const std::string& fragment : found) held.insert(fragment);
