@@ -45,9 +45,15 @@ using Game = DrivenGame;
 const std::vector<std::string>& kMap = kAdventureMap;
 constexpr std::chrono::seconds kJourneyLimit{900};
 
+// A copy kept for a person to look at; the folder may not be there yet
+// when this test is the first to keep something, and a copy that fails
+// fails nothing.
 void Keep(const fs::path& png) {
-  if (const char* keep = std::getenv("ZEMTI_KEEP_SCREENSHOTS"))
-    fs::copy_file(png, fs::path(keep) / png.filename(), fs::copy_options::overwrite_existing);
+  if (const char* keep = std::getenv("ZEMTI_KEEP_SCREENSHOTS")) {
+    std::error_code ignored;
+    fs::create_directories(keep, ignored);
+    fs::copy_file(png, fs::path(keep) / png.filename(), fs::copy_options::overwrite_existing, ignored);
+  }
 }
 
 std::string ReadAll(const fs::path& file) { return ReadWholeFile(file); }
