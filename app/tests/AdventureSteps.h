@@ -153,10 +153,10 @@ struct Journey {
   bool byMouse = false;
   // By mouse, the levels are played by aiming at what the player sees
   // (PlayLevelByMouse); a lost level is tried again ("Play again") until
-  // this many tries were lost. On a busy machine each look at a frame
-  // takes longer and the aim lags the train, so a level can take several
-  // tries. `keepLooks`, if not empty, gets a few of the frames the aiming
-  // looked at.
+  // this many tries were lost. The aim is no perfect player, and a busy
+  // machine can make it lag the train, so a level can take several tries.
+  // `keepLooks`, if not empty, gets a few of the frames the aiming looked
+  // at.
   int tries = 6;
   std::filesystem::path keepLooks;
   // By mouse, the levels are still won with the developer's F3 (every page
