@@ -14,8 +14,8 @@
 // jpeglib.h needs FILE and size_t first.
 #include <jpeglib.h>
 
+#include "engine/files/PlainFolderTree.h"
 #include "engine/files/PlatformFileSystem.h"
-#include "engine/files/Win32APIDirectoryTree.h"
 #include "engine/image/DDSHeader.h"
 #include "testing/TempFolder.h"
 
@@ -167,49 +167,6 @@ inline Bytes SolidBlock(std::uint16_t colour565, int alpha) {
 }
 
 // ---------------------------------------------------------------- files
-
-// A folder tree over std::filesystem (the platform's own lives above this layer).
-class PlainFolderTree : public Win32APIDirectoryTree {
-public:
-    using Win32APIDirectoryTree::Win32APIDirectoryTree;
-
-protected:
-    bool ReadFolder(const std::string& folder, std::vector<DirectoryEntry>& out) override {
-        std::error_code ec;
-        for (const auto& e : std::filesystem::directory_iterator(folder, ec))
-            out.push_back({e.path().filename().string(), e.is_directory()});
-        return !ec;
-    }
-    ItemKind GetItemKind(const std::string& path, std::uint64_t* size = nullptr) override {
-        std::error_code ec;
-        const auto status = std::filesystem::status(path, ec);
-        if (ec || !std::filesystem::exists(status)) return ItemKind::kMissing;
-        if (std::filesystem::is_directory(status)) return ItemKind::kDirectory;
-        if (!std::filesystem::is_regular_file(status)) return ItemKind::kOther;
-        if (size) *size = std::filesystem::file_size(path, ec);
-        return ItemKind::kFile;
-    }
-    bool GetItemTimeAndSize(const std::string& path, std::uint64_t* time, std::uint64_t* size) override {
-        std::error_code ec;
-        const auto when = std::filesystem::last_write_time(path, ec);
-        if (ec) return false;
-        if (time) *time = static_cast<std::uint64_t>(when.time_since_epoch().count());
-        if (size) *size = std::filesystem::file_size(path, ec);
-        return true;
-    }
-    bool RemoveNativeFile(const std::string& path) override {
-        std::error_code ec;
-        return std::filesystem::remove(path, ec);
-    }
-    bool RemoveNativeFolder(const std::string& path) override {
-        std::error_code ec;
-        return std::filesystem::remove(path, ec);
-    }
-    bool MakeNativeFolder(const std::string& path) override {
-        std::error_code ec;
-        return std::filesystem::create_directory(path, ec);
-    }
-};
 
 // A file system whose "GameDataPath" and "Logs" are folders of a temporary folder.
 class TestFileSystem : public PlatformFileSystem {

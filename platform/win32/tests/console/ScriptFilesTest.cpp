@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -9,6 +8,7 @@
 #include "engine/core/tests/console/ConsoleTestSupport.h"
 #include "engine/files/TeskPath.h"
 #include "platform/win32/files/Win32FileSystem.h"
+#include "testing/TempFolder.h"
 
 namespace tesk::testing {
 namespace {
@@ -22,16 +22,14 @@ class ScriptFilesTest : public ConsoleTest {
  protected:
   void SetUp() override {
     ConsoleTest::SetUp();
-    std::string pattern = (fs::temp_directory_path() / "zemti-scripts-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    folder = pattern;
+    ASSERT_FALSE(temp.Path().empty());
+    folder = temp.Path();
     files = std::make_unique<Win32FileSystem>();
     files->AddDirectoryTree("GameDataPath", folder.string(), false);
     AddRecorder("Rec");
   }
   void TearDown() override {
     files.reset();
-    fs::remove_all(folder);
     ConsoleTest::TearDown();
   }
   void Write(const std::string& name, const std::string& text) {
@@ -40,6 +38,7 @@ class ScriptFilesTest : public ConsoleTest {
   }
   void Run(const std::string& name) { commands->ExecuteLines(TeskPath("GameDataPath", name)); }
 
+  TempFolder temp;
   fs::path folder;
   std::unique_ptr<Win32FileSystem> files;
 };

@@ -14,25 +14,14 @@
 #include "engine/core/Log.h"
 #include "platform/win32/files/Win32FileSystem.h"
 #include "testing/LogCapture.h"
+#include "testing/TempFolder.h"
 
 namespace tesk::filetests {
 
-class TempFolder {
+// The test's own temporary folder; folder / "a/b" is the native path of a file in it.
+class TempFolder : public tesk::testing::TempFolder {
  public:
-  TempFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "zemti-files-XXXXXX").string();
-    char* made = mkdtemp(pattern.data());
-    m_path = made ? std::filesystem::path(made) : std::filesystem::path();
-  }
-  ~TempFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(m_path, ignored);
-  }
-  const std::filesystem::path& Path() const { return m_path; }
-  std::string operator/(const std::string& relative) const { return (m_path / relative).string(); }
-
- private:
-  std::filesystem::path m_path;
+  std::string operator/(const std::string& relative) const { return (Path() / relative).string(); }
 };
 
 inline void WriteNative(const std::string& path, const std::string& bytes) {
