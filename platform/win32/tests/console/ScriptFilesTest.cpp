@@ -22,8 +22,7 @@ class ScriptFilesTest : public ConsoleTest {
  protected:
   void SetUp() override {
     ConsoleTest::SetUp();
-    ASSERT_FALSE(temp.Path().empty());
-    folder = temp.Path();
+    ASSERT_FALSE(folder.empty());
     files = std::make_unique<Win32FileSystem>();
     files->AddDirectoryTree("GameDataPath", folder.string(), false);
     AddRecorder("Rec");
@@ -39,7 +38,7 @@ class ScriptFilesTest : public ConsoleTest {
   void Run(const std::string& name) { commands->ExecuteLines(TeskPath("GameDataPath", name)); }
 
   TempFolder temp;
-  fs::path folder;
+  const fs::path& folder = temp.Path();
   std::unique_ptr<Win32FileSystem> files;
 };
 
