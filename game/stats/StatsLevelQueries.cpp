@@ -54,6 +54,11 @@ std::uint32_t StatsManager::GetCampaignScore(const std::string& campaignKind) co
   return score;
 }
 
+std::uint32_t StatsManager::GetMapWins(const std::string& mapName, const std::string& mode) const {
+  const auto found = m_mapStats.find(MapRecordsName(mapName, mode));
+  return found == m_mapStats.end() ? 0 : ValueAt(found->second, kMapWins);
+}
+
 std::int32_t StatsManager::GetLevelsPlayedTier() const {
   const CampaignDataManager* data = GetCampaignDataManager();
   // Without a progression list (no adventure file read) every player is at

@@ -92,6 +92,9 @@ class StatsManager : public SubsystemImplementation {
   // The level score, plus the running campaign's score for "Adventure" and
   // "Puzzle" (compared ignoring case).
   std::uint32_t GetCampaignScore(const std::string& campaignKind) const;
+  // The wins kept in the records of a map played in a mode (MapRecordsName);
+  // 0 for a map never played so.
+  std::uint32_t GetMapWins(const std::string& mapName, const std::string& mode) const;
   // True while an adventure is saved to be continued.
   bool CanContinueGame() const { return !m_savedAdventureDifficulty.empty(); }
   std::int32_t GetLevelsPlayedSinceCliffhanger() const { return m_levelsPlayed - m_levelsPlayedAtCliffhanger; }
