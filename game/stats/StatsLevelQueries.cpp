@@ -46,6 +46,9 @@ std::uint32_t StatsManager::GetMatchStreak() const { return GetLevelStat(kLevelM
 
 std::uint32_t StatsManager::GetCampaignScore(const std::string& campaignKind) const {
   std::uint32_t score = GetLevelStat(kLevelScore);
+  // The kind names the behaviour a level is played with; the adventure's is
+  // also that of levels outside the adventure, which keep no campaign score.
+  if (NoCaseString(campaignKind) != NoCaseString(m_campaignPlayed)) return score;
   if (NoCaseString(campaignKind) == NoCaseString("Adventure")) {
     score += GetAdventureCampaignStat(kAdventureScore);
   } else if (NoCaseString(campaignKind) == NoCaseString("Puzzle")) {
