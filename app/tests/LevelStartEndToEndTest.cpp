@@ -1,5 +1,6 @@
 // A level started from the command line under X, as a player sees it: the
-// level's how-to-play and then the play itself are drawn without a line on
+// level's how-to-play and then the play itself, a powerup's marks on the
+// balls among it, are drawn without a line on
 // the terminal that a player would take for an error (a texture first
 // loaded while it is drawn, a missing campaign or picture, subsystems of
 // other builds).
@@ -17,7 +18,12 @@ using Game = tesk::testing::DrivenGame;
 class LevelStartEndToEnd : public tesk::testing::DrivenGameTest {};
 
 TEST_F(LevelStartEndToEnd, ALevelStartsAndPlaysWithoutAlarmingLines) {
-  Game game(program, Game::WithStackKey({"-PlayCinematics", "0", "-Load", "Vale01", "classic", "medium"}), folder);
+  // F6 hands the player the match highlighter, which marks balls with a
+  // picture of its own.
+  Game game(program,
+            Game::WithStackKey({"-PlayCinematics", "0", "-bind", "F6", "GivePowerup MatchHighlighter", "-Load", "Vale01",
+                                "classic", "medium"}),
+            folder);
   ASSERT_TRUE(game.Started());
   ASSERT_TRUE(game.WaitForOutput("Finished starting up", 1, Game::kPatience)) << game.Output();
   ASSERT_TRUE(game.FindWindow()) << game.Output();
@@ -27,7 +33,9 @@ TEST_F(LevelStartEndToEnd, ALevelStartsAndPlaysWithoutAlarmingLines) {
   ASSERT_TRUE(game.WaitForStack({"Playing", "Classic_Hud"})) << game.LastStack() << "\n" << game.Output();
   // A stretch of play: each report answers after a frame has been shown, so
   // the balls roll in and the shooter is drawn many times over.
-  for (int report = 0; report < 60; ++report) ASSERT_TRUE(game.Stack()) << game.Output();
+  for (int report = 0; report < 30; ++report) ASSERT_TRUE(game.Stack()) << game.Output();
+  game.Keys("F6");
+  for (int report = 0; report < 30; ++report) ASSERT_TRUE(game.Stack()) << game.Output();
   game.Keys("alt+F4");
   ASSERT_TRUE(game.Wait(Game::kPatience)) << game.Output();
   EXPECT_EQ(game.ExitCode(), 0) << game.Output();
