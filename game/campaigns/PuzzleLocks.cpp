@@ -1,18 +1,33 @@
 #include "game/campaigns/PuzzleLocks.h"
 
 #include <algorithm>
+#include <exception>
 #include <vector>
 
 #include "engine/core/NoCaseString.h"
 #include "engine/core/UnicodeString.h"
 #include "game/campaigndata/CampaignDataManager.h"
 #include "game/campaigndata/PuzzleLockText.h"
+#include "game/playfield/Placeable.h"
+#include "game/playfield/PlaceablesFile.h"
 #include "game/stats/StatsManager.h"
 
 namespace tesk {
 namespace {
 
 bool SameName(const std::string& a, const std::string& b) { return CompareNoCase(a, b) == 0; }
+
+// The name a map's records are kept under: the one its "MapInfo.txt" gives,
+// else its folder's (as the map itself is named when it loads).
+std::string MapNameOf(const TeskPath& folder) {
+  std::string name;
+  try {
+    if (ReadMapInfo(folder.Join("MapInfo.txt"), name)) return name;
+  } catch (const std::exception&) {
+    // A damaged file: the map cannot load either, and was never won.
+  }
+  return folder.GetRelativePath();
+}
 
 }  // namespace
 
@@ -21,7 +36,7 @@ bool IsPuzzleSolved(const std::string& puzzle) {
   const StatsManager* stats = GetStatsManager();
   if (!data || !stats) return false;
   for (const LevelMapPath& level : data->GetLevelMapPaths("puzzle")) {
-    if (SameName(level.LevelName, puzzle)) return stats->GetMapWins(level.MapPath.GetRelativePath(), "puzzle") > 0;
+    if (SameName(level.LevelName, puzzle)) return stats->GetMapWins(MapNameOf(level.MapPath), "puzzle") > 0;
   }
   return false;
 }

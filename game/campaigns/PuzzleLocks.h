@@ -14,7 +14,8 @@
 
 namespace tesk {
 
-// The puzzle's map shows a win in the puzzle mode.
+// The puzzle's map (named by its "MapInfo.txt", as its records are) shows a
+// win in the puzzle mode.
 bool IsPuzzleSolved(const std::string& puzzle);
 // Open to a player who has solved the puzzle before it: solved itself, or
 // opened by the adventure.

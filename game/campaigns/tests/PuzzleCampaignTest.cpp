@@ -101,6 +101,13 @@ struct Spy {
 
 void Fire(const char* name) { EventSystem::Get().FireEvent(name, nullptr); }
 
+// As the game announces the campaign it starts playing.
+void Announce(const PuzzleCampaign& campaign) {
+  NamedParams announced;
+  announced.Set("CampaignName", campaign.GetName());
+  EventSystem::Get().FireEvent("NewCampaign", &announced);
+}
+
 class PuzzleCampaignTest : public DataTest {
  protected:
   PuzzleCampaignTest() {
@@ -108,6 +115,7 @@ class PuzzleCampaignTest : public DataTest {
     for (const char* name : {"P1", "P2", "P3"}) {
       Put(std::string("levels/Puzzle/") + name + ".lvl",
           std::string("MapPath \"maps/p") + name + "\"\nLevelDisplayName \"Puzzle " + name + "\"\n");
+      Put(std::string("maps/p") + name + "/MapInfo.txt", std::string("MapName \"Ledge ") + name + "\"\n");
     }
     ListPuzzles("\"P1\" \"P2\" \"P3\"");
     GetCampaignLevelSessionMaker() = [this](std::unique_ptr<Scene> scene, int, int, bool, bool completes) {
@@ -134,12 +142,12 @@ class PuzzleCampaignTest : public DataTest {
     }
     return false;
   }
-  // A puzzle won, as the statistics record it: a win on its map in the
-  // puzzle mode.
+  // A puzzle won, as the statistics record it: a win on its map, named as
+  // its "MapInfo.txt" names it, in the puzzle mode.
   static void Solve(const char* puzzle) {
     NamedParams level;
     level.Set("Mode", std::string("Puzzle"));
-    level.Set("MapName", std::string("maps/p") + puzzle);
+    level.Set("MapName", std::string("Ledge ") + puzzle);
     EventSystem::Get().FireEvent("NewLevel", &level);
     EventSystem::Get().FireEvent("OnGameWon", nullptr);
   }
@@ -233,10 +241,7 @@ TEST_F(PuzzleCampaignTest, TheStatisticsRecordTheFurthestPuzzleReached) {
   stats.ResetStats();
   peer.Subscribe();
   TestPuzzle campaign("P1");
-  // As the game announces the campaign it starts playing.
-  NamedParams announced;
-  announced.Set("CampaignName", campaign.GetName());
-  EventSystem::Get().FireEvent("NewCampaign", &announced);
+  Announce(campaign);
   campaign.Start();
   RunUntilLoaded(campaign);
   Fire("NextPuzzleLevel");
@@ -257,9 +262,7 @@ TEST_F(PuzzleCampaignWithStatsTest, NextStopsAtAShutPuzzleSayingWhatOpensIt) {
   visited = {"Zemti", "Rey"};
   Spy spy{"LevelAdvanced"};
   TestPuzzle campaign("P2");
-  NamedParams announced;
-  announced.Set("CampaignName", campaign.GetName());
-  EventSystem::Get().FireEvent("NewCampaign", &announced);
+  Announce(campaign);
   campaign.Start();
   RunUntilLoaded(campaign);
   Fire("NextPuzzleLevel");
