@@ -130,7 +130,7 @@ void Powerups::PopulateUpgradeScreen(const std::string& name) {
 
 void Powerups::ShowSelectedPowerupCost() {
   NamedParams params;
-  params.Set("Text", std::string("No Powerup Selected"));
+  params.Set("Text", std::string(kNoPowerupSelectedText));
   EventSystem::Get().FireEvent("CurrentPowerupCost", &params);
   // Nothing chosen: nothing to say and nothing to buy (a player chosen since
   // the last choice must not buy the earlier player's pick).

@@ -91,9 +91,10 @@ class Powerups : public SubsystemImplementation {
   // Fills the shop screen for the rule of that name (case ignored); nothing
   // when there is none.
   void PopulateUpgradeScreen(const std::string& name);
-  // The shop with no powerup chosen: "CurrentPowerupCost" with the text "No
-  // Powerup Selected", an empty note ("UIDisplayUpgradeNote") and Buy faded
-  // ("DisablePurchaseUpgradeButton").
+  // The shop with no powerup chosen: "CurrentPowerupCost" with the text
+  // kNoPowerupSelectedText, an empty note ("UIDisplayUpgradeNote") and Buy
+  // faded ("DisablePurchaseUpgradeButton").
+  static constexpr const char* kNoPowerupSelectedText = "#NoPowerupSelected";
   void ShowSelectedPowerupCost();
   // Charges the next level's cost to the coins and raises the level; too
   // few coins or an unknown name are logged and change nothing.

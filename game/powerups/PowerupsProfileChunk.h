@@ -29,7 +29,7 @@ void ReadPowerupLevels(PowerupRuleRegistry& rules, ProfileInput& input);
 
 class PowerupsProfileChunk : public ProfileChunk {
  public:
-  // Every level 0 and the shop's "No Powerup Selected".
+  // Every level 0 and the shop's "No powerup selected".
   void SetDefaults(SubsystemImplementation* implementation) override;
   bool Read(SubsystemImplementation* implementation, ProfileInput& input) override;
   void Write(SubsystemImplementation* implementation, ProfileOutput& output) override;

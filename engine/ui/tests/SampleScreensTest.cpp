@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -298,6 +299,53 @@ TEST_F(SampleScreens, EveryHintBoxOfALevelShowsItsTextAtItsStylesSize) {
   DeleteLocalizedStringTable();
 }
 
+// Every level of every powerup says in the upgrade shop what it brings,
+// beyond its number, and its row shows it at the style's size: a text
+// longer than its box wraps onto a second line rather than shrinking (an
+// unwrapped line that does not fit is drawn smaller). The levels' texts are
+// those "PowerupRules.txt" names.
+TEST_F(SampleScreens, EveryPowerupLevelSaysWhatItBringsAtItsStylesSize) {
+  MemoryFileSystem files;
+  files.AddMemoryTree("GameDataPath")
+      .SetFile("locale/strings/English.txt", Read(data / "locale/strings/English.txt"));
+  ASSERT_TRUE(LoadLocalizedStringFiles("English", "GameDataPath"));
+  BuildSampleScreens();
+  ui->SetScreensBuilt();
+  std::vector<std::string> keys;
+  const std::string rules = Read(data / "PowerupRules.txt");
+  static const std::regex description(R"re(description\s+"(#\w+)")re");
+  for (std::sregex_iterator it(rules.begin(), rules.end(), description), end; it != end; ++it) {
+    keys.push_back((*it)[1]);
+  }
+  ASSERT_GE(keys.size(), 16u);
+  static const std::regex saysMore(R"(Level \d+: \S.*)");
+  Run("GotoScreen PowerupUpgrades");
+  for (const std::string& key : keys) {
+    SCOPED_TRACE(key);
+    const std::string shown = UnicodeToUtf8(ExpandLocalizedText(key));
+    EXPECT_TRUE(std::regex_match(shown, saysMore)) << shown;
+    for (const auto& [event, row] : {std::pair{"UIDisplayCurrentPowerupLevelDescription", "LevelText"},
+                                     std::pair{"UIDisplayNextPowerupLevelDescription", "NextLevelText"}}) {
+      NamedParams params;
+      params.Set("Text", key);
+      EventSystem::Get().FireEvent(event, &params);
+      UIWidget* box = Widget("PowerupUpgrades", row);
+      ASSERT_TRUE(box);
+      Step(1.0);
+      text.draws.clear();
+      ui->Draw();
+      int drawn = 0;
+      for (const RecordingText::Draw& draw : text.draws) {
+        if (shown.find(draw.text) == std::string::npos || draw.text.size() < 4) continue;
+        ++drawn;
+        EXPECT_FLOAT_EQ(draw.height, box->GetFontHeight() * box->m_textScale) << row << ": " << draw.text;
+      }
+      EXPECT_GT(drawn, 0) << row;
+    }
+  }
+  DeleteLocalizedStringTable();
+}
+
 TEST_F(SampleScreens, StylesAndScreensReadCleanly) {
   ASSERT_TRUE(fs::exists(data / "UIStyles.txt")) << data;
   ParseBuffer styles(Read(data / "UIStyles.txt"), "UIStyles.txt");
@@ -466,6 +514,31 @@ class SampleScreenBoxes : public SampleScreens {
     return result;
   }
 };
+
+// A dialog that comes over another and stands for it (the welcome once the
+// new player's name is taken) covers its frame whole: no title or edge of
+// the one below peeks out around it.
+TEST_F(SampleScreenBoxes, ADialogShownInPlaceOfAnotherCoversItsFrame) {
+  const std::vector<ScreenBoxes> screens = ReadScreens();
+  const auto frameOf = [&](const std::string& screen) -> std::optional<Box> {
+    for (const ScreenBoxes& entry : screens) {
+      if (entry.screen != screen) continue;
+      for (const Box& box : entry.boxes) {
+        if (box.frame) return box;
+      }
+    }
+    return std::nullopt;
+  };
+  for (const auto& [below, above] : {std::pair{"NewPlayer", "ThankYouKindred"}}) {
+    SCOPED_TRACE(std::string(above) + " over " + below);
+    const std::optional<Box> under = frameOf(below), over = frameOf(above);
+    ASSERT_TRUE(under && over);
+    EXPECT_LE(over->x0, under->x0);
+    EXPECT_LE(over->y0, under->y0);
+    EXPECT_GE(over->x1, under->x1);
+    EXPECT_GE(over->y1, under->y1);
+  }
+}
 
 // On every sample screen, no two pill buttons, ends included, come closer
 // than a clear gap, and no small mark beside one (a label named "...Mark")

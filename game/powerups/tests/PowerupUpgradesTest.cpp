@@ -331,7 +331,7 @@ TEST_F(PowerupUpgradesTest, TheDefaultsSetEveryLevelToZeroAndShowNoSelection) {
   EXPECT_EQ(Get("fireball").GetCurrentLevel(), 0);
   std::string text;
   log.last.at("CurrentPowerupCost").Get("Text", &text);
-  EXPECT_EQ(text, "No Powerup Selected");
+  EXPECT_EQ(text, "#NoPowerupSelected");
   ASSERT_EQ(log.Count("UIDisplayUpgradeNote"), 1);
   EXPECT_EQ(TextOf(log, "UIDisplayUpgradeNote"), "");
   EXPECT_EQ(log.Count("EnablePurchaseUpgradeButton"), 0);

@@ -143,12 +143,19 @@ TEST_F(SampleStatsScreensTest, TheLostLevelsBoxShowsTheLevelsFiguresAndTheJarsOn
   Level(kLevelTreasures, 2);
   Level(kLevelLongestMatchRun, 6);
   Level(kLevelLongestChain, 3);
+  // The jars are the adventure's: a level played with its rules alone (as
+  // "Load" plays one) shows none.
   struct Case {
-    const char* campaign;
+    const char* campaign;  // the level's behaviour
+    const char* played;    // the campaign played
     bool jars;
   };
-  for (const Case c : {Case{"Adventure", true}, Case{"classic", false}}) {
-    SCOPED_TRACE(c.campaign);
+  for (const Case c : {Case{"Adventure", "adventure", true}, Case{"classic", "freeplay", false},
+                       Case{"Adventure", "singlelevel", false}}) {
+    SCOPED_TRACE(std::string(c.campaign) + " in " + c.played);
+    NamedParams announced;
+    announced.Set("CampaignName", std::string(c.played));
+    Fire("NewCampaign", announced);
     NamedParams lost;
     lost.Set("Campaign", std::string(c.campaign));
     lost.Set("Mode", std::string("Classic"));
