@@ -253,6 +253,14 @@ std::string PlayerFile::Refused(const std::string& chunk) {
                        why.c_str());
 }
 
+void PlayerFile::HoldUnread(const std::string& chunk) {
+  if (!m_open) return;
+  if (auto it = m_layout.chunks.find(chunk); it != m_layout.chunks.end()) {
+    const ProfileChunkHeader& header = it->second;
+    m_heldChunks[chunk] = {header.version, std::string(std::string_view(m_bytes).substr(header.position, header.size))};
+  }
+}
+
 // --- saving ------------------------------------------------------------------
 
 const PlayerFile::StoredChunk* PlayerFile::HeldChunk(const std::string& chunk) const {

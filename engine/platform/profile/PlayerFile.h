@@ -20,6 +20,8 @@
 // - A chunk its subsystem refuses (Refused) leaves that subsystem with its
 //   defaults, which the next save writes: a copy of the file as it was read
 //   is kept first (once for each reading).
+// - A chunk no subsystem read (HoldUnread) is written back by every save as
+//   it was stored.
 // Where no copy can be kept (a full disk, every name taken) nothing is lost
 // instead: every save writes a refused chunk's stored bytes and a damaged
 // file's unreadable end back as they were, and a file of no use that cannot
@@ -99,6 +101,12 @@ class PlayerFile {
   // The stored chunk every save writes back in place of its subsystem's, or
   // null.
   const StoredChunk* HeldChunk(const std::string& chunk) const;
+  // Every chunk held, by name (those of no subsystem of this program too).
+  const std::map<std::string, StoredChunk>& HeldChunks() const { return m_heldChunks; }
+  // The open file's chunk `chunk` was read by no subsystem (its subsystem
+  // did not ask, or this program has none of that name): every save writes
+  // it back as it was stored.
+  void HoldUnread(const std::string& chunk);
   // Replaces the file with `chunks` and the damaged end held, if any. False
   // (with the reason) when it cannot be written or is not to be saved over.
   bool Save(const ProfileFileBuilder& chunks, std::string* why);

@@ -99,12 +99,24 @@ void ProfileSystem::Startup() {
 
 void ProfileSystem::AfterPreload() {
   std::lock_guard<std::recursive_mutex> guard(m_lock);
+  HoldUnreadChunks(true);
   CloseReadingFile();
-  for (const auto& [name, header] : m_chunkHeaders)
-    if (!header.read)
-      ProfileLogWarning(
-          ProfileFormat("Chunk data found for subsystem '%s' which was not read.", name.c_str()));
   m_startupReadingFinished = true;
+}
+
+void ProfileSystem::HoldUnreadChunks(bool tell) {
+  for (const auto& [name, header] : m_chunkHeaders) {
+    if (header.read) continue;
+    if (tell)
+      ProfileLogWarning(ProfileFormat("Chunk data found for subsystem '%s' which was not read.", name.c_str()));
+    // What no subsystem read goes back into the file as it was stored.
+    if (m_reading && m_reading->IsOpen()) {
+      m_reading->HoldUnread(name);
+      if (tell)
+        ProfileLogInfo(ProfileFormat("Profile '%s': the chunk '%s' is written back as it was stored.",
+                                     m_reading->Player().c_str(), name.c_str()));
+    }
+  }
 }
 
 void ProfileSystem::BeginShutdown() {
@@ -184,14 +196,20 @@ bool ProfileSystem::SaveProfile(const std::string& name) {
   if (m_nativeFolder.empty()) return false;
   PlayerFile& player = FileOf(name);
   ProfileFileBuilder file;
-  for (const std::string& subsystem : m_subsystems->GetStartOrder()) {
-    // A chunk read from the file but refused, with no copy of the file kept:
-    // what was stored goes back, not the defaults the subsystem plays with.
+  const std::vector<std::string> order = m_subsystems->GetStartOrder();
+  for (const std::string& subsystem : order) {
+    // A chunk read from the file but refused, with no copy of the file kept,
+    // or one its subsystem never read: what was stored goes back, not the
+    // values the subsystem plays with.
     if (const PlayerFile::StoredChunk* held = player.HeldChunk(subsystem))
       file.AddChunk(subsystem, held->version, held->data);
     else
       WriteChunk(subsystem, name, file);
   }
+  // Then the chunks of subsystems this program does not have (a newer
+  // game's), as they were stored.
+  for (const auto& [chunk, held] : player.HeldChunks())
+    if (std::find(order.begin(), order.end(), chunk) == order.end()) file.AddChunk(chunk, held.version, held.data);
   std::string why;
   if (!player.Save(file, &why)) {
     ProfileLogError(ProfileFormat("Could not save profile '%s' to %s: %s", name.c_str(),
@@ -366,6 +384,7 @@ bool ProfileSystem::LoadCurrentProfile() {
       ApplyDefaults(subsystem);
       ReadChunk(subsystem);
     }
+    HoldUnreadChunks(false);
     CloseReadingFile();
   }
   return true;
