@@ -107,7 +107,36 @@ std::string PlayerFile::ShownCopy(const fs::path& copy) const {
 }
 
 void PlayerFile::TellPlayer(ProfileNotice::Kind kind, const fs::path& place) const {
-  if (m_tell) m_tell({kind, m_player, place.string()});
+  ProfileNotice notice;
+  notice.kind = kind;
+  notice.place = place.string();
+  TellPlayer(std::move(notice));
+}
+
+void PlayerFile::TellPlayer(ProfileNotice notice) const {
+  notice.player = m_player;
+  if (m_tell) m_tell(notice);
+}
+
+fs::path PlayerFile::WritePath() const {
+  const fs::path path = Path();
+  std::error_code ec;
+  if (path.empty() || !fs::is_symlink(fs::symlink_status(path, ec))) return path;
+  const fs::path target = fs::canonical(path, ec);
+  return ec ? path : target;
+}
+
+void PlayerFile::Unreadable(const fs::path& path, const std::string& why) {
+  m_heldWhole = true;
+  m_heldWholeWhy = "the file there cannot be read (" + why + "), so it is not saved over";
+  ProfileLogError(ProfileFormat("Profile file %s cannot be read (%s); it is left as it is and not saved over.",
+                                ShownPath().ToString().c_str(), why.c_str()));
+  m_toldNoCopy = true;
+  ProfileNotice notice;
+  notice.kind = ProfileNotice::Kind::kUnreadable;
+  notice.place = path.string();
+  notice.why = why;
+  TellPlayer(std::move(notice));
 }
 
 bool PlayerFile::KeepCopy(std::string_view bytes, fs::path* copy, std::string* why) const {
@@ -136,6 +165,7 @@ bool PlayerFile::Open() {
   m_heldChunks.clear();
   m_heldEnd.clear();
   m_heldWhole = false;
+  m_heldWholeWhy.clear();
   if (m_nativeFolder.empty()) return false;
   const fs::path path = Path();
   if (path.empty()) {
@@ -144,8 +174,23 @@ bool PlayerFile::Open() {
   }
   const std::string shown = ShownPath().ToString();
   std::error_code ec;
+  const fs::file_status entry = fs::symlink_status(path, ec);
+  if (entry.type() == fs::file_type::not_found) return false;  // no file for this player
+  // A folder in its place is no player's file; the check before saving
+  // tells that it cannot be written.
+  if (fs::is_directory(fs::status(path, ec))) return false;
   const std::uintmax_t size = fs::file_size(path, ec);
-  if (ec) return false;  // no file for this player
+  if (ec) {
+    // There, but not to be read: a link to a place not there now (a disk
+    // not mounted), a file of another user. Its progress is not lost to a
+    // save of the defaults.
+    std::error_code link;
+    const fs::path target = fs::is_symlink(entry) ? fs::read_symlink(path, link) : fs::path();
+    Unreadable(path, !target.empty() && ec == std::errc::no_such_file_or_directory
+                         ? ProfileFormat("it is a link to %s, which is not there", target.string().c_str())
+                         : ec.message());
+    return false;
+  }
   if (size > kMaxFileSize) {
     SetAsideWhole(ProfileFormat("is %ju bytes long, far more than a profile holds", size));
     return false;
@@ -153,11 +198,7 @@ bool PlayerFile::Open() {
   std::string bytes;
   if (!ReadAll(path, size, &bytes)) {
     // What it holds is not known: it is not saved over.
-    m_heldWhole = true;
-    ProfileLogError(ProfileFormat("Could not read profile file %s; it is left as it was and not saved over.",
-                                  shown.c_str()));
-    m_toldNoCopy = true;
-    TellPlayer(ProfileNotice::Kind::kNoCopy, path);
+    Unreadable(path, "it cannot be read");
     return false;
   }
 
@@ -200,7 +241,7 @@ bool PlayerFile::Open() {
   TellPlayer(ProfileNotice::Kind::kSetAside, copy);
   // The chunks before the damage go back as a sound file, so the player
   // keeps them even if nothing is saved before the program ends.
-  if (!WriteFileAtomically(path, std::string_view(m_bytes).substr(0, m_layout.soundSize), &why))
+  if (!WriteFileAtomically(WritePath(), std::string_view(m_bytes).substr(0, m_layout.soundSize), &why))
     ProfileLogError(ProfileFormat("Could not write the sound part of %s back: %s", shown.c_str(), why.c_str()));
   return true;
 }
@@ -223,7 +264,11 @@ void PlayerFile::SetAsideWhole(const std::string& problem) {
                                   "and not saved over.",
                                   shown.c_str(), problem.c_str(), why.c_str()));
     m_toldNoCopy = true;
-    TellPlayer(ProfileNotice::Kind::kNoCopy, path);
+    ProfileNotice notice;
+    notice.kind = ProfileNotice::Kind::kNoCopy;
+    notice.place = path.string();
+    notice.nothingKept = true;
+    TellPlayer(std::move(notice));
     return;
   }
   m_copyKept = true;
@@ -245,11 +290,16 @@ std::string PlayerFile::Refused(const std::string& chunk) {
     const ProfileChunkHeader& header = it->second;
     m_heldChunks[chunk] = {header.version, std::string(std::string_view(m_bytes).substr(header.position, header.size))};
   }
-  if (!m_toldNoCopy) {
-    m_toldNoCopy = true;
-    TellPlayer(ProfileNotice::Kind::kNoCopy, Path());
-  }
-  return ProfileFormat("No copy of the file could be kept (%s); every save writes the chunk back as it was stored.",
+  // Told for each such chunk: the session's progress in it is not kept
+  // (the profile system tells them as one).
+  m_toldNoCopy = true;
+  ProfileNotice notice;
+  notice.kind = ProfileNotice::Kind::kNoCopy;
+  notice.place = Path().string();
+  notice.unkeptParts = {chunk};
+  TellPlayer(std::move(notice));
+  return ProfileFormat("No copy of the file could be kept (%s); every save writes the chunk back as it was stored, "
+                       "so the progress of this session in it is not kept.",
                        why.c_str());
 }
 
@@ -275,11 +325,15 @@ bool PlayerFile::Save(const ProfileFileBuilder& chunks, std::string* why) {
     return false;
   }
   if (m_heldWhole) {
-    *why = "the file there could not be read and no copy of it could be kept, so it is not saved over";
+    *why = m_heldWholeWhy.empty()
+               ? "the file there could not be read and no copy of it could be kept, so it is not saved over"
+               : m_heldWholeWhy;
     return false;
   }
-  if (m_heldEnd.empty()) return WriteFileAtomically(path, chunks.Bytes(), why);
-  return WriteFileAtomically(path, chunks.Bytes() + m_heldEnd, why);
+  // Through a link, the file it points to gets the progress: the link stays.
+  const fs::path target = WritePath();
+  if (m_heldEnd.empty()) return WriteFileAtomically(target, chunks.Bytes(), why);
+  return WriteFileAtomically(target, chunks.Bytes() + m_heldEnd, why);
 }
 
 void PlayerFile::StartAfresh() {
@@ -288,12 +342,22 @@ void PlayerFile::StartAfresh() {
   m_heldChunks.clear();
   m_heldEnd.clear();
   m_heldWhole = false;
+  m_heldWholeWhy.clear();
 }
 
 bool PlayerFile::KeepAsideForNewPlayer(std::string* why) {
   StartAfresh();
   const fs::path path = Path();
   std::error_code ec;
+  if (!path.empty() && fs::is_symlink(fs::symlink_status(path, ec)) && !fs::exists(fs::status(path, ec))) {
+    // What it points to may come back (a disk not mounted now): no new
+    // player's file takes its place.
+    *why = "it is a link to a place that is not there";
+    ProfileLogError(ProfileFormat("The saved player '%s' (%s) cannot be read (%s); no new player of that name "
+                                  "replaces it.",
+                                  m_player.c_str(), ShownPath().ToString().c_str(), why->c_str()));
+    return false;
+  }
   if (path.empty() || !fs::is_regular_file(path, ec)) return true;
   const std::string shown = ShownPath().ToString();
   const std::uintmax_t size = fs::file_size(path, ec);
@@ -329,7 +393,7 @@ bool PlayerFile::KeepAsideForNewPlayer(std::string* why) {
 }
 
 bool PlayerFile::CheckWritable(std::string* why) const {
-  const fs::path target = Path();
+  const fs::path target = WritePath();
   why->clear();
   if (target.empty()) return true;
   std::error_code ec;

@@ -26,7 +26,13 @@
 // instead: every save writes a refused chunk's stored bytes and a damaged
 // file's unreadable end back as they were, and a file of no use that cannot
 // be set aside is never saved over. Each case is told to the player through
-// the notice callback, and logged.
+// the notice callback (with what of the session's progress is not kept),
+// and logged.
+//
+// A file that is there but cannot be read (a link to a place not there now,
+// a file this user may not read) is never saved over, and the player is
+// told. A link to a file elsewhere is read and saved through: the file it
+// points to gets the progress, and the link stays.
 //
 //   PlayerFile file(TeskPath("ProfileDataPath", ""), folder, "Kim", tell);
 //   if (file.Open()) { ... file.Bytes(), file.Layout() ... }
@@ -134,6 +140,13 @@ class PlayerFile {
 
  private:
   void TellPlayer(ProfileNotice::Kind kind, const std::filesystem::path& place) const;
+  void TellPlayer(ProfileNotice notice) const;
+  // The file cannot be read (why): it is held whole, never saved over, and
+  // the player is told.
+  void Unreadable(const std::filesystem::path& path, const std::string& why);
+  // Where the file's bytes are written: through a link, the file it points
+  // to; else the file's own path.
+  std::filesystem::path WritePath() const;
   // Keeps bytes as the next free copy of the file.
   bool KeepCopy(std::string_view bytes, std::filesystem::path* copy, std::string* why) const;
   // Renames the whole file to the next free copy; when it cannot be, the file
@@ -157,6 +170,7 @@ class PlayerFile {
   std::map<std::string, StoredChunk> m_heldChunks;
   std::string m_heldEnd;
   bool m_heldWhole = false;
+  std::string m_heldWholeWhy;  // why it is not saved over
 };
 
 }  // namespace tesk

@@ -230,6 +230,18 @@ bool ProfileSystem::SaveCurrentProfile() {
 // --- reading -------------------------------------------------------------------
 
 void ProfileSystem::Tell(const ProfileNotice& notice) {
+  if (notice.kind == ProfileNotice::Kind::kNoCopy) {
+    // Each part written back as stored is told with the others of that
+    // file: one notice.
+    for (ProfileNotice& queued : m_notices) {
+      if (queued.kind != notice.kind || queued.player != notice.player || queued.place != notice.place) continue;
+      queued.nothingKept = queued.nothingKept || notice.nothingKept;
+      for (const std::string& part : notice.unkeptParts)
+        if (std::find(queued.unkeptParts.begin(), queued.unkeptParts.end(), part) == queued.unkeptParts.end())
+          queued.unkeptParts.push_back(part);
+      return;
+    }
+  }
   if (notice.kind == ProfileNotice::Kind::kCannotSave) {
     // Once for each place: every later save there fails the same way.
     const std::filesystem::path place = notice.place;

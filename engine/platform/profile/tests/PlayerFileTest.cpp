@@ -77,14 +77,17 @@ TEST_F(PlayerFileNoCopy, WithoutACopyEverySaveWritesTheUnreadPartBack) {
     bool fullDisk;           // else every copy's name is taken
     std::uint32_t alpha, beta;  // as read
     std::optional<std::string> saved;  // after Beta (or Alpha) moved on by one; none: not saved
+    std::vector<std::string> unkept;   // the parts whose progress of the session is not kept
   };
   const std::vector<Case> cases = {
       {"values refused, names taken", U32(1) + Chunk("Alpha", 1, "\x01\x02") + Chunk("Beta", 1, U32(22)), false,
-       100, 22, U32(1) + Chunk("Alpha", 1, "\x01\x02") + Chunk("Beta", 1, U32(23))},
+       100, 22, U32(1) + Chunk("Alpha", 1, "\x01\x02") + Chunk("Beta", 1, U32(23)), {"Alpha"}},
       {"values refused, disk full", U32(1) + Chunk("Alpha", 1, "\x01\x02") + Chunk("Beta", 1, U32(22)), true, 100,
-       22, U32(1) + Chunk("Alpha", 1, "\x01\x02") + Chunk("Beta", 1, U32(23))},
+       22, U32(1) + Chunk("Alpha", 1, "\x01\x02") + Chunk("Beta", 1, U32(23)), {"Alpha"}},
       {"newer chunk, disk full", U32(1) + Chunk("Alpha", 2, U32(11)) + Chunk("Beta", 1, U32(22)), true, 100, 22,
-       U32(1) + Chunk("Alpha", 2, U32(11)) + Chunk("Beta", 1, U32(23))},
+       U32(1) + Chunk("Alpha", 2, U32(11)) + Chunk("Beta", 1, U32(23)), {"Alpha"}},
+      {"both refused, names taken", U32(1) + Chunk("Alpha", 2, U32(11)) + Chunk("Beta", 1, "\x01"), false, 100, 100,
+       U32(1) + Chunk("Alpha", 2, U32(11)) + Chunk("Beta", 1, "\x01"), {"Alpha", "Beta"}},
       {"damaged end, names taken", cut, false, 11, 100,
        U32(1) + Chunk("Alpha", 1, U32(12)) + Chunk("Beta", 1, U32(100)) + cutEnd},
       {"damaged end, disk full", cut, true, 11, 100,
@@ -116,6 +119,8 @@ TEST_F(PlayerFileNoCopy, WithoutACopyEverySaveWritesTheUnreadPartBack) {
     EXPECT_EQ(notices[0].kind, ProfileNotice::Kind::kNoCopy);
     EXPECT_EQ(notices[0].player, "Kim");
     EXPECT_EQ(notices[0].place, File("Kim.prf").string());
+    EXPECT_EQ(notices[0].unkeptParts, c.unkept);
+    EXPECT_EQ(notices[0].nothingKept, !c.saved.has_value());
     EXPECT_TRUE(log.Contains(c.fullDisk ? "File too large" : "every name for a copy (.bad to .bad1000) is taken"))
         << log.All();
 
@@ -196,6 +201,64 @@ TEST_F(PlayerFileNoCopy, ASaveWithoutRoomKeepsTheLastSaveAndSaysWhy) {
   ASSERT_TRUE(system->SaveCurrentProfile());
   EXPECT_EQ(ReadFileBytes(File("Kim.prf")), U32(1) + Chunk("Alpha", 1, U32(12)));
   EXPECT_TRUE(system->GetLastSaveProblem().player.empty());
+}
+
+// --- links ---------------------------------------------------------------------
+
+using PlayerFileLinked = ProfileFixture;
+
+// A player's file that is a link. To a file elsewhere: it is read, and the
+// saves go through it (the file it points to gets the progress, the link
+// stays). To a place not there now (a disk not mounted): the player is
+// told, no save replaces the link, and no new player takes the name; with
+// the place back, the player is read whole.
+TEST_F(PlayerFileLinked, ALinkIsSavedThroughAndOneToNowhereIsNeverReplaced) {
+  FakeSubsystem& a = AddSubsystem("Alpha", 1);
+  const fs::path disk = folder / "disk";
+  const fs::path unmounted = folder / "unmounted";
+  fs::create_directories(disk);
+  WriteFileBytes(disk / "Kim.prf", U32(1) + Chunk("Alpha", 1, U32(11)));
+  fs::create_symlink(disk / "Kim.prf", File("Kim.prf"));
+  WriteFileBytes(File("Profiles.dat"), "Kim\nKim\n");
+  Start();
+  RequestAllAndFinish();
+  EXPECT_EQ(a.value, 11u);
+  EXPECT_TRUE(system->TakeNotices().empty());
+  a.value = 12;
+  ASSERT_TRUE(system->CheckCanSave());
+  ASSERT_TRUE(system->SaveCurrentProfile());
+  EXPECT_TRUE(fs::is_symlink(File("Kim.prf")));
+  EXPECT_EQ(ReadFileBytes(disk / "Kim.prf"), U32(1) + Chunk("Alpha", 1, U32(12)));
+  EXPECT_EQ(std::distance(fs::directory_iterator(disk), fs::directory_iterator()), 1);
+
+  fs::rename(disk, unmounted);
+  LogCapture log;
+  Start();
+  RequestAllAndFinish();
+  std::vector<ProfileNotice> notices = system->TakeNotices();
+  ASSERT_EQ(notices.size(), 1u) << Describe(notices);
+  EXPECT_EQ(notices[0].kind, ProfileNotice::Kind::kUnreadable);
+  EXPECT_EQ(notices[0].place, File("Kim.prf").string());
+  EXPECT_EQ(notices[0].why, "it is a link to " + (disk / "Kim.prf").string() + ", which is not there");
+  EXPECT_TRUE(log.Contains("it is left as it is and not saved over")) << log.All();
+  a.value = 13;
+  EXPECT_FALSE(system->SaveCurrentProfile());
+  EXPECT_NE(system->GetLastSaveProblem().why.find("cannot be read"), std::string::npos)
+      << system->GetLastSaveProblem().why;
+  EXPECT_TRUE(fs::is_symlink(File("Kim.prf")));
+  // Kim left the list: a new player of that name does not replace the link.
+  ProfileList& list = *system->GetProfileList();
+  ASSERT_TRUE(list.DeleteProfile("Kim", false));
+  EXPECT_FALSE(list.CreateProfile("Kim"));
+  EXPECT_TRUE(fs::is_symlink(File("Kim.prf")));
+  EXPECT_FALSE(fs::exists(disk));
+
+  fs::rename(unmounted, disk);
+  WriteFileBytes(File("Profiles.dat"), "Kim\nKim\n");
+  Start();
+  RequestAllAndFinish();
+  EXPECT_EQ(a.value, 12u);
+  EXPECT_TRUE(system->TakeNotices().empty());
 }
 
 // --- what a crash left --------------------------------------------------------
