@@ -4,6 +4,8 @@
 #include <cctype>
 #include <fstream>
 #include <system_error>
+#include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -32,16 +34,6 @@ fs::path FindNoCase(const fs::path& folder, const std::string& fileName) {
     if (candidate.size() == fileName.size() && CompareNoCase(candidate, fileName) == 0) return it->path();
   }
   return exact;
-}
-
-// Whether name (a file name) is fileName's copy: fileName, ".bad", then
-// digits or nothing; case is ignored, as for the file itself.
-bool IsCopyOf(const std::string& name, const std::string& fileName) {
-  const std::string mark = fileName + ".bad";
-  if (name.size() < mark.size() || CompareNoCase(std::string_view(name).substr(0, mark.size()), mark) != 0)
-    return false;
-  return std::all_of(name.begin() + static_cast<std::ptrdiff_t>(mark.size()), name.end(),
-                     [](char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; });
 }
 
 bool EndsWith(std::string_view text, std::string_view end) {
@@ -410,7 +402,21 @@ bool PlayerFile::CheckWritable(std::string* why) const {
 
 // --- start-up ----------------------------------------------------------------
 
-void PlayerFile::FinishCutShortSaves(const fs::path& nativeFolder, const TeskPath& folder) {
+bool PlayerFile::IsWhole(std::string_view bytes, const std::vector<std::string>& chunks,
+                         std::vector<std::string>* missing) {
+  const ProfileFileLayout layout = ParseProfileFile(bytes);
+  if (!layout.hasVersion || layout.version != kProfileFileVersion || !layout.damage.empty()) return false;
+  bool whole = true;
+  for (const std::string& chunk : chunks) {
+    if (layout.chunks.count(chunk)) continue;
+    whole = false;
+    if (missing) missing->push_back(chunk);
+  }
+  return whole;
+}
+
+void PlayerFile::FinishCutShortSaves(const fs::path& nativeFolder, const TeskPath& folder,
+                                     const std::vector<std::string>& chunks) {
   if (nativeFolder.empty()) return;
   std::error_code ec;
   // "<target>.tmpXXXXXX": the six characters are letters and digits.
@@ -432,32 +438,47 @@ void PlayerFile::FinishCutShortSaves(const fs::path& nativeFolder, const TeskPat
   }
   for (auto& [target, temporaries] : saves) {
     const fs::path file = nativeFolder / target;
+    const std::string shownFile = Join(folder, target).ToString();
     if (Exists(file)) {
       // The file is the last save that finished; these never took its place.
       for (const fs::path& path : temporaries) dropped.push_back(path);
       continue;
     }
     // No file: each is read, newest first, and the first whole profile
-    // takes the file's place. The others hold an older save or a part of
-    // one.
+    // (every chunk a save writes is there) takes the file's place. A save
+    // cut short at the end of a chunk parses without damage but lacks the
+    // chunks after it: it is no player's whole file, and is kept as a copy
+    // (the newest whole copy is what the player is told of). The others
+    // hold an older save or no whole chunk.
     std::sort(temporaries.begin(), temporaries.end(),
               [](const fs::path& a, const fs::path& b) { return WriteTime(a) > WriteTime(b); });
     bool placed = false;
     for (const fs::path& path : temporaries) {
-      if (!placed) {
-        std::string bytes;
-        const std::uintmax_t size = fs::file_size(path, ec);
-        if (!ec && size <= kMaxFileSize && ReadAll(path, size, &bytes)) {
-          const ProfileFileLayout layout = ParseProfileFile(bytes);
-          if (layout.hasVersion && layout.version == kProfileFileVersion && layout.damage.empty()) {
-            fs::rename(path, file, ec);
-            placed = !ec;
-          }
-        }
+      const std::string shown = Join(folder, path.filename().string()).ToString();
+      std::string bytes;
+      const std::uintmax_t size = fs::file_size(path, ec);
+      const bool read = !ec && size <= kMaxFileSize && ReadAll(path, size, &bytes);
+      std::vector<std::string> missing;
+      if (!placed && read && IsWhole(bytes, chunks, &missing)) {
+        fs::rename(path, file, ec);
+        placed = !ec;
         if (placed) {
-          ProfileLogError(ProfileFormat("%s was missing; the save left in %s takes its place.",
-                                        Join(folder, target).ToString().c_str(),
-                                        Join(folder, path.filename().string()).ToString().c_str()));
+          ProfileLogError(ProfileFormat("%s was missing; the save left in %s takes its place.", shownFile.c_str(),
+                                        shown.c_str()));
+          continue;
+        }
+      }
+      const ProfileFileLayout layout = read ? ParseProfileFile(bytes) : ProfileFileLayout();
+      if (!placed && !missing.empty() && !layout.chunks.empty()) {
+        const fs::path copy = FreeAsidePath(file);
+        if (!copy.empty()) fs::rename(path, copy, ec);
+        if (!copy.empty() && !ec) {
+          std::string names;
+          for (const std::string& chunk : missing) names += (names.empty() ? "'" : ", '") + chunk + "'";
+          ProfileLogError(ProfileFormat("%s is missing; the save left in %s lacks the chunks %s, so it does not take "
+                                        "its place and is kept as %s.",
+                                        shownFile.c_str(), shown.c_str(), names.c_str(),
+                                        Join(folder, copy.filename().string()).ToString().c_str()));
           continue;
         }
       }
@@ -467,16 +488,46 @@ void PlayerFile::FinishCutShortSaves(const fs::path& nativeFolder, const TeskPat
   for (const fs::path& path : dropped) fs::remove(path, ec);
 }
 
-fs::path PlayerFile::CopyOfMissingFile() const {
-  const fs::path path = Path();
-  if (path.empty() || Exists(path)) return {};
-  fs::path newest;
+std::vector<std::pair<std::string, fs::path>> PlayerFile::CopiesOfMissingFiles(
+    const fs::path& nativeFolder, const std::vector<std::string>& players, const std::vector<std::string>& chunks) {
+  std::vector<std::pair<std::string, fs::path>> found;
+  if (nativeFolder.empty()) return found;
+  // One walk of the folder for every player: the names there (any case),
+  // and the copies of each file ("<file>.bad<digits>") by the file's name.
+  auto key = [](std::string name) {
+    for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return name;
+  };
+  std::unordered_set<std::string> names;
+  std::unordered_map<std::string, std::vector<fs::path>> copies;
   std::error_code ec;
-  for (fs::directory_iterator it(m_nativeFolder, ec), end; !ec && it != end; it.increment(ec)) {
-    if (!IsCopyOf(it->path().filename().string(), m_fileName)) continue;
-    if (newest.empty() || WriteTime(it->path()) > WriteTime(newest)) newest = it->path();
+  for (fs::directory_iterator it(nativeFolder, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    names.insert(key(name));
+    if (IsAnyCopy(name)) copies[key(name.substr(0, name.rfind(".prf.bad") + 4))].push_back(it->path());
   }
-  return newest;
+  for (const std::string& player : players) {
+    const std::string fileName = MakeProfileFileName(player);
+    if (fileName.empty() || names.count(key(fileName))) continue;
+    auto it = copies.find(key(fileName));
+    if (it == copies.end()) continue;
+    // The newest whole copy; without one, the newest.
+    std::vector<fs::path>& list = it->second;
+    std::sort(list.begin(), list.end(), [](const fs::path& a, const fs::path& b) { return WriteTime(a) > WriteTime(b); });
+    fs::path offered = list.front();
+    if (list.size() > 1) {
+      for (const fs::path& copy : list) {
+        std::string bytes;
+        const std::uintmax_t size = fs::file_size(copy, ec);
+        if (!ec && size <= kMaxFileSize && ReadAll(copy, size, &bytes) && IsWhole(bytes, chunks)) {
+          offered = copy;
+          break;
+        }
+      }
+    }
+    found.emplace_back(player, offered);
+  }
+  return found;
 }
 
 }  // namespace tesk

@@ -42,8 +42,8 @@
 //   if (!file.Save(chunks, &why)) ...
 //
 // At start-up, FinishCutShortSaves looks at the temporary files saves left
-// behind, and CopyOfMissingFile finds the copy of a player whose file is
-// gone.
+// behind, and CopiesOfMissingFiles finds the copies of the players whose
+// files are gone.
 
 #include <cstdint>
 #include <filesystem>
@@ -51,6 +51,8 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "engine/core/SafeWrite.h"
 #include "engine/files/TeskPath.h"
@@ -127,16 +129,26 @@ class PlayerFile {
   bool CheckWritable(std::string* why) const;
 
   // --- start-up ---------------------------------------------------------------
+  // Whether bytes hold a whole profile: the current version, no damage, and
+  // every chunk named in `chunks` (those a save of this program writes);
+  // the ones lacking are added to *missing.
+  static bool IsWhole(std::string_view bytes, const std::vector<std::string>& chunks,
+                      std::vector<std::string>* missing = nullptr);
   // The temporary files of saves cut short in the profile folder. One beside
   // a player's file is dropped (the file is the last save that finished).
   // Where the file itself is missing they are read, newest first, and the
-  // first that is a whole profile takes its place; the others hold an older
-  // save or a part of one and are dropped. Those of copies being made are
-  // dropped too (the file they copy is still there).
-  static void FinishCutShortSaves(const std::filesystem::path& nativeFolder, const TeskPath& folder);
-  // When the player's file is missing: the newest copy kept beside it, else
-  // empty.
-  std::filesystem::path CopyOfMissingFile() const;
+  // first that is a whole profile (IsWhole with `chunks`) takes its place; a
+  // save cut short at a chunk's end is kept as a copy, and the others hold
+  // an older save or no whole chunk and are dropped. Those of copies being
+  // made are dropped too (the file they copy is still there).
+  static void FinishCutShortSaves(const std::filesystem::path& nativeFolder, const TeskPath& folder,
+                                  const std::vector<std::string>& chunks = {});
+  // Each of `players` whose file is missing while copies of it lie beside
+  // it, with the copy to offer: the newest whole one, else the newest. One
+  // walk of the folder serves them all, in their order.
+  static std::vector<std::pair<std::string, std::filesystem::path>> CopiesOfMissingFiles(
+      const std::filesystem::path& nativeFolder, const std::vector<std::string>& players,
+      const std::vector<std::string>& chunks);
 
  private:
   void TellPlayer(ProfileNotice::Kind kind, const std::filesystem::path& place) const;

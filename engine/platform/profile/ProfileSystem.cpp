@@ -254,15 +254,24 @@ void ProfileSystem::Tell(const ProfileNotice& notice) {
 
 void ProfileSystem::TellMissingFiles() {
   if (!m_list || m_nativeFolder.empty()) return;
-  for (const NoCaseString& name : m_list->GetNames()) {
-    PlayerFile& file = FileOf(name.str());
-    const std::filesystem::path copy = file.CopyOfMissingFile();
-    if (copy.empty()) continue;
-    ProfileLogError(ProfileFormat("The profile of '%s' (%s) is missing; a copy of it lies at %s.",
-                                  name.str().c_str(), file.ShownPath().ToString().c_str(),
+  std::vector<std::string> players;
+  players.reserve(m_list->GetNames().size());
+  for (const NoCaseString& name : m_list->GetNames()) players.push_back(name.str());
+  const TeskPath folder(kProfileFolderAlias, "");
+  for (const auto& [name, copy] : PlayerFile::CopiesOfMissingFiles(m_nativeFolder, players, ChunksOfASave())) {
+    ProfileLogError(ProfileFormat("The profile of '%s' (%s) is missing; a copy of it lies at %s.", name.c_str(),
+                                  PlayerFile::Join(folder, MakeProfileFileName(name)).ToString().c_str(),
                                   copy.string().c_str()));
-    Tell({ProfileNotice::Kind::kMissing, name.str(), copy.string()});
+    Tell({ProfileNotice::Kind::kMissing, name, copy.string()});
   }
+}
+
+std::vector<std::string> ProfileSystem::ChunksOfASave() const {
+  std::vector<std::string> chunks;
+  if (!m_subsystems || !m_creators) return chunks;
+  for (const std::string& subsystem : m_subsystems->GetStartOrder())
+    if (m_creators->Has(subsystem) && m_subsystems->FindImplementation(subsystem)) chunks.push_back(subsystem);
+  return chunks;
 }
 
 bool ProfileSystem::CheckCanSave() {

@@ -96,6 +96,8 @@ class ProfileSystem : public SubsystemImplementation, public ProfileListHost {
   // subsystem is touched.
   bool LoadCurrentProfile() override;
   bool ApplyDefaultsToAllAndSave() override;
+  // The subsystems in start order that keep a chunk.
+  std::vector<std::string> ChunksOfASave() const override;
 
   // The handler of "OnSubsystemStartupProfileRequested".
   void OnSubsystemStartupProfileRequested(const std::string& subsystemName);
@@ -138,7 +140,7 @@ class ProfileSystem : public SubsystemImplementation, public ProfileListHost {
                   ProfileFileBuilder& file);
   void Tell(const ProfileNotice& notice);
   // Tells each listed player whose file is missing while a copy of it lies
-  // beside it.
+  // beside it (one walk of the folder for them all).
   void TellMissingFiles();
   std::filesystem::path ResolveNativeFolder() const;
 

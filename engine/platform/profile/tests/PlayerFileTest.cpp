@@ -323,6 +323,69 @@ TEST_F(PlayerFileCutShort, WhatASaveLeftIsReadBeforeAnythingIsDropped) {
   }
 }
 
+// The player's file missing and a save cut short exactly at the end of a
+// chunk: it parses without damage but lacks the chunks after it, so it is
+// no whole player. It does not take the file's place (the player would
+// start again from what it holds); it is kept as a copy, and the player is
+// told of the newest whole copy. A whole save still takes the place.
+TEST_F(PlayerFileCutShort, ASaveCutAtAChunksEndIsNoWholePlayer) {
+  const std::string whole = U32(1) + Chunk("Alpha", 1, U32(777)) + Chunk("Beta", 1, U32(22));
+  const std::string cut = U32(1) + Chunk("Alpha", 1, U32(5));
+  struct Case {
+    const char* label;
+    std::vector<std::pair<std::string, std::string>> files;  // oldest first
+    std::map<std::string, std::string> after;               // the player's file and copies
+    const char* toldCopy;                                    // null: the file is there
+    std::uint32_t alpha;
+  };
+  const std::vector<Case> cases = {
+      {"a whole copy beside it",
+       {{"Kim.prf.bad", whole}, {"Kim.prf.tmpAb12Cd", cut}},
+       {{"Kim.prf.bad", whole}, {"Kim.prf.bad2", cut}},
+       "Kim.prf.bad",
+       0},
+      {"no copy", {{"Kim.prf.tmpAb12Cd", cut}}, {{"Kim.prf.bad", cut}}, "Kim.prf.bad", 0},
+      {"two copies, the newer cut short",
+       {{"Kim.prf.bad", whole}, {"Kim.prf.bad2", cut}},
+       {{"Kim.prf.bad", whole}, {"Kim.prf.bad2", cut}},
+       "Kim.prf.bad",
+       0},
+      {"a whole save and a newer cut one",
+       {{"Kim.prf.tmpAb12Cd", whole}, {"Kim.prf.tmpZz9Zz9", cut}},
+       {{"Kim.prf", whole}, {"Kim.prf.bad", cut}},
+       nullptr,
+       777},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    StartAfresh();
+    FakeSubsystem& a = AddSubsystem("Alpha", 1);
+    AddSubsystem("Beta", 1);
+    WriteFileBytes(File("Profiles.dat"), "Kim\nKim\n");
+    auto age = fs::file_time_type::clock::now() - std::chrono::hours(1);
+    for (const auto& [name, bytes] : c.files) {
+      WriteFileBytes(File(name), bytes);
+      fs::last_write_time(File(name), age += std::chrono::minutes(1));
+    }
+    LogCapture log;
+    Start();
+    RequestAllAndFinish();
+    EXPECT_EQ(a.value, c.alpha);
+    std::map<std::string, std::string> after;
+    for (const auto& entry : fs::directory_iterator(folder))
+      if (entry.path().filename() != "Profiles.dat") after[entry.path().filename().string()] = ReadFileBytes(entry.path());
+    EXPECT_EQ(after, c.after);
+    const std::vector<ProfileNotice> notices = system->TakeNotices();
+    if (c.toldCopy) {
+      ASSERT_EQ(notices.size(), 1u) << Describe(notices);
+      EXPECT_EQ(notices[0].kind, ProfileNotice::Kind::kMissing);
+      EXPECT_EQ(notices[0].place, File(c.toldCopy).string());
+    } else {
+      EXPECT_TRUE(notices.empty()) << Describe(notices);
+    }
+  }
+}
+
 // --- a new player over a saved player's file -----------------------------------
 
 using PlayerFileAfresh = ProfileFixture;
