@@ -5,7 +5,7 @@
 //
 //   const std::size_t at = GlobalStatsAt(bytes);   // 0: not found
 //   std::uint32_t coins; std::memcpy(&coins, bytes.data() + at, 4);
-//   const SavedProgress progress = ReadSavedProgress(bytes);   // coins, artifacts, cities
+//   const SavedProgress progress = ReadSavedProgress(bytes);   // coins, artifacts, cities, powerup levels
 
 #include <cstddef>
 #include <cstdint>
@@ -39,8 +39,33 @@ struct SavedProgress {
   std::uint32_t coins = 0;
   std::vector<std::string> artifacts;  // given artifacts
   std::vector<std::string> cities;     // visited cities
+  std::vector<std::uint32_t> powerupLevels;  // the chunk "Powerups", one a rule
   bool operator==(const SavedProgress&) const = default;
 };
+
+// The values of the chunk "Powerups" of a player's file (empty without it).
+inline std::vector<std::uint32_t> ReadPowerupLevels(const std::string& bytes) {
+  std::size_t at = 4;
+  auto u32 = [&](std::uint32_t* v) {
+    if (at + 4 > bytes.size()) return false;
+    std::memcpy(v, bytes.data() + at, 4);
+    at += 4;
+    return true;
+  };
+  for (;;) {
+    std::uint32_t length = 0, version = 0, size = 0;
+    if (!u32(&length) || length > bytes.size() - at) return {};
+    const std::string name = bytes.substr(at, length);
+    at += length;
+    if (!u32(&version) || !u32(&size) || size > bytes.size() - at) return {};
+    if (name == "Powerups") {
+      std::vector<std::uint32_t> levels(size / 4);
+      for (std::uint32_t& level : levels) u32(&level);
+      return levels;
+    }
+    at += size;
+  }
+}
 
 // Reads the chunk "Stats system" of a player's file (its layout is
 // game/stats/StatsChunkFormat.h) as far as the visited cities.
@@ -107,6 +132,7 @@ inline SavedProgress ReadSavedProgress(const std::string& bytes) {
   names(&progress.cities);
   if (!ok || global.empty()) return SavedProgress();
   progress.coins = global[0];
+  progress.powerupLevels = ReadPowerupLevels(bytes);
   progress.read = true;
   return progress;
 }
