@@ -40,28 +40,7 @@ using tesk::testing::ReadWholeFile;
 using tesk::testing::SavedProgress;
 using tesk::testing::WaitForFile;
 
-// The chunks of a player's file: name -> (version, data); empty when the
-// file does not hold whole chunks.
-std::map<std::string, std::pair<std::uint32_t, std::string>> Chunks(const std::string& bytes) {
-  std::map<std::string, std::pair<std::uint32_t, std::string>> chunks;
-  std::size_t at = 4;
-  auto u32 = [&](std::uint32_t* v) {
-    if (at + 4 > bytes.size()) return false;
-    std::memcpy(v, bytes.data() + at, 4);
-    at += 4;
-    return true;
-  };
-  while (at < bytes.size()) {
-    std::uint32_t length = 0, version = 0, size = 0;
-    if (!u32(&length) || length > bytes.size() - at) return {};
-    const std::string name = bytes.substr(at, length);
-    at += length;
-    if (!u32(&version) || !u32(&size) || size > bytes.size() - at) return {};
-    chunks[name] = {version, bytes.substr(at, size)};
-    at += size;
-  }
-  return chunks;
-}
+using tesk::testing::Chunks;
 
 void WriteWholeFile(const fs::path& path, const std::string& bytes) {
   std::FILE* file = std::fopen(path.c_str(), "wb");

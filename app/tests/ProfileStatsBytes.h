@@ -10,7 +10,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace tesk::testing {
@@ -43,8 +45,10 @@ struct SavedProgress {
   bool operator==(const SavedProgress&) const = default;
 };
 
-// The values of the chunk "Powerups" of a player's file (empty without it).
-inline std::vector<std::uint32_t> ReadPowerupLevels(const std::string& bytes) {
+// The chunks of a player's file: name -> (version, data); empty when the
+// file does not hold whole chunks.
+inline std::map<std::string, std::pair<std::uint32_t, std::string>> Chunks(const std::string& bytes) {
+  std::map<std::string, std::pair<std::uint32_t, std::string>> chunks;
   std::size_t at = 4;
   auto u32 = [&](std::uint32_t* v) {
     if (at + 4 > bytes.size()) return false;
@@ -52,19 +56,27 @@ inline std::vector<std::uint32_t> ReadPowerupLevels(const std::string& bytes) {
     at += 4;
     return true;
   };
-  for (;;) {
+  while (at < bytes.size()) {
     std::uint32_t length = 0, version = 0, size = 0;
     if (!u32(&length) || length > bytes.size() - at) return {};
     const std::string name = bytes.substr(at, length);
     at += length;
     if (!u32(&version) || !u32(&size) || size > bytes.size() - at) return {};
-    if (name == "Powerups") {
-      std::vector<std::uint32_t> levels(size / 4);
-      for (std::uint32_t& level : levels) u32(&level);
-      return levels;
-    }
+    chunks[name] = {version, bytes.substr(at, size)};
     at += size;
   }
+  return chunks;
+}
+
+// The values of the chunk "Powerups" of a player's file (empty without it).
+inline std::vector<std::uint32_t> ReadPowerupLevels(const std::string& bytes) {
+  const auto chunks = Chunks(bytes);
+  const auto powerups = chunks.find("Powerups");
+  if (powerups == chunks.end()) return {};
+  const std::string& data = powerups->second.second;
+  std::vector<std::uint32_t> levels(data.size() / 4);
+  if (!levels.empty()) std::memcpy(levels.data(), data.data(), levels.size() * 4);
+  return levels;
 }
 
 // Reads the chunk "Stats system" of a player's file (its layout is
