@@ -123,7 +123,6 @@ void PlayerFile::Unreadable(const fs::path& path, const std::string& why) {
   m_heldWholeWhy = "the file there cannot be read (" + why + "), so it is not saved over";
   ProfileLogError(ProfileFormat("Profile file %s cannot be read (%s); it is left as it is and not saved over.",
                                 ShownPath().ToString().c_str(), why.c_str()));
-  m_toldNoCopy = true;
   ProfileNotice notice;
   notice.kind = ProfileNotice::Kind::kUnreadable;
   notice.place = path.string();
@@ -152,7 +151,6 @@ bool PlayerFile::Open() {
   Close();
   m_layout = ProfileFileLayout();
   m_copyKept = false;
-  m_toldNoCopy = false;
   // What is held belongs to the file as last read; it is read again now.
   m_heldChunks.clear();
   m_heldEnd.clear();
@@ -222,7 +220,6 @@ bool PlayerFile::Open() {
     ProfileLogError(ProfileFormat("Profile file %s is damaged (%s); no copy of it could be kept (%s), so it is "
                                   "left as it was and every save writes its unreadable end back.",
                                   shown.c_str(), m_layout.damage.c_str(), why.c_str()));
-    m_toldNoCopy = true;
     TellPlayer(ProfileNotice::Kind::kNoCopy, path);
     return true;
   }
@@ -255,7 +252,6 @@ void PlayerFile::SetAsideWhole(const std::string& problem) {
     ProfileLogError(ProfileFormat("Profile file %s %s; it could not be set aside (%s), so it is left as it was "
                                   "and not saved over.",
                                   shown.c_str(), problem.c_str(), why.c_str()));
-    m_toldNoCopy = true;
     ProfileNotice notice;
     notice.kind = ProfileNotice::Kind::kNoCopy;
     notice.place = path.string();
@@ -284,7 +280,6 @@ std::string PlayerFile::Refused(const std::string& chunk) {
   }
   // Told for each such chunk: the session's progress in it is not kept
   // (the profile system tells them as one).
-  m_toldNoCopy = true;
   ProfileNotice notice;
   notice.kind = ProfileNotice::Kind::kNoCopy;
   notice.place = Path().string();

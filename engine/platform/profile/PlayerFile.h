@@ -177,7 +177,6 @@ class PlayerFile {
   ProfileFileLayout m_layout;
   bool m_open = false;
   bool m_copyKept = false;    // of this reading
-  bool m_toldNoCopy = false;  // of this reading
 
   std::map<std::string, StoredChunk> m_heldChunks;
   std::string m_heldEnd;
