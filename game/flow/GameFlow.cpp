@@ -24,6 +24,7 @@
 #include "game/campaigndata/CampaignDataManager.h"
 #include "game/campaigns/CampaignBase.h"
 #include "game/flow/GameVars.h"
+#include "game/flow/profile/ProfileNoticeText.h"
 #include "game/flow/profile/SafeTextFormat.h"
 #include "game/flow/SplashScreenSequence.h"
 #include "game/flow/TheGame.h"
@@ -93,24 +94,9 @@ void TheGame::ShowLoadingError() {
 void TheGame::TellProfileNotices() {
   ProfileSystem* profiles = GetProfileSystem();
   if (!profiles) return;
-  for (const ProfileNotice& notice : profiles->TakeNotices()) {
-    const char* key = "#ProfileCannotSave";
-    switch (notice.kind) {
-      case ProfileNotice::Kind::kSetAside: key = "#ProfileKeptAside"; break;
-      case ProfileNotice::Kind::kCannotSave: key = "#ProfileCannotSave"; break;
-      case ProfileNotice::Kind::kNoCopy: key = "#ProfileLeftAsItWas"; break;
-      case ProfileNotice::Kind::kMissing: key = "#ProfileMissing"; break;
-      case ProfileNotice::Kind::kListSetAside: key = "#PlayerListKeptAside"; break;
-      case ProfileNotice::Kind::kListUnusable: key = "#PlayerListUnusable"; break;
-    }
-    // The list's notices name no player, only the place.
-    const bool aboutList = notice.kind == ProfileNotice::Kind::kListSetAside ||
-                           notice.kind == ProfileNotice::Kind::kListUnusable;
-    const UnicodeString text =
-        aboutList ? SubstituteText(ExpandLocalizedText(key), {WidenString(notice.place)})
-                  : SubstituteText(ExpandLocalizedText(key), {WidenString(notice.player), WidenString(notice.place)});
-    ReportLoadingError(NarrowString(text));
-  }
+  // Many notices of one kind (thousands of listed players whose files are
+  // missing) are told once, with how many more there are.
+  for (const std::string& text : ProfileNoticeTexts(profiles->TakeNotices())) ReportLoadingError(text);
 }
 
 void TheGame::TellUnsavedProgress() {

@@ -189,7 +189,8 @@ bool Powerups::AreAllPowerupsAtMaxLevel() const {
 }
 
 void Powerups::ResetPowerupLevels() {
-  for (const auto& rule : m_rules.GetRules()) rule->SetLevel(0);
+  for (const auto& rule : m_rules.GetRules()) rule->ResetLevel();
+  m_levelsOfOtherRules.clear();
   ShowSelectedPowerupCost();
 }
 

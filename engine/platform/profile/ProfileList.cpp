@@ -51,7 +51,8 @@ ProfileList::ProfileList(TeskPath folder, std::filesystem::path nativeFolder,
                                   m_folder.ToString().c_str(), ec.message().c_str()));
   if (!ec && !m_nativeFolder.empty()) {
     RemoveStaleTemporaryFiles(m_nativeFolder);
-    PlayerFile::FinishCutShortSaves(m_nativeFolder, m_folder);
+    PlayerFile::FinishCutShortSaves(m_nativeFolder, m_folder,
+                                    m_host ? m_host->ChunksOfASave() : std::vector<std::string>());
   }
   Load();
 }
