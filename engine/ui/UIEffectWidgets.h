@@ -71,6 +71,10 @@ class UIScrollingWidget : public UIWidget {
   bool m_isAutoScrolling = false;
   std::string m_scrollEvent;
 
+ protected:
+  // The text scrolls through the box at its own size, however long it is.
+  bool ShrinksWrappedTextToFit() const override { return false; }
+
  private:
   double Now() const;
   float GetWholeTextHeight() const;

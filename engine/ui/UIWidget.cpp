@@ -1,5 +1,6 @@
 #include "engine/ui/UIWidget.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/Assert.h"
@@ -278,7 +279,8 @@ Vector2 UIWidget::MeasureText(const UnicodeString& text) const {
 }
 
 float UIWidget::FitTextScale(const UnicodeString& text, float height, float margin) const {
-  if (m_wordWrap || text.empty()) return height;
+  if (text.empty()) return height;
+  if (m_wordWrap) return FitWrappedTextScale(text, height);
   const Vector2 extent = GetUITextServices().GetTextSize(text, GetFont(), height) + GetTextOffset();
   const float needed = extent.x + 2.0f * margin;
   if (needed <= m_size.x) return height;
@@ -291,6 +293,44 @@ float UIWidget::FitTextScale(const UnicodeString& text, float height, float marg
     ratio = MinFontHeightScale.value;
   }
   return height * ratio;
+}
+
+float UIWidget::FitWrappedTextScale(const UnicodeString& text, float height) const {
+  if (!ShrinksWrappedTextToFit() || !(m_size.x > 0.0f) || !(m_size.y > 0.0f) || !(m_textScale > 0.0f)) {
+    return height;
+  }
+  const float minimum = std::clamp(MinFontHeightScale.value, 0.0f, 1.0f);
+  WrappedFit& last = m_wrappedFit;
+  if (last.fitted > 0.0f && last.height == height && last.textScale == m_textScale && last.size == m_size &&
+      last.minimum == minimum && last.text == text) {
+    return last.fitted;
+  }
+  UITextServices& services = GetUITextServices();
+  const std::string& font = GetFont();
+  const auto fits = [&](float ratio) {
+    return services.GetWrappedTextHeight(text, m_size.x, font, height * ratio * m_textScale) <= m_size.y;
+  };
+  float ratio = 1.0f;
+  if (!fits(1.0f)) {
+    // Fewer, narrower lines as the text shrinks: the largest ratio that
+    // fits, found to within a hundredth of the height.
+    float lo = minimum;
+    float hi = 1.0f;
+    if (fits(lo)) {
+      while (hi - lo > 0.01f) {
+        const float mid = 0.5f * (lo + hi);
+        (fits(mid) ? lo : hi) = mid;
+      }
+    } else {
+      LogSystem::Get().LogLevel(
+          kLogLevelTrace,
+          "UIWidget: wrapped text registered as too long for widget '%s' on screen '%s', hit minimum height scale.",
+          m_name.c_str(), m_screen ? m_screen->GetName().c_str() : "NULL");
+    }
+    ratio = lo;
+  }
+  last = WrappedFit{text, height, m_textScale, m_size, minimum, height * ratio};
+  return last.fitted;
 }
 
 void UIWidget::DrawText(const UnicodeString& text, const Vector2& p, UIWidgetState state, float margin) {

@@ -130,6 +130,9 @@ class UIWidget : public UIListener {
   void DrawTexture(Texture* texture);
   void DrawText(const UnicodeString& text, const Vector2& position, UIWidgetState state, float margin);
   Vector2 MeasureText(const UnicodeString& text) const;
+  // The font height at which `text` fits the widget: a line too wide for the
+  // widget, or wrapped lines too many for its height, are drawn smaller, down
+  // to MinFontHeightScale of `height`.
   float FitTextScale(const UnicodeString& text, float height, float margin) const;
   Vector2 GetTextPosition(const UnicodeString& text, const AABB2d& box) const;
   void UpdateStyleAnimations(double step);
@@ -191,12 +194,29 @@ class UIWidget : public UIListener {
   void SetImageFromPath(const std::string& path, bool tile, ParseBuffer& buffer);
   void SetImageFromAnimation(const std::string& name, bool randomStart, ParseBuffer& buffer);
   void RenderText(const UnicodeString& text, const Vector2& position, const Rgba& colour, float height);
+  // Whether wrapped text taller than the widget is drawn smaller to fit it; a
+  // kind that scrolls its text through its box keeps the text's own size.
+  virtual bool ShrinksWrappedTextToFit() const { return true; }
 
   UnicodeString m_text;
   std::unique_ptr<WidgetStyleInstance> m_style;
   UIImagePlayback m_image;
   UIScreen* m_screen = nullptr;
   bool m_hasFocus = false;
+
+ private:
+  float FitWrappedTextScale(const UnicodeString& text, float height) const;
+
+  // The last wrapped fit, kept because a widget's text is fitted at every draw.
+  struct WrappedFit {
+    UnicodeString text;
+    float height = 0.0f;
+    float textScale = 0.0f;
+    Vector2 size;
+    float minimum = 0.0f;
+    float fitted = 0.0f;
+  };
+  mutable WrappedFit m_wrappedFit;
 };
 
 // Whether the display counts as wide for the widgets' screen-only flags.

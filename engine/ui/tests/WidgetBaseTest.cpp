@@ -1,6 +1,8 @@
 // The widget base: drawing without style, fitted text, blend modes, the
 // written definition, hit tests, actions and the event bindings.
 
+#include <algorithm>
+#include <cmath>
 #include <sstream>
 
 #include "engine/core/EventSystem.h"
@@ -50,6 +52,52 @@ TEST_F(WidgetBase, TextIsShrunkToFitDownToTheMinimumScale) {
     ASSERT_EQ(text.draws.size(), 1u) << c.text;
     EXPECT_FLOAT_EQ(text.draws[0].height, c.height) << c.text.size();
   }
+}
+
+// Wrapped text whose lines are more than its box holds is drawn smaller
+// until they fit (a message naming a long path stays inside its frame), down
+// to the same minimum; a scrolling widget's text keeps its size, since it
+// scrolls through the box.
+TEST_F(WidgetBase, WrappedTextTallerThanItsBoxIsShrunkUntilItsLinesFit) {
+  // Lines break anywhere: each character advances half the height.
+  struct Wrapping : RecordingText {
+    float GetWrappedTextHeight(const UnicodeString& t, float width, const std::string&, float height) override {
+      const float lines = std::ceil(static_cast<float>(t.size()) * height * 0.5f / width);
+      return std::max(1.0f, lines) * height;
+    }
+  } wrapping;
+  SetUITextServices(&wrapping);
+  struct Case {
+    std::string kind;
+    std::size_t letters;
+    float low, high;  // the height drawn
+  } cases[] = {
+      {"Label", 12, 16.0f, 16.0f},     // one line of the box's width
+      {"Label", 24, 16.0f, 16.0f},     // two lines of 16 in a box 40 high
+      {"Label", 36, 13.2f, 13.34f},    // three lines fit at 40/3 or less
+      {"Label", 1000, 4.0f, 4.0f},     // held at the minimum, 0.25
+      {"ScrollingWidget", 36, 16.0f, 16.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kind + " of " + std::to_string(c.letters));
+    auto widget = ParseWidget(c.kind + " L { size 96 40 wordWrap text \"" + std::string(c.letters, 'a') + "\" }");
+    for (int draw = 0; draw < 2; ++draw) {  // the second draw takes the kept fit
+      wrapping.draws.clear();
+      widget->DrawInState(UIWS_NORMAL);
+      ASSERT_EQ(wrapping.draws.size(), 1u);
+      EXPECT_GE(wrapping.draws[0].height, c.low);
+      EXPECT_LE(wrapping.draws[0].height, c.high);
+    }
+  }
+  // A new text is fitted anew.
+  auto widget = ParseWidget("Label L { size 96 40 wordWrap text \"" + std::string(1000, 'a') + "\" }");
+  widget->DrawInState(UIWS_NORMAL);
+  widget->SetWideText(u"short");
+  wrapping.draws.clear();
+  widget->DrawInState(UIWS_NORMAL);
+  ASSERT_EQ(wrapping.draws.size(), 1u);
+  EXPECT_FLOAT_EQ(wrapping.draws[0].height, 16.0f);
+  SetUITextServices(&text);
 }
 
 TEST_F(WidgetBase, TextIsAlignedInTheBoxAndColouredByState) {
