@@ -118,12 +118,15 @@ void EndOfLevelStatsManager::ComputeLevelResults() {
     FireScore(bonus, t.accuracyBonus);
   }
 
+  // A crossing of the Nile pays each second under the river's bonus time,
+  // like the other bonuses: the tally's time line is part of the level score.
   t.timeBonus = 0;
   if (m_mode == EndOfLevelGameMode::CrossingTheNile) {
     t.pointsPerSecond = Price(BonusPerSecondUnderBonusTime.value, multiplier);
     const auto* nile = m_scene ? dynamic_cast<const CrossingTheNileLevelData*>(m_scene->GetLevelData()) : nullptr;
     const std::int32_t bonusTime = nile ? nile->BonusTime : 0;
     if (t.seconds < bonusTime) t.timeBonus = static_cast<std::uint32_t>(bonusTime - t.seconds) * t.pointsPerSecond;
+    FireScore(bonus, t.timeBonus);
   }
 
   t.levelScore = LevelStat(kLevelScore);
@@ -149,9 +152,8 @@ void EndOfLevelStatsManager::ComputeLevelResults() {
     }
   }
   // The balls earned what the level score holds besides the other lines.
-  // The time bonus never reached the level score, so it is not taken off.
   const std::int64_t others = std::int64_t{t.coinScore} + t.treasurePoints + t.scarabScore + t.artifactScore +
-                              t.comboBonus + t.chainBonus + t.accuracyBonus;
+                              t.comboBonus + t.chainBonus + t.accuracyBonus + t.timeBonus;
   t.ballsScore = static_cast<std::uint32_t>(std::max<std::int64_t>(0, std::int64_t{t.levelScore} - others));
 
   ShowNewItemsUnlocked();
