@@ -226,6 +226,27 @@ TEST_F(ResultsPages, TheJarsRowShowsItsCaptionAndTheCountAlone) {
   DeleteLocalizedStringTable();
 }
 
+// What the artifacts row counts is the treasure chest shot on the field
+// ("OnShotArtifact"), not the fragment a level gives on its own page: the
+// row names the chest, in the English strings on every tally.
+TEST_F(ResultsPages, TheArtifactsRowNamesTheChestItCounts) {
+  MemoryFileSystem files;
+  files.AddMemoryTree("GameDataPath")
+      .SetFile("locale/strings/English.txt", Read(DataFolder() / "locale/strings/English.txt"));
+  DeleteLocalizedStringTable();
+  BuildPages();
+  auto lower = [](std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+    return text;
+  };
+  for (const EndScreen& end : kEndScreens) {
+    const std::string caption = lower(TextOf(end.name, "ArtifactsCaption"));
+    EXPECT_NE(caption.find("chest"), std::string::npos) << end.name << ": " << caption;
+    EXPECT_EQ(caption.find("artifact"), std::string::npos) << end.name << ": " << caption;
+  }
+  DeleteLocalizedStringTable();
+}
+
 // The rows come first; the level score arrives hidden until it starts
 // counting ("TallyLevelScore"), and on the campaign screens the total
 // arrives after it and starts its own count-up. A free-play screen has no
