@@ -411,7 +411,7 @@ TEST_F(ResultsPages, TheJourneyShowsOnlyTheNodesAndMarkersOfItsPath) {
     EXPECT_TRUE(w) << widget;
     return w && !w->IsHiddenNow();
   };
-  for (int n = 1; n <= 5; ++n) {
+  for (int n = 1; n <= 6; ++n) {
     const std::string count = std::to_string(n);
     const int here = (n + 1) / 2, thief = n;
     for (const char* event : {"UIShowMinimap"}) EventSystem::Get().FireEvent(event);
@@ -419,7 +419,7 @@ TEST_F(ResultsPages, TheJourneyShowsOnlyTheNodesAndMarkersOfItsPath) {
     EventSystem::Get().FireEvent("UIShowCurrentLocation" + count + std::to_string(here));
     if (thief != here) EventSystem::Get().FireEvent("UIShowThiefLocation" + count + std::to_string(thief));
     EXPECT_TRUE(shown("MinimapFrame") && shown("StartingCity") && shown("EndingCity") && shown("MinimapClose"));
-    for (int m = 1; m <= 5; ++m) {
+    for (int m = 1; m <= 6; ++m) {
       for (int k = 1; k <= m; ++k) {
         const std::string node = std::to_string(m) + std::to_string(k);
         EXPECT_EQ(shown("Node" + node), m == n) << "path of " << n << ": node " << node;
@@ -449,6 +449,40 @@ TEST_F(ResultsPages, TheJourneyShowsOnlyTheNodesAndMarkersOfItsPath) {
   ASSERT_TRUE(Widget(screen, "Minimap")->ExecuteAction("enter"));
   ASSERT_TRUE(Widget(screen, "MinimapClose")->ExecuteAction("enter"));
   EXPECT_EQ(fired, (std::vector<std::string>{"ShowMinimap", "HideMinimap"}));
+}
+
+// Every road of the sample adventure has its group of nodes on the
+// journey: one per level (each section's and the destination's own), left
+// to right between the two cities' pictures, each with its traveller and
+// thief markers.
+TEST_F(ResultsPages, EverySampleRoadHasANodeForEachOfItsLevels) {
+  const std::string map = Read(DataFolder() / "maps/CampaignMaps/Main/CampaignMapInfo.txt");
+  static const std::regex sections(R"(PathSections\s*\{([^}]*)\})");
+  static const std::regex word(R"(\w+)");
+  const std::string screen = "EndOfLevelAdventureClassic";
+  UIWidget* start = Widget(screen, "StartingCity");
+  UIWidget* end = Widget(screen, "EndingCity");
+  ASSERT_TRUE(start && end);
+  std::set<int> lengths;
+  for (std::sregex_iterator it(map.begin(), map.end(), sections), stop; it != stop; ++it) {
+    const std::string list = (*it)[1];
+    lengths.insert(static_cast<int>(std::distance(std::sregex_iterator(list.begin(), list.end(), word),
+                                                  std::sregex_iterator())) + 1);
+  }
+  ASSERT_FALSE(lengths.empty());
+  for (int n : lengths) {
+    float left = start->m_definedPosition.x + start->m_size.x;
+    for (int k = 1; k <= n; ++k) {
+      const std::string node = std::to_string(n) + std::to_string(k);
+      UIWidget* dot = Widget(screen, "Node" + node);
+      ASSERT_TRUE(dot) << "a road of " << n << " levels: node " << k;
+      EXPECT_TRUE(Widget(screen, "Traveller" + node)) << node;
+      EXPECT_TRUE(Widget(screen, "Thief" + node)) << node;
+      EXPECT_GT(dot->m_definedPosition.x, left) << node;
+      left = dot->m_definedPosition.x + dot->m_size.x;
+    }
+    EXPECT_LT(left, end->m_definedPosition.x) << "a road of " << n << " levels";
+  }
 }
 
 // The found-item page of the adventure's map screens: a thief's page after
