@@ -367,9 +367,10 @@ void SceneViewport::OnLevelFailed(const NamedParams& params) {
       m_results) {
     m_results->ShowResults(params, *m_scene);
   } else {
-    const char* text = CompareNoCase(mode, "Puzzle") == 0   ? "#PuzzleLevelFail"
-                       : CompareNoCase(mode, "Battle") == 0 ? "#BattleLevelFail"
-                                                            : "#LevelFail";
+    const char* text = CompareNoCase(mode, "Puzzle") == 0            ? "#PuzzleLevelFail"
+                       : CompareNoCase(mode, "Battle") == 0          ? "#BattleLevelFail"
+                       : CompareNoCase(mode, "CrossingTheNile") == 0 ? "#NileLevelFail"
+                                                                     : "#LevelFail";
     FireWithText("UISetGameOverText", "Text", text);
     Screens().PushDialog("GameOver");
   }

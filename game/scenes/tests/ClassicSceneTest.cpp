@@ -509,6 +509,7 @@ TEST_F(SampleTextsTest, TheScenesTextsReadAsWords) {
       {FormatStageAndLevel(0, kBonusLevelIndex), "1 - Bonus"},
       {FormatStageAndLevel(4, kBattleLevelIndex), "5 - Battle"},
       {"#EnemyShooterHit", "Rival hit!"},
+      {"#NileLevelFail", "The raft reached its landing."},
   };
   for (const auto& [sent, shown] : cases) {
     const UnicodeString text = ExpandLocalizedText(sent);
