@@ -20,6 +20,7 @@
 #include "game/shooter/Treasures.h"
 #include "game/stats/EndOfLevelStatsManager.h"
 #include "game/stats/EventStat.h"
+#include "game/stats/RankTable.h"
 #include "game/stats/StatDefinitions.h"
 #include "game/stats/StatsManager.h"
 
@@ -180,7 +181,16 @@ void EndOfLevelStatsManager::TallyScores() {
   NamedParams bag;
   const StatsManager* stats = Stats();
   const std::uint32_t nextRank = stats ? stats->GetNextRankPoints(PendingScore()) : 0;
-  if (nextRank == 0) {
+  // At the top rank the row names the rank held rather than stand blank;
+  // without ranks it has nothing to say.
+  const RankTable* ranks = stats ? stats->GetRankTable() : nullptr;
+  const RankInfo* held = ranks ? ranks->FindRank(PendingScore()) : nullptr;
+  if (nextRank == 0 && held) {
+    bag.Set("Text", std::string("#HighestRankHeld"));
+    events.FireEvent("UISetPointsRequiredForNextRankDescription", &bag);
+    bag.Set("Text", held->m_name);
+    events.FireEvent("UISetPointsRequiredForNextRank", &bag);
+  } else if (nextRank == 0) {
     bag.Set("Text", std::string(" "));
     events.FireEvent("UISetPointsRequiredForNextRankDescription", &bag);
     bag.Set("Text", std::string("  "));

@@ -212,18 +212,31 @@ TEST_F(EndOfLevelTally, CanopicJarsAndTheBonusLevelButton) {
   }
 }
 
-TEST_F(EndOfLevelTally, TheNextRankLineIsBlankWithoutANextRank) {
+// The next rank's row: the points it needs, or at the top rank the rank
+// held (reached with this level's score too), blank only without ranks.
+TEST_F(EndOfLevelTally, TheNextRankRowNamesThePointsOrTheTopRankHeld) {
+  const auto row = [] {
+    return Strings{"UISetPointsRequiredForNextRankDescription", "UISetPointsRequiredForNextRank"};
+  };
   {
-    EventSpy spy({"UISetPointsRequiredForNextRankDescription", "UISetPointsRequiredForNextRank"});
+    EventSpy spy(row());
     Show("Classic");
     EXPECT_EQ(spy.seen,
-              (Strings{"UISetPointsRequiredForNextRankDescription= ", "UISetPointsRequiredForNextRank=  "}));
+              (Strings{"UISetPointsRequiredForNextRankDescription= ", "UISetPointsRequiredForNextRank=  "}))
+        << "no ranks";
   }
   UseRanks("0 Wanderer\n5000 Scout\n");
-  EventSpy spy({"UISetPointsRequiredForNextRankDescription", "UISetPointsRequiredForNextRank"});
-  results.TallyScores();
-  EXPECT_EQ(spy.seen, (Strings{"UISetPointsRequiredForNextRankDescription=#NextRankAt",
-                               "UISetPointsRequiredForNextRank=" + Number(5000)}));
+  {
+    EventSpy spy(row());
+    results.TallyScores();
+    EXPECT_EQ(spy.seen, (Strings{"UISetPointsRequiredForNextRankDescription=#NextRankAt",
+                                 "UISetPointsRequiredForNextRank=" + Number(5000)}));
+  }
+  Fire("AddToLevelScore", "Score", 6000);  // the level won passes the last rank
+  EventSpy spy(row());
+  Show("Classic");
+  EXPECT_EQ(spy.seen, (Strings{"UISetPointsRequiredForNextRankDescription=#HighestRankHeld",
+                               "UISetPointsRequiredForNextRank=Scout"}));
 }
 
 TEST_F(EndOfLevelTally, TheScoresCountUpOverHalfASecondAndThenRest) {
