@@ -353,6 +353,23 @@ TEST_F(ResultsPages, TheButtonsLeadWhereTheModesPlayerGoesNext) {
   }
 }
 
+// The adventure's last page leads to the closing cinematic, not to a
+// level: its way on says "Continue", in the English strings; the pages on
+// the way still offer the next level.
+TEST_F(ResultsPages, TheLastPagesWayOnPromisesNoNextLevel) {
+  MemoryFileSystem files;
+  files.AddMemoryTree("GameDataPath")
+      .SetFile("locale/strings/English.txt", Read(DataFolder() / "locale/strings/English.txt"));
+  DeleteLocalizedStringTable();
+  BuildPages();
+  EXPECT_EQ(TextOf("EndOfLevelAdventureFinal", "Next"), "Continue");
+  for (const auto& widget : Screen("EndOfLevelAdventureFinal")->GetWidgets()) {
+    EXPECT_EQ(UnicodeToUtf8(widget->GetText()).find("Next level"), std::string::npos) << widget->GetName();
+  }
+  EXPECT_EQ(TextOf("EndOfLevelAdventureClassic", "Next"), "Next level");
+  DeleteLocalizedStringTable();
+}
+
 // OK on the new rank's page takes the page away before the results show
 // the tally, so the tally is not left under it.
 TEST_F(ResultsPages, TheNewRanksOkHandsOverToTheTally) {
