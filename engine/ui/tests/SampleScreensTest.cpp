@@ -132,8 +132,20 @@ class SampleScreens : public UITest {
     ui->BuildScreensFromTexts(files);
   }
 
+  // The same, with the English strings loaded first: the screens' texts
+  // read as the player reads them. DeleteLocalizedStringTable afterwards.
+  void BuildSampleScreensInEnglish() {
+    english = std::make_unique<MemoryFileSystem>();
+    english->AddMemoryTree("GameDataPath")
+        .SetFile("locale/strings/English.txt", Read(data / "locale/strings/English.txt"));
+    ASSERT_TRUE(LoadLocalizedStringFiles("English", "GameDataPath"));
+    BuildSampleScreens();
+    ui->SetScreensBuilt();
+  }
+
   AnyPicture pictures;
   fs::path data;
+  std::unique_ptr<MemoryFileSystem> english;
 };
 
 // The adventure's map screens: every one the campaign and its map name, the
@@ -301,12 +313,7 @@ TEST_F(SampleScreens, TheCanopicJarsDialogShowsWithTheNewJarsAnimation) {
 // line that does not fit is drawn smaller, down to a quarter of its size).
 // Measured as the tests' text services measure: half the height a character.
 TEST_F(SampleScreens, EveryHintBoxOfALevelShowsItsTextAtItsStylesSize) {
-  MemoryFileSystem files;
-  files.AddMemoryTree("GameDataPath")
-      .SetFile("locale/strings/English.txt", Read(data / "locale/strings/English.txt"));
-  ASSERT_TRUE(LoadLocalizedStringFiles("English", "GameDataPath"));
-  BuildSampleScreens();
-  ui->SetScreensBuilt();
+  ASSERT_NO_FATAL_FAILURE(BuildSampleScreensInEnglish());
   std::vector<std::string> hints;
   static const std::regex screenName(R"((?:^|\n)screen ((?:HowToPlay|Introduce)\w+))");
   for (const auto& entry : fs::directory_iterator(data / "UIScreens")) {
@@ -829,12 +836,7 @@ TEST_F(SampleScreens, ResultsPagesLeaveTheTopBarToTheDisplayAndTheAchievementNot
   SampleSizedPictures sized;
   if (!sized.Found("gfx/ui/frame_top")) GTEST_SKIP() << "the sample pictures are not built";
   SetUIImageLibrary(&sized);
-  MemoryFileSystem files;
-  files.AddMemoryTree("GameDataPath")
-      .SetFile("locale/strings/English.txt", Read(data / "locale/strings/English.txt"));
-  ASSERT_TRUE(LoadLocalizedStringFiles("English", "GameDataPath"));
-  BuildSampleScreens();
-  ui->SetScreensBuilt();
+  ASSERT_NO_FATAL_FAILURE(BuildSampleScreensInEnglish());
 
   // The top bar: the displays' widgets in the canvas's first row.
   float bar = 0.0f;

@@ -121,6 +121,15 @@ class ResultsPages : public uitests::UITest {
                                {"UIScreens/ResultsPages.txt", Read(data / "UIScreens/ResultsPages.txt")}});
     ui->SetScreensBuilt();
   }
+  // The pages built again with the English strings loaded: their texts as
+  // the player reads them. DeleteLocalizedStringTable afterwards.
+  void BuildPagesInEnglish() {
+    english = std::make_unique<MemoryFileSystem>();
+    english->AddMemoryTree("GameDataPath")
+        .SetFile("locale/strings/English.txt", Read(DataFolder() / "locale/strings/English.txt"));
+    DeleteLocalizedStringTable();
+    BuildPages();
+  }
   // Frames of a twentieth of a second over the given time.
   void Frames(double seconds) {
     for (double t = 0.0; t < seconds; t += 0.05) Step(0.05);
@@ -149,6 +158,7 @@ class ResultsPages : public uitests::UITest {
   AnyPicture pictures;
   std::vector<std::unique_ptr<boost::signals2::scoped_connection>> connections;
   std::vector<std::string> fired;
+  std::unique_ptr<MemoryFileSystem> english;
 };
 
 // Each line's event reaches a widget of each screen that shows the line,
@@ -230,11 +240,7 @@ TEST_F(ResultsPages, TheJarsRowShowsItsCaptionAndTheCountAlone) {
 // ("OnShotArtifact"), not the fragment a level gives on its own page: the
 // row names the chest, in the English strings on every tally.
 TEST_F(ResultsPages, TheArtifactsRowNamesTheChestItCounts) {
-  MemoryFileSystem files;
-  files.AddMemoryTree("GameDataPath")
-      .SetFile("locale/strings/English.txt", Read(DataFolder() / "locale/strings/English.txt"));
-  DeleteLocalizedStringTable();
-  BuildPages();
+  BuildPagesInEnglish();
   auto lower = [](std::string text) {
     std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
     return text;
@@ -357,11 +363,7 @@ TEST_F(ResultsPages, TheButtonsLeadWhereTheModesPlayerGoesNext) {
 // level: its way on says "Continue", in the English strings; the pages on
 // the way still offer the next level.
 TEST_F(ResultsPages, TheLastPagesWayOnPromisesNoNextLevel) {
-  MemoryFileSystem files;
-  files.AddMemoryTree("GameDataPath")
-      .SetFile("locale/strings/English.txt", Read(DataFolder() / "locale/strings/English.txt"));
-  DeleteLocalizedStringTable();
-  BuildPages();
+  BuildPagesInEnglish();
   EXPECT_EQ(TextOf("EndOfLevelAdventureFinal", "Next"), "Continue");
   for (const auto& widget : Screen("EndOfLevelAdventureFinal")->GetWidgets()) {
     EXPECT_EQ(UnicodeToUtf8(widget->GetText()).find("Next level"), std::string::npos) << widget->GetName();
