@@ -869,6 +869,10 @@ TEST_F(SampleScreens, ResultsPagesLeaveTheTopBarToTheDisplayAndTheAchievementNot
   EventSystem::Get().FireEvent("UIDisplayAchievementName", &name);
   const DrawnRows notice = drawAtRest("AchievementNotice");
   ASSERT_LT(notice.top, notice.bottom);
+  // Its words and the achievement's name read as one line, at one size.
+  ASSERT_EQ(text.draws.size(), 2u);
+  EXPECT_FLOAT_EQ(text.draws[0].height, text.draws[1].height)
+      << text.draws[0].text << " / " << text.draws[1].text;
   EXPECT_GE(notice.top, 0.0f);
   EXPECT_LE(notice.bottom, bar) << "the notice covers the display's top bar only";
   for (const std::string& call : renderer.calls()) {
