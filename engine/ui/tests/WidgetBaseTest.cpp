@@ -52,9 +52,9 @@ TEST_F(WidgetBase, TextIsShrunkToFitDownToTheMinimumScale) {
   }
 }
 
-// The minimum scale is a share of the text's height: a value past 1 (text
-// drawn larger than its box could hold, up to no height at all) or below 0
-// is refused in red and the scale in force stays.
+// The minimum scale is a share of the text's height: a value past 1 (a
+// text too long drawn larger than its design, 1e30 past any size) or below
+// 0 (a negative height) is refused in red and the scale in force stays.
 TEST_F(WidgetBase, TheMinimumTextScaleTakesOnlyAShareOfTheHeight) {
   struct Case {
     const char* value;
