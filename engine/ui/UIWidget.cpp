@@ -20,7 +20,9 @@
 
 namespace tesk {
 
-GameVarStreamableType<float> MinFontHeightScale("MinFontHeightScale", 0.25f, true);
+// The least a text too long for its widget is shrunk to, as a share of its
+// height: 0 lets it shrink as far as it must, 1 never shrinks it.
+GameVarStreamableType<float> MinFontHeightScale("MinFontHeightScale", 0.25f, true, "(No description)", 0.0f, 1.0f);
 
 namespace {
 constexpr float kPi = 3.14159265358979f;
@@ -299,7 +301,7 @@ float UIWidget::FitWrappedTextScale(const UnicodeString& text, float height) con
   if (!ShrinksWrappedTextToFit() || !(m_size.x > 0.0f) || !(m_size.y > 0.0f) || !(m_textScale > 0.0f)) {
     return height;
   }
-  const float minimum = std::clamp(MinFontHeightScale.value, 0.0f, 1.0f);
+  const float minimum = MinFontHeightScale.value;
   WrappedFit& last = m_wrappedFit;
   if (last.fitted > 0.0f && last.height == height && last.textScale == m_textScale && last.size == m_size &&
       last.minimum == minimum && last.text == text) {

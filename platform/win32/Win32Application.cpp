@@ -20,9 +20,9 @@
 
 namespace tesk {
 
-namespace {
+GameVarStreamableType<int> SleepMSPerFrame("SleepMSPerFrame", 0, false, "(No description)", 0, 1000);
 
-GameVarStreamableType<int> SleepMSPerFrame("SleepMSPerFrame", 0, false, "(No description)");
+namespace {
 
 // The game window's class, by which a running copy is found.
 constexpr const char* kGameWindowClass = "Tesk GameEngine Window Class";

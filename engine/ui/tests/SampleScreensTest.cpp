@@ -2,7 +2,11 @@
 // the screens the game asks for by name are there.
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
+#include <limits>
+#include <map>
+#include <memory>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -67,6 +71,43 @@ std::string Read(const fs::path& path) {
   return text.str();
 }
 
+// Pictures as large as the built sample's own (the PNG header of
+// "<name>.png" under the build's data folder), so that frames draw their
+// borders as wide as in the game; pictures not found are 32 x 32.
+class SampleSizedPictures : public UIImageLibrary {
+ public:
+  UIImageSequence* GetImage(const TeskPath& path, bool, bool) override { return Sized(path.GetRelativePath()); }
+  UIImageSequence* GetAnimation(const std::string& name) override { return Sized(name); }
+  // Whether the picture was read from the built data.
+  bool Found(const std::string& name) { return Sized(name) && m_found[name]; }
+
+ private:
+  UIImageSequence* Sized(const std::string& name) {
+    auto it = m_sequences.find(name);
+    if (it != m_sequences.end()) return it->second.get();
+    std::uint32_t width = 32, height = 32;
+    const char* build = std::getenv("ZEMTI_BINARY_DIR");
+    std::ifstream png(fs::path(build ? build : ".") / "bin" / "data" / (name + ".png"), std::ios::binary);
+    unsigned char header[24] = {};
+    m_found[name] = png.read(reinterpret_cast<char*>(header), sizeof header) && header[1] == 'P' && header[12] == 'I';
+    if (m_found[name]) {
+      auto be32 = [&](int at) {
+        return std::uint32_t{header[at]} << 24 | std::uint32_t{header[at + 1]} << 16 |
+               std::uint32_t{header[at + 2]} << 8 | header[at + 3];
+      };
+      width = be32(16);
+      height = be32(20);
+    }
+    m_textures.push_back(std::make_unique<FakeTexture>(width, height));
+    auto& sequence = m_sequences[name];
+    sequence = std::make_unique<FakeSequence>(std::vector<Texture*>{m_textures.back().get()}, true);
+    return sequence.get();
+  }
+  std::vector<std::unique_ptr<FakeTexture>> m_textures;
+  std::map<std::string, std::unique_ptr<FakeSequence>> m_sequences;
+  std::map<std::string, bool> m_found;
+};
+
 class SampleScreens : public UITest {
  protected:
   void SetUp() override {
@@ -92,8 +133,20 @@ class SampleScreens : public UITest {
     ui->BuildScreensFromTexts(files);
   }
 
+  // The same, with the English strings loaded first: the screens' texts
+  // read as the player reads them. DeleteLocalizedStringTable afterwards.
+  void BuildSampleScreensInEnglish() {
+    english = std::make_unique<MemoryFileSystem>();
+    english->AddMemoryTree("GameDataPath")
+        .SetFile("locale/strings/English.txt", Read(data / "locale/strings/English.txt"));
+    ASSERT_TRUE(LoadLocalizedStringFiles("English", "GameDataPath"));
+    BuildSampleScreens();
+    ui->SetScreensBuilt();
+  }
+
   AnyPicture pictures;
   fs::path data;
+  std::unique_ptr<MemoryFileSystem> english;
 };
 
 // The adventure's map screens: every one the campaign and its map name, the
@@ -261,12 +314,7 @@ TEST_F(SampleScreens, TheCanopicJarsDialogShowsWithTheNewJarsAnimation) {
 // line that does not fit is drawn smaller, down to a quarter of its size).
 // Measured as the tests' text services measure: half the height a character.
 TEST_F(SampleScreens, EveryHintBoxOfALevelShowsItsTextAtItsStylesSize) {
-  MemoryFileSystem files;
-  files.AddMemoryTree("GameDataPath")
-      .SetFile("locale/strings/English.txt", Read(data / "locale/strings/English.txt"));
-  ASSERT_TRUE(LoadLocalizedStringFiles("English", "GameDataPath"));
-  BuildSampleScreens();
-  ui->SetScreensBuilt();
+  ASSERT_NO_FATAL_FAILURE(BuildSampleScreensInEnglish());
   std::vector<std::string> hints;
   static const std::regex screenName(R"((?:^|\n)screen ((?:HowToPlay|Introduce)\w+))");
   for (const auto& entry : fs::directory_iterator(data / "UIScreens")) {
@@ -820,6 +868,102 @@ TEST_F(SampleScreens, EveryCutOfTheSampleFilesEndsCleanly) {
   }
   ui->BuildScreensFromTexts({{"UIScreens/MainMenu.txt", menu}});
   EXPECT_TRUE(Screen("MainMenu"));
+}
+
+}  // namespace
+}  // namespace tesk::uitests
+
+namespace tesk::uitests {
+namespace {
+
+// The rows of what was drawn since the last clear: the top and bottom of
+// every rectangle and text.
+struct DrawnRows {
+  float top = std::numeric_limits<float>::max();
+  float bottom = std::numeric_limits<float>::lowest();
+};
+
+DrawnRows Drawn(const RecordingRenderer& renderer, const RecordingText& text) {
+  DrawnRows rows;
+  static const std::regex rect(R"(^Draw\w+ (?:texture |null )?\((-?[\d.]+),(-?[\d.]+)\)-\((-?[\d.]+),(-?[\d.]+)\))");
+  for (const std::string& call : renderer.calls()) {
+    std::smatch m;
+    if (!std::regex_search(call, m, rect)) continue;
+    rows.top = std::min({rows.top, std::stof(m[2]), std::stof(m[4])});
+    rows.bottom = std::max({rows.bottom, std::stof(m[2]), std::stof(m[4])});
+  }
+  for (const RecordingText::Draw& draw : text.draws) {
+    rows.top = std::min(rows.top, draw.position.y);
+    rows.bottom = std::max(rows.bottom, draw.position.y + draw.height);
+  }
+  return rows;
+}
+
+// The results of a level and the game-over box come over the level's
+// heads-up display, and an achievement unlocked with the level's end is
+// announced over them: drawn as in the game (frames with their borders, at
+// rest after their entrances, in the English strings), every page leaves
+// the display's top bar in sight, and the notice stays within that bar,
+// above all that a page draws, inside what a 5:4 window shows.
+TEST_F(SampleScreens, ResultsPagesLeaveTheTopBarToTheDisplayAndTheAchievementNotice) {
+  SampleSizedPictures sized;
+  if (!sized.Found("gfx/ui/frame_top")) GTEST_SKIP() << "the sample pictures are not built";
+  SetUIImageLibrary(&sized);
+  ASSERT_NO_FATAL_FAILURE(BuildSampleScreensInEnglish());
+
+  // The top bar: the displays' widgets in the canvas's first row.
+  float bar = 0.0f;
+  std::vector<std::string> pages = {"GameOver", "NewRank", "ExtendedStats", "ArtifactFragmentReceived",
+                                    "FirstFragmentReceived"};
+  static const std::regex screenName(R"((?:^|\n)screen (\w+))");
+  for (const auto& entry : fs::directory_iterator(data / "UIScreens")) {
+    const std::string screens = Read(entry.path());
+    for (std::sregex_iterator it(screens.begin(), screens.end(), screenName), end; it != end; ++it) {
+      const std::string name = (*it)[1];
+      if (name.rfind("EndOfLevel", 0) == 0) pages.push_back(name);
+      if (name.size() < 4 || name.compare(name.size() - 4, 4, "_Hud") != 0) continue;
+      for (const auto& widget : Screen(name)->GetWidgets()) {
+        if (widget->m_definedPosition.y <= 0.0f) bar = std::max(bar, widget->m_size.y);
+      }
+    }
+  }
+  ASSERT_GT(bar, 0.0f);
+
+  auto drawAtRest = [&](const std::string& name) {
+    Run("GotoScreen " + name);
+    Step(3.0);
+    renderer.ClearCalls();
+    text.draws.clear();
+    ui->Draw();
+    return Drawn(renderer, text);
+  };
+  NamedParams name;
+  name.Set("Text", std::string("#AchievementAllOnslaughtLevelsBeaten"));
+  EventSystem::Get().FireEvent("UIDisplayAchievementName", &name);
+  const DrawnRows notice = drawAtRest("AchievementNotice");
+  ASSERT_LT(notice.top, notice.bottom);
+  // Its words and the achievement's name read as one line, at one size.
+  ASSERT_EQ(text.draws.size(), 2u);
+  EXPECT_FLOAT_EQ(text.draws[0].height, text.draws[1].height)
+      << text.draws[0].text << " / " << text.draws[1].text;
+  EXPECT_GE(notice.top, 0.0f);
+  EXPECT_LE(notice.bottom, bar) << "the notice covers the display's top bar only";
+  for (const std::string& call : renderer.calls()) {
+    std::smatch m;
+    static const std::regex x(R"(\((-?[\d.]+),-?[\d.]+\)-\((-?[\d.]+),)");
+    if (std::regex_search(call, m, x)) {
+      EXPECT_GE(std::stof(m[1]), 455.0f - 320.0f) << call;
+      EXPECT_LE(std::stof(m[2]), 455.0f + 320.0f) << call;
+    }
+  }
+  for (const std::string& page : pages) {
+    SCOPED_TRACE(page);
+    ASSERT_TRUE(Screen(page));
+    const DrawnRows drawn = drawAtRest(page);
+    EXPECT_GE(drawn.top, bar) << "the page reaches into the display's top bar";
+    EXPECT_GE(drawn.top, notice.bottom) << "the notice would cover the page";
+  }
+  DeleteLocalizedStringTable();
 }
 
 }  // namespace
