@@ -1,6 +1,5 @@
 #include "engine/ui/UIWidget.h"
 
-#include <algorithm>
 #include <cmath>
 
 #include "engine/core/Assert.h"
