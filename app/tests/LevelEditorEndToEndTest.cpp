@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -79,13 +80,30 @@ class LevelEditorEndToEnd : public WindowManagedGameTest {
   }
 
   // The editor's window id, once the game shows it ("" after the patience).
-  std::string FindEditor() {
+  std::string FindEditor(std::chrono::seconds limit = DrivenGame::kPatience) {
     std::string window;
     PollUntil(
         [&] {
           const std::string found = RunTool({"xdotool", "search", "--name", kTitle}, folder);
           window = found.substr(0, found.find('\n'));
           return !window.empty() && window.find_first_not_of("0123456789") == std::string::npos;
+        },
+        limit);
+    return window;
+  }
+
+  // Presses `key` in the game until the editor shows (the key is bound to
+  // "Event ShowGameEditor"): a key pressed while the game still loads may
+  // go unheard, and showing the editor again only raises it. Its window id,
+  // or "" after the patience.
+  std::string ShowEditorWith(DrivenGame& game, const std::string& key) {
+    std::string window;
+    PollUntil(
+        [&] {
+          if (!game.FindWindow()) return false;
+          game.Keys(key);
+          window = FindEditor(std::chrono::seconds(5));
+          return !window.empty();
         },
         DrivenGame::kPatience);
     return window;
@@ -152,6 +170,20 @@ class LevelEditorEndToEnd : public WindowManagedGameTest {
         DrivenGame::kPatience);
   }
 
+  // Does `steps`, clicks Save and waits until `level` reads `expected`; all
+  // again while it does not (each step is harmless to repeat).
+  bool SaveUntilTheFileIs(const std::string& editor, const fs::path& level, const std::string& expected,
+                          const std::function<void()>& steps = [] {}) {
+    return PollUntil(
+        [&] {
+          RunTool({"xdotool", "windowactivate", "--sync", editor}, folder);
+          steps();
+          ClickAt(editor, kSaveX, kSaveY);
+          return PollUntil([&] { return ReadFile(level) == expected; }, std::chrono::seconds(5));
+        },
+        DrivenGame::kPatience);
+  }
+
   // The close button of the editor's active tab (the only one with one):
   // the rightmost dark pixel of the tab row is its frame's right edge.
   std::optional<int> TabCloseButtonX(DrivenGame& game, const std::string& editor) {
@@ -164,6 +196,13 @@ class LevelEditorEndToEnd : public WindowManagedGameTest {
     return std::nullopt;
   }
 };
+
+// `text` with the first `from` in it replaced by `to`.
+std::string Replaced(std::string text, const std::string& from, const std::string& to) {
+  const auto at = text.find(from);
+  if (at != std::string::npos) text.replace(at, from.size(), to);
+  return text;
+}
 
 std::size_t CountOf(const std::string& text, const std::string& part) {
   std::size_t count = 0;
@@ -276,9 +315,7 @@ TEST_F(LevelEditorEndToEnd, ATypedNameIsSavedWhenItsTabTheEditorOrTheGameClosesW
                      "Event ShowGameEditor"},
                     folder);
   auto saved = [&](const std::string& name) {
-    std::string expected = original;
-    const std::string oldName = "\"Ember Vale\"";
-    expected.replace(expected.find(oldName), oldName.size(), "\"" + name + "\"");
+    const std::string expected = Replaced(original, "\"Ember Vale\"", "\"" + name + "\"");
     return PollUntil([&] { return ReadFile(level) == expected; }, DrivenGame::kPatience);
   };
 
@@ -297,9 +334,7 @@ TEST_F(LevelEditorEndToEnd, ATypedNameIsSavedWhenItsTabTheEditorOrTheGameClosesW
       [&] { return RunTool({"xdotool", "search", "--onlyvisible", "--name", kTitle}, folder).empty(); },
       DrivenGame::kPatience));
 
-  ASSERT_TRUE(driven.FindWindow()) << driven.Output();
-  driven.Keys("F8");
-  const std::string again = FindEditor();
+  const std::string again = ShowEditorWith(driven, "F8");
   ASSERT_FALSE(again.empty()) << driven.Output();
   ASSERT_TRUE(OpenTheLevelAndTypeAName(driven, again, "Game Vale")) << driven.Output();
   ASSERT_TRUE(driven.RequestClose());
@@ -326,34 +361,19 @@ TEST_F(LevelEditorEndToEnd, AfterASaveMergingAnOutsideChangeTheMapChosenAgainIsW
   ASSERT_TRUE(OpenTheLevelAndTypeAName(driven, editor, "Merged Vale")) << driven.Output();
 
   // From a shell, after the tab read the file.
-  std::string outside = original;
-  outside.replace(outside.find("\"/maps/vale\""), std::string("\"/maps/vale\"").size(), "\"/maps/ValeFork\"");
+  const std::string outside = Replaced(original, "\"/maps/vale\"", "\"/maps/ValeFork\"");
   std::ofstream(level, std::ios::binary | std::ios::trunc) << outside;
-  std::string merged = outside;
-  merged.replace(merged.find("\"Vale at Dusk\""), std::string("\"Vale at Dusk\"").size(), "\"Merged Vale\"");
-  const bool mergedSaved = PollUntil(
-      [&] {
-        RunTool({"xdotool", "windowactivate", "--sync", editor}, folder);
-        ClickAt(editor, kSaveX, kSaveY);
-        return PollUntil([&] { return ReadFile(level) == merged; }, std::chrono::seconds(5));
-      },
-      DrivenGame::kPatience);
-  ASSERT_TRUE(mergedSaved) << ReadFile(level) << "\n" << driven.Output();
+  const std::string merged = Replaced(outside, "\"Vale at Dusk\"", "\"Merged Vale\"");
+  ASSERT_TRUE(SaveUntilTheFileIs(editor, level, merged)) << ReadFile(level) << "\n" << driven.Output();
 
   // The maps are listed maps/ValeFork, maps/ValeHunter, maps/vale. Up to the
   // first whatever the choice shows, then down twice: maps/ValeHunter, then
   // maps/vale, the map the tab read before the save.
-  std::string chosen = merged;
-  chosen.replace(chosen.find("\"/maps/ValeFork\""), std::string("\"/maps/ValeFork\"").size(), "\"maps/vale\"");
-  const bool choiceSaved = PollUntil(
-      [&] {
-        RunTool({"xdotool", "windowactivate", "--sync", editor}, folder);
-        ClickAt(editor, kDisplayNameX, kDisplayNameY);
-        RunTool({"xdotool", "key", "--clearmodifiers", "Tab", "Tab", "Up", "Up", "Up", "Down", "Down"}, folder);
-        ClickAt(editor, kSaveX, kSaveY);
-        return PollUntil([&] { return ReadFile(level) == chosen; }, std::chrono::seconds(5));
-      },
-      DrivenGame::kPatience);
+  const std::string chosen = Replaced(merged, "\"/maps/ValeFork\"", "\"maps/vale\"");
+  const bool choiceSaved = SaveUntilTheFileIs(editor, level, chosen, [&] {
+    ClickAt(editor, kDisplayNameX, kDisplayNameY);
+    RunTool({"xdotool", "key", "--clearmodifiers", "Tab", "Tab", "Up", "Up", "Up", "Down", "Down"}, folder);
+  });
   EXPECT_TRUE(choiceSaved) << ReadFile(level) << "\n" << driven.Output();
   ASSERT_TRUE(driven.FindWindow()) << driven.Output();
   ASSERT_TRUE(driven.RequestClose());

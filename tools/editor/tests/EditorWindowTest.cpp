@@ -6,7 +6,6 @@
 #include <wx/app.h>
 #include <wx/init.h>
 
-#include <cstdlib>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -15,6 +14,7 @@
 #include "engine/core/NamedParams.h"
 #include "game/scenes/LevelData.h"
 #include "testing/PrivateDisplay.h"
+#include "testing/ScopedEnv.h"
 #include "tools/editor/GameEditor.h"
 #include "tools/editor/internal/ClassicLevelEditorPage.h"
 #include "tools/editor/internal/EditorQuestions.h"
@@ -57,29 +57,7 @@ class ToolkitEnvironment : public ::testing::Environment {
 constexpr const char* kVale =
     "MapPath \"maps/vale\"\nTrackFile \"path.trk\"\nLevelDisplayName \"Ember Vale\"\nLevelMusic { \"m1\" }\n";
 
-// Sets an environment variable for a scope, then puts the old value back.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const char* value) : m_name(name) {
-    if (const char* old = std::getenv(name)) m_old = old;
-    if (value) {
-      setenv(name, value, 1);
-    } else {
-      unsetenv(name);
-    }
-  }
-  ~ScopedEnv() {
-    if (m_old) {
-      setenv(m_name, m_old->c_str(), 1);
-    } else {
-      unsetenv(m_name);
-    }
-  }
-
- private:
-  const char* m_name;
-  std::optional<std::string> m_old;
-};
+using testing::ScopedEnv;
 
 // Records the events a test listens for, in order.
 class EventSpy : public boost::signals2::trackable {
