@@ -111,26 +111,24 @@ std::optional<TeskPath> LevelDocument::AskWhereToSave(const SavePrompts& prompts
                               "Level file %s is gone: it was renamed, moved or deleted since it was read.\n",
                               m_path.ToString().c_str());
   PlatformFileSystem* fs = GetFileSystem();
-  const std::string where = fs ? fs->GetRealPath(m_path) : std::string();
-  std::optional<std::string> chosen;
-  if (prompts.askWhereToSave) {
-    chosen = prompts.askWhereToSave(shown + " is gone: it was renamed, moved or deleted since it was read. Choose "
-                                    "where to save the level.",
-                                    where);
-  }
-  if (!chosen) {
-    LogSystem::Get().LogColored(Rgba::kRed, "Level %s was not saved: no place to save it was chosen.\n",
-                                m_path.ToString().c_str());
-    return std::nullopt;
-  }
-  std::optional<TeskPath> path = LevelPathOfNativeFile(*chosen);
-  if (!path) {
+  std::string where = fs ? fs->GetRealPath(m_path) : std::string();
+  std::string message =
+      shown + " is gone: it was renamed, moved or deleted since it was read. Choose where to save the level.";
+  // Asked again until a level file of the raw data is chosen, or nothing.
+  while (prompts.askWhereToSave) {
+    const std::optional<std::string> chosen = prompts.askWhereToSave(message, where);
+    if (!chosen) break;
+    if (std::optional<TeskPath> path = LevelPathOfNativeFile(*chosen)) return path;
     const std::string levels = fs ? fs->GetRealPath(TeskPath(m_path.GetRootAlias(), "levels")) : std::string();
-    const std::string why = "a level is saved as a \".lvl\" file in a folder of " + levels + ", not as " + *chosen;
-    LogSystem::Get().LogColored(Rgba::kRed, "Level %s was not saved: %s.\n", m_path.ToString().c_str(), why.c_str());
-    if (prompts.tell) prompts.tell(shown + " was not saved: " + why + ".");
+    LogSystem::Get().LogColored(Rgba::kRed, "%s is no level file of the raw data: %s is not saved there.\n",
+                                chosen->c_str(), m_path.ToString().c_str());
+    message = *chosen + " is no level file of the raw data: a level is a \".lvl\" file in a folder of " + levels +
+              ". Choose where to save " + shown + ".";
+    where = *chosen;
   }
-  return path;
+  LogSystem::Get().LogColored(Rgba::kRed, "Level %s was not saved: no place to save it was chosen.\n",
+                              m_path.ToString().c_str());
+  return std::nullopt;
 }
 
 SaveOutcome LevelDocument::Save(const SavePrompts& prompts) {

@@ -80,8 +80,9 @@ class LevelDocument {
   // meanwhile is kept (a value set here wins over its change). A file gone
   // since it was read (renamed, moved, deleted) is not written again under
   // its old name: the developer is told and asked where to save (a level
-  // file of the raw data; one that exists there takes the values set into
-  // its own text), and the document then edits that file. Once written, the
+  // file of the raw data, asked again after any other place; one that
+  // exists takes the values set into its own text), and the document then
+  // edits that file. Once written, the
   // file is read again.
   SaveOutcome Save(const SavePrompts& prompts);
 
@@ -89,12 +90,12 @@ class LevelDocument {
   // The three fields' values as the level data holds them now.
   std::vector<std::string> FieldValues() const;
 
-  std::unique_ptr<LevelData> m_data;
-  TeskPath m_path;
-  // Where to save when the file is gone: the level path chosen, or nothing
-  // (told and logged).
+  // Where to save when the file is gone: the level file of the raw data
+  // chosen (asked again after any other place), or nothing (logged).
   std::optional<TeskPath> AskWhereToSave(const SavePrompts& prompts) const;
 
+  std::unique_ptr<LevelData> m_data;
+  TeskPath m_path;
   // The file's text as read (or last saved), and which fields were set since.
   std::string m_text;
   std::vector<bool> m_set;

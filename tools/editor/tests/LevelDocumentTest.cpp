@@ -233,29 +233,32 @@ TEST_F(LevelDocumentTest, AfterASaveTheFieldsShowTheFileAndAValueSetAgainIsWritt
 // write it again under its old name (a second level beside the renamed
 // one); it says the file is gone and asks where to save. A level file of
 // the raw data is taken (one that exists keeps its own text, the values set
-// going into it) and the document then edits it; no place, or any other
-// place, writes nothing and keeps the edits.
+// going into it) and the document then edits it; any other place is
+// refused and asked again; no place writes nothing and keeps the edits.
 TEST_F(LevelDocumentTest, AFileGoneSinceItWasReadIsSavedOnlyWhereTheDeveloperSays) {
   const std::string read = "// first\nMapPath \"maps/vale\"\nLevelDisplayName \"Old\"\n";
   const std::string renamedText = "// first\n// renamed\nMapPath \"maps/vale\"\nLevelDisplayName \"Old\"\n";
   struct Case {
     const char* what;
-    bool renamed;                       // else deleted
-    std::optional<std::string> chosen;  // below the raw data folder
+    bool renamed;                      // else deleted
+    std::vector<std::string> answers;  // places below the raw data folder, in turn; then no place
     SaveOutcome outcome;
     const char* savedAs;  // the file that holds the edit afterwards, or null
     std::string expected;
   };
   const Case cases[] = {
-      {"renamed, the new name chosen", true, "levels/Classic/Renamed.lvl", SaveOutcome::kWritten,
+      {"renamed, the new name chosen", true, {"levels/Classic/Renamed.lvl"}, SaveOutcome::kWritten,
        "levels/Classic/Renamed.lvl", "// first\n// renamed\nMapPath \"maps/vale\"\nLevelDisplayName \"New\"\n"},
-      {"deleted, its old name chosen", false, "levels/Classic/fresh.lvl", SaveOutcome::kWritten,
+      {"deleted, its old name chosen", false, {"levels/Classic/fresh.lvl"}, SaveOutcome::kWritten,
        "levels/Classic/fresh.lvl", "// first\nMapPath \"maps/vale\"\nLevelDisplayName \"New\"\n"},
-      {"deleted, another folder of levels", false, "levels/Puzzle/moved.lvl", SaveOutcome::kWritten,
+      {"deleted, another folder of levels", false, {"levels/Puzzle/moved.lvl"}, SaveOutcome::kWritten,
        "levels/Puzzle/moved.lvl", "// first\nMapPath \"maps/vale\"\nLevelDisplayName \"New\"\n"},
-      {"renamed, no place chosen", true, std::nullopt, SaveOutcome::kNoPlace, nullptr, ""},
-      {"renamed, a place outside the levels", true, "maps/fresh.lvl", SaveOutcome::kNoPlace, nullptr, ""},
-      {"renamed, no level file", true, "levels/Classic/fresh.txt", SaveOutcome::kNoPlace, nullptr, ""},
+      {"renamed, no place chosen", true, {}, SaveOutcome::kNoPlace, nullptr, ""},
+      {"renamed, places that are no level files, then none", true,
+       {"maps/fresh.lvl", "levels/Classic/fresh.txt", "levels/fresh.lvl"}, SaveOutcome::kNoPlace, nullptr, ""},
+      {"renamed, a place outside the levels, then the new name", true,
+       {"maps/fresh.lvl", "levels/Classic/Renamed.lvl"}, SaveOutcome::kWritten, "levels/Classic/Renamed.lvl",
+       "// first\n// renamed\nMapPath \"maps/vale\"\nLevelDisplayName \"New\"\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -271,31 +274,40 @@ TEST_F(LevelDocumentTest, AFileGoneSinceItWasReadIsSavedOnlyWhereTheDeveloperSay
     } else {
       std::filesystem::remove(files.Raw() / "levels/Classic/fresh.lvl");
     }
-    std::vector<std::string> asked, told;
+    std::vector<std::string> asked;
     SavePrompts prompts = neverAsked;
     prompts.askWhereToSave = [&](const std::string& message, const std::string& where) -> std::optional<std::string> {
+      if (asked.empty()) EXPECT_EQ(std::filesystem::path(where).filename(), "fresh.lvl");
       asked.push_back(message);
-      EXPECT_EQ(std::filesystem::path(where).filename(), "fresh.lvl");
-      if (!c.chosen) return std::nullopt;
-      return (files.Raw() / *c.chosen).string();
+      if (asked.size() > c.answers.size()) return std::nullopt;
+      return (files.Raw() / c.answers[asked.size() - 1]).string();
     };
-    prompts.tell = [&](const std::string& message) { told.push_back(message); };
     EXPECT_EQ(doc.Save(prompts), c.outcome);
-    ASSERT_EQ(asked.size(), 1u);
+    ASSERT_FALSE(asked.empty());
     EXPECT_NE(asked[0].find("\"levels/classic/fresh.lvl\" is gone"), std::string::npos) << asked[0];
-    EXPECT_EQ(told.size(), c.chosen && !c.savedAs ? 1u : 0u) << "a place that is no level file is told";
+    for (std::size_t i = 1; i < asked.size(); ++i) {
+      EXPECT_NE(asked[i].find(c.answers[i - 1] + " is no level file of the raw data"), std::string::npos)
+          << asked[i];
+    }
     if (c.savedAs) {
+      EXPECT_EQ(asked.size(), c.answers.size());
       EXPECT_EQ(files.ReadRaw(c.savedAs), c.expected);
       EXPECT_EQ(doc.GetPath().GetRelativePath(), c.savedAs);
       EXPECT_FALSE(doc.IsModified());
       EXPECT_EQ(doc.Field(LevelFieldId::kDisplayName).get(), "New");
     } else {
+      EXPECT_EQ(asked.size(), c.answers.size() + 1);
       EXPECT_TRUE(doc.IsModified()) << "the edits stay for another try";
       EXPECT_EQ(doc.Field(LevelFieldId::kDisplayName).get(), "New");
       EXPECT_EQ(files.ReadRaw("levels/Classic/Renamed.lvl"), renamedText);
     }
     if (c.renamed) {
       EXPECT_FALSE(std::filesystem::exists(files.Raw() / "levels/Classic/fresh.lvl")) << "written under its old name";
+    }
+    for (const std::string& answer : c.answers) {
+      if (c.savedAs == nullptr || answer != c.savedAs) {
+        EXPECT_FALSE(std::filesystem::exists(files.Raw() / answer)) << answer;
+      }
     }
     std::filesystem::remove_all(files.Raw() / "levels/Puzzle/moved.lvl");
   }
