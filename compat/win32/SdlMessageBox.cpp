@@ -49,6 +49,11 @@ MessageBoxResult SdlMessageBoxHandler(const MessageBoxRequest& request) {
       add(MessageBoxResult::Yes, "Yes", SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT);
       add(MessageBoxResult::No, "No", SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT);
       break;
+    case MessageBoxButtons::YesNoCancel:
+      add(MessageBoxResult::Yes, "Yes", SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT);
+      add(MessageBoxResult::No, "No", 0);
+      add(MessageBoxResult::Cancel, "Cancel", SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT);
+      break;
   }
   std::uint32_t flags = 0;
   switch (request.icon) {

@@ -6,36 +6,12 @@
 #include <string>
 
 #include "compat/win32/SdlMessageBox.h"
+#include "testing/ScopedEnv.h"
 
 namespace tesk {
 namespace {
 
-// Sets environment variables for one test and puts the old values back.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const char* value) : m_name(name) {
-    const char* old = std::getenv(name);
-    m_had = old != nullptr;
-    if (old) m_old = old;
-    if (value) {
-      setenv(name, value, 1);
-    } else {
-      unsetenv(name);
-    }
-  }
-  ~ScopedEnv() {
-    if (m_had) {
-      setenv(m_name, m_old.c_str(), 1);
-    } else {
-      unsetenv(m_name);
-    }
-  }
-
- private:
-  const char* m_name;
-  bool m_had = false;
-  std::string m_old;
-};
+using testing::ScopedEnv;
 
 TEST(SdlMessageBoxTest, NobodyToAskMeansThePolicyAnswers) {
   struct Case {

@@ -15,6 +15,7 @@
 // reasons that the renderer and the sound system consult.
 
 #include <atomic>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -67,8 +68,19 @@ class Application {
   static void CallAtShutdown(void (*cleanup)());
   void RunFrame();
 
-  // The shutdown happens at the end of the current (or next) frame.
+  // The shutdown happens at the end of the current (or next) frame, once
+  // every quit check has let it.
   void RequestShutdown(bool saveGameVars);
+  // A quit check is asked, on the main thread, before a requested shutdown
+  // is carried out (the game window closed, "Quit"): answering false keeps
+  // the game running and drops the request (a developer window whose
+  // unsaved edits the developer chose to keep). The checks are asked in the
+  // order they were added until one says no; none is asked when the run
+  // stops after an error or ends at once. Remove a check before what it
+  // calls goes away.
+  using QuitCheck = std::function<bool()>;
+  int AddQuitCheck(QuitCheck check);
+  void RemoveQuitCheck(int id);
   void OnQuitMessage() { RequestShutdown(true); }
   // Ends the process at once with `exitCode`, after saving what a requested
   // shutdown would save (RequestShutdown(true), then every subsystem's
@@ -117,6 +129,9 @@ class Application {
   static bool IsInitialized() { return s_isInitialized; }
 
  protected:
+  // Whether every quit check lets a requested shutdown go on.
+  bool QuitChecksAllow();
+
   std::vector<std::string> m_commandLine;
   bool m_stopped = false;
   bool m_shutdownRequested = false;
@@ -135,6 +150,8 @@ class Application {
   // is complete), 3 shown and the shutdown requested.
   std::atomic<int> m_stopAfterError{0};
   std::string m_stopErrorText;
+  std::vector<std::pair<int, QuitCheck>> m_quitChecks;
+  int m_nextQuitCheck = 1;
 
   static inline bool s_isInitialized = false;
 };
