@@ -235,17 +235,18 @@ bool GameVarManager::SaveGameVars() const {
   const std::string shown = file.displayName.empty() ? file.path.string() : file.displayName;
   if (g_keepSavedFileBeforeReplacing) {
     // What of it could not be read would be lost with it.
-    std::error_code ec = std::make_error_code(std::errc::file_exists);  // every copy's name taken
     const std::filesystem::path aside = FreeAsidePath(file.path);
-    if (!aside.empty()) std::filesystem::copy_file(file.path, aside, ec);
-    if (ec && std::filesystem::exists(file.path)) {
+    std::string why = "every name for a copy (.bad to .bad1000) is taken";
+    const bool kept = !aside.empty() && CopyFileAtomically(file.path, aside, &why);
+    std::error_code ec;
+    if (!kept && std::filesystem::exists(std::filesystem::symlink_status(file.path, ec))) {
       LogSystem::Get().LogColored(Rgba::kRed,
                                   "ERROR: %s could not be read whole and could not be kept aside (%s); it is not "
                                   "replaced.",
-                                  shown.c_str(), ec.message().c_str());
+                                  shown.c_str(), why.c_str());
       return false;
     }
-    if (!ec)
+    if (kept)
       LogSystem::Get().LogColored(Rgba::kRed, "%s could not be read whole at start-up; it is kept as %s.",
                                   shown.c_str(), aside.string().c_str());
     g_keepSavedFileBeforeReplacing = false;

@@ -4,7 +4,10 @@
 #include <sstream>
 #include <sys/stat.h>
 
+#include <cstring>
+
 #include "engine/core/SafeWrite.h"
+#include "testing/FullDisk.h"
 
 namespace tesk {
 namespace {
@@ -90,6 +93,74 @@ TEST_F(SafeWriteTest, CopiesSetAsideNeverTakeTheNameOfAnEarlierOne) {
   EXPECT_EQ(FreeAsidePath(file), dir_ / "Binds.cfg.bad1000");
   std::ofstream(dir_ / "Binds.cfg.bad1000") << "last";
   EXPECT_EQ(FreeAsidePath(file), fs::path());
+}
+
+int CountEntries(const fs::path& folder) {
+  int entries = 0;
+  for (auto& e : fs::directory_iterator(folder)) {
+    (void)e;
+    ++entries;
+  }
+  return entries;
+}
+
+// A copy kept aside is whole or not there: it never replaces anything
+// standing under its name, and a copy that fails (nothing to read, no room)
+// leaves nothing behind, saying why.
+TEST_F(SafeWriteTest, ACopyIsWholeOrNotThereAtAll) {
+  const fs::path source = dir_ / "GameVars.txt";
+  const std::string text = std::string("Volume 3\n\0after a NUL\n", 23) + std::string(200000, 'x');
+  std::ofstream(source, std::ios::binary) << text;
+  std::string why;
+  ASSERT_TRUE(CopyFileAtomically(source, dir_ / "GameVars.txt.bad", &why)) << why;
+  EXPECT_EQ(ReadAll(dir_ / "GameVars.txt.bad"), text);
+  EXPECT_EQ(ReadAll(source), text);
+  EXPECT_EQ(CountEntries(dir_), 2) << "no temporary file stays";
+
+  // Through a link, the file it names is copied.
+  fs::create_symlink(source, dir_ / "link");
+  ASSERT_TRUE(CopyFileAtomically(dir_ / "link", dir_ / "linked.bad", &why)) << why;
+  EXPECT_EQ(ReadAll(dir_ / "linked.bad"), text);
+  EXPECT_FALSE(fs::is_symlink(dir_ / "linked.bad"));
+
+  fs::create_directory(dir_ / "folder");
+  fs::create_symlink(dir_ / "nowhere", dir_ / "dangling");
+  ASSERT_EQ(::mkfifo((dir_ / "pipe").c_str(), 0600), 0);
+  const int before = CountEntries(dir_);
+  const struct {
+    const char* what;
+    fs::path source, target;
+    std::string reason;
+  } refused[] = {
+      {"a copy's name held by a file", source, dir_ / "GameVars.txt.bad", std::strerror(EEXIST)},
+      {"a copy's name held by a folder", source, dir_ / "folder", std::strerror(EEXIST)},
+      {"a copy's name held by a dangling link", source, dir_ / "dangling", std::strerror(EEXIST)},
+      {"nothing to copy", dir_ / "missing", dir_ / "missing.bad", std::strerror(ENOENT)},
+      {"a folder to copy", dir_ / "folder", dir_ / "folder.bad", std::strerror(EISDIR)},
+      {"a dangling link to copy", dir_ / "dangling", dir_ / "dangling.bad", std::strerror(ENOENT)},
+      {"a pipe to copy", dir_ / "pipe", dir_ / "pipe.bad", std::strerror(EINVAL)},
+  };
+  for (const auto& c : refused) {
+    SCOPED_TRACE(c.what);
+    why.clear();
+    EXPECT_FALSE(CopyFileAtomically(c.source, c.target, &why));
+    EXPECT_NE(why.find(c.reason), std::string::npos) << why;
+    EXPECT_EQ(CountEntries(dir_), before);
+  }
+  EXPECT_EQ(ReadAll(dir_ / "GameVars.txt.bad"), text);
+  EXPECT_TRUE(fs::is_directory(dir_ / "folder"));
+
+  // A disk with room for part of it: nothing of the copy stays, and the
+  // reason is the disk's, not a vague "Input/output error".
+  bool copied = true;
+  {
+    testing::FullDisk full(64 * 1024);
+    copied = CopyFileAtomically(source, dir_ / "full.bad", &why);
+  }
+  EXPECT_FALSE(copied);
+  EXPECT_NE(why.find(std::strerror(EFBIG)), std::string::npos) << why;
+  EXPECT_FALSE(fs::exists(dir_ / "full.bad"));
+  EXPECT_EQ(CountEntries(dir_), before);
 }
 
 }  // namespace

@@ -310,16 +310,18 @@ bool BindSystem::SaveBinds(const std::string& nativePath) {
   if (m_bindsFileUnread) {
     // Its bindings never loaded, or not all of them: replaced now, the
     // player would lose them. Earlier copies stay as they are.
-    std::error_code ec = std::make_error_code(std::errc::file_exists);  // every copy's name taken
     const std::string aside = FreeAsidePath(nativePath).string();
-    if (!aside.empty()) std::filesystem::copy_file(nativePath, aside, ec);
-    if (ec) {
+    std::string why = "every name for a copy (.bad to .bad1000) is taken";
+    const bool kept = !aside.empty() && CopyFileAtomically(nativePath, aside, &why);
+    std::error_code ec;
+    if (!kept && std::filesystem::exists(std::filesystem::symlink_status(nativePath, ec))) {
       LogSystem::Get().LogColored(Rgba::kRed, "ERROR: %s could not be read whole and could not be kept aside (%s); it is "
-                                  "not replaced.\n", nativePath.c_str(), ec.message().c_str());
+                                  "not replaced.\n", nativePath.c_str(), why.c_str());
       return false;
     }
-    LogSystem::Get().LogColored(Rgba::kRed, "%s could not be read whole at start-up; it is kept as %s.\n",
-                                nativePath.c_str(), aside.c_str());
+    if (kept)
+      LogSystem::Get().LogColored(Rgba::kRed, "%s could not be read whole at start-up; it is kept as %s.\n",
+                                  nativePath.c_str(), aside.c_str());
     m_bindsFileUnread = false;
   }
   const std::string text = FormatBinds();

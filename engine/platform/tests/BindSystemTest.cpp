@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -20,6 +21,7 @@
 #include "engine/files/TeskPath.h"
 #include "engine/platform/input/BindSystem.h"
 #include "engine/platform/input/InputCodes.h"
+#include "testing/FullDisk.h"
 
 namespace tesk {
 namespace {
@@ -402,6 +404,42 @@ TEST_F(BindsFileOnDisk, AFileNotRunWholeIsKeptBesideEarlierCopies) {
     EXPECT_TRUE(binds->SaveBinds(path));
     EXPECT_FALSE(std::filesystem::exists(path + ".bad3"));
   }
+}
+
+// The copy kept of a bindings file not run whole, on a disk without room
+// for it: nothing of the copy stays, the file is not replaced, and the next
+// save with room keeps the copy under the first free name.
+TEST_F(BindsFileOnDisk, ACopyWithoutRoomLeavesNothing) {
+  const std::string text = std::string("bind F2 \"Say kept\"\n\0", 20) + std::string(90 * 1024, 'x');
+  Write(text);
+  MemoryFileSystem files;
+  files.AddMemoryTree("UserDataPath").SetFile("Binds.cfg", text);
+  binds->SetBindsFile(TeskPath("UserDataPath", "Binds.cfg"), path);
+  binds->Startup();
+  EXPECT_EQ(Bound(INPUT_KEY_F2), "Say kept");
+  Run("bind F1 Say hi");
+  bool saved = true;
+  {
+    testing::FullDisk full(4096);
+    saved = binds->SaveBinds(path);
+  }
+  EXPECT_FALSE(saved);
+  EXPECT_EQ(Read(), text);
+  int entries = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    (void)entry;
+    ++entries;
+  }
+  EXPECT_EQ(entries, 1) << "no part of the copy stays";
+  EXPECT_TRUE(Logged(std::strerror(EFBIG))) << ::testing::PrintToString(logged);
+
+  EXPECT_TRUE(binds->SaveBinds(path));
+  std::ifstream kept(path + ".bad", std::ios::binary);
+  std::stringstream keptText;
+  keptText << kept.rdbuf();
+  EXPECT_EQ(keptText.str(), text);
+  EXPECT_FALSE(std::filesystem::exists(path + ".bad2"));
+  EXPECT_NE(Read().find("bind F1 \"Say hi\"\n"), std::string::npos);
 }
 
 // A bindings file longer than any the game writes is not read at all: it

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <fstream>
 
 #include "engine/core/MessageBox.h"
@@ -13,6 +14,7 @@
 #include "engine/data/ConfigFileLoader.h"
 #include "engine/data/UserScript.h"
 #include "platform/win32/tests/files/FileTestSupport.h"
+#include "testing/FullDisk.h"
 
 namespace tesk::filetests {
 namespace {
@@ -139,6 +141,40 @@ TEST_F(ScriptFixture, SavedVariablesNotRunWholeAreKeptBeforeTheyAreSavedOver) {
     GetConfigFileLoaderSubsystem().ShutdownSubsystem();
     GetConfigFileLoaderSubsystem().Destroy();
   }
+}
+
+// The copy kept of saved variables not run whole, on a disk without room
+// for it: nothing of the copy stays to fill the disk further, the file is
+// not replaced, the reason names the full disk, and the next save with room
+// keeps the copy under the first free name.
+TEST_F(ScriptFixture, ACopyOfSavedVariablesWithoutRoomLeavesNothing) {
+  const std::filesystem::path user = temp / "xdg/Hollowmere/Zemti Test";
+  GameVarStreamableType<int> first("TestSavedFirst", 0, true);
+  const std::string text = std::string("TestSavedFirst 1\n\0", 18) + std::string(90 * 1024, 'x');
+  WriteNative(user / "GameVars.txt", text);
+  LogCapture log;
+  StartScripts();
+  EXPECT_EQ(first.value, 1);
+  bool saved = true;
+  {
+    testing::FullDisk full(4096);
+    saved = vars->SaveGameVars();
+  }
+  EXPECT_FALSE(saved);
+  EXPECT_EQ(ReadNative(user / "GameVars.txt"), text);
+  EXPECT_FALSE(std::filesystem::exists(user / "GameVars.txt.bad"));
+  int entries = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(user)) entries += entry.is_regular_file() ? 1 : 0;
+  EXPECT_EQ(entries, 1) << "no part of the copy stays";
+  EXPECT_TRUE(log.Contains("could not be kept aside (cannot write " + (user / "GameVars.txt.bad").string() + ".tmp"))
+      << ::testing::PrintToString(log.Lines());
+  EXPECT_TRUE(log.Contains(std::strerror(EFBIG))) << ::testing::PrintToString(log.Lines());
+  EXPECT_FALSE(log.Contains("Input/output error"));
+
+  ASSERT_TRUE(vars->SaveGameVars());
+  EXPECT_EQ(ReadNative(user / "GameVars.txt.bad"), text);
+  EXPECT_FALSE(std::filesystem::exists(user / "GameVars.txt.bad2"));
+  EXPECT_NE(ReadNative(user / "GameVars.txt").find("TestSavedFirst 1\n"), std::string::npos);
 }
 
 // Saved variables far longer than the game writes are not read: the file
