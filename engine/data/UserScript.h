@@ -7,6 +7,10 @@
 //   - a file longer than kMaxUserScriptSize is not read at all: it goes
 //     aside whole at once ("<file>.bad", or ".bad2", ... past earlier
 //     copies) with a red line, and the next save starts afresh;
+//   - so does whatever stands under the name and cannot be read (a file of
+//     another user's, a link to a place not there, a folder): it is the
+//     player's all the same; when it cannot be moved it is not run and
+//     must not be saved over;
 //   - a NUL byte ends the text every reader sees: the lines before it run,
 //     a red line names the file and the line, and the caller keeps the file
 //     before replacing it;
@@ -31,7 +35,7 @@ enum class UserScriptRun {
   kRun,       // run whole
   kRunInPart, // the lines before a NUL byte ran
   kNotRun,    // there, but nothing of it ran (and it is still in place)
-  kSetAside,  // too long: not run, moved aside whole
+  kSetAside,  // too long or unreadable: not run, moved aside whole
 };
 
 // nativePath: the same file on disk, where a copy is moved aside (empty:

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstring>
+#include <functional>
 #include <fstream>
 
 #include "engine/core/MessageBox.h"
@@ -13,6 +16,7 @@
 #include "engine/core/console/InternalCommand.h"
 #include "engine/data/ConfigFileLoader.h"
 #include "engine/data/UserScript.h"
+#include "engine/platform/input/BindSystem.h"
 #include "platform/win32/tests/files/FileTestSupport.h"
 #include "testing/FullDisk.h"
 
@@ -175,6 +179,92 @@ TEST_F(ScriptFixture, ACopyOfSavedVariablesWithoutRoomLeavesNothing) {
   EXPECT_EQ(ReadNative(user / "GameVars.txt.bad"), text);
   EXPECT_FALSE(std::filesystem::exists(user / "GameVars.txt.bad2"));
   EXPECT_NE(ReadNative(user / "GameVars.txt").find("TestSavedFirst 1\n"), std::string::npos);
+}
+
+// "GameVars.txt" or "Binds.cfg" there but unreadable is the player's file
+// all the same: it is not taken for missing (the defaults saved over it at
+// exit), but goes aside whole at once with a red line naming the reason,
+// and the next save writes a new file beside it. As root every file can be
+// read: there the unreadable ones are a link to a place not there, a link
+// to itself and a folder; a file without read permission joins them when
+// the tests run as another user.
+TEST_F(ScriptFixture, UnreadableScriptFilesOfThePlayerAreSetAsideNotSavedOver) {
+  const std::filesystem::path user = temp / "xdg/Hollowmere/Zemti Test";
+  GameVarStreamableType<int> saved("TestSavedFirst", 0, true);
+  struct Case {
+    const char* what;
+    std::function<void(const std::filesystem::path&)> make;
+    const char* reason;
+  };
+  std::vector<Case> cases = {
+      {"a link to a place not there",
+       [&](const std::filesystem::path& file) { std::filesystem::create_symlink(temp / "unmounted/x", file); },
+       "it is a link to "},
+      {"a link to itself", [&](const std::filesystem::path& file) { std::filesystem::create_symlink(file, file); },
+       std::strerror(ELOOP)},
+      {"a folder", [&](const std::filesystem::path& file) { std::filesystem::create_directories(file / "inside"); },
+       "a folder stands in its place"},
+  };
+  if (::geteuid() != 0) {
+    cases.push_back({"a file that may not be read",
+                     [&](const std::filesystem::path& file) {
+                       WriteNative(file, "TestSavedFirst 5\nbind F1 \"Echo hi\"\n");
+                       std::filesystem::permissions(file, std::filesystem::perms::none);
+                     },
+                     std::strerror(EACCES)});
+  }
+  bool started = false;
+  for (const Case& c : cases) {
+    for (const char* name : {"GameVars.txt", "Binds.cfg"}) {
+      SCOPED_TRACE(std::string(c.what) + ", " + name);
+      const bool isVars = std::string(name) == "GameVars.txt";
+      std::filesystem::remove_all(user);
+      std::filesystem::create_directories(user);
+      WriteNative(user / (std::string(name) + ".bad"), "an earlier copy");
+      const std::filesystem::path file = user / name;
+      c.make(file);
+      const std::filesystem::file_status made = std::filesystem::symlink_status(file);
+      saved.value = 0;
+      LogCapture log;
+      if (!started) {
+        StartScripts();
+        started = true;
+      } else {
+        GetConfigFileLoaderSubsystem().Create();
+        GetConfigFileLoaderSubsystem().StartupSubsystem();
+      }
+      std::unique_ptr<BindSystem> binds;
+      if (!isVars) {
+        binds = std::make_unique<BindSystem>();
+        binds->Startup();
+        EXPECT_TRUE(binds->GetBindings().empty());
+      }
+      const std::filesystem::path aside = user / (std::string(name) + ".bad2");
+      EXPECT_TRUE(log.Contains("ERROR: UserDataPath:/" + std::string(name) + " cannot be read (")) << ::testing::PrintToString(log.Lines());
+      EXPECT_TRUE(log.Contains(c.reason)) << ::testing::PrintToString(log.Lines());
+      EXPECT_TRUE(log.Contains("it is not run, and it was set aside as " + aside.string()))
+          << ::testing::PrintToString(log.Lines());
+      EXPECT_EQ(std::filesystem::symlink_status(aside).type(), made.type());
+      EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(file)));
+
+      // The save at exit writes a new file; the one set aside stays.
+      saved.value = 7;
+      if (isVars) {
+        ASSERT_TRUE(vars->SaveGameVars());
+        EXPECT_NE(ReadNative(file).find("TestSavedFirst 7\n"), std::string::npos);
+      } else {
+        commands->ExecuteCommandString("bind F2 \"Echo there\"");
+        binds->Shutdown();
+        EXPECT_EQ(ReadNative(file), "bind F2 \"Echo there\"\n");
+      }
+      EXPECT_EQ(std::filesystem::symlink_status(aside).type(), made.type());
+      EXPECT_EQ(ReadNative(user / (std::string(name) + ".bad")), "an earlier copy");
+      EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(user / (std::string(name) + ".bad3"))));
+      binds.reset();
+      GetConfigFileLoaderSubsystem().ShutdownSubsystem();
+      GetConfigFileLoaderSubsystem().Destroy();
+    }
+  }
 }
 
 // Saved variables far longer than the game writes are not read: the file
