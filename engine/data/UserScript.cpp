@@ -14,6 +14,7 @@
 #include "engine/core/SafeWrite.h"
 #include "engine/core/console/CommandSystem.h"
 #include "engine/core/math/Rgba.h"
+#include "engine/data/ParseFile.h"
 #include "engine/files/PlatformFileSystem.h"
 #include "engine/files/TeskFile.h"
 
@@ -119,7 +120,12 @@ UserScriptRun RunUserScript(const TeskPath& path, const std::filesystem::path& n
 
   CommandSystem* commands = CommandSystem::Get();
   if (!commands) return UserScriptRun::kNotRun;
-  if (!commands->ExecuteLines(path)) return UserScriptRun::kNotRun;
+  {
+    // What it includes counts against the same bound, and an included file
+    // longer than what is left is not read.
+    ParseFile::ExpansionBound bound(kMaxUserScriptSize);
+    if (!commands->ExecuteLines(path)) return UserScriptRun::kNotRun;
+  }
   const std::size_t nul = text.find('\0');
   if (nul == std::string::npos) return UserScriptRun::kRun;
   const long line = 1 + std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(nul), '\n');

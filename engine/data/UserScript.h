@@ -14,21 +14,20 @@
 //   - a NUL byte ends the text every reader sees: the lines before it run,
 //     a red line names the file and the line, and the caller keeps the file
 //     before replacing it;
-//   - a file that cannot be run (an include missing) is kept the same way.
+//   - a file that cannot be run (an include missing, or its text grown
+//     past kMaxUserScriptSize through what it includes: an included file
+//     longer than that is not read) is kept the same way.
 // Every problem is logged here; the caller only keeps its copy.
 //
 //   const UserScriptRun run = RunUserScript(TeskPath("UserDataPath", "Binds.cfg"), nativePath);
 //   m_keepBeforeReplacing = run == UserScriptRun::kRunInPart || run == UserScriptRun::kNotRun;
 
-#include <cstdint>
 #include <filesystem>
 
+#include "engine/core/console/UserScriptLimit.h"
 #include "engine/files/TeskPath.h"
 
 namespace tesk {
-
-// No saved variables or bindings come near it (a few kilobytes each).
-inline constexpr std::uintmax_t kMaxUserScriptSize = std::uintmax_t{1} << 20;
 
 enum class UserScriptRun {
   kMissing,   // no such file: nothing ran

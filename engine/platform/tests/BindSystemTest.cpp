@@ -479,6 +479,64 @@ TEST_F(BindsFileOnDisk, AFileTooLongIsSetAsideUnread) {
   EXPECT_EQ(Bound(INPUT_KEY_F3), "Say y");
 }
 
+// "Binds.cfg" never passes the size the next start reads: an archived
+// binding that would take it past is refused when made (the binding in
+// force stays, a red line says why); one just within it is written. A
+// binding that is not written takes any length.
+TEST_F(BindsFileOnDisk, TheFileKeepsWithinWhatTheNextStartReads) {
+  Run("bind F1 \"Say one\"");
+  const std::string f1 = "bind F1 \"Say one\"\n";
+  const std::size_t room = kMaxUserScriptSize - f1.size() - std::string("bind F2 \"\"\n").size();
+  const struct {
+    const char* what;
+    std::size_t length;
+    bool taken;
+  } cases[] = {
+      {"one past the room", room + 1, false},
+      {"far past it", 2 * kMaxUserScriptSize, false},
+      {"just the room", room, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Run("bind F2 \"Say two\"");
+    logged.clear();
+    Run("bind F2 \"" + std::string(c.length, 'x') + "\"");
+    EXPECT_EQ(Bound(INPUT_KEY_F2).size(), c.taken ? c.length : 7u);
+    EXPECT_EQ(Logged("ERROR: binding of F2 refused: its command line of " + std::to_string(c.length) +
+                     " characters would take Binds.cfg past the 1048576 bytes the next start reads."),
+              !c.taken)
+        << ::testing::PrintToString(logged);
+    ASSERT_TRUE(binds->SaveBinds(path));
+    EXPECT_LE(std::filesystem::file_size(path), kMaxUserScriptSize);
+  }
+  EXPECT_EQ(std::filesystem::file_size(path), kMaxUserScriptSize);
+  Run("bindunarchive F3 \"" + std::string(kMaxUserScriptSize, 'y') + "\"");
+  EXPECT_EQ(Bound(INPUT_KEY_F3).size(), kMaxUserScriptSize);
+}
+
+// A file at the bound whose bindings, written back, would pass it (a name
+// written in its longer spelling): the binding that would pass is refused
+// at start-up, and the file is kept before a save replaces it.
+TEST_F(BindsFileOnDisk, AFileWhoseBindingWouldPassTheBoundWhenWrittenIsKeptBeforeItIsReplaced) {
+  const std::string head = "bind Enter \"Say ";
+  const std::string text = head + std::string(kMaxUserScriptSize - head.size() - 2, 'x') + "\"\n";
+  ASSERT_EQ(text.size(), kMaxUserScriptSize);
+  Write(text);
+  MemoryFileSystem files;
+  files.AddMemoryTree("UserDataPath").SetFile("Binds.cfg", text);
+  binds->SetBindsFile(TeskPath("UserDataPath", "Binds.cfg"), path);
+  binds->Startup();
+  EXPECT_EQ(Bound(INPUT_KEY_RETURN), "<none>");
+  EXPECT_TRUE(Logged("ERROR: binding of Return refused")) << ::testing::PrintToString(logged);
+  Run("bind F1 Say hi");
+  EXPECT_TRUE(binds->SaveBinds(path));
+  EXPECT_EQ(Read(), "bind F1 \"Say hi\"\n");
+  std::ifstream aside(path + ".bad", std::ios::binary);
+  std::stringstream kept;
+  kept << aside.rdbuf();
+  EXPECT_EQ(kept.str(), text);
+}
+
 TEST_F(BindsFileOnDisk, UnwritableFileAnswersFalseAndKeepsTheOldOne) {
   Write("bind F1 \"Say old\"\n");
   Run("bind F1 Say new");

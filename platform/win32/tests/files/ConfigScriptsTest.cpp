@@ -267,6 +267,80 @@ TEST_F(ScriptFixture, UnreadableScriptFilesOfThePlayerAreSetAsideNotSavedOver) {
   }
 }
 
+// Saved variables at the bound whose value, written with the variables the
+// file did not name, would pass it: the value is refused at start-up and
+// the file is kept before a save replaces it, so nothing of it is lost.
+TEST_F(ScriptFixture, SavedVariablesThatWouldPassTheBoundWhenWrittenAreKeptBeforeTheyAreReplaced) {
+  const std::filesystem::path user = temp / "xdg/Hollowmere/Zemti Test";
+  GameVarStreamableType<int> first("TestSavedFirst", 0, true);
+  GameVarString text("TestSavedText", "", true);
+  const std::string head = "TestSavedText \"";
+  const std::string atBound = head + std::string(kMaxUserScriptSize - head.size() - 2, 'x') + "\"\n";
+  ASSERT_EQ(atBound.size(), kMaxUserScriptSize);
+  WriteNative(user / "GameVars.txt", atBound);
+  LogCapture log;
+  StartScripts();
+  EXPECT_EQ(text.value, "");
+  EXPECT_TRUE(log.Contains("TestSavedText stays as it was: a value of")) << ::testing::PrintToString(log.Lines());
+  first.value = 3;
+  ASSERT_TRUE(vars->SaveGameVars());
+  EXPECT_EQ(ReadNative(user / "GameVars.txt.bad"), atBound);
+  EXPECT_NE(ReadNative(user / "GameVars.txt").find("TestSavedFirst 3\n"), std::string::npos);
+}
+
+// What the saved variables include counts against their bound: a file of a
+// few bytes including one far longer is not run, and the longer one is not
+// read at all (a sparse file: a gigabyte that takes no room); so is one
+// whose includes add up past the bound. Either is kept before it is saved
+// over. An include within the bound runs.
+TEST_F(ScriptFixture, WhatSavedVariablesIncludeCountsAgainstTheirBound) {
+  const std::filesystem::path user = temp / "xdg/Hollowmere/Zemti Test";
+  GameVarStreamableType<int> first("TestSavedFirst", 0, true);
+  std::string lines;
+  while (lines.size() <= kMaxUserScriptSize) lines += "TestSavedFirst 5\n";
+  WriteNative(user / "long.txt", lines);
+  WriteNative(user / "sparse.txt", "");
+  std::filesystem::resize_file(user / "sparse.txt", std::uintmax_t{1} << 30);
+  WriteNative(user / "half.txt", lines.substr(0, kMaxUserScriptSize / 2 + 100));
+  WriteNative(user / "small.txt", "TestSavedFirst 6\n");
+  const struct {
+    const char* what;
+    std::string text;
+    int value;
+    const char* logged;
+  } cases[] = {
+      {"a file longer than the bound", "#include \"long.txt\"\n", 0, "long.txt' in file 'GameVars.txt' is "},
+      {"a gigabyte", "#include \"sparse.txt\"\n", 0,
+       "The included file 'sparse.txt' in file 'GameVars.txt' is 1073741824 bytes long"},
+      {"two halves", "#include \"half.txt\"\n#include \"half.txt\"\n", 0, "bytes long, more than the"},
+      {"within the bound", "TestSavedFirst 1\n#include \"small.txt\"\n", 6, nullptr},
+  };
+  bool started = false;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    first.value = 0;
+    for (const char* copy : {"GameVars.txt.bad", "GameVars.txt.bad2"}) std::filesystem::remove(user / copy);
+    WriteNative(user / "GameVars.txt", c.text);
+    LogCapture log;
+    if (!started) {
+      StartScripts();
+      started = true;
+    } else {
+      GetConfigFileLoaderSubsystem().Create();
+      GetConfigFileLoaderSubsystem().StartupSubsystem();
+    }
+    EXPECT_EQ(first.value, c.value);
+    if (c.logged) {
+      EXPECT_TRUE(log.Contains(c.logged)) << ::testing::PrintToString(log.Lines());
+      EXPECT_TRUE(log.Contains("UserDataPath:/GameVars.txt was not run")) << ::testing::PrintToString(log.Lines());
+    }
+    ASSERT_TRUE(vars->SaveGameVars());
+    EXPECT_EQ(ReadNative(user / "GameVars.txt.bad"), c.logged ? c.text : "");
+    GetConfigFileLoaderSubsystem().ShutdownSubsystem();
+    GetConfigFileLoaderSubsystem().Destroy();
+  }
+}
+
 // Saved variables far longer than the game writes are not read: the file
 // goes aside whole at start-up and the next save writes a new one.
 TEST_F(ScriptFixture, SavedVariablesTooLongAreSetAsideUnread) {
