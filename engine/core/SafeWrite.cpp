@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <system_error>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -12,6 +13,29 @@ namespace tesk {
 namespace {
 bool Fail(std::string* error, const std::string& what) {
   if (error) *error = what + ": " + std::strerror(errno);
+  return false;
+}
+
+struct RefusedFolder {
+  std::mutex lock;
+  std::string folder;  // lexically normal, ending in '/'
+  std::string reason;
+};
+
+RefusedFolder& Refused() {
+  static RefusedFolder refused;
+  return refused;
+}
+
+// False (with the reason) when writes into the target's place are refused.
+bool MayWrite(const std::filesystem::path& target, std::string* error) {
+  RefusedFolder& refused = Refused();
+  std::lock_guard<std::mutex> hold(refused.lock);
+  if (refused.folder.empty()) return true;
+  std::error_code ec;
+  const std::string place = std::filesystem::absolute(target, ec).lexically_normal().string();
+  if (place.compare(0, refused.folder.size(), refused.folder) != 0) return true;
+  if (error) *error = "not written: " + refused.reason;
   return false;
 }
 
@@ -90,8 +114,21 @@ void SyncFolderOf(const std::filesystem::path& file) {
 
 }  // namespace
 
+void RefuseWritesUnder(const std::filesystem::path& folder, const std::string& reason) {
+  RefusedFolder& refused = Refused();
+  std::lock_guard<std::mutex> hold(refused.lock);
+  refused.reason = reason;
+  refused.folder.clear();
+  if (folder.empty()) return;
+  std::error_code ec;
+  const std::filesystem::path absolute = std::filesystem::absolute(folder, ec);
+  refused.folder = (ec ? folder : absolute).lexically_normal().string();
+  if (refused.folder.back() != '/') refused.folder += '/';
+}
+
 bool WriteFileAtomically(const std::filesystem::path& target, std::string_view bytes,
                          std::string* error) {
+  if (!MayWrite(target, error)) return false;
   const std::string tmpl = WriteBytesBeside(target, ".tmp", bytes, error);
   if (tmpl.empty()) return false;
   if (::rename(tmpl.c_str(), target.c_str()) != 0) {
@@ -106,6 +143,7 @@ bool WriteFileAtomically(const std::filesystem::path& target, std::string_view b
 
 bool CopyFileAtomically(const std::filesystem::path& source, const std::filesystem::path& target,
                         std::string* error) {
+  if (!MayWrite(target, error)) return false;
   // Not held up by a pipe standing under the name: only a file is copied.
   const int in = ::open(source.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (in < 0) return Fail(error, "cannot read " + source.string());
@@ -159,6 +197,7 @@ bool CopyFileAtomically(const std::filesystem::path& source, const std::filesyst
 }
 
 bool CanWriteBeside(const std::filesystem::path& target, std::string* error) {
+  if (!MayWrite(target, error)) return false;
   const std::string probe = WriteBytesBeside(target, ".probe", "probe", error);
   if (probe.empty()) return false;
   ::unlink(probe.c_str());

@@ -43,6 +43,12 @@ bool CopyFileAtomically(const std::filesystem::path& source, const std::filesyst
 // not writable, no room).
 bool CanWriteBeside(const std::filesystem::path& target, std::string* error = nullptr);
 
+// From now on no write, copy or write check aimed into `folder` (or below
+// it) is made: each fails with `reason`. For a copy of the program that
+// holds no lock on its user folder, where another copy may be saving (the
+// later save would win). An empty folder lifts it.
+void RefuseWritesUnder(const std::filesystem::path& folder, const std::string& reason);
+
 // The most copies of one file kept aside: ".bad" and ".bad2" to ".bad1000".
 inline constexpr int kMaxAsideCopies = 1000;
 

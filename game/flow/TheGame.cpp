@@ -403,8 +403,15 @@ void TheGame::BeginShutdown() {
   // system's own begin-shutdown step, which follows this one.
   SaveForExit();
   // The window is still there: a save that failed is told before it goes.
-  // (Ending at once, with the display gone, only saves.)
-  if (m_exitSaveFailed) TellUnsavedProgress();
+  // (Ending at once, with the display gone, only saves.) Ended by the
+  // system, no one may be there to answer a box: it is told at the next
+  // start.
+  if (!m_exitSaveFailed) return;
+  const Application* application = GetApplication();
+  if (application && application->IsEndingOnSignal())
+    KeepUnsavedProgressForNextStart();
+  else
+    TellUnsavedProgress();
 }
 
 void TheGame::SaveForExit() {
