@@ -6,6 +6,7 @@
 //   const std::size_t at = GlobalStatsAt(bytes);   // 0: not found
 //   std::uint32_t coins; std::memcpy(&coins, bytes.data() + at, 4);
 //   const SavedProgress progress = ReadSavedProgress(bytes);   // coins, artifacts, cities
+//   const std::vector<std::uint32_t> levels = ReadPowerupLevels(bytes);   // the chunk "Powerups"
 
 #include <cstddef>
 #include <cstdint>
@@ -109,6 +110,24 @@ inline SavedProgress ReadSavedProgress(const std::string& bytes) {
   progress.coins = global[0];
   progress.read = true;
   return progress;
+}
+
+// The sixteen levels of the chunk "Powerups" of a player's file (registry
+// order), or none.
+inline std::vector<std::uint32_t> ReadPowerupLevels(const std::string& bytes) {
+  const std::string name = "Powerups";
+  std::size_t at = bytes.find(name);
+  if (at == std::string::npos) return {};
+  at += name.size();
+  std::uint32_t version = 0, size = 0;
+  if (at + 8 > bytes.size()) return {};
+  std::memcpy(&version, bytes.data() + at, 4);
+  std::memcpy(&size, bytes.data() + at + 4, 4);
+  at += 8;
+  if (version != 1 || size != 64 || at + size > bytes.size()) return {};
+  std::vector<std::uint32_t> levels(16);
+  std::memcpy(levels.data(), bytes.data() + at, 64);
+  return levels;
 }
 
 }  // namespace tesk::testing
