@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "engine/core/PlayerNotices.h"
 
@@ -20,6 +21,13 @@ namespace tesk {
 // The note's place: "NotSaved.txt" in the user data folder (empty without a
 // file system).
 std::filesystem::path UnsavedSessionNotePath();
+// The note's text: the player, the file and the system's reason, a line
+// each (line breaks inside them become blanks).
+std::string UnsavedSessionNoteText(const std::string& player, const std::string& place, const std::string& why);
+// The notice a note's text tells: "#ProfileNotSavedWhenEnded" with the three
+// lines when it holds them, else (an empty note: no room to write it, or
+// anything else) "#ProfileNotSavedWhenEndedUnknown".
+PlayerNotice ReadUnsavedSessionNote(std::string_view text);
 // False when not even an empty note could be left.
 bool KeepUnsavedSessionNote(const std::string& player, const std::string& place, const std::string& why);
 // The notice of the note an earlier session left, which is removed; nothing

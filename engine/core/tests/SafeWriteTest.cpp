@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <cstring>
+#include <functional>
 
 #include "engine/core/SafeWrite.h"
 #include "testing/FullDisk.h"
@@ -161,6 +162,42 @@ TEST_F(SafeWriteTest, ACopyIsWholeOrNotThereAtAll) {
   EXPECT_NE(why.find(std::strerror(EFBIG)), std::string::npos) << why;
   EXPECT_FALSE(fs::exists(dir_ / "full.bad"));
   EXPECT_EQ(CountEntries(dir_), before);
+}
+
+// A copy of the program without the lock of its user folder saves nothing
+// there: every write, copy and write check aimed into the folder fails with
+// the reason given, and leaves what stands there as it was; elsewhere they
+// work. Lifted, they work there again.
+TEST_F(SafeWriteTest, WritesIntoARefusedFolderFailWithTheReason) {
+  const fs::path user = dir_ / "user", elsewhere = dir_ / "elsewhere";
+  fs::create_directories(user / "Profiles");
+  fs::create_directories(elsewhere);
+  ASSERT_TRUE(WriteFileAtomically(user / "GameVars.txt", "old"));
+  RefuseWritesUnder(dir_ / "other" / ".." / "user", "no lock on the user folder");
+  const struct {
+    const char* what;
+    std::function<bool(const fs::path&, std::string*)> write;
+  } writes[] = {
+      {"a save", [](const fs::path& p, std::string* why) { return WriteFileAtomically(p, "new", why); }},
+      {"a copy", [&](const fs::path& p, std::string* why) {
+         return CopyFileAtomically(user / "GameVars.txt", fs::path(p) += ".copy", why);
+       }},
+      {"a write check", [](const fs::path& p, std::string* why) { return CanWriteBeside(p, why); }},
+  };
+  for (const auto& w : writes) {
+    SCOPED_TRACE(w.what);
+    std::string why;
+    EXPECT_FALSE(w.write(user / "GameVars.txt", &why));
+    EXPECT_EQ(why, "not written: no lock on the user folder");
+    EXPECT_FALSE(w.write(user / "Profiles" / "Kim.prf", &why));
+    EXPECT_TRUE(w.write(elsewhere / "GameVars.txt", &why)) << why;
+    EXPECT_TRUE(w.write(dir_ / "user2.txt", &why)) << "a name that only begins like the folder's: " << why;
+  }
+  EXPECT_EQ(ReadAll(user / "GameVars.txt"), "old");
+  EXPECT_EQ(CountEntries(user), 2);
+  RefuseWritesUnder({}, "");
+  EXPECT_TRUE(WriteFileAtomically(user / "GameVars.txt", "new"));
+  EXPECT_EQ(ReadAll(user / "GameVars.txt"), "new");
 }
 
 }  // namespace
