@@ -107,20 +107,6 @@ void TheGame::TellLeftNotices() {
   }
 }
 
-void TheGame::KeepUnsavedProgressForNextStart() {
-  const ProfileSystem* profiles = GetProfileSystem();
-  if (!profiles) return;
-  const ProfileSaveProblem problem = profiles->GetLastSaveProblem();
-  const std::string text = NarrowString(SubstituteText(
-      ExpandLocalizedText("#ProfileNotSavedOnQuit"),
-      {WidenString(problem.player), WidenString(problem.place), WidenString(problem.why)}));
-  LogSystem::Get().LogColored(Rgba::kRed, "%s\n", text.c_str());
-  if (KeepUnsavedSessionNote(problem.player, problem.place, problem.why))
-    LogSystem::Get().LogColored(Rgba::kRed, "Ended by the system: this is told at the next start.\n");
-  else
-    LogSystem::Get().LogColored(Rgba::kRed, "Ended by the system: no note of it could be kept for the next start.\n");
-}
-
 void TheGame::TellProfileNotices() {
   TellLeftNotices();
   ProfileSystem* profiles = GetProfileSystem();
@@ -153,7 +139,16 @@ void TheGame::TellUnsavedProgress() {
       ExpandLocalizedText("#ProfileNotSavedOnQuit"),
       {WidenString(problem.player), WidenString(problem.place), WidenString(problem.why)}));
   LogSystem::Get().LogColored(Rgba::kRed, "%s\n", text.c_str());
-  tesk::ShowMessageBox(text, TheGame::kTitle, MessageBoxButtons::Ok, MessageBoxIcon::Error);
+  const Application* application = GetApplication();
+  if (!application || !application->IsEndingOnSignal()) {
+    tesk::ShowMessageBox(text, TheGame::kTitle, MessageBoxButtons::Ok, MessageBoxIcon::Error);
+    return;
+  }
+  // Ended by the system: no one may be there to answer a box.
+  if (KeepUnsavedSessionNote(problem.player, problem.place, problem.why))
+    LogSystem::Get().LogColored(Rgba::kRed, "Ended by the system: this is told at the next start.\n");
+  else
+    LogSystem::Get().LogColored(Rgba::kRed, "Ended by the system: no note of it could be kept for the next start.\n");
 }
 
 void TheGame::BuildMachines() {

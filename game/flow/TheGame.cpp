@@ -402,16 +402,10 @@ void TheGame::BeginShutdown() {
   // Every loader thread has been asked to stop and is joined by the thread
   // system's own begin-shutdown step, which follows this one.
   SaveForExit();
-  // The window is still there: a save that failed is told before it goes.
-  // (Ending at once, with the display gone, only saves.) Ended by the
-  // system, no one may be there to answer a box: it is told at the next
-  // start.
-  if (!m_exitSaveFailed) return;
-  const Application* application = GetApplication();
-  if (application && application->IsEndingOnSignal())
-    KeepUnsavedProgressForNextStart();
-  else
-    TellUnsavedProgress();
+  // The window is still there: a save that failed is told before it goes
+  // (ended by the system, at the next start). (Ending at once, with the
+  // display gone, only saves.)
+  if (m_exitSaveFailed) TellUnsavedProgress();
 }
 
 void TheGame::SaveForExit() {

@@ -201,11 +201,9 @@ class TheGame : public SubsystemImplementation {
   // saved).
   void TellProfileNotices();
   // The save as the game closes failed: the player is told in a box before
-  // it closes.
+  // it closes; when the system ended the game, it is logged and kept in a
+  // note the next start tells (UnsavedSessionNote.h).
   void TellUnsavedProgress();
-  // The same when the system ended the game: logged, and kept in a note
-  // the next start tells (UnsavedSessionNote.h).
-  void KeepUnsavedProgressForNextStart();
   // What earlier parts and an earlier session left for the player
   // (PlayerNotices.h, the note of an unsaved session), told on the menus.
   void TellLeftNotices();

@@ -281,8 +281,8 @@ class BindsFileOnDisk : public Bindings {
     std::filesystem::remove_all(folder);
     Bindings::TearDown();
   }
-  std::string Read() const {
-    std::ifstream in(path, std::ios::binary);
+  std::string Read(const std::string& suffix = "") const {
+    std::ifstream in(path + suffix, std::ios::binary);
     std::stringstream s;
     s << in.rdbuf();
     return s.str();
@@ -354,10 +354,7 @@ TEST_F(BindsFileOnDisk, AFileThatCouldNotBeRunIsKeptAsideBeforeItIsReplaced) {
   Run("bind F1 Say hi");
   EXPECT_TRUE(binds->SaveBinds(path));
   EXPECT_EQ(Read(), "bind F1 \"Say hi\"\n");
-  std::ifstream aside(path + ".bad", std::ios::binary);
-  std::stringstream kept;
-  kept << aside.rdbuf();
-  EXPECT_EQ(kept.str(), old);
+  EXPECT_EQ(Read(".bad"), old);
   EXPECT_TRUE(Logged("it is kept as")) ;
 }
 
@@ -393,12 +390,8 @@ TEST_F(BindsFileOnDisk, AFileNotRunWholeIsKeptBesideEarlierCopies) {
     Run("bind F1 Say hi");
     EXPECT_TRUE(binds->SaveBinds(path));
     EXPECT_TRUE(Read().find("bind F1 \"Say hi\"\n") != std::string::npos) << Read();
-    std::ifstream earlier(path + ".bad", std::ios::binary), kept(path + ".bad2", std::ios::binary);
-    std::stringstream earlierText, keptText;
-    earlierText << earlier.rdbuf();
-    keptText << kept.rdbuf();
-    EXPECT_EQ(earlierText.str(), "an earlier session's copy");
-    EXPECT_EQ(keptText.str(), c.text);
+    EXPECT_EQ(Read(".bad"), "an earlier session's copy");
+    EXPECT_EQ(Read(".bad2"), c.text);
     EXPECT_TRUE(Logged("it is kept as " + path + ".bad2")) << ::testing::PrintToString(logged);
     // Kept once: the next save just replaces the file.
     EXPECT_TRUE(binds->SaveBinds(path));
@@ -434,10 +427,7 @@ TEST_F(BindsFileOnDisk, ACopyWithoutRoomLeavesNothing) {
   EXPECT_TRUE(Logged(std::strerror(EFBIG))) << ::testing::PrintToString(logged);
 
   EXPECT_TRUE(binds->SaveBinds(path));
-  std::ifstream kept(path + ".bad", std::ios::binary);
-  std::stringstream keptText;
-  keptText << kept.rdbuf();
-  EXPECT_EQ(keptText.str(), text);
+  EXPECT_EQ(Read(".bad"), text);
   EXPECT_FALSE(std::filesystem::exists(path + ".bad2"));
   EXPECT_NE(Read().find("bind F1 \"Say hi\"\n"), std::string::npos);
 }
@@ -455,10 +445,7 @@ TEST_F(BindsFileOnDisk, AFileTooLongIsSetAsideUnread) {
   binds->Startup();
   EXPECT_TRUE(binds->GetBindings().empty());
   EXPECT_FALSE(std::filesystem::exists(path));
-  std::ifstream kept(path + ".bad2", std::ios::binary);
-  std::stringstream keptText;
-  keptText << kept.rdbuf();
-  EXPECT_EQ(keptText.str(), text);
+  EXPECT_EQ(Read(".bad2"), text);
   EXPECT_TRUE(Logged("UserDataPath:/Binds.cfg is " + std::to_string(text.size()) +
                      " bytes long, more than the 1048576 a script of the player's may be; it is not run, and it was "
                      "set aside as " + path + ".bad2."))
@@ -531,10 +518,7 @@ TEST_F(BindsFileOnDisk, AFileWhoseBindingWouldPassTheBoundWhenWrittenIsKeptBefor
   Run("bind F1 Say hi");
   EXPECT_TRUE(binds->SaveBinds(path));
   EXPECT_EQ(Read(), "bind F1 \"Say hi\"\n");
-  std::ifstream aside(path + ".bad", std::ios::binary);
-  std::stringstream kept;
-  kept << aside.rdbuf();
-  EXPECT_EQ(kept.str(), text);
+  EXPECT_EQ(Read(".bad"), text);
 }
 
 TEST_F(BindsFileOnDisk, UnwritableFileAnswersFalseAndKeepsTheOldOne) {

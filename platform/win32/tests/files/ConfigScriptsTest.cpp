@@ -62,6 +62,21 @@ class ScriptFixture : public ::testing::Test {
     GetConfigFileLoaderSubsystem().Create();
     GetConfigFileLoaderSubsystem().StartupSubsystem();
   }
+  // The start-up scripts once more (the file system started once), for a
+  // table of cases; StopScripts ends each.
+  void StartScriptsAgain() {
+    if (!m_fileSystemStarted) {
+      m_fileSystemStarted = true;
+      StartScripts();
+      return;
+    }
+    GetConfigFileLoaderSubsystem().Create();
+    GetConfigFileLoaderSubsystem().StartupSubsystem();
+  }
+  void StopScripts() {
+    GetConfigFileLoaderSubsystem().ShutdownSubsystem();
+    GetConfigFileLoaderSubsystem().Destroy();
+  }
 
   TempFolder temp;
   ScopedDataHome home{temp / "xdg"};
@@ -71,6 +86,9 @@ class ScriptFixture : public ::testing::Test {
   CommandHandle recorder;
   std::vector<std::string> recorded;
   std::vector<std::string> commandLine;
+
+ private:
+  bool m_fileSystemStarted = false;
 };
 
 TEST_F(ScriptFixture, CommandLineBeatsSavedVariablesWhichBeatDefaults) {
@@ -213,7 +231,6 @@ TEST_F(ScriptFixture, UnreadableScriptFilesOfThePlayerAreSetAsideNotSavedOver) {
                      },
                      std::strerror(EACCES)});
   }
-  bool started = false;
   for (const Case& c : cases) {
     for (const char* name : {"GameVars.txt", "Binds.cfg"}) {
       SCOPED_TRACE(std::string(c.what) + ", " + name);
@@ -226,13 +243,7 @@ TEST_F(ScriptFixture, UnreadableScriptFilesOfThePlayerAreSetAsideNotSavedOver) {
       const std::filesystem::file_status made = std::filesystem::symlink_status(file);
       saved.value = 0;
       LogCapture log;
-      if (!started) {
-        StartScripts();
-        started = true;
-      } else {
-        GetConfigFileLoaderSubsystem().Create();
-        GetConfigFileLoaderSubsystem().StartupSubsystem();
-      }
+      StartScriptsAgain();
       std::unique_ptr<BindSystem> binds;
       if (!isVars) {
         binds = std::make_unique<BindSystem>();
@@ -261,8 +272,7 @@ TEST_F(ScriptFixture, UnreadableScriptFilesOfThePlayerAreSetAsideNotSavedOver) {
       EXPECT_EQ(ReadNative(user / (std::string(name) + ".bad")), "an earlier copy");
       EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(user / (std::string(name) + ".bad3"))));
       binds.reset();
-      GetConfigFileLoaderSubsystem().ShutdownSubsystem();
-      GetConfigFileLoaderSubsystem().Destroy();
+      StopScripts();
     }
   }
 }
@@ -315,20 +325,13 @@ TEST_F(ScriptFixture, WhatSavedVariablesIncludeCountsAgainstTheirBound) {
       {"two halves", "#include \"half.txt\"\n#include \"half.txt\"\n", 0, "bytes long, more than the"},
       {"within the bound", "TestSavedFirst 1\n#include \"small.txt\"\n", 6, nullptr},
   };
-  bool started = false;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     first.value = 0;
     for (const char* copy : {"GameVars.txt.bad", "GameVars.txt.bad2"}) std::filesystem::remove(user / copy);
     WriteNative(user / "GameVars.txt", c.text);
     LogCapture log;
-    if (!started) {
-      StartScripts();
-      started = true;
-    } else {
-      GetConfigFileLoaderSubsystem().Create();
-      GetConfigFileLoaderSubsystem().StartupSubsystem();
-    }
+    StartScriptsAgain();
     EXPECT_EQ(first.value, c.value);
     if (c.logged) {
       EXPECT_TRUE(log.Contains(c.logged)) << ::testing::PrintToString(log.Lines());
@@ -336,8 +339,7 @@ TEST_F(ScriptFixture, WhatSavedVariablesIncludeCountsAgainstTheirBound) {
     }
     ASSERT_TRUE(vars->SaveGameVars());
     EXPECT_EQ(ReadNative(user / "GameVars.txt.bad"), c.logged ? c.text : "");
-    GetConfigFileLoaderSubsystem().ShutdownSubsystem();
-    GetConfigFileLoaderSubsystem().Destroy();
+    StopScripts();
   }
 }
 
