@@ -205,8 +205,9 @@ std::string SingleInstanceLockPath(const std::string& lockName) {
 }
 
 std::string SingleInstanceLockBesidePath(const std::string& lockName) {
+  // Not "<name>2.lock": that is the lock of a program named "<name>2".
   std::string path = SingleInstanceLockPath(lockName);
-  return path.substr(0, path.size() - 5) + "2.lock";
+  return path.substr(0, path.size() - 5) + ".beside.lock";
 }
 
 LockResult AcquireSingleInstanceLock(const std::string& lockName) {

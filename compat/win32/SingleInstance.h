@@ -16,7 +16,7 @@
 //
 // A lock file that cannot be opened does not count as taken. Where nothing
 // can be locked under its name (a folder stands there, a link to a place
-// not there) the lock is taken on a file beside it ("<name>2.lock",
+// not there) the lock is taken on a file beside it ("<name>.beside.lock",
 // "Instance2.lock"), which every copy turns to the same way; a copy that
 // holds the first also takes the second when it is there, so the two never
 // admit two copies. A file there that this user cannot open may be held by

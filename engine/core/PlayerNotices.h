@@ -5,7 +5,7 @@
 // each one in a box on the menus. A notice is a text key of the string
 // table ("#UserFolderNotLocked") and the texts that fill its "%s" places.
 //
-//   LeavePlayerNotice({"#UserFolderNotLocked", {folder, why}});
+//   LeavePlayerNotice({"#UserFolderNotLocked", {FolderLockPath(folder)}});
 //   for (const PlayerNotice& notice : TakePlayerNotices()) ...show it...
 
 #include <string>
