@@ -264,6 +264,12 @@ void Application::SaveAndExitAtOnce(int exitCode) {
   std::_Exit(exitCode);
 }
 
+void Application::OnTerminationSignal(int signal) {
+  LogSystem::Get().Log("Asked to end by signal %d; ending in order, with nothing asked of the player.\n", signal);
+  m_endingOnSignal = true;
+  RequestShutdown(true);
+}
+
 void Application::QuitCommand(const std::string& /*arguments*/) {
   LogSystem::Get().Log("Executing QUIT command...\n");
   RequestShutdown(true);

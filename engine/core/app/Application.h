@@ -82,6 +82,12 @@ class Application {
   int AddQuitCheck(QuitCheck check);
   void RemoveQuitCheck(int id);
   void OnQuitMessage() { RequestShutdown(true); }
+  // The system asked the program to end (a signal: a logout, a shutdown):
+  // it ends in order as on a quit, everything saved, but no one may be
+  // there to answer a box, so what goes wrong on the way is logged and
+  // told at the next start instead (IsEndingOnSignal).
+  void OnTerminationSignal(int signal);
+  bool IsEndingOnSignal() const { return m_endingOnSignal; }
   // Ends the process at once with `exitCode`, after saving what a requested
   // shutdown would save (RequestShutdown(true), then every subsystem's
   // SaveForExit). For when the shutdown cannot run: the display went away
@@ -135,6 +141,7 @@ class Application {
   std::vector<std::string> m_commandLine;
   bool m_stopped = false;
   bool m_shutdownRequested = false;
+  bool m_endingOnSignal = false;
   int m_exitCode = 0;
   bool m_hasFocus = true;
   std::string m_name = "_Undefined_";
