@@ -150,5 +150,4 @@ inline SavedProgress ReadSavedProgress(const std::string& bytes) {
   return progress;
 }
 
-
 }  // namespace tesk::testing
