@@ -6,6 +6,7 @@
 //   const std::size_t at = GlobalStatsAt(bytes);   // 0: not found
 //   std::uint32_t coins; std::memcpy(&coins, bytes.data() + at, 4);
 //   const SavedProgress progress = ReadSavedProgress(bytes);   // coins, artifacts, cities, powerup levels
+//   const std::vector<std::uint32_t> levels = ReadPowerupLevels(bytes);   // the chunk "Powerups"
 
 #include <cstddef>
 #include <cstdint>

@@ -5,6 +5,7 @@
 #include "engine/core/EventSystem.h"
 #include "engine/core/Log.h"
 #include "engine/core/MessageBox.h"
+#include "engine/core/PlayerNotices.h"
 #include "engine/core/StringHelpers.h"
 #include "engine/core/ThreadRunnable.h"
 #include "engine/core/app/Application.h"
@@ -28,6 +29,7 @@
 #include "game/flow/profile/SafeTextFormat.h"
 #include "game/flow/SplashScreenSequence.h"
 #include "game/flow/TheGame.h"
+#include "game/flow/UnsavedSessionNote.h"
 #include "game/stats/StatsManager.h"
 
 namespace tesk {
@@ -91,7 +93,23 @@ void TheGame::ShowLoadingError() {
                        MessageBoxIcon::Error);
 }
 
+void TheGame::TellLeftNotices() {
+  std::vector<PlayerNotice> notices = TakePlayerNotices();
+  if (!m_earlierSessionNoteTaken) {
+    m_earlierSessionNoteTaken = true;
+    if (std::optional<PlayerNotice> note = TakeUnsavedSessionNote()) notices.push_back(std::move(*note));
+  }
+  for (const PlayerNotice& notice : notices) {
+    std::vector<UnicodeString> values;
+    for (const std::string& value : notice.arguments) values.push_back(WidenString(value));
+    const std::string text = NarrowString(SubstituteText(ExpandLocalizedText(notice.key), values));
+    LogSystem::Get().LogColored(Rgba::kRed, "%s\n", text.c_str());
+    ReportLoadingError(text);
+  }
+}
+
 void TheGame::TellProfileNotices() {
+  TellLeftNotices();
   ProfileSystem* profiles = GetProfileSystem();
   if (!profiles) return;
   // Many notices of one kind (thousands of listed players whose files are
@@ -107,7 +125,16 @@ void TheGame::TellUnsavedProgress() {
       ExpandLocalizedText("#ProfileNotSavedOnQuit"),
       {WidenString(problem.player), WidenString(problem.place), WidenString(problem.why)}));
   LogSystem::Get().LogColored(Rgba::kRed, "%s\n", text.c_str());
-  tesk::ShowMessageBox(text, TheGame::kTitle, MessageBoxButtons::Ok, MessageBoxIcon::Error);
+  const Application* application = GetApplication();
+  if (!application || !application->IsEndingOnSignal()) {
+    tesk::ShowMessageBox(text, TheGame::kTitle, MessageBoxButtons::Ok, MessageBoxIcon::Error);
+    return;
+  }
+  // Ended by the system: no one may be there to answer a box.
+  if (KeepUnsavedSessionNote(problem.player, problem.place, problem.why))
+    LogSystem::Get().LogColored(Rgba::kRed, "Ended by the system: this is told at the next start.\n");
+  else
+    LogSystem::Get().LogColored(Rgba::kRed, "Ended by the system: no note of it could be kept for the next start.\n");
 }
 
 void TheGame::BuildMachines() {

@@ -2,45 +2,20 @@
 // a full disk), what a crash left behind in the profile folder, and a new
 // player taking a saved player's name: at every moment one whole file holds
 // the player under its own name, and nothing of it is lost unseen.
-#include <signal.h>
-#include <sys/resource.h>
-
 #include <chrono>
 #include <optional>
 
 #include "engine/platform/profile/PlayerFile.h"
 #include "engine/platform/profile/ProfileList.h"
 #include "engine/platform/profile/tests/ProfileTestSupport.h"
+#include "testing/FullDisk.h"
 
 namespace tesk::profiletest {
 namespace {
 
 namespace fs = std::filesystem;
 
-// While it lives, no file of this process grows past `bytes`, as on a disk
-// with that little room left: a write beyond fails (EFBIG) instead of
-// ending the process. Keep it short: the test's own output to a file would
-// be cut too.
-class FullDisk {
- public:
-  explicit FullDisk(rlim_t bytes) {
-    ::getrlimit(RLIMIT_FSIZE, &m_old);
-    m_oldHandler = ::signal(SIGXFSZ, SIG_IGN);
-    rlimit limit = m_old;
-    limit.rlim_cur = bytes;
-    ::setrlimit(RLIMIT_FSIZE, &limit);
-  }
-  ~FullDisk() {
-    ::setrlimit(RLIMIT_FSIZE, &m_old);
-    ::signal(SIGXFSZ, m_oldHandler);
-  }
-  FullDisk(const FullDisk&) = delete;
-  FullDisk& operator=(const FullDisk&) = delete;
-
- private:
-  rlimit m_old{};
-  sighandler_t m_oldHandler = SIG_DFL;
-};
+using tesk::testing::FullDisk;
 
 // Every name a copy of `file` could take is a folder.
 void TakeEveryCopyName(const fs::path& file) {
