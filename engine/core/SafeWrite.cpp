@@ -112,6 +112,15 @@ void SyncFolderOf(const std::filesystem::path& file) {
   }
 }
 
+// Where a save of target lands: through a link to a file, the file it leads
+// to (which gets the bytes, the link staying as it is); otherwise target.
+std::filesystem::path WritePlace(const std::filesystem::path& target) {
+  std::error_code ec;
+  if (!std::filesystem::is_symlink(std::filesystem::symlink_status(target, ec))) return target;
+  const std::filesystem::path real = std::filesystem::canonical(target, ec);
+  return ec ? target : real;
+}
+
 }  // namespace
 
 void RefuseWritesUnder(const std::filesystem::path& folder, const std::string& reason) {
@@ -126,8 +135,10 @@ void RefuseWritesUnder(const std::filesystem::path& folder, const std::string& r
   if (refused.folder.back() != '/') refused.folder += '/';
 }
 
-bool WriteFileAtomically(const std::filesystem::path& target, std::string_view bytes,
+bool WriteFileAtomically(const std::filesystem::path& named, std::string_view bytes,
                          std::string* error) {
+  if (!MayWrite(named, error)) return false;
+  const std::filesystem::path target = WritePlace(named);
   if (!MayWrite(target, error)) return false;
   const std::string tmpl = WriteBytesBeside(target, ".tmp", bytes, error);
   if (tmpl.empty()) return false;
@@ -196,7 +207,9 @@ bool CopyFileAtomically(const std::filesystem::path& source, const std::filesyst
   return true;
 }
 
-bool CanWriteBeside(const std::filesystem::path& target, std::string* error) {
+bool CanWriteBeside(const std::filesystem::path& named, std::string* error) {
+  if (!MayWrite(named, error)) return false;
+  const std::filesystem::path target = WritePlace(named);
   if (!MayWrite(target, error)) return false;
   const std::string probe = WriteBytesBeside(target, ".probe", "probe", error);
   if (probe.empty()) return false;

@@ -25,6 +25,9 @@
 
 namespace tesk {
 
+// A target that is a link to a file is written through: the temporary file
+// is made beside the file the link leads to and renamed over that file, so
+// the link stays (a player's folder of links into another disk keeps them).
 bool WriteFileAtomically(const std::filesystem::path& target, std::string_view bytes,
                          std::string* error = nullptr);
 
@@ -38,7 +41,8 @@ bool CopyFileAtomically(const std::filesystem::path& source, const std::filesyst
                         std::string* error = nullptr);
 
 // Whether a save of target can be written: a small file of a name of its
-// own ("<target>.probeXXXXXX") is made beside it, written, flushed and
+// own ("<target>.probeXXXXXX") is made beside it (beside the file a link
+// leads to, where the save would go), written, flushed and
 // removed. False with a reason when the folder takes no new file (missing,
 // not writable, no room).
 bool CanWriteBeside(const std::filesystem::path& target, std::string* error = nullptr);

@@ -200,5 +200,34 @@ TEST_F(SafeWriteTest, WritesIntoARefusedFolderFailWithTheReason) {
   EXPECT_EQ(ReadAll(user / "GameVars.txt"), "new");
 }
 
+// A save through a link writes the file the link leads to, and the link
+// stays a link (a player's settings kept on another disk keep being saved
+// there); the write check looks where the save would go. A link that leads
+// nowhere is replaced as a missing file would be: callers that must not
+// replace one (a player's file) refuse before they write.
+TEST_F(SafeWriteTest, ASaveThroughALinkWritesTheFileItLeadsToAndTheLinkStays) {
+  const fs::path elsewhere = dir_ / "other disk", user = dir_ / "user";
+  fs::create_directories(elsewhere);
+  fs::create_directories(user);
+  ASSERT_TRUE(WriteFileAtomically(elsewhere / "GameVars.txt", "old"));
+  fs::create_symlink(elsewhere / "GameVars.txt", user / "GameVars.txt");
+  fs::create_symlink("../other disk/GameVars.txt", user / "Relative.txt");
+  for (const char* name : {"GameVars.txt", "Relative.txt"}) {
+    SCOPED_TRACE(name);
+    std::string why;
+    EXPECT_TRUE(CanWriteBeside(user / name, &why)) << why;
+    ASSERT_TRUE(WriteFileAtomically(user / name, std::string("new ") + name, &why)) << why;
+    EXPECT_TRUE(fs::is_symlink(user / name));
+    EXPECT_EQ(ReadAll(elsewhere / "GameVars.txt"), std::string("new ") + name);
+  }
+  EXPECT_EQ(CountEntries(elsewhere), 1) << "no temporary file is left beside the file written";
+  EXPECT_EQ(CountEntries(user), 2);
+
+  fs::create_symlink(dir_ / "not mounted" / "Binds.cfg", user / "Binds.cfg");
+  ASSERT_TRUE(WriteFileAtomically(user / "Binds.cfg", "bind"));
+  EXPECT_FALSE(fs::is_symlink(user / "Binds.cfg"));
+  EXPECT_EQ(ReadAll(user / "Binds.cfg"), "bind");
+}
+
 }  // namespace
 }  // namespace tesk

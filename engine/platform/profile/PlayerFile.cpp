@@ -110,14 +110,6 @@ void PlayerFile::TellPlayer(ProfileNotice notice) const {
   if (m_tell) m_tell(notice);
 }
 
-fs::path PlayerFile::WritePath() const {
-  const fs::path path = Path();
-  std::error_code ec;
-  if (path.empty() || !fs::is_symlink(fs::symlink_status(path, ec))) return path;
-  const fs::path target = fs::canonical(path, ec);
-  return ec ? path : target;
-}
-
 void PlayerFile::Unreadable(const fs::path& path, const std::string& why) {
   m_heldWhole = true;
   m_heldWholeWhy = "the file there cannot be read (" + why + "), so it is not saved over";
@@ -230,7 +222,7 @@ bool PlayerFile::Open() {
   TellPlayer(ProfileNotice::Kind::kSetAside, copy);
   // The chunks before the damage go back as a sound file, so the player
   // keeps them even if nothing is saved before the program ends.
-  if (!WriteFileAtomically(WritePath(), std::string_view(m_bytes).substr(0, m_layout.soundSize), &why))
+  if (!WriteFileAtomically(Path(), std::string_view(m_bytes).substr(0, m_layout.soundSize), &why))
     ProfileLogError(ProfileFormat("Could not write the sound part of %s back: %s", shown.c_str(), why.c_str()));
   return true;
 }
@@ -318,7 +310,7 @@ bool PlayerFile::Save(const ProfileFileBuilder& chunks, std::string* why) {
     return false;
   }
   // Through a link, the file it points to gets the progress: the link stays.
-  const fs::path target = WritePath();
+  const fs::path target = Path();
   if (m_heldEnd.empty()) return WriteFileAtomically(target, chunks.Bytes(), why);
   return WriteFileAtomically(target, chunks.Bytes() + m_heldEnd, why);
 }
@@ -380,7 +372,7 @@ bool PlayerFile::KeepAsideForNewPlayer(std::string* why) {
 }
 
 bool PlayerFile::CheckWritable(std::string* why) const {
-  const fs::path target = WritePath();
+  const fs::path target = Path();
   why->clear();
   if (target.empty()) return true;
   std::error_code ec;

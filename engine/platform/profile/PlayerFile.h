@@ -156,9 +156,6 @@ class PlayerFile {
   // The file cannot be read (why): it is held whole, never saved over, and
   // the player is told.
   void Unreadable(const std::filesystem::path& path, const std::string& why);
-  // Where the file's bytes are written: through a link, the file it points
-  // to; else the file's own path.
-  std::filesystem::path WritePath() const;
   // Keeps bytes as the next free copy of the file.
   bool KeepCopy(std::string_view bytes, std::filesystem::path* copy, std::string* why) const;
   // Renames the whole file to the next free copy; when it cannot be, the file
