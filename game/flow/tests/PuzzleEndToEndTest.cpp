@@ -54,7 +54,7 @@ bool Parchment(const std::optional<Rgb>& p) { return p && p->r > 200 && p->g > 1
 
 class PuzzleEndToEnd : public WindowManagedGameTest {};
 
-TEST_F(PuzzleEndToEnd, IntroductionsQueueAndAMissToTheSkipButton) {
+TEST_F(PuzzleEndToEnd, IntroductionsQueueAndAMissEndsAPuzzleLoadedAloneWithoutASkip) {
   Game game(program, Game::WithStackKey({"-Developer", "1", "-PlayCinematics", "0", "-Load", "Vale01", "puzzle", "easy"}),
             folder);
   ASSERT_TRUE(game.WaitForOutput("Finished starting up", 1, Game::kPatience)) << game.Output();
@@ -100,16 +100,16 @@ TEST_F(PuzzleEndToEnd, IntroductionsQueueAndAMissToTheSkipButton) {
   for (int i = 0; i < 25; ++i) game.MoveMouseBy(30, 0);
   game.ClickButton();
   ASSERT_TRUE(game.WaitForStack({"Playing", "Puzzle_Hud", "GameOver"})) << game.LastStack();
+  // A puzzle loaded alone has no next level: the box offers "Play again" and
+  // "Main menu" and no "Skip level" right of them. The buttons' dark edges
+  // and letters stand out of the parchment.
   const fs::path over = folder / "over.png";
-  ASSERT_TRUE(game.Screenshot(over));
+  const auto dark = [](const Rgb& p) { return p.r < 120; };
+  EXPECT_TRUE(game.ScreenshotsUntil(over, Game::kPatience, [&](const fs::path&) {
+    return Count(game, over, 390, 628, 634, 698, dark) > 200;
+  })) << "Main menu " << Count(game, over, 390, 628, 634, 698, dark);
+  EXPECT_EQ(Count(game, over, 660, 628, 904, 698, dark), 0) << "no Skip level";
   EXPECT_TRUE(Parchment(game.PixelOf(over, 300, 300))) << "the game-over box";
-  // "Skip level" right of "Main menu", a button like it, not the parchment.
-  const std::optional<Rgb> menu = game.PixelOf(over, 430, 645);
-  const std::optional<Rgb> skip = game.PixelOf(over, 700, 645);
-  ASSERT_TRUE(menu && skip);
-  EXPECT_NEAR(skip->r, menu->r, 30);
-  EXPECT_NEAR(skip->g, menu->g, 30);
-  EXPECT_NEAR(skip->b, menu->b, 30);
   EXPECT_EQ(game.Log().find("missing texture"), std::string::npos);
   EXPECT_EQ(game.Log().find("nknown effect"), std::string::npos);
   game.Keys("alt+F4");
