@@ -68,7 +68,7 @@ struct EndOfLevelTally {
   std::uint32_t pointsPerSecond = 0, timeBonus = 0;
   std::uint32_t shots = 0;
   std::uint32_t jarsHeld = 0;
-  bool jarReceived = false;
+  bool jarReceived = false;  // caught in this level
   std::uint32_t levelScore = 0, shownLevelScore = 0;
   std::uint32_t scoreWithoutLevel = 0, totalScore = 0, shownTotalScore = 0;
   std::uint32_t ankhCoins = 0;
@@ -143,6 +143,12 @@ class EndOfLevelStatsManager : public SessionResults {
   // The journey's pictures and nodes (adventure levels); a path without
   // sections or a section outside the path is logged and shows nothing.
   void ShowAdventureProgress();
+  // The jars the player holds, with one received and not yet shown on the
+  // map (each counted once).
+  std::uint32_t CountJarsHeld() const;
+  // The captured thief's jar came back in this level: the tally says so
+  // beside the new count.
+  void NoteJarCaught();
 
   void OnTallyLevelScore(const NamedParams& params);
   void OnTallyTotalScore(const NamedParams& params);
