@@ -254,6 +254,43 @@ TEST_F(SampleScreens, TheCanopicJarsDialogShowsWithTheNewJarsAnimation) {
   }
 }
 
+// A level's display shows in its four slots the canopic jars the player
+// holds (the level's start resets them, then shows each held jar,
+// "UIShowCanopicJar01"...), each jar centred where the end-of-stage award
+// lands it; a jar's own award, flying in, hides the jar already there
+// ("UIResetCanopicJar01"...).
+TEST_F(SampleScreens, EveryLevelsDisplayShowsTheHeldJarsInTheirSlots) {
+  BuildSampleScreens();
+  ui->SetScreensBuilt();
+  const auto fire = [](const std::string& event) { EventSystem::Get().FireEvent(event); };
+  const auto centre = [](const UIWidget* w) { return w->m_definedPosition + w->m_size * 0.5f; };
+  for (const char* hud : {"Classic_Hud", "Centipede_Hud", "Survival_Hud", "Battle_Hud"}) {
+    SCOPED_TRACE(hud);
+    Run(std::string("GotoScreen ") + hud);
+    Step(1.0);
+    fire("UIResetCanopicJars");
+    fire("UIShowCanopicJar01");
+    fire("UIShowCanopicJar03");
+    for (int n = 1; n <= 4; ++n) {
+      SCOPED_TRACE(n);
+      const std::string jar = "CanopicJar0" + std::to_string(n);
+      UIWidget* shown = Widget(hud, jar);
+      UIWidget* marker = Widget(hud, jar + "Marker");
+      UIWidget* slot = Widget(hud, "CanopicJarSlot0" + std::to_string(n));
+      ASSERT_TRUE(shown && marker && slot);
+      EXPECT_EQ(shown->IsHiddenNow(), n == 2 || n == 4);
+      EXPECT_EQ(centre(shown), marker->m_definedPosition);
+      EXPECT_GE(shown->m_definedPosition.x, slot->m_definedPosition.x);
+      EXPECT_LE(shown->m_definedPosition.x + shown->m_size.x, slot->m_definedPosition.x + slot->m_size.x);
+    }
+    fire("UIResetCanopicJar01");
+    EXPECT_TRUE(Widget(hud, "CanopicJar01")->IsHiddenNow());
+    EXPECT_FALSE(Widget(hud, "CanopicJar03")->IsHiddenNow());
+    fire("UIResetCanopicJars");
+    EXPECT_TRUE(Widget(hud, "CanopicJar03")->IsHiddenNow());
+  }
+}
+
 // Every box that explains a mode or a new kind of shot at a level's start
 // shows its English text at its style's size: a sentence longer than the
 // box wraps onto more lines rather than shrinking into one (an unwrapped
