@@ -183,11 +183,11 @@ class WatchedJarAward : public CanopicJarAwardManager {
 };
 
 // Made as the campaign map's maker makes its show: the campaign's jars by
-// display name, the jars the player holds.
+// name, the jars the player holds.
 std::unique_ptr<GameObject> MakeWatchedJarAward() {
   std::vector<std::string> names;
   if (const CampaignDataManager* data = GetCampaignDataManager())
-    for (const CanopicJarInfo& jar : data->GetCanopicJarInfos()) names.push_back(jar.DisplayName);
+    for (const CanopicJarInfo& jar : data->GetCanopicJarInfos()) names.push_back(jar.Name);
   std::vector<std::string> held;
   if (const StatsManager* stats = GetStatsManager()) held = stats->GetCanopicJars();
   return std::make_unique<WatchedJarAward>(std::move(names), std::move(held));
