@@ -96,6 +96,21 @@ TEST_F(CampaignMapHelpTest, AMouseOverHelpIsDroppedWhileASpokenHelpIsUpButStillR
   EXPECT_TRUE(map->GetHelpQueue().empty());
 }
 
+// Once the spoken help has run, with nothing after it, what lies under the
+// pointer (a slot of the display, a city) is told again: the help window
+// answers the hover instead of staying silent until another help comes.
+TEST_F(CampaignMapHelpTest, AMouseOverHelpIsTakenAgainOnceTheSpokenHelpHasRun) {
+  Ask("Spoken");
+  Frame(0.0f);
+  Frame(2.5f);
+  ASSERT_EQ(map->GetCurrentHelp().id, "Spoken");
+  ASSERT_FALSE(map->GetCurrentHelp().shown);
+  Ask("Hover");
+  Frame(0.0f);
+  EXPECT_EQ(map->GetCurrentHelp().id, "Hover");
+  EXPECT_TRUE(map->GetCurrentHelp().shown);
+}
+
 TEST_F(CampaignMapHelpTest, ATimedHelpEndsInTheFirstFrameItsTimeExceedsItsDuration) {
   Ask("Timed2");
   Frame(0.0f);
