@@ -2,6 +2,10 @@
 // showing the map (HUD, tutorial), getting ready after a transition
 // (canopic jars, the hidden city, input on), refreshing, the HUD's artifact
 // slots, and the city panel a city click opens.
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "engine/core/console/CommandSystem.h"
 #include "engine/data/LocalizedString.h"
 #include "engine/files/TeskPath.h"
@@ -25,13 +29,6 @@ constexpr char kHiddenCity[] = "Hotan";
 constexpr char kHiddenPath[] = "Kashgar_Hotan";
 // The jar the finale gives.
 constexpr char kFinaleJar[] = "CanopicJar04";
-
-bool HoldsJar(const StatsManager& stats, const std::string& jar) {
-  for (const std::string& held : stats.GetCanopicJars()) {
-    if (SameName(held, jar)) return true;
-  }
-  return false;
-}
 
 bool IsScreenUp(const std::string& name) {
   GameUI* ui = GetGameUI();
@@ -61,6 +58,15 @@ void CampaignMap::ShowHud() {
   if (PlatformCursorSystem* cursors = GetCursorSystem()) cursors->SetCursorVisible(false);
   m_scryer->PlaceAt(m_currentCityPoint + Vector2(50.0f, 50.0f));
   m_scryer->ForgetHover();
+  // The helps of the last visit are over (the player may have set out while
+  // some still ran). None may be put up over the display's entrance: its
+  // fade-in would take the entrance's place, whose end asks for the
+  // return's first help ("ReturnToCampaignMap"), and the map would never
+  // get ready.
+  m_helpQueue.clear();
+  m_currentHelp = MapHelpStep();
+  m_persistentHelp.shown = false;
+  m_helpTakenFromQueue = false;
 }
 
 void CampaignMap::ShowCityInfo(const CityInfo& city, bool canTravel, const std::string& textKey) {
@@ -113,7 +119,10 @@ void CampaignMap::OnCampaignMapReady(const NamedParams&) {
     if (!jar.empty()) HandOverCanopicJar(jar);
     // The finale's jar, once: a player who holds it is not handed it again
     // at every return to the map.
-    if (stats->HasViewedFinalCinematicPart2() && !HoldsJar(*stats, kFinaleJar)) HandOverCanopicJar(kFinaleJar);
+    const std::vector<std::string> held = stats->GetCanopicJars();
+    const bool holdsFinaleJar =
+        std::any_of(held.begin(), held.end(), [](const std::string& name) { return SameName(name, kFinaleJar); });
+    if (stats->HasViewedFinalCinematicPart2() && !holdsFinaleJar) HandOverCanopicJar(kFinaleJar);
   }
   const bool enoughJars = data && data->IsLastCityReached();
   const bool seenHiddenPath = stats && stats->HasSeenHiddenPathRevealed();

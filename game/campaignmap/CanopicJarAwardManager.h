@@ -44,8 +44,9 @@ class CanopicJarAwardManager : public GameObject {
   static constexpr float kEndScale = 1.0f;
 
   // jarNames: the names of the campaign's jars in file order (each also
-  // the name of its animation); heldJars: the jars the player holds. animClock: the clock the jars'
-  // animations run on (null: the application clock).
+  // the name of its animation); heldJars: the jars the player holds.
+  // animClock: the clock the jars' animations run on (null: the
+  // application clock).
   CanopicJarAwardManager(std::vector<std::string> jarNames, std::vector<std::string> heldJars,
                          Clock* animClock = nullptr);
   ~CanopicJarAwardManager() override;

@@ -175,6 +175,36 @@ TEST_F(CampaignMapHelpTest, TheReturnToTheMapWaitsForTheTransitionHelpThenMakesT
   EXPECT_EQ(spy.heard.size(), 1u);
 }
 
+// The map left for a journey while its helps still ran (a sun disc placed
+// and the journey begun at once) or with its lasting help up: back, its
+// display comes up without them. None is put up over the display's
+// entrance, whose end asks for the first help of the return (a help put up
+// earlier would take the entrance's place, and the map would never get
+// ready); the return's own help comes then.
+TEST_F(CampaignMapHelpTest, BackFromAJourneyTheMapsDisplayComesUpWithoutTheHelpsOfItsLastVisit) {
+  Ask("Lasting0");
+  Frame(0.0f);
+  map->Draw();
+  Ask("Spoken");
+  Ask("Timed2");
+  Frame(0.0f);
+  ASSERT_EQ(map->GetCurrentHelp().id, "Spoken");
+  // The journey; the map comes back with its display.
+  map->ShowHud();
+  EventSpy spy({"MapDisplayHelpWindow", "CampaignMapReady"});
+  for (int i = 0; i < 5; ++i) {
+    Frame(0.5f);
+    map->Draw();
+  }
+  EXPECT_TRUE(spy.heard.empty());
+  Fire("ReturnToCampaignMap");
+  for (int i = 0; i < 4; ++i) {
+    Frame(0.5f);
+    map->Draw();
+  }
+  EXPECT_EQ(spy.heard, (std::vector<std::string>{"MapDisplayHelpWindow", "CampaignMapReady"}));
+}
+
 // Back on the map after a journey, the pointer placed beside the city: the
 // city it hovered before the journey is not "left" again, so the lasting
 // help the map puts up stays.
