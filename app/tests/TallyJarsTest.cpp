@@ -64,6 +64,7 @@ TEST(TallyJars, TheRowsCountAndWordsAreReadAsThePlayerReadsThem) {
       {"tally-jars-0-caught.png", 0, true},
       {"tally-jars-1.png", 1, false},
       {"tally-jars-1-caught.png", 1, true},
+      {"tally-jars-3.png", 3, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
