@@ -58,15 +58,6 @@ void CampaignMap::ShowHud() {
   if (PlatformCursorSystem* cursors = GetCursorSystem()) cursors->SetCursorVisible(false);
   m_scryer->PlaceAt(m_currentCityPoint + Vector2(50.0f, 50.0f));
   m_scryer->ForgetHover();
-  // The helps of the last visit are over (the player may have set out while
-  // some still ran). None may be put up over the display's entrance: its
-  // fade-in would take the entrance's place, whose end asks for the
-  // return's first help ("ReturnToCampaignMap"), and the map would never
-  // get ready.
-  m_helpQueue.clear();
-  m_currentHelp = MapHelpStep();
-  m_persistentHelp.shown = false;
-  m_helpTakenFromQueue = false;
 }
 
 void CampaignMap::ShowCityInfo(const CityInfo& city, bool canTravel, const std::string& textKey) {

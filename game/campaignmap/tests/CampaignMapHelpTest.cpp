@@ -189,7 +189,8 @@ TEST_F(CampaignMapHelpTest, BackFromAJourneyTheMapsDisplayComesUpWithoutTheHelps
   Ask("Timed2");
   Frame(0.0f);
   ASSERT_EQ(map->GetCurrentHelp().id, "Spoken");
-  // The journey; the map comes back with its display.
+  // The journey leaves the map; it comes back with its display.
+  map->ClearEffects();
   map->ShowHud();
   EventSpy spy({"MapDisplayHelpWindow", "CampaignMapReady"});
   for (int i = 0; i < 5; ++i) {
