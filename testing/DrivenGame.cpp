@@ -39,9 +39,10 @@ fs::path FindFileBelow(const fs::path& folder, const std::string& name) {
 }
 
 DrivenGame::DrivenGame(const fs::path& program, const std::vector<std::string>& arguments, const fs::path& folder,
-                       const std::string& outputName, const std::string& videoDriver)
-    : GameProcess(program, arguments, GameEnvironment(folder, videoDriver), folder / "cwd",
-                  folder / outputName),
+                       const std::string& outputName, const std::string& videoDriver,
+                       const std::vector<std::string>& environment)
+    : GameProcess(program, arguments, environment.empty() ? GameEnvironment(folder, videoDriver) : environment,
+                  folder / "cwd", folder / outputName),
       m_folder(folder) {
   const std::vector<std::string> bound = WithStackKey({});
   m_stackKeyBound = std::search(arguments.begin(), arguments.end(), bound.begin(), bound.end()) != arguments.end();

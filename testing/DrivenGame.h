@@ -72,10 +72,12 @@ class DrivenGame : public GameProcess {
   static constexpr std::chrono::milliseconds kSettle{800};
 
   // Starts `program` with its user data under `folder` (see
-  // GameEnvironment), both output streams in folder/outputName.
+  // GameEnvironment), both output streams in folder/outputName. With
+  // `environment` given, the game runs with it instead (GameEnvironment's
+  // entries changed as the test needs).
   DrivenGame(const std::filesystem::path& program, const std::vector<std::string>& arguments,
              const std::filesystem::path& folder, const std::string& outputName = "game.txt",
-             const std::string& videoDriver = "x11");
+             const std::string& videoDriver = "x11", const std::vector<std::string>& environment = {});
 
   // `arguments` with the stack key's binding in front.
   static std::vector<std::string> WithStackKey(std::vector<std::string> arguments);

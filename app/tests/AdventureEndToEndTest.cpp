@@ -144,12 +144,13 @@ TEST_F(AdventureEndToEnd, ANewPlayerTravelsFromZemtiToMemphisAndContinueResumesT
         game.Keys("Return");  // "Next level"
         return;
       }
-      // "Journey" (canvas 655, 50) opens the minimap: Zemti, Memphis and
-      // the one section between them, current (red at canvas 455, 238).
+      // "Journey" (canvas 655, 50) opens the minimap: Zemti, Memphis and a
+      // node for each level of the road, the one section's, current (red at
+      // canvas 378, 238), and Memphis's own.
       game.Click(PixelX(655), PixelY(50));
       const fs::path minimap = folder / "adventure-results-journey.png";
       ASSERT_TRUE(game.ScreenshotsUntil(minimap, Game::kPatience, [&](const fs::path& shot) {
-        const std::optional<Rgb> node = game.PixelOf(shot, PixelX(455), PixelY(238));
+        const std::optional<Rgb> node = game.PixelOf(shot, PixelX(378), PixelY(238));
         return node && node->r > 150 && node->g < 110 && node->b < 110;
       })) << "no journey with its current node";
       Keep(minimap);

@@ -170,6 +170,41 @@ TEST(ApplicationTest, ShutdownAskedForDuringStartupShutsDownInFullAndReturnsZero
   EXPECT_TRUE(Contains(lines, "::: Shutdown : Application (finished)"));
 }
 
+// A requested shutdown asks the quit checks first: one saying no keeps the
+// game running (the request dropped, the checks after it not asked); a later
+// request asks again, and a removed check is not asked.
+TEST(ApplicationTest, AQuitCheckSayingNoKeepsTheGameRunningUntilItLetsAShutdownGo) {
+  TestApplication app;
+  std::vector<std::string> asked;
+  bool firstAllows = false;
+  const int first = app.AddQuitCheck([&] {
+    asked.push_back("first");
+    return firstAllows;
+  });
+  const int second = app.AddQuitCheck([&] {
+    asked.push_back("second");
+    return true;
+  });
+  const int firstLine = LogSystem::Get().GetLastConsoleLine() + 1;
+  app.RequestShutdown(true);
+  app.RunFrame();
+  EXPECT_FALSE(app.IsStopped());
+  EXPECT_FALSE(app.IsShutdownRequested());
+  EXPECT_EQ(asked, (std::vector<std::string>{"first"}));
+  EXPECT_TRUE(Contains(LogLinesSince(firstLine), "The shutdown was cancelled; the game goes on."));
+  app.RunFrame();  // nothing requested: nothing asked
+  EXPECT_EQ(asked.size(), 1u);
+
+  firstAllows = true;
+  app.RemoveQuitCheck(second);
+  asked.clear();
+  app.RequestShutdown(true);
+  app.RunFrame();
+  EXPECT_TRUE(app.IsStopped());
+  EXPECT_EQ(asked, (std::vector<std::string>{"first"}));
+  app.RemoveQuitCheck(first);
+}
+
 TEST(ApplicationTest, PauseReasons) {
   TestApplication app;
   EXPECT_EQ(app.GetFirstPauseReason(), nullptr);
@@ -289,6 +324,11 @@ TEST_F(DeclinedErrorTest, DeclinedInAFrameTheRunStopsInOrderWithExitCodeOne) {
   BrokenDataReader::shutDown = false;
   Subsystem<BrokenDataReader> reader("Broken Reader", 4);
   Start({&GetThreadSubsystem(), &reader});
+  // A quit check cannot keep a run going that cannot go on.
+  app.AddQuitCheck([] {
+    ADD_FAILURE() << "a quit check was asked after the error";
+    return false;
+  });
   const int first = LogSystem::Get().GetLastConsoleLine() + 1;
   app.RunFrame();
   EXPECT_TRUE(app.IsStopped()) << "the shutdown runs at the end of that frame";

@@ -4,8 +4,10 @@
 // other test sees that raw data); a double-click on the level folder and on
 // the level opens its tab, an edited name saved reaches the raw level file
 // (keeping what changed in it outside the editor meanwhile), and Play starts
-// that level in the game. The editor opens where it was
-// closed, in the same run and the next.
+// that level in the game. A typed edit is saved when its tab, the editor or
+// the game closes with nobody to answer the question; after a save that
+// merged an outside change, the map chosen again is written. The editor
+// opens where it was closed, in the same run and the next.
 
 #include <gtest/gtest.h>
 
@@ -14,10 +16,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "testing/DrivenGame.h"
 
@@ -50,8 +54,11 @@ class LevelEditorEndToEnd : public WindowManagedGameTest {
   static constexpr const char* kTitle = "Zemti4 Level Editor";
 
   // A copy of the game folder under folder/install/bin and a raw data folder
-  // beside it holding one classic level and one track; the copied game.
-  fs::path InstallWithRawData() {
+  // beside it holding sample classic levels (with the file they include),
+  // the track of maps/vale and the maps named (each a track and its
+  // picture, so that the "Map" choice lists it); the copied game.
+  fs::path InstallWithRawData(const std::vector<std::string>& levelFiles = {"Vale01.lvl"},
+                              const std::vector<std::string>& maps = {}) {
     const fs::path install = folder / "install";
     fs::create_directories(install);
     fs::copy(program.parent_path(), install / "bin", fs::copy_options::recursive);
@@ -59,20 +66,44 @@ class LevelEditorEndToEnd : public WindowManagedGameTest {
     const fs::path levels = fs::path(source ? source : ".") / "data/levels/Classic";
     fs::create_directories(install / "RawData/levels/classic");
     fs::create_directories(install / "RawData/maps/vale");
-    fs::copy_file(levels / "Vale01.lvl", install / "RawData/levels/classic/Vale01.lvl");
+    for (const std::string& file : levelFiles) {
+      fs::copy_file(levels / file, install / "RawData/levels/classic" / file);
+    }
     fs::copy_file(levels / "Progression.inc", install / "RawData/levels/classic/Progression.inc");
     std::ofstream(install / "RawData/maps/vale/path.trk") << "";
+    for (const std::string& map : maps) {
+      fs::create_directories(install / "RawData/maps" / map);
+      std::ofstream(install / "RawData/maps" / map / "path.trk") << "";
+      std::ofstream(install / "RawData/maps" / map / "BACK_01.png") << "";
+    }
     return install / "bin" / program.filename();
   }
 
   // The editor's window id, once the game shows it ("" after the patience).
-  std::string FindEditor() {
+  std::string FindEditor(std::chrono::seconds limit = DrivenGame::kPatience) {
     std::string window;
     PollUntil(
         [&] {
           const std::string found = RunTool({"xdotool", "search", "--name", kTitle}, folder);
           window = found.substr(0, found.find('\n'));
           return !window.empty() && window.find_first_not_of("0123456789") == std::string::npos;
+        },
+        limit);
+    return window;
+  }
+
+  // Presses `key` in the game until the editor shows (the key is bound to
+  // "Event ShowGameEditor"): a key pressed while the game still loads may
+  // go unheard, and showing the editor again only raises it. Its window id,
+  // or "" after the patience.
+  std::string ShowEditorWith(DrivenGame& game, const std::string& key) {
+    std::string window;
+    PollUntil(
+        [&] {
+          if (!game.FindWindow()) return false;
+          game.Keys(key);
+          window = FindEditor(std::chrono::seconds(5));
+          return !window.empty();
         },
         DrivenGame::kPatience);
     return window;
@@ -99,7 +130,85 @@ class LevelEditorEndToEnd : public WindowManagedGameTest {
              "--repeat", std::to_string(clicks), "--delay", "120", "1"},
             folder);
   }
+
+  // Where the editor's level page and tab draw (client points).
+  static constexpr int kTabRowY = 16;
+  static constexpr int kDisplayNameX = 495, kDisplayNameY = 98;
+  static constexpr int kSaveX = 278, kSaveY = 53;
+  // A point of the "Track File" box's top border, blue while it has the keys.
+  static constexpr int kTrackFileBorderX = 560, kTrackFileBorderY = 127;
+
+  // Whether the "Track File" box has the keyboard (its border drawn blue).
+  bool TrackFileHasTheKeys(DrivenGame& game, const std::string& editor) {
+    const fs::path shot = folder / "editor.png";
+    if (!game.ScreenshotOf(editor, shot)) return false;
+    for (int y = kTrackFileBorderY; y <= kTrackFileBorderY + 1; ++y) {
+      const std::optional<Rgb> pixel = game.PixelOf(shot, kTrackFileBorderX, y);
+      if (pixel && pixel->b > 180 && pixel->r < 120) return true;
+    }
+    return false;
+  }
+
+  // Opens the only level of the folder "classic" in `editor` (the folder
+  // clicked, Right to unfold it and reach the level, Return), types `name`
+  // into its "Display Name" and moves to "Track File" with Tab. True once
+  // "Track File" has the keys: the keys typed before the Tab have reached
+  // the editor. Each step is harmless to repeat (a busy machine may take a
+  // while for the window's first layout).
+  bool OpenTheLevelAndTypeAName(DrivenGame& game, const std::string& editor, const std::string& name) {
+    return PollUntil(
+        [&] {
+          RunTool({"xdotool", "windowactivate", "--sync", editor}, folder);
+          ClickAt(editor, 50, 29);  // "classic"
+          RunTool({"xdotool", "key", "--clearmodifiers", "Right", "Return"}, folder);
+          ClickAt(editor, kDisplayNameX, kDisplayNameY);
+          RunTool({"xdotool", "key", "--clearmodifiers", "ctrl+a"}, folder);
+          RunTool({"xdotool", "type", "--delay", "60", name}, folder);
+          RunTool({"xdotool", "key", "--clearmodifiers", "Tab"}, folder);
+          return PollUntil([&] { return TrackFileHasTheKeys(game, editor); }, std::chrono::seconds(5));
+        },
+        DrivenGame::kPatience);
+  }
+
+  // Does `steps`, clicks Save and waits until `level` reads `expected`; all
+  // again while it does not (each step is harmless to repeat).
+  bool SaveUntilTheFileIs(const std::string& editor, const fs::path& level, const std::string& expected,
+                          const std::function<void()>& steps = [] {}) {
+    return PollUntil(
+        [&] {
+          RunTool({"xdotool", "windowactivate", "--sync", editor}, folder);
+          steps();
+          ClickAt(editor, kSaveX, kSaveY);
+          return PollUntil([&] { return ReadFile(level) == expected; }, std::chrono::seconds(5));
+        },
+        DrivenGame::kPatience);
+  }
+
+  // The close button of the editor's active tab (the only one with one):
+  // the rightmost dark pixel of the tab row is its frame's right edge.
+  std::optional<int> TabCloseButtonX(DrivenGame& game, const std::string& editor) {
+    const fs::path shot = folder / "tabs.png";
+    if (!game.ScreenshotOf(editor, shot)) return std::nullopt;
+    for (int x = 1000; x > 240; --x) {
+      const std::optional<Rgb> pixel = game.PixelOf(shot, x, kTabRowY);
+      if (pixel && pixel->r + pixel->g + pixel->b < 200) return x - 5;
+    }
+    return std::nullopt;
+  }
 };
+
+// `text` with the first `from` in it replaced by `to`.
+std::string Replaced(std::string text, const std::string& from, const std::string& to) {
+  const auto at = text.find(from);
+  if (at != std::string::npos) text.replace(at, from.size(), to);
+  return text;
+}
+
+std::size_t CountOf(const std::string& text, const std::string& part) {
+  std::size_t count = 0;
+  for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+  return count;
+}
 
 TEST_F(LevelEditorEndToEnd, ShowGameEditorListsTheRawLevelsAndAnEditSavedAndPlayedStartsThatLevel) {
   const fs::path game = InstallWithRawData();
@@ -191,6 +300,84 @@ TEST_F(LevelEditorEndToEnd, ShowGameEditorListsTheRawLevelsAndAnEditSavedAndPlay
                           << ReadFile(added);
   driven.Signal(SIGTERM);
   EXPECT_TRUE(driven.Wait(DrivenGame::kPatience));
+}
+
+// A name typed into a level's tab and not saved is never dropped: closing
+// the tab (its ×), the editor or the game asks Save / Discard / Cancel, and
+// with nobody to click (the game's message-box policy "safe", as in every
+// test) the answer is Save, the one that keeps the edit.
+TEST_F(LevelEditorEndToEnd, ATypedNameIsSavedWhenItsTabTheEditorOrTheGameClosesWithNobodyToAsk) {
+  const fs::path game = InstallWithRawData();
+  const fs::path level = folder / "install/RawData/levels/classic/Vale01.lvl";
+  const std::string original = ReadFile(level);
+  DrivenGame driven(game,
+                    {"-Developer", "1", "-PlayCinematics", "0", "-Event", "ShowGameEditor", "-bind", "F8",
+                     "Event ShowGameEditor"},
+                    folder);
+  auto saved = [&](const std::string& name) {
+    const std::string expected = Replaced(original, "\"Ember Vale\"", "\"" + name + "\"");
+    return PollUntil([&] { return ReadFile(level) == expected; }, DrivenGame::kPatience);
+  };
+
+  const std::string editor = FindEditor();
+  ASSERT_FALSE(editor.empty()) << driven.Output();
+  ASSERT_TRUE(OpenTheLevelAndTypeAName(driven, editor, "Tab Vale")) << driven.Output();
+  const std::optional<int> closeX = TabCloseButtonX(driven, editor);
+  ASSERT_TRUE(closeX) << "no close button on the tab";
+  ClickAt(editor, *closeX, kTabRowY);
+  EXPECT_TRUE(saved("Tab Vale")) << "closing the tab: " << ReadFile(level);
+
+  ASSERT_TRUE(OpenTheLevelAndTypeAName(driven, editor, "Editor Vale")) << driven.Output();
+  ASSERT_TRUE(driven.RequestCloseOf(editor));
+  EXPECT_TRUE(saved("Editor Vale")) << "closing the editor: " << ReadFile(level);
+  ASSERT_TRUE(PollUntil(
+      [&] { return RunTool({"xdotool", "search", "--onlyvisible", "--name", kTitle}, folder).empty(); },
+      DrivenGame::kPatience));
+
+  const std::string again = ShowEditorWith(driven, "F8");
+  ASSERT_FALSE(again.empty()) << driven.Output();
+  ASSERT_TRUE(OpenTheLevelAndTypeAName(driven, again, "Game Vale")) << driven.Output();
+  ASSERT_TRUE(driven.RequestClose());
+  ASSERT_TRUE(driven.Wait(DrivenGame::kPatience)) << driven.Output();
+  EXPECT_TRUE(saved("Game Vale")) << "closing the game: " << ReadFile(level);
+  // Each close asked, and was answered as nobody clicking answers.
+  EXPECT_EQ(CountOf(driven.Output(), "MessageBox \"Unsaved edits\": \"levels/classic/vale01.lvl\" has edits"), 3u)
+      << driven.Output();
+}
+
+// The map path changed outside while the level's tab is open, then a name
+// typed and saved: the file keeps the outside map, and the tab shows it.
+// The map chosen next, even the one the tab read first, is written.
+TEST_F(LevelEditorEndToEnd, AfterASaveMergingAnOutsideChangeTheMapChosenAgainIsWritten) {
+  const fs::path game = InstallWithRawData({"Vale02.lvl"}, {"ValeFork", "ValeHunter"});
+  // maps/vale is a map too, with its picture.
+  std::ofstream(folder / "install/RawData/maps/vale/BACK_01.png") << "";
+  const fs::path level = folder / "install/RawData/levels/classic/Vale02.lvl";
+  const std::string original = ReadFile(level);
+  ASSERT_NE(original.find("MapPath \"/maps/vale\""), std::string::npos) << original;
+  DrivenGame driven(game, {"-Developer", "1", "-PlayCinematics", "0", "-Event", "ShowGameEditor"}, folder);
+  const std::string editor = FindEditor();
+  ASSERT_FALSE(editor.empty()) << driven.Output();
+  ASSERT_TRUE(OpenTheLevelAndTypeAName(driven, editor, "Merged Vale")) << driven.Output();
+
+  // From a shell, after the tab read the file.
+  const std::string outside = Replaced(original, "\"/maps/vale\"", "\"/maps/ValeFork\"");
+  std::ofstream(level, std::ios::binary | std::ios::trunc) << outside;
+  const std::string merged = Replaced(outside, "\"Vale at Dusk\"", "\"Merged Vale\"");
+  ASSERT_TRUE(SaveUntilTheFileIs(editor, level, merged)) << ReadFile(level) << "\n" << driven.Output();
+
+  // The maps are listed maps/ValeFork, maps/ValeHunter, maps/vale. Up to the
+  // first whatever the choice shows, then down twice: maps/ValeHunter, then
+  // maps/vale, the map the tab read before the save.
+  const std::string chosen = Replaced(merged, "\"/maps/ValeFork\"", "\"maps/vale\"");
+  const bool choiceSaved = SaveUntilTheFileIs(editor, level, chosen, [&] {
+    ClickAt(editor, kDisplayNameX, kDisplayNameY);
+    RunTool({"xdotool", "key", "--clearmodifiers", "Tab", "Tab", "Up", "Up", "Up", "Down", "Down"}, folder);
+  });
+  EXPECT_TRUE(choiceSaved) << ReadFile(level) << "\n" << driven.Output();
+  ASSERT_TRUE(driven.FindWindow()) << driven.Output();
+  ASSERT_TRUE(driven.RequestClose());
+  EXPECT_TRUE(driven.Wait(DrivenGame::kPatience)) << driven.Output();
 }
 
 std::string Text(const DrivenGame::Geometry& a) {

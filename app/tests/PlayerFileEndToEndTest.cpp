@@ -40,28 +40,7 @@ using tesk::testing::ReadWholeFile;
 using tesk::testing::SavedProgress;
 using tesk::testing::WaitForFile;
 
-// The chunks of a player's file: name -> (version, data); empty when the
-// file does not hold whole chunks.
-std::map<std::string, std::pair<std::uint32_t, std::string>> Chunks(const std::string& bytes) {
-  std::map<std::string, std::pair<std::uint32_t, std::string>> chunks;
-  std::size_t at = 4;
-  auto u32 = [&](std::uint32_t* v) {
-    if (at + 4 > bytes.size()) return false;
-    std::memcpy(v, bytes.data() + at, 4);
-    at += 4;
-    return true;
-  };
-  while (at < bytes.size()) {
-    std::uint32_t length = 0, version = 0, size = 0;
-    if (!u32(&length) || length > bytes.size() - at) return {};
-    const std::string name = bytes.substr(at, length);
-    at += length;
-    if (!u32(&version) || !u32(&size) || size > bytes.size() - at) return {};
-    chunks[name] = {version, bytes.substr(at, size)};
-    at += size;
-  }
-  return chunks;
-}
+using tesk::testing::Chunks;
 
 void WriteWholeFile(const fs::path& path, const std::string& bytes) {
   std::FILE* file = std::fopen(path.c_str(), "wb");
@@ -83,6 +62,8 @@ std::string Describe(const SavedProgress& p) {
   for (const std::string& a : p.artifacts) text += " " + a;
   text += ", cities";
   for (const std::string& c : p.cities) text += " " + c;
+  text += ", powerup levels";
+  for (const std::uint32_t level : p.powerupLevels) text += " " + std::to_string(level);
   return text;
 }
 
@@ -108,7 +89,9 @@ class PlayerFileEndToEnd : public tesk::testing::DrivenGameTest {
   // artifact and two cities with a bound key, then the window closed.
   void MakePlayer(const std::string& name) {
     Game game(program,
-              Game::WithStackKey({"-bind", "F6", "GiveCoins 777; GiveArtifact Scarab; GiveCity Memphis; GiveCity Tyre",
+              Game::WithStackKey({"-bind", "F6",
+                                  "GiveCoins 777; GiveArtifact Scarab; GiveCity Memphis; GiveCity Tyre; "
+                                  "SetPowerupLevel fireball 2; SetPowerupLevel net 3",
                                   "-PlayCinematics", "0"}),
               folder, "first.txt");
     ASSERT_TRUE(game.Started());
@@ -126,6 +109,10 @@ class PlayerFileEndToEnd : public tesk::testing::DrivenGameTest {
     ASSERT_EQ(made.artifacts, std::vector<std::string>{"Scarab"});
     for (const char* city : {"Memphis", "Tyre"})
       ASSERT_NE(std::find(made.cities.begin(), made.cities.end(), city), made.cities.end()) << Describe(made);
+    std::vector<std::uint32_t> levels(16, 0);
+    levels[6] = 2;   // fireball
+    levels[11] = 3;  // net
+    ASSERT_EQ(made.powerupLevels, levels) << Describe(made);
   }
 
   // A game started on the player's file: waits for the main menu with the
@@ -187,6 +174,95 @@ TEST_F(PlayerFileEndToEnd, ASpoiledPartIsKeptAsideAndThePlayerIsTold) {
     ASSERT_TRUE(after.count(kept));
     EXPECT_EQ(after.at(kept), before.at(kept));
   }
+}
+
+// A chunk no subsystem reads: the powerup rules refused at start-up (one
+// level's cost spoiled, its error box answered No, the game plays on
+// without the rules) and a chunk of a newer game's subsystem. The save at
+// quit writes both back as they were stored; with the rules whole again the
+// player has every powerup level, coins, artifact and city.
+TEST_F(PlayerFileEndToEnd, ARefusedRulesFileAndAnUnknownChunkLoseNothing) {
+  MakePlayer("Ranger");
+  const fs::path file = Profiles() / "Ranger.prf";
+  const std::string future = std::string("\x0f\0\0\0FutureSubsystem\x03\0\0\0\x05\0\0\0later", 32);
+  WriteWholeFile(file, ReadWholeFile(file) + future);
+
+  const fs::path copy = tesk::testing::LinkedGameCopy(program, folder / "game");
+  const fs::path rules = folder / "game" / "data" / "PowerupRules.txt";
+  std::string text = ReadWholeFile(rules);
+  const std::size_t cost = text.find("cost 40");
+  ASSERT_NE(cost, std::string::npos);
+  text.replace(cost, 7, "cost -1");
+  fs::remove(rules);
+  WriteWholeFile(rules, text);
+
+  Game refused(copy, Game::WithStackKey({"-PlayCinematics", "0"}), folder, "refused.txt");
+  ASSERT_NO_FATAL_FAILURE(StartTo(refused, {"MainMenu"}));
+  EXPECT_NE(refused.Output().find("the powerup rules could not be read"), std::string::npos) << refused.Output();
+  EXPECT_NE(refused.Output().find("MessageBox answered No"), std::string::npos) << refused.Output();
+  ASSERT_NO_FATAL_FAILURE(Quit(refused));
+  const std::string saved = ReadWholeFile(file);
+  EXPECT_EQ(ReadSavedProgress(saved), made) << Describe(ReadSavedProgress(saved));
+  EXPECT_EQ(Chunks(saved)["FutureSubsystem"], std::make_pair(std::uint32_t{3}, std::string("later")));
+
+  Game whole(program, Game::WithStackKey({"-PlayCinematics", "0"}), folder, "whole.txt");
+  ASSERT_NO_FATAL_FAILURE(StartTo(whole, {"MainMenu"}));
+  ASSERT_NO_FATAL_FAILURE(Quit(whole));
+  const std::string after = ReadWholeFile(file);
+  EXPECT_EQ(ReadSavedProgress(after), made) << Describe(ReadSavedProgress(after));
+  EXPECT_EQ(Chunks(after)["FutureSubsystem"], std::make_pair(std::uint32_t{3}, std::string("later")));
+}
+
+// The player's file a link. To a file elsewhere: the game reads it and the
+// save at quit goes through it (the file it points to gets the coins won,
+// the link stays). To a place not there now (a disk not mounted): the
+// player is told in a box, and quitting leaves the link as it was; with the
+// place back, the player is there whole.
+TEST_F(PlayerFileEndToEnd, ALinkIsSavedThroughAndALinkToNowhereIsLeftAlone) {
+  MakePlayer("Ranger");
+  const fs::path file = Profiles() / "Ranger.prf";
+  const fs::path disk = folder / "disk";
+  const fs::path unmounted = folder / "unmounted";
+  fs::create_directories(disk);
+  fs::rename(file, disk / "Ranger.prf");
+  fs::create_symlink(disk / "Ranger.prf", file);
+
+  Game linked(program, Game::WithStackKey({"-bind", "F7", "GiveCoins 5", "-PlayCinematics", "0"}), folder,
+              "linked.txt");
+  ASSERT_NO_FATAL_FAILURE(StartTo(linked, {"MainMenu"}));
+  linked.Keys("F7");
+  ASSERT_TRUE(linked.WaitForStack({"MainMenu"})) << linked.LastStack() << "\n" << linked.Output();
+  ASSERT_NO_FATAL_FAILURE(Quit(linked));
+  EXPECT_TRUE(fs::is_symlink(file));
+  SavedProgress won = made;
+  won.coins += 5;
+  EXPECT_EQ(ReadSavedProgress(ReadWholeFile(disk / "Ranger.prf")), won)
+      << Describe(ReadSavedProgress(ReadWholeFile(disk / "Ranger.prf")));
+
+  fs::rename(disk, unmounted);
+  Game nowhere(program, Game::WithStackKey({"-PlayCinematics", "0"}), folder, "nowhere.txt");
+  ASSERT_NO_FATAL_FAILURE(StartTo(nowhere, {"MainMenu", "MessageBox"}));
+  EXPECT_NE(nowhere.Output().find("cannot be read (it is a link to " + (disk / "Ranger.prf").string() +
+                                  ", which is not there)"),
+            std::string::npos)
+      << nowhere.Output();
+  KeepScreenshot(nowhere, "player-file-link-to-nowhere.png");
+  nowhere.Keys("Return");
+  ASSERT_TRUE(nowhere.WaitForStack({"MainMenu"})) << nowhere.LastStack() << "\n" << nowhere.Output();
+  nowhere.Keys("F7");
+  ASSERT_TRUE(nowhere.WaitForStack({"MainMenu"})) << nowhere.LastStack() << "\n" << nowhere.Output();
+  nowhere.Keys("alt+F4");
+  ASSERT_TRUE(nowhere.Wait(Game::kPatience)) << nowhere.Output();
+  EXPECT_TRUE(fs::is_symlink(file));
+  EXPECT_FALSE(fs::exists(disk));
+
+  fs::rename(unmounted, disk);
+  Game back(program, Game::WithStackKey({"-PlayCinematics", "0"}), folder, "back.txt");
+  ASSERT_NO_FATAL_FAILURE(StartTo(back, {"MainMenu"}));
+  ASSERT_NO_FATAL_FAILURE(Quit(back));
+  EXPECT_TRUE(fs::is_symlink(file));
+  EXPECT_EQ(ReadSavedProgress(ReadWholeFile(disk / "Ranger.prf")), won)
+      << Describe(ReadSavedProgress(ReadWholeFile(disk / "Ranger.prf")));
 }
 
 // The list of players lost, the player's file still there: the name typed
@@ -362,6 +438,34 @@ TEST_F(PlayerFileEndToEnd, ARepairKilledAtAnyMomentKeepsThePlayer) {
   ASSERT_TRUE(missing.WaitForStack({"MainMenu"})) << missing.LastStack() << "\n" << missing.Output();
   ASSERT_NO_FATAL_FAILURE(Quit(missing));
   EXPECT_EQ(ReadWholeFile(copy), damaged);
+}
+
+// Thousands of listed players whose files are missing, each with a copy
+// where its file was: the game comes up with one box on the menus that
+// tells the first of them and how many more there are (each is in the
+// log), and one Return leaves the menu.
+TEST_F(PlayerFileEndToEnd, ThousandsOfMissingPlayersAreToldInOneBox) {
+  MakePlayer("Ranger");
+  const std::string saved = ReadWholeFile(Profiles() / "Ranger.prf");
+  std::string list = "Ranger\nRanger\n";
+  constexpr int kLost = 5000;
+  for (int i = 0; i < kLost; ++i) {
+    const std::string name = "Lost" + std::to_string(i);
+    list += name + "\n";
+    WriteWholeFile(Profiles() / (name + ".prf.bad"), saved);
+  }
+  WriteWholeFile(Profiles() / "Profiles.dat", list);
+
+  Game again(program, Game::WithStackKey({"-PlayCinematics", "0", "-ShowFPS", "1"}), folder, "many.txt");
+  ASSERT_NO_FATAL_FAILURE(StartTo(again, {"MainMenu", "MessageBox"}));
+  for (const char* told : {"The profile of 'Lost0'", "The profile of 'Lost4999'"})
+    EXPECT_NE(again.Output().find(told), std::string::npos) << told;
+  KeepScreenshot(again, "player-file-many-missing.png");
+  again.Keys("Return");
+  ASSERT_TRUE(again.WaitForStack({"MainMenu"})) << again.LastStack() << "\n" << again.Output();
+  ASSERT_NO_FATAL_FAILURE(Quit(again));
+  EXPECT_EQ(ReadSavedProgress(ReadWholeFile(Profiles() / "Ranger.prf")), made);
+  EXPECT_EQ(ReadWholeFile(Profiles() / "Lost4999.prf.bad"), saved);
 }
 
 // A folder where the list of players belongs: it goes aside whole, the

@@ -5,12 +5,15 @@
 //
 //   const std::size_t at = GlobalStatsAt(bytes);   // 0: not found
 //   std::uint32_t coins; std::memcpy(&coins, bytes.data() + at, 4);
-//   const SavedProgress progress = ReadSavedProgress(bytes);   // coins, artifacts, cities
+//   const SavedProgress progress = ReadSavedProgress(bytes);   // coins, artifacts, cities, powerup levels
+//   const std::vector<std::uint32_t> levels = ReadPowerupLevels(bytes);   // the chunk "Powerups"
 
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace tesk::testing {
@@ -39,8 +42,43 @@ struct SavedProgress {
   std::uint32_t coins = 0;
   std::vector<std::string> artifacts;  // given artifacts
   std::vector<std::string> cities;     // visited cities
+  std::vector<std::uint32_t> powerupLevels;  // the chunk "Powerups", one a rule
   bool operator==(const SavedProgress&) const = default;
 };
+
+// The chunks of a player's file: name -> (version, data); empty when the
+// file does not hold whole chunks.
+inline std::map<std::string, std::pair<std::uint32_t, std::string>> Chunks(const std::string& bytes) {
+  std::map<std::string, std::pair<std::uint32_t, std::string>> chunks;
+  std::size_t at = 4;
+  auto u32 = [&](std::uint32_t* v) {
+    if (at + 4 > bytes.size()) return false;
+    std::memcpy(v, bytes.data() + at, 4);
+    at += 4;
+    return true;
+  };
+  while (at < bytes.size()) {
+    std::uint32_t length = 0, version = 0, size = 0;
+    if (!u32(&length) || length > bytes.size() - at) return {};
+    const std::string name = bytes.substr(at, length);
+    at += length;
+    if (!u32(&version) || !u32(&size) || size > bytes.size() - at) return {};
+    chunks[name] = {version, bytes.substr(at, size)};
+    at += size;
+  }
+  return chunks;
+}
+
+// The values of the chunk "Powerups" of a player's file (empty without it).
+inline std::vector<std::uint32_t> ReadPowerupLevels(const std::string& bytes) {
+  const auto chunks = Chunks(bytes);
+  const auto powerups = chunks.find("Powerups");
+  if (powerups == chunks.end()) return {};
+  const std::string& data = powerups->second.second;
+  std::vector<std::uint32_t> levels(data.size() / 4);
+  if (!levels.empty()) std::memcpy(levels.data(), data.data(), levels.size() * 4);
+  return levels;
+}
 
 // Reads the chunk "Stats system" of a player's file (its layout is
 // game/stats/StatsChunkFormat.h) as far as the visited cities.
@@ -107,6 +145,7 @@ inline SavedProgress ReadSavedProgress(const std::string& bytes) {
   names(&progress.cities);
   if (!ok || global.empty()) return SavedProgress();
   progress.coins = global[0];
+  progress.powerupLevels = ReadPowerupLevels(bytes);
   progress.read = true;
   return progress;
 }

@@ -5,12 +5,19 @@
 // says what opens the first (every city of its region; a pick does
 // nothing). With the rest of that region's cities visited, the first puzzle
 // opens: it is solved by aiming at what the window shows (its five shots:
-// a red, a wild ball, a fireball, a colour replacer, a green), its tally's
-// "Next" plays the second, whose one shot fired where no ball is fails it.
+// a red, a wild ball, a fireball, a colour replacer, a green); its tally's
+// "Next" stops at the second, shut until its region's cities are visited,
+// and says so. Once they are, the puzzles open at the second, whose one shot
+// fired where no ball is fails it.
 // The lost puzzle's box shows no hit and leaves out the records a puzzle has
 // not (the longest stay, the canopic jars); the statistics screen and the
 // player's file show the same shots as before the puzzles (a puzzle's shots
 // stay out of the lifetime counters).
+// A second player solves every puzzle (with the developer's F3) from the
+// first to the last, led by "Next" until it stops at the shut third one;
+// with its region visited the third opens, and solving it completes the
+// campaign (the statistics and the player's file count it); with every city
+// forgotten the solved puzzles still open for replay.
 // Set ZEMTI_KEEP_SCREENSHOTS to a folder to keep the pictures taken.
 
 #include <gtest/gtest.h>
@@ -99,6 +106,20 @@ class PuzzleCampaignEndToEnd : public tesk::testing::DrivenGameTest {
 
   static void Click(Game& game, float x, float y) { game.Click(PixelX(x), PixelY(y)); }
 
+  // A first start: the player `name` is made and given, at the console,
+  // what long play gives (`gifts`); then the game is closed.
+  void NewPlayerWith(const std::string& name, const std::string& gifts) {
+    Game game(program, Game::WithStackKey({"-PlayCinematics", "0", "-bind", "F6", gifts}), folder, "first.txt");
+    ASSERT_TRUE(game.Started());
+    ASSERT_TRUE(game.WaitForOutput("Finished starting up", 1, Game::kPatience)) << game.Output();
+    ASSERT_TRUE(game.FindWindow()) << game.Output();
+    ASSERT_TRUE(game.NameTheFirstPlayer(name)) << game.Output();
+    game.Keys("F6");
+    game.Keys("alt+F4");
+    ASSERT_TRUE(game.Wait(Game::kPatience)) << game.Output();
+    ASSERT_EQ(game.ExitCode(), 0) << game.Output();
+  }
+
   // Main menu -> Play -> Puzzles.
   static void OpenPuzzles(Game& game) {
     ASSERT_TRUE(game.WaitForStack({"MainMenu"})) << game.LastStack() << "\n" << game.Output();
@@ -122,6 +143,34 @@ class PuzzleCampaignEndToEnd : public tesk::testing::DrivenGameTest {
       }
     }
     ASSERT_TRUE(game.WaitForStack(kPuzzleHud)) << game.LastStack();
+  }
+
+  // From a won puzzle's play, past the pages before it (a new rank), to the
+  // puzzle campaign's tally.
+  void ToTheTally(Game& game, const std::string& name) {
+    for (auto end = std::chrono::steady_clock::now() + Game::kPatience;;) {
+      ASSERT_LT(std::chrono::steady_clock::now(), end) << game.LastStack() << "\n" << game.Output();
+      const std::optional<Stack> stack = game.Stack();
+      ASSERT_TRUE(stack) << game.Output();
+      ASSERT_NE(stack->back(), "GameOver") << name << " was lost";
+      if (stack->back() == "EndOfLevelPuzzleCampaign") break;
+      if (stack->size() == 3 && Stack(stack->begin(), stack->end() - 1) == kPuzzleHud) {
+        Keep(game, name + "-page-" + stack->back() + ".png");
+        ASSERT_NO_FATAL_FAILURE(tesk::testing::ClickButtonOf(game, Data(), stack->back()));
+      }
+    }
+    ASSERT_TRUE(game.WaitForStack({"Playing", "Puzzle_Hud", "EndOfLevelPuzzleCampaign"})) << game.LastStack();
+    Keep(game, name + "-tally.png");
+  }
+
+  // The puzzle picked (or led to) begins, and F3 ("DestroyTrains") solves
+  // it: on to its tally.
+  void SolveWithF3(Game& game, const std::string& level, std::size_t begunBefore) {
+    ASSERT_NO_FATAL_FAILURE(PastIntroductions(game, begunBefore));
+    ASSERT_TRUE(game.WaitForOutput("Playing the level '" + level + " puzzle' of the puzzle campaign."))
+        << game.Output();
+    game.Keys("F3");
+    ASSERT_NO_FATAL_FAILURE(ToTheTally(game, level));
   }
 };
 
@@ -373,21 +422,9 @@ std::optional<float> BallOf(const std::vector<SeenBall>& row, BallColour colour)
 TEST_F(PuzzleCampaignEndToEnd, TheSphinxsPlayerOpensThePuzzlesSolvesOneAndFailsTheNext) {
   // The player of a long adventure: the Sphinx, found on the way to its
   // pieces, and the cities of that way.
-  {
-    Game game(program,
-              Game::WithStackKey({"-PlayCinematics", "0", "-bind", "F6",
-                                  "GiveArtifact Sphinx; GiveCity Zemti; GiveCity Memphis; GiveCity Tyre; "
-                                  "GiveCity Ugarit; GiveCity Babylon; GiveCity Samarkand"}),
-              folder, "first.txt");
-    ASSERT_TRUE(game.Started());
-    ASSERT_TRUE(game.WaitForOutput("Finished starting up", 1, Game::kPatience)) << game.Output();
-    ASSERT_TRUE(game.FindWindow()) << game.Output();
-    ASSERT_TRUE(game.NameTheFirstPlayer("Tester")) << game.Output();
-    game.Keys("F6");
-    game.Keys("alt+F4");
-    ASSERT_TRUE(game.Wait(Game::kPatience)) << game.Output();
-    ASSERT_EQ(game.ExitCode(), 0) << game.Output();
-  }
+  ASSERT_NO_FATAL_FAILURE(NewPlayerWith("Tester",
+                                         "GiveArtifact Sphinx; GiveCity Zemti; GiveCity Memphis; GiveCity Tyre; "
+                                         "GiveCity Ugarit; GiveCity Babylon; GiveCity Samarkand"));
 
   // Every puzzle shut: the screen says what opens the first, and a pick of
   // it does nothing (Escape then leaves the selection itself).
@@ -411,7 +448,11 @@ TEST_F(PuzzleCampaignEndToEnd, TheSphinxsPlayerOpensThePuzzlesSolvesOneAndFailsT
   }
 
   // "-Developer 1": the log names each step of the level (its play begins).
-  Game game(program, Game::WithStackKey({"-Developer", "1", "-PlayCinematics", "0"}), folder, "third.txt");
+  // F8: the rest of the second puzzle's region, as the adventure goes on.
+  Game game(program,
+            Game::WithStackKey({"-Developer", "1", "-PlayCinematics", "0", "-bind", "F8",
+                                "GiveCity Nineveh; GiveCity Rey; GiveCity Persepolis"}),
+            folder, "third.txt");
   ASSERT_TRUE(game.Started());
   ASSERT_TRUE(game.FindWindow()) << game.Output();
   ASSERT_TRUE(game.WaitForStack({"MainMenu"})) << game.LastStack() << "\n" << game.Output();
@@ -460,23 +501,25 @@ TEST_F(PuzzleCampaignEndToEnd, TheSphinxsPlayerOpensThePuzzlesSolvesOneAndFailsT
   }
   // Solved: past the pages before it (a new rank), the puzzle campaign's
   // tally.
-  for (auto end = std::chrono::steady_clock::now() + Game::kPatience;;) {
-    ASSERT_LT(std::chrono::steady_clock::now(), end) << game.LastStack() << "\n" << game.Output();
-    const std::optional<Stack> stack = game.Stack();
-    ASSERT_TRUE(stack) << game.Output();
-    ASSERT_NE(stack->back(), "GameOver") << "the first puzzle was lost";
-    if (stack->back() == "EndOfLevelPuzzleCampaign") break;
-    if (stack->size() == 3 && Stack(stack->begin(), stack->end() - 1) == kPuzzleHud) {
-      Keep(game, "puzzle-1-page-" + stack->back() + ".png");
-      ASSERT_NO_FATAL_FAILURE(tesk::testing::ClickButtonOf(game, Data(), stack->back()));
-    }
-  }
-  ASSERT_TRUE(game.WaitForStack({"Playing", "Puzzle_Hud", "EndOfLevelPuzzleCampaign"})) << game.LastStack();
-  Keep(game, "puzzle-1-tally.png");
+  ASSERT_NO_FATAL_FAILURE(ToTheTally(game, "puzzle-1"));
 
-  // "Next" plays the second; its one shot goes where no ball is.
-  begun = CountOccurrences(game.Log(), kPlayBegins);
+  // "Next" stops at the second, shut while its region's cities are not all
+  // visited: back on the menu, a box says what opens it.
   ASSERT_NO_FATAL_FAILURE(tesk::testing::ClickButtonOf(game, Data(), "EndOfLevelPuzzleCampaign", "Next"));
+  ASSERT_TRUE(game.WaitForStack({"MainMenu", "MessageBox"})) << game.LastStack() << "\n" << game.Output();
+  EXPECT_TRUE(game.WaitForOutput("The puzzle 'Vale02' is shut: ")) << game.Output();
+  EXPECT_NE(game.Output().find("Still to visit: Nineveh, Rey, Persepolis."), std::string::npos) << game.Output();
+  Keep(game, "puzzle-2-shut.png");
+  ASSERT_NO_FATAL_FAILURE(tesk::testing::ClickButtonOf(game, Data(), "MessageBox"));
+  ASSERT_TRUE(game.WaitForStack({"MainMenu"})) << game.LastStack();
+
+  // Those cities visited, the puzzles open at the second; its one shot goes
+  // where no ball is.
+  game.Keys("F8");
+  ASSERT_NO_FATAL_FAILURE(OpenPuzzles(game));
+  Keep(game, "puzzles-second-open.png");
+  begun = CountOccurrences(game.Log(), kPlayBegins);
+  Click(game, kLeftThumbX, kLeftThumbY);
   ASSERT_NO_FATAL_FAILURE(PastIntroductions(game, begun));
   EXPECT_TRUE(game.WaitForOutput("Playing the level 'Vale02 puzzle' of the puzzle campaign.")) << game.Output();
   MouseShooter second(game);
@@ -535,6 +578,91 @@ TEST_F(PuzzleCampaignEndToEnd, TheSphinxsPlayerOpensThePuzzlesSolvesOneAndFailsT
   ASSERT_TRUE(saved) << "no player's file";
   EXPECT_EQ(saved->shots, 0u);
   EXPECT_EQ(saved->misses, 0u);
+}
+
+TEST_F(PuzzleCampaignEndToEnd, NextLeadsToTheShutPuzzleWhoseSolvingCompletesTheCampaignAndSolvedOnesStayOpen) {
+  // The player of a long adventure: the Sphinx and the cities of the first
+  // two regions; the Silk Road, the third puzzle's region, not yet.
+  ASSERT_NO_FATAL_FAILURE(
+      NewPlayerWith("Solver",
+                    "GiveArtifact Sphinx; GiveCity Zemti; GiveCity Memphis; GiveCity Tyre; GiveCity Ugarit; "
+                    "GiveCity Teyma; GiveCity Zafar; GiveCity Gerrah; GiveCity Muscat; GiveCity Nineveh; "
+                    "GiveCity Babylon; GiveCity Rey; GiveCity Persepolis"));
+
+  // F3 solves a puzzle; F7 visits the Silk Road; F8 forgets every city.
+  Game game(program,
+            Game::WithStackKey({"-Developer", "1", "-PlayCinematics", "0", "-bind", "F3", "DestroyTrains", "-bind",
+                                "F7",
+                                "GiveCity Merv; GiveCity Samarkand; GiveCity Bactra; GiveCity Kashgar; "
+                                "GiveCity Barbaricon; GiveCity Hotan",
+                                "-bind", "F8", "ResetCities"}),
+            folder, "second.txt");
+  ASSERT_TRUE(game.Started());
+  ASSERT_TRUE(game.FindWindow()) << game.Output();
+  ASSERT_TRUE(game.WaitForStack({"MainMenu"})) << game.LastStack() << "\n" << game.Output();
+  Click(game, kStatisticsX, kStatisticsY);
+  ASSERT_TRUE(game.WaitForStack({"MainMenu", "Stats1"})) << game.LastStack();
+  Keep(game, "solver-statistics-before.png");
+  game.Keys("Escape");
+
+  // The first and the second, one after the other by "Next".
+  ASSERT_NO_FATAL_FAILURE(OpenPuzzles(game));
+  std::size_t begun = CountOccurrences(game.Log(), kPlayBegins);
+  Click(game, kLeftThumbX, kLeftThumbY);
+  ASSERT_NO_FATAL_FAILURE(SolveWithF3(game, "Vale01", begun));
+  begun = CountOccurrences(game.Log(), kPlayBegins);
+  ASSERT_NO_FATAL_FAILURE(tesk::testing::ClickButtonOf(game, Data(), "EndOfLevelPuzzleCampaign", "Next"));
+  ASSERT_NO_FATAL_FAILURE(SolveWithF3(game, "Vale02", begun));
+
+  // "Next" stops at the third, shut until the Silk Road is visited.
+  ASSERT_NO_FATAL_FAILURE(tesk::testing::ClickButtonOf(game, Data(), "EndOfLevelPuzzleCampaign", "Next"));
+  ASSERT_TRUE(game.WaitForStack({"MainMenu", "MessageBox"})) << game.LastStack() << "\n" << game.Output();
+  EXPECT_TRUE(game.WaitForOutput("The puzzle 'Vale03' is shut: ")) << game.Output();
+  EXPECT_EQ(game.Output().find("Playing the level 'Vale03 puzzle'"), std::string::npos) << game.Output();
+  Keep(game, "solver-third-shut.png");
+  ASSERT_NO_FATAL_FAILURE(tesk::testing::ClickButtonOf(game, Data(), "MessageBox"));
+  ASSERT_TRUE(game.WaitForStack({"MainMenu"})) << game.LastStack();
+
+  // The Silk Road visited, the puzzles open at the third; solved, it
+  // completes the campaign, and its tally's "Next" leads to the menu.
+  game.Keys("F7");
+  ASSERT_NO_FATAL_FAILURE(OpenPuzzles(game));
+  Keep(game, "solver-third-open.png");
+  begun = CountOccurrences(game.Log(), kPlayBegins);
+  Click(game, kLeftThumbX, kLeftThumbY);
+  ASSERT_NO_FATAL_FAILURE(SolveWithF3(game, "Vale03", begun));
+  ASSERT_NO_FATAL_FAILURE(tesk::testing::ClickButtonOf(game, Data(), "EndOfLevelPuzzleCampaign", "Next"));
+  ASSERT_TRUE(game.WaitForStack({"MainMenu"})) << game.LastStack() << "\n" << game.Output();
+  Click(game, kStatisticsX, kStatisticsY);
+  ASSERT_TRUE(game.WaitForStack({"MainMenu", "Stats1"})) << game.LastStack();
+  Keep(game, "solver-statistics-after.png");
+  game.Keys("Escape");
+  ASSERT_TRUE(game.WaitForStack({"MainMenu"})) << game.LastStack();
+
+  // Every city forgotten: the solved puzzles still open, and a pick plays
+  // the one shown.
+  game.Keys("F8");
+  ASSERT_NO_FATAL_FAILURE(OpenPuzzles(game));
+  Keep(game, "solver-solved-stay-open.png");
+  begun = CountOccurrences(game.Log(), kPlayBegins);
+  Click(game, kLeftThumbX, kLeftThumbY);
+  ASSERT_NO_FATAL_FAILURE(PastIntroductions(game, begun));
+  EXPECT_TRUE(game.WaitForOutput("Playing the level 'Vale03 puzzle' of the puzzle campaign.")) << game.Output();
+  game.Keys("alt+F4");
+  ASSERT_TRUE(game.Wait(Game::kPatience)) << game.Output();
+  EXPECT_EQ(game.ExitCode(), 0) << game.Output();
+
+  // The player's file counts the campaign completed (the statistics'
+  // "Puzzle campaigns completed").
+  std::ifstream in(tesk::testing::FindFileBelow(folder / "data", "Solver.prf"), std::ios::binary);
+  std::stringstream bytes;
+  bytes << in.rdbuf();
+  const std::string all = bytes.str();
+  const std::size_t at = tesk::testing::GlobalStatsAt(all);
+  ASSERT_GT(at, 0u) << "no player's file";
+  std::uint32_t completed = 0;
+  std::memcpy(&completed, all.data() + at + 8 * 4, 4);
+  EXPECT_EQ(completed, 1u);
 }
 
 }  // namespace

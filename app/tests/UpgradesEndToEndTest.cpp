@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "app/tests/CanvasPixels.h"
+#include "app/tests/ProfileStatsBytes.h"
 #include "testing/DrivenGame.h"
 
 namespace {
@@ -33,20 +34,7 @@ using tesk::testing::WaitForFile;
 
 // The sixteen levels of the chunk "Powerups" (registry order), or none.
 std::vector<std::uint32_t> ReadPowerupLevels(const fs::path& file) {
-  const std::string bytes = tesk::testing::ReadWholeFile(file);
-  const std::string name = "Powerups";
-  std::size_t at = bytes.find(name);
-  if (at == std::string::npos) return {};
-  at += name.size();
-  std::uint32_t version = 0, size = 0;
-  if (at + 8 > bytes.size()) return {};
-  std::memcpy(&version, bytes.data() + at, 4);
-  std::memcpy(&size, bytes.data() + at + 4, 4);
-  at += 8;
-  if (version != 1 || size != 64 || at + size > bytes.size()) return {};
-  std::vector<std::uint32_t> levels(16);
-  std::memcpy(levels.data(), bytes.data() + at, 64);
-  return levels;
+  return tesk::testing::ReadPowerupLevels(tesk::testing::ReadWholeFile(file));
 }
 
 class UpgradesEndToEnd : public tesk::testing::DrivenGameTest {};

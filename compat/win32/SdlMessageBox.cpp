@@ -19,7 +19,59 @@ bool HasEnv(const char* name) {
   return value && *value;
 }
 
+// Characters (not bytes) in a UTF-8 text.
+int CountCharacters(const std::string& text, std::size_t from, std::size_t to) {
+  int count = 0;
+  for (std::size_t i = from; i < to; ++i) count += (static_cast<unsigned char>(text[i]) & 0xC0) != 0x80;
+  return count;
+}
+
+// The byte just past `columns` characters from `from` (at most `to`).
+std::size_t PastCharacters(const std::string& text, std::size_t from, std::size_t to, int columns) {
+  std::size_t at = from;
+  for (int seen = 0; at < to; ++at) {
+    if ((static_cast<unsigned char>(text[at]) & 0xC0) != 0x80 && seen++ == columns) break;
+  }
+  return at;
+}
+
+void WrapLine(const std::string& text, std::size_t from, std::size_t to, int columns, std::string& out) {
+  while (CountCharacters(text, from, to) > columns) {
+    const std::size_t limit = PastCharacters(text, from, to, columns);
+    // A blank within the line's room ends it (the blank goes); else a "/"
+    // (kept on the line); else the room's end.
+    std::size_t cut = text.rfind(' ', limit);
+    if (cut != std::string::npos && cut > from) {
+      out.append(text, from, cut - from);
+      out += '\n';
+      from = cut + 1;
+      continue;
+    }
+    cut = text.rfind('/', limit - 1);
+    const std::size_t end = cut != std::string::npos && cut > from ? cut + 1 : limit;
+    out.append(text, from, end - from);
+    out += '\n';
+    from = end;
+  }
+  out.append(text, from, to - from);
+}
+
 }  // namespace
+
+std::string WrapMessageBoxText(const std::string& text, int columns) {
+  if (columns < 1) return text;
+  std::string out;
+  std::size_t from = 0;
+  while (from <= text.size()) {
+    std::size_t end = text.find('\n', from);
+    if (end == std::string::npos) end = text.size();
+    WrapLine(text, from, end, columns, out);
+    if (end == text.size()) break;
+    out += '\n';
+    from = end + 1;
+  }
+  return out;
+}
 
 bool CanShowSdlMessageBox() {
   if (HasEnv("ZEMTI_MSGBOX_POLICY")) return false;
@@ -49,6 +101,11 @@ MessageBoxResult SdlMessageBoxHandler(const MessageBoxRequest& request) {
       add(MessageBoxResult::Yes, "Yes", SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT);
       add(MessageBoxResult::No, "No", SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT);
       break;
+    case MessageBoxButtons::YesNoCancel:
+      add(MessageBoxResult::Yes, "Yes", SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT);
+      add(MessageBoxResult::No, "No", 0);
+      add(MessageBoxResult::Cancel, "Cancel", SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT);
+      break;
   }
   std::uint32_t flags = 0;
   switch (request.icon) {
@@ -60,7 +117,8 @@ MessageBoxResult SdlMessageBoxHandler(const MessageBoxRequest& request) {
   SDL_MessageBoxData data{};
   data.flags = flags;
   data.title = request.caption.c_str();
-  data.message = request.text.c_str();
+  const std::string shown = WrapMessageBoxText(request.text);
+  data.message = shown.c_str();
   data.numbuttons = static_cast<int>(buttons.size());
   data.buttons = buttons.data();
   int chosen = -1;

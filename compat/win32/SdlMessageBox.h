@@ -8,6 +8,8 @@
 //
 //   InstallSdlMessageBoxHandler();   // once, at start-up
 
+#include <string>
+
 #include "engine/core/MessageBox.h"
 
 namespace tesk {
@@ -17,5 +19,13 @@ void InstallSdlMessageBoxHandler();
 MessageBoxResult SdlMessageBoxHandler(const MessageBoxRequest& request);
 // Whether a box could be shown to someone now.
 bool CanShowSdlMessageBox();
+
+// The system's box lays out each line of its text on one line, however
+// long: the text shown is broken into lines of at most `columns`
+// characters (UTF-8 sequences counted as one), at blanks where there are
+// any, else after a "/" (a long path), else anywhere. Line breaks in the
+// text stay.
+inline constexpr int kMessageBoxColumns = 72;
+std::string WrapMessageBoxText(const std::string& text, int columns = kMessageBoxColumns);
 
 }  // namespace tesk

@@ -2,8 +2,10 @@
 
 #include <SDL.h>
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/file.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -20,11 +22,136 @@ namespace tesk {
 
 namespace {
 
-int g_lockFile = -1;
+// A lock held: the first file and, when it was taken too, the one beside it.
+struct HeldLock {
+  int file = -1;
+  int beside = -1;
+  bool IsHeld() const { return file >= 0 || beside >= 0; }
+  void Release() {
+    if (file >= 0) close(file);
+    if (beside >= 0) close(beside);
+    file = beside = -1;
+  }
+};
+
+HeldLock g_lock;
 int g_activationSocket = -1;
 std::string g_activationPath;
-int g_folderLockFile = -1;
+HeldLock g_folderLock;
 std::string g_lockedFolder;
+
+// In a child forked from this process (a message box in a process of its
+// own): the locks are not the child's to keep. A lock taken with flock
+// lasts while any descriptor of it is open, and the child may outlive this
+// process.
+void CloseLocksInChild() {
+  for (int* fd : {&g_lock.file, &g_lock.beside, &g_folderLock.file, &g_folderLock.beside, &g_activationSocket}) {
+    if (*fd >= 0) close(*fd);
+    *fd = -1;
+  }
+}
+
+void CloseLocksInEveryChild() {
+  static const bool registered = pthread_atfork(nullptr, nullptr, &CloseLocksInChild) == 0;
+  (void)registered;
+}
+
+std::string Reason(int error) { return std::strerror(error); }
+
+// Opens a lock file: for reading and writing, made when missing; when it is
+// there but not writable, for reading (the lock needs no more). Only a
+// plain file (a link to one too) is taken. -1 with errno set otherwise.
+int OpenLockFile(const std::string& path) {
+  int fd = open(path.c_str(), O_CREAT | O_RDWR | O_CLOEXEC, 0600);
+  if (fd < 0 && (errno == EACCES || errno == EROFS || errno == EPERM)) {
+    const int first = errno;
+    fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) errno = first;
+  }
+  if (fd < 0) return -1;
+  struct stat st {};
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    const int kind = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+    close(fd);
+    errno = kind;
+    return -1;
+  }
+  return fd;
+}
+
+// 1 taken, 0 held by another process, -1 failed (errno set).
+int LockExclusively(int fd) {
+  if (flock(fd, LOCK_EX | LOCK_NB) == 0) return 1;
+  return errno == EWOULDBLOCK ? 0 : -1;
+}
+
+// Takes the lock of `path`, or where nothing can be locked under that name,
+// of `beside`; see SingleInstance.h.
+LockResult TakeLock(const std::string& path, const std::string& beside, HeldLock& held) {
+  LockResult result;
+  auto refused = [&](int fd) {
+    if (fd >= 0) close(fd);
+    held.Release();
+    result.state = LockState::kHeldByAnother;
+    return result;
+  };
+  const int fd = OpenLockFile(path);
+  if (fd >= 0) {
+    const int taken = LockExclusively(fd);
+    if (taken == 0) return refused(fd);
+    if (taken < 0) {
+      result.problem = path + " cannot be locked (" + Reason(errno) + ")";
+      close(fd);
+      result.state = LockState::kCannotBeTaken;
+      return result;
+    }
+    held.file = fd;
+    // A copy that found nothing to lock under the first name took the one
+    // beside it: it must keep this one out.
+    struct stat st {};
+    if (lstat(beside.c_str(), &st) == 0) {
+      const int other = OpenLockFile(beside);
+      if (other >= 0) {
+        const int besideTaken = LockExclusively(other);
+        if (besideTaken == 0) return refused(other);
+        if (besideTaken > 0)
+          held.beside = other;
+        else
+          close(other);
+      }
+    }
+    return result;
+  }
+  const int error = errno;
+  struct stat st {};
+  if (stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+    // Another user's copy may hold it.
+    result.problem = path + " cannot be opened (" + Reason(error) + "); another copy may hold it";
+    result.state = LockState::kCannotBeTaken;
+    return result;
+  }
+  result.problem = path + " cannot be opened (" + Reason(error) + ")";
+  const int other = OpenLockFile(beside);
+  if (other < 0) {
+    result.problem += ", nor can " + beside + " (" + Reason(errno) + ")";
+    result.state = LockState::kCannotBeTaken;
+    return result;
+  }
+  const int taken = LockExclusively(other);
+  if (taken == 0) return refused(other);
+  if (taken < 0) {
+    result.problem += ", and " + beside + " cannot be locked (" + Reason(errno) + ")";
+    close(other);
+    result.state = LockState::kCannotBeTaken;
+    return result;
+  }
+  result.problem += "; the lock is held on " + beside + " instead";
+  held.beside = other;
+  return result;
+}
+
+// The file of the lock held (to write the request socket's path into).
+int HeldFile(const HeldLock& held) { return held.file >= 0 ? held.file : held.beside; }
 
 std::string ActivationSocketPath(const std::string& lockName) {
   std::string lockPath = SingleInstanceLockPath(lockName);
@@ -77,34 +204,30 @@ std::string SingleInstanceLockPath(const std::string& lockName) {
   return folder + "/" + lockName + ".lock";
 }
 
-bool AcquireSingleInstanceLock(const std::string& lockName) {
-  if (g_lockFile >= 0) return true;
-  int fd = open(SingleInstanceLockPath(lockName).c_str(), O_CREAT | O_RDWR | O_CLOEXEC, 0600);
-  if (fd < 0) return true;
-  if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
-    int error = errno;
-    close(fd);
-    return error != EWOULDBLOCK;
-  }
-  g_lockFile = fd;
-  OpenActivationSocket(lockName);
-  return true;
+std::string SingleInstanceLockBesidePath(const std::string& lockName) {
+  // Not "<name>2.lock": that is the lock of a program named "<name>2".
+  std::string path = SingleInstanceLockPath(lockName);
+  return path.substr(0, path.size() - 5) + ".beside.lock";
+}
+
+LockResult AcquireSingleInstanceLock(const std::string& lockName) {
+  if (g_lock.IsHeld()) return {};
+  CloseLocksInEveryChild();
+  const LockResult result =
+      TakeLock(SingleInstanceLockPath(lockName), SingleInstanceLockBesidePath(lockName), g_lock);
+  if (result.state == LockState::kHeld) OpenActivationSocket(lockName);
+  return result;
 }
 
 void ReleaseSingleInstanceLock() {
-  if (g_folderLockFile >= 0) {
-    close(g_folderLockFile);
-    g_folderLockFile = -1;
-    g_lockedFolder.clear();
-  }
+  g_folderLock.Release();
+  g_lockedFolder.clear();
   if (g_activationSocket >= 0) {
     close(g_activationSocket);
     unlink(g_activationPath.c_str());
     g_activationSocket = -1;
   }
-  if (g_lockFile < 0) return;
-  close(g_lockFile);
-  g_lockFile = -1;
+  g_lock.Release();
 }
 
 bool RequestRunningInstanceToFront(const std::string& lockName) {
@@ -112,48 +235,47 @@ bool RequestRunningInstanceToFront(const std::string& lockName) {
 }
 
 std::string FolderLockPath(const std::string& folder) { return folder + "/Instance.lock"; }
+std::string FolderLockBesidePath(const std::string& folder) { return folder + "/Instance2.lock"; }
 
-bool AcquireFolderLock(const std::string& folder) {
-  if (g_folderLockFile >= 0) {
-    if (g_lockedFolder == folder) return true;
-    close(g_folderLockFile);
-    g_folderLockFile = -1;
+LockResult AcquireFolderLock(const std::string& folder) {
+  if (g_folderLock.IsHeld()) {
+    if (g_lockedFolder == folder) return {};
+    g_folderLock.Release();
     g_lockedFolder.clear();
   }
+  CloseLocksInEveryChild();
   std::error_code made;
   std::filesystem::create_directories(folder, made);
-  int fd = open(FolderLockPath(folder).c_str(), O_CREAT | O_RDWR | O_CLOEXEC, 0600);
-  if (fd < 0) return true;
-  if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
-    int error = errno;
-    close(fd);
-    return error != EWOULDBLOCK;
-  }
+  const LockResult result = TakeLock(FolderLockPath(folder), FolderLockBesidePath(folder), g_folderLock);
+  if (result.state != LockState::kHeld) return result;
   // Where a later copy sends its request (nothing when this copy has no
   // request socket).
+  const int fd = HeldFile(g_folderLock);
   if (ftruncate(fd, 0) == 0 && !g_activationPath.empty()) {
     const std::string text = g_activationPath + "\n";
     if (pwrite(fd, text.data(), text.size(), 0) < 0) {
       // The lock holds without it; a later copy only cannot ask for the front.
     }
   }
-  g_folderLockFile = fd;
   g_lockedFolder = folder;
-  return true;
+  return result;
 }
 
 bool RequestFolderHolderToFront(const std::string& folder) {
-  int fd = open(FolderLockPath(folder).c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  char buffer[512];
-  const ssize_t n = read(fd, buffer, sizeof(buffer) - 1);
-  close(fd);
-  if (n <= 0) return false;
-  std::string path(buffer, static_cast<std::size_t>(n));
-  const std::size_t end = path.find('\n');
-  if (end == std::string::npos) return false;
-  path.resize(end);
-  return !path.empty() && SendRequest(path);
+  for (const std::string& lock : {FolderLockPath(folder), FolderLockBesidePath(folder)}) {
+    int fd = open(lock.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) continue;
+    char buffer[512];
+    const ssize_t n = read(fd, buffer, sizeof(buffer) - 1);
+    close(fd);
+    if (n <= 0) continue;
+    std::string path(buffer, static_cast<std::size_t>(n));
+    const std::size_t end = path.find('\n');
+    if (end == std::string::npos) continue;
+    path.resize(end);
+    if (!path.empty() && SendRequest(path)) return true;
+  }
+  return false;
 }
 
 bool ServeActivationRequests(const char* windowClass) {

@@ -14,18 +14,46 @@
 // request socket's path into the lock file, so a later copy can ask it to
 // come to the front too.
 //
-//   if (!AcquireSingleInstanceLock(name)) { RequestRunningInstanceToFront(name); return 1; }
-//   if (!AcquireFolderLock(userFolder)) { RequestFolderHolderToFront(userFolder); return 1; }
+// A lock file that cannot be opened does not count as taken. Where nothing
+// can be locked under its name (a folder stands there, a link to a place
+// not there) the lock is taken on a file beside it ("<name>.beside.lock",
+// "Instance2.lock"), which every copy turns to the same way; a copy that
+// holds the first also takes the second when it is there, so the two never
+// admit two copies. A file there that this user cannot open may be held by
+// another user's copy: then the lock cannot be taken at all, and the caller
+// must not let this copy save into the folder.
+//
+//   const LockResult lock = AcquireFolderLock(userFolder);
+//   if (lock.state == LockState::kHeldByAnother) { RequestFolderHolderToFront(userFolder); return 1; }
+//   if (!lock.problem.empty()) ...tell it...   // kCannotBeTaken: no saves there
 //   ...  ServeActivationRequests("Tesk GameEngine Window Class");   // each loop turn
+//
+// The lock files are closed in every child process forked from this one
+// (a message box shown in a process of its own), so that no child keeps a
+// lock after this process has ended.
 
 #include <string>
 
 namespace tesk {
 
-// True when this process holds the lock now (also when the lock file cannot
-// be made: no other copy can be shown to run). False when another process
-// holds it.
-bool AcquireSingleInstanceLock(const std::string& lockName);
+enum class LockState {
+  kHeld,           // this process holds the lock now
+  kHeldByAnother,  // another process holds it: this copy must not go on
+  kCannotBeTaken,  // no lock file could be opened or locked: whether another copy runs is not known
+};
+
+struct LockResult {
+  LockState state = LockState::kHeld;
+  // What went wrong on the way, to be told: the file that could not be
+  // used and why, and where the lock was taken instead. Empty when nothing
+  // did.
+  std::string problem;
+};
+
+// kHeld when this process holds the lock now; kHeldByAnother when another
+// process holds it; kCannotBeTaken when no lock file could be had (the
+// runtime folder takes no file).
+LockResult AcquireSingleInstanceLock(const std::string& lockName);
 // Lets the locks go (the folder's too; tests).
 void ReleaseSingleInstanceLock();
 // Asks the copy that holds the lock to bring its window to the front. False
@@ -35,19 +63,21 @@ bool RequestRunningInstanceToFront(const std::string& lockName);
 // was one, restores, shows, raises and focuses the first window of the
 // class (when it exists). True when a request was taken.
 bool ServeActivationRequests(const char* windowClass);
-// The lock file's path for a lock name.
+// The lock file's path for a lock name, and the one beside it.
 std::string SingleInstanceLockPath(const std::string& lockName);
+std::string SingleInstanceLockBesidePath(const std::string& lockName);
 
-// True when this process holds the folder's lock now (the folder is made
-// when missing; true also when the lock file cannot be made). False when
-// another process holds it. A process holds one folder's lock at a time:
+// The folder's lock ("Instance.lock", the folder made when missing), as
+// AcquireSingleInstanceLock. A process holds one folder's lock at a time:
 // taking another's lets the first go. ReleaseSingleInstanceLock lets it go.
-bool AcquireFolderLock(const std::string& folder);
+LockResult AcquireFolderLock(const std::string& folder);
 // Asks the process that holds the folder's lock to bring its window to the
 // front. False when no request could be delivered.
 bool RequestFolderHolderToFront(const std::string& folder);
-// The folder lock's file.
+// The folder lock's file, and the one beside it taken where nothing can be
+// locked under the first name.
 std::string FolderLockPath(const std::string& folder);
+std::string FolderLockBesidePath(const std::string& folder);
 // The file name (without folders) of the running program.
 std::string GetExecutableFileName();
 

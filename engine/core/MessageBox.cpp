@@ -24,7 +24,8 @@ MessageBoxHandler& InstalledHandler() {
 MessageBoxResult MessageBoxRequest::SafeAnswer() const {
   if (safeAnswer) return *safeAnswer;
   switch (buttons) {
-    case MessageBoxButtons::OkCancel: return MessageBoxResult::Cancel;
+    case MessageBoxButtons::OkCancel:
+    case MessageBoxButtons::YesNoCancel: return MessageBoxResult::Cancel;
     case MessageBoxButtons::YesNo: return MessageBoxResult::No;
     case MessageBoxButtons::Ok: break;
   }
@@ -74,11 +75,14 @@ MessageBoxResult PolicyMessageBoxHandler(const MessageBoxRequest& request) {
   const char* policyName = "safe";
   if (policy == "yes") {
     policyName = "yes";
-    answer = request.buttons == MessageBoxButtons::YesNo ? MessageBoxResult::Yes : MessageBoxResult::Ok;
+    const bool hasYes =
+        request.buttons == MessageBoxButtons::YesNo || request.buttons == MessageBoxButtons::YesNoCancel;
+    answer = hasYes ? MessageBoxResult::Yes : MessageBoxResult::Ok;
   } else if (policy == "no") {
     policyName = "no";
     switch (request.buttons) {
-      case MessageBoxButtons::YesNo: answer = MessageBoxResult::No; break;
+      case MessageBoxButtons::YesNo:
+      case MessageBoxButtons::YesNoCancel: answer = MessageBoxResult::No; break;
       case MessageBoxButtons::OkCancel: answer = MessageBoxResult::Cancel; break;
       case MessageBoxButtons::Ok: answer = MessageBoxResult::Ok; break;
     }

@@ -11,8 +11,8 @@
 //                         MessageBoxIcon::Error};
 //   if (ShowMessageBox(box) == MessageBoxResult::Yes) ...
 //
-// The safe answer of a request is No for Yes/No, Cancel for Ok/Cancel and Ok
-// for Ok boxes, unless the caller sets another.
+// The safe answer of a request is No for Yes/No, Cancel for Ok/Cancel and
+// Yes/No/Cancel, and Ok for Ok boxes, unless the caller sets another.
 
 #include <functional>
 #include <optional>
@@ -20,7 +20,7 @@
 
 namespace tesk {
 
-enum class MessageBoxButtons { Ok, OkCancel, YesNo };
+enum class MessageBoxButtons { Ok, OkCancel, YesNo, YesNoCancel };
 enum class MessageBoxIcon { None, Information, Warning, Error };
 enum class MessageBoxResult { Ok, Cancel, Yes, No };
 

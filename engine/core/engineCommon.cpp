@@ -1,15 +1,19 @@
 #include "engine/core/engineCommon.h"
 
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <thread>
 #include <vector>
+
+#include "engine/core/ProgramErrors.h"
 
 extern char** environ;
 
@@ -112,16 +116,24 @@ std::string ToNativePath(const UnicodeString& path) {
 // Starts `program` (looked up on PATH when it has no "/") with `args` as its
 // argument vector (args[0] is the program's name). Returns the child's id,
 // or -1 when it could not be started.
-pid_t Spawn(const std::string& program, const std::vector<std::string>& args) {
+pid_t Spawn(const std::string& program, const std::vector<std::string>& args,
+            const posix_spawn_file_actions_t* actions = nullptr) {
   std::vector<char*> argv;
   argv.reserve(args.size() + 1);
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
   pid_t pid = -1;
   const int rc = program.find('/') == std::string::npos
-                     ? posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ)
-                     : posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ);
+                     ? posix_spawnp(&pid, program.c_str(), actions, nullptr, argv.data(), environ)
+                     : posix_spawn(&pid, program.c_str(), actions, nullptr, argv.data(), environ);
   return rc == 0 ? pid : -1;
+}
+
+// The program's argument vector: its path, then the parameters split.
+std::vector<std::string> ProgramArguments(const std::string& program, const UnicodeString& parameters) {
+  std::vector<std::string> args{program};
+  for (std::string& a : SplitParameters(UnicodeToUtf8(parameters))) args.push_back(std::move(a));
+  return args;
 }
 
 // Waits for the child to end; the exit code, or 128 + the signal number.
@@ -164,9 +176,7 @@ bool RunProgramAndWait(const UnicodeString& programPath, const UnicodeString& pa
                        bool showWindow, bool wait, bool minimised, int* exitStatus) {
   const std::string program = ToNativePath(programPath);
   if (program.empty()) return false;
-  std::vector<std::string> args{program};
-  for (std::string& a : SplitParameters(UnicodeToUtf8(parameters))) args.push_back(std::move(a));
-  const pid_t pid = Spawn(program, args);
+  const pid_t pid = Spawn(program, ProgramArguments(program, parameters));
   if (pid < 0) return false;
   if (wait) {
     const int status = WaitForChild(pid);
@@ -174,6 +184,44 @@ bool RunProgramAndWait(const UnicodeString& programPath, const UnicodeString& pa
   } else {
     ReapInBackground(pid);
   }
+  return true;
+}
+
+bool RunProgramReadingErrors(const UnicodeString& programPath, const UnicodeString& parameters, int* exitStatus,
+                             std::string* errorOutput, std::size_t limit) {
+  const std::string program = ToNativePath(programPath);
+  if (program.empty()) return false;
+  int pipeEnds[2];
+  if (pipe2(pipeEnds, O_CLOEXEC) != 0) return false;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  // The write end becomes the program's standard error; both ends close
+  // themselves in the program otherwise.
+  posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], 2);
+  const pid_t pid = Spawn(program, ProgramArguments(program, parameters), &actions);
+  posix_spawn_file_actions_destroy(&actions);
+  close(pipeEnds[1]);
+  if (pid < 0) {
+    close(pipeEnds[0]);
+    return false;
+  }
+  // Read to its end while the program runs, so that it never waits on a
+  // full pipe.
+  char buffer[4096];
+  for (;;) {
+    const ssize_t got = read(pipeEnds[0], buffer, sizeof buffer);
+    if (got == 0) break;
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      break;
+    }
+    if (errorOutput != nullptr && errorOutput->size() < limit) {
+      errorOutput->append(buffer, std::min(static_cast<std::size_t>(got), limit - errorOutput->size()));
+    }
+  }
+  close(pipeEnds[0]);
+  const int status = WaitForChild(pid);
+  if (exitStatus != nullptr) *exitStatus = status;
   return true;
 }
 

@@ -52,11 +52,14 @@ void ConfigFileLoader::Startup() {
 
   RunScript(TeskPath("GameDataPath", "Default.cfg"));
   // The player's own file: bounded, and kept before the next save when it
-  // could not be run whole.
+  // could not be run whole (or a value of it was refused: saved with the
+  // others it would take the file past what the next start reads).
+  const int refusedBefore = GameVarManager::CountValuesRefusedForRoom();
   const UserScriptRun saved =
       RunUserScript(TeskPath("UserDataPath", "GameVars.txt"), GameVarManager::GetSavedVariablesFile());
-  GameVarManager::SetKeepSavedVariablesFileBeforeReplacing(saved == UserScriptRun::kNotRun ||
-                                                           saved == UserScriptRun::kRunInPart);
+  GameVarManager::SetKeepSavedVariablesFileBeforeReplacing(
+      saved == UserScriptRun::kNotRun || saved == UserScriptRun::kRunInPart ||
+      (saved == UserScriptRun::kRun && GameVarManager::CountValuesRefusedForRoom() != refusedBefore));
   if (GameVarManager* vars = GameVarManager::Get()) vars->ApplyCommandLine();
 
   if (PlatformFileSystem* fileSystem = GetFileSystem()) {

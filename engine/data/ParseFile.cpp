@@ -31,6 +31,21 @@ thread_local int t_includesLeft = 0;
 // Bytes the expansion of one outermost file may still produce, counted at
 // every level of nesting.
 thread_local std::size_t t_bytesLeft = 0;
+// The most one outermost file's expansion may produce (ExpansionBound).
+thread_local std::size_t t_expansionBound = ParseFile::kMaxExpandedSize;
+
+std::string SizeText(std::size_t bytes) {
+  return bytes % (std::size_t{1} << 20) == 0 ? std::to_string(bytes >> 20) + " MiB"
+                                             : std::to_string(bytes) + " bytes";
+}
+
+// The file's length, before anything of it is read: the 64-bit size of its
+// place on disk or in a pack where there is one.
+std::uint64_t LengthOf(const PlatformFileSystem& files, const TeskPath& path, const TeskFileText& file) {
+  std::uint64_t size = 0;
+  if (files.GetRealFileLocation(path, nullptr, nullptr, &size)) return std::max<std::uint64_t>(size, file.GetSize());
+  return file.GetSize();
+}
 
 }  // namespace
 
@@ -47,13 +62,31 @@ ParseFile::ParseFile(const TeskPath& path, int errorMode, int expandIncludes,
 
 ParseFile::~ParseFile() = default;
 
+ParseFile::ExpansionBound::ExpansionBound(std::size_t bytes) : m_saved(t_expansionBound) {
+  t_expansionBound = std::min(bytes, kMaxExpandedSize);
+}
+
+ParseFile::ExpansionBound::~ExpansionBound() { t_expansionBound = m_saved; }
+
 void ParseFile::Load(int expandIncludes) {
   PlatformFileSystem* fileSystem = GetFileSystem();
   if (!fileSystem || !fileSystem->DoesFileExist(m_path)) return;
   std::string text;
   {
     TeskFileText file(m_path, kOpenRead);
-    if (!file.IsOpen() || !file.ReadAll(text)) return;
+    if (!file.IsOpen()) return;
+    // Measured before it is read: an included file may be far longer than
+    // the expansion may still grow (an outermost one than it may grow at
+    // all while a bound is set).
+    const std::size_t room = !m_chain.empty() ? t_bytesLeft : t_expansionBound;
+    if (expandIncludes == 1 && (!m_chain.empty() || t_expansionBound < kMaxExpandedSize)) {
+      const std::uint64_t length = LengthOf(*fileSystem, m_path, file);
+      if (length > room) {
+        m_tooLong = length;
+        return;
+      }
+    }
+    if (!file.ReadAll(text)) return;
   }
   if (text.size() >= 3 && static_cast<unsigned char>(text[0]) == 0xEF &&
       static_cast<unsigned char>(text[1]) == 0xBB && static_cast<unsigned char>(text[2]) == 0xBF) {
@@ -67,6 +100,14 @@ void ParseFile::Load(int expandIncludes) {
                        "Failed to include file %s while parsing.", failedName.c_str());
     }
   }
+}
+
+bool ParseFile::GrowsPast(const std::string& name, const std::vector<TeskPath>& chain, std::string& failedName) {
+  failedName = name + (name.back() == ':' ? " " : " (") + "the expanded text grows past " + SizeText(t_expansionBound) +
+               ", below " + chain.front().GetRelativePath() + ")";
+  LogSystem::Get().LogColored(Rgba::kRed, "The text of '%s' grows past %s through its includes.",
+                              chain.front().GetRelativePath().c_str(), SizeText(t_expansionBound).c_str());
+  return false;
 }
 
 bool ParseFile::ExpandIncludes(std::string& failedName) {
@@ -83,7 +124,7 @@ bool ParseFile::ExpandIncludes(std::string& failedName) {
       savedIncludes = t_includesLeft;
       savedBytes = t_bytesLeft;
       t_includesLeft = kMaxIncludes;
-      t_bytesLeft = kMaxExpandedSize;
+      t_bytesLeft = t_expansionBound;
     }
     ~Budget() {
       if (!outermost) return;
@@ -138,6 +179,14 @@ bool ParseFile::ExpandIncludes(std::string& failedName) {
     --t_includesLeft;
 
     ParseFile included(includedPath, kReportSyntaxErrors, 1, chain);
+    if (included.m_tooLong) {
+      LogSystem::Get().LogColored(Rgba::kRed,
+                                  "The included file '%s' in file '%s' is %ju bytes long, more than the %zu bytes "
+                                  "the expanded text may still grow; it is not read.",
+                                  name.c_str(), m_path.GetRelativePath().c_str(),
+                                  static_cast<std::uintmax_t>(included.m_tooLong), t_bytesLeft);
+      return GrowsPast(name + " (" + std::to_string(included.m_tooLong) + " bytes long:", chain, failedName);
+    }
     if (!included.IsValid()) {
       LogSystem::Get().LogColored(Rgba::kRed, "Could not find included file '%s' in file '%s'.",
                                   name.c_str(), m_path.GetRelativePath().c_str());
@@ -146,15 +195,7 @@ bool ParseFile::ExpandIncludes(std::string& failedName) {
     }
     const std::string& inserted = included.GetText();
     const std::size_t before = static_cast<std::size_t>(directive) - copied;
-    if (before + inserted.size() > t_bytesLeft) {
-      failedName = name + " (the expanded text grows past " +
-                   std::to_string(kMaxExpandedSize >> 20) + " MiB, below " +
-                   chain.front().GetRelativePath() + ")";
-      LogSystem::Get().LogColored(Rgba::kRed,
-                                  "The text of '%s' grows past %zu MiB through its includes.",
-                                  chain.front().GetRelativePath().c_str(), kMaxExpandedSize >> 20);
-      return false;
-    }
+    if (before + inserted.size() > t_bytesLeft) return GrowsPast(name, chain, failedName);
     t_bytesLeft -= before + inserted.size();
     expanded.append(text, copied, before);
     expanded.append(inserted);
@@ -170,6 +211,9 @@ bool ParseFile::ExpandIncludes(std::string& failedName) {
     return true;  // no directive: the text stands as it is
   }
   if (copied < textEnd) expanded.append(text, copied, textEnd - copied);
+  // The whole text within the bound, its own lines after the last
+  // directive too.
+  if (budget.outermost && expanded.size() > t_expansionBound) return GrowsPast(m_path.GetRelativePath(), chain, failedName);
   SetText(expanded);
   Rewind();
   return true;

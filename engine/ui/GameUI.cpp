@@ -491,6 +491,12 @@ bool GameUI::OnInput(const InputEvent& event) {
   if (event.code == INPUT_MOUSE_BUTTON_LEFT) {
     if (event.type == INPUT_EVENT_PRESSED) m_leftButtonHeld = true;
     if (event.type == INPUT_EVENT_RELEASED) m_leftButtonHeld = false;
+    // The release that ends an edit-mode drag presses nothing where it
+    // lands (even when the edit mode was switched off meanwhile).
+    if (event.type == INPUT_EVENT_RELEASED && m_editDragging) {
+      m_editDragging = false;
+      return true;
+    }
   }
   if (!m_screensBuilt) return false;
   const bool pressed = event.type == INPUT_EVENT_PRESSED;

@@ -112,7 +112,9 @@ class GameUI : public SubsystemImplementation, public boost::signals2::trackable
   // While the GameVar Developer is set: ScrollLock switches the edit mode, in
   // which the highlighted widget of the ready screen is moved (or, near its
   // lower right corner, resized) by dragging, snapped to a grid; "U"
-  // switches the GameVar DebugUI, which shows the stack's state.
+  // switches the GameVar DebugUI, which shows the stack's state. A drag
+  // presses nothing: the left button's release that ends a drag the edit
+  // mode began is the edit mode's too, so no button runs its action.
   enum EditOperation { kEditNone = 0, kEditMove = 1, kEditScale = 2 };
   bool IsEditMode() const { return m_editMode; }
   void SetEditMode(bool on);
@@ -220,6 +222,9 @@ class GameUI : public SubsystemImplementation, public boost::signals2::trackable
   bool m_gridSnap = true;
   int m_gridSize = 8;
   bool m_leftButtonHeld = false;
+  // The left button went down on a widget in the edit mode: its release
+  // ends the drag and reaches no screen.
+  bool m_editDragging = false;
   Vector2 m_editDragOffset;
 
   CommandHandle m_selectWidget, m_pushDialog, m_popDialog, m_gotoScreen, m_gotoScreenNoOuts, m_playUIAnim,

@@ -95,6 +95,7 @@ bool GameUI::HandleEditKeys(const InputEvent& event) {
       } else if (m_editOperation == kEditScale) {
         SetMousePosition(widget->GetScreenMins() + widget->m_size);
       }
+      m_editDragging = true;
       return true;
     }
     default:

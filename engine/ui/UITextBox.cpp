@@ -63,6 +63,10 @@ bool UITextBox::OnInput(const InputEvent& event) {
     RefreshText();
     return true;
   }
+  // A key that types into the box is the box's alone: while the box has
+  // the keys no key binding or developer key runs for it (an "f" typed into
+  // a name gives no powerup), even when the box is full.
+  if ((pressed || event.type == INPUT_EVENT_REPEAT) && IsTypingKey(event.code)) return true;
   if (pressed && (event.code == INPUT_MOUSE_BUTTON_LEFT || event.code == INPUT_KEY_SPACE ||
                   event.code == INPUT_KEY_UP || event.code == INPUT_KEY_LEFT || event.code == INPUT_KEY_RIGHT ||
                   event.code == INPUT_KEY_DOWN)) {

@@ -1,9 +1,11 @@
 #pragma once
 // UITextBox (type keyword "TextBox"): a one-line text entry. While it has the
 // input it collects printable ASCII characters up to its maximum length,
-// "Back" deletes the last one, and a blinking bar follows the text. Asked to
-// commit (its own CommitText, or the event "commitText" that every text box
-// listens to) it fires its commit event with the text as "TextBoxContents".
+// "Back" deletes the last one, and a blinking bar follows the text; the keys
+// that type (IsTypingKey) are its alone, so no key binding runs for them.
+// Asked to commit (its own CommitText, or the event "commitText" that every
+// text box listens to) it fires its commit event with the text as
+// "TextBoxContents".
 // The event commits only the boxes of screens that are shown (or about to
 // be): a box of a screen that is loaded but not open keeps quiet, so that
 // committing one dialog's box does not also commit a closed dialog's empty

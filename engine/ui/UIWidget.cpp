@@ -19,7 +19,9 @@
 
 namespace tesk {
 
-GameVarStreamableType<float> MinFontHeightScale("MinFontHeightScale", 0.25f, true);
+// The least a text too long for its widget is shrunk to, as a share of its
+// height: 0 lets it shrink as far as it must, 1 never shrinks it.
+GameVarStreamableType<float> MinFontHeightScale("MinFontHeightScale", 0.25f, true, "(No description)", 0.0f, 1.0f);
 
 namespace {
 constexpr float kPi = 3.14159265358979f;

@@ -31,6 +31,7 @@
 #include "game/campaigns/CampaignLevelSession.h"
 #include "game/scenes/LevelData.h"
 #include "game/scenes/SceneClassicBase.h"
+#include "game/scenes/SceneViewport.h"
 #include "game/stats/StatsManager.h"
 
 namespace tesk {
@@ -298,10 +299,13 @@ void AdventureCampaign::StartLevelLoader(int kind, const char* threadName) {
   m_request.finalLevel = choice.finalLevel;
   // The heads-up display's "stage - level": the road being travelled (the
   // roads completed before it, plus one) and the level's place on it, or
-  // "Bonus" for a bonus level.
+  // "Bonus" for a bonus level and "Battle" for a thief's battle, which take
+  // no place on the road.
   if (data && stats) {
     m_request.stageIndex = std::max(0, static_cast<int>(stats->GetPathsCompleted()));
-    m_request.levelIndex = kind == kBonusLevel ? -1 : RoadLevelIndex(*data, *stats);
+    m_request.levelIndex = kind == kBonusLevel   ? kBonusLevelIndex
+                           : kind == kThiefLevel ? kBattleLevelIndex
+                                                 : RoadLevelIndex(*data, *stats);
   }
   if (choice.thief) {
     const std::string thiefName = choice.thiefName;

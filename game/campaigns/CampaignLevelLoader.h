@@ -47,8 +47,8 @@ struct LevelLoadRequest {
   std::function<std::unique_ptr<Scene>(LevelData&, GameCampaignBehavior&)> makeScene;
   // The adventure's last level: its session reports the campaign complete.
   bool finalLevel = false;
-  // Where the campaign is, counted from 0 (level -1: a bonus level): the
-  // heads-up display shows it as "stage - level".
+  // Where the campaign is, counted from 0 (or a bonus level or a battle,
+  // SceneViewport.h): the heads-up display shows it as "stage - level".
   int stageIndex = 0;
   int levelIndex = 0;
 };

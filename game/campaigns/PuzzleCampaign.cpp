@@ -2,9 +2,11 @@
 
 #include <cstdint>
 
+#include "engine/core/Log.h"
 #include "engine/core/NamedParams.h"
 #include "engine/platform/profile/ProfileSystem.h"
 #include "game/campaigndata/CampaignDataManager.h"
+#include "game/campaigns/PuzzleLocks.h"
 #include "game/campaigns/SingleLevelCampaign.h"
 
 namespace tesk {
@@ -62,11 +64,21 @@ void PuzzleCampaign::NextPuzzleLevel() {
     RaiseEvent(kFinish);
     return;
   }
+  // The puzzle just solved opens the next one: it is reached, also when the
+  // adventure has not opened it yet.
   NamedParams params;
   params.Set("LevelNum", static_cast<std::uint32_t>(m_levelIndex));
   EventSystem::Get().FireEvent("LevelAdvanced", &params);
   if (ProfileSystem* profiles = GetProfileSystem()) profiles->SaveCurrentProfile();
-  m_levelName = NameAt(m_levelIndex);
+  // A shut puzzle stops the series there, telling the player what opens it.
+  const std::string next = NameAt(m_levelIndex);
+  if (!IsPuzzleOpenWhenReached(next)) {
+    const std::string why = WhatOpensPuzzle(next);
+    LogSystem::Get().Log("The puzzle '%s' is shut: %s\n", next.c_str(), why.c_str());
+    FinishWithFailure(why);
+    return;
+  }
+  m_levelName = next;
   RaiseEvent(kLoadLevel);
 }
 
@@ -93,6 +105,9 @@ LevelLoadRequest PuzzleCampaign::MakeLoadRequest() const {
   request.difficultyName = "easy";
   // The heads-up display shows the puzzle's place in the series.
   request.levelIndex = m_levelIndex;
+  // The last puzzle, won with every other one solved, completes the
+  // campaign.
+  request.finalLevel = m_levelIndex == m_levelCount - 1 && AreOtherPuzzlesSolved(m_levelName);
   return request;
 }
 

@@ -10,11 +10,15 @@
 // buttons, and the console's "RestartLevel"):
 //   "NextPuzzleLevel": the next puzzle; "LevelAdvanced" with "LevelNum"
 //                      (unsigned 32 bits) is fired and the profile saved
-//                      first. Past the last puzzle the campaign finishes.
+//                      first. Past the last puzzle the campaign finishes;
+//                      at a shut one (PuzzleLocks.h), reached all the same,
+//                      it finishes with what opens it as its failure text.
 //   "RestartLevel":    the same puzzle again, from its file.
 //   "EndPuzzleMode":   back to the main menu ("QuitToMainMenu"), which
 //                      ends the campaign.
-// With no puzzles at all it finishes at once with kNoPuzzlesText.
+// With no puzzles at all it finishes at once with kNoPuzzlesText. The last
+// puzzle, won while every other one is solved, completes the campaign: its
+// session fires "puzzleCampaignComplete" with "Difficulty".
 //
 //   game.SetCurrentCampaign(std::make_unique<PuzzleCampaign>("Vale02"));
 

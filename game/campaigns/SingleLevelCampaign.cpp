@@ -24,6 +24,11 @@ SingleLevelCampaign::SingleLevelCampaign(std::string levelName, std::string mode
       EventSystem::Get().RegisterHandler("TestForCliffhanger", [this](const NamedParams&) { OnNextLevel(); });
   m_resultsConnection = EventSystem::Get().RegisterHandler(
       "LevelComplete", [](const NamedParams&) { EventSystem::Get().FireEvent("UIHideNextLevelButton"); });
+  // Nor is there a level to skip to from a lost puzzle: its box keeps "Play
+  // again" and "Main menu" (after the box's own answer to the show).
+  m_skipConnection = EventSystem::Get().RegisterHandlerWithPriority(
+      "ShowSkipLevelButton", kAfterTheScreens,
+      [](const NamedParams&) { EventSystem::Get().FireEvent("HideSkipLevelButton"); });
 }
 
 SingleLevelCampaign::~SingleLevelCampaign() {
@@ -31,6 +36,7 @@ SingleLevelCampaign::~SingleLevelCampaign() {
   m_nextConnection.disconnect();
   m_cliffhangerConnection.disconnect();
   m_resultsConnection.disconnect();
+  m_skipConnection.disconnect();
   ReleaseLevel();
 }
 

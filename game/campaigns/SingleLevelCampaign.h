@@ -8,7 +8,9 @@
 // it anew, "NextLevel" finishes the campaign (the game returns to the menus).
 // A single level has no next one: its won level's results hide the tally's
 // "Next level" ("UIHideNextLevelButton"), leaving "Play again" and "Main
-// menu"; the next results of any campaign show it again.
+// menu"; the next results of any campaign show it again. Nor has a lost
+// puzzle a level to skip to: the lost box's "Skip level", shown for a puzzle
+// played with the adventure's rules, is hidden again ("HideSkipLevelButton").
 // A level that cannot be read (missing, damaged, or its reader gives up with
 // an error) logs "'<level> <mode> <difficulty>' is not a valid level." in
 // red and finishes at once, with kLevelLoadFailedText as its failure text
@@ -82,6 +84,9 @@ class SingleLevelCampaign : public CampaignBase {
   EventConnection m_nextConnection;
   EventConnection m_cliffhangerConnection;
   EventConnection m_resultsConnection;
+  EventConnection m_skipConnection;
+  // The event group of the handlers that answer after the screens' own.
+  static constexpr int kAfterTheScreens = 10000;
 };
 
 // A level or mode name from outside (the console): a plain name, not a path

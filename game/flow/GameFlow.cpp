@@ -5,6 +5,7 @@
 #include "engine/core/EventSystem.h"
 #include "engine/core/Log.h"
 #include "engine/core/MessageBox.h"
+#include "engine/core/PlayerNotices.h"
 #include "engine/core/StringHelpers.h"
 #include "engine/core/ThreadRunnable.h"
 #include "engine/core/app/Application.h"
@@ -24,9 +25,11 @@
 #include "game/campaigndata/CampaignDataManager.h"
 #include "game/campaigns/CampaignBase.h"
 #include "game/flow/GameVars.h"
+#include "game/flow/profile/ProfileNoticeText.h"
 #include "game/flow/profile/SafeTextFormat.h"
 #include "game/flow/SplashScreenSequence.h"
 #include "game/flow/TheGame.h"
+#include "game/flow/UnsavedSessionNote.h"
 #include "game/stats/StatsManager.h"
 
 namespace tesk {
@@ -90,27 +93,28 @@ void TheGame::ShowLoadingError() {
                        MessageBoxIcon::Error);
 }
 
+void TheGame::TellLeftNotices() {
+  std::vector<PlayerNotice> notices = TakePlayerNotices();
+  if (!m_earlierSessionNoteTaken) {
+    m_earlierSessionNoteTaken = true;
+    if (std::optional<PlayerNotice> note = TakeUnsavedSessionNote()) notices.push_back(std::move(*note));
+  }
+  for (const PlayerNotice& notice : notices) {
+    std::vector<UnicodeString> values;
+    for (const std::string& value : notice.arguments) values.push_back(WidenString(value));
+    const std::string text = NarrowString(SubstituteText(ExpandLocalizedText(notice.key), values));
+    LogSystem::Get().LogColored(Rgba::kRed, "%s\n", text.c_str());
+    ReportLoadingError(text);
+  }
+}
+
 void TheGame::TellProfileNotices() {
+  TellLeftNotices();
   ProfileSystem* profiles = GetProfileSystem();
   if (!profiles) return;
-  for (const ProfileNotice& notice : profiles->TakeNotices()) {
-    const char* key = "#ProfileCannotSave";
-    switch (notice.kind) {
-      case ProfileNotice::Kind::kSetAside: key = "#ProfileKeptAside"; break;
-      case ProfileNotice::Kind::kCannotSave: key = "#ProfileCannotSave"; break;
-      case ProfileNotice::Kind::kNoCopy: key = "#ProfileLeftAsItWas"; break;
-      case ProfileNotice::Kind::kMissing: key = "#ProfileMissing"; break;
-      case ProfileNotice::Kind::kListSetAside: key = "#PlayerListKeptAside"; break;
-      case ProfileNotice::Kind::kListUnusable: key = "#PlayerListUnusable"; break;
-    }
-    // The list's notices name no player, only the place.
-    const bool aboutList = notice.kind == ProfileNotice::Kind::kListSetAside ||
-                           notice.kind == ProfileNotice::Kind::kListUnusable;
-    const UnicodeString text =
-        aboutList ? SubstituteText(ExpandLocalizedText(key), {WidenString(notice.place)})
-                  : SubstituteText(ExpandLocalizedText(key), {WidenString(notice.player), WidenString(notice.place)});
-    ReportLoadingError(NarrowString(text));
-  }
+  // Many notices of one kind (thousands of listed players whose files are
+  // missing) are told once, with how many more there are.
+  for (const std::string& text : ProfileNoticeTexts(profiles->TakeNotices())) ReportLoadingError(text);
 }
 
 void TheGame::TellUnsavedProgress() {
@@ -121,7 +125,16 @@ void TheGame::TellUnsavedProgress() {
       ExpandLocalizedText("#ProfileNotSavedOnQuit"),
       {WidenString(problem.player), WidenString(problem.place), WidenString(problem.why)}));
   LogSystem::Get().LogColored(Rgba::kRed, "%s\n", text.c_str());
-  tesk::ShowMessageBox(text, TheGame::kTitle, MessageBoxButtons::Ok, MessageBoxIcon::Error);
+  const Application* application = GetApplication();
+  if (!application || !application->IsEndingOnSignal()) {
+    tesk::ShowMessageBox(text, TheGame::kTitle, MessageBoxButtons::Ok, MessageBoxIcon::Error);
+    return;
+  }
+  // Ended by the system: no one may be there to answer a box.
+  if (KeepUnsavedSessionNote(problem.player, problem.place, problem.why))
+    LogSystem::Get().LogColored(Rgba::kRed, "Ended by the system: this is told at the next start.\n");
+  else
+    LogSystem::Get().LogColored(Rgba::kRed, "Ended by the system: no note of it could be kept for the next start.\n");
 }
 
 void TheGame::BuildMachines() {

@@ -402,8 +402,9 @@ void TheGame::BeginShutdown() {
   // Every loader thread has been asked to stop and is joined by the thread
   // system's own begin-shutdown step, which follows this one.
   SaveForExit();
-  // The window is still there: a save that failed is told before it goes.
-  // (Ending at once, with the display gone, only saves.)
+  // The window is still there: a save that failed is told before it goes
+  // (ended by the system, at the next start). (Ending at once, with the
+  // display gone, only saves.)
   if (m_exitSaveFailed) TellUnsavedProgress();
 }
 

@@ -201,8 +201,12 @@ class TheGame : public SubsystemImplementation {
   // saved).
   void TellProfileNotices();
   // The save as the game closes failed: the player is told in a box before
-  // it closes.
+  // it closes; when the system ended the game, it is logged and kept in a
+  // note the next start tells (UnsavedSessionNote.h).
   void TellUnsavedProgress();
+  // What earlier parts and an earlier session left for the player
+  // (PlayerNotices.h, the note of an unsaved session), told on the menus.
+  void TellLeftNotices();
 
   double m_frameDelta = 0.0;
   bool m_isLoaderThreadDone = false;  // guarded by m_loaderMutex
@@ -212,6 +216,8 @@ class TheGame : public SubsystemImplementation {
   bool m_isLoadingFinished = false;
   // The profile could not be saved as the game closes.
   bool m_exitSaveFailed = false;
+  // The note of an earlier session was looked for.
+  bool m_earlierSessionNoteTaken = false;
   bool m_pendingQuitToMainMenu = false;
   bool m_profileUIStarted = false;
   // A new player: the intro first, then the name is asked over the menus.

@@ -60,6 +60,21 @@ void PowerupRule::SetLevel(unsigned int level) {
   if (level < m_levels.size()) m_currentLevel = static_cast<int>(level);
 }
 
+void PowerupRule::RestoreLevel(unsigned int level) {
+  SetLevel(level);
+  if (level >= m_levels.size()) m_levelBeyond = level;
+}
+
+unsigned int PowerupRule::GetLevelToSave() const {
+  const unsigned int current = static_cast<unsigned int>(m_currentLevel);
+  return m_levelBeyond > current ? m_levelBeyond : current;
+}
+
+void PowerupRule::ResetLevel() {
+  m_currentLevel = 0;
+  m_levelBeyond = 0;
+}
+
 std::string PowerupRule::GetLevelDescription() const {
   const PowerupRuleLevel* level = CurrentLevel();
   return level ? level->description : std::string();

@@ -89,6 +89,16 @@ class PowerupRule {
   void IncrementLevel();
   // Ignored unless below the number of levels.
   void SetLevel(unsigned int level);
+  // The level the player's file holds. One the rule has no level for (the
+  // rule file gives fewer levels this time, or none) leaves the current
+  // level as it is, but is kept: GetLevelToSave gives it back, so a save
+  // loses no level the player bought.
+  void RestoreLevel(unsigned int level);
+  // The current level, or the level restored above it that the rule has
+  // no level for.
+  unsigned int GetLevelToSave() const;
+  // Level 0, nothing kept.
+  void ResetLevel();
   // Empty when the current level does not exist.
   std::string GetLevelDescription() const;
   // "#AtMaxLevel" at the last level.
@@ -119,6 +129,7 @@ class PowerupRule {
   const PowerupRuleLevel* CurrentLevel() const;
 
   int m_currentLevel = 0;
+  unsigned int m_levelBeyond = 0;  // restored, beyond the levels the rule has
   float m_spawnWeight = 0.0f;
   GamePieceFlavor m_associatedFlavor;
   std::string m_catchText;

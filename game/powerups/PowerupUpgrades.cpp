@@ -130,7 +130,7 @@ void Powerups::PopulateUpgradeScreen(const std::string& name) {
 
 void Powerups::ShowSelectedPowerupCost() {
   NamedParams params;
-  params.Set("Text", std::string("No Powerup Selected"));
+  params.Set("Text", std::string(kNoPowerupSelectedText));
   EventSystem::Get().FireEvent("CurrentPowerupCost", &params);
   // Nothing chosen: nothing to say and nothing to buy (a player chosen since
   // the last choice must not buy the earlier player's pick).
@@ -189,7 +189,8 @@ bool Powerups::AreAllPowerupsAtMaxLevel() const {
 }
 
 void Powerups::ResetPowerupLevels() {
-  for (const auto& rule : m_rules.GetRules()) rule->SetLevel(0);
+  for (const auto& rule : m_rules.GetRules()) rule->ResetLevel();
+  m_levelsOfOtherRules.clear();
   ShowSelectedPowerupCost();
 }
 

@@ -86,9 +86,10 @@ void Powerups::Preload() {
   try {
     PowerupRuleParser(m_rules).ParseFile(kPowerupRulesFileName);
   } catch (const TeskException& error) {
+    // The player's levels are read all the same: a level a rule lacks now
+    // is kept for the saves (PowerupRule::RestoreLevel).
     log.LogColored(Rgba::kRed, "%s: the powerup rules could not be read: %s\n", kPowerupRulesFileName,
                    error.GetMessage().c_str());
-    return;
   }
   AskForProfileChunk();
 }

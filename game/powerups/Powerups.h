@@ -46,7 +46,8 @@ class Powerups : public SubsystemImplementation {
 
   // The ball sets if nobody read them yet, then the rule file, then the
   // profile's chunk. An error in the file is logged with its file and line;
-  // the rules keep what was read before it.
+  // the rules keep what was read before it, and the chunk is read all the
+  // same, so that the next save keeps every stored level.
   void Preload() override;
   // The reward-code handler; the chunk asked for again once the game's
   // loading is complete.
@@ -91,9 +92,10 @@ class Powerups : public SubsystemImplementation {
   // Fills the shop screen for the rule of that name (case ignored); nothing
   // when there is none.
   void PopulateUpgradeScreen(const std::string& name);
-  // The shop with no powerup chosen: "CurrentPowerupCost" with the text "No
-  // Powerup Selected", an empty note ("UIDisplayUpgradeNote") and Buy faded
-  // ("DisablePurchaseUpgradeButton").
+  // The shop with no powerup chosen: "CurrentPowerupCost" with the text
+  // kNoPowerupSelectedText, an empty note ("UIDisplayUpgradeNote") and Buy
+  // faded ("DisablePurchaseUpgradeButton").
+  static constexpr const char* kNoPowerupSelectedText = "#NoPowerupSelected";
   void ShowSelectedPowerupCost();
   // Charges the next level's cost to the coins and raises the level; too
   // few coins or an unknown name are logged and change nothing.
@@ -102,8 +104,13 @@ class Powerups : public SubsystemImplementation {
   void SetPowerupLevelCommand(const std::string& arguments);
   // True unless a rule is below its last level (a rule without levels never is).
   bool AreAllPowerupsAtMaxLevel() const;
-  // Every rule to level 0, then ShowSelectedPowerupCost.
+  // Every rule to level 0 (nothing kept of a player's file), then
+  // ShowSelectedPowerupCost.
   void ResetPowerupLevels();
+  // The player's file's levels of rules this game does not have (a newer
+  // game's), as stored: written back after the registry's.
+  const std::string& GetLevelsOfOtherRules() const { return m_levelsOfOtherRules; }
+  void SetLevelsOfOtherRules(std::string stored) { m_levelsOfOtherRules = std::move(stored); }
   void OnSelectWidgetUpgrade(const NamedParams& params);
   void OnUpgradeSelectedPowerup(const NamedParams& params);
 
@@ -121,6 +128,7 @@ class Powerups : public SubsystemImplementation {
   PowerupRuleRegistry m_rules;
   bool m_enabled = true;
   std::string m_selectedPowerupName;
+  std::string m_levelsOfOtherRules;
   std::unique_ptr<Connections> m_connections;
   Powerups* m_previous;
 };

@@ -14,11 +14,12 @@ Powerups* AsPowerups(SubsystemImplementation* implementation) { return dynamic_c
 
 }  // namespace
 
-void WritePowerupLevels(const PowerupRuleRegistry& rules, ProfileOutput& output) {
-  for (const auto& rule : rules.GetRules()) output.WriteU32(static_cast<std::uint32_t>(rule->GetCurrentLevel()));
+void WritePowerupLevels(const PowerupRuleRegistry& rules, ProfileOutput& output, std::string_view otherRules) {
+  for (const auto& rule : rules.GetRules()) output.WriteU32(rule->GetLevelToSave());
+  output.WriteBytes(otherRules);
 }
 
-void ReadPowerupLevels(PowerupRuleRegistry& rules, ProfileInput& input) {
+std::string ReadPowerupLevels(PowerupRuleRegistry& rules, ProfileInput& input) {
   const std::size_t stored = input.Remaining();
   const std::size_t expected = rules.GetCount() * kValueBytes;
   if (stored != expected) {
@@ -29,9 +30,11 @@ void ReadPowerupLevels(PowerupRuleRegistry& rules, ProfileInput& input) {
   }
   for (const auto& rule : rules.GetRules()) {
     if (input.Remaining() < kValueBytes) break;
-    rule->SetLevel(input.ReadU32());
+    rule->RestoreLevel(input.ReadU32());
   }
+  std::string otherRules(input.ReadBytes(input.Remaining() / kValueBytes * kValueBytes));
   input.Skip(input.Remaining());
+  return otherRules;
 }
 
 void PowerupsProfileChunk::SetDefaults(SubsystemImplementation* implementation) {
@@ -41,12 +44,13 @@ void PowerupsProfileChunk::SetDefaults(SubsystemImplementation* implementation) 
 bool PowerupsProfileChunk::Read(SubsystemImplementation* implementation, ProfileInput& input) {
   Powerups* powerups = AsPowerups(implementation);
   if (!powerups) return false;
-  ReadPowerupLevels(powerups->GetRules(), input);
+  powerups->SetLevelsOfOtherRules(ReadPowerupLevels(powerups->GetRules(), input));
   return true;
 }
 
 void PowerupsProfileChunk::Write(SubsystemImplementation* implementation, ProfileOutput& output) {
-  if (Powerups* powerups = AsPowerups(implementation)) WritePowerupLevels(powerups->GetRules(), output);
+  if (Powerups* powerups = AsPowerups(implementation))
+    WritePowerupLevels(powerups->GetRules(), output, powerups->GetLevelsOfOtherRules());
 }
 
 }  // namespace tesk

@@ -15,6 +15,7 @@
 #include "game/playfield/PlayfieldFlags.h"
 #include "game/playfield/PlayfieldServices.h"
 #include "game/playfield/TrainBall.h"
+#include "game/playfield/TrainPiece.h"
 #include "game/playfield/render/RenderQueue.h"
 #include "game/powerups/FallingCatchablePowerup.h"
 #include "game/powerups/PowerupRule.h"
@@ -213,6 +214,10 @@ void Scene::Load(LevelData& levelData) {
   // The balls' shadow: the balls and shots come while the level plays, their
   // texture is the level's from its loading on.
   GetPlayfieldServices().GetTexture(TrainBall::kShadowTexture);
+  // So is the highlight that marks balls (the match highlighter, the
+  // puzzle's special shots): pieces made during play ask for it outside
+  // any loading.
+  GetPlayfieldServices().GetTexture(TrainPiece::kHighlightTexture);
   if (GetSceneLinks().makeMap) m_map = GetSceneLinks().makeMap(levelData, m_collideables, s_isTwoPlayerGame);
   m_levelData = &levelData;
   if (m_shooter1) m_shooter1->SetVisible(true);

@@ -95,7 +95,9 @@ AABB2d ComputePlayfieldView(const AABB2d& visible) {
 
 std::string FormatStageAndLevel(int stageIndex, int levelIndex) {
   std::string text = std::to_string(stageIndex + 1) + " - ";
-  text += levelIndex < 0 ? std::string("#Bonus") : std::to_string(levelIndex + 1);
+  text += levelIndex == kBattleLevelIndex ? std::string("#Battle")
+           : levelIndex < 0                ? std::string("#Bonus")
+                                           : std::to_string(levelIndex + 1);
   return text;
 }
 
@@ -312,7 +314,7 @@ void SceneViewport::PushIntroduceReflector() { Screens().PushDialog("IntroduceRe
 
 void SceneViewport::BeginPlay() {
   m_scene->StartPlaying();
-  if (m_levelIndex == -1) EventSystem::Get().FireEvent("BonusLevelUnlocked");
+  if (m_levelIndex == kBonusLevelIndex) EventSystem::Get().FireEvent("BonusLevelUnlocked");
 }
 
 void SceneViewport::Intro_Update() {
@@ -365,9 +367,10 @@ void SceneViewport::OnLevelFailed(const NamedParams& params) {
       m_results) {
     m_results->ShowResults(params, *m_scene);
   } else {
-    const char* text = CompareNoCase(mode, "Puzzle") == 0   ? "#PuzzleLevelFail"
-                       : CompareNoCase(mode, "Battle") == 0 ? "#BattleLevelFail"
-                                                            : "#LevelFail";
+    const char* text = CompareNoCase(mode, "Puzzle") == 0            ? "#PuzzleLevelFail"
+                       : CompareNoCase(mode, "Battle") == 0          ? "#BattleLevelFail"
+                       : CompareNoCase(mode, "CrossingTheNile") == 0 ? "#NileLevelFail"
+                                                                     : "#LevelFail";
     FireWithText("UISetGameOverText", "Text", text);
     Screens().PushDialog("GameOver");
   }

@@ -100,7 +100,11 @@ SessionLinks& GetSessionLinks();
 // The play field shown: the visible canvas grown by 25 above and below,
 // widened about its centre to keep its aspect.
 AABB2d ComputePlayfieldView(const AABB2d& visible);
-// "1 - 3", "3 - #Bonus" (level -1).
+// The levels that are no step along a road, named on the display instead
+// of numbered: a region's bonus level and a thief's battle.
+constexpr int kBonusLevelIndex = -1;
+constexpr int kBattleLevelIndex = -2;
+// "1 - 3", "3 - #Bonus" (kBonusLevelIndex), "3 - #Battle" (kBattleLevelIndex).
 std::string FormatStageAndLevel(int stageIndex, int levelIndex);
 
 class SceneViewport : public boost::signals2::trackable {
@@ -125,8 +129,9 @@ class SceneViewport : public boost::signals2::trackable {
   SceneViewport& operator=(const SceneViewport&) = delete;
 
   void Start();
-  // Where the campaign is (counted from 0; level -1 a bonus level): shown on
-  // the heads-up display as "stage - level" from Start on.
+  // Where the campaign is (counted from 0, or kBonusLevelIndex or
+  // kBattleLevelIndex): shown on the heads-up display as "stage - level"
+  // from Start on.
   void SetStageAndLevel(int stageIndex, int levelIndex) {
     m_stageIndex = stageIndex;
     m_levelIndex = levelIndex;

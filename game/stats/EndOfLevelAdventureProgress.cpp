@@ -1,10 +1,13 @@
 // The journey on the results of an adventure level: the pictures and names of
 // the city the player set out from and of the destination
-// ("UISetStartingCityName", "UISetEndingCityName"), one node per path section
-// between them (complete, current, not yet played), and the minimap that
-// shows the player's node and the node of a thief heading the same way on
-// the same path. The screens hold one group of node widgets per path length;
-// every event name carries the length n and a 1-based node number k
+// ("UISetStartingCityName", "UISetEndingCityName"), one node per level of the
+// road between them (each path section's level, then the destination's own
+// level), shown complete, current (the level just won) or not yet played,
+// and the minimap that shows the player's node and the node of a thief
+// heading the same way on the same path. The level that reaches the
+// destination shows the whole road behind it, its own node current. The
+// screens hold one group of node widgets per road length; every event name
+// carries the number of nodes n and a 1-based node number k
 // ("UISetNodes<n><k>Texture", "UIShow<n>Nodes", "UIShowCurrentLocation<n><k>",
 // "UIShowThiefLocation<n><k>").
 
@@ -40,50 +43,92 @@ void FireTexture(const std::string& event, NamedParams& bag, Texture* texture) {
   EventSystem::Get().FireEvent(event, &bag);
 }
 
-// The two ends of the journey, or false while the player is not between
-// cities (or there is no campaign data).
-bool JourneyEnds(const StatsManager* stats, const CampaignDataManager* data, std::string* from, std::string* to) {
+// The journey the results show: its two cities, its nodes (one per level of
+// the road) and the node of the level just won; `section` is the player's
+// section on the road (empty once the destination is reached).
+struct Journey {
+  std::string from, to, section;
+  int nodes = 0;
+  int current = 0;
+};
+
+// The journey of the level: on the road between the city the player set
+// out from and the destination, or, once the level reached the destination,
+// the whole road it began on (roadFrom to roadTo). False while the player is
+// at a city without a road behind this level, and, logged when `report` is
+// set, for a road the campaign data does not hold or a section off the road.
+bool FindJourney(const StatsManager* stats, const CampaignDataManager* data, const std::string& roadFrom,
+                 const std::string& roadTo, bool report, Journey* journey) {
   if (!stats || !data) return false;
-  *from = stats->GetCurrentCity();
-  *to = stats->GetDestinationCity();
-  return !from->empty() && !to->empty();
+  const std::string& city = stats->GetCurrentCity();
+  const std::string& destination = stats->GetDestinationCity();
+  const bool arrived = destination.empty() && !roadTo.empty() && CompareNoCase(city, roadTo) == 0;
+  if (!city.empty() && !destination.empty()) {
+    journey->from = city;
+    journey->to = destination;
+  } else if (arrived && !roadFrom.empty()) {
+    journey->from = roadFrom;
+    journey->to = roadTo;
+  } else {
+    return false;
+  }
+  const std::string road = data->GetPathBetweenCities(journey->from, journey->to).Name;
+  if (road.empty()) {
+    if (report) {
+      LogSystem::Get().LogColored(Rgba::kRed, "There is no road between cities '%s' and '%s'; the journey is not shown.\n",
+                                  journey->from.c_str(), journey->to.c_str());
+    }
+    return false;
+  }
+  const int sections = data->GetPathSectionCount(journey->from, journey->to);
+  journey->nodes = sections + 1;
+  if (arrived) {
+    journey->current = journey->nodes;
+    return true;
+  }
+  // A section of another path would count from that path's end.
+  journey->section = stats->GetCurrentPathSection();
+  const int index = data->GetPathSectionIndex(journey->section);
+  if (index >= 0 && CompareNoCase(data->GetPathForPathSection(journey->section).Name, road) != 0) {
+    if (report) {
+      LogSystem::Get().LogColored(Rgba::kRed,
+                                  "The current level '%s' is not on the path between cities '%s' and '%s'; the "
+                                  "journey is not shown.\n",
+                                  journey->section.c_str(), journey->from.c_str(), journey->to.c_str());
+    }
+    return false;
+  }
+  if (index < 0 || index >= sections) {
+    if (report) {
+      LogSystem::Get().LogColored(Rgba::kRed,
+                                  "Invalid index of current level (%d) between cities '%s' and '%s' with %d number of "
+                                  "levels; the journey is not shown.\n",
+                                  index, journey->from.c_str(), journey->to.c_str(), sections);
+    }
+    return false;
+  }
+  journey->current = index + 1;
+  return true;
 }
 
 }  // namespace
 
+void EndOfLevelStatsManager::OnNewLevel() {
+  m_roadFrom.clear();
+  m_roadTo.clear();
+  if (const StatsManager* stats = Stats()) {
+    m_roadFrom = stats->GetCurrentCity();
+    m_roadTo = stats->GetDestinationCity();
+  }
+}
+
 void EndOfLevelStatsManager::ShowAdventureProgress() {
-  const StatsManager* stats = Stats();
   const CampaignDataManager* data = GetCampaignDataManager();
-  std::string from, to;
-  if (!JourneyEnds(stats, data, &from, &to)) return;
+  Journey journey;
+  if (!FindJourney(Stats(), data, m_roadFrom, m_roadTo, true, &journey)) return;
 
-  const int count = data->GetPathSectionCount(from, to);
-  if (count == 0) {
-    LogSystem::Get().LogColored(Rgba::kRed, "There are no levels between cities '%s' and '%s'; the journey is not shown.\n",
-                                from.c_str(), to.c_str());
-    return;
-  }
-  // A section of another path would count from that path's end.
-  const std::string section = stats->GetCurrentPathSection();
-  const int index = data->GetPathSectionIndex(section);
-  if (index >= 0 &&
-      CompareNoCase(data->GetPathForPathSection(section).Name, data->GetPathBetweenCities(from, to).Name) != 0) {
-    LogSystem::Get().LogColored(Rgba::kRed,
-                                "The current level '%s' is not on the path between cities '%s' and '%s'; the journey "
-                                "is not shown.\n",
-                                section.c_str(), from.c_str(), to.c_str());
-    return;
-  }
-  if (index < 0 || index >= count) {
-    LogSystem::Get().LogColored(Rgba::kRed,
-                                "Invalid index of current level (%d) between cities '%s' and '%s' with %d number of "
-                                "levels; the journey is not shown.\n",
-                                index, from.c_str(), to.c_str(), count);
-    return;
-  }
-
-  m_startingCityTexture = LoadPicture(data->GetCityInfo(from).TextureMinimap);
-  m_endingCityTexture = LoadPicture(data->GetCityInfo(to).TextureMinimap);
+  m_startingCityTexture = LoadPicture(data->GetCityInfo(journey.from).TextureMinimap);
+  m_endingCityTexture = LoadPicture(data->GetCityInfo(journey.to).TextureMinimap);
   m_incompleteNodeTexture = LoadPicture("gfx/Campaign_Map/Level_incomplete");
   m_currentNodeTexture = LoadPicture("gfx/Campaign_Map/Level_current");
   m_completeNodeTexture = LoadPicture("gfx/Campaign_Map/Level_complete");
@@ -92,18 +137,19 @@ void EndOfLevelStatsManager::ShowAdventureProgress() {
   FireTexture("UISetStartingCityTexture", bag, m_startingCityTexture);
   FireTexture("UISetEndingCityTexture", bag, m_endingCityTexture);
   // The cities' names under their pictures.
-  for (const auto& [event, city] : {std::pair{"UISetStartingCityName", from}, std::pair{"UISetEndingCityName", to}}) {
+  for (const auto& [event, city] :
+       {std::pair{"UISetStartingCityName", journey.from}, std::pair{"UISetEndingCityName", journey.to}}) {
     LocalizedString name;
     static_cast<UnicodeString&>(name) = ExpandLocalizedText(data->GetCityInfo(city).DisplayName);
     NamedParams text;
     text.Set("Text", name);
     EventSystem::Get().FireEvent(event, &text);
   }
-  const std::string prefix = "UISetNodes" + std::to_string(count);
-  for (int node = 1; node <= count; ++node) {
-    Texture* texture = node <= index        ? m_completeNodeTexture
-                       : node == index + 1 ? m_currentNodeTexture
-                                           : m_incompleteNodeTexture;
+  const std::string prefix = "UISetNodes" + std::to_string(journey.nodes);
+  for (int node = 1; node <= journey.nodes; ++node) {
+    Texture* texture = node < journey.current    ? m_completeNodeTexture
+                       : node == journey.current ? m_currentNodeTexture
+                                                 : m_incompleteNodeTexture;
     FireTexture(prefix + std::to_string(node) + "Texture", bag, texture);
   }
 }
@@ -111,24 +157,22 @@ void EndOfLevelStatsManager::ShowAdventureProgress() {
 void EndOfLevelStatsManager::OnShowMinimap() {
   const StatsManager* stats = Stats();
   const CampaignDataManager* data = GetCampaignDataManager();
-  std::string from, to;
-  if (!JourneyEnds(stats, data, &from, &to)) return;
-  const std::string count = std::to_string(data->GetPathSectionCount(from, to));
-  const std::string section = stats->GetCurrentPathSection();
-  const int index = data->GetPathSectionIndex(section);
+  Journey journey;
+  if (!FindJourney(stats, data, m_roadFrom, m_roadTo, false, &journey)) return;
+  const std::string count = std::to_string(journey.nodes);
   Fire("UIShowMinimap");
   Fire("UIShow" + count + "Nodes");
-  Fire("UIShowCurrentLocation" + count + std::to_string(index + 1));
+  Fire("UIShowCurrentLocation" + count + std::to_string(journey.current));
 
   // A thief is shown when it heads for the same city along the same path,
   // on another section than the player's.
   const std::string thiefName = data->GetFirstActiveThiefName();
-  if (!thiefName.empty() && data->GetThief(thiefName)) {
+  if (!journey.section.empty() && !thiefName.empty() && data->GetThief(thiefName)) {
     const ThiefSaveState thief = stats->GetThiefState(thiefName);
-    if (CompareNoCase(thief.destinationCity, to) == 0 &&
+    if (CompareNoCase(thief.destinationCity, journey.to) == 0 &&
         CompareNoCase(data->GetPathForPathSection(thief.pathSection).Name,
-                      data->GetPathForPathSection(section).Name) == 0 &&
-        CompareNoCase(thief.pathSection, section) != 0) {
+                      data->GetPathForPathSection(journey.section).Name) == 0 &&
+        CompareNoCase(thief.pathSection, journey.section) != 0) {
       Fire("UIShowThiefLocation" + count + std::to_string(data->GetPathSectionIndex(thief.pathSection) + 1));
     }
   }
@@ -139,12 +183,10 @@ void EndOfLevelStatsManager::OnShowMinimap() {
 }
 
 void EndOfLevelStatsManager::OnHideMinimap() {
-  const StatsManager* stats = Stats();
-  const CampaignDataManager* data = GetCampaignDataManager();
-  std::string from, to;
-  if (!JourneyEnds(stats, data, &from, &to)) return;
+  Journey journey;
+  if (!FindJourney(Stats(), GetCampaignDataManager(), m_roadFrom, m_roadTo, false, &journey)) return;
   Fire("UIHideMinimap");
-  Fire("UIHide" + std::to_string(data->GetPathSectionCount(from, to)) + "Nodes");
+  Fire("UIHide" + std::to_string(journey.nodes) + "Nodes");
   Fire("UIHideCurrentLocation");
   Fire("UIHideThiefLocation");
 }

@@ -134,6 +134,7 @@ void EndOfLevelStatsManager::SubscribeEvents() {
   noBag("HideMinimap", &EndOfLevelStatsManager::OnHideMinimap);
   noBag("ShowExtendedStatsDialog", &EndOfLevelStatsManager::OnShowExtendedStatsDialog);
   withBag("TallyBattleModeStats", &EndOfLevelStatsManager::OnTallyBattleModeStats);
+  noBag("NewLevel", &EndOfLevelStatsManager::OnNewLevel);
 }
 
 void EndOfLevelStatsManager::ShowResults(const NamedParams& params, Scene& scene) {

@@ -17,9 +17,10 @@
 //
 // After an adventure level the results also show the journey between the
 // city the player set out from and the destination: both cities' pictures
-// and a node per path section (complete, current, not yet played), and on
-// request ("ShowMinimap") the minimap with the player's node and the node
-// of a thief on the same stretch.
+// and a node per level of the road (its sections' levels and the
+// destination's own; complete, current, not yet played), and on request
+// ("ShowMinimap") the minimap with the player's node and the node of a
+// thief on the same stretch.
 //
 // The page sequence lives in EndOfLevelStatsManager.cpp, the tally and the
 // count-ups in EndOfLevelTally.cpp, the found-item pages in
@@ -88,7 +89,7 @@ class EndOfLevelStatsManager : public SessionResults {
  public:
   // Statistics and screens default to the running ones, looked up at use
   // (GetStatsManager, SessionLinks' screens or the UI system). Subscribes
-  // the eleven handlers; they end with the manager.
+  // its handlers; they end with the manager.
   explicit EndOfLevelStatsManager(StatsManager* stats = nullptr, SessionScreens* screens = nullptr);
   ~EndOfLevelStatsManager() override;
   EndOfLevelStatsManager(const EndOfLevelStatsManager&) = delete;
@@ -140,8 +141,9 @@ class EndOfLevelStatsManager : public SessionResults {
   void ShowFoundFragmentPage();
   bool ShowFoundSunDiscPage();
   bool ShowCapturedThiefPage();
-  // The journey's pictures and nodes (adventure levels); a path without
-  // sections or a section outside the path is logged and shows nothing.
+  // The journey's pictures and nodes (adventure levels); a road the
+  // campaign data does not hold or a section outside the road is logged and
+  // shows nothing.
   void ShowAdventureProgress();
   // The jars the player holds, with one received and not yet shown on the
   // map (each counted once).
@@ -149,6 +151,9 @@ class EndOfLevelStatsManager : public SessionResults {
   // The captured thief's jar came back in this level: the tally says so
   // beside the new count.
   void NoteJarCaught();
+  // The level starts: the road it is played on is kept, so that the level
+  // that reaches the destination still shows the road behind it.
+  void OnNewLevel();
 
   void OnTallyLevelScore(const NamedParams& params);
   void OnTallyTotalScore(const NamedParams& params);
@@ -176,6 +181,8 @@ class EndOfLevelStatsManager : public SessionResults {
   bool m_totalCountUp = false;
   bool m_newPowerupUnlocked = false;
   bool m_finalAdventureLevel = false;
+  // The road the level began on: the city set out from and the destination.
+  std::string m_roadFrom, m_roadTo;
   // The journey's pictures, from the texture registry (not owned).
   Texture* m_startingCityTexture = nullptr;
   Texture* m_endingCityTexture = nullptr;

@@ -20,6 +20,7 @@
 #include "game/shooter/Treasures.h"
 #include "game/stats/EndOfLevelStatsManager.h"
 #include "game/stats/EventStat.h"
+#include "game/stats/RankTable.h"
 #include "game/stats/StatDefinitions.h"
 #include "game/stats/StatsManager.h"
 
@@ -120,12 +121,15 @@ void EndOfLevelStatsManager::ComputeLevelResults() {
     FireScore(bonus, t.accuracyBonus);
   }
 
+  // A crossing of the Nile pays each second under the river's bonus time,
+  // like the other bonuses: the tally's time line is part of the level score.
   t.timeBonus = 0;
   if (m_mode == EndOfLevelGameMode::CrossingTheNile) {
     t.pointsPerSecond = Price(BonusPerSecondUnderBonusTime.value, multiplier);
     const auto* nile = m_scene ? dynamic_cast<const CrossingTheNileLevelData*>(m_scene->GetLevelData()) : nullptr;
     const std::int32_t bonusTime = nile ? nile->BonusTime : 0;
     if (t.seconds < bonusTime) t.timeBonus = static_cast<std::uint32_t>(bonusTime - t.seconds) * t.pointsPerSecond;
+    FireScore(bonus, t.timeBonus);
   }
 
   t.levelScore = LevelStat(kLevelScore);
@@ -151,9 +155,8 @@ void EndOfLevelStatsManager::ComputeLevelResults() {
     }
   }
   // The balls earned what the level score holds besides the other lines.
-  // The time bonus never reached the level score, so it is not taken off.
   const std::int64_t others = std::int64_t{t.coinScore} + t.treasurePoints + t.scarabScore + t.artifactScore +
-                              t.comboBonus + t.chainBonus + t.accuracyBonus;
+                              t.comboBonus + t.chainBonus + t.accuracyBonus + t.timeBonus;
   t.ballsScore = static_cast<std::uint32_t>(std::max<std::int64_t>(0, std::int64_t{t.levelScore} - others));
 
   ShowNewItemsUnlocked();
@@ -180,7 +183,16 @@ void EndOfLevelStatsManager::TallyScores() {
   NamedParams bag;
   const StatsManager* stats = Stats();
   const std::uint32_t nextRank = stats ? stats->GetNextRankPoints(PendingScore()) : 0;
-  if (nextRank == 0) {
+  // At the top rank the row names the rank held rather than stand blank;
+  // without ranks it has nothing to say.
+  const RankTable* ranks = stats ? stats->GetRankTable() : nullptr;
+  const RankInfo* held = ranks ? ranks->FindRank(PendingScore()) : nullptr;
+  if (nextRank == 0 && held) {
+    bag.Set("Text", std::string("#HighestRankHeld"));
+    events.FireEvent("UISetPointsRequiredForNextRankDescription", &bag);
+    bag.Set("Text", held->m_name);
+    events.FireEvent("UISetPointsRequiredForNextRank", &bag);
+  } else if (nextRank == 0) {
     bag.Set("Text", std::string(" "));
     events.FireEvent("UISetPointsRequiredForNextRankDescription", &bag);
     bag.Set("Text", std::string("  "));

@@ -128,7 +128,11 @@ void StatsManager::OnLevelComplete(const NamedParams& params) {
 void StatsManager::OnLevelOver(const NamedParams& params) {
   Fire("UIDisplayResetEndOfLevel");
   const std::string campaign = TextParam(params, "Campaign");
-  if (SameNoCase(campaign, "Adventure") || SameNoCase(campaign, "Puzzle")) Fire("UIDisplayShowStage");
+  // The stage and the canopic jars are the adventure's (and the puzzle
+  // campaign's stage): a level played with the adventure's rules outside it
+  // (the linear campaign, a level loaded alone) shows neither.
+  const bool adventure = SameNoCase(campaign, "Adventure") && SameNoCase(m_campaignPlayed, "adventure");
+  if (adventure || SameNoCase(campaign, "Puzzle")) Fire("UIDisplayShowStage");
   PublishRankText();
 
   DisplayStatValue(GetLevelStat(kLevelScore), "UIDisplayLevelScore", kDisplayNumber);

@@ -46,12 +46,20 @@ std::uint32_t StatsManager::GetMatchStreak() const { return GetLevelStat(kLevelM
 
 std::uint32_t StatsManager::GetCampaignScore(const std::string& campaignKind) const {
   std::uint32_t score = GetLevelStat(kLevelScore);
+  // The kind names the behaviour a level is played with; the adventure's is
+  // also that of levels outside the adventure, which keep no campaign score.
+  if (NoCaseString(campaignKind) != NoCaseString(m_campaignPlayed)) return score;
   if (NoCaseString(campaignKind) == NoCaseString("Adventure")) {
     score += GetAdventureCampaignStat(kAdventureScore);
   } else if (NoCaseString(campaignKind) == NoCaseString("Puzzle")) {
     score += GetPuzzleCampaignStat(kPuzzleScore);
   }
   return score;
+}
+
+std::uint32_t StatsManager::GetMapWins(const std::string& mapName, const std::string& mode) const {
+  const auto found = m_mapStats.find(MapRecordsName(mapName, mode));
+  return found == m_mapStats.end() ? 0 : ValueAt(found->second, kMapWins);
 }
 
 std::int32_t StatsManager::GetLevelsPlayedTier() const {

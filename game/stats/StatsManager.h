@@ -90,8 +90,13 @@ class StatsManager : public SubsystemImplementation {
   // The current run of matching shots in the level.
   std::uint32_t GetMatchStreak() const;
   // The level score, plus the running campaign's score for "Adventure" and
-  // "Puzzle" (compared ignoring case).
+  // "Puzzle" (compared ignoring case), while that campaign is the one played
+  // ("NewCampaign"): a level of another campaign played with the adventure's
+  // rules (the linear campaign, a level loaded alone) counts from its own 0.
   std::uint32_t GetCampaignScore(const std::string& campaignKind) const;
+  // The wins kept in the records of a map played in a mode (MapRecordsName);
+  // 0 for a map never played so.
+  std::uint32_t GetMapWins(const std::string& mapName, const std::string& mode) const;
   // True while an adventure is saved to be continued.
   bool CanContinueGame() const { return !m_savedAdventureDifficulty.empty(); }
   std::int32_t GetLevelsPlayedSinceCliffhanger() const { return m_levelsPlayed - m_levelsPlayedAtCliffhanger; }
@@ -297,6 +302,9 @@ class StatsManager : public SubsystemImplementation {
   // The mode of the level started last ("NewLevel": "Survival", "Endless",
   // ...), whose records m_currentMapStats are; not saved.
   std::string m_levelMode;
+  // The campaign being played ("NewCampaign": "adventure", "puzzle", ...);
+  // not saved.
+  std::string m_campaignPlayed;
   std::unique_ptr<RankTable> m_rankTable;
   std::map<NoCaseString, bool> m_mapHelpPlayed;
   bool m_viewedFinalCinematicPart1 = false;

@@ -116,6 +116,7 @@ void StatsManager::OnNewCampaign(const NamedParams& params) {
   for (auto& stat : m_adventureStats) stat->DisconnectAll();
   for (auto& stat : m_puzzleStats) stat->DisconnectAll();
   const std::string campaign = TextOrEmpty(params, "CampaignName");
+  m_campaignPlayed = campaign;
   if (SameName(campaign, "adventure")) {
     Fire("UIStartingAdventureCampaign");
     for (auto& stat : m_adventureStats) stat->Connect();

@@ -10,9 +10,12 @@
 #include "compat/win32/Messages.h"
 #include "compat/win32/SdlMessageBox.h"
 #include "compat/win32/SingleInstance.h"
+#include "compat/win32/TerminationSignal.h"
 #include "engine/core/Log.h"
 #include "engine/core/LogEvents.h"
 #include "engine/core/DeclinedError.h"
+#include "engine/core/PlayerNotices.h"
+#include "engine/core/SafeWrite.h"
 #include "engine/core/TeskException.h"
 #include "engine/core/console/GameVar.h"
 #include "engine/core/engineCommon.h"
@@ -20,9 +23,9 @@
 
 namespace tesk {
 
-namespace {
+GameVarStreamableType<int> SleepMSPerFrame("SleepMSPerFrame", 0, false, "(No description)", 0, 1000);
 
-GameVarStreamableType<int> SleepMSPerFrame("SleepMSPerFrame", 0, false, "(No description)");
+namespace {
 
 // The game window's class, by which a running copy is found.
 constexpr const char* kGameWindowClass = "Tesk GameEngine Window Class";
@@ -52,22 +55,44 @@ Win32Application& Win32Application::Get() {
 
 bool FindRunningInstance() {
   std::string name = ToLower(GetExecutableFileName());
-  if (!AcquireSingleInstanceLock(name)) {
+  const LockResult program = AcquireSingleInstanceLock(name);
+  if (program.state == LockState::kHeldByAnother) {
     // The running copy brings its own window to the front when asked.
     RequestRunningInstanceToFront(name);
     LogSystem::Get().Log("Another copy of %s is already running.\n", name.c_str());
     return true;
   }
+  // The user data folder's lock below keeps the player's data safe without
+  // this one.
+  if (!program.problem.empty())
+    LogSystem::Get().LogColored(Rgba::kRed, "The lock of the program: %s.\n", program.problem.c_str());
   // A copy under another name, or of another login session, on the same
   // player's data: the last to save would win.
   const Application* application = GetApplication();
   const std::string folder =
       application ? UserDataFolderFor(application->GetCompany(), application->GetName()) : std::string();
-  if (folder.empty() || AcquireFolderLock(folder)) return false;
-  RequestFolderHolderToFront(folder);
-  ReleaseSingleInstanceLock();
-  LogSystem::Get().Log("Another copy of the game is already running on the user data folder %s.\n", folder.c_str());
-  return true;
+  if (folder.empty()) return false;
+  const LockResult data = AcquireFolderLock(folder);
+  if (data.state == LockState::kHeldByAnother) {
+    RequestFolderHolderToFront(folder);
+    ReleaseSingleInstanceLock();
+    LogSystem::Get().Log("Another copy of the game is already running on the user data folder %s.\n",
+                         folder.c_str());
+    return true;
+  }
+  if (data.state == LockState::kCannotBeTaken) {
+    // Another copy may be saving there: this one saves nothing, and says so.
+    LogSystem::Get().LogColored(Rgba::kRed,
+                                "ERROR: The user data folder's lock cannot be taken: %s. Another copy of the game "
+                                "may be running on it; this one saves nothing there.\n",
+                                data.problem.c_str());
+    RefuseWritesUnder(folder, "no lock on the user data folder could be taken (" + data.problem +
+                                  "), and another copy of the game may be saving there");
+    LeavePlayerNotice({"#UserFolderNotLocked", {FolderLockPath(folder)}});
+  } else if (!data.problem.empty()) {
+    LogSystem::Get().LogColored(Rgba::kRed, "The user data folder's lock: %s.\n", data.problem.c_str());
+  }
+  return false;
 }
 
 int Win32Application::Main(const std::string& commandLine, int /*iconResourceId*/) {
@@ -76,6 +101,7 @@ int Win32Application::Main(const std::string& commandLine, int /*iconResourceId*
     // The window icon comes with the window here; there is no icon resource.
     SetApplicationIcon(nullptr);
     ConnectLogToEvents();
+    InstallTerminationSignalHandler();
     InstallSdlMessageBoxHandler();
     SetDisplayLostHandler(&OnDisplayLost);
     return Run(ParseCommandLine(commandLine));
@@ -96,6 +122,7 @@ int Win32Application::MainLoop() {
   if (m_stopped) return 0;
   while (!m_stopped) {
     MSG msg;
+    if (const int signal = TakeTerminationSignal()) OnTerminationSignal(signal);
     if (!PeekMessage(&msg, nullptr, 0, 0, PM_NOREMOVE)) {
       if (ServeActivationRequests(kGameWindowClass)) {
         LogSystem::Get().Log("Another copy was started; bringing the game window to the front.\n");

@@ -15,8 +15,12 @@
 #include <string>
 
 #include "engine/core/app/Application.h"
+#include "engine/core/console/GameVar.h"
 
 namespace tesk {
+
+// Milliseconds PaceFrame sleeps after each frame (0 to 1000).
+extern GameVarStreamableType<int> SleepMSPerFrame;
 
 class Win32Application : public Application {
  public:

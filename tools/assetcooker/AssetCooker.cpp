@@ -71,7 +71,22 @@ std::string OneLine(const std::string& message) {
 struct PictureJob {
     std::string base;                  // raw-relative name without extension, "/" separators
     std::vector<fs::path> sources;     // colour pictures (the first is named in failures), then the alpha picture
+    std::size_t colours = 0;           // how many of the sources are colour pictures
 };
+
+// Why a picture the loader answered nothing for, without a report of its
+// own, could not be read: the Targa reader says nothing of a file cut
+// short, the others nothing of a picture kind they do not take.
+std::string WhyUnreadable(const fs::path& file) {
+    std::error_code ec;
+    const std::uintmax_t size = fs::file_size(file, ec);
+    if (ec || !std::ifstream(file, std::ios::binary)) return "cannot be opened";
+    if (size == 0) return "the file is empty";
+    if (Lower(file.extension().string()) == ".tga") {
+        return "the Targa file ends before its picture does (" + std::to_string(size) + " bytes)";
+    }
+    return "its data is no picture of a kind the game reads";
+}
 
 bool NewerThan(const std::vector<fs::path>& sources, const fs::path& target) {
     std::error_code ec;
@@ -178,6 +193,12 @@ CookReport AssetCooker::Run() {
         PictureJob& job = pictures[Lower(base)];
         if (job.base.empty()) job.base = base;
         job.sources.push_back(file);
+        ++job.colours;
+    }
+    for (auto& [key, job] : pictures) {
+        std::sort(job.sources.begin(), job.sources.end());
+        job.base = job.sources.front().lexically_relative(m_raw).generic_string();
+        job.base.erase(job.base.size() - job.sources.front().extension().string().size());
     }
     for (auto& [file, colourBase] : alphas) {
         auto found = pictures.find(colourBase);
@@ -202,6 +223,19 @@ CookReport AssetCooker::Run() {
         const fs::path target = m_data / targetName;
         if (!NewerThan(job.sources, target)) continue;
 
+        // Pictures of one name in several kinds ("pair.png" and
+        // "pair.tga"): the loader would take one of them whichever is newer,
+        // so none is taken, and the clash is named.
+        if (job.colours > 1) {
+            std::string names;
+            for (std::size_t i = 0; i < job.colours; ++i) {
+                names += (i == 0 ? "" : i + 1 == job.colours ? " and " : ", ") + job.sources[i].filename().string();
+            }
+            report.failures.push_back(
+                {named.string(), "pictures of one name (" + names + "): none is cooked; keep one of them"});
+            continue;
+        }
+
         // A broken picture is the artist's, not the program's: it is reported
         // once, as one line naming the file, without the engine's
         // assertion report.
@@ -214,7 +248,7 @@ CookReport AssetCooker::Run() {
             continue;
         }
         if (picture.GetDataType() == IMAGE_DATA_INVALID || picture.IsEmpty()) {
-            report.failures.push_back({named.string(), "not a readable picture"});
+            report.failures.push_back({named.string(), "not a readable picture: " + WhyUnreadable(named)});
             continue;
         }
         std::vector<std::uint8_t> bytes;

@@ -7,6 +7,8 @@
 //     channel) and written as "<name>.dds" by the image module's DDS writer;
 //     an "_alpha" picture is never cooked alone: without a colour picture of
 //     its name in the raw data it is copied like any other file;
+//   - pictures of one name in several kinds ("pair.png", "pair.tga") are
+//     not cooked: the clash is a failure naming them, the old ".dds" stays;
 //   - any other file is copied when it is newer than its copy.
 // Every write goes to a temporary file in the target folder that is renamed
 // over the old file, so a failure leaves the previous copy. Up-to-date files

@@ -7,6 +7,7 @@
 #include <boost/signals2/trackable.hpp>
 
 #include "engine/core/EventSystem.h"
+#include "engine/core/app/Application.h"
 #include "engine/core/app/Subsystem.h"
 #include "tools/editor/GameEditor.h"
 #include "tools/editor/internal/GameEditorWindow.h"
@@ -19,7 +20,10 @@ namespace {
 
 class GameEditorSystem : public SubsystemImplementation, public boost::signals2::trackable {
  public:
-  ~GameEditorSystem() override { DestroyWindow(); }
+  ~GameEditorSystem() override {
+    RemoveQuitCheck();
+    DestroyWindow();
+  }
 
   void Startup() override {
     s_running = this;
@@ -30,10 +34,14 @@ class GameEditorSystem : public SubsystemImplementation, public boost::signals2:
     AddControlPanelPage("Zemti4", [](wxWindow* notebook) -> wxWindow* {
       return new wxZemti4ControlPanelPage(notebook);
     });
+    if (Application* application = GetApplication()) {
+      m_quitCheck = application->AddQuitCheck([this] { return m_window == nullptr || m_window->SettleUnsavedEdits(); });
+    }
   }
   void Preload() override {}
   void Update() override {}
   void Shutdown() override {
+    RemoveQuitCheck();
     DestroyWindow();
     if (s_running == this) s_running = nullptr;
   }
@@ -56,6 +64,11 @@ class GameEditorSystem : public SubsystemImplementation, public boost::signals2:
  private:
   void OnShow(const NamedParams&) { ShowEditor(); }
   void OnWindowClosed(const NamedParams&) { m_window = nullptr; }
+  void RemoveQuitCheck() {
+    if (m_quitCheck == 0) return;
+    if (Application* application = GetApplication()) application->RemoveQuitCheck(m_quitCheck);
+    m_quitCheck = 0;
+  }
   // The window still open when the game ends keeps its place for the next
   // start, as one closed does.
   void DestroyWindow() {
@@ -67,6 +80,7 @@ class GameEditorSystem : public SubsystemImplementation, public boost::signals2:
   }
 
   wxGameEditorWindow* m_window = nullptr;
+  int m_quitCheck = 0;
 };
 
 AutoRegisteringSubsystem<GameEditorSystem> g_gameEditorSubsystem(

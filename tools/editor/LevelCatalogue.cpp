@@ -1,5 +1,7 @@
 #include "tools/editor/LevelCatalogue.h"
 
+#include <filesystem>
+
 #include "engine/core/engineCommon.h"
 #include "engine/files/PlatformFileSystem.h"
 #include "game/scenes/LevelData.h"
@@ -42,6 +44,22 @@ TeskPath LevelFilePath(const std::string& folder, const std::string& level) {
   return TeskPath(kRawAlias, "levels")
       .Join(WithoutLeadingSlashes(folder))
       .Join(WithoutLeadingSlashes(level + ".lvl"));
+}
+
+std::optional<TeskPath> LevelPathOfNativeFile(const std::string& nativePath) {
+  PlatformFileSystem* fs = GetFileSystem();
+  if (fs == nullptr) return std::nullopt;
+  const std::string levels = fs->GetRealPath(TeskPath(kRawAlias, "levels"));
+  if (levels.empty()) return std::nullopt;
+  namespace stdfs = std::filesystem;
+  std::error_code error;
+  const stdfs::path file = stdfs::weakly_canonical(stdfs::path(nativePath), error);
+  if (error) return std::nullopt;
+  const stdfs::path root = stdfs::weakly_canonical(stdfs::path(levels), error);
+  if (error || file.parent_path().parent_path() != root) return std::nullopt;
+  const std::string name = file.filename().string();
+  if (name.size() <= 4 || ToLower(name.substr(name.size() - 4)) != ".lvl") return std::nullopt;
+  return TeskPath(kRawAlias, "levels/" + file.parent_path().filename().string() + "/" + name);
 }
 
 std::vector<std::string> ListMapFolders() {

@@ -12,6 +12,7 @@
 // too; the file system finds files ignoring case. Listing happens once per
 // editor window, on the main thread.
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,12 @@ std::vector<LevelFolder> ListLevelTree();
 // "RawGameDataPath" levels/<folder>/<level>.lvl, leading slashes of the
 // parts dropped.
 TeskPath LevelFilePath(const std::string& folder, const std::string& level);
+
+// The level path of a file on disk (native path) in a folder directly under
+// the raw data's "levels" folder whose name ends in ".lvl" (any case):
+// "RawGameDataPath" levels/<folder>/<file> with the names as given. Nothing
+// for any other place, or without a writable raw data folder.
+std::optional<TeskPath> LevelPathOfNativeFile(const std::string& nativePath);
 
 // The maps a level may name (the "Map" choice): for every track file
 // (".trk", any case) anywhere in the raw data, in the file list's order, the

@@ -1,15 +1,20 @@
 #include "tools/editor/LevelDocument.h"
 
+#include <algorithm>
+
 #include "engine/core/Log.h"
 #include "engine/core/console/GameVar.h"
 #include "engine/files/PlatformFileSystem.h"
 #include "engine/files/TeskFile.h"
 #include "game/scenes/LevelData.h"
+#include "tools/editor/LevelCatalogue.h"
 #include "tools/editor/LevelFileText.h"
 
 namespace tesk {
 
 namespace {
+
+constexpr std::size_t kFieldCount = 3;
 
 std::string LastComponent(const std::string& relative) {
   const auto slash = relative.find_last_of('/');
@@ -25,7 +30,7 @@ bool LevelDocument::Load(const TeskPath& path) {
   m_path = path;
   m_data.reset();
   m_text.clear();
-  m_readValues.clear();
+  m_set.assign(kFieldCount, false);
   // The folder names the mode, so each mode's own keys are read and written.
   const TeskPath folder = path.GetDirectoryPath();
   PlatformFileSystem* fs = GetFileSystem();
@@ -49,8 +54,11 @@ bool LevelDocument::Load(const TeskPath& path) {
       return false;
     }
   }
-  m_readValues = FieldValues();
   return true;
+}
+
+bool LevelDocument::IsModified() const {
+  return m_data != nullptr && std::find(m_set.begin(), m_set.end(), true) != m_set.end();
 }
 
 std::vector<std::string> LevelDocument::FieldValues() const {
@@ -67,18 +75,27 @@ std::string LevelDocument::GetLevelName() const {
 LevelField LevelDocument::Field(LevelFieldId id) {
   LevelData* data = m_data.get();
   if (data == nullptr) return {[] { return std::string(); }, [](const std::string&) {}};
+  const auto index = static_cast<std::size_t>(id);
+  auto mark = [this, index] { m_set[index] = true; };
   switch (id) {
     case LevelFieldId::kDisplayName:
       return {[data] { return data->GetDisplayName(); },
-              [data](const std::string& text) { data->DisplayNameField() = text; }};
+              [data, mark](const std::string& text) {
+                data->DisplayNameField() = text;
+                mark();
+              }};
     case LevelFieldId::kTrackFile:
       return {[data] { return data->GetTrackFile(); },
-              [data](const std::string& text) { data->TrackFileField() = text; }};
+              [data, mark](const std::string& text) {
+                data->TrackFileField() = text;
+                mark();
+              }};
     case LevelFieldId::kMap:
       return {[data] { return data->GetMapPath().GetRelativePath(); },
-              [data](const std::string& text) {
+              [data, mark](const std::string& text) {
                 const auto first = text.find_first_not_of('/');
                 data->SetMapPath(TeskPath("GameDataPath", first == std::string::npos ? "" : text.substr(first)));
+                mark();
               }};
   }
   return {};
@@ -88,36 +105,70 @@ std::string LevelDocument::GetModeName() const {
   return LastComponent(m_path.GetDirectoryPath().GetRelativePath());
 }
 
+std::optional<TeskPath> LevelDocument::AskWhereToSave(const SavePrompts& prompts) const {
+  const std::string shown = "\"" + m_path.GetRelativePath() + "\"";
+  LogSystem::Get().LogColored(Rgba::kRed,
+                              "Level file %s is gone: it was renamed, moved or deleted since it was read.\n",
+                              m_path.ToString().c_str());
+  PlatformFileSystem* fs = GetFileSystem();
+  std::string where = fs ? fs->GetRealPath(m_path) : std::string();
+  std::string message =
+      shown + " is gone: it was renamed, moved or deleted since it was read. Choose where to save the level.";
+  // Asked again until a level file of the raw data is chosen, or nothing.
+  while (prompts.askWhereToSave) {
+    const std::optional<std::string> chosen = prompts.askWhereToSave(message, where);
+    if (!chosen) break;
+    if (std::optional<TeskPath> path = LevelPathOfNativeFile(*chosen)) return path;
+    const std::string levels = fs ? fs->GetRealPath(TeskPath(m_path.GetRootAlias(), "levels")) : std::string();
+    LogSystem::Get().LogColored(Rgba::kRed, "%s is no level file of the raw data: %s is not saved there.\n",
+                                chosen->c_str(), m_path.ToString().c_str());
+    message = *chosen + " is no level file of the raw data: a level is a \".lvl\" file in a folder of " + levels +
+              ". Choose where to save " + shown + ".";
+    where = *chosen;
+  }
+  LogSystem::Get().LogColored(Rgba::kRed, "Level %s was not saved: no place to save it was chosen.\n",
+                              m_path.ToString().c_str());
+  return std::nullopt;
+}
+
 SaveOutcome LevelDocument::Save(const SavePrompts& prompts) {
   if (m_data == nullptr) return SaveOutcome::kNoLevel;
   // The keys of the three fields, in the order of FieldValues.
   static const char* const kKeys[] = {"LevelDisplayName", "TrackFile", "MapPath"};
   const std::vector<std::string> now = FieldValues();
   std::vector<std::pair<std::string, std::string>> edited;
-  for (std::size_t i = 0; i < now.size() && i < m_readValues.size(); ++i) {
-    if (now[i] != m_readValues[i]) edited.emplace_back(kKeys[i], QuoteConsoleString(now[i]));
+  for (std::size_t i = 0; i < now.size() && i < m_set.size(); ++i) {
+    if (m_set[i]) edited.emplace_back(kKeys[i], QuoteConsoleString(now[i]));
+  }
+  // A file gone since it was read is not made again under its old name
+  // (beside the renamed one, a second level): the developer says where.
+  TeskPath target = m_path;
+  std::string base = m_text;
+  PlatformFileSystem* fs = GetFileSystem();
+  const bool gone = fs == nullptr || !fs->DoesFileExist(m_path);
+  if (gone) {
+    const std::optional<TeskPath> chosen = AskWhereToSave(prompts);
+    if (!chosen) return SaveOutcome::kNoPlace;
+    target = *chosen;
   }
   // The file as it is now: another program may have changed it since it was
   // read (a text editor, an update of the source tree). The edited values go
-  // into that text, so its changes stay; a file gone meanwhile is written
-  // again from the text read.
-  std::string current = m_text;
+  // into that text, so its changes stay.
   {
-    TeskFileBinary file(m_path, kOpenRead);
+    TeskFileBinary file(target, kOpenRead);
     std::string onDisk;
-    if (file.IsOpen() && file.ReadAll(onDisk)) current = std::move(onDisk);
+    if (file.IsOpen() && file.ReadAll(onDisk)) base = std::move(onDisk);
   }
-  if (current != m_text) {
+  if (!gone && base != m_text) {
     LogSystem::Get().Log("Level file %s changed since it was read: the edited values go into its text as it is now.\n",
                          m_path.ToString().c_str());
   }
-  const std::string text = ReplaceTopLevelValues(current, edited);
-  const SaveOutcome outcome = SaveLevelText(text, m_path, prompts);
+  const SaveOutcome outcome = SaveLevelText(ReplaceTopLevelValues(base, edited), target, prompts);
   if (outcome == SaveOutcome::kWritten) {
-    // What the file holds now is what the next save starts from: a value
-    // changed outside after this save stays unless it is edited again.
-    m_text = text;
-    m_readValues = now;
+    // The document holds what the file holds now: values changed outside
+    // show, and a value set again is written even when it equals the one
+    // read before.
+    Load(target);
   }
   return outcome;
 }

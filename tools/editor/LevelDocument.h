@@ -12,14 +12,18 @@
 //   SaveOutcome done = doc.Save(prompts);  // the name changed, the rest as written
 //   doc.Reset();                        // reads the file again
 //
-// Saving changes only the values of the fields that were edited; the rest of
-// the file keeps its text, as it is on disk at the save.
+// Saving changes only the values of the fields that were set since the level
+// was read or saved (each set counts, even one giving the value read); the
+// rest of the file keeps its text, as it is on disk at the save. After a
+// save the document reads the file again, so it holds what the file holds.
 //
-// A Load replaces the level data: fields handed out before it must be taken
-// again (the page binds its controls anew after every Load). Main thread only.
+// A Load (and so a save) replaces the level data: fields handed out before
+// it must be taken again (the page binds its controls anew after each).
+// Main thread only.
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -54,6 +58,9 @@ class LevelDocument {
   bool Reset() { return Load(m_path); }
 
   bool HasData() const { return m_data != nullptr; }
+  // Whether a field was set since the level was read or saved: the edits a
+  // close would lose.
+  bool IsModified() const;
   const TeskPath& GetPath() const { return m_path; }
   const LevelData* GetData() const;
   // The mode: the name of the folder holding the level file.
@@ -66,22 +73,32 @@ class LevelDocument {
   // leading slashes dropped, under "GameDataPath".
   LevelField Field(LevelFieldId id);
 
-  // Writes the file's text with the fields edited since the last Load or
-  // Save given their new values (see ReplaceTopLevelValues): comments,
-  // includes and every value not edited stay as they were written. The text
-  // is the file's as it is at the save, so what another program changed in
-  // it meanwhile is kept (an edited value wins over its change).
+  // Writes the file's text with the fields set since the last Load or Save
+  // given their new values (see ReplaceTopLevelValues): comments, includes
+  // and every value not set stay as they were written. The text is the
+  // file's as it is at the save, so what another program changed in it
+  // meanwhile is kept (a value set here wins over its change). A file gone
+  // since it was read (renamed, moved, deleted) is not written again under
+  // its old name: the developer is told and asked where to save (a level
+  // file of the raw data, asked again after any other place; one that
+  // exists takes the values set into its own text), and the document then
+  // edits that file. Once written, the
+  // file is read again.
   SaveOutcome Save(const SavePrompts& prompts);
 
  private:
   // The three fields' values as the level data holds them now.
   std::vector<std::string> FieldValues() const;
 
+  // Where to save when the file is gone: the level file of the raw data
+  // chosen (asked again after any other place), or nothing (logged).
+  std::optional<TeskPath> AskWhereToSave(const SavePrompts& prompts) const;
+
   std::unique_ptr<LevelData> m_data;
   TeskPath m_path;
-  // The file's text and the fields' values as read (or last saved).
+  // The file's text as read (or last saved), and which fields were set since.
   std::string m_text;
-  std::vector<std::string> m_readValues;
+  std::vector<bool> m_set;
 };
 
 }  // namespace tesk

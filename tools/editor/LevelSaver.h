@@ -14,6 +14,7 @@
 //   if (SaveLevelFile(level, path, prompts) == SaveOutcome::kWritten) ...
 
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "engine/files/TeskPath.h"
@@ -28,6 +29,7 @@ enum class SaveOutcome {
   kDeclined,       // read-only, and the user chose not to check it out
   kCheckOutFailed, // still read-only after the check-out
   kWriteFailed,    // no place to write, or the write itself failed
+  kNoPlace,        // the file is gone and no place to save the level was chosen
 };
 
 // The caption of both check-out messages.
@@ -40,6 +42,11 @@ struct SavePrompts {
   std::function<void(const std::string& message)> tell;
   // Checks the file (native path) out; the answer is informative only.
   std::function<bool(const std::string& nativePath)> checkOut;
+  // Tells that the level's file is gone (renamed, moved or deleted since it
+  // was read) and asks where to save the level instead, starting at
+  // `nativePath`, where it was: the native path chosen, or nothing.
+  std::function<std::optional<std::string>(const std::string& message, const std::string& nativePath)>
+      askWhereToSave;
 };
 
 // True when `nativePath` may be replaced: an existing file needs a write

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include "engine/core/Log.h"
+#include "engine/core/ProgramErrors.h"
 #include "engine/core/UnicodeString.h"
 #include "engine/core/engineCommon.h"
 #include "engine/core/math/Rgba.h"
@@ -29,6 +30,37 @@ std::string Quoted(const std::string& argument) {
   }
   out += '"';
   return out;
+}
+
+// What the cooker said on its standard error (a line per file it failed
+// on, naming it and what is wrong), line by line into the log: the console
+// and the log file show why it failed, not only that it did. In red unless
+// the cooker succeeded; past kMostErrorLines, a line counts the rest.
+constexpr int kMostErrorLines = 50;
+
+void LogCookerErrors(const std::string& errors, bool succeeded) {
+  LogSystem& log = LogSystem::Get();
+  int lines = 0, left = 0;
+  std::size_t start = 0;
+  while (start < errors.size()) {
+    std::size_t end = errors.find('\n', start);
+    if (end == std::string::npos) end = errors.size();
+    std::string line = errors.substr(start, end - start);
+    start = end + 1;
+    while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
+    if (line.empty()) continue;
+    if (lines == kMostErrorLines) {
+      ++left;
+      continue;
+    }
+    ++lines;
+    if (succeeded) {
+      log.Log("%s\n", line.c_str());
+    } else {
+      log.LogColored(Rgba::kRed, "%s\n", line.c_str());
+    }
+  }
+  if (left > 0) log.LogColored(Rgba::kRed, "The asset cooker said %d more lines.\n", left);
 }
 
 }  // namespace
@@ -58,9 +90,11 @@ AssetCookerOutcome RunAssetCookerPlan(const AssetCookerPlan& plan) {
     parameters += Quoted(a);
   }
   AssetCookerOutcome outcome;
-  outcome.started = RunProgramAndWait(Utf8ToUnicode(plan.program), Utf8ToUnicode(parameters), true, true, false,
-                                      &outcome.exitStatus);
+  std::string errors;
+  outcome.started =
+      RunProgramReadingErrors(Utf8ToUnicode(plan.program), Utf8ToUnicode(parameters), &outcome.exitStatus, &errors);
   LogSystem& log = LogSystem::Get();
+  LogCookerErrors(errors, outcome.started && outcome.exitStatus == 0);
   if (!outcome.started) {
     log.LogColored(Rgba::kRed, "The asset cooker %s could not be started.\n", plan.program.c_str());
   } else if (outcome.exitStatus > 128) {

@@ -4,7 +4,8 @@
 // system has started and on every "CookAssets". The cooker is a program of
 // its own, started with an argument vector (never through a shell) and
 // waited for; its outcome is logged, in red when it could not start or did
-// not succeed, and the game goes on either way.
+// not succeed, after what it said on its standard error (its reasons, a
+// line each), and the game goes on either way.
 //
 //   AssetCookerPlan plan = PlanAssetCookerLaunch("/opt/zemti/RawData");
 //   // plan.program: /opt/zemti/Tools/AssetCooker/bin/zemti/AssetCooker

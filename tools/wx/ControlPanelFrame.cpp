@@ -6,6 +6,7 @@
 #include "engine/platform/cursor/CursorSubsystem.h"
 #include "engine/platform/cursor/PlatformCursorSystem.h"
 #include "engine/platform/window/GameRenderWindow.h"
+#include "tools/wx/PanelPlacement.h"
 #include "tools/wx/internal/EnginePages.h"
 
 namespace tesk {
@@ -68,6 +69,7 @@ void wxTeskControlPanelFrame::FitPages() {
 
 void wxTeskControlPanelFrame::OnIdle(wxIdleEvent& event) {
   event.Skip();
+  ComeOverAGameThatHidesIt();
   if (m_keepBehindUntil) KeepBehindTheGame();
   // The first idle time after the panel is shown and its page laid out:
   // the sizes are the toolkit's real ones now.
@@ -78,11 +80,55 @@ void wxTeskControlPanelFrame::OnIdle(wxIdleEvent& event) {
   FitPages();
 }
 
+std::optional<DisplayArea> wxTeskControlPanelFrame::GameAreaHidingThePanel() const {
+  GameRenderWindow* game = GetRenderWindow();
+  if (!game || !IsShown() || IsIconized()) return std::nullopt;
+  const IntVector2 at = game->ClientToScreen(IntVector2(0, 0));
+  const DisplayArea area{at.x, at.y, static_cast<std::int32_t>(game->GetWidth()),
+                         static_cast<std::int32_t>(game->GetHeight())};
+  const wxRect panel = GetScreenRect();
+  if (!GameHidesThePanel(area, DisplayArea{panel.x, panel.y, panel.width, panel.height})) return std::nullopt;
+  return area;
+}
+
+void wxTeskControlPanelFrame::ComeOverAGameThatHidesIt() {
+  const std::optional<DisplayArea> game = GameAreaHidingThePanel();
+  if (!game) {
+    m_cameOver.reset();
+    return;
+  }
+  if (m_cameOver == game) return;
+  m_cameOver = game;
+  m_keepBehindUntil.reset();
+  RaiseWithoutActivating();
+}
+
+void wxTeskControlPanelFrame::ComeForward() {
+  if (!IsShown()) return;
+  if (IsIconized()) Iconize(false);
+  m_keepBehindUntil.reset();
+  RaiseWithoutActivating();
+}
+
+wxTeskFrame* wxTeskControlPanelFrame::ToolTakingTheKeys() const {
+  const std::optional<std::chrono::steady_clock::time_point> mine = LastShown();
+  for (wxWindow* window : wxTopLevelWindows) {
+    auto* frame = dynamic_cast<wxTeskFrame*>(window);
+    if (!frame || frame == this || !frame->IsShown() || !frame->ActivatesWhenRestored()) continue;
+    if (frame->IsActive()) return frame;
+    const std::optional<std::chrono::steady_clock::time_point> shown = frame->LastShown();
+    if (shown && mine && *shown + kGiveFocusBackFor >= *mine) return frame;
+  }
+  return nullptr;
+}
+
 void wxTeskControlPanelFrame::KeepBehindTheGame() {
   GameRenderWindow* game = GetRenderWindow();
-  // The developer took the panel, or the keyboard went to another program:
-  // nothing is raised over what they chose.
-  if (!IsShown() || IsActive() || !game || !game->IsActive()) {
+  // The developer took the panel, the keyboard went to another program or
+  // to a developer window that takes it, or the game would hide the panel
+  // all: nothing is raised over what they chose, nor over a lost panel.
+  if (!IsShown() || IsActive() || !game || !game->IsActive() || ToolTakingTheKeys() ||
+      GameAreaHidingThePanel()) {
     m_keepBehindUntil.reset();
     return;
   }
@@ -116,9 +162,14 @@ void wxTeskControlPanelFrame::OnShow(wxShowEvent& event) {
 
 void wxTeskControlPanelFrame::OnActivate(wxActivateEvent& event) {
   if (event.GetActive() && m_giveFocusBackUntil && std::chrono::steady_clock::now() < *m_giveFocusBackUntil) {
-    // The panel appearing does not take the focus from the game.
+    // The panel appearing does not take the focus from the game, nor from
+    // a developer window that opened with it to take the keys.
     m_giveFocusBackUntil.reset();
-    if (GameRenderWindow* window = GetRenderWindow()) window->BringToFront();
+    if (wxTeskFrame* tool = ToolTakingTheKeys()) {
+      tool->Raise();
+    } else if (GameRenderWindow* window = GetRenderWindow()) {
+      window->BringToFront();
+    }
     return;
   }
   m_giveFocusBackUntil.reset();

@@ -31,8 +31,8 @@ std::vector<std::pair<std::string, ControlPanelPageMaker>>& PageMakers() {
 class wxTeskControlPanelSystem : public SubsystemImplementation, public boost::signals2::trackable {
  public:
   wxTeskControlPanelSystem() {
-    RegisterConsoleCommand(m_showCommand, "ShowControlPanel", [this](const std::string&) { Show(); }, nullptr,
-                           "Show the Tesk Control Panel", "ShowControlPanel");
+    RegisterConsoleCommand(m_showCommand, "ShowControlPanel", [this](const std::string&) { Show(kComeForward); },
+                           nullptr, "Show the Tesk Control Panel", "ShowControlPanel");
   }
   ~wxTeskControlPanelSystem() override {
     if (s_running == this) s_running = nullptr;
@@ -57,11 +57,18 @@ class wxTeskControlPanelSystem : public SubsystemImplementation, public boost::s
   }
 
   // The panel appears beside the game without taking its keyboard, at
-  // start-up and when asked for alike (the player goes on where they typed).
-  void Show() {
+  // start-up and when asked for alike (the player goes on where they typed);
+  // asked for while it is shown ("ShowControlPanel"), it comes over the
+  // game, which keeps the keyboard.
+  enum WhenShown { kLeaveItWhereItIs, kComeForward };
+  void Show(WhenShown whenShown = kLeaveItWhereItIs) {
     if (!Developer.value) return;
     if (m_frame) {
-      m_frame->ShowWithoutActivating();
+      if (!m_frame->IsShown()) {
+        m_frame->ShowWithoutActivating();
+      } else if (whenShown == kComeForward) {
+        m_frame->ComeForward();
+      }
       return;
     }
     if (!EnsureWxStarted()) return;
@@ -142,7 +149,9 @@ void AddControlPanelPage(const std::string& tab, ControlPanelPageMaker make) {
 }
 
 void ShowControlPanel() {
-  if (wxTeskControlPanelSystem* panel = wxTeskControlPanelSystem::s_running) panel->Show();
+  if (wxTeskControlPanelSystem* panel = wxTeskControlPanelSystem::s_running) {
+    panel->Show(wxTeskControlPanelSystem::kComeForward);
+  }
 }
 
 }  // namespace tesk

@@ -33,6 +33,7 @@ struct FrameLayout {
 
 struct DisplayArea {
   std::int32_t x = 0, y = 0, width = 0, height = 0;
+  bool operator==(const DisplayArea&) const = default;
 };
 
 constexpr std::uint32_t kFrameLayoutVersion = 1;

@@ -1,8 +1,11 @@
 #include "tools/wx/PanelConversions.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+
+#include "engine/platform/time/PlatformTimeSystem.h"
 
 namespace tesk {
 
@@ -13,6 +16,23 @@ float SliderToFraction(int value, int minimum, int maximum) {
 
 int FractionToSlider(float fraction, int minimum, int maximum) {
   return minimum + static_cast<int>(static_cast<float>(maximum - minimum) * fraction);
+}
+
+static_assert(kTimescaleSliderMaximum == static_cast<int>(PlatformTimeSystem::kMaxTimescale * 100.0),
+              "the slider reaches the fastest time scale the console takes");
+
+int TimescaleToSlider(double timescale) {
+  if (!(timescale > 0.0)) return 0;
+  const double position = std::round(timescale * 100.0);
+  return position >= kTimescaleSliderMaximum ? kTimescaleSliderMaximum : static_cast<int>(position);
+}
+
+double SliderToTimescale(int value) { return std::clamp(value, 0, kTimescaleSliderMaximum) / 100.0; }
+
+std::string TimescaleText(double timescale) {
+  char buffer[32];
+  std::snprintf(buffer, sizeof buffer, "%gx", timescale);
+  return buffer;
 }
 
 std::string FormatTimingText(double seconds) {

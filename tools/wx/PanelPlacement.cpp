@@ -25,6 +25,13 @@ std::int64_t CoveredArea(const DisplayArea& game, const PanelPlace& at, std::int
   return x * y;
 }
 
+bool GameHidesThePanel(const DisplayArea& game, const DisplayArea& panel) {
+  const std::int64_t area = std::int64_t{panel.width} * panel.height;
+  if (panel.width <= 0 || panel.height <= 0) return false;
+  const std::int64_t covered = CoveredArea(game, PanelPlace{panel.x, panel.y}, panel.width, panel.height);
+  return (area - covered) * 10 < area;
+}
+
 PanelPlace PlaceBesideTheGame(const DisplayArea& game, std::int32_t width, std::int32_t height,
                               const DisplayArea& screen) {
   const std::int64_t gameRight = std::int64_t{game.x} + game.width;

@@ -31,4 +31,9 @@ PanelPlace PlaceBesideTheGame(const DisplayArea& game, std::int32_t width, std::
 // The area of the game window a panel at `at` covers (0 when apart).
 std::int64_t CoveredArea(const DisplayArea& game, const PanelPlace& at, std::int32_t width, std::int32_t height);
 
+// Whether the game window over `panel` would hide it: it covers all of it
+// but a sliver (less than a tenth of its area is outside the game), too
+// little to find and click. A panel kept behind such a game is lost.
+bool GameHidesThePanel(const DisplayArea& game, const DisplayArea& panel);
+
 }  // namespace tesk

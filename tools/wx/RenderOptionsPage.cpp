@@ -56,12 +56,16 @@ wxTeskRenderOptionsPage::wxTeskRenderOptionsPage(wxWindow* parent, wxWindowID id
   m_soundEffects = new wxSlider(this, kSoundEffects, 0, 0, 200, wxDefaultPosition, wxDefaultSize, wxSL_AUTOTICKS,
                                 wxDefaultValidator, "slider");
   m_soundEffects->SetTickFreq(40);
-  m_timeScale = new wxSlider(this, kTimeScale, 10, 0, 40, wxDefaultPosition, wxDefaultSize, wxSL_AUTOTICKS,
-                             wxDefaultValidator, "slider");
-  m_timeScale->SetTickFreq(10);
-  if (Clock* clock = ApplicationClock()) {
-    m_timeScale->SetValue(FractionToSlider(static_cast<float>(clock->GetTimescale() * 0.25), 0, 40));
-  }
+  // From a standstill to the fastest the console takes, a position per
+  // hundredth: the arrow keys step a tenth, the page keys a whole.
+  m_timeScale = new wxSlider(this, kTimeScale, TimescaleToSlider(1.0), 0, kTimescaleSliderMaximum, wxDefaultPosition,
+                             wxSize(200, -1), wxSL_AUTOTICKS, wxDefaultValidator, "slider");
+  m_timeScale->SetTickFreq(1000);
+  m_timeScale->SetLineSize(10);
+  m_timeScale->SetPageSize(100);
+  m_timeScaleText = new wxStaticText(this, wxID_ANY, "100x", wxDefaultPosition, wxDefaultSize, 0, "staticText");
+  m_timeScaleText->SetMinSize(m_timeScaleText->GetBestSize());
+  FollowTheTimescale();
   m_developer = new wxCheckBox(this, kDeveloper, "Developer", wxDefaultPosition, wxDefaultSize, 0,
                                wxDefaultValidator, "check");
   m_developer->SetValue(Developer.value);
@@ -80,7 +84,10 @@ wxTeskRenderOptionsPage::wxTeskRenderOptionsPage(wxWindow* parent, wxWindowID id
   grid->Add(label("SoundFX Volume"), 0, flags, 2);
   grid->Add(m_soundEffects, 0, flags, 2);
   grid->Add(label("Application Time Scale"), 0, flags, 2);
-  grid->Add(m_timeScale, 0, flags, 2);
+  auto* timeScaleRow = new wxBoxSizer(wxHORIZONTAL);
+  timeScaleRow->Add(m_timeScale, 0, wxALIGN_CENTER_VERTICAL);
+  timeScaleRow->Add(m_timeScaleText, 0, wxALIGN_CENTER_VERTICAL | wxLEFT, 4);
+  grid->Add(timeScaleRow, 0, flags, 2);
   grid->Add(m_developer, 0, wxALIGN_CENTER_VERTICAL);
   grid->AddSpacer(0);
   grid->Add(m_showFps, 0, wxALIGN_CENTER_VERTICAL);
@@ -121,8 +128,20 @@ void wxTeskRenderOptionsPage::FillResolutions() {
   if (window) m_resolution->SetStringSelection(wxString::FromUTF8(window->GetResolutionText()));
 }
 
+void wxTeskRenderOptionsPage::FollowTheTimescale() {
+  Clock* clock = ApplicationClock();
+  const double timescale = clock ? clock->GetTimescale() : 1.0;
+  if (m_shownTimescale && *m_shownTimescale == timescale) return;
+  m_shownTimescale = timescale;
+  m_timeScale->SetValue(TimescaleToSlider(timescale));
+  m_timeScaleText->SetLabel(TimescaleText(timescale));
+}
+
 void wxTeskRenderOptionsPage::OnIdle(wxIdleEvent& event) {
   event.Skip();
+  // The console, the developer keys and scripts set the application's time
+  // scale too: the slider and its text show the one in force.
+  FollowTheTimescale();
   // The list names the window's own size, which changes with every mode
   // (this page's, the options screen's, Alt+Enter, the window manager's):
   // a size the window left is no longer offered.
@@ -149,10 +168,8 @@ void wxTeskRenderOptionsPage::OnSoundEffectsSlider(wxCommandEvent&) {
 }
 
 void wxTeskRenderOptionsPage::OnTimeScaleSlider(wxCommandEvent&) {
-  if (Clock* clock = ApplicationClock()) {
-    clock->SetTimescale(SliderToFraction(m_timeScale->GetValue(), m_timeScale->GetMin(), m_timeScale->GetMax()) *
-                        4.0);
-  }
+  if (Clock* clock = ApplicationClock()) clock->SetTimescale(SliderToTimescale(m_timeScale->GetValue()));
+  FollowTheTimescale();
 }
 
 void wxTeskRenderOptionsPage::OnCheckBox(wxCommandEvent& event) {

@@ -1,5 +1,6 @@
 #include "tools/wx/internal/wxTeskFrame.h"
 
+#include <dlfcn.h>
 #include <wx/display.h>
 
 #include <filesystem>
@@ -19,6 +20,7 @@ wxBEGIN_EVENT_TABLE(wxTeskFrame, wxFrame)
   EVT_MOVE(wxTeskFrame::OnMove)
   EVT_CLOSE(wxTeskFrame::OnClose)
   EVT_IDLE(wxTeskFrame::OnIdle)
+  EVT_SHOW(wxTeskFrame::OnShowFrame)
 wxEND_EVENT_TABLE()
 
 namespace {
@@ -35,6 +37,21 @@ std::vector<DisplayArea> CurrentDisplays() {
     if (r.width > 0 && r.height > 0) out.push_back(DisplayArea{r.x, r.y, r.width, r.height});
   }
   return out;
+}
+
+// A function of the toolkit's own libraries, looked up at run time: only
+// its libraries, not its headers, are here (the tools' module is loaded on
+// its own, so they are searched by name too).
+void* ToolkitFunction(const char* name) {
+  if (void* found = dlsym(RTLD_DEFAULT, name)) return found;
+  for (const char* library : {"libgdk-3.so.0", "libgtk-3.so.0"}) {
+    if (void* handle = dlopen(library, RTLD_LAZY | RTLD_NOLOAD)) {
+      void* found = dlsym(handle, name);
+      dlclose(handle);
+      if (found) return found;
+    }
+  }
+  return nullptr;
 }
 
 bool IsUsableSize(int width, int height) { return width >= kFrameLayoutMinSize && height >= kFrameLayoutMinSize; }
@@ -101,6 +118,29 @@ void wxTeskFrame::SaveLayoutFile() {
   if (!WriteFileAtomically(std::filesystem::path(native), bytes, &why)) {
     LogSystem::Get().Log("Could not save the layout of %s: %s\n", GetLayoutPath().c_str(), why.c_str());
   }
+}
+
+void wxTeskFrame::OnShowFrame(wxShowEvent& event) {
+  if (event.IsShown()) m_lastShown = std::chrono::steady_clock::now();
+  event.Skip();
+}
+
+void wxTeskFrame::RaiseWithoutActivating() {
+#ifdef __WXGTK__
+  // The toolkit's own Raise asks the window manager to activate the frame
+  // too; a plain raise of its window only restacks it.
+  using WidgetWindow = void* (*)(void*);
+  using RaiseWindow = void (*)(void*);
+  static auto widgetWindow = reinterpret_cast<WidgetWindow>(ToolkitFunction("gtk_widget_get_window"));
+  static auto raiseWindow = reinterpret_cast<RaiseWindow>(ToolkitFunction("gdk_window_raise"));
+  if (widgetWindow && raiseWindow && GetHandle()) {
+    if (void* window = widgetWindow(GetHandle())) {
+      raiseWindow(window);
+      return;
+    }
+  }
+#endif
+  Raise();
 }
 
 void wxTeskFrame::LoadLayoutFile() {

@@ -162,7 +162,35 @@ void Application::RunFrame() {
     RequestShutdown(true);
   }
   PaceFrame();
+  if (m_shutdownRequested && !IsStoppingAfterError() && !QuitChecksAllow()) {
+    m_shutdownRequested = false;
+    LogSystem::Get().Log("The shutdown was cancelled; the game goes on.\n");
+  }
   if (m_shutdownRequested) Shutdown();
+}
+
+int Application::AddQuitCheck(QuitCheck check) {
+  const int id = m_nextQuitCheck++;
+  m_quitChecks.emplace_back(id, std::move(check));
+  return id;
+}
+
+void Application::RemoveQuitCheck(int id) {
+  std::erase_if(m_quitChecks, [id](const auto& entry) { return entry.first == id; });
+}
+
+bool Application::QuitChecksAllow() {
+  // A check may add or remove checks while it asks: each is taken by its id.
+  std::vector<int> ids;
+  for (const auto& entry : m_quitChecks) ids.push_back(entry.first);
+  for (int id : ids) {
+    const auto found =
+        std::find_if(m_quitChecks.begin(), m_quitChecks.end(), [id](const auto& entry) { return entry.first == id; });
+    if (found == m_quitChecks.end()) continue;
+    const QuitCheck check = found->second;
+    if (check && !check()) return false;
+  }
+  return true;
 }
 
 void Application::EndAtOnceAfterDeclinedError(const std::string& message) {
@@ -234,6 +262,12 @@ void Application::SaveAndExitAtOnce(int exitCode) {
   std::fflush(nullptr);
   // No static destructors or exit handlers: they would reach the display.
   std::_Exit(exitCode);
+}
+
+void Application::OnTerminationSignal(int signal) {
+  LogSystem::Get().Log("Asked to end by signal %d; ending in order, with nothing asked of the player.\n", signal);
+  m_endingOnSignal = true;
+  RequestShutdown(true);
 }
 
 void Application::QuitCommand(const std::string& /*arguments*/) {

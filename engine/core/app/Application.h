@@ -15,6 +15,7 @@
 // reasons that the renderer and the sound system consult.
 
 #include <atomic>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -67,9 +68,26 @@ class Application {
   static void CallAtShutdown(void (*cleanup)());
   void RunFrame();
 
-  // The shutdown happens at the end of the current (or next) frame.
+  // The shutdown happens at the end of the current (or next) frame, once
+  // every quit check has let it.
   void RequestShutdown(bool saveGameVars);
+  // A quit check is asked, on the main thread, before a requested shutdown
+  // is carried out (the game window closed, "Quit"): answering false keeps
+  // the game running and drops the request (a developer window whose
+  // unsaved edits the developer chose to keep). The checks are asked in the
+  // order they were added until one says no; none is asked when the run
+  // stops after an error or ends at once. Remove a check before what it
+  // calls goes away.
+  using QuitCheck = std::function<bool()>;
+  int AddQuitCheck(QuitCheck check);
+  void RemoveQuitCheck(int id);
   void OnQuitMessage() { RequestShutdown(true); }
+  // The system asked the program to end (a signal: a logout, a shutdown):
+  // it ends in order as on a quit, everything saved, but no one may be
+  // there to answer a box, so what goes wrong on the way is logged and
+  // told at the next start instead (IsEndingOnSignal).
+  void OnTerminationSignal(int signal);
+  bool IsEndingOnSignal() const { return m_endingOnSignal; }
   // Ends the process at once with `exitCode`, after saving what a requested
   // shutdown would save (RequestShutdown(true), then every subsystem's
   // SaveForExit). For when the shutdown cannot run: the display went away
@@ -117,9 +135,13 @@ class Application {
   static bool IsInitialized() { return s_isInitialized; }
 
  protected:
+  // Whether every quit check lets a requested shutdown go on.
+  bool QuitChecksAllow();
+
   std::vector<std::string> m_commandLine;
   bool m_stopped = false;
   bool m_shutdownRequested = false;
+  bool m_endingOnSignal = false;
   int m_exitCode = 0;
   bool m_hasFocus = true;
   std::string m_name = "_Undefined_";
@@ -135,6 +157,8 @@ class Application {
   // is complete), 3 shown and the shutdown requested.
   std::atomic<int> m_stopAfterError{0};
   std::string m_stopErrorText;
+  std::vector<std::pair<int, QuitCheck>> m_quitChecks;
+  int m_nextQuitCheck = 1;
 
   static inline bool s_isInitialized = false;
 };

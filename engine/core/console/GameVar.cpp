@@ -284,6 +284,16 @@ void GameVarString::SetFromString(const std::string& text) {
       parsed += buffer.ReadQuotedString(false);
     }
     if (m_validator) m_validator(parsed);
+    if (!GameVarManager::SavedVariablesFitWith(*this, QuoteConsoleString(parsed))) {
+      // Saved, the file would be too long for the next start to read: every
+      // saved setting would be back to its default.
+      LogSystem::Get().LogColored(
+          Rgba::kRed,
+          "%s stays as it was: a value of %zu characters was refused, with it the saved variables would pass "
+          "the %ju bytes the next start reads.\n",
+          GetName().c_str(), parsed.size(), kMaxUserScriptSize);
+      return;
+    }
     value = std::move(parsed);
   } catch (TeskException& e) {
     TeskException report("Tried to set string game var '" + GetName().str() + "' using input '" + text +

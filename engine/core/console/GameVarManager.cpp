@@ -37,6 +37,7 @@ SavedFile& SavedVariablesFile() {
 }
 
 bool g_keepSavedFileBeforeReplacing = false;
+int g_refusedForRoom = 0;
 
 std::function<std::vector<std::string>()>& CommandLineSource() {
   static std::function<std::vector<std::string>()> source;
@@ -193,32 +194,67 @@ bool GameVarManager::WriteGameVars(const std::filesystem::path& path) const {
   return WriteGameVarsTo(path, path.string());
 }
 
-bool GameVarManager::WriteGameVarsTo(const std::filesystem::path& path,
-                                     const std::string& displayName) const {
-  std::string text;
-  for (const GameVar* var : m_vars) {
-    if (!var->IsSaved()) continue;
-    const std::string value = var->GetValueString();
-    if (value.find_first_of(std::string("\n\r\0", 3)) != std::string::npos) {
-      // Each line of the file is run as a console line: a line break (or a
-      // NUL, which ends the text for the reader) would cut the value and let
-      // the rest run as commands of its own.
+bool GameVarManager::SavedLine(const GameVar& var, const std::string& value, std::string& line, bool report) {
+  if (value.find_first_of(std::string("\n\r\0", 3)) != std::string::npos) {
+    // Each line of the file is run as a console line: a line break (or a
+    // NUL, which ends the text for the reader) would cut the value and let
+    // the rest run as commands of its own.
+    if (report)
       LogSystem::Get().LogColored(
           Rgba::kRed, "ERROR: Game variable '%s' was not saved: its value holds a line break or NUL.",
-          var->GetName().c_str());
-      continue;
-    }
-    std::string line;
-    if (!KeepIntactForScriptReader(var->GetName().str() + ' ' + value, line)) {
+          var.GetName().c_str());
+    return false;
+  }
+  if (!KeepIntactForScriptReader(var.GetName().str() + ' ' + value, line)) {
+    if (report)
       LogSystem::Get().LogColored(
           Rgba::kRed,
           "ERROR: Game variable '%s' was not saved: its text holds a comment or #include outside "
           "quotes.",
-          var->GetName().c_str());
+          var.GetName().c_str());
+    return false;
+  }
+  line += '\n';
+  return true;
+}
+
+std::uintmax_t GameVarManager::SavedVariablesSize(const GameVar* changed, const std::string& changedValue) const {
+  std::uintmax_t size = 0;
+  std::string line;
+  for (const GameVar* var : m_vars) {
+    if (!var->IsSaved()) continue;
+    if (SavedLine(*var, var == changed ? changedValue : var->GetValueString(), line, false)) size += line.size();
+  }
+  return size;
+}
+
+bool GameVarManager::SavedVariablesFitWith(const GameVar& var, const std::string& value) {
+  const GameVarManager* registry = Get();
+  if (!registry || !var.IsSaved()) return true;
+  if (registry->SavedVariablesSize(&var, value) <= kMaxUserScriptSize) return true;
+  ++g_refusedForRoom;
+  return false;
+}
+
+int GameVarManager::CountValuesRefusedForRoom() { return g_refusedForRoom; }
+
+bool GameVarManager::WriteGameVarsTo(const std::filesystem::path& path,
+                                     const std::string& displayName) const {
+  std::string text;
+  std::string line;
+  for (const GameVar* var : m_vars) {
+    if (!var->IsSaved()) continue;
+    if (!SavedLine(*var, var->GetValueString(), line, true)) continue;
+    if (text.size() + line.size() > kMaxUserScriptSize) {
+      // The next start would not read the file at all.
+      LogSystem::Get().LogColored(
+          Rgba::kRed,
+          "ERROR: Game variable '%s' was not saved: with it the saved variables would pass the %ju bytes the "
+          "next start reads.",
+          var->GetName().c_str(), kMaxUserScriptSize);
       continue;
     }
     text += line;
-    text += '\n';
   }
   std::string why;
   if (!WriteFileAtomically(path, text, &why)) {
@@ -235,17 +271,18 @@ bool GameVarManager::SaveGameVars() const {
   const std::string shown = file.displayName.empty() ? file.path.string() : file.displayName;
   if (g_keepSavedFileBeforeReplacing) {
     // What of it could not be read would be lost with it.
-    std::error_code ec = std::make_error_code(std::errc::file_exists);  // every copy's name taken
     const std::filesystem::path aside = FreeAsidePath(file.path);
-    if (!aside.empty()) std::filesystem::copy_file(file.path, aside, ec);
-    if (ec && std::filesystem::exists(file.path)) {
+    std::string why = "every name for a copy (.bad to .bad1000) is taken";
+    const bool kept = !aside.empty() && CopyFileAtomically(file.path, aside, &why);
+    std::error_code ec;
+    if (!kept && std::filesystem::exists(std::filesystem::symlink_status(file.path, ec))) {
       LogSystem::Get().LogColored(Rgba::kRed,
                                   "ERROR: %s could not be read whole and could not be kept aside (%s); it is not "
                                   "replaced.",
-                                  shown.c_str(), ec.message().c_str());
+                                  shown.c_str(), why.c_str());
       return false;
     }
-    if (!ec)
+    if (kept)
       LogSystem::Get().LogColored(Rgba::kRed, "%s could not be read whole at start-up; it is kept as %s.",
                                   shown.c_str(), aside.string().c_str());
     g_keepSavedFileBeforeReplacing = false;

@@ -14,6 +14,7 @@
 //                                         "UserDataPath:/GameVars.txt");
 //   GameVarManager::SetCommandLineSource([] { return application->GetCommandLine(); });
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -22,6 +23,7 @@
 #include "engine/core/NoCaseString.h"
 #include "engine/core/app/Subsystem.h"
 #include "engine/core/console/InternalCommand.h"
+#include "engine/core/console/UserScriptLimit.h"
 
 namespace tesk {
 
@@ -79,6 +81,17 @@ class GameVarManager : public SubsystemImplementation {
   // it could not be read back as written. On failure the old file stays, a
   // red error line is logged and false is returned.
   bool WriteGameVars(const std::filesystem::path& path) const;
+  // Whether the saved variables, with `var` holding the value whose text
+  // form is `value`, keep within kMaxUserScriptSize (the next start reads
+  // no longer file): a string variable refuses a value that would take
+  // them past it. True while no registry runs and for variables not saved.
+  // WriteGameVars also leaves out, with a red line, a variable whose line
+  // would take the file past it.
+  static bool SavedVariablesFitWith(const GameVar& var, const std::string& value);
+  // How many values SavedVariablesFitWith has refused in this process (the
+  // loader of "GameVars.txt" keeps a file that had one before it is
+  // replaced).
+  static int CountValuesRefusedForRoom();
   // WriteGameVars on the saved-variables file, whatever the save flag.
   bool SaveGameVars() const;
   // Sets variables named by the command-line commands (silently).
@@ -103,6 +116,13 @@ class GameVarManager : public SubsystemImplementation {
 
  private:
   bool WriteGameVarsTo(const std::filesystem::path& path, const std::string& displayName) const;
+  // The line ("name value\n") the variable is saved as with that value
+  // text; false (told in red with `report`) when it could not be read back
+  // as written.
+  static bool SavedLine(const GameVar& var, const std::string& value, std::string& line, bool report);
+  // The size of the saved variables' file, `changed` taken to hold
+  // `changedValue`.
+  std::uintmax_t SavedVariablesSize(const GameVar* changed, const std::string& changedValue) const;
   // Shutdown's hand-over of the variables (the destructor's too).
   void HandOnVariables();
 

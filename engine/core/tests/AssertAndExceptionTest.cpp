@@ -257,6 +257,10 @@ TEST(MessageBoxPolicy, AnswersFromTheEnvironmentAndLogsTheQuestion) {
       {"no", MessageBoxButtons::YesNo, MessageBoxResult::No},
       {"no", MessageBoxButtons::OkCancel, MessageBoxResult::Cancel},
       {"no", MessageBoxButtons::Ok, MessageBoxResult::Ok},
+      // Yes/No/Cancel: "yes" and "no" answer as for Yes/No, the safe answer is Cancel.
+      {"safe", MessageBoxButtons::YesNoCancel, MessageBoxResult::Cancel},
+      {"yes", MessageBoxButtons::YesNoCancel, MessageBoxResult::Yes},
+      {"no", MessageBoxButtons::YesNoCancel, MessageBoxResult::No},
   };
   const char* old = std::getenv("ZEMTI_MSGBOX_POLICY");
   const std::string saved = old ? old : "";

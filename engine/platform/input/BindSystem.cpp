@@ -171,8 +171,12 @@ std::string BindSystem::NativeBindsPath() const {
 
 void BindSystem::Startup() {
   BuildInputDescriptionTable();
+  const int refusedBefore = m_refusedForRoom;
   const UserScriptRun run = RunUserScript(m_scriptPath, NativeBindsPath());
-  m_bindsFileUnread = run == UserScriptRun::kNotRun || run == UserScriptRun::kRunInPart;
+  // A binding of the file refused (written with the others, the file would
+  // pass the bound) is kept with the file, as a part not run is.
+  m_bindsFileUnread = run == UserScriptRun::kNotRun || run == UserScriptRun::kRunInPart ||
+                      (run == UserScriptRun::kRun && m_refusedForRoom != refusedBefore);
   for (const auto& [code, binding] : m_bindings) {
     if (binding.archived) m_bindsFileHadBindings = true;
   }
@@ -251,7 +255,23 @@ void BindSystem::AddBinding(int code, const std::string& commandLine, int archiv
     m_bindings.erase(code);
     return;
   }
-  m_bindings[code] = Binding{commandLine, archive == kArchived, mode == kDeveloperMode};
+  const Binding binding{commandLine, archive == kArchived, mode == kDeveloperMode};
+  if (binding.archived) {
+    std::map<int, Binding> with = m_bindings;
+    with[code] = binding;
+    const std::size_t size = FormatBindings(with).size();
+    if (size > kMaxUserScriptSize) {
+      // Written, the file would be too long for the next start to read:
+      // every binding would be lost.
+      ++m_refusedForRoom;
+      LogSystem::Get().LogColored(Rgba::kRed,
+                                  "ERROR: binding of %s refused: its command line of %zu characters would take Binds.cfg "
+                                  "past the %ju bytes the next start reads.\n",
+                                  GetInputName(code).c_str(), commandLine.size(), kMaxUserScriptSize);
+      return;
+    }
+  }
+  m_bindings[code] = binding;
 }
 
 std::string BindSystem::GetBindingCommand(int code) const {
@@ -294,9 +314,11 @@ bool BindSystem::OnInputEvent(const InputEvent& event) {
   return true;
 }
 
-std::string BindSystem::FormatBinds() const {
+std::string BindSystem::FormatBinds() const { return FormatBindings(m_bindings); }
+
+std::string BindSystem::FormatBindings(const std::map<int, Binding>& bindings) const {
   std::string text;
-  for (const auto& [code, binding] : m_bindings) {
+  for (const auto& [code, binding] : bindings) {
     const std::string name = GetInputName(code);
     if (!binding.archived || name.empty()) continue;
     text += "bind " + FormatName(name) + " \"" + EscapeBindText(binding.commandLine) +
@@ -310,16 +332,18 @@ bool BindSystem::SaveBinds(const std::string& nativePath) {
   if (m_bindsFileUnread) {
     // Its bindings never loaded, or not all of them: replaced now, the
     // player would lose them. Earlier copies stay as they are.
-    std::error_code ec = std::make_error_code(std::errc::file_exists);  // every copy's name taken
     const std::string aside = FreeAsidePath(nativePath).string();
-    if (!aside.empty()) std::filesystem::copy_file(nativePath, aside, ec);
-    if (ec) {
+    std::string why = "every name for a copy (.bad to .bad1000) is taken";
+    const bool kept = !aside.empty() && CopyFileAtomically(nativePath, aside, &why);
+    std::error_code ec;
+    if (!kept && std::filesystem::exists(std::filesystem::symlink_status(nativePath, ec))) {
       LogSystem::Get().LogColored(Rgba::kRed, "ERROR: %s could not be read whole and could not be kept aside (%s); it is "
-                                  "not replaced.\n", nativePath.c_str(), ec.message().c_str());
+                                  "not replaced.\n", nativePath.c_str(), why.c_str());
       return false;
     }
-    LogSystem::Get().LogColored(Rgba::kRed, "%s could not be read whole at start-up; it is kept as %s.\n",
-                                nativePath.c_str(), aside.c_str());
+    if (kept)
+      LogSystem::Get().LogColored(Rgba::kRed, "%s could not be read whole at start-up; it is kept as %s.\n",
+                                  nativePath.c_str(), aside.c_str());
     m_bindsFileUnread = false;
   }
   const std::string text = FormatBinds();

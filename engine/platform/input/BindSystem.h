@@ -81,7 +81,9 @@ class BindSystem : public SubsystemImplementation {
   void BindCommand(const std::string& arguments, int archive, int mode);
   void CreateBinding(const std::string& name, const std::string& commandLine, int archive,
                      int mode);
-  // An empty command line removes the code's binding.
+  // An empty command line removes the code's binding. An archived binding
+  // that would take "Binds.cfg" past kMaxUserScriptSize (the next start
+  // reads no longer file) is refused with a red line.
   void AddBinding(int code, const std::string& commandLine, int archive, int mode);
   // The code's command line; "" when unbound or developer-only while
   // `Developer` is false.
@@ -111,6 +113,7 @@ class BindSystem : public SubsystemImplementation {
 
  private:
   std::string NativeBindsPath() const;
+  std::string FormatBindings(const std::map<int, Binding>& bindings) const;
 
   std::map<int, Binding> m_bindings;
   std::map<std::string, int> m_names;
@@ -123,6 +126,8 @@ class BindSystem : public SubsystemImplementation {
   // before it is first replaced, it is kept as "<file>.bad" (".bad2", ...
   // when earlier copies stand there).
   bool m_bindsFileUnread = false;
+  // Bindings refused because the file would pass its bound.
+  int m_refusedForRoom = 0;
 };
 
 // The subsystem object ("Bind System", priority 4).

@@ -117,4 +117,13 @@ enum InputCode : int {
   INPUT_CODE_LAST = 131,  // no device produces a higher code
 };
 
+// Whether the key types a character into a text field: the letters, the
+// digits, the punctuation keys, Space and the keypad's digits and signs.
+constexpr bool IsTypingKey(int code) {
+  return code == INPUT_KEY_TILDE || (code >= INPUT_KEY_1 && code <= INPUT_KEY_EQUALS) ||
+         (code >= INPUT_KEY_Q && code <= INPUT_KEY_RIGHT_BRACKET) ||
+         (code >= INPUT_KEY_A && code <= INPUT_KEY_SPACE) ||
+         (code >= INPUT_KEY_NUMPAD_7 && code <= INPUT_KEY_NUMPAD_PERIOD) || code == INPUT_KEY_NUMPAD_DIVIDE;
+}
+
 }  // namespace tesk

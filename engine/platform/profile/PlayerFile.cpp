@@ -4,6 +4,8 @@
 #include <cctype>
 #include <fstream>
 #include <system_error>
+#include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -32,16 +34,6 @@ fs::path FindNoCase(const fs::path& folder, const std::string& fileName) {
     if (candidate.size() == fileName.size() && CompareNoCase(candidate, fileName) == 0) return it->path();
   }
   return exact;
-}
-
-// Whether name (a file name) is fileName's copy: fileName, ".bad", then
-// digits or nothing; case is ignored, as for the file itself.
-bool IsCopyOf(const std::string& name, const std::string& fileName) {
-  const std::string mark = fileName + ".bad";
-  if (name.size() < mark.size() || CompareNoCase(std::string_view(name).substr(0, mark.size()), mark) != 0)
-    return false;
-  return std::all_of(name.begin() + static_cast<std::ptrdiff_t>(mark.size()), name.end(),
-                     [](char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; });
 }
 
 bool EndsWith(std::string_view text, std::string_view end) {
@@ -107,7 +99,35 @@ std::string PlayerFile::ShownCopy(const fs::path& copy) const {
 }
 
 void PlayerFile::TellPlayer(ProfileNotice::Kind kind, const fs::path& place) const {
-  if (m_tell) m_tell({kind, m_player, place.string()});
+  ProfileNotice notice;
+  notice.kind = kind;
+  notice.place = place.string();
+  TellPlayer(std::move(notice));
+}
+
+void PlayerFile::TellPlayer(ProfileNotice notice) const {
+  notice.player = m_player;
+  if (m_tell) m_tell(notice);
+}
+
+fs::path PlayerFile::WritePath() const {
+  const fs::path path = Path();
+  std::error_code ec;
+  if (path.empty() || !fs::is_symlink(fs::symlink_status(path, ec))) return path;
+  const fs::path target = fs::canonical(path, ec);
+  return ec ? path : target;
+}
+
+void PlayerFile::Unreadable(const fs::path& path, const std::string& why) {
+  m_heldWhole = true;
+  m_heldWholeWhy = "the file there cannot be read (" + why + "), so it is not saved over";
+  ProfileLogError(ProfileFormat("Profile file %s cannot be read (%s); it is left as it is and not saved over.",
+                                ShownPath().ToString().c_str(), why.c_str()));
+  ProfileNotice notice;
+  notice.kind = ProfileNotice::Kind::kUnreadable;
+  notice.place = path.string();
+  notice.why = why;
+  TellPlayer(std::move(notice));
 }
 
 bool PlayerFile::KeepCopy(std::string_view bytes, fs::path* copy, std::string* why) const {
@@ -131,11 +151,11 @@ bool PlayerFile::Open() {
   Close();
   m_layout = ProfileFileLayout();
   m_copyKept = false;
-  m_toldNoCopy = false;
   // What is held belongs to the file as last read; it is read again now.
   m_heldChunks.clear();
   m_heldEnd.clear();
   m_heldWhole = false;
+  m_heldWholeWhy.clear();
   if (m_nativeFolder.empty()) return false;
   const fs::path path = Path();
   if (path.empty()) {
@@ -144,8 +164,23 @@ bool PlayerFile::Open() {
   }
   const std::string shown = ShownPath().ToString();
   std::error_code ec;
+  const fs::file_status entry = fs::symlink_status(path, ec);
+  if (entry.type() == fs::file_type::not_found) return false;  // no file for this player
+  // A folder in its place is no player's file; the check before saving
+  // tells that it cannot be written.
+  if (fs::is_directory(fs::status(path, ec))) return false;
   const std::uintmax_t size = fs::file_size(path, ec);
-  if (ec) return false;  // no file for this player
+  if (ec) {
+    // There, but not to be read: a link to a place not there now (a disk
+    // not mounted), a file of another user. Its progress is not lost to a
+    // save of the defaults.
+    std::error_code link;
+    const fs::path target = fs::is_symlink(entry) ? fs::read_symlink(path, link) : fs::path();
+    Unreadable(path, !target.empty() && ec == std::errc::no_such_file_or_directory
+                         ? ProfileFormat("it is a link to %s, which is not there", target.string().c_str())
+                         : ec.message());
+    return false;
+  }
   if (size > kMaxFileSize) {
     SetAsideWhole(ProfileFormat("is %ju bytes long, far more than a profile holds", size));
     return false;
@@ -153,11 +188,7 @@ bool PlayerFile::Open() {
   std::string bytes;
   if (!ReadAll(path, size, &bytes)) {
     // What it holds is not known: it is not saved over.
-    m_heldWhole = true;
-    ProfileLogError(ProfileFormat("Could not read profile file %s; it is left as it was and not saved over.",
-                                  shown.c_str()));
-    m_toldNoCopy = true;
-    TellPlayer(ProfileNotice::Kind::kNoCopy, path);
+    Unreadable(path, "it cannot be read");
     return false;
   }
 
@@ -189,7 +220,6 @@ bool PlayerFile::Open() {
     ProfileLogError(ProfileFormat("Profile file %s is damaged (%s); no copy of it could be kept (%s), so it is "
                                   "left as it was and every save writes its unreadable end back.",
                                   shown.c_str(), m_layout.damage.c_str(), why.c_str()));
-    m_toldNoCopy = true;
     TellPlayer(ProfileNotice::Kind::kNoCopy, path);
     return true;
   }
@@ -200,7 +230,7 @@ bool PlayerFile::Open() {
   TellPlayer(ProfileNotice::Kind::kSetAside, copy);
   // The chunks before the damage go back as a sound file, so the player
   // keeps them even if nothing is saved before the program ends.
-  if (!WriteFileAtomically(path, std::string_view(m_bytes).substr(0, m_layout.soundSize), &why))
+  if (!WriteFileAtomically(WritePath(), std::string_view(m_bytes).substr(0, m_layout.soundSize), &why))
     ProfileLogError(ProfileFormat("Could not write the sound part of %s back: %s", shown.c_str(), why.c_str()));
   return true;
 }
@@ -222,8 +252,11 @@ void PlayerFile::SetAsideWhole(const std::string& problem) {
     ProfileLogError(ProfileFormat("Profile file %s %s; it could not be set aside (%s), so it is left as it was "
                                   "and not saved over.",
                                   shown.c_str(), problem.c_str(), why.c_str()));
-    m_toldNoCopy = true;
-    TellPlayer(ProfileNotice::Kind::kNoCopy, path);
+    ProfileNotice notice;
+    notice.kind = ProfileNotice::Kind::kNoCopy;
+    notice.place = path.string();
+    notice.nothingKept = true;
+    TellPlayer(std::move(notice));
     return;
   }
   m_copyKept = true;
@@ -245,12 +278,24 @@ std::string PlayerFile::Refused(const std::string& chunk) {
     const ProfileChunkHeader& header = it->second;
     m_heldChunks[chunk] = {header.version, std::string(std::string_view(m_bytes).substr(header.position, header.size))};
   }
-  if (!m_toldNoCopy) {
-    m_toldNoCopy = true;
-    TellPlayer(ProfileNotice::Kind::kNoCopy, Path());
-  }
-  return ProfileFormat("No copy of the file could be kept (%s); every save writes the chunk back as it was stored.",
+  // Told for each such chunk: the session's progress in it is not kept
+  // (the profile system tells them as one).
+  ProfileNotice notice;
+  notice.kind = ProfileNotice::Kind::kNoCopy;
+  notice.place = Path().string();
+  notice.unkeptParts = {chunk};
+  TellPlayer(std::move(notice));
+  return ProfileFormat("No copy of the file could be kept (%s); every save writes the chunk back as it was stored, "
+                       "so the progress of this session in it is not kept.",
                        why.c_str());
+}
+
+void PlayerFile::HoldUnread(const std::string& chunk) {
+  if (!m_open) return;
+  if (auto it = m_layout.chunks.find(chunk); it != m_layout.chunks.end()) {
+    const ProfileChunkHeader& header = it->second;
+    m_heldChunks[chunk] = {header.version, std::string(std::string_view(m_bytes).substr(header.position, header.size))};
+  }
 }
 
 // --- saving ------------------------------------------------------------------
@@ -267,11 +312,15 @@ bool PlayerFile::Save(const ProfileFileBuilder& chunks, std::string* why) {
     return false;
   }
   if (m_heldWhole) {
-    *why = "the file there could not be read and no copy of it could be kept, so it is not saved over";
+    *why = m_heldWholeWhy.empty()
+               ? "the file there could not be read and no copy of it could be kept, so it is not saved over"
+               : m_heldWholeWhy;
     return false;
   }
-  if (m_heldEnd.empty()) return WriteFileAtomically(path, chunks.Bytes(), why);
-  return WriteFileAtomically(path, chunks.Bytes() + m_heldEnd, why);
+  // Through a link, the file it points to gets the progress: the link stays.
+  const fs::path target = WritePath();
+  if (m_heldEnd.empty()) return WriteFileAtomically(target, chunks.Bytes(), why);
+  return WriteFileAtomically(target, chunks.Bytes() + m_heldEnd, why);
 }
 
 void PlayerFile::StartAfresh() {
@@ -280,12 +329,22 @@ void PlayerFile::StartAfresh() {
   m_heldChunks.clear();
   m_heldEnd.clear();
   m_heldWhole = false;
+  m_heldWholeWhy.clear();
 }
 
 bool PlayerFile::KeepAsideForNewPlayer(std::string* why) {
   StartAfresh();
   const fs::path path = Path();
   std::error_code ec;
+  if (!path.empty() && fs::is_symlink(fs::symlink_status(path, ec)) && !fs::exists(fs::status(path, ec))) {
+    // What it points to may come back (a disk not mounted now): no new
+    // player's file takes its place.
+    *why = "it is a link to a place that is not there";
+    ProfileLogError(ProfileFormat("The saved player '%s' (%s) cannot be read (%s); no new player of that name "
+                                  "replaces it.",
+                                  m_player.c_str(), ShownPath().ToString().c_str(), why->c_str()));
+    return false;
+  }
   if (path.empty() || !fs::is_regular_file(path, ec)) return true;
   const std::string shown = ShownPath().ToString();
   const std::uintmax_t size = fs::file_size(path, ec);
@@ -321,7 +380,7 @@ bool PlayerFile::KeepAsideForNewPlayer(std::string* why) {
 }
 
 bool PlayerFile::CheckWritable(std::string* why) const {
-  const fs::path target = Path();
+  const fs::path target = WritePath();
   why->clear();
   if (target.empty()) return true;
   std::error_code ec;
@@ -338,7 +397,21 @@ bool PlayerFile::CheckWritable(std::string* why) const {
 
 // --- start-up ----------------------------------------------------------------
 
-void PlayerFile::FinishCutShortSaves(const fs::path& nativeFolder, const TeskPath& folder) {
+bool PlayerFile::IsWhole(std::string_view bytes, const std::vector<std::string>& chunks,
+                         std::vector<std::string>* missing) {
+  const ProfileFileLayout layout = ParseProfileFile(bytes);
+  if (!layout.hasVersion || layout.version != kProfileFileVersion || !layout.damage.empty()) return false;
+  bool whole = true;
+  for (const std::string& chunk : chunks) {
+    if (layout.chunks.count(chunk)) continue;
+    whole = false;
+    if (missing) missing->push_back(chunk);
+  }
+  return whole;
+}
+
+void PlayerFile::FinishCutShortSaves(const fs::path& nativeFolder, const TeskPath& folder,
+                                     const std::vector<std::string>& chunks) {
   if (nativeFolder.empty()) return;
   std::error_code ec;
   // "<target>.tmpXXXXXX": the six characters are letters and digits.
@@ -360,32 +433,47 @@ void PlayerFile::FinishCutShortSaves(const fs::path& nativeFolder, const TeskPat
   }
   for (auto& [target, temporaries] : saves) {
     const fs::path file = nativeFolder / target;
+    const std::string shownFile = Join(folder, target).ToString();
     if (Exists(file)) {
       // The file is the last save that finished; these never took its place.
       for (const fs::path& path : temporaries) dropped.push_back(path);
       continue;
     }
     // No file: each is read, newest first, and the first whole profile
-    // takes the file's place. The others hold an older save or a part of
-    // one.
+    // (every chunk a save writes is there) takes the file's place. A save
+    // cut short at the end of a chunk parses without damage but lacks the
+    // chunks after it: it is no player's whole file, and is kept as a copy
+    // (the newest whole copy is what the player is told of). The others
+    // hold an older save or no whole chunk.
     std::sort(temporaries.begin(), temporaries.end(),
               [](const fs::path& a, const fs::path& b) { return WriteTime(a) > WriteTime(b); });
     bool placed = false;
     for (const fs::path& path : temporaries) {
-      if (!placed) {
-        std::string bytes;
-        const std::uintmax_t size = fs::file_size(path, ec);
-        if (!ec && size <= kMaxFileSize && ReadAll(path, size, &bytes)) {
-          const ProfileFileLayout layout = ParseProfileFile(bytes);
-          if (layout.hasVersion && layout.version == kProfileFileVersion && layout.damage.empty()) {
-            fs::rename(path, file, ec);
-            placed = !ec;
-          }
-        }
+      const std::string shown = Join(folder, path.filename().string()).ToString();
+      std::string bytes;
+      const std::uintmax_t size = fs::file_size(path, ec);
+      const bool read = !ec && size <= kMaxFileSize && ReadAll(path, size, &bytes);
+      std::vector<std::string> missing;
+      if (!placed && read && IsWhole(bytes, chunks, &missing)) {
+        fs::rename(path, file, ec);
+        placed = !ec;
         if (placed) {
-          ProfileLogError(ProfileFormat("%s was missing; the save left in %s takes its place.",
-                                        Join(folder, target).ToString().c_str(),
-                                        Join(folder, path.filename().string()).ToString().c_str()));
+          ProfileLogError(ProfileFormat("%s was missing; the save left in %s takes its place.", shownFile.c_str(),
+                                        shown.c_str()));
+          continue;
+        }
+      }
+      const ProfileFileLayout layout = read ? ParseProfileFile(bytes) : ProfileFileLayout();
+      if (!placed && !missing.empty() && !layout.chunks.empty()) {
+        const fs::path copy = FreeAsidePath(file);
+        if (!copy.empty()) fs::rename(path, copy, ec);
+        if (!copy.empty() && !ec) {
+          std::string names;
+          for (const std::string& chunk : missing) names += (names.empty() ? "'" : ", '") + chunk + "'";
+          ProfileLogError(ProfileFormat("%s is missing; the save left in %s lacks the chunks %s, so it does not take "
+                                        "its place and is kept as %s.",
+                                        shownFile.c_str(), shown.c_str(), names.c_str(),
+                                        Join(folder, copy.filename().string()).ToString().c_str()));
           continue;
         }
       }
@@ -395,16 +483,46 @@ void PlayerFile::FinishCutShortSaves(const fs::path& nativeFolder, const TeskPat
   for (const fs::path& path : dropped) fs::remove(path, ec);
 }
 
-fs::path PlayerFile::CopyOfMissingFile() const {
-  const fs::path path = Path();
-  if (path.empty() || Exists(path)) return {};
-  fs::path newest;
+std::vector<std::pair<std::string, fs::path>> PlayerFile::CopiesOfMissingFiles(
+    const fs::path& nativeFolder, const std::vector<std::string>& players, const std::vector<std::string>& chunks) {
+  std::vector<std::pair<std::string, fs::path>> found;
+  if (nativeFolder.empty()) return found;
+  // One walk of the folder for every player: the names there (any case),
+  // and the copies of each file ("<file>.bad<digits>") by the file's name.
+  auto key = [](std::string name) {
+    for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return name;
+  };
+  std::unordered_set<std::string> names;
+  std::unordered_map<std::string, std::vector<fs::path>> copies;
   std::error_code ec;
-  for (fs::directory_iterator it(m_nativeFolder, ec), end; !ec && it != end; it.increment(ec)) {
-    if (!IsCopyOf(it->path().filename().string(), m_fileName)) continue;
-    if (newest.empty() || WriteTime(it->path()) > WriteTime(newest)) newest = it->path();
+  for (fs::directory_iterator it(nativeFolder, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    names.insert(key(name));
+    if (IsAnyCopy(name)) copies[key(name.substr(0, name.rfind(".prf.bad") + 4))].push_back(it->path());
   }
-  return newest;
+  for (const std::string& player : players) {
+    const std::string fileName = MakeProfileFileName(player);
+    if (fileName.empty() || names.count(key(fileName))) continue;
+    auto it = copies.find(key(fileName));
+    if (it == copies.end()) continue;
+    // The newest whole copy; without one, the newest.
+    std::vector<fs::path>& list = it->second;
+    std::sort(list.begin(), list.end(), [](const fs::path& a, const fs::path& b) { return WriteTime(a) > WriteTime(b); });
+    fs::path offered = list.front();
+    if (list.size() > 1) {
+      for (const fs::path& copy : list) {
+        std::string bytes;
+        const std::uintmax_t size = fs::file_size(copy, ec);
+        if (!ec && size <= kMaxFileSize && ReadAll(copy, size, &bytes) && IsWhole(bytes, chunks)) {
+          offered = copy;
+          break;
+        }
+      }
+    }
+    found.emplace_back(player, offered);
+  }
+  return found;
 }
 
 }  // namespace tesk

@@ -20,11 +20,19 @@
 // - A chunk its subsystem refuses (Refused) leaves that subsystem with its
 //   defaults, which the next save writes: a copy of the file as it was read
 //   is kept first (once for each reading).
+// - A chunk no subsystem read (HoldUnread) is written back by every save as
+//   it was stored.
 // Where no copy can be kept (a full disk, every name taken) nothing is lost
 // instead: every save writes a refused chunk's stored bytes and a damaged
 // file's unreadable end back as they were, and a file of no use that cannot
 // be set aside is never saved over. Each case is told to the player through
-// the notice callback, and logged.
+// the notice callback (with what of the session's progress is not kept),
+// and logged.
+//
+// A file that is there but cannot be read (a link to a place not there now,
+// a file this user may not read) is never saved over, and the player is
+// told. A link to a file elsewhere is read and saved through: the file it
+// points to gets the progress, and the link stays.
 //
 //   PlayerFile file(TeskPath("ProfileDataPath", ""), folder, "Kim", tell);
 //   if (file.Open()) { ... file.Bytes(), file.Layout() ... }
@@ -34,8 +42,8 @@
 //   if (!file.Save(chunks, &why)) ...
 //
 // At start-up, FinishCutShortSaves looks at the temporary files saves left
-// behind, and CopyOfMissingFile finds the copy of a player whose file is
-// gone.
+// behind, and CopiesOfMissingFiles finds the copies of the players whose
+// files are gone.
 
 #include <cstdint>
 #include <filesystem>
@@ -43,6 +51,8 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "engine/core/SafeWrite.h"
 #include "engine/files/TeskPath.h"
@@ -99,6 +109,12 @@ class PlayerFile {
   // The stored chunk every save writes back in place of its subsystem's, or
   // null.
   const StoredChunk* HeldChunk(const std::string& chunk) const;
+  // Every chunk held, by name (those of no subsystem of this program too).
+  const std::map<std::string, StoredChunk>& HeldChunks() const { return m_heldChunks; }
+  // The open file's chunk `chunk` was read by no subsystem (its subsystem
+  // did not ask, or this program has none of that name): every save writes
+  // it back as it was stored.
+  void HoldUnread(const std::string& chunk);
   // Replaces the file with `chunks` and the damaged end held, if any. False
   // (with the reason) when it cannot be written or is not to be saved over.
   bool Save(const ProfileFileBuilder& chunks, std::string* why);
@@ -113,19 +129,36 @@ class PlayerFile {
   bool CheckWritable(std::string* why) const;
 
   // --- start-up ---------------------------------------------------------------
+  // Whether bytes hold a whole profile: the current version, no damage, and
+  // every chunk named in `chunks` (those a save of this program writes);
+  // the ones lacking are added to *missing.
+  static bool IsWhole(std::string_view bytes, const std::vector<std::string>& chunks,
+                      std::vector<std::string>* missing = nullptr);
   // The temporary files of saves cut short in the profile folder. One beside
   // a player's file is dropped (the file is the last save that finished).
   // Where the file itself is missing they are read, newest first, and the
-  // first that is a whole profile takes its place; the others hold an older
-  // save or a part of one and are dropped. Those of copies being made are
-  // dropped too (the file they copy is still there).
-  static void FinishCutShortSaves(const std::filesystem::path& nativeFolder, const TeskPath& folder);
-  // When the player's file is missing: the newest copy kept beside it, else
-  // empty.
-  std::filesystem::path CopyOfMissingFile() const;
+  // first that is a whole profile (IsWhole with `chunks`) takes its place; a
+  // save cut short at a chunk's end is kept as a copy, and the others hold
+  // an older save or no whole chunk and are dropped. Those of copies being
+  // made are dropped too (the file they copy is still there).
+  static void FinishCutShortSaves(const std::filesystem::path& nativeFolder, const TeskPath& folder,
+                                  const std::vector<std::string>& chunks = {});
+  // Each of `players` whose file is missing while copies of it lie beside
+  // it, with the copy to offer: the newest whole one, else the newest. One
+  // walk of the folder serves them all, in their order.
+  static std::vector<std::pair<std::string, std::filesystem::path>> CopiesOfMissingFiles(
+      const std::filesystem::path& nativeFolder, const std::vector<std::string>& players,
+      const std::vector<std::string>& chunks);
 
  private:
   void TellPlayer(ProfileNotice::Kind kind, const std::filesystem::path& place) const;
+  void TellPlayer(ProfileNotice notice) const;
+  // The file cannot be read (why): it is held whole, never saved over, and
+  // the player is told.
+  void Unreadable(const std::filesystem::path& path, const std::string& why);
+  // Where the file's bytes are written: through a link, the file it points
+  // to; else the file's own path.
+  std::filesystem::path WritePath() const;
   // Keeps bytes as the next free copy of the file.
   bool KeepCopy(std::string_view bytes, std::filesystem::path* copy, std::string* why) const;
   // Renames the whole file to the next free copy; when it cannot be, the file
@@ -144,11 +177,11 @@ class PlayerFile {
   ProfileFileLayout m_layout;
   bool m_open = false;
   bool m_copyKept = false;    // of this reading
-  bool m_toldNoCopy = false;  // of this reading
 
   std::map<std::string, StoredChunk> m_heldChunks;
   std::string m_heldEnd;
   bool m_heldWhole = false;
+  std::string m_heldWholeWhy;  // why it is not saved over
 };
 
 }  // namespace tesk

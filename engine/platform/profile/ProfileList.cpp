@@ -51,7 +51,8 @@ ProfileList::ProfileList(TeskPath folder, std::filesystem::path nativeFolder,
                                   m_folder.ToString().c_str(), ec.message().c_str()));
   if (!ec && !m_nativeFolder.empty()) {
     RemoveStaleTemporaryFiles(m_nativeFolder);
-    PlayerFile::FinishCutShortSaves(m_nativeFolder, m_folder);
+    PlayerFile::FinishCutShortSaves(m_nativeFolder, m_folder,
+                                    m_host ? m_host->ChunksOfASave() : std::vector<std::string>());
   }
   Load();
 }
@@ -143,11 +144,10 @@ void ProfileList::Load() {
   // file as it was stays beside it, beside any earlier copy.
   const std::filesystem::path aside = FreeAsidePath(file);
   const std::string shownAside = GetProfileFilePath(aside.filename().string()).ToString();
-  ec = std::make_error_code(std::errc::file_exists);  // every copy's name taken
-  if (!aside.empty()) std::filesystem::copy_file(file, aside, ec);
-  if (ec)
+  std::string why = "every name for a copy (.bad to .bad1000) is taken";
+  if (aside.empty() || !CopyFileAtomically(file, aside, &why))
     ProfileLogError(ProfileFormat("Could not keep a copy of %s as %s: %s.", shown.c_str(),
-                                  shownAside.c_str(), ec.message().c_str()));
+                                  shownAside.c_str(), why.c_str()));
   else
     ProfileLogError(ProfileFormat("A copy of %s as it was is kept as %s.", shown.c_str(),
                                   shownAside.c_str()));

@@ -39,6 +39,9 @@ class ProfileListHost {
   virtual bool SaveCurrentProfile() = 0;
   virtual bool LoadCurrentProfile() = 0;
   virtual bool ApplyDefaultsToAllAndSave() = 0;
+  // The chunks every save of a player writes: a save cut short that lacks
+  // one is no whole player (PlayerFile::FinishCutShortSaves).
+  virtual std::vector<std::string> ChunksOfASave() const { return {}; }
 
  protected:
   ~ProfileListHost() = default;

@@ -99,12 +99,24 @@ void ProfileSystem::Startup() {
 
 void ProfileSystem::AfterPreload() {
   std::lock_guard<std::recursive_mutex> guard(m_lock);
+  HoldUnreadChunks(true);
   CloseReadingFile();
-  for (const auto& [name, header] : m_chunkHeaders)
-    if (!header.read)
-      ProfileLogWarning(
-          ProfileFormat("Chunk data found for subsystem '%s' which was not read.", name.c_str()));
   m_startupReadingFinished = true;
+}
+
+void ProfileSystem::HoldUnreadChunks(bool tell) {
+  for (const auto& [name, header] : m_chunkHeaders) {
+    if (header.read) continue;
+    if (tell)
+      ProfileLogWarning(ProfileFormat("Chunk data found for subsystem '%s' which was not read.", name.c_str()));
+    // What no subsystem read goes back into the file as it was stored.
+    if (m_reading && m_reading->IsOpen()) {
+      m_reading->HoldUnread(name);
+      if (tell)
+        ProfileLogInfo(ProfileFormat("Profile '%s': the chunk '%s' is written back as it was stored.",
+                                     m_reading->Player().c_str(), name.c_str()));
+    }
+  }
 }
 
 void ProfileSystem::BeginShutdown() {
@@ -184,14 +196,20 @@ bool ProfileSystem::SaveProfile(const std::string& name) {
   if (m_nativeFolder.empty()) return false;
   PlayerFile& player = FileOf(name);
   ProfileFileBuilder file;
-  for (const std::string& subsystem : m_subsystems->GetStartOrder()) {
-    // A chunk read from the file but refused, with no copy of the file kept:
-    // what was stored goes back, not the defaults the subsystem plays with.
+  const std::vector<std::string> order = m_subsystems->GetStartOrder();
+  for (const std::string& subsystem : order) {
+    // A chunk read from the file but refused, with no copy of the file kept,
+    // or one its subsystem never read: what was stored goes back, not the
+    // values the subsystem plays with.
     if (const PlayerFile::StoredChunk* held = player.HeldChunk(subsystem))
       file.AddChunk(subsystem, held->version, held->data);
     else
       WriteChunk(subsystem, name, file);
   }
+  // Then the chunks of subsystems this program does not have (a newer
+  // game's), as they were stored.
+  for (const auto& [chunk, held] : player.HeldChunks())
+    if (std::find(order.begin(), order.end(), chunk) == order.end()) file.AddChunk(chunk, held.version, held.data);
   std::string why;
   if (!player.Save(file, &why)) {
     ProfileLogError(ProfileFormat("Could not save profile '%s' to %s: %s", name.c_str(),
@@ -212,6 +230,18 @@ bool ProfileSystem::SaveCurrentProfile() {
 // --- reading -------------------------------------------------------------------
 
 void ProfileSystem::Tell(const ProfileNotice& notice) {
+  if (notice.kind == ProfileNotice::Kind::kNoCopy) {
+    // Each part written back as stored is told with the others of that
+    // file: one notice.
+    for (ProfileNotice& queued : m_notices) {
+      if (queued.kind != notice.kind || queued.player != notice.player || queued.place != notice.place) continue;
+      queued.nothingKept = queued.nothingKept || notice.nothingKept;
+      for (const std::string& part : notice.unkeptParts)
+        if (std::find(queued.unkeptParts.begin(), queued.unkeptParts.end(), part) == queued.unkeptParts.end())
+          queued.unkeptParts.push_back(part);
+      return;
+    }
+  }
   if (notice.kind == ProfileNotice::Kind::kCannotSave) {
     // Once for each place: every later save there fails the same way.
     const std::filesystem::path place = notice.place;
@@ -224,15 +254,24 @@ void ProfileSystem::Tell(const ProfileNotice& notice) {
 
 void ProfileSystem::TellMissingFiles() {
   if (!m_list || m_nativeFolder.empty()) return;
-  for (const NoCaseString& name : m_list->GetNames()) {
-    PlayerFile& file = FileOf(name.str());
-    const std::filesystem::path copy = file.CopyOfMissingFile();
-    if (copy.empty()) continue;
-    ProfileLogError(ProfileFormat("The profile of '%s' (%s) is missing; a copy of it lies at %s.",
-                                  name.str().c_str(), file.ShownPath().ToString().c_str(),
+  std::vector<std::string> players;
+  players.reserve(m_list->GetNames().size());
+  for (const NoCaseString& name : m_list->GetNames()) players.push_back(name.str());
+  const TeskPath folder(kProfileFolderAlias, "");
+  for (const auto& [name, copy] : PlayerFile::CopiesOfMissingFiles(m_nativeFolder, players, ChunksOfASave())) {
+    ProfileLogError(ProfileFormat("The profile of '%s' (%s) is missing; a copy of it lies at %s.", name.c_str(),
+                                  PlayerFile::Join(folder, MakeProfileFileName(name)).ToString().c_str(),
                                   copy.string().c_str()));
-    Tell({ProfileNotice::Kind::kMissing, name.str(), copy.string()});
+    Tell({ProfileNotice::Kind::kMissing, name, copy.string()});
   }
+}
+
+std::vector<std::string> ProfileSystem::ChunksOfASave() const {
+  std::vector<std::string> chunks;
+  if (!m_subsystems || !m_creators) return chunks;
+  for (const std::string& subsystem : m_subsystems->GetStartOrder())
+    if (m_creators->Has(subsystem) && m_subsystems->FindImplementation(subsystem)) chunks.push_back(subsystem);
+  return chunks;
 }
 
 bool ProfileSystem::CheckCanSave() {
@@ -366,6 +405,7 @@ bool ProfileSystem::LoadCurrentProfile() {
       ApplyDefaults(subsystem);
       ReadChunk(subsystem);
     }
+    HoldUnreadChunks(false);
     CloseReadingFile();
   }
   return true;

@@ -5,7 +5,9 @@
 // keeps player data has its chunk read when it fires
 // "OnSubsystemStartupProfileRequested" with "Name" = its subsystem name
 // (RequestStartupProfileChunk does that). After the preload phase the file
-// is dropped and chunks nobody asked for are reported.
+// is dropped; chunks nobody asked for (of a subsystem that did not ask, or
+// of none this program has) are reported, and every save writes them back
+// as they were stored.
 //
 // Saving serialises every chunk in memory (subsystems in start order) and
 // keeps only complete chunks; each player's file on disk is a PlayerFile
@@ -94,6 +96,8 @@ class ProfileSystem : public SubsystemImplementation, public ProfileListHost {
   // subsystem is touched.
   bool LoadCurrentProfile() override;
   bool ApplyDefaultsToAllAndSave() override;
+  // The subsystems in start order that keep a chunk.
+  std::vector<std::string> ChunksOfASave() const override;
 
   // The handler of "OnSubsystemStartupProfileRequested".
   void OnSubsystemStartupProfileRequested(const std::string& subsystemName);
@@ -129,11 +133,14 @@ class ProfileSystem : public SubsystemImplementation, public ProfileListHost {
   void CloseReadingFile();
   void ApplyDefaults(const std::string& name);
   void ReadChunk(const std::string& name);
+  // The chunks of the file being read that no subsystem read are written
+  // back as stored by every save; `tell` logs each.
+  void HoldUnreadChunks(bool tell);
   bool WriteChunk(const std::string& name, const std::string& playerName,
                   ProfileFileBuilder& file);
   void Tell(const ProfileNotice& notice);
   // Tells each listed player whose file is missing while a copy of it lies
-  // beside it.
+  // beside it (one walk of the folder for them all).
   void TellMissingFiles();
   std::filesystem::path ResolveNativeFolder() const;
 

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -20,6 +21,7 @@
 #include "engine/files/TeskPath.h"
 #include "engine/platform/input/BindSystem.h"
 #include "engine/platform/input/InputCodes.h"
+#include "testing/FullDisk.h"
 
 namespace tesk {
 namespace {
@@ -279,8 +281,8 @@ class BindsFileOnDisk : public Bindings {
     std::filesystem::remove_all(folder);
     Bindings::TearDown();
   }
-  std::string Read() const {
-    std::ifstream in(path, std::ios::binary);
+  std::string Read(const std::string& suffix = "") const {
+    std::ifstream in(path + suffix, std::ios::binary);
     std::stringstream s;
     s << in.rdbuf();
     return s.str();
@@ -352,10 +354,7 @@ TEST_F(BindsFileOnDisk, AFileThatCouldNotBeRunIsKeptAsideBeforeItIsReplaced) {
   Run("bind F1 Say hi");
   EXPECT_TRUE(binds->SaveBinds(path));
   EXPECT_EQ(Read(), "bind F1 \"Say hi\"\n");
-  std::ifstream aside(path + ".bad", std::ios::binary);
-  std::stringstream kept;
-  kept << aside.rdbuf();
-  EXPECT_EQ(kept.str(), old);
+  EXPECT_EQ(Read(".bad"), old);
   EXPECT_TRUE(Logged("it is kept as")) ;
 }
 
@@ -391,17 +390,46 @@ TEST_F(BindsFileOnDisk, AFileNotRunWholeIsKeptBesideEarlierCopies) {
     Run("bind F1 Say hi");
     EXPECT_TRUE(binds->SaveBinds(path));
     EXPECT_TRUE(Read().find("bind F1 \"Say hi\"\n") != std::string::npos) << Read();
-    std::ifstream earlier(path + ".bad", std::ios::binary), kept(path + ".bad2", std::ios::binary);
-    std::stringstream earlierText, keptText;
-    earlierText << earlier.rdbuf();
-    keptText << kept.rdbuf();
-    EXPECT_EQ(earlierText.str(), "an earlier session's copy");
-    EXPECT_EQ(keptText.str(), c.text);
+    EXPECT_EQ(Read(".bad"), "an earlier session's copy");
+    EXPECT_EQ(Read(".bad2"), c.text);
     EXPECT_TRUE(Logged("it is kept as " + path + ".bad2")) << ::testing::PrintToString(logged);
     // Kept once: the next save just replaces the file.
     EXPECT_TRUE(binds->SaveBinds(path));
     EXPECT_FALSE(std::filesystem::exists(path + ".bad3"));
   }
+}
+
+// The copy kept of a bindings file not run whole, on a disk without room
+// for it: nothing of the copy stays, the file is not replaced, and the next
+// save with room keeps the copy under the first free name.
+TEST_F(BindsFileOnDisk, ACopyWithoutRoomLeavesNothing) {
+  const std::string text = std::string("bind F2 \"Say kept\"\n\0", 20) + std::string(90 * 1024, 'x');
+  Write(text);
+  MemoryFileSystem files;
+  files.AddMemoryTree("UserDataPath").SetFile("Binds.cfg", text);
+  binds->SetBindsFile(TeskPath("UserDataPath", "Binds.cfg"), path);
+  binds->Startup();
+  EXPECT_EQ(Bound(INPUT_KEY_F2), "Say kept");
+  Run("bind F1 Say hi");
+  bool saved = true;
+  {
+    testing::FullDisk full(4096);
+    saved = binds->SaveBinds(path);
+  }
+  EXPECT_FALSE(saved);
+  EXPECT_EQ(Read(), text);
+  int entries = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    (void)entry;
+    ++entries;
+  }
+  EXPECT_EQ(entries, 1) << "no part of the copy stays";
+  EXPECT_TRUE(Logged(std::strerror(EFBIG))) << ::testing::PrintToString(logged);
+
+  EXPECT_TRUE(binds->SaveBinds(path));
+  EXPECT_EQ(Read(".bad"), text);
+  EXPECT_FALSE(std::filesystem::exists(path + ".bad2"));
+  EXPECT_NE(Read().find("bind F1 \"Say hi\"\n"), std::string::npos);
 }
 
 // A bindings file longer than any the game writes is not read at all: it
@@ -417,10 +445,7 @@ TEST_F(BindsFileOnDisk, AFileTooLongIsSetAsideUnread) {
   binds->Startup();
   EXPECT_TRUE(binds->GetBindings().empty());
   EXPECT_FALSE(std::filesystem::exists(path));
-  std::ifstream kept(path + ".bad2", std::ios::binary);
-  std::stringstream keptText;
-  keptText << kept.rdbuf();
-  EXPECT_EQ(keptText.str(), text);
+  EXPECT_EQ(Read(".bad2"), text);
   EXPECT_TRUE(Logged("UserDataPath:/Binds.cfg is " + std::to_string(text.size()) +
                      " bytes long, more than the 1048576 a script of the player's may be; it is not run, and it was "
                      "set aside as " + path + ".bad2."))
@@ -439,6 +464,61 @@ TEST_F(BindsFileOnDisk, AFileTooLongIsSetAsideUnread) {
   binds->SetBindsFile(TeskPath("UserDataPath", "Binds.cfg"), path);
   binds->Startup();
   EXPECT_EQ(Bound(INPUT_KEY_F3), "Say y");
+}
+
+// "Binds.cfg" never passes the size the next start reads: an archived
+// binding that would take it past is refused when made (the binding in
+// force stays, a red line says why); one just within it is written. A
+// binding that is not written takes any length.
+TEST_F(BindsFileOnDisk, TheFileKeepsWithinWhatTheNextStartReads) {
+  Run("bind F1 \"Say one\"");
+  const std::string f1 = "bind F1 \"Say one\"\n";
+  const std::size_t room = kMaxUserScriptSize - f1.size() - std::string("bind F2 \"\"\n").size();
+  const struct {
+    const char* what;
+    std::size_t length;
+    bool taken;
+  } cases[] = {
+      {"one past the room", room + 1, false},
+      {"far past it", 2 * kMaxUserScriptSize, false},
+      {"just the room", room, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Run("bind F2 \"Say two\"");
+    logged.clear();
+    Run("bind F2 \"" + std::string(c.length, 'x') + "\"");
+    EXPECT_EQ(Bound(INPUT_KEY_F2).size(), c.taken ? c.length : 7u);
+    EXPECT_EQ(Logged("ERROR: binding of F2 refused: its command line of " + std::to_string(c.length) +
+                     " characters would take Binds.cfg past the 1048576 bytes the next start reads."),
+              !c.taken)
+        << ::testing::PrintToString(logged);
+    ASSERT_TRUE(binds->SaveBinds(path));
+    EXPECT_LE(std::filesystem::file_size(path), kMaxUserScriptSize);
+  }
+  EXPECT_EQ(std::filesystem::file_size(path), kMaxUserScriptSize);
+  Run("bindunarchive F3 \"" + std::string(kMaxUserScriptSize, 'y') + "\"");
+  EXPECT_EQ(Bound(INPUT_KEY_F3).size(), kMaxUserScriptSize);
+}
+
+// A file at the bound whose bindings, written back, would pass it (a name
+// written in its longer spelling): the binding that would pass is refused
+// at start-up, and the file is kept before a save replaces it.
+TEST_F(BindsFileOnDisk, AFileWhoseBindingWouldPassTheBoundWhenWrittenIsKeptBeforeItIsReplaced) {
+  const std::string head = "bind Enter \"Say ";
+  const std::string text = head + std::string(kMaxUserScriptSize - head.size() - 2, 'x') + "\"\n";
+  ASSERT_EQ(text.size(), kMaxUserScriptSize);
+  Write(text);
+  MemoryFileSystem files;
+  files.AddMemoryTree("UserDataPath").SetFile("Binds.cfg", text);
+  binds->SetBindsFile(TeskPath("UserDataPath", "Binds.cfg"), path);
+  binds->Startup();
+  EXPECT_EQ(Bound(INPUT_KEY_RETURN), "<none>");
+  EXPECT_TRUE(Logged("ERROR: binding of Return refused")) << ::testing::PrintToString(logged);
+  Run("bind F1 Say hi");
+  EXPECT_TRUE(binds->SaveBinds(path));
+  EXPECT_EQ(Read(), "bind F1 \"Say hi\"\n");
+  EXPECT_EQ(Read(".bad"), text);
 }
 
 TEST_F(BindsFileOnDisk, UnwritableFileAnswersFalseAndKeepsTheOldOne) {

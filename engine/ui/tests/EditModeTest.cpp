@@ -109,6 +109,37 @@ TEST_F(EditMode, DraggingMovesOnTheGridAndTheCornerResizesDownToSixteen) {
   EXPECT_EQ(box->m_size, Vector2(16, 74)) << box->m_size.x << "," << box->m_size.y;
 }
 
+// A drag in the edit mode moves a button and presses nothing, also when
+// the edit mode is switched off before the button is let go; outside the
+// edit mode the same press and release is a click.
+TEST_F(EditMode, DraggingAButtonPressesNothing) {
+  UIWidget* go = Widget("S", "Go");
+  const Vector2 start = go->m_definedPosition;
+  struct Case {
+    const char* name;
+    bool editing;
+    bool switchOffBeforeRelease;
+    bool pressed;
+  };
+  for (const Case& c : {Case{"a drag in the edit mode", true, false, false},
+                        Case{"the edit mode switched off while dragging", true, true, false},
+                        Case{"a click outside the edit mode", false, false, true}}) {
+    SCOPED_TRACE(c.name);
+    go->m_definedPosition = go->m_currentPosition = start;
+    calls.clear();
+    if (c.editing != ui->IsEditMode()) Press(INPUT_KEY_SCROLL_LOCK);
+    CursorAt(go->GetScreenCenter().x, go->GetScreenCenter().y);
+    ASSERT_EQ(screen->GetHighlightedWidget(), go);
+    Press(INPUT_MOUSE_BUTTON_LEFT);
+    CursorAt(go->GetScreenCenter().x + (c.editing ? 40 : 0), go->GetScreenCenter().y);
+    if (c.switchOffBeforeRelease) Press(INPUT_KEY_SCROLL_LOCK);
+    Release(INPUT_MOUSE_BUTTON_LEFT);
+    Settle();
+    EXPECT_EQ(calls, c.pressed ? std::vector<std::string>{"Rec:go"} : std::vector<std::string>{});
+    if (c.editing) EXPECT_NEAR(go->m_definedPosition.x, start.x + 40, 8) << "moved on the grid";
+  }
+}
+
 TEST_F(EditMode, NewWidgetsNeedANameAndAppearAtTheCursor) {
   Press(INPUT_KEY_SCROLL_LOCK);
   const std::size_t before = screen->GetWidgets().size();

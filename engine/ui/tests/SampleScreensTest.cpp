@@ -3,9 +3,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <limits>
+#include <map>
+#include <memory>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -68,6 +73,43 @@ std::string Read(const fs::path& path) {
   return text.str();
 }
 
+// Pictures as large as the built sample's own (the PNG header of
+// "<name>.png" under the build's data folder), so that frames draw their
+// borders as wide as in the game; pictures not found are 32 x 32.
+class SampleSizedPictures : public UIImageLibrary {
+ public:
+  UIImageSequence* GetImage(const TeskPath& path, bool, bool) override { return Sized(path.GetRelativePath()); }
+  UIImageSequence* GetAnimation(const std::string& name) override { return Sized(name); }
+  // Whether the picture was read from the built data.
+  bool Found(const std::string& name) { return Sized(name) && m_found[name]; }
+
+ private:
+  UIImageSequence* Sized(const std::string& name) {
+    auto it = m_sequences.find(name);
+    if (it != m_sequences.end()) return it->second.get();
+    std::uint32_t width = 32, height = 32;
+    const char* build = std::getenv("ZEMTI_BINARY_DIR");
+    std::ifstream png(fs::path(build ? build : ".") / "bin" / "data" / (name + ".png"), std::ios::binary);
+    unsigned char header[24] = {};
+    m_found[name] = png.read(reinterpret_cast<char*>(header), sizeof header) && header[1] == 'P' && header[12] == 'I';
+    if (m_found[name]) {
+      auto be32 = [&](int at) {
+        return std::uint32_t{header[at]} << 24 | std::uint32_t{header[at + 1]} << 16 |
+               std::uint32_t{header[at + 2]} << 8 | header[at + 3];
+      };
+      width = be32(16);
+      height = be32(20);
+    }
+    m_textures.push_back(std::make_unique<FakeTexture>(width, height));
+    auto& sequence = m_sequences[name];
+    sequence = std::make_unique<FakeSequence>(std::vector<Texture*>{m_textures.back().get()}, true);
+    return sequence.get();
+  }
+  std::vector<std::unique_ptr<FakeTexture>> m_textures;
+  std::map<std::string, std::unique_ptr<FakeSequence>> m_sequences;
+  std::map<std::string, bool> m_found;
+};
+
 class SampleScreens : public UITest {
  protected:
   void SetUp() override {
@@ -93,8 +135,20 @@ class SampleScreens : public UITest {
     ui->BuildScreensFromTexts(files);
   }
 
+  // The same, with the English strings loaded first: the screens' texts
+  // read as the player reads them. DeleteLocalizedStringTable afterwards.
+  void BuildSampleScreensInEnglish() {
+    english = std::make_unique<MemoryFileSystem>();
+    english->AddMemoryTree("GameDataPath")
+        .SetFile("locale/strings/English.txt", Read(data / "locale/strings/English.txt"));
+    ASSERT_TRUE(LoadLocalizedStringFiles("English", "GameDataPath"));
+    BuildSampleScreens();
+    ui->SetScreensBuilt();
+  }
+
   AnyPicture pictures;
   fs::path data;
+  std::unique_ptr<MemoryFileSystem> english;
 };
 
 // The adventure's map screens: every one the campaign and its map name, the
@@ -361,12 +415,7 @@ TEST_F(SampleScreens, TheFinalesWordsStandClearOfTheSun) {
 // smaller, down to a quarter of its size). Measured as the tests' text
 // services measure: half the height a character.
 TEST_F(SampleScreens, EveryHintBoxAndThiefStoryShowsItsTextAtItsStylesSize) {
-  MemoryFileSystem files;
-  files.AddMemoryTree("GameDataPath")
-      .SetFile("locale/strings/English.txt", Read(data / "locale/strings/English.txt"));
-  ASSERT_TRUE(LoadLocalizedStringFiles("English", "GameDataPath"));
-  BuildSampleScreens();
-  ui->SetScreensBuilt();
+  ASSERT_NO_FATAL_FAILURE(BuildSampleScreensInEnglish());
   struct Kind {
     std::regex screens;
     const char* widget;
@@ -401,6 +450,53 @@ TEST_F(SampleScreens, EveryHintBoxAndThiefStoryShowsItsTextAtItsStylesSize) {
         EXPECT_FLOAT_EQ(draw.height, box->GetFontHeight()) << shown;
       }
       EXPECT_GT(drawn, 0) << shown;
+    }
+  }
+  DeleteLocalizedStringTable();
+}
+
+// Every level of every powerup says in the upgrade shop what it brings,
+// beyond its number, and its row shows it at the style's size: a text
+// longer than its box wraps onto a second line rather than shrinking (an
+// unwrapped line that does not fit is drawn smaller). The levels' texts are
+// those "PowerupRules.txt" names.
+TEST_F(SampleScreens, EveryPowerupLevelSaysWhatItBringsAtItsStylesSize) {
+  MemoryFileSystem files;
+  files.AddMemoryTree("GameDataPath")
+      .SetFile("locale/strings/English.txt", Read(data / "locale/strings/English.txt"));
+  ASSERT_TRUE(LoadLocalizedStringFiles("English", "GameDataPath"));
+  BuildSampleScreens();
+  ui->SetScreensBuilt();
+  std::vector<std::string> keys;
+  const std::string rules = Read(data / "PowerupRules.txt");
+  static const std::regex description(R"re(description\s+"(#\w+)")re");
+  for (std::sregex_iterator it(rules.begin(), rules.end(), description), end; it != end; ++it) {
+    keys.push_back((*it)[1]);
+  }
+  ASSERT_GE(keys.size(), 16u);
+  static const std::regex saysMore(R"(Level \d+: \S.*)");
+  Run("GotoScreen PowerupUpgrades");
+  for (const std::string& key : keys) {
+    SCOPED_TRACE(key);
+    const std::string shown = UnicodeToUtf8(ExpandLocalizedText(key));
+    EXPECT_TRUE(std::regex_match(shown, saysMore)) << shown;
+    for (const auto& [event, row] : {std::pair{"UIDisplayCurrentPowerupLevelDescription", "LevelText"},
+                                     std::pair{"UIDisplayNextPowerupLevelDescription", "NextLevelText"}}) {
+      NamedParams params;
+      params.Set("Text", key);
+      EventSystem::Get().FireEvent(event, &params);
+      UIWidget* box = Widget("PowerupUpgrades", row);
+      ASSERT_TRUE(box);
+      Step(1.0);
+      text.draws.clear();
+      ui->Draw();
+      int drawn = 0;
+      for (const RecordingText::Draw& draw : text.draws) {
+        if (shown.find(draw.text) == std::string::npos || draw.text.size() < 4) continue;
+        ++drawn;
+        EXPECT_FLOAT_EQ(draw.height, box->GetFontHeight() * box->m_textScale) << row << ": " << draw.text;
+      }
+      EXPECT_GT(drawn, 0) << row;
     }
   }
   DeleteLocalizedStringTable();
@@ -574,6 +670,31 @@ class SampleScreenBoxes : public SampleScreens {
     return result;
   }
 };
+
+// A dialog that comes over another and stands for it (the welcome once the
+// new player's name is taken) covers its frame whole: no title or edge of
+// the one below peeks out around it.
+TEST_F(SampleScreenBoxes, ADialogShownInPlaceOfAnotherCoversItsFrame) {
+  const std::vector<ScreenBoxes> screens = ReadScreens();
+  const auto frameOf = [&](const std::string& screen) -> std::optional<Box> {
+    for (const ScreenBoxes& entry : screens) {
+      if (entry.screen != screen) continue;
+      for (const Box& box : entry.boxes) {
+        if (box.frame) return box;
+      }
+    }
+    return std::nullopt;
+  };
+  for (const auto& [below, above] : {std::pair{"NewPlayer", "ThankYouKindred"}}) {
+    SCOPED_TRACE(std::string(above) + " over " + below);
+    const std::optional<Box> under = frameOf(below), over = frameOf(above);
+    ASSERT_TRUE(under && over);
+    EXPECT_LE(over->x0, under->x0);
+    EXPECT_LE(over->y0, under->y0);
+    EXPECT_GE(over->x1, under->x1);
+    EXPECT_GE(over->y1, under->y1);
+  }
+}
 
 // On every sample screen, no two pill buttons, ends included, come closer
 // than a clear gap, and no small mark beside one (a label named "...Mark")
@@ -855,6 +976,102 @@ TEST_F(SampleScreens, EveryCutOfTheSampleFilesEndsCleanly) {
   }
   ui->BuildScreensFromTexts({{"UIScreens/MainMenu.txt", menu}});
   EXPECT_TRUE(Screen("MainMenu"));
+}
+
+}  // namespace
+}  // namespace tesk::uitests
+
+namespace tesk::uitests {
+namespace {
+
+// The rows of what was drawn since the last clear: the top and bottom of
+// every rectangle and text.
+struct DrawnRows {
+  float top = std::numeric_limits<float>::max();
+  float bottom = std::numeric_limits<float>::lowest();
+};
+
+DrawnRows Drawn(const RecordingRenderer& renderer, const RecordingText& text) {
+  DrawnRows rows;
+  static const std::regex rect(R"(^Draw\w+ (?:texture |null )?\((-?[\d.]+),(-?[\d.]+)\)-\((-?[\d.]+),(-?[\d.]+)\))");
+  for (const std::string& call : renderer.calls()) {
+    std::smatch m;
+    if (!std::regex_search(call, m, rect)) continue;
+    rows.top = std::min({rows.top, std::stof(m[2]), std::stof(m[4])});
+    rows.bottom = std::max({rows.bottom, std::stof(m[2]), std::stof(m[4])});
+  }
+  for (const RecordingText::Draw& draw : text.draws) {
+    rows.top = std::min(rows.top, draw.position.y);
+    rows.bottom = std::max(rows.bottom, draw.position.y + draw.height);
+  }
+  return rows;
+}
+
+// The results of a level and the game-over box come over the level's
+// heads-up display, and an achievement unlocked with the level's end is
+// announced over them: drawn as in the game (frames with their borders, at
+// rest after their entrances, in the English strings), every page leaves
+// the display's top bar in sight, and the notice stays within that bar,
+// above all that a page draws, inside what a 5:4 window shows.
+TEST_F(SampleScreens, ResultsPagesLeaveTheTopBarToTheDisplayAndTheAchievementNotice) {
+  SampleSizedPictures sized;
+  if (!sized.Found("gfx/ui/frame_top")) GTEST_SKIP() << "the sample pictures are not built";
+  SetUIImageLibrary(&sized);
+  ASSERT_NO_FATAL_FAILURE(BuildSampleScreensInEnglish());
+
+  // The top bar: the displays' widgets in the canvas's first row.
+  float bar = 0.0f;
+  std::vector<std::string> pages = {"GameOver", "NewRank", "ExtendedStats", "ArtifactFragmentReceived",
+                                    "FirstFragmentReceived"};
+  static const std::regex screenName(R"((?:^|\n)screen (\w+))");
+  for (const auto& entry : fs::directory_iterator(data / "UIScreens")) {
+    const std::string screens = Read(entry.path());
+    for (std::sregex_iterator it(screens.begin(), screens.end(), screenName), end; it != end; ++it) {
+      const std::string name = (*it)[1];
+      if (name.rfind("EndOfLevel", 0) == 0) pages.push_back(name);
+      if (name.size() < 4 || name.compare(name.size() - 4, 4, "_Hud") != 0) continue;
+      for (const auto& widget : Screen(name)->GetWidgets()) {
+        if (widget->m_definedPosition.y <= 0.0f) bar = std::max(bar, widget->m_size.y);
+      }
+    }
+  }
+  ASSERT_GT(bar, 0.0f);
+
+  auto drawAtRest = [&](const std::string& name) {
+    Run("GotoScreen " + name);
+    Step(3.0);
+    renderer.ClearCalls();
+    text.draws.clear();
+    ui->Draw();
+    return Drawn(renderer, text);
+  };
+  NamedParams name;
+  name.Set("Text", std::string("#AchievementAllOnslaughtLevelsBeaten"));
+  EventSystem::Get().FireEvent("UIDisplayAchievementName", &name);
+  const DrawnRows notice = drawAtRest("AchievementNotice");
+  ASSERT_LT(notice.top, notice.bottom);
+  // Its words and the achievement's name read as one line, at one size.
+  ASSERT_EQ(text.draws.size(), 2u);
+  EXPECT_FLOAT_EQ(text.draws[0].height, text.draws[1].height)
+      << text.draws[0].text << " / " << text.draws[1].text;
+  EXPECT_GE(notice.top, 0.0f);
+  EXPECT_LE(notice.bottom, bar) << "the notice covers the display's top bar only";
+  for (const std::string& call : renderer.calls()) {
+    std::smatch m;
+    static const std::regex x(R"(\((-?[\d.]+),-?[\d.]+\)-\((-?[\d.]+),)");
+    if (std::regex_search(call, m, x)) {
+      EXPECT_GE(std::stof(m[1]), 455.0f - 320.0f) << call;
+      EXPECT_LE(std::stof(m[2]), 455.0f + 320.0f) << call;
+    }
+  }
+  for (const std::string& page : pages) {
+    SCOPED_TRACE(page);
+    ASSERT_TRUE(Screen(page));
+    const DrawnRows drawn = drawAtRest(page);
+    EXPECT_GE(drawn.top, bar) << "the page reaches into the display's top bar";
+    EXPECT_GE(drawn.top, notice.bottom) << "the notice would cover the page";
+  }
+  DeleteLocalizedStringTable();
 }
 
 }  // namespace

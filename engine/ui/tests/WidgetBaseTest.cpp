@@ -52,6 +52,31 @@ TEST_F(WidgetBase, TextIsShrunkToFitDownToTheMinimumScale) {
   }
 }
 
+// The minimum scale is a share of the text's height: a value past 1 (a
+// text too long drawn larger than its design, 1e30 past any size) or below
+// 0 (a negative height) is refused in red and the scale in force stays.
+TEST_F(WidgetBase, TheMinimumTextScaleTakesOnlyAShareOfTheHeight) {
+  struct Case {
+    const char* value;
+    bool taken;
+    float height;  // of a text ten times too wide
+  } cases[] = {{"1e30", false, 4.0f}, {"-1", false, 4.0f}, {"1.5", false, 4.0f},
+               {"1", true, 16.0f},    {"0", true, 1.6f}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value);
+    MinFontHeightScale.value = 0.25f;
+    log.Mark();
+    Run(std::string("MinFontHeightScale ") + c.value);
+    EXPECT_EQ(log.Errors().empty(), c.taken) << log.All();
+    auto widget = ParseWidget("Label L { size 96 20 text \"" + std::string(120, 'c') + "\" }");
+    text.draws.clear();
+    widget->DrawInState(UIWS_NORMAL);
+    ASSERT_EQ(text.draws.size(), 1u);
+    EXPECT_FLOAT_EQ(text.draws[0].height, c.height);
+  }
+  MinFontHeightScale.value = 0.25f;
+}
+
 TEST_F(WidgetBase, TextIsAlignedInTheBoxAndColouredByState) {
   auto widget = ParseWidget("Label L { mins 100 100 size 100 50 text \"abcd\" textAlignment hcenter }");
   widget->DrawInState(UIWS_NORMAL);

@@ -156,6 +156,45 @@ TEST_F(TextBoxes, TypingStopsAtTheLimitAndBackDeletes) {
   EXPECT_FALSE(box->OnInput(Pressed(INPUT_KEY_BACK))) << "Back on an empty box goes to the base";
 }
 
+// While a box has the keys, the keys that type are its alone: the screen
+// stack, which sees input before the key bindings and the game's developer
+// keys, takes their presses and repeats (a name with an "f" in it gives no
+// powerup, a "." no faster clock), full box or not. Keys that type nothing
+// go on as before.
+TEST_F(TextBoxes, TheKeysThatTypeAreTheBoxsAloneWhileItHasTheKeys) {
+  Build(R"(screen Name {
+    widget TextBox Field { mins 100 100 size 200 20 maxlength 2 }
+    widget Button Ok { mins 100 200 size 50 20 onaction enter "Rec ok" }
+    defaultWidget Field
+  })");
+  ui->PushDialog("Name");
+  for (int k = 0; k < 5; ++k) Step(0.1);
+  ASSERT_EQ(ui->GetCurrentReadyScreen()->GetSelectedWidget(), Widget("Name", "Field"));
+  auto* field = dynamic_cast<UITextBox*>(Widget("Name", "Field"));
+  ASSERT_TRUE(field);
+  const struct {
+    int code;
+    bool typing;
+  } keys[] = {{INPUT_KEY_F, true},        {INPUT_KEY_COMMA, true},    {INPUT_KEY_PERIOD, true},
+              {INPUT_KEY_O, true},        {INPUT_KEY_1, true},        {INPUT_KEY_SLASH, true},
+              {INPUT_KEY_NUMPAD_5, true}, {INPUT_KEY_NUMPAD_MULTIPLY, true},
+              {INPUT_KEY_F3, false},      {INPUT_KEY_F1 + 4, false},      {INPUT_KEY_SCROLL_LOCK, false},
+              {INPUT_KEY_PAGE_UP, false}};
+  for (const auto& key : keys) {
+    SCOPED_TRACE(key.code);
+    EXPECT_EQ(IsTypingKey(key.code), key.typing);
+    for (InputEventType type : {INPUT_EVENT_PRESSED, INPUT_EVENT_REPEAT}) {
+      EXPECT_EQ(ui->OnInput(InputEvent{type, key.code, 0}), key.typing);
+    }
+    if (key.typing) ui->OnInput(Char('x'));
+  }
+  EXPECT_EQ(field->GetContents(), "xx");
+  // With the button selected the same keys reach the bindings again.
+  ui->GetCurrentReadyScreen()->SelectWidget(Widget("Name", "Ok"));
+  EXPECT_FALSE(ui->OnInput(Pressed(INPUT_KEY_F)));
+  EXPECT_TRUE(calls.empty());
+}
+
 TEST_F(TextBoxes, EveryBoxCommitsOnCommitTextButNotWhenDisabled) {
   Listener first("OnFirst"), second("OnSecond");
   auto a = Make<UITextBox>("TextBox A { maxlength 3 TextCommitEvent OnFirst eventToClearOn ClearA }");

@@ -377,6 +377,30 @@ TEST_F(AdventureCampaignTest, TravellingPlaysOneLevelPerSectionThenReachesTheCit
   EXPECT_EQ(campaign->levelsRead[3], "TreasureHunter/Vale01.lvl");
 }
 
+// A thief trapped on the road is battled between two of its levels: the
+// display names the battle, and the road's next level keeps its own number,
+// so no two levels in a row show the same "stage - level".
+TEST_F(AdventureCampaignTest, ABattleIsNamedAndTheRoadsLevelsKeepTheirNumbers) {
+  auto campaign = StartOnMap();
+  ChooseDestination(*campaign, "Memphis");
+  ASSERT_EQ(campaign->GetState(), A::kPlayingLevel);
+  std::vector<std::string> shown = {FormatStageAndLevel(sessions.stage, sessions.level)};
+  EventSystem::Get().FireEvent("GameWonBeginFanfare");
+  peer.trappedThief() = "Sneak";  // the section just reached held the thief
+  EventSystem::Get().FireEvent("NextLevel");
+  RunWhileLoading(*campaign);
+  ASSERT_EQ(campaign->GetState(), A::kPlayingThiefLevel);
+  shown.push_back(FormatStageAndLevel(sessions.stage, sessions.level));
+  EventSystem::Get().FireEvent("GameWonBeginFanfare");
+  peer.trappedThief().clear();  // captured on its results page
+  EventSystem::Get().FireEvent("NextLevel");
+  RunWhileLoading(*campaign);
+  ASSERT_EQ(campaign->GetState(), A::kPlayingLevel);
+  shown.push_back(FormatStageAndLevel(sessions.stage, sessions.level));
+  EXPECT_EQ(shown, (std::vector<std::string>{"1 - 1", "1 - #Battle", "1 - 2"}));
+  campaign->End();
+}
+
 TEST_F(AdventureCampaignTest, ARestartReplaysTheRememberedLevelWhateverTheChoiceWouldBeNow) {
   auto campaign = StartOnMap();
   ChooseDestination(*campaign, "Memphis");

@@ -322,6 +322,34 @@ TEST_F(SingleLevelCampaignTest, WithoutASessionMakerTheLevelCannotBePlayed) {
   EXPECT_TRUE(InvalidLevelLogged("No level session can play 'Vale01' yet."));
 }
 
+// A level played alone has no level to skip to: the lost puzzle's box,
+// which shows "Skip level" for a puzzle played with the adventure's rules,
+// has it hidden again once it has answered (whenever the box was made);
+// without the campaign the button stays.
+TEST_F(SingleLevelCampaignTest, ALostPuzzleOffersNoLevelToSkipTo) {
+  std::vector<std::string> seen;
+  auto box = [&] {
+    std::vector<EventConnection> answers;
+    for (const char* event : {"ShowSkipLevelButton", "HideSkipLevelButton"}) {
+      answers.push_back(
+          EventSystem::Get().RegisterHandler(event, [&seen, event](const NamedParams&) { seen.push_back(event); }));
+    }
+    return answers;
+  };
+  {
+    TestCampaign campaign("Vale01", "puzzle", "easy");
+    std::vector<EventConnection> answers = box();
+    EventSystem::Get().FireEvent("ShowSkipLevelButton");
+    EXPECT_EQ(seen, (std::vector<std::string>{"ShowSkipLevelButton", "HideSkipLevelButton"}));
+    for (EventConnection& answer : answers) answer.disconnect();
+  }
+  seen.clear();
+  std::vector<EventConnection> answers = box();
+  EventSystem::Get().FireEvent("ShowSkipLevelButton");
+  EXPECT_EQ(seen, (std::vector<std::string>{"ShowSkipLevelButton"}));
+  for (EventConnection& answer : answers) answer.disconnect();
+}
+
 TEST_F(SingleLevelCampaignTest, ADestroyedCampaignNoLongerHearsTheLevelEvents) {
   {
     TestCampaign campaign("Vale01", "classic", "medium");

@@ -1,7 +1,8 @@
 // The puzzle campaign: where the series starts, moving on and the report of
-// each advance (recorded by the statistics), restarts, the way back to the
-// main menu, the last puzzle and an empty puzzle list. Levels load on real
-// loader threads.
+// each advance (recorded by the statistics), a shut puzzle that stops it and
+// a solved one that stays open, the last puzzle completing the campaign,
+// restarts, the way back to the main menu and an empty puzzle list. Levels
+// load on real loader threads.
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,9 @@
 
 #include "engine/core/EventSystem.h"
 #include "engine/core/NamedParams.h"
+#include "engine/core/NoCaseString.h"
+#include "engine/data/LocalizedString.h"
+#include "game/campaigndata/AdventureProgressLink.h"
 #include "game/campaigndata/CampaignDataManager.h"
 #include "game/campaigns/CampaignBehavior.h"
 #include "game/campaigns/CampaignLevelSession.h"
@@ -28,6 +32,8 @@ namespace {
 
 struct SessionLog {
   std::atomic<int> made{0}, alive{0};
+  // Whether the last session was made to complete the campaign.
+  std::atomic<bool> completes{false};
   // What the last session was told to show as "stage - level".
   std::atomic<int> stage{-2}, level{-2};
 };
@@ -95,23 +101,64 @@ struct Spy {
 
 void Fire(const char* name) { EventSystem::Get().FireEvent(name, nullptr); }
 
+// As the game announces the campaign it starts playing.
+void Announce(const PuzzleCampaign& campaign) {
+  NamedParams announced;
+  announced.Set("CampaignName", campaign.GetName());
+  EventSystem::Get().FireEvent("NewCampaign", &announced);
+}
+
 class PuzzleCampaignTest : public DataTest {
  protected:
   PuzzleCampaignTest() {
     PutFromSourceData(GameDifficulty::kDataFileName);
-    for (const char* name : {"P1", "P2", "P3"}) Put(std::string("levels/Puzzle/") + name + ".lvl", "");
+    for (const char* name : {"P1", "P2", "P3"}) {
+      Put(std::string("levels/Puzzle/") + name + ".lvl",
+          std::string("MapPath \"maps/p") + name + "\"\nLevelDisplayName \"Puzzle " + name + "\"\n");
+      Put(std::string("maps/p") + name + "/MapInfo.txt", std::string("MapName \"Ledge ") + name + "\"\n");
+    }
     ListPuzzles("\"P1\" \"P2\" \"P3\"");
-    GetCampaignLevelSessionMaker() = [this](std::unique_ptr<Scene> scene, int, int, bool, bool) {
+    GetCampaignLevelSessionMaker() = [this](std::unique_ptr<Scene> scene, int, int, bool, bool completes) {
+      sessions.completes = completes;
       return std::unique_ptr<CampaignLevelSession>(new FakeSession(std::move(scene), sessions));
     };
+    OpenInTheAdventure();
   }
-  ~PuzzleCampaignTest() override { GetCampaignLevelSessionMaker() = nullptr; }
+  ~PuzzleCampaignTest() override {
+    GetCampaignLevelSessionMaker() = nullptr;
+    AdventureProgressLink::Remove();
+  }
+
+  // The adventure of a player who found the Sphinx and has visited the
+  // cities in `visited`: P1 and P2 open with the vale, P3 with the road.
+  void OpenInTheAdventure() {
+    AdventureProgressLink::Install(
+        {.isCityVisited = [this](const std::string& city) { return Visited(city); },
+         .isArtifactGiven = [](const std::string& artifact) { return CompareNoCase(artifact, "Sphinx") == 0; }});
+  }
+  bool Visited(const std::string& city) const {
+    for (const std::string& name : visited) {
+      if (CompareNoCase(name, city) == 0) return true;
+    }
+    return false;
+  }
+  // A puzzle won, as the statistics record it: a win on its map, named as
+  // its "MapInfo.txt" names it, in the puzzle mode.
+  static void Solve(const char* puzzle) {
+    NamedParams level;
+    level.Set("Mode", std::string("Puzzle"));
+    level.Set("MapName", std::string("Ledge ") + puzzle);
+    EventSystem::Get().FireEvent("NewLevel", &level);
+    EventSystem::Get().FireEvent("OnGameWon", nullptr);
+  }
 
   void ListPuzzles(const std::string& names) {
     Put("levels/alllevels.campaign",
         "LinearCampaign Progression { LevelType Puzzle { Levels { " + names + " } } }");
     data = std::make_unique<CampaignDataManager>();
     data->ParseLinearCampaign(TeskPath("GameDataPath", "levels/alllevels.campaign"));
+    data->AddRegion({.Name = "Vale", .Cities = {"Zemti"}, .Puzzles = {"P1", "P2"}});
+    data->AddRegion({.Name = "Road", .DisplayName = "the Road", .Cities = {"Rey", "Merv"}, .Puzzles = {"P3"}});
   }
   static void RunUntilLoaded(PuzzleCampaign& campaign) {
     while (campaign.GetState() == LevelLoadingCampaign::kLoadingLevel) campaign.Update();
@@ -123,6 +170,20 @@ class PuzzleCampaignTest : public DataTest {
 
   std::unique_ptr<CampaignDataManager> data;
   SessionLog sessions;
+  std::vector<std::string> visited = {"Zemti", "Rey", "Merv"};
+};
+
+// The statistics of a player, running, and the adventure as the fixture has
+// it (the statistics install their own answers when they start).
+class PuzzleCampaignWithStatsTest : public PuzzleCampaignTest {
+ protected:
+  PuzzleCampaignWithStatsTest() {
+    stats.ResetStats();
+    stats.Startup();
+    OpenInTheAdventure();
+  }
+  ~PuzzleCampaignWithStatsTest() override { stats.Shutdown(); }
+  StatsManager stats;
 };
 
 TEST_F(PuzzleCampaignTest, StartsAtThePickedPuzzleOrTheFirst) {
@@ -180,10 +241,7 @@ TEST_F(PuzzleCampaignTest, TheStatisticsRecordTheFurthestPuzzleReached) {
   stats.ResetStats();
   peer.Subscribe();
   TestPuzzle campaign("P1");
-  // As the game announces the campaign it starts playing.
-  NamedParams announced;
-  announced.Set("CampaignName", campaign.GetName());
-  EventSystem::Get().FireEvent("NewCampaign", &announced);
+  Announce(campaign);
   campaign.Start();
   RunUntilLoaded(campaign);
   Fire("NextPuzzleLevel");
@@ -192,6 +250,69 @@ TEST_F(PuzzleCampaignTest, TheStatisticsRecordTheFurthestPuzzleReached) {
   RunUntilLoaded(campaign);
   EXPECT_EQ(stats.GetPuzzleCampaignStat(kPuzzleHighestLevel), 2u);
   campaign.End();
+}
+
+// "Next" opens no shut puzzle: with the road's cities not all visited, the
+// third puzzle stays shut; the campaign ends there, telling the player what
+// opens it. The puzzle is reached all the same (the one before it is
+// solved): the road's cities will open it.
+TEST_F(PuzzleCampaignWithStatsTest, NextStopsAtAShutPuzzleSayingWhatOpensIt) {
+  Put("locale/strings/English.txt", "#PuzzleHintVisitRegion \"%s opens with %s; still to visit: %s.\"\n");
+  ASSERT_TRUE(LoadLocalizedStringFiles("English", "GameDataPath"));
+  visited = {"Zemti", "Rey"};
+  Spy spy{"LevelAdvanced"};
+  TestPuzzle campaign("P2");
+  Announce(campaign);
+  campaign.Start();
+  RunUntilLoaded(campaign);
+  Fire("NextPuzzleLevel");
+  EXPECT_TRUE(campaign.IsFinished());
+  EXPECT_EQ(campaign.GetFailureText(), "Puzzle P3 opens with the Road; still to visit: Merv.");
+  EXPECT_EQ(spy.seen, (std::vector<std::string>{"LevelAdvanced 2"}));
+  EXPECT_EQ(stats.GetPuzzleCampaignStat(kPuzzleHighestLevel), 2u);
+  EXPECT_EQ(sessions.made, 1);
+  EXPECT_EQ(sessions.alive, 0);
+  DeleteLocalizedStringTable();
+}
+
+// A puzzle once solved stays open for replay, also where the adventure
+// would not open it any more.
+TEST_F(PuzzleCampaignWithStatsTest, NextPlaysASolvedPuzzleWhoseRegionIsNotVisited) {
+  visited = {"Zemti"};
+  Solve("P3");
+  TestPuzzle campaign("P2");
+  campaign.Start();
+  RunUntilLoaded(campaign);
+  Fire("NextPuzzleLevel");
+  RunUntilLoaded(campaign);
+  EXPECT_EQ(campaign.GetState(), LevelLoadingCampaign::kPlaying) << campaign.GetFailureText();
+  EXPECT_EQ(Played(campaign), "P3");
+}
+
+// The last puzzle completes the campaign once every other puzzle is solved:
+// its session is made to report it when the puzzle is won.
+TEST_F(PuzzleCampaignWithStatsTest, TheLastPuzzleCompletesTheCampaignWithEveryOtherSolved) {
+  struct Case {
+    const char* name;
+    std::vector<const char*> solved;
+    const char* played;
+    bool completes;
+  } const cases[] = {
+      {"the others solved", {"P1", "P2"}, "P3", true},
+      {"the second not solved", {"P1"}, "P3", false},
+      {"not the last puzzle", {"P1", "P3"}, "P2", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    stats.ResetStats();
+    for (const char* puzzle : c.solved) Solve(puzzle);
+    TestPuzzle campaign(c.played);
+    campaign.Start();
+    RunUntilLoaded(campaign);
+    ASSERT_EQ(campaign.GetState(), LevelLoadingCampaign::kPlaying);
+    EXPECT_EQ(sessions.completes, c.completes);
+    campaign.End();
+  }
 }
 
 TEST_F(PuzzleCampaignTest, RestartReloadsTheSamePuzzleOnlyWhilePlaying) {

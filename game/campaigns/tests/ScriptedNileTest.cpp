@@ -166,7 +166,7 @@ TEST_F(ScriptedNile, WithoutShotsTheRaftReachesItsLandingAndTheLevelIsLost) {
   ASSERT_EQ(events.Count("OnGameLostBegin"), 1);
   EXPECT_EQ(events.Count("OnGameLostEnd"), 1);
   EXPECT_EQ(events.Count("OnGameWonBegin"), 0);
-  EXPECT_EQ(gameOverText, "#LevelFail");
+  EXPECT_EQ(gameOverText, "#NileLevelFail") << "the box speaks of the raft, as the level's help does";
   EXPECT_GT(frame * kStep, 30.0) << "the raft gives the player time";
   EXPECT_TRUE(nile->GetTrains().empty());
 }

@@ -8,6 +8,7 @@
 #include "engine/render/texture/TextureManager.h"
 #include "engine/ui/GameUI.h"
 #include "game/campaigndata/CampaignDataManager.h"
+#include "game/campaigns/PuzzleLocks.h"
 #include "game/stats/StatsManager.h"
 
 namespace tesk {
@@ -51,6 +52,7 @@ class GameLevelSelectSource : public LevelSelectSource {
     CampaignDataManager* data = GetCampaignDataManager();
     return data ? data->GetPuzzleRegionProgress(puzzle) : PuzzleRegionProgress{};
   }
+  bool IsPuzzleSolved(const std::string& puzzle) override { return tesk::IsPuzzleSolved(puzzle); }
   Texture* GetThumbnail(const TeskPath& picture) override {
     TextureManager* textures = TextureManager::Get();
     return textures ? textures->GetTexture(picture) : nullptr;

@@ -50,6 +50,8 @@ class LevelSelectSource {
   virtual bool HasSphinx() = 0;
   // The region a puzzle opens with and its cities still to visit.
   virtual PuzzleRegionProgress GetPuzzleRegionProgress(const std::string& puzzle) = 0;
+  // Whether the player has solved that puzzle (it stays open for replay).
+  virtual bool IsPuzzleSolved(const std::string& puzzle) = 0;
   // The texture of that picture, tagged with the current loading channel
   // (decoded later by the loader, put on the device by the main thread).
   virtual Texture* GetThumbnail(const TeskPath& picture) = 0;

@@ -1,30 +1,13 @@
 #include "game/flow/levelselect/PuzzleLevelSelectUIManager.h"
 
 #include <algorithm>
-#include <initializer_list>
 #include <limits>
 
 #include "engine/core/NamedParams.h"
 #include "engine/data/LocalizedString.h"
+#include "game/campaigndata/PuzzleLockText.h"
 
 namespace tesk {
-namespace {
-
-// The text with each "%s" replaced by the next of the parts, in order.
-UnicodeString FillIn(UnicodeString text, std::initializer_list<UnicodeString> parts) {
-  const UnicodeString mark = u"%s";
-  std::size_t from = 0;
-  for (const UnicodeString& part : parts) {
-    const std::size_t at = text.find(mark, from);
-    if (at == UnicodeString::npos) break;
-    text.replace(at, mark.size(), part);
-    from = at + part.size();
-  }
-  return text;
-}
-
-}  // namespace
-
 PuzzleLevelSelectUIManager::PuzzleLevelSelectUIManager(std::unique_ptr<LevelSelectSource> source)
     : LevelSelectUIManager(std::move(source)) {
   Subscribe("OnLeftPuzzleThumbnailSelected", &PuzzleLevelSelectUIManager::OnLeftThumbnailSelected);
@@ -49,6 +32,10 @@ void PuzzleLevelSelectUIManager::Populate() {
     m_list.unlocked[name] = position <= reached;
     if (position < std::numeric_limits<std::uint32_t>::max()) ++position;
   }
+  // A puzzle once solved stays open for replay, whatever else changed.
+  for (const LevelListEntry& entry : m_list.entries) {
+    if (Source().IsPuzzleSolved(entry.LevelName)) m_list.unlocked[entry.LevelName] = true;
+  }
   for (const auto& [name, picture] : Source().GetPuzzleLevelThumbnails()) {
     m_list.thumbnails[name] = Source().GetThumbnail(picture);
   }
@@ -67,17 +54,7 @@ void PuzzleLevelSelectUIManager::SendHint() {
   } else if (locked == m_list.entries.end()) {
     m_hint = ExpandLocalizedText("#PuzzleHintAllOpen");
   } else {
-    const PuzzleRegionProgress progress = Source().GetPuzzleRegionProgress(locked->LevelName);
-    if (progress.Region.empty() || progress.CitiesToVisit.empty()) {
-      // Its region is visited: the puzzle before it, once solved, opens it.
-      m_hint = ExpandLocalizedText("#PuzzleHint");
-    } else {
-      std::string cities;
-      for (const std::string& city : progress.CitiesToVisit) cities += (cities.empty() ? "" : ", ") + city;
-      m_hint = FillIn(ExpandLocalizedText("#PuzzleHintVisitRegion"),
-                      {ExpandLocalizedText(locked->DisplayName), ExpandLocalizedText(progress.Region),
-                       ExpandLocalizedText(cities)});
-    }
+    m_hint = DescribePuzzleLock(true, locked->DisplayName, Source().GetPuzzleRegionProgress(locked->LevelName));
   }
   LocalizedString text;
   static_cast<UnicodeString&>(text) = m_hint;

@@ -7,11 +7,13 @@
 //   PuzzleLevelSelectUIManager puzzle;
 //   puzzle.Populate();   // page at the reached puzzle, the open ones unlocked
 //
-// A locked puzzle shows its lock and picking it does nothing; the hint under
-// the thumbnails ("PopulatePuzzleHintData") tells what opens the first
-// puzzle still locked: the Sphinx, the cities of its region still to visit,
-// or the puzzle before it. With an empty list no thumbnail is filled and the
-// arrows do nothing.
+// A puzzle opens once the adventure opened it (the Sphinx, every city of its
+// region) and the one before it is solved; one the player has solved stays
+// open for replay. A locked puzzle shows its lock and picking it does
+// nothing; the hint under the thumbnails ("PopulatePuzzleHintData") tells
+// what opens the first puzzle still locked: the Sphinx, the cities of its
+// region still to visit, or the puzzle before it (DescribePuzzleLock). With
+// an empty list no thumbnail is filled and the arrows do nothing.
 
 #include <memory>
 

@@ -3,6 +3,10 @@
 namespace tesk {
 
 UnicodeString SubstituteText(const UnicodeString& text, std::initializer_list<UnicodeString> values) {
+  return SubstituteText(text, std::vector<UnicodeString>(values));
+}
+
+UnicodeString SubstituteText(const UnicodeString& text, const std::vector<UnicodeString>& values) {
   UnicodeString out;
   auto next = values.begin();
   for (std::size_t i = 0; i < text.size(); ++i) {

@@ -7,11 +7,13 @@
 //   SubstituteText(u"Welcome, %s!", {u"Ann"})   // u"Welcome, Ann!"
 
 #include <initializer_list>
+#include <vector>
 
 #include "engine/core/UnicodeString.h"
 
 namespace tesk {
 
 UnicodeString SubstituteText(const UnicodeString& text, std::initializer_list<UnicodeString> values);
+UnicodeString SubstituteText(const UnicodeString& text, const std::vector<UnicodeString>& values);
 
 }  // namespace tesk

@@ -10,8 +10,8 @@
 // profile or data error.
 //
 // Window pixels of the 1024 x 768 window: the canvas shows x 113.75 to
-// 796.25 at 1.5 pixels per unit, so the notice's banner (canvas 255..655 by
-// 14..98) covers pixels 212..812 by 21..147.
+// 796.25 at 1.5 pixels per unit, so the notice's band (canvas 135..775 by
+// 0..22) covers pixels 32..992 by 0..33.
 
 #include <gtest/gtest.h>
 
@@ -36,12 +36,12 @@ using Game = DrivenGame;
 const char* const kPlayer = "Tess Rowe";
 const char* const kGive = "GiveArtifact Scarab; GiveSunDisc SunDisc1; GiveAllCities";
 
-// Pixels along the banner's top and bottom rows: once the banner has slid
-// in whole, both rows show it.
+// Pixels along the band's top and bottom rows: once the band has slid in
+// whole, both rows show it.
 std::vector<std::pair<int, int>> BannerGrid() {
   std::vector<std::pair<int, int>> points;
-  for (int y : {30, 138})
-    for (int x = 230; x <= 795; x += 15) points.emplace_back(x, y);
+  for (int y : {3, 30})
+    for (int x = 45; x <= 975; x += 15) points.emplace_back(x, y);
   return points;
 }
 

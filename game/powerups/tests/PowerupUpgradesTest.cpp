@@ -331,7 +331,7 @@ TEST_F(PowerupUpgradesTest, TheDefaultsSetEveryLevelToZeroAndShowNoSelection) {
   EXPECT_EQ(Get("fireball").GetCurrentLevel(), 0);
   std::string text;
   log.last.at("CurrentPowerupCost").Get("Text", &text);
-  EXPECT_EQ(text, "No Powerup Selected");
+  EXPECT_EQ(text, "#NoPowerupSelected");
   ASSERT_EQ(log.Count("UIDisplayUpgradeNote"), 1);
   EXPECT_EQ(TextOf(log, "UIDisplayUpgradeNote"), "");
   EXPECT_EQ(log.Count("EnablePurchaseUpgradeButton"), 0);
@@ -413,6 +413,79 @@ TEST_F(PowerupsChunkTest, AChunkOfAnotherSizeGivesTheValuesItHoldsWholeAndNeverM
     EXPECT_EQ(Get("fireball").GetCurrentLevel(), c.fireball);
     EXPECT_EQ(captured.All().find("instead of 64") != std::string::npos, c.mismatch) << captured.All();
   }
+}
+
+// A level a rule has no level for (the rule file gives fewer levels this
+// time, or none at all) plays as the defaults' level but is saved again as
+// stored, as are the levels of rules this game does not have (a newer
+// game's); a purchase above it is saved, and the defaults of a new player
+// forget it.
+TEST_F(PowerupsChunkTest, LevelsNoRuleCanPlayAreSavedAgainAsStored) {
+  std::vector<std::uint32_t> stored(16, 0);
+  stored[1] = 2;  // slow: four levels
+  stored[6] = 7;  // fireball: four levels
+  stored[9] = 3;  // lightningbolt: no levels in this file
+  std::vector<std::uint32_t> newer = stored;
+  newer.push_back(5);
+  newer.push_back(6);
+  ASSERT_TRUE(Read(Values(newer)));
+  EXPECT_EQ(Get("slow").GetCurrentLevel(), 2);
+  EXPECT_EQ(Get("fireball").GetCurrentLevel(), 0);
+  EXPECT_EQ(Get("lightningbolt").GetCurrentLevel(), 0);
+  ProfileOutput out;
+  chunk.Write(&powerups, out);
+  EXPECT_EQ(out.Bytes(), Values(newer));
+
+  // Bought past what was stored: the purchase counts.
+  Get("fireball").SetLevel(1);
+  Get("slow").SetLevel(3);
+  newer[1] = 3;
+  ProfileOutput bought;
+  chunk.Write(&powerups, bought);
+  EXPECT_EQ(bought.Bytes(), Values(newer));
+
+  chunk.SetDefaults(&powerups);
+  ProfileOutput fresh;
+  chunk.Write(&powerups, fresh);
+  EXPECT_EQ(fresh.Bytes(), Values(std::vector<std::uint32_t>(16, 0)));
+}
+
+// The rule file refused at start-up (its error box answered No): the rules
+// hold what was read before the error, and the player's levels are read all
+// the same, so that the next save keeps every one of them.
+TEST_F(PowerupsChunkTest, ARefusedRuleFileStillHasThePlayersLevelsRead) {
+  files.Add("GamePieceFlavors.txt", powertest::kFlavors);
+  files.Add("PowerupRules.txt", FourLevels("Reverse", "red", {0, 40, 80, 140}) +
+                                    FourLevels("Slow", "blue", {0, -1, 80, 140}) +
+                                    FourLevels("Fireball", "red", {0, 40, 80, 140}));
+  std::vector<std::string> asked;
+  EventConnection listening = EventSystem::Get().RegisterHandler(
+      "OnSubsystemStartupProfileRequested", [&asked](const NamedParams& params) {
+        std::string name;
+        params.Get("Name", &name);
+        asked.push_back(name);
+      });
+  Powerups preloaded;
+  testing::LogCapture captured;
+  preloaded.Preload();
+  listening.disconnect();
+  EXPECT_TRUE(captured.Contains("the powerup rules could not be read")) << captured.All();
+  EXPECT_EQ(asked, std::vector<std::string>{"Powerups"});
+
+  // As the profile system serves that request: defaults, then the chunk.
+  std::vector<std::uint32_t> stored(16, 0);
+  stored[0] = 3;  // reverse: read whole
+  stored[1] = 2;  // slow: one level read before the error
+  stored[6] = 3;  // fireball: never read
+  chunk.SetDefaults(&preloaded);
+  const std::string bytes = Values(stored);
+  ProfileInput in(bytes);
+  ASSERT_TRUE(chunk.Read(&preloaded, in));
+  EXPECT_EQ(preloaded.FindRule("reverse")->GetCurrentLevel(), 3);
+  EXPECT_EQ(preloaded.FindRule("slow")->GetCurrentLevel(), 0);
+  ProfileOutput out;
+  chunk.Write(&preloaded, out);
+  EXPECT_EQ(out.Bytes(), Values(stored));
 }
 
 }  // namespace

@@ -484,7 +484,8 @@ TEST_F(ClassicSceneTest, CentipedeStartsPlayWhenTheMapHoldsTooFewMushrooms) {
 
 TEST(LevelSession, StageAndLevelTextAndThePlayfieldView) {
   EXPECT_EQ(FormatStageAndLevel(0, 2), "1 - 3");
-  EXPECT_EQ(FormatStageAndLevel(2, -1), "3 - #Bonus");
+  EXPECT_EQ(FormatStageAndLevel(2, kBonusLevelIndex), "3 - #Bonus");
+  EXPECT_EQ(FormatStageAndLevel(4, kBattleLevelIndex), "5 - #Battle");
   const AABB2d view = ComputePlayfieldView(AABB2d(Vector2(0, 0), Vector2(800, 600)));
   EXPECT_FLOAT_EQ(view.mins.y, -25.0f);
   EXPECT_FLOAT_EQ(view.maxs.y, 625.0f);
@@ -505,8 +506,10 @@ TEST_F(SampleTextsTest, TheScenesTextsReadAsWords) {
   DeleteLocalizedStringTable();
   const std::pair<std::string, std::string> cases[] = {
       {FormatStageAndLevel(0, 2), "1 - 3"},
-      {FormatStageAndLevel(0, -1), "1 - Bonus"},
+      {FormatStageAndLevel(0, kBonusLevelIndex), "1 - Bonus"},
+      {FormatStageAndLevel(4, kBattleLevelIndex), "5 - Battle"},
       {"#EnemyShooterHit", "Rival hit!"},
+      {"#NileLevelFail", "The raft reached its landing."},
   };
   for (const auto& [sent, shown] : cases) {
     const UnicodeString text = ExpandLocalizedText(sent);

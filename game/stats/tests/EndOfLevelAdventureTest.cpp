@@ -53,13 +53,13 @@ class PictureSpy {
   std::vector<boost::signals2::scoped_connection> m_connections;
 };
 
-// Every name the journey and the minimap may fire, for paths of 1 to 5
-// sections (node 0 included: a section off the path).
+// Every name the journey and the minimap may fire, for roads of 1 to 7
+// levels (node 0 included: a section off the path).
 Strings JourneyEvents(bool minimap) {
   Strings names = minimap ? Strings{"UIShowMinimap", "UIHideMinimap", "UIHideCurrentLocation",
                                     "UIHideThiefLocation", "PlaySound"}
                           : Strings{"UISetStartingCityTexture", "UISetEndingCityTexture"};
-  for (int n = 1; n <= 5; ++n) {
+  for (int n = 1; n <= 7; ++n) {
     const std::string count = std::to_string(n);
     if (minimap) names.insert(names.end(), {"UIShow" + count + "Nodes", "UIHide" + count + "Nodes"});
     for (int k = 0; k <= n; ++k) {
@@ -145,43 +145,76 @@ const std::string kDone = "gfx/Campaign_Map/Level_complete";
 const std::string kHere = "gfx/Campaign_Map/Level_current";
 const std::string kAhead = "gfx/Campaign_Map/Level_incomplete";
 
-TEST_F(EndOfLevelAdventure, TheJourneyShowsBothCitiesAndANodePerSection) {
+// A road of five sections is six levels: a node for each section's level
+// and one for the destination's own. The node of the level just won is
+// current; the level that reaches the destination shows the whole road
+// behind it.
+TEST_F(EndOfLevelAdventure, TheJourneyShowsBothCitiesAndANodePerLevelOfTheRoad) {
+  auto road = [](const char* from, const char* to, Strings nodes) {
+    Strings events = {std::string("UISetStartingCityTexture=gfx/Campaign_Map/Minimap/") + from,
+                      std::string("UISetEndingCityTexture=gfx/Campaign_Map/Minimap/") + to};
+    const std::string count = std::to_string(nodes.size());
+    for (std::size_t k = 0; k < nodes.size(); ++k) {
+      events.push_back("UISetNodes" + count + std::to_string(k + 1) + "Texture=" + nodes[k]);
+    }
+    return events;
+  };
   struct Case {
     const char* from;
     const char* to;
     const char* section;
+    bool arrived;  // the level reached `to`: the player stands in it now
     Strings events;
   };
   const Case cases[] = {
-      {"Abydos", "Thebes", "Abydos_Thebes_03",
-       {"UISetStartingCityTexture=gfx/Campaign_Map/Minimap/Abydos",
-        "UISetEndingCityTexture=gfx/Campaign_Map/Minimap/Thebes", "UISetNodes51Texture=" + kDone,
-        "UISetNodes52Texture=" + kDone, "UISetNodes53Texture=" + kHere, "UISetNodes54Texture=" + kAhead,
-        "UISetNodes55Texture=" + kAhead}},
-      {"Abydos", "Thebes", "Abydos_Thebes_01",
-       {"UISetStartingCityTexture=gfx/Campaign_Map/Minimap/Abydos",
-        "UISetEndingCityTexture=gfx/Campaign_Map/Minimap/Thebes", "UISetNodes51Texture=" + kHere,
-        "UISetNodes52Texture=" + kAhead, "UISetNodes53Texture=" + kAhead, "UISetNodes54Texture=" + kAhead,
-        "UISetNodes55Texture=" + kAhead}},
+      {"Abydos", "Thebes", "Abydos_Thebes_03", false,
+       road("Abydos", "Thebes", {kDone, kDone, kHere, kAhead, kAhead, kAhead})},
+      {"Abydos", "Thebes", "Abydos_Thebes_01", false,
+       road("Abydos", "Thebes", {kHere, kAhead, kAhead, kAhead, kAhead, kAhead})},
+      {"Abydos", "Thebes", "Abydos_Thebes_05", false,
+       road("Abydos", "Thebes", {kDone, kDone, kDone, kDone, kHere, kAhead})},
+      {"Abydos", "Thebes", "", true, road("Abydos", "Thebes", {kDone, kDone, kDone, kDone, kDone, kHere})},
       // Coming the other way the sections count from Thebes.
-      {"Thebes", "Abydos", "Abydos_Thebes_02",
-       {"UISetStartingCityTexture=gfx/Campaign_Map/Minimap/Thebes",
-        "UISetEndingCityTexture=gfx/Campaign_Map/Minimap/Abydos", "UISetNodes51Texture=" + kDone,
-        "UISetNodes52Texture=" + kDone, "UISetNodes53Texture=" + kDone, "UISetNodes54Texture=" + kHere,
-        "UISetNodes55Texture=" + kAhead}},
-      {"Thebes", "Karnak", "thebes_karnak_01",
-       {"UISetStartingCityTexture=gfx/Campaign_Map/Minimap/Thebes",
-        "UISetEndingCityTexture=gfx/Campaign_Map/Minimap/Karnak", "UISetNodes11Texture=" + kHere}},
+      {"Thebes", "Abydos", "Abydos_Thebes_02", false,
+       road("Thebes", "Abydos", {kDone, kDone, kDone, kHere, kAhead, kAhead})},
+      {"Thebes", "Karnak", "thebes_karnak_01", false, road("Thebes", "Karnak", {kHere, kAhead})},
+      {"Thebes", "Karnak", "", true, road("Thebes", "Karnak", {kDone, kHere})},
       // At a city, between no two cities: nothing.
-      {"Thebes", "", "", {}},
+      {"Thebes", "", "", false, {}},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.from) + " to " + c.to + " at " + c.section);
     Travel(c.from, c.to, c.section);
+    Fire("NewLevel");  // the level starts on the road
+    if (c.arrived) Travel(c.to, "", "");
     PictureSpy spy(JourneyEvents(false));
-    EndOfLevelStatsManager fresh(&stats, &screens);
-    fresh.ShowResults(EndBag("Adventure", "Classic"), MakeScene("Classic", "Adventure"));
-    EXPECT_EQ(spy.seen, c.events) << c.from << " to " << c.to << " at " << c.section;
+    results.ShowResults(EndBag("Adventure", "Classic"), MakeScene("Classic", "Adventure"));
+    EXPECT_EQ(spy.seen, c.events);
+    // The minimap shows the same road with the traveller on the same node.
+    PictureSpy minimap(JourneyEvents(true));
+    Fire("ShowMinimap");
+    if (c.events.empty()) {
+      EXPECT_EQ(minimap.seen, Strings{});
+      continue;
+    }
+    const std::string nodes = std::to_string(c.events.size() - 2);
+    std::string here;
+    for (std::size_t k = 2; k < c.events.size(); ++k) {
+      if (c.events[k].find(kHere) != std::string::npos) here = std::to_string(k - 1);
+    }
+    EXPECT_EQ(minimap.seen, (Strings{"UIShowMinimap", "UIShow" + nodes + "Nodes", "UIShowCurrentLocation" + nodes + here,
+                                     "PlaySound=CollideSpheresShotHit"}));
   }
+}
+
+// A level begun at a city (a bonus level) that leaves the player there has
+// no road behind it.
+TEST_F(EndOfLevelAdventure, ALevelPlayedAtACityShowsNoJourney) {
+  Travel("Thebes", "", "");
+  Fire("NewLevel");
+  PictureSpy spy(JourneyEvents(false));
+  results.ShowResults(EndBag("Adventure", "TreasureHunter"), MakeScene("TreasureHunter", "Adventure"));
+  EXPECT_EQ(spy.seen, Strings{});
 }
 
 // The journey names the city left and the city ahead under their pictures,
@@ -213,11 +246,10 @@ TEST_F(EndOfLevelAdventure, OnlyTheAdventureShowsTheJourney) {
   EXPECT_EQ(spy.seen, Strings{});
 }
 
-// A path without sections, or a section that is not on the path between
-// the cities, would leave no node current: logged, and the results go on
-// without the journey.
+// A road the campaign data does not hold, or a section that is not on the
+// road between the cities, would leave no node current: logged, and the
+// results go on without the journey.
 TEST_F(EndOfLevelAdventure, ABrokenJourneyIsLoggedAndLeftOut) {
-  AddPath("Karnak_Abydos", "Karnak", "Abydos", 0);
   struct Case {
     const char* from;
     const char* to;
@@ -225,7 +257,7 @@ TEST_F(EndOfLevelAdventure, ABrokenJourneyIsLoggedAndLeftOut) {
     const char* logged;
   };
   const Case cases[] = {
-      {"Karnak", "Abydos", "Karnak_Abydos_01", "There are no levels between cities 'Karnak' and 'Abydos'"},
+      {"Karnak", "Abydos", "Karnak_Abydos_01", "There is no road between cities 'Karnak' and 'Abydos'"},
       {"Abydos", "Thebes", "Nowhere_01", "Invalid index of current level (-1) between cities 'Abydos' and 'Thebes'"},
       {"Abydos", "Thebes", "Thebes_Karnak_01", "'Thebes_Karnak_01' is not on the path between cities 'Abydos' and 'Thebes'"},
   };
@@ -250,7 +282,7 @@ TEST_F(EndOfLevelAdventure, TheMinimapShowsThePlayerAndAThiefAheadOnTheSameWay) 
     bool captured;
     Strings events;
   };
-  const Strings player = {"UIShowMinimap", "UIShow5Nodes", "UIShowCurrentLocation52"};
+  const Strings player = {"UIShowMinimap", "UIShow6Nodes", "UIShowCurrentLocation62"};
   auto with = [&](Strings more) {
     Strings all = player;
     all.insert(all.end(), more.begin(), more.end());
@@ -258,8 +290,8 @@ TEST_F(EndOfLevelAdventure, TheMinimapShowsThePlayerAndAThiefAheadOnTheSameWay) 
     return all;
   };
   const Case cases[] = {
-      {"a section ahead", "Abydos_Thebes_03", "thebes", false, with({"UIShowThiefLocation53"})},
-      {"far ahead", "Abydos_Thebes_05", "Thebes", false, with({"UIShowThiefLocation55"})},
+      {"a section ahead", "Abydos_Thebes_03", "thebes", false, with({"UIShowThiefLocation63"})},
+      {"far ahead", "Abydos_Thebes_05", "Thebes", false, with({"UIShowThiefLocation65"})},
       {"on the player's section", "abydos_thebes_02", "Thebes", false, with({})},
       {"heading the other way", "Abydos_Thebes_04", "Abydos", false, with({})},
       {"on another path", "Thebes_Karnak_01", "Thebes", false, with({})},
@@ -284,7 +316,7 @@ TEST_F(EndOfLevelAdventure, HidingTheMinimapHidesEveryMarker) {
   Travel("Thebes", "Karnak", "Thebes_Karnak_01");
   PictureSpy spy(JourneyEvents(true));
   Fire("HideMinimap");
-  EXPECT_EQ(spy.seen, (Strings{"UIHideMinimap", "UIHide1Nodes", "UIHideCurrentLocation", "UIHideThiefLocation"}));
+  EXPECT_EQ(spy.seen, (Strings{"UIHideMinimap", "UIHide2Nodes", "UIHideCurrentLocation", "UIHideThiefLocation"}));
   Travel("Thebes", "", "");
   spy.seen.clear();
   Fire("ShowMinimap");

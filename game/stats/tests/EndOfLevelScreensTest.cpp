@@ -121,6 +121,15 @@ class ResultsPages : public uitests::UITest {
                                {"UIScreens/ResultsPages.txt", Read(data / "UIScreens/ResultsPages.txt")}});
     ui->SetScreensBuilt();
   }
+  // The pages built again with the English strings loaded: their texts as
+  // the player reads them. DeleteLocalizedStringTable afterwards.
+  void BuildPagesInEnglish() {
+    english = std::make_unique<MemoryFileSystem>();
+    english->AddMemoryTree("GameDataPath")
+        .SetFile("locale/strings/English.txt", Read(DataFolder() / "locale/strings/English.txt"));
+    DeleteLocalizedStringTable();
+    BuildPages();
+  }
   // Frames of a twentieth of a second over the given time.
   void Frames(double seconds) {
     for (double t = 0.0; t < seconds; t += 0.05) Step(0.05);
@@ -149,6 +158,7 @@ class ResultsPages : public uitests::UITest {
   AnyPicture pictures;
   std::vector<std::unique_ptr<boost::signals2::scoped_connection>> connections;
   std::vector<std::string> fired;
+  std::unique_ptr<MemoryFileSystem> english;
 };
 
 // Each line's event reaches a widget of each screen that shows the line,
@@ -222,6 +232,23 @@ TEST_F(ResultsPages, TheJarsRowShowsItsCaptionAndTheCountAlone) {
       EXPECT_EQ(shown, expected);
       EXPECT_EQ(trim(UnicodeToUtf8(count->GetText())), c.count);
     }
+  }
+  DeleteLocalizedStringTable();
+}
+
+// What the artifacts row counts is the treasure chest shot on the field
+// ("OnShotArtifact"), not the fragment a level gives on its own page: the
+// row names the chest, in the English strings on every tally.
+TEST_F(ResultsPages, TheArtifactsRowNamesTheChestItCounts) {
+  BuildPagesInEnglish();
+  auto lower = [](std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+    return text;
+  };
+  for (const EndScreen& end : kEndScreens) {
+    const std::string caption = lower(TextOf(end.name, "ArtifactsCaption"));
+    EXPECT_NE(caption.find("chest"), std::string::npos) << end.name << ": " << caption;
+    EXPECT_EQ(caption.find("artifact"), std::string::npos) << end.name << ": " << caption;
   }
   DeleteLocalizedStringTable();
 }
@@ -332,6 +359,19 @@ TEST_F(ResultsPages, TheButtonsLeadWhereTheModesPlayerGoesNext) {
   }
 }
 
+// The adventure's last page leads to the closing cinematic, not to a
+// level: its way on says "Continue", in the English strings; the pages on
+// the way still offer the next level.
+TEST_F(ResultsPages, TheLastPagesWayOnPromisesNoNextLevel) {
+  BuildPagesInEnglish();
+  EXPECT_EQ(TextOf("EndOfLevelAdventureFinal", "Next"), "Continue");
+  for (const auto& widget : Screen("EndOfLevelAdventureFinal")->GetWidgets()) {
+    EXPECT_EQ(UnicodeToUtf8(widget->GetText()).find("Next level"), std::string::npos) << widget->GetName();
+  }
+  EXPECT_EQ(TextOf("EndOfLevelAdventureClassic", "Next"), "Next level");
+  DeleteLocalizedStringTable();
+}
+
 // OK on the new rank's page takes the page away before the results show
 // the tally, so the tally is not left under it.
 TEST_F(ResultsPages, TheNewRanksOkHandsOverToTheTally) {
@@ -390,7 +430,7 @@ TEST_F(ResultsPages, TheJourneyShowsOnlyTheNodesAndMarkersOfItsPath) {
     EXPECT_TRUE(w) << widget;
     return w && !w->IsHiddenNow();
   };
-  for (int n = 1; n <= 5; ++n) {
+  for (int n = 1; n <= 6; ++n) {
     const std::string count = std::to_string(n);
     const int here = (n + 1) / 2, thief = n;
     for (const char* event : {"UIShowMinimap"}) EventSystem::Get().FireEvent(event);
@@ -398,7 +438,7 @@ TEST_F(ResultsPages, TheJourneyShowsOnlyTheNodesAndMarkersOfItsPath) {
     EventSystem::Get().FireEvent("UIShowCurrentLocation" + count + std::to_string(here));
     if (thief != here) EventSystem::Get().FireEvent("UIShowThiefLocation" + count + std::to_string(thief));
     EXPECT_TRUE(shown("MinimapFrame") && shown("StartingCity") && shown("EndingCity") && shown("MinimapClose"));
-    for (int m = 1; m <= 5; ++m) {
+    for (int m = 1; m <= 6; ++m) {
       for (int k = 1; k <= m; ++k) {
         const std::string node = std::to_string(m) + std::to_string(k);
         EXPECT_EQ(shown("Node" + node), m == n) << "path of " << n << ": node " << node;
@@ -428,6 +468,40 @@ TEST_F(ResultsPages, TheJourneyShowsOnlyTheNodesAndMarkersOfItsPath) {
   ASSERT_TRUE(Widget(screen, "Minimap")->ExecuteAction("enter"));
   ASSERT_TRUE(Widget(screen, "MinimapClose")->ExecuteAction("enter"));
   EXPECT_EQ(fired, (std::vector<std::string>{"ShowMinimap", "HideMinimap"}));
+}
+
+// Every road of the sample adventure has its group of nodes on the
+// journey: one per level (each section's and the destination's own), left
+// to right between the two cities' pictures, each with its traveller and
+// thief markers.
+TEST_F(ResultsPages, EverySampleRoadHasANodeForEachOfItsLevels) {
+  const std::string map = Read(DataFolder() / "maps/CampaignMaps/Main/CampaignMapInfo.txt");
+  static const std::regex sections(R"(PathSections\s*\{([^}]*)\})");
+  static const std::regex word(R"(\w+)");
+  const std::string screen = "EndOfLevelAdventureClassic";
+  UIWidget* start = Widget(screen, "StartingCity");
+  UIWidget* end = Widget(screen, "EndingCity");
+  ASSERT_TRUE(start && end);
+  std::set<int> lengths;
+  for (std::sregex_iterator it(map.begin(), map.end(), sections), stop; it != stop; ++it) {
+    const std::string list = (*it)[1];
+    lengths.insert(static_cast<int>(std::distance(std::sregex_iterator(list.begin(), list.end(), word),
+                                                  std::sregex_iterator())) + 1);
+  }
+  ASSERT_FALSE(lengths.empty());
+  for (int n : lengths) {
+    float left = start->m_definedPosition.x + start->m_size.x;
+    for (int k = 1; k <= n; ++k) {
+      const std::string node = std::to_string(n) + std::to_string(k);
+      UIWidget* dot = Widget(screen, "Node" + node);
+      ASSERT_TRUE(dot) << "a road of " << n << " levels: node " << k;
+      EXPECT_TRUE(Widget(screen, "Traveller" + node)) << node;
+      EXPECT_TRUE(Widget(screen, "Thief" + node)) << node;
+      EXPECT_GT(dot->m_definedPosition.x, left) << node;
+      left = dot->m_definedPosition.x + dot->m_size.x;
+    }
+    EXPECT_LT(left, end->m_definedPosition.x) << "a road of " << n << " levels";
+  }
 }
 
 // The found-item page of the adventure's map screens: a thief's page after

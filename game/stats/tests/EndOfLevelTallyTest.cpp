@@ -29,7 +29,7 @@ void ConnectAll(StatsManager::StatList& list) {
 
 using EndOfLevelTally = EndOfLevelTest;
 
-TEST_F(EndOfLevelTally, BonusesJoinTheLevelScoreBeforeItIsReadAndTheTimeBonusDoesNot) {
+TEST_F(EndOfLevelTally, BonusesJoinTheLevelScoreBeforeItIsRead) {
   // 7 matches in a row at multiplier 1.0: 750 a combo.
   Fire("NumMatchesInARow", "NumMatches", 7u);
   Fire("AddToLevelScore", "Score", 1000);
@@ -84,21 +84,39 @@ TEST_F(EndOfLevelTally, TreasureHunterLevelsCountNoChains) {
   EXPECT_EQ(spy.Last("UISetChainsValue"), "0");
 }
 
-TEST_F(EndOfLevelTally, ANileWinUnderTheBonusTimeShowsItsBonusWithoutAddingIt) {
-  CrossingTheNileLevelData nile(TeskPath("GameDataPath", "levels/CrossingTheNile/none.lvl"));
-  nile.BonusTime = 120;
-  sceneLevel = &nile;
-  Fire("OnGameWonBegin", "SecondsLasted", 90u);
-  Fire("AddToLevelScore", "Score", 2000);
-  EventSpy spy({"UISetTimeValue", "UISetTimeScore", "AddToLevelScore"});
-  Show("CrossingTheNile");
-  EXPECT_EQ(results.GetTally().timeBonus, 1500u);
-  EXPECT_EQ(spy.Last("UISetTimeScore"), Number(1500));
-  EXPECT_EQ(spy.Last("UISetTimeValue"), FormatMinutesSeconds(90));
-  EXPECT_EQ(spy.seen.size(), 5u) << "three bonus events, none for the time";
-  EXPECT_EQ(results.GetTally().levelScore, 2000u);
-  EXPECT_EQ(results.GetTally().ballsScore, 2000u) << "the time bonus is not in the level score";
-  scene.reset();
+// The time line pays what the level score gets: the bonus joins the level
+// score (and so the totals it is folded into), and the balls keep their
+// own points. A win after the bonus time pays nothing, still on its line.
+TEST_F(EndOfLevelTally, ANileWinUnderTheBonusTimeAddsItsBonusToTheLevelScore) {
+  struct Case {
+    unsigned seconds;
+    unsigned bonus;
+  };
+  for (const Case c : {Case{90, 1500}, Case{120, 0}, Case{150, 0}}) {
+    SCOPED_TRACE(c.seconds);
+    stats.ResetStats();
+    CrossingTheNileLevelData nile(TeskPath("GameDataPath", "levels/CrossingTheNile/none.lvl"));
+    nile.BonusTime = 120;
+    sceneLevel = &nile;
+    Fire("OnGameWonBegin", "SecondsLasted", c.seconds);
+    FireTimes("OnDestroyedBall", 20);
+    Fire("AddToLevelScore", "Score", 2000);
+    EventSpy spy({"UISetTimeValue", "UISetTimeScore", "UISetBallsScore", "UISetLevelScore", "AddToLevelScore"});
+    EndOfLevelStatsManager fresh(&stats, &screens);
+    fresh.ShowResults(EndBag("FreePlay", "CrossingTheNile"), MakeScene("CrossingTheNile"));
+    EXPECT_EQ(fresh.GetTally().timeBonus, c.bonus);
+    EXPECT_EQ(spy.Last("UISetTimeScore"), Number(c.bonus));
+    EXPECT_EQ(spy.Last("UISetTimeValue"), FormatMinutesSeconds(c.seconds));
+    EXPECT_EQ(spy.Last("AddToLevelScore"), std::to_string(c.bonus)) << "the time bonus comes last";
+    EXPECT_EQ(fresh.GetTally().levelScore, 2000u + c.bonus);
+    EXPECT_EQ(stats.GetLevelStats()[kLevelScore]->GetValue(), 2000u + c.bonus);
+    EXPECT_EQ(spy.Last("UISetBallsScore"), Number(2000)) << "the balls' own points";
+    Fire("TallyLevelScore");
+    fresh.Update(1.0);
+    EXPECT_EQ(spy.Last("UISetLevelScore"), Number(2000 + c.bonus));
+    scene.reset();
+    sceneLevel = nullptr;
+  }
 }
 
 // The balls earned what the level score holds besides every other line of
@@ -202,18 +220,31 @@ TEST_F(EndOfLevelTally, CanopicJarsAndTheBonusLevelButton) {
   }
 }
 
-TEST_F(EndOfLevelTally, TheNextRankLineIsBlankWithoutANextRank) {
+// The next rank's row: the points it needs, or at the top rank the rank
+// held (reached with this level's score too), blank only without ranks.
+TEST_F(EndOfLevelTally, TheNextRankRowNamesThePointsOrTheTopRankHeld) {
+  const auto row = [] {
+    return Strings{"UISetPointsRequiredForNextRankDescription", "UISetPointsRequiredForNextRank"};
+  };
   {
-    EventSpy spy({"UISetPointsRequiredForNextRankDescription", "UISetPointsRequiredForNextRank"});
+    EventSpy spy(row());
     Show("Classic");
     EXPECT_EQ(spy.seen,
-              (Strings{"UISetPointsRequiredForNextRankDescription= ", "UISetPointsRequiredForNextRank=  "}));
+              (Strings{"UISetPointsRequiredForNextRankDescription= ", "UISetPointsRequiredForNextRank=  "}))
+        << "no ranks";
   }
   UseRanks("0 Wanderer\n5000 Scout\n");
-  EventSpy spy({"UISetPointsRequiredForNextRankDescription", "UISetPointsRequiredForNextRank"});
-  results.TallyScores();
-  EXPECT_EQ(spy.seen, (Strings{"UISetPointsRequiredForNextRankDescription=#NextRankAt",
-                               "UISetPointsRequiredForNextRank=" + Number(5000)}));
+  {
+    EventSpy spy(row());
+    results.TallyScores();
+    EXPECT_EQ(spy.seen, (Strings{"UISetPointsRequiredForNextRankDescription=#NextRankAt",
+                                 "UISetPointsRequiredForNextRank=" + Number(5000)}));
+  }
+  Fire("AddToLevelScore", "Score", 6000);  // the level won passes the last rank
+  EventSpy spy(row());
+  Show("Classic");
+  EXPECT_EQ(spy.seen, (Strings{"UISetPointsRequiredForNextRankDescription=#HighestRankHeld",
+                               "UISetPointsRequiredForNextRank=Scout"}));
 }
 
 TEST_F(EndOfLevelTally, TheScoresCountUpOverHalfASecondAndThenRest) {

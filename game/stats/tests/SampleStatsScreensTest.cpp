@@ -15,9 +15,11 @@
 #include "engine/core/NamedParams.h"
 #include "engine/core/UnicodeString.h"
 #include "engine/data/LocalizedString.h"
+#include "engine/files/MemoryFileTree.h"
 #include "engine/platform/profile/ProfileStreams.h"
 #include "engine/ui/tests/UITestSupport.h"
 #include "game/campaigndata/CampaignDataManager.h"
+#include "game/playfield/Players.h"
 #include "game/scenes/TimeText.h"
 #include "game/stats/EventStat.h"
 #include "game/stats/StatDefinitions.h"
@@ -103,6 +105,78 @@ TEST_F(SampleStatsScreensTest, EveryRowOfTheStatisticsScreenShowsItsOwnFigure) {
   for (const Shown& row : rows) EXPECT_EQ(TextOf("Stats1", row.widget), row.text) << row.widget;
 }
 
+// A puzzle level leaves some lifetime figures as they were (its shots,
+// catches, runs and chains are not counted) and adds to others (its score,
+// its time, its coins, a completed puzzle campaign). Read in the English
+// strings, every row that a solved puzzle leaves unchanged says that it
+// counts outside the puzzles, and no row that counts the puzzle says so.
+TEST_F(SampleStatsScreensTest, EveryRowThatLeavesThePuzzlesOutSaysSo) {
+  MemoryFileSystem files;
+  files.AddMemoryTree("GameDataPath").SetFile("locale/strings/English.txt", [] {
+    const char* source = std::getenv("ZEMTI_SOURCE_DIR");
+    std::ifstream in(std::string(source ? source : ".") + "/data/locale/strings/English.txt", std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }());
+  DeleteLocalizedStringTable();
+  Build(SampleScreens("Statistics.txt"));
+  const std::string outside = "outside puzzles";
+  // The rows a puzzle level's play can move: caption and figure.
+  const std::pair<const char*, const char*> rows[] = {
+      {"GlobalScoreCaption", "GlobalScore"},           {"PlayedTimeCaption", "PlayedTime"},
+      {"PuzzlesCompleteCaption", "PuzzlesComplete"},   {"AccuracyCaption", "Accuracy"},
+      {"CaughtAccuracyCaption", "CaughtAccuracy"},     {"TotalShotsCaption", "TotalShots"},
+      {"MaxMatchesInARowCaption", "MaxMatchesInARow"}, {"MaxChainReactionCaption", "MaxChainReaction"},
+      {"TotalAnkhCoinsCaption", "TotalAnkhCoins"}};
+  auto figures = [&] {
+    Fire("ShowScreenStats1");
+    std::vector<std::string> shown;
+    for (const auto& [caption, figure] : rows) shown.push_back(TextOf("Stats1", figure));
+    return shown;
+  };
+  const std::vector<std::string> before = figures();
+
+  // Three puzzles solved: shots with a miss, catches, runs of matches, a
+  // chain reaction, coins, each level's score and time; then the campaign.
+  for (int puzzle = 0; puzzle < 3; ++puzzle) {
+    NamedParams level;
+    level.Set("Mode", std::string("Puzzle"));
+    level.Set("MapName", std::string("ValePuzzle"));
+    Fire("NewLevel", level);
+    NamedParams first;
+    first.Set("Player", PLAYER_1);
+    for (int shot = 0; shot < 4; ++shot) {
+      Fire("OnShot", first);
+      Fire("OnShotMatch", first);
+    }
+    Fire("OnShotAccuracyMiss", first);
+    Fire("CatchableSpawned");
+    Fire("CatchableCaught");
+    Fire("OnCatchAnkhCoin", first);
+    NamedParams chain;
+    chain.Set("NumChainReactions", 3u);
+    Fire("OnChainReactionMatch", chain);
+    NamedParams score;
+    score.Set("Score", 900);
+    Fire("AddToLevelScore", score);
+    NamedParams over;
+    over.Set("SecondsLasted", 40);
+    Fire("LevelOver", over);
+    Fire("LevelComplete", level);
+  }
+  Fire("PuzzleCampaignComplete");
+  const std::vector<std::string> after = figures();
+
+  for (std::size_t row = 0; row < std::size(rows); ++row) {
+    const std::string caption = TextOf("Stats1", rows[row].first);
+    const bool counted = after[row] != before[row];
+    EXPECT_EQ(caption.find(outside) == std::string::npos, counted)
+        << caption << ": " << before[row] << " before the puzzles, " << after[row] << " after";
+  }
+  DeleteLocalizedStringTable();
+}
+
 TEST_F(SampleStatsScreensTest, ANicheShowsItsAchievementOnlyWhileItIsOwned) {
   const char* const niches[] = {"BonusLevels",     "MatchesInARow",     "ChainCollapse", "ReflectorMatches",
                                 "HumanNet",        "AnkhCoinCollector", "DeadEye",       "AdventureComplete",
@@ -143,12 +217,19 @@ TEST_F(SampleStatsScreensTest, TheLostLevelsBoxShowsTheLevelsFiguresAndTheJarsOn
   Level(kLevelTreasures, 2);
   Level(kLevelLongestMatchRun, 6);
   Level(kLevelLongestChain, 3);
+  // The jars are the adventure's: a level played with its rules alone (as
+  // "Load" plays one) shows none.
   struct Case {
-    const char* campaign;
+    const char* campaign;  // the level's behaviour
+    const char* played;    // the campaign played
     bool jars;
   };
-  for (const Case c : {Case{"Adventure", true}, Case{"classic", false}}) {
-    SCOPED_TRACE(c.campaign);
+  for (const Case c : {Case{"Adventure", "adventure", true}, Case{"classic", "freeplay", false},
+                       Case{"Adventure", "singlelevel", false}}) {
+    SCOPED_TRACE(std::string(c.campaign) + " in " + c.played);
+    NamedParams announced;
+    announced.Set("CampaignName", std::string(c.played));
+    Fire("NewCampaign", announced);
     NamedParams lost;
     lost.Set("Campaign", std::string(c.campaign));
     lost.Set("Mode", std::string("Classic"));

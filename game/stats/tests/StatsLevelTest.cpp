@@ -295,22 +295,30 @@ TEST_F(StatsLevelTest, AnIndexBeyondAListAnswersZero) {
 }
 
 // The score the heads-up display shows: the level's, plus the running
-// campaign's for the adventure and the puzzle campaigns.
-TEST_F(StatsLevelTest, TheCampaignScoreAddsTheCampaignsOwnTotal) {
-  Fire("NewCampaign", Bag("CampaignName", std::string("Adventure")));
-  Fire("AddToScore", Bag("Score", std::int32_t{1000}));  // a level completed before
-  Fire("NewLevel", LevelBag("Classic", "Vale01"));
-  Fire("AddToLevelScore", Bag("Score", std::int32_t{70}));
+// campaign's for the adventure and the puzzle campaigns. A level of another
+// campaign played with the adventure's rules (the linear campaign, a level
+// loaded alone) shows its own score only, whatever the adventure holds.
+TEST_F(StatsLevelTest, TheCampaignScoreAddsTheCampaignsOwnTotalOnlyWhileItIsPlayed) {
+  Fire("NewCampaign", Bag("CampaignName", std::string("adventure")));
+  Fire("AddToScore", Bag("Score", std::int32_t{1000}));  // an adventure level completed before
+  Fire("NewCampaign", Bag("CampaignName", std::string("puzzle")));
+  Fire("AddToScore", Bag("Score", std::int32_t{300}));  // a puzzle completed before
   struct Case {
-    const char* kind;
+    const char* campaign;  // the one played ("NewCampaign")
+    const char* kind;      // its level's behaviour
     std::uint32_t score;
-  } cases[] = {{"Adventure", 1070}, {"aDvEnTuRe", 1070}, {"Puzzle", 70}, {"FreePlay", 70}, {"", 70}};
-  for (const Case& c : cases) EXPECT_EQ(manager.GetCampaignScore(c.kind), c.score) << c.kind;
-
-  Fire("NewCampaign", Bag("CampaignName", std::string("Puzzle")));
-  Fire("AddToScore", Bag("Score", std::int32_t{300}));
-  EXPECT_EQ(manager.GetCampaignScore("PUZZLE"), 370u);
-  EXPECT_EQ(manager.GetCampaignScore("Adventure"), 1070u) << "the adventure's total is kept";
+  } cases[] = {
+      {"adventure", "Adventure", 1070}, {"adventure", "aDvEnTuRe", 1070}, {"puzzle", "PUZZLE", 370},
+      {"linear", "adventure", 70},      {"singlelevel", "adventure", 70}, {"freeplay", "freeplay", 70},
+      {"puzzle", "adventure", 70},      {"adventure", "", 70},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.campaign) + " " + c.kind);
+    Fire("NewCampaign", Bag("CampaignName", std::string(c.campaign)));
+    Fire("NewLevel", LevelBag("Classic", "Vale01"));
+    Fire("AddToLevelScore", Bag("Score", std::int32_t{70}));
+    EXPECT_EQ(manager.GetCampaignScore(c.kind), c.score);
+  }
 }
 
 TEST(StatsLevelsPlayedTierTest, TheFirstProgressionLevelNotPassedAnswers) {
@@ -521,6 +529,7 @@ TEST_F(StatsLevelOverTest, AWonLevelShowsItsFiguresInOrder) {
   Fire("NumMatchesInARow", Bag("NumMatches", std::uint32_t{6}));
   Fire("OnChainReactionMatch", Bag("NumChainReactions", std::uint32_t{3}));
   peer.canopicJars() = {"JarOfHapi", "JarOfAmset"};
+  Fire("NewCampaign", Bag("CampaignName", std::string("adventure")));
   Fire("OnGameWonBegin", Bag("SecondsLasted", std::uint32_t{75}));
   ShownTexts shown(kLevelOverEvents);
   Fire("GameWonBeginFanfare", OverBag("adventure", true, 75.9));
@@ -536,27 +545,34 @@ TEST_F(StatsLevelOverTest, AWonLevelShowsItsFiguresInOrder) {
 
 // The box leaves out what a mode has not: an endless level is never won, a
 // puzzle's time is no stay, and the puzzle campaign holds no canopic jars.
-TEST_F(StatsLevelOverTest, FiguresAModeHasNotAreHidden) {
+// The stage and the jars are the adventure's: a level played with its rules
+// in another campaign (a puzzle loaded alone, the linear campaign) shows
+// neither.
+TEST_F(StatsLevelOverTest, FiguresAModeOrCampaignHasNotAreHidden) {
   struct Case {
     const char* mode;
-    const char* campaign;
-    Names hidden;
+    const char* campaign;  // the level's behaviour
+    const char* played;    // the campaign played ("NewCampaign")
+    Names shown;
   } cases[] = {
-      {"Classic", "FreePlay", {}},
-      {"Survival", "Adventure", {}},
-      {"Endless", "FreePlay", {"UIHideBestWinTime"}},
-      {"Puzzle", "Puzzle", {"UIHideBestSurvivalTime", "UIHideCanopicJars"}},
-      {"Puzzle", "Adventure", {"UIHideBestSurvivalTime"}},
+      {"Classic", "FreePlay", "freeplay", {}},
+      {"Survival", "Adventure", "adventure", {"UIDisplayShowStage"}},
+      {"Endless", "FreePlay", "freeplay", {"UIHideBestWinTime"}},
+      {"Puzzle", "Puzzle", "puzzle", {"UIDisplayShowStage", "UIHideBestSurvivalTime", "UIHideCanopicJars"}},
+      {"Puzzle", "Adventure", "adventure", {"UIDisplayShowStage", "UIHideBestSurvivalTime"}},
+      {"Puzzle", "Adventure", "singlelevel", {"UIHideBestSurvivalTime"}},
+      {"Classic", "Adventure", "linear", {}},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.mode) + " " + c.campaign);
+    SCOPED_TRACE(std::string(c.mode) + " " + c.campaign + " " + c.played);
+    Fire("NewCampaign", Bag("CampaignName", std::string(c.played)));
     NamedParams level;
     level.Set("Mode", std::string(c.mode));
     level.Set("MapName", std::string("Vale01"));
     Fire("NewLevel", level);
-    ShownTexts shown({"UIHideBestWinTime", "UIHideBestSurvivalTime", "UIHideCanopicJars"});
+    ShownTexts shown({"UIDisplayShowStage", "UIHideBestWinTime", "UIHideBestSurvivalTime", "UIHideCanopicJars"});
     Fire("OnGameLostEnd", OverBag(c.campaign, false, 12.0));
-    EXPECT_EQ(shown.seen, c.hidden);
+    EXPECT_EQ(shown.seen, c.shown);
   }
 }
 

@@ -196,6 +196,27 @@ TEST_F(AssetCookerTest, DamagedPictureFailsAloneAndKeepsItsOldCopy) {
         EXPECT_EQ(entry.path().filename().string().find(".cooking-"), std::string::npos) << entry.path();
 }
 
+// Pictures of one name in two kinds: the loader would take one of them
+// whatever the artist changed last, so neither is cooked, the old copy
+// stays and the clash is named; a third picture beside them is cooked.
+TEST_F(AssetCookerTest, PicturesOfOneNameInTwoKindsAreNamedAndNotCooked) {
+    const fs::path png = tree.PutRaw("gfx/pair.png", Encoded(Gray(4, 4, 10), "png"));
+    const fs::path tga = tree.PutRaw("gfx/pair.tga", Encoded(Gradient(4, 4, false), "tga"));
+    GameTree::Age(png, -120);
+    tree.PutRaw("gfx/single.png", Encoded(Gray(4, 4, 20), "png"));
+    fs::create_directories(tree.Data() / "gfx");
+    std::ofstream(tree.Data() / "gfx/pair.dds") << "previous";
+    GameTree::Age(tree.Data() / "gfx/pair.dds", -300);
+
+    const CookReport report = Cook();
+    ASSERT_EQ(report.failures.size(), 1u);
+    EXPECT_EQ(report.failures[0].file, png.string());
+    EXPECT_NE(report.failures[0].reason.find("pair.png and pair.tga"), std::string::npos) << report.failures[0].reason;
+    EXPECT_EQ(report.cooked, std::vector<std::string>{"gfx/single.dds"});
+    const Bytes kept = ReadBytes(tree.Data() / "gfx/pair.dds");
+    EXPECT_EQ(std::string(kept.begin(), kept.end()), "previous");
+}
+
 TEST(WriteFileReplacing, FailureLeavesNoTemporaryFileAndReportsIt) {
     testing::TempFolder folder;
     const fs::path target = folder.Path() / "out" / "busy.dds";
@@ -305,6 +326,8 @@ TEST(AssetCookerProgram, ABrokenPictureGivesStatusOneAndOneClearLineNamingIt) {
     cut.resize(cut.size() / 2);
     Bytes badJpeg = Encoded(Gray(8, 8, 1), "jpg");
     badJpeg.resize(40);
+    Bytes cutTga = Encoded(Gradient(16, 16, false), "tga");
+    cutTga.resize(cutTga.size() / 2);
     const struct {
         const char* name;
         Bytes bytes;
@@ -313,6 +336,8 @@ TEST(AssetCookerProgram, ABrokenPictureGivesStatusOneAndOneClearLineNamingIt) {
         {"gfx/cut.png", cut},
         {"gfx/text.png", Bytes{'n', 'o', 't', ' ', 'a', ' ', 'p', 'i', 'c', 't', 'u', 'r', 'e'}},
         {"gfx/cut.jpg", badJpeg},
+        {"gfx/cut.tga", cutTga},
+        {"gfx/header.tga", Bytes{0, 0, 2, 0, 0}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -325,6 +350,7 @@ TEST(AssetCookerProgram, ABrokenPictureGivesStatusOneAndOneClearLineNamingIt) {
         EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
         const std::string named = "AssetCooker: " + broken.string() + ": not a readable picture: ";
         EXPECT_EQ(run.err.rfind(named, 0), 0u) << run.err;
+        EXPECT_GT(run.err.size(), named.size() + 4) << "no reason given: " << run.err;
         for (const std::string& stream : {run.out, run.err}) {
             EXPECT_EQ(stream.find("ASSERTION FAILURE"), std::string::npos) << stream;
             EXPECT_EQ(stream.find("Expression was"), std::string::npos) << stream;

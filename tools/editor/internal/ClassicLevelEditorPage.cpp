@@ -1,6 +1,6 @@
 #include "tools/editor/internal/ClassicLevelEditorPage.h"
 
-#include <wx/msgdlg.h>
+#include <wx/aui/auibook.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 
@@ -8,21 +8,10 @@
 #include "engine/core/Log.h"
 #include "engine/core/console/CommandSystem.h"
 #include "tools/editor/LevelCatalogue.h"
+#include "tools/editor/internal/EditorQuestions.h"
 
 namespace tesk {
 namespace {
-
-SavePrompts MessageBoxPrompts(wxWindow* parent) {
-  SavePrompts prompts;
-  prompts.askCheckOut = [parent](const std::string& question) {
-    return wxMessageBox(wxString::FromUTF8(question), kCheckOutCaption, wxYES_NO, parent) == wxYES;
-  };
-  prompts.tell = [parent](const std::string& message) {
-    wxMessageBox(wxString::FromUTF8(message), kCheckOutCaption, wxOK, parent);
-  };
-  prompts.checkOut = CheckOutWithPerforce;
-  return prompts;
-}
 
 void AddLabelled(wxFlexGridSizer* grid, wxWindow* parent, const char* label, wxWindow* control) {
   grid->Add(new wxStaticText(parent, wxID_ANY, label, wxDefaultPosition, wxDefaultSize, 0, "staticText"), 0,
@@ -34,7 +23,7 @@ void AddLabelled(wxFlexGridSizer* grid, wxWindow* parent, const char* label, wxW
 
 ClassicLevelEditorPage::ClassicLevelEditorPage(wxWindow* parent, wxWindowID id, const wxString& name,
                                                const wxPoint& pos, const wxSize& size, long style)
-    : wxPanel(parent, id, pos, size, style, name), m_prompts(MessageBoxPrompts(this)) {
+    : wxPanel(parent, id, pos, size, style, name), m_prompts(DialogSavePrompts(this)) {
   auto* sizer = new wxBoxSizer(wxVERTICAL);
   auto* buttons = new wxFlexGridSizer(3, 10, 10);
   m_saveButton = new wxButton(this, wxID_ANY, "Save", wxDefaultPosition, wxDefaultSize, 0, wxDefaultValidator, "button");
@@ -77,21 +66,58 @@ void ClassicLevelEditorPage::FillTrackFileChoice() {
 
 void ClassicLevelEditorPage::Load(const TeskPath& path) {
   m_document.Load(path);
+  ShowDocument();
+}
+
+void ClassicLevelEditorPage::ShowDocument() {
+  // Every change the developer makes marks the tab.
+  auto field = [this](LevelFieldId id) {
+    LevelField bound = m_document.Field(id);
+    bound.set = [this, set = std::move(bound.set)](const std::string& text) {
+      set(text);
+      UpdateTab();
+    };
+    return bound;
+  };
   const std::pair<ControlBinding<wxTextCtrl>*, LevelFieldId> texts[] = {
       {m_displayName.get(), LevelFieldId::kDisplayName}, {m_trackFile.get(), LevelFieldId::kTrackFile}};
   for (const auto& [binding, id] : texts) {
-    binding->SetField(m_document.Field(id));
+    binding->SetField(field(id));
     binding->Detach();
     binding->Attach();
   }
-  m_map->SetField(m_document.Field(LevelFieldId::kMap));
+  m_map->SetField(field(LevelFieldId::kMap));
   m_map->Detach();
   m_map->Attach();
+  UpdateTab();
+}
+
+wxString ClassicLevelEditorPage::TabText() const { return IsModified() ? GetName() + " *" : GetName(); }
+
+void ClassicLevelEditorPage::UpdateTab() {
+  auto* notebook = dynamic_cast<wxAuiNotebook*>(GetParent());
+  if (notebook == nullptr) return;
+  const int index = notebook->GetPageIndex(this);
+  if (index != wxNOT_FOUND && notebook->GetPageText(index) != TabText()) notebook->SetPageText(index, TabText());
 }
 
 void ClassicLevelEditorPage::FocusFirstField() { m_displayNameText->SetFocus(); }
 
-SaveOutcome ClassicLevelEditorPage::Save() { return m_document.Save(m_prompts); }
+SaveOutcome ClassicLevelEditorPage::Save() {
+  const SaveOutcome outcome = m_document.Save(m_prompts);
+  if (outcome == SaveOutcome::kWritten) {
+    // The document read the file again (under a new name, when the old one
+    // was gone): the fields show what it holds.
+    const wxString oldName = GetName();
+    const wxString newName = wxString::FromUTF8(m_document.GetPath().GetRelativePath());
+    if (newName != oldName) {
+      SetName(newName);
+      if (m_renamed) m_renamed(oldName);
+    }
+    ShowDocument();
+  }
+  return outcome;
+}
 
 void ClassicLevelEditorPage::Play() {
   EventSystem::Get().FireEvent("CookAssets", nullptr);

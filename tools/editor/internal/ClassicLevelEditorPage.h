@@ -1,14 +1,19 @@
 #pragma once
 // ClassicLevelEditorPage: one open level in the editor's notebook: the
 // buttons Save, Reset and Play, and the level's "Display Name", "Track File"
-// and "Map" bound to its level data. Private to the level editor.
+// and "Map" bound to its level data. Its tab shows the level file's path,
+// followed by " *" while the page has edits that are not saved. Private to
+// the level editor.
 //
 //   auto* page = new ClassicLevelEditorPage(notebook, wxID_ANY, "levels/classic/vale01.lvl");
+//   notebook->AddPage(page, page->GetName(), true);
 //   page->Load(LevelFilePath("classic", "vale01"));
 #include <wx/button.h>
 #include <wx/choice.h>
 #include <wx/panel.h>
 #include <wx/textctrl.h>
+
+#include <functional>
 
 #include "tools/editor/LevelDocument.h"
 #include "tools/editor/LevelSaver.h"
@@ -29,13 +34,21 @@ class ClassicLevelEditorPage : public wxPanel {
   // order, the buttons before it).
   void FocusFirstField();
   // Writes the level data over its file (asking to check a read-only file
-  // out first); what happened.
+  // out first, or where to save when the file is gone); what happened. Once
+  // written the fields show what the file holds, and a level saved under
+  // another name renames the page and its tab.
   SaveOutcome Save();
+  // Whether the page has edits that are not saved.
+  bool IsModified() const { return m_document.IsModified(); }
+  // The tab's text: the page's name, " *" after it while modified.
+  wxString TabText() const;
+  // Called after a save gave the page another name (its old name given).
+  void SetRenamedHandler(std::function<void(const wxString& oldName)> handler) { m_renamed = std::move(handler); }
   // Fires "CookAssets" and "ReloadLevels", then plays the saved file with
   // "Load <level> <mode>".
   void Play();
 
-  // The questions and messages of Save; by default message boxes and p4.
+  // The questions and messages of Save; by default dialogs and p4.
   void SetSavePrompts(SavePrompts prompts) { m_prompts = std::move(prompts); }
 
   const LevelDocument& Document() const { return m_document; }
@@ -48,9 +61,14 @@ class ClassicLevelEditorPage : public wxPanel {
 
  private:
   void FillTrackFileChoice();
+  // Binds the controls to the document's level data and shows its values.
+  void ShowDocument();
+  // Puts TabText on the page's tab.
+  void UpdateTab();
 
   LevelDocument m_document;
   SavePrompts m_prompts;
+  std::function<void(const wxString&)> m_renamed;
   wxButton* m_saveButton = nullptr;
   wxButton* m_resetButton = nullptr;
   wxButton* m_playButton = nullptr;

@@ -1,6 +1,7 @@
 #include "tools/editor/internal/GameEditorWindow.h"
 
 #include "engine/core/EventSystem.h"
+#include "engine/core/Log.h"
 #include "tools/editor/EditorCursor.h"
 #include "tools/editor/LevelCatalogue.h"
 #include "tools/editor/internal/ClassicLevelEditorPage.h"
@@ -33,7 +34,11 @@ void wxGameEditorWindow::CreateNotebook() {
 void wxGameEditorWindow::CreateLevelTree() {
   m_tree = new wxTreeCtrl(this, wxID_ANY, wxDefaultPosition, wxSize(220, -1),
                           wxTR_HAS_BUTTONS | wxTR_LINES_AT_ROOT, wxDefaultValidator, "treeCtrl");
-  m_manager.AddPane(m_tree, wxAuiPaneInfo().Left().Caption("Levels").BestSize(220, -1));
+  // The tree is the only way to open a level: its pane has no close button,
+  // and closing it otherwise (a floating pane's window) is refused.
+  m_manager.AddPane(m_tree,
+                    wxAuiPaneInfo().Name("levels").Left().Caption("Levels").BestSize(220, -1).CloseButton(false));
+  Bind(wxEVT_AUI_PANE_CLOSE, &wxGameEditorWindow::OnPaneClose, this);
   FillLevelTree();
   m_tree->Bind(wxEVT_TREE_ITEM_ACTIVATED, &wxGameEditorWindow::OnTreeItemActivated, this);
 }
@@ -72,6 +77,7 @@ void wxGameEditorWindow::OpenLevel(const std::string& level, const std::string& 
   auto* page = new ClassicLevelEditorPage(m_notebook, wxID_ANY, name);
   m_notebook->AddPage(page, name, true);
   m_openPages[name] = page;
+  page->SetRenamedHandler([this, page](const wxString& oldName) { OnPageRenamed(page, oldName); });
   page->Load(path);
   page->FocusFirstField();
 }
@@ -97,10 +103,67 @@ void wxGameEditorWindow::OnPageClose(wxAuiNotebookEvent& event) {
   const int index = event.GetSelection();
   if (index >= 0 && static_cast<size_t>(index) < m_notebook->GetPageCount()) {
     if (auto* page = dynamic_cast<ClassicLevelEditorPage*>(m_notebook->GetPage(index))) {
-      m_openPages.erase(page->GetName());
+      if (!SettlePage(page)) {
+        event.Veto();
+        return;
+      }
+      const auto open = m_openPages.find(page->GetName());
+      if (open != m_openPages.end() && open->second == page) m_openPages.erase(open);
     }
   }
   event.Skip();
+}
+
+void wxGameEditorWindow::OnPaneClose(wxAuiManagerEvent& event) {
+  if (event.GetPane() != nullptr && event.GetPane()->window == m_tree) {
+    event.Veto();
+    return;
+  }
+  event.Skip();
+}
+
+bool wxGameEditorWindow::SettlePage(ClassicLevelEditorPage* page) {
+  if (!page->IsModified()) return true;
+  const int index = m_notebook->GetPageIndex(page);
+  if (index != wxNOT_FOUND) m_notebook->SetSelection(index);
+  const std::string name = page->GetName().ToStdString(wxConvUTF8);
+  switch (m_askUnsaved(this, name)) {
+    case UnsavedEditsAnswer::kSave:
+      // A save that did not happen (declined, failed, no place) keeps the
+      // page and its edits.
+      return page->Save() == SaveOutcome::kWritten;
+    case UnsavedEditsAnswer::kDiscard:
+      LogSystem::Get().Log("The unsaved edits of %s were discarded.\n", name.c_str());
+      return true;
+    case UnsavedEditsAnswer::kCancel:
+      break;
+  }
+  return false;
+}
+
+bool wxGameEditorWindow::SettleUnsavedEdits() {
+  bool raised = false;
+  for (size_t i = 0; i < m_notebook->GetPageCount(); ++i) {
+    auto* page = dynamic_cast<ClassicLevelEditorPage*>(m_notebook->GetPage(i));
+    if (page == nullptr || !page->IsModified()) continue;
+    if (!raised) {
+      // The question is about this window's pages: the developer sees them.
+      if (IsIconized()) Iconize(false);
+      Show(true);
+      Raise();
+      raised = true;
+    }
+    if (!SettlePage(page)) return false;
+  }
+  return true;
+}
+
+void wxGameEditorWindow::OnPageRenamed(ClassicLevelEditorPage* page, const wxString& oldName) {
+  const auto open = m_openPages.find(oldName);
+  if (open != m_openPages.end() && open->second == page) m_openPages.erase(open);
+  // A tab already open on that file keeps the name: opening the level
+  // selects that tab.
+  m_openPages.try_emplace(page->GetName(), page);
 }
 
 void wxGameEditorWindow::OnActivate(wxActivateEvent& event) {
@@ -118,7 +181,11 @@ void wxGameEditorWindow::OnShown(wxShowEvent& event) {
   event.Skip();
 }
 
-void wxGameEditorWindow::OnClose(wxCloseEvent&) {
+void wxGameEditorWindow::OnClose(wxCloseEvent& event) {
+  if (!SettleUnsavedEdits() && event.CanVeto()) {
+    event.Veto();
+    return;
+  }
   SaveLayoutFile();
   Destroy();
   EventSystem::Get().FireEvent("GameEditorWindowClosed", nullptr);

@@ -6,8 +6,12 @@
 // keyboard. It is a developer frame (window name "LevelEditor"): made
 // hidden, it opens where it was last closed, at its size, at the wx host's
 // next update, the level tree taking the keyboard whenever it is shown.
-// Closing the frame saves its layout, destroys it and fires
-// "GameEditorWindowClosed". Private to the level editor.
+// The level tree's pane ("Levels") cannot be closed: without it no level
+// opens. A tab, the frame or the game closing with unsaved edits in a page
+// asks first (Save / Discard / Cancel, see EditorQuestions.h); Cancel, or a
+// save that did not happen, keeps it open. Closing the frame saves its
+// layout, destroys it and fires "GameEditorWindowClosed". Private to the
+// level editor.
 #include <wx/aui/aui.h>
 #include <wx/aui/auibook.h>
 #include <wx/treectrl.h>
@@ -15,8 +19,11 @@
 #include "tools/wx/internal/wxTeskFrame.h"
 
 #include <boost/signals2/trackable.hpp>
+#include <functional>
 #include <map>
 #include <string>
+
+#include "tools/editor/internal/EditorQuestions.h"
 
 namespace tesk {
 
@@ -42,6 +49,16 @@ class wxGameEditorWindow : public wxTeskFrame, public boost::signals2::trackable
   wxAuiNotebook* GetNotebook() const { return m_notebook; }
   // The page open under that name (the level file's relative path), or null.
   ClassicLevelEditorPage* FindOpenPage(const std::string& name) const;
+  wxAuiPaneInfo& LevelTreePane() { return m_manager.GetPane(m_tree); }
+
+  // Before the game closes: asks about every page with unsaved edits, in
+  // tab order, the editor brought to the front first; false when the
+  // developer cancelled or a save did not happen (the game then goes on).
+  bool SettleUnsavedEdits();
+  // The question asked for each page with unsaved edits (tests answer it).
+  void SetUnsavedEditsQuestion(std::function<UnsavedEditsAnswer(wxWindow*, const std::string&)> ask) {
+    m_askUnsaved = std::move(ask);
+  }
 
  private:
   void CreateNotebook();
@@ -49,6 +66,11 @@ class wxGameEditorWindow : public wxTeskFrame, public boost::signals2::trackable
   void FillLevelTree();
   void OnTreeItemActivated(wxTreeEvent& event);
   void OnPageClose(wxAuiNotebookEvent& event);
+  void OnPaneClose(wxAuiManagerEvent& event);
+  // Asks about the page's unsaved edits (its tab selected); true when it
+  // may close: saved, discarded, or nothing to ask.
+  bool SettlePage(ClassicLevelEditorPage* page);
+  void OnPageRenamed(ClassicLevelEditorPage* page, const wxString& oldName);
   void OnActivate(wxActivateEvent& event);
   void OnShown(wxShowEvent& event);
   void OnClose(wxCloseEvent& event);
@@ -57,6 +79,7 @@ class wxGameEditorWindow : public wxTeskFrame, public boost::signals2::trackable
   wxTreeCtrl* m_tree = nullptr;
   wxAuiNotebook* m_notebook = nullptr;
   std::map<wxString, ClassicLevelEditorPage*> m_openPages;
+  std::function<UnsavedEditsAnswer(wxWindow*, const std::string&)> m_askUnsaved = AskAboutUnsavedEdits;
 };
 
 }  // namespace tesk

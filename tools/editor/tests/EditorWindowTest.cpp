@@ -7,14 +7,17 @@
 #include <wx/init.h>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "engine/core/EventSystem.h"
 #include "engine/core/NamedParams.h"
 #include "game/scenes/LevelData.h"
 #include "testing/PrivateDisplay.h"
+#include "testing/ScopedEnv.h"
 #include "tools/editor/GameEditor.h"
 #include "tools/editor/internal/ClassicLevelEditorPage.h"
+#include "tools/editor/internal/EditorQuestions.h"
 #include "tools/editor/internal/GameEditorWindow.h"
 #include "tools/editor/internal/Zemti4ControlPanelPage.h"
 #include "tools/editor/tests/EditorTestFiles.h"
@@ -53,6 +56,8 @@ class ToolkitEnvironment : public ::testing::Environment {
 
 constexpr const char* kVale =
     "MapPath \"maps/vale\"\nTrackFile \"path.trk\"\nLevelDisplayName \"Ember Vale\"\nLevelMusic { \"m1\" }\n";
+
+using testing::ScopedEnv;
 
 // Records the events a test listens for, in order.
 class EventSpy : public boost::signals2::trackable {
@@ -131,6 +136,36 @@ class EditorWindow : public ::testing::Test {
     button->GetEventHandler()->ProcessEvent(event);
   }
 
+  // Types into a text control as the keyboard does (one change event).
+  static void Type(wxTextCtrl* control, const std::string& text) { control->SetValue(wxString::FromUTF8(text)); }
+  // Chooses an item of a choice as the mouse does.
+  static void Choose(wxChoice* choice, const std::string& item) {
+    ASSERT_TRUE(choice->SetStringSelection(wxString::FromUTF8(item))) << item;
+    wxCommandEvent chosen(wxEVT_CHOICE, choice->GetId());
+    chosen.SetEventObject(choice);
+    chosen.SetString(wxString::FromUTF8(item));
+    chosen.SetInt(choice->GetSelection());
+    choice->GetEventHandler()->ProcessEvent(chosen);
+  }
+  // Closes the tab at `index` as its close button does: the notebook asks
+  // its handlers, then deletes the page unless one refused. Whether it closed.
+  bool CloseTab(int index) {
+    wxAuiNotebook* notebook = window->GetNotebook();
+    wxAuiNotebookEvent close(wxEVT_AUINOTEBOOK_PAGE_CLOSE, notebook->GetId());
+    close.SetSelection(index);
+    close.SetEventObject(notebook);
+    notebook->GetEventHandler()->ProcessEvent(close);
+    if (!close.IsAllowed()) return false;
+    notebook->DeletePage(index);
+    return true;
+  }
+  wxString TabText(ClassicLevelEditorPage* page) const {
+    return window->GetNotebook()->GetPageText(window->GetNotebook()->GetPageIndex(page));
+  }
+
+  // Nobody clicks in these tests: a question the test does not answer
+  // itself is answered as unattended runs answer it.
+  ScopedEnv policy{"ZEMTI_MSGBOX_POLICY", "safe"};
   EditorFiles files;
   wxGameEditorWindow* window = nullptr;
 };
@@ -255,6 +290,153 @@ TEST_F(EditorWindow, PlayCooksAnnouncesAndClosingTheWindowSaysSo) {
   window->Close(true);
   window = nullptr;
   EXPECT_EQ(spy.fired.back(), "GameEditorWindowClosed");
+}
+
+// A typed edit is never dropped without a question: the tab is marked, and
+// closing the tab, the editor or the game asks first. Save writes and
+// closes, Discard closes, Cancel keeps the page with its edits and mark.
+TEST_F(EditorWindow, ClosingTheTabTheEditorOrTheGameOverUnsavedEditsAsksFirst) {
+  enum class Close { kTab, kEditor, kGame };
+  const char* const closeNames[] = {"the tab", "the editor", "the game"};
+  const char* const answerNames[] = {"Save", "Discard", "Cancel"};
+  for (Close close : {Close::kTab, Close::kEditor, Close::kGame}) {
+    for (UnsavedEditsAnswer answer :
+         {UnsavedEditsAnswer::kSave, UnsavedEditsAnswer::kDiscard, UnsavedEditsAnswer::kCancel}) {
+      SCOPED_TRACE(std::string(closeNames[static_cast<int>(close)]) + ", " +
+                   answerNames[static_cast<int>(answer)]);
+      files.WriteRaw("levels/Classic/Vale01.lvl", kVale);
+      if (window == nullptr) {
+        window = new wxGameEditorWindow(nullptr, wxID_ANY, kGameEditorTitle, wxDefaultPosition, wxSize(1024, 768));
+      }
+      std::vector<std::string> asked;
+      window->SetUnsavedEditsQuestion([&](wxWindow*, const std::string& name) {
+        asked.push_back(name);
+        return answer;
+      });
+      window->OpenLevel("vale02", "classic");  // unedited: never asked about
+      window->OpenLevel("vale01", "classic");
+      ClassicLevelEditorPage* page = window->FindOpenPage("levels/classic/vale01.lvl");
+      ASSERT_NE(page, nullptr);
+      EXPECT_EQ(TabText(page), "levels/classic/vale01.lvl");
+      Type(page->DisplayNameControl(), "Typed Vale");
+      EXPECT_EQ(TabText(page), "levels/classic/vale01.lvl *");
+
+      bool closed = false;
+      switch (close) {
+        case Close::kTab: closed = CloseTab(window->GetNotebook()->GetPageIndex(page)); break;
+        case Close::kEditor: closed = window->Close(false); break;
+        case Close::kGame: closed = window->SettleUnsavedEdits(); break;
+      }
+      EXPECT_EQ(asked, std::vector<std::string>{"levels/classic/vale01.lvl"});
+      EXPECT_EQ(closed, answer != UnsavedEditsAnswer::kCancel);
+      const std::string file = files.ReadRaw("levels/Classic/Vale01.lvl");
+      if (answer == UnsavedEditsAnswer::kSave) {
+        EXPECT_NE(file.find("LevelDisplayName \"Typed Vale\""), std::string::npos) << file;
+      } else {
+        EXPECT_EQ(file, kVale);
+      }
+      if (answer == UnsavedEditsAnswer::kCancel) {
+        ASSERT_EQ(window->FindOpenPage("levels/classic/vale01.lvl"), page);
+        EXPECT_EQ(page->DisplayNameControl()->GetValue(), "Typed Vale");
+        EXPECT_EQ(TabText(page), "levels/classic/vale01.lvl *");
+      } else if (close == Close::kTab) {
+        EXPECT_EQ(window->FindOpenPage("levels/classic/vale01.lvl"), nullptr);
+      }
+      // Each case starts with a fresh window.
+      window->Destroy();
+      window = nullptr;
+      wxTheApp->ProcessPendingEvents();
+    }
+  }
+}
+
+// Nobody to click (tests, unattended runs): the question is logged and
+// answered as the game's message boxes are, the edits kept by default.
+TEST_F(EditorWindow, UnattendedTheUnsavedEditsAreSavedUnlessThePolicySaysNo) {
+  const std::pair<const char*, bool> cases[] = {{"safe", true}, {"yes", true}, {"no", false}};
+  for (const auto& [answer, saved] : cases) {
+    SCOPED_TRACE(answer);
+    ScopedEnv unattended("ZEMTI_MSGBOX_POLICY", answer);
+    files.WriteRaw("levels/Classic/Vale01.lvl", kVale);
+    window->OpenLevel("vale01", "classic");
+    ClassicLevelEditorPage* page = window->FindOpenPage("levels/classic/vale01.lvl");
+    ASSERT_NE(page, nullptr);
+    Type(page->DisplayNameControl(), "Typed Vale");
+    ASSERT_TRUE(CloseTab(window->GetNotebook()->GetPageIndex(page)));
+    EXPECT_EQ(files.ReadRaw("levels/Classic/Vale01.lvl").find("\"Typed Vale\"") != std::string::npos, saved);
+  }
+  // The questions of a save: no check-out, and nowhere to save a level
+  // whose file is gone, since nobody can choose a file.
+  const SavePrompts prompts = DialogSavePrompts(window);
+  EXPECT_FALSE(prompts.askCheckOut("\"x.lvl\" is not checked out. Would you like to check it out?"));
+  EXPECT_EQ(prompts.askWhereToSave("gone", "/nowhere/x.lvl"), std::nullopt);
+}
+
+// A save whose file changed outside: the tab then shows what the file
+// holds, and a value chosen again (even the one read first) is written.
+TEST_F(EditorWindow, AfterASaveTheTabShowsTheFileAndEveryChoiceIsWritten) {
+  window->OpenLevel("vale02", "classic");
+  ClassicLevelEditorPage* page = window->FindOpenPage("levels/classic/vale02.lvl");
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(page->MapControl()->GetStringSelection(), "maps/vale");
+  files.WriteRaw("levels/Classic/Vale02.lvl",
+                 "MapPath \"/maps/dune\"\nTrackFile \"path.trk\"\nLevelDisplayName \"Ember Vale\"\n");
+  Type(page->DisplayNameControl(), "Merged Vale");
+  ASSERT_EQ(page->Save(), SaveOutcome::kWritten);
+  EXPECT_EQ(files.ReadRaw("levels/Classic/Vale02.lvl"),
+            "MapPath \"/maps/dune\"\nTrackFile \"path.trk\"\nLevelDisplayName \"Merged Vale\"\n");
+  EXPECT_EQ(page->MapControl()->GetStringSelection(), "maps/dune");
+  EXPECT_EQ(page->DisplayNameControl()->GetValue(), "Merged Vale");
+  EXPECT_EQ(TabText(page), "levels/classic/vale02.lvl");
+
+  // The controls are bound to the level read after the save.
+  Choose(page->MapControl(), "maps/vale");
+  EXPECT_EQ(TabText(page), "levels/classic/vale02.lvl *");
+  ASSERT_EQ(page->Save(), SaveOutcome::kWritten);
+  EXPECT_EQ(files.ReadRaw("levels/Classic/Vale02.lvl"),
+            "MapPath \"maps/vale\"\nTrackFile \"path.trk\"\nLevelDisplayName \"Merged Vale\"\n");
+  EXPECT_EQ(page->MapControl()->GetStringSelection(), "maps/vale");
+}
+
+// A level renamed outside while its tab is open: Save asks where to save,
+// and the tab follows the file it saved to.
+TEST_F(EditorWindow, ALevelSavedUnderANewNameRenamesItsTab) {
+  window->OpenLevel("vale02", "classic");
+  ClassicLevelEditorPage* page = window->FindOpenPage("levels/classic/vale02.lvl");
+  ASSERT_NE(page, nullptr);
+  std::filesystem::rename(files.Raw() / "levels/Classic/Vale02.lvl", files.Raw() / "levels/Classic/Vale07.lvl");
+  Type(page->DisplayNameControl(), "Renamed Vale");
+  SavePrompts prompts;
+  std::vector<std::string> told;
+  prompts.askWhereToSave = [&](const std::string& message, const std::string&) -> std::optional<std::string> {
+    told.push_back(message);
+    return (files.Raw() / "levels/Classic/Vale07.lvl").string();
+  };
+  page->SetSavePrompts(prompts);
+  ASSERT_EQ(page->Save(), SaveOutcome::kWritten);
+  ASSERT_EQ(told.size(), 1u);
+  EXPECT_NE(told[0].find("\"levels/classic/vale02.lvl\" is gone"), std::string::npos) << told[0];
+  EXPECT_FALSE(std::filesystem::exists(files.Raw() / "levels/Classic/Vale02.lvl"));
+  EXPECT_NE(files.ReadRaw("levels/Classic/Vale07.lvl").find("\"Renamed Vale\""), std::string::npos);
+  EXPECT_EQ(TabText(page), "levels/Classic/Vale07.lvl");
+  EXPECT_EQ(window->FindOpenPage("levels/Classic/Vale07.lvl"), page);
+  EXPECT_EQ(window->FindOpenPage("levels/classic/vale02.lvl"), nullptr);
+}
+
+// The tree is the only way to open a level: its pane cannot be closed, by
+// a button or otherwise (a floating pane's window).
+TEST_F(EditorWindow, TheLevelsPaneCannotBeClosed) {
+  wxAuiPaneInfo& pane = window->LevelTreePane();
+  ASSERT_TRUE(pane.IsOk());
+  EXPECT_FALSE(pane.HasCloseButton());
+  wxAuiManager* manager = wxAuiManager::GetManager(window);
+  ASSERT_NE(manager, nullptr);
+  wxAuiManagerEvent click(wxEVT_AUI_PANE_BUTTON);
+  click.SetManager(manager);
+  click.SetPane(&pane);
+  click.SetButton(wxAUI_BUTTON_CLOSE);
+  manager->ProcessEvent(click);
+  EXPECT_TRUE(window->LevelTreePane().IsShown());
 }
 
 class GamePage : public EditorWindow {};

@@ -6,6 +6,7 @@
 
 #include <cctype>
 #include <cstdlib>
+#include <optional>
 #include <set>
 #include <sstream>
 
@@ -160,7 +161,7 @@ TEST_F(LevelDocumentTest, SaveKeepsWhatChangedOnDiskSinceTheLevelWasRead) {
       "// first\nMapPath \"maps/vale\"\nTrackFile \"path.trk\"\nLevelDisplayName \"Old\"\n";
   struct Case {
     const char* what;
-    std::string outside;  // the file's text after the outside change ("" removes the file)
+    std::string outside;  // the file's text after the outside change
     std::string expected;
   };
   const Case cases[] = {
@@ -172,7 +173,6 @@ TEST_F(LevelDocumentTest, SaveKeepsWhatChangedOnDiskSinceTheLevelWasRead) {
       {"the edited key changed too",
        "// first\nMapPath \"maps/vale\"\nTrackFile \"path.trk\"\nLevelDisplayName \"Theirs\"\n",
        "// first\nMapPath \"maps/vale\"\nTrackFile \"path.trk\"\nLevelDisplayName \"New\"\n"},
-      {"the file removed", "", "// first\nMapPath \"maps/vale\"\nTrackFile \"path.trk\"\nLevelDisplayName \"New\"\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -180,11 +180,7 @@ TEST_F(LevelDocumentTest, SaveKeepsWhatChangedOnDiskSinceTheLevelWasRead) {
     LevelDocument doc;
     ASSERT_TRUE(doc.Load(opened));
     doc.Field(LevelFieldId::kDisplayName).set("New");
-    if (c.outside.empty()) {
-      std::filesystem::remove(files.Raw() / relative);
-    } else {
-      files.WriteRaw(relative, c.outside);
-    }
+    files.WriteRaw(relative, c.outside);
     ASSERT_EQ(doc.Save(neverAsked), SaveOutcome::kWritten);
     EXPECT_EQ(files.ReadRaw(relative), c.expected);
   }
@@ -201,6 +197,120 @@ TEST_F(LevelDocumentTest, SaveKeepsWhatChangedOnDiskSinceTheLevelWasRead) {
   ASSERT_EQ(doc.Save(neverAsked), SaveOutcome::kWritten);
   EXPECT_EQ(files.ReadRaw(relative),
             "// first\nMapPath \"maps/vale\"\nTrackFile \"mine.trk\"\nLevelDisplayName \"Theirs\"\n");
+}
+
+// After a save the document holds what the file holds (an outside change
+// merged in shows), and every value set is written, even one equal to the
+// value the document read before: the developer chose it.
+TEST_F(LevelDocumentTest, AfterASaveTheFieldsShowTheFileAndAValueSetAgainIsWritten) {
+  const std::string relative = "levels/Classic/fresh.lvl";
+  const TeskPath opened("RawGameDataPath", "levels/classic/fresh.lvl");
+  files.WriteRaw(relative, "MapPath \"/maps/vale\"\nLevelDisplayName \"Old\"\n");
+  LevelDocument doc;
+  ASSERT_TRUE(doc.Load(opened));
+  EXPECT_FALSE(doc.IsModified());
+  files.WriteRaw(relative, "MapPath \"/maps/ValeFork\"\nLevelDisplayName \"Old\"\n");
+  doc.Field(LevelFieldId::kDisplayName).set("New");
+  EXPECT_TRUE(doc.IsModified());
+  ASSERT_EQ(doc.Save(neverAsked), SaveOutcome::kWritten);
+  EXPECT_FALSE(doc.IsModified());
+  EXPECT_EQ(doc.Field(LevelFieldId::kMap).get(), "maps/ValeFork");
+  EXPECT_EQ(doc.Field(LevelFieldId::kDisplayName).get(), "New");
+
+  doc.Field(LevelFieldId::kMap).set("maps/ValeHunter");
+  doc.Field(LevelFieldId::kMap).set("maps/vale");
+  ASSERT_EQ(doc.Save(neverAsked), SaveOutcome::kWritten);
+  EXPECT_EQ(files.ReadRaw(relative), "MapPath \"maps/vale\"\nLevelDisplayName \"New\"\n");
+
+  // Read, outside changed, then set to the value read: the choice wins.
+  files.WriteRaw(relative, "MapPath \"/maps/ValeFork\"\nLevelDisplayName \"New\"\n");
+  doc.Field(LevelFieldId::kMap).set("maps/vale");
+  ASSERT_EQ(doc.Save(neverAsked), SaveOutcome::kWritten);
+  EXPECT_EQ(files.ReadRaw(relative), "MapPath \"maps/vale\"\nLevelDisplayName \"New\"\n");
+}
+
+// The file was renamed, moved or deleted after it was read: Save does not
+// write it again under its old name (a second level beside the renamed
+// one); it says the file is gone and asks where to save. A level file of
+// the raw data is taken (one that exists keeps its own text, the values set
+// going into it) and the document then edits it; any other place is
+// refused and asked again; no place writes nothing and keeps the edits.
+TEST_F(LevelDocumentTest, AFileGoneSinceItWasReadIsSavedOnlyWhereTheDeveloperSays) {
+  const std::string read = "// first\nMapPath \"maps/vale\"\nLevelDisplayName \"Old\"\n";
+  const std::string renamedText = "// first\n// renamed\nMapPath \"maps/vale\"\nLevelDisplayName \"Old\"\n";
+  struct Case {
+    const char* what;
+    bool renamed;                      // else deleted
+    std::vector<std::string> answers;  // places below the raw data folder, in turn; then no place
+    SaveOutcome outcome;
+    const char* savedAs;  // the file that holds the edit afterwards, or null
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"renamed, the new name chosen", true, {"levels/Classic/Renamed.lvl"}, SaveOutcome::kWritten,
+       "levels/Classic/Renamed.lvl", "// first\n// renamed\nMapPath \"maps/vale\"\nLevelDisplayName \"New\"\n"},
+      {"deleted, its old name chosen", false, {"levels/Classic/fresh.lvl"}, SaveOutcome::kWritten,
+       "levels/Classic/fresh.lvl", "// first\nMapPath \"maps/vale\"\nLevelDisplayName \"New\"\n"},
+      {"deleted, another folder of levels", false, {"levels/Puzzle/moved.lvl"}, SaveOutcome::kWritten,
+       "levels/Puzzle/moved.lvl", "// first\nMapPath \"maps/vale\"\nLevelDisplayName \"New\"\n"},
+      {"renamed, no place chosen", true, {}, SaveOutcome::kNoPlace, nullptr, ""},
+      {"renamed, places that are no level files, then none", true,
+       {"maps/fresh.lvl", "levels/Classic/fresh.txt", "levels/fresh.lvl"}, SaveOutcome::kNoPlace, nullptr, ""},
+      {"renamed, a place outside the levels, then the new name", true,
+       {"maps/fresh.lvl", "levels/Classic/Renamed.lvl"}, SaveOutcome::kWritten, "levels/Classic/Renamed.lvl",
+       "// first\n// renamed\nMapPath \"maps/vale\"\nLevelDisplayName \"New\"\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(files.Raw() / "levels/Classic/fresh.lvl");
+    std::filesystem::remove_all(files.Raw() / "levels/Classic/Renamed.lvl");
+    files.WriteRaw("levels/Classic/fresh.lvl", read);
+    LevelDocument doc;
+    ASSERT_TRUE(doc.Load(TeskPath("RawGameDataPath", "levels/classic/fresh.lvl")));
+    doc.Field(LevelFieldId::kDisplayName).set("New");
+    if (c.renamed) {
+      std::filesystem::rename(files.Raw() / "levels/Classic/fresh.lvl", files.Raw() / "levels/Classic/Renamed.lvl");
+      files.WriteRaw("levels/Classic/Renamed.lvl", renamedText);
+    } else {
+      std::filesystem::remove(files.Raw() / "levels/Classic/fresh.lvl");
+    }
+    std::vector<std::string> asked;
+    SavePrompts prompts = neverAsked;
+    prompts.askWhereToSave = [&](const std::string& message, const std::string& where) -> std::optional<std::string> {
+      if (asked.empty()) EXPECT_EQ(std::filesystem::path(where).filename(), "fresh.lvl");
+      asked.push_back(message);
+      if (asked.size() > c.answers.size()) return std::nullopt;
+      return (files.Raw() / c.answers[asked.size() - 1]).string();
+    };
+    EXPECT_EQ(doc.Save(prompts), c.outcome);
+    ASSERT_FALSE(asked.empty());
+    EXPECT_NE(asked[0].find("\"levels/classic/fresh.lvl\" is gone"), std::string::npos) << asked[0];
+    for (std::size_t i = 1; i < asked.size(); ++i) {
+      EXPECT_NE(asked[i].find(c.answers[i - 1] + " is no level file of the raw data"), std::string::npos)
+          << asked[i];
+    }
+    if (c.savedAs) {
+      EXPECT_EQ(asked.size(), c.answers.size());
+      EXPECT_EQ(files.ReadRaw(c.savedAs), c.expected);
+      EXPECT_EQ(doc.GetPath().GetRelativePath(), c.savedAs);
+      EXPECT_FALSE(doc.IsModified());
+      EXPECT_EQ(doc.Field(LevelFieldId::kDisplayName).get(), "New");
+    } else {
+      EXPECT_EQ(asked.size(), c.answers.size() + 1);
+      EXPECT_TRUE(doc.IsModified()) << "the edits stay for another try";
+      EXPECT_EQ(doc.Field(LevelFieldId::kDisplayName).get(), "New");
+      EXPECT_EQ(files.ReadRaw("levels/Classic/Renamed.lvl"), renamedText);
+    }
+    if (c.renamed) {
+      EXPECT_FALSE(std::filesystem::exists(files.Raw() / "levels/Classic/fresh.lvl")) << "written under its old name";
+    }
+    for (const std::string& answer : c.answers) {
+      if (c.savedAs == nullptr || answer != c.savedAs) {
+        EXPECT_FALSE(std::filesystem::exists(files.Raw() / answer)) << answer;
+      }
+    }
+    std::filesystem::remove_all(files.Raw() / "levels/Puzzle/moved.lvl");
+  }
 }
 
 TEST_F(LevelDocumentTest, SaveKeepsEveryKeyOfEachSampleLevel) {

@@ -83,6 +83,42 @@ TEST(AssetCookerLaunch, AProgramThatCannotStartIsLoggedInRed) {
   EXPECT_NE(log.Errors()[0].find("could not be started"), std::string::npos);
 }
 
+// What the cooker says on its standard error reaches the log (and so the
+// console), each line in red before the failure itself; a flood of lines
+// is cut with a count of the rest.
+TEST(AssetCookerLaunch, TheCookersReasonsReachTheLog) {
+  testing::TempFolder temp;
+  const fs::path script = temp.Path() / "cooker";
+  std::ofstream(script) << "#!/bin/sh\n"
+                           "echo 'Cooked gfx/fine.dds'\n"
+                           "echo 'AssetCooker: /raw/gfx/broken.png: not a readable picture: cut short' >&2\n"
+                           "i=0; while [ $i -lt \"$1\" ]; do echo \"AssetCooker: /raw/f$i.tga: cannot be opened\" >&2; "
+                           "i=$((i+1)); done\n"
+                           "exit 1\n";
+  chmod(script.c_str(), 0755);
+  struct Case {
+    const char* extraLines;
+    std::size_t errors;  // red lines
+    const char* last;    // the line before the failure
+  } cases[] = {{"0", 2, "broken.png: not a readable picture: cut short"},
+               {"3", 5, "/raw/f2.tga: cannot be opened"},
+               {"60", 52, "said 11 more lines"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.extraLines);
+    testing::LogCapture log;
+    const AssetCookerOutcome outcome = RunAssetCookerPlan(AssetCookerPlan{script.string(), {c.extraLines}});
+    EXPECT_EQ(outcome.exitStatus, 1);
+    const std::vector<std::string> errors = log.Errors();
+    ASSERT_EQ(errors.size(), c.errors) << log.All();
+    EXPECT_NE(errors[0].find("AssetCooker: /raw/gfx/broken.png: not a readable picture: cut short"),
+              std::string::npos)
+        << log.All();
+    EXPECT_NE(errors[c.errors - 2].find(c.last), std::string::npos) << log.All();
+    EXPECT_NE(errors.back().find("failed with exit code 1"), std::string::npos) << log.All();
+    EXPECT_EQ(log.All().find("Cooked gfx/fine.dds"), std::string::npos) << "standard output is not the log's";
+  }
+}
+
 TEST(AssetCookerLaunch, ACookerEndedByASignalIsLoggedInRed) {
   testing::TempFolder temp;
   const fs::path script = temp.Path() / "cooker";

@@ -5,7 +5,12 @@
 // While it is active the game's cursor is the visible system arrow. Opened
 // beside the game (SetActivatesWhenRestored(false)), it leaves the keyboard
 // with the game window and stays behind it where the two overlap, until
-// it is clicked.
+// it is clicked, unless the game would hide it all there (a game grown
+// over it or moved onto it): then it comes over the game, still without
+// the keyboard. A developer window that takes the keyboard as it opens with
+// the panel (the level editor asked for at start) keeps it: the panel
+// neither hands the keyboard to the game nor keeps the game over that
+// window.
 #include <wx/notebook.h>
 
 #include <chrono>
@@ -29,6 +34,10 @@ class wxTeskControlPanelFrame : public wxTeskFrame {
   void AddPageWindow(wxWindow* page, const wxString& tab);
   wxNotebook* GetNotebook() const { return m_notebook; }
 
+  // Stacks the shown panel over the game without taking the keyboard
+  // ("ShowControlPanel" on a panel already shown); it stays there.
+  void ComeForward();
+
   // Makes the frame at least large enough for every page as it is now (a
   // page added later, a page that grew): never smaller than that, and grown
   // to it where it is smaller. Pages call it through FitControlPanelTo.
@@ -40,6 +49,15 @@ class wxTeskControlPanelFrame : public wxTeskFrame {
   void OnActivate(wxActivateEvent& event);
   void OnIdle(wxIdleEvent& event);
   void KeepBehindTheGame();
+  // The game window's area while it hides the panel (GameHidesThePanel).
+  std::optional<DisplayArea> GameAreaHidingThePanel() const;
+  // Each idle time: the panel comes over a game that hides it, once for
+  // each place and size of the game (a click into the game afterwards
+  // stacks the game over it again, as the developer chose).
+  void ComeOverAGameThatHidesIt();
+  // Another developer frame that takes the keyboard as it opens and opened
+  // with the panel (shortly before it, or after it), or has the keyboard.
+  wxTeskFrame* ToolTakingTheKeys() const;
 
   wxNotebook* m_notebook = nullptr;
   static constexpr std::chrono::seconds kGiveFocusBackFor{3};
@@ -53,6 +71,8 @@ class wxTeskControlPanelFrame : public wxTeskFrame {
   static constexpr int kKeepBehindIdles = 10;
   std::optional<std::chrono::steady_clock::time_point> m_keepBehindUntil;
   int m_keepBehindIdles = 0;
+  // The game's area when the panel last came over it because it hid it.
+  std::optional<DisplayArea> m_cameOver;
   bool m_savedCursorVisible = true;
   std::string m_savedCursorName;
   // Shown and laid out once: FitPages measures the notebook itself.

@@ -2,7 +2,8 @@
 // The control panel's engine pages (private: toolkit headers). Each page
 // talks to the game through named events, console variables and the
 // engine's subsystems; its event subscriptions end with it.
-//   "Render Options": resolution, music and effects volumes, time scale, the
+//   "Render Options": resolution, music and effects volumes, time scale (0 to
+//                     100x, following the application clock), the
 //                     Developer and Show FPS switches and a test render view;
 //   "Timings":        the latest time of every debug timer that reported;
 //   "Tools":          two controls without behaviour.
@@ -15,6 +16,7 @@
 #include <wx/stattext.h>
 
 #include <map>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -35,6 +37,8 @@ class wxTeskRenderOptionsPage : public wxPanel, public boost::signals2::trackabl
   wxSlider* GetMusicSlider() const { return m_music; }
   wxSlider* GetSoundEffectsSlider() const { return m_soundEffects; }
   wxSlider* GetTimeScaleSlider() const { return m_timeScale; }
+  // The time scale in force as the page writes it beside its slider ("4x").
+  wxString GetTimeScaleText() const { return m_timeScaleText->GetLabel(); }
   wxCheckBox* GetDeveloperBox() const { return m_developer; }
   wxComboBox* GetResolutionBox() const { return m_resolution; }
 
@@ -44,13 +48,17 @@ class wxTeskRenderOptionsPage : public wxPanel, public boost::signals2::trackabl
   void OnTimeScaleSlider(wxCommandEvent& event);
   void OnCheckBox(wxCommandEvent& event);
   // Each idle time: the resolution list made again once the game window's
-  // size or full-screen state changed.
+  // size or full-screen state changed, and the time-scale slider and its
+  // text moved to the application's time scale when it changed.
   void OnIdle(wxIdleEvent& event);
 
  private:
   // Fills the resolution box with the game window's list as it is now (the
   // display's modes and the window's own size) and shows its size.
   void FillResolutions();
+  // Shows the application clock's time scale on the slider and beside it
+  // (nothing to do while it is the one shown).
+  void FollowTheTimescale();
 
   wxComboBox* m_resolution = nullptr;
   // The window's size text and full-screen state the list was made for.
@@ -58,6 +66,8 @@ class wxTeskRenderOptionsPage : public wxPanel, public boost::signals2::trackabl
   wxSlider* m_music = nullptr;
   wxSlider* m_soundEffects = nullptr;
   wxSlider* m_timeScale = nullptr;
+  wxStaticText* m_timeScaleText = nullptr;
+  std::optional<double> m_shownTimescale;
   wxCheckBox* m_developer = nullptr;
   wxCheckBox* m_showFps = nullptr;
   wxWindow* m_renderView = nullptr;

@@ -17,6 +17,7 @@
 // SaveLayout and RestoreLayout (calling the base first).
 #include <wx/frame.h>
 
+#include <chrono>
 #include <optional>
 #include <string>
 
@@ -53,11 +54,18 @@ class wxTeskFrame : public wxFrame {
   void SetActivatesWhenRestored(bool activates) { m_activatesWhenRestored = activates; }
   bool ActivatesWhenRestored() const { return m_activatesWhenRestored; }
 
+  // When the frame was last shown (nothing while it never was).
+  std::optional<std::chrono::steady_clock::time_point> LastShown() const { return m_lastShown; }
+  // Stacks the frame over every other window without taking the keyboard
+  // from the window that has it (the game plays on).
+  void RaiseWithoutActivating();
+
  protected:
   void OnSize(wxSizeEvent& event);
   void OnMove(wxMoveEvent& event);
   void OnClose(wxCloseEvent& event);
   void OnIdle(wxIdleEvent& event);
+  void OnShowFrame(wxShowEvent& event);
 
  private:
   FrameLayout m_layout;
@@ -69,6 +77,7 @@ class wxTeskFrame : public wxFrame {
   bool m_wasMaximized = false;
   bool m_showAfterRestore;
   bool m_activatesWhenRestored = true;
+  std::optional<std::chrono::steady_clock::time_point> m_lastShown;
 
   wxDECLARE_EVENT_TABLE();
 };

@@ -20,11 +20,14 @@
 #include "engine/core/console/EngineGameVars.h"
 #include "engine/files/PlatformFileSystem.h"
 #include "engine/fx/sound/SoundSystem2D.h"
+#include "engine/platform/time/Clock.h"
+#include "engine/platform/time/TimeSystem.h"
 #include "engine/platform/video/VideoDevice.h"
 #include "engine/platform/window/GameRenderWindow.h"
 #include "platform/win32/files/Win32DirectoryTree.h"
 #include "testing/PrivateDisplay.h"
 #include "testing/TempFolder.h"
+#include "tools/wx/PanelConversions.h"
 #include "tools/wx/internal/ControlPanelFrame.h"
 #include "tools/wx/internal/EnginePages.h"
 #include "tools/wx/internal/RenderView.h"
@@ -293,6 +296,37 @@ TEST_F(DeveloperWindows, TheResolutionListFollowsTheGameWindowsSize) {
 
   GetGameRenderWindowSubsystem().DeleteImplementation();
   SetRenderWindowFactory({});
+}
+
+// The time-scale slider shows the application's time scale whoever set it
+// (the console's "ApplicationTimescale 4", the developer keys), with the
+// scale written beside it, and reaches the console's 100x; moved, it sets
+// the scale it shows.
+TEST_F(RenderOptions, TheTimeScaleSliderFollowsTheClockAndSetsTheScaleItShows) {
+  wxSlider* slider = page->GetTimeScaleSlider();
+  EXPECT_EQ(slider->GetMax(), 10000);
+  EXPECT_EQ(slider->GetValue(), 100);
+  EXPECT_EQ(page->GetTimeScaleText(), "1x");
+  GetTimeSubsystem().DoCreate();
+  PlatformTimeSystem* time = GetTimeSystem();
+  ASSERT_NE(time, nullptr);
+  time->Startup();
+  Clock* clock = time->GetApplicationClock();
+  for (const double set : {4.0, 100.0, 0.02, 0.0}) {
+    clock->SetTimescale(set);
+    wxIdleEvent idle;
+    page->GetEventHandler()->ProcessEvent(idle);
+    EXPECT_EQ(slider->GetValue(), static_cast<int>(set * 100 + 0.5)) << set;
+    EXPECT_EQ(page->GetTimeScaleText(), wxString::FromUTF8(TimescaleText(set))) << set;
+    EXPECT_DOUBLE_EQ(clock->GetTimescale(), set) << "following the clock sets nothing";
+  }
+  for (const int position : {2550, 10000, 7}) {
+    MoveSlider(slider, position);
+    EXPECT_DOUBLE_EQ(clock->GetTimescale(), position / 100.0);
+    EXPECT_EQ(page->GetTimeScaleText(), wxString::FromUTF8(TimescaleText(position / 100.0)));
+  }
+  time->Shutdown();
+  GetTimeSubsystem().DeleteImplementation();
 }
 
 TEST_F(RenderOptions, TheDeveloperBoxFollowsTheVariable) {

@@ -15,6 +15,28 @@ TEST(PanelConversions, SlidersAndFractions) {
   EXPECT_FLOAT_EQ(SliderToFraction(5, 5, 5), 0.0f);       // an empty range divides by nothing
 }
 
+// The time-scale slider reaches every scale the console takes, 0 to 100,
+// in hundredths; a scale set elsewhere shows at its nearest position, and
+// each position sets the scale it shows.
+TEST(PanelConversions, TimeScaleSliderPositions) {
+  struct Case {
+    double timescale;
+    int position;
+    const char* text;
+  } cases[] = {{0.0, 0, "0x"},     {0.02, 2, "0.02x"}, {0.2, 20, "0.2x"},         {1.0, 100, "1x"},
+               {4.0, 400, "4x"},   {8.0, 800, "8x"},   {100.0, 10000, "100x"},    {0.333, 33, "0.333x"},
+               {250.0, 10000, "250x"}, {-1.0, 0, "-1x"}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(TimescaleToSlider(c.timescale), c.position) << c.timescale;
+    EXPECT_EQ(TimescaleText(c.timescale), c.text);
+  }
+  for (int position : {0, 1, 2, 20, 100, 255, 400, 9999, 10000}) {
+    EXPECT_EQ(TimescaleToSlider(SliderToTimescale(position)), position) << "a position sets the scale it shows";
+  }
+  EXPECT_DOUBLE_EQ(SliderToTimescale(2550), 25.5);
+  EXPECT_DOUBLE_EQ(SliderToTimescale(kTimescaleSliderMaximum + 5), 100.0);
+}
+
 TEST(PanelConversions, TimingTextIsMillisecondsWithSixDigits) {
   struct Case {
     double seconds;

@@ -63,5 +63,24 @@ TEST(PanelPlacement, APanelLargerThanTheScreenKeepsItsTopLeftCornerOnIt) {
   EXPECT_EQ(at.y, 0);
 }
 
+// A panel is lost behind the game only where the game covers all of it but
+// a sliver; one partly in sight can be clicked.
+TEST(PanelPlacement, TheGameHidesThePanelOnlyWhereItCoversAllButASliver) {
+  const DisplayArea panel{1164, 776, 435, 410};
+  struct Case {
+    const char* what;
+    DisplayArea game;
+    bool hides;
+  } cases[] = {
+      {"grown to a 1600 x 1200 screen but for a 2-pixel strip", {36, 26, 1561, 1171}, true},
+      {"exactly over it", {1164, 776, 435, 410}, true},
+      {"a 1024 x 768 game in the middle of the screen", {288, 216, 1024, 768}, false},
+      {"over all but 50 of its 435 columns", {0, 0, 1549, 1200}, false},
+      {"apart", {0, 0, 800, 600}, false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(GameHidesThePanel(c.game, panel), c.hides) << c.what;
+  EXPECT_FALSE(GameHidesThePanel(DisplayArea{0, 0, 1600, 1200}, DisplayArea{10, 10, 0, 0})) << "no panel to hide";
+}
+
 }  // namespace
 }  // namespace tesk

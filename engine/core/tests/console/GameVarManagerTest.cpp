@@ -291,6 +291,57 @@ TEST_F(GameVarManagerTest, ValueThatCannotBeOneLineIsLeftOutNotSplit) {
                 "or NUL."}));
 }
 
+// The saved variables never pass the size the next start reads: a value
+// that would take them past it is refused when set (the one in force stays,
+// a red line says why), one just within it is taken and written; a value
+// given by the program itself past it is left out of the file, which then
+// holds every other variable.
+TEST_F(GameVarManagerTest, SavedVariablesKeepWithinWhatTheNextStartReads) {
+  GameVarBool flag("TestSavedFlag", true, true);
+  GameVarString text("TestSavedText", "short", true);
+  GameVarString unsaved("TestUnsavedText", "", false);
+  const std::string others = "TestSavedFlag true\n";
+  const std::size_t room = kMaxUserScriptSize - others.size() - std::string("TestSavedText \"\"\n").size();
+  const struct {
+    const char* what;
+    std::size_t length;
+    bool taken;
+  } cases[] = {
+      {"one past the room", room + 1, false},
+      {"far past it", room + 100000, false},
+      {"just the room", room, true},
+  };
+  const fs::path file = folder / "GameVars.txt";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    text.value = "short";
+    log.Mark();
+    commands->ExecuteCommandString("TestSavedText \"" + std::string(c.length, 'x') + "\"");
+    EXPECT_EQ(text.value.size(), c.taken ? c.length : 5u);
+    const bool told = !log.Errors().empty() &&
+                      log.Errors().back().find("TestSavedText stays as it was: a value of " +
+                                               std::to_string(c.length) +
+                                               " characters was refused, with it the saved variables would pass "
+                                               "the 1048576 bytes the next start reads.") != std::string::npos;
+    EXPECT_EQ(told, !c.taken) << ::testing::PrintToString(log.Errors());
+    ASSERT_TRUE(vars->WriteGameVars(file));
+    EXPECT_LE(fs::file_size(file), kMaxUserScriptSize);
+    if (c.taken) EXPECT_EQ(fs::file_size(file), kMaxUserScriptSize);
+  }
+  // A variable that is not saved takes any length.
+  commands->ExecuteCommandString("TestUnsavedText \"" + std::string(kMaxUserScriptSize, 'y') + "\"");
+  EXPECT_EQ(unsaved.value.size(), kMaxUserScriptSize);
+
+  // Past the bound by the program's own hand: left out, the rest saved.
+  text.value = std::string(kMaxUserScriptSize, 'z');
+  log.Mark();
+  ASSERT_TRUE(vars->WriteGameVars(file));
+  EXPECT_EQ(ReadWholeFile(file), others);
+  EXPECT_EQ(log.Errors(), (std::vector<std::string>{
+                              "ERROR: Game variable 'TestSavedText' was not saved: with it the saved variables would "
+                              "pass the 1048576 bytes the next start reads."}));
+}
+
 TEST_F(GameVarManagerTest, FailedWriteIsReportedAndLeavesWhatWasThere) {
   GameVarBool flag("TestSavedOnFailure", true, true);
   // A folder stands where the file should go: it cannot be replaced.

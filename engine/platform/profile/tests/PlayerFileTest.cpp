@@ -2,45 +2,20 @@
 // a full disk), what a crash left behind in the profile folder, and a new
 // player taking a saved player's name: at every moment one whole file holds
 // the player under its own name, and nothing of it is lost unseen.
-#include <signal.h>
-#include <sys/resource.h>
-
 #include <chrono>
 #include <optional>
 
 #include "engine/platform/profile/PlayerFile.h"
 #include "engine/platform/profile/ProfileList.h"
 #include "engine/platform/profile/tests/ProfileTestSupport.h"
+#include "testing/FullDisk.h"
 
 namespace tesk::profiletest {
 namespace {
 
 namespace fs = std::filesystem;
 
-// While it lives, no file of this process grows past `bytes`, as on a disk
-// with that little room left: a write beyond fails (EFBIG) instead of
-// ending the process. Keep it short: the test's own output to a file would
-// be cut too.
-class FullDisk {
- public:
-  explicit FullDisk(rlim_t bytes) {
-    ::getrlimit(RLIMIT_FSIZE, &m_old);
-    m_oldHandler = ::signal(SIGXFSZ, SIG_IGN);
-    rlimit limit = m_old;
-    limit.rlim_cur = bytes;
-    ::setrlimit(RLIMIT_FSIZE, &limit);
-  }
-  ~FullDisk() {
-    ::setrlimit(RLIMIT_FSIZE, &m_old);
-    ::signal(SIGXFSZ, m_oldHandler);
-  }
-  FullDisk(const FullDisk&) = delete;
-  FullDisk& operator=(const FullDisk&) = delete;
-
- private:
-  rlimit m_old{};
-  sighandler_t m_oldHandler = SIG_DFL;
-};
+using tesk::testing::FullDisk;
 
 // Every name a copy of `file` could take is a folder.
 void TakeEveryCopyName(const fs::path& file) {
@@ -77,14 +52,17 @@ TEST_F(PlayerFileNoCopy, WithoutACopyEverySaveWritesTheUnreadPartBack) {
     bool fullDisk;           // else every copy's name is taken
     std::uint32_t alpha, beta;  // as read
     std::optional<std::string> saved;  // after Beta (or Alpha) moved on by one; none: not saved
+    std::vector<std::string> unkept;   // the parts whose progress of the session is not kept
   };
   const std::vector<Case> cases = {
       {"values refused, names taken", U32(1) + Chunk("Alpha", 1, "\x01\x02") + Chunk("Beta", 1, U32(22)), false,
-       100, 22, U32(1) + Chunk("Alpha", 1, "\x01\x02") + Chunk("Beta", 1, U32(23))},
+       100, 22, U32(1) + Chunk("Alpha", 1, "\x01\x02") + Chunk("Beta", 1, U32(23)), {"Alpha"}},
       {"values refused, disk full", U32(1) + Chunk("Alpha", 1, "\x01\x02") + Chunk("Beta", 1, U32(22)), true, 100,
-       22, U32(1) + Chunk("Alpha", 1, "\x01\x02") + Chunk("Beta", 1, U32(23))},
+       22, U32(1) + Chunk("Alpha", 1, "\x01\x02") + Chunk("Beta", 1, U32(23)), {"Alpha"}},
       {"newer chunk, disk full", U32(1) + Chunk("Alpha", 2, U32(11)) + Chunk("Beta", 1, U32(22)), true, 100, 22,
-       U32(1) + Chunk("Alpha", 2, U32(11)) + Chunk("Beta", 1, U32(23))},
+       U32(1) + Chunk("Alpha", 2, U32(11)) + Chunk("Beta", 1, U32(23)), {"Alpha"}},
+      {"both refused, names taken", U32(1) + Chunk("Alpha", 2, U32(11)) + Chunk("Beta", 1, "\x01"), false, 100, 100,
+       U32(1) + Chunk("Alpha", 2, U32(11)) + Chunk("Beta", 1, "\x01"), {"Alpha", "Beta"}},
       {"damaged end, names taken", cut, false, 11, 100,
        U32(1) + Chunk("Alpha", 1, U32(12)) + Chunk("Beta", 1, U32(100)) + cutEnd},
       {"damaged end, disk full", cut, true, 11, 100,
@@ -116,6 +94,8 @@ TEST_F(PlayerFileNoCopy, WithoutACopyEverySaveWritesTheUnreadPartBack) {
     EXPECT_EQ(notices[0].kind, ProfileNotice::Kind::kNoCopy);
     EXPECT_EQ(notices[0].player, "Kim");
     EXPECT_EQ(notices[0].place, File("Kim.prf").string());
+    EXPECT_EQ(notices[0].unkeptParts, c.unkept);
+    EXPECT_EQ(notices[0].nothingKept, !c.saved.has_value());
     EXPECT_TRUE(log.Contains(c.fullDisk ? "File too large" : "every name for a copy (.bad to .bad1000) is taken"))
         << log.All();
 
@@ -198,6 +178,64 @@ TEST_F(PlayerFileNoCopy, ASaveWithoutRoomKeepsTheLastSaveAndSaysWhy) {
   EXPECT_TRUE(system->GetLastSaveProblem().player.empty());
 }
 
+// --- links ---------------------------------------------------------------------
+
+using PlayerFileLinked = ProfileFixture;
+
+// A player's file that is a link. To a file elsewhere: it is read, and the
+// saves go through it (the file it points to gets the progress, the link
+// stays). To a place not there now (a disk not mounted): the player is
+// told, no save replaces the link, and no new player takes the name; with
+// the place back, the player is read whole.
+TEST_F(PlayerFileLinked, ALinkIsSavedThroughAndOneToNowhereIsNeverReplaced) {
+  FakeSubsystem& a = AddSubsystem("Alpha", 1);
+  const fs::path disk = folder / "disk";
+  const fs::path unmounted = folder / "unmounted";
+  fs::create_directories(disk);
+  WriteFileBytes(disk / "Kim.prf", U32(1) + Chunk("Alpha", 1, U32(11)));
+  fs::create_symlink(disk / "Kim.prf", File("Kim.prf"));
+  WriteFileBytes(File("Profiles.dat"), "Kim\nKim\n");
+  Start();
+  RequestAllAndFinish();
+  EXPECT_EQ(a.value, 11u);
+  EXPECT_TRUE(system->TakeNotices().empty());
+  a.value = 12;
+  ASSERT_TRUE(system->CheckCanSave());
+  ASSERT_TRUE(system->SaveCurrentProfile());
+  EXPECT_TRUE(fs::is_symlink(File("Kim.prf")));
+  EXPECT_EQ(ReadFileBytes(disk / "Kim.prf"), U32(1) + Chunk("Alpha", 1, U32(12)));
+  EXPECT_EQ(std::distance(fs::directory_iterator(disk), fs::directory_iterator()), 1);
+
+  fs::rename(disk, unmounted);
+  LogCapture log;
+  Start();
+  RequestAllAndFinish();
+  std::vector<ProfileNotice> notices = system->TakeNotices();
+  ASSERT_EQ(notices.size(), 1u) << Describe(notices);
+  EXPECT_EQ(notices[0].kind, ProfileNotice::Kind::kUnreadable);
+  EXPECT_EQ(notices[0].place, File("Kim.prf").string());
+  EXPECT_EQ(notices[0].why, "it is a link to " + (disk / "Kim.prf").string() + ", which is not there");
+  EXPECT_TRUE(log.Contains("it is left as it is and not saved over")) << log.All();
+  a.value = 13;
+  EXPECT_FALSE(system->SaveCurrentProfile());
+  EXPECT_NE(system->GetLastSaveProblem().why.find("cannot be read"), std::string::npos)
+      << system->GetLastSaveProblem().why;
+  EXPECT_TRUE(fs::is_symlink(File("Kim.prf")));
+  // Kim left the list: a new player of that name does not replace the link.
+  ProfileList& list = *system->GetProfileList();
+  ASSERT_TRUE(list.DeleteProfile("Kim", false));
+  EXPECT_FALSE(list.CreateProfile("Kim"));
+  EXPECT_TRUE(fs::is_symlink(File("Kim.prf")));
+  EXPECT_FALSE(fs::exists(disk));
+
+  fs::rename(unmounted, disk);
+  WriteFileBytes(File("Profiles.dat"), "Kim\nKim\n");
+  Start();
+  RequestAllAndFinish();
+  EXPECT_EQ(a.value, 12u);
+  EXPECT_TRUE(system->TakeNotices().empty());
+}
+
 // --- what a crash left --------------------------------------------------------
 
 using PlayerFileCutShort = ProfileFixture;
@@ -254,6 +292,69 @@ TEST_F(PlayerFileCutShort, WhatASaveLeftIsReadBeforeAnythingIsDropped) {
       EXPECT_EQ(notices[0].player, "Kim");
       EXPECT_EQ(notices[0].place, File(c.toldCopy).string());
       EXPECT_TRUE(log.Contains("is missing; a copy of it lies at")) << log.All();
+    } else {
+      EXPECT_TRUE(notices.empty()) << Describe(notices);
+    }
+  }
+}
+
+// The player's file missing and a save cut short exactly at the end of a
+// chunk: it parses without damage but lacks the chunks after it, so it is
+// no whole player. It does not take the file's place (the player would
+// start again from what it holds); it is kept as a copy, and the player is
+// told of the newest whole copy. A whole save still takes the place.
+TEST_F(PlayerFileCutShort, ASaveCutAtAChunksEndIsNoWholePlayer) {
+  const std::string whole = U32(1) + Chunk("Alpha", 1, U32(777)) + Chunk("Beta", 1, U32(22));
+  const std::string cut = U32(1) + Chunk("Alpha", 1, U32(5));
+  struct Case {
+    const char* label;
+    std::vector<std::pair<std::string, std::string>> files;  // oldest first
+    std::map<std::string, std::string> after;               // the player's file and copies
+    const char* toldCopy;                                    // null: the file is there
+    std::uint32_t alpha;
+  };
+  const std::vector<Case> cases = {
+      {"a whole copy beside it",
+       {{"Kim.prf.bad", whole}, {"Kim.prf.tmpAb12Cd", cut}},
+       {{"Kim.prf.bad", whole}, {"Kim.prf.bad2", cut}},
+       "Kim.prf.bad",
+       0},
+      {"no copy", {{"Kim.prf.tmpAb12Cd", cut}}, {{"Kim.prf.bad", cut}}, "Kim.prf.bad", 0},
+      {"two copies, the newer cut short",
+       {{"Kim.prf.bad", whole}, {"Kim.prf.bad2", cut}},
+       {{"Kim.prf.bad", whole}, {"Kim.prf.bad2", cut}},
+       "Kim.prf.bad",
+       0},
+      {"a whole save and a newer cut one",
+       {{"Kim.prf.tmpAb12Cd", whole}, {"Kim.prf.tmpZz9Zz9", cut}},
+       {{"Kim.prf", whole}, {"Kim.prf.bad", cut}},
+       nullptr,
+       777},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    StartAfresh();
+    FakeSubsystem& a = AddSubsystem("Alpha", 1);
+    AddSubsystem("Beta", 1);
+    WriteFileBytes(File("Profiles.dat"), "Kim\nKim\n");
+    auto age = fs::file_time_type::clock::now() - std::chrono::hours(1);
+    for (const auto& [name, bytes] : c.files) {
+      WriteFileBytes(File(name), bytes);
+      fs::last_write_time(File(name), age += std::chrono::minutes(1));
+    }
+    LogCapture log;
+    Start();
+    RequestAllAndFinish();
+    EXPECT_EQ(a.value, c.alpha);
+    std::map<std::string, std::string> after;
+    for (const auto& entry : fs::directory_iterator(folder))
+      if (entry.path().filename() != "Profiles.dat") after[entry.path().filename().string()] = ReadFileBytes(entry.path());
+    EXPECT_EQ(after, c.after);
+    const std::vector<ProfileNotice> notices = system->TakeNotices();
+    if (c.toldCopy) {
+      ASSERT_EQ(notices.size(), 1u) << Describe(notices);
+      EXPECT_EQ(notices[0].kind, ProfileNotice::Kind::kMissing);
+      EXPECT_EQ(notices[0].place, File(c.toldCopy).string());
     } else {
       EXPECT_TRUE(notices.empty()) << Describe(notices);
     }

@@ -1,9 +1,12 @@
 // The player list and "Profiles.dat".
 #include <unistd.h>
 
+#include <cstring>
+
 #include "engine/platform/profile/ProfileList.h"
 #include "engine/platform/profile/ProfileNames.h"
 #include "engine/platform/profile/tests/ProfileTestSupport.h"
+#include "testing/FullDisk.h"
 
 namespace tesk::profiletest {
 namespace {
@@ -300,6 +303,32 @@ TEST_F(ProfileListFile, EachDamagedListIsKeptBesideTheEarlierCopies) {
   EXPECT_EQ(ReadFileBytes(File("Profiles.dat.bad4")), third);
   EXPECT_TRUE(log.Contains("set aside as ProfileDataPath:/Profiles.dat.bad2.")) << log.All();
   EXPECT_TRUE(log.Contains("is kept as ProfileDataPath:/Profiles.dat.bad4.")) << log.All();
+}
+
+// The copy of a damaged list on a disk without room for it: nothing of the
+// copy stays to fill the disk further, and the reason names the full disk.
+TEST_F(ProfileListFile, ACopyOfADamagedListWithoutRoomLeavesNothing) {
+  std::string text = "Kim\n../x\n";
+  for (int i = 0; i < 10000; ++i) text += "Player" + std::to_string(i) + "\n";
+  WriteFileBytes(File("Profiles.dat"), text);
+  LogCapture log;
+  {
+    testing::FullDisk full(4096);
+    Reopen();
+  }
+  EXPECT_EQ(list->GetNames().size(), 10000u);
+  EXPECT_FALSE(std::filesystem::exists(File("Profiles.dat.bad")));
+  EXPECT_EQ(ListFile(), text);
+  int entries = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    (void)entry;
+    ++entries;
+  }
+  EXPECT_EQ(entries, 1) << "no part of the copy stays";
+  EXPECT_TRUE(log.Contains("Could not keep a copy of ProfileDataPath:/Profiles.dat as "
+                           "ProfileDataPath:/Profiles.dat.bad: cannot write"))
+      << log.All();
+  EXPECT_TRUE(log.Contains(std::strerror(EFBIG))) << log.All();
 }
 
 // A list that is no file at all goes aside whole with what it holds: no

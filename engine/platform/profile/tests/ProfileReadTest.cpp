@@ -72,6 +72,49 @@ TEST_F(ProfileRead, MessagesForOldChunksUnreadChunksAndMissingFiles) {
   EXPECT_EQ(a.defaultsApplied, 0);
 }
 
+// A chunk no subsystem read: its subsystem did not ask for it (its rules
+// file could not be read, say), or this program has no such subsystem (a
+// newer game wrote it). Every save writes it back as it was stored, beside
+// the session's progress of the others; a change of player and back reads
+// the file again, and what still has no reader is kept again.
+TEST_F(ProfileRead, AChunkNoSubsystemReadIsWrittenBackAsStored) {
+  FakeSubsystem& a = AddSubsystem("Alpha", 1);
+  FakeSubsystem& g = AddSubsystem("Gamma", 1);  // does not ask at start-up
+  g.value = 7;
+  WriteList(folder, "Kim\nKim\nLee\n");
+  const std::string gamma = Chunk("Gamma", 1, U32(33));
+  const std::string future = Chunk("Future", 4, "a newer game's");
+  WriteFileBytes(File("Kim.prf"), U32(1) + Chunk("Alpha", 1, U32(11)) + gamma + future);
+  WriteFileBytes(File("Lee.prf"), U32(1) + Chunk("Alpha", 1, U32(44)));
+  Start();
+  LogCapture log;
+  RequestStartupProfileChunk("Alpha");
+  system->AfterPreload();
+  EXPECT_EQ(a.value, 11u);
+  EXPECT_EQ(g.value, 7u);
+  EXPECT_TRUE(log.Has("Chunk data found for subsystem 'Gamma' which was not read.", Rgba::kYellow)) << log.All();
+  EXPECT_TRUE(log.Contains("the chunk 'Future' is written back as it was stored")) << log.All();
+
+  a.value = 12;
+  g.value = 8;  // played with what it had: the stored chunk is what counts
+  ASSERT_TRUE(system->SaveCurrentProfile());
+  EXPECT_EQ(Hex(ReadFileBytes(File("Kim.prf"))), Hex(U32(1) + Chunk("Alpha", 1, U32(12)) + gamma + future));
+  EXPECT_TRUE(system->TakeNotices().empty());
+
+  ProfileList& list = *system->GetProfileList();
+  ASSERT_TRUE(list.SelectProfile("Lee"));
+  EXPECT_EQ(g.value, 100u);
+  ASSERT_TRUE(list.SelectProfile("Kim"));
+  EXPECT_EQ(a.value, 12u);
+  EXPECT_EQ(g.value, 33u);  // read whole now
+  g.value = 34;
+  ASSERT_TRUE(system->SaveCurrentProfile());
+  EXPECT_EQ(Hex(ReadFileBytes(File("Kim.prf"))),
+            Hex(U32(1) + Chunk("Alpha", 1, U32(12)) + Chunk("Gamma", 1, U32(34)) + future));
+  EXPECT_EQ(Hex(ReadFileBytes(File("Lee.prf"))),
+            Hex(U32(1) + Chunk("Alpha", 1, U32(44)) + Chunk("Gamma", 1, U32(100))));
+}
+
 TEST_F(ProfileRead, NothingIsReadWithoutASelectedPlayer) {
   FakeSubsystem& a = AddSubsystem("Alpha", 1);
   a.value = 3;

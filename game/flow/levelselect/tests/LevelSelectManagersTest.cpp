@@ -8,6 +8,7 @@
 
 #include <boost/bind/bind.hpp>
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "engine/core/EventSystem.h"
@@ -35,6 +36,7 @@ struct LevelData {
   std::map<std::string, TeskPath> puzzleThumbnails;
   bool sphinx = true;
   std::map<std::string, PuzzleRegionProgress> puzzleRegions;
+  std::vector<std::string> solvedPuzzles;
   std::vector<std::string> pictures;  // asked for, in order
   std::vector<std::string> dialogs;
   bool throwOnPopulate = false;
@@ -59,6 +61,9 @@ class FakeSource : public LevelSelectSource {
   bool HasSphinx() override { return m_data.sphinx; }
   PuzzleRegionProgress GetPuzzleRegionProgress(const std::string& puzzle) override {
     return m_data.puzzleRegions[puzzle];
+  }
+  bool IsPuzzleSolved(const std::string& puzzle) override {
+    return std::find(m_data.solvedPuzzles.begin(), m_data.solvedPuzzles.end(), puzzle) != m_data.solvedPuzzles.end();
   }
   Texture* GetThumbnail(const TeskPath& picture) override {
     m_data.pictures.push_back(picture.GetRelativePath());
@@ -378,6 +383,26 @@ TEST_F(PuzzleManagerTest, PicksFireTheSelectionAtOnceUnlessThePuzzleIsLocked) {
   ASSERT_EQ(log.sent.size(), 1u);
   EXPECT_EQ(log.sent[0].text, "p1");
   EXPECT_TRUE(data.dialogs.empty()) << "puzzles ask no difficulty";
+}
+
+// A puzzle the player has solved stays open for replay, also where the
+// adventure's progress would not open it (its region not all visited, a
+// reached position behind it): it shows no lock, a pick plays it, and the
+// hint speaks of the first puzzle still shut.
+TEST_F(PuzzleManagerTest, ASolvedPuzzleStaysOpenForReplay) {
+  data.unlockedPuzzles = {"p0", "p1"};
+  data.reached = 1;
+  data.solvedPuzzles = {"p0", "p2"};
+  auto puzzle = Make();
+  puzzle->Populate();
+  for (const char* name : {"p0", "p1", "p2"}) EXPECT_TRUE(puzzle->GetList().IsUnlocked(name)) << name;
+  for (const char* name : {"p3", "p4", "p5"}) EXPECT_FALSE(puzzle->GetList().IsUnlocked(name)) << name;
+  EXPECT_EQ(log.Thumbnails(), (std::vector<std::string>{"L:Name of p1:open", "R:Name of p2:open"}));
+  log.Clear();
+  Fire("OnRightPuzzleThumbnailSelected");
+  ASSERT_EQ(log.sent.size(), 1u);
+  EXPECT_EQ(log.sent[0].event, "OnSelectedPuzzleCampaignLevel");
+  EXPECT_EQ(log.sent[0].text, "p2");
 }
 
 TEST_F(PuzzleManagerTest, WithoutTheSphinxEveryPuzzleIsLockedAndAnEmptyListIsQuiet) {

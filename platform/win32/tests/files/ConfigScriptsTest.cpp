@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstring>
+#include <functional>
 #include <fstream>
 
 #include "engine/core/MessageBox.h"
@@ -12,7 +16,9 @@
 #include "engine/core/console/InternalCommand.h"
 #include "engine/data/ConfigFileLoader.h"
 #include "engine/data/UserScript.h"
+#include "engine/platform/input/BindSystem.h"
 #include "platform/win32/tests/files/FileTestSupport.h"
+#include "testing/FullDisk.h"
 
 namespace tesk::filetests {
 namespace {
@@ -56,6 +62,21 @@ class ScriptFixture : public ::testing::Test {
     GetConfigFileLoaderSubsystem().Create();
     GetConfigFileLoaderSubsystem().StartupSubsystem();
   }
+  // The start-up scripts once more (the file system started once), for a
+  // table of cases; StopScripts ends each.
+  void StartScriptsAgain() {
+    if (!m_fileSystemStarted) {
+      m_fileSystemStarted = true;
+      StartScripts();
+      return;
+    }
+    GetConfigFileLoaderSubsystem().Create();
+    GetConfigFileLoaderSubsystem().StartupSubsystem();
+  }
+  void StopScripts() {
+    GetConfigFileLoaderSubsystem().ShutdownSubsystem();
+    GetConfigFileLoaderSubsystem().Destroy();
+  }
 
   TempFolder temp;
   ScopedDataHome home{temp / "xdg"};
@@ -65,6 +86,9 @@ class ScriptFixture : public ::testing::Test {
   CommandHandle recorder;
   std::vector<std::string> recorded;
   std::vector<std::string> commandLine;
+
+ private:
+  bool m_fileSystemStarted = false;
 };
 
 TEST_F(ScriptFixture, CommandLineBeatsSavedVariablesWhichBeatDefaults) {
@@ -138,6 +162,184 @@ TEST_F(ScriptFixture, SavedVariablesNotRunWholeAreKeptBeforeTheyAreSavedOver) {
     EXPECT_FALSE(std::filesystem::exists(user / "GameVars.txt.bad3"));
     GetConfigFileLoaderSubsystem().ShutdownSubsystem();
     GetConfigFileLoaderSubsystem().Destroy();
+  }
+}
+
+// The copy kept of saved variables not run whole, on a disk without room
+// for it: nothing of the copy stays to fill the disk further, the file is
+// not replaced, the reason names the full disk, and the next save with room
+// keeps the copy under the first free name.
+TEST_F(ScriptFixture, ACopyOfSavedVariablesWithoutRoomLeavesNothing) {
+  const std::filesystem::path user = temp / "xdg/Hollowmere/Zemti Test";
+  GameVarStreamableType<int> first("TestSavedFirst", 0, true);
+  const std::string text = std::string("TestSavedFirst 1\n\0", 18) + std::string(90 * 1024, 'x');
+  WriteNative(user / "GameVars.txt", text);
+  LogCapture log;
+  StartScripts();
+  EXPECT_EQ(first.value, 1);
+  bool saved = true;
+  {
+    testing::FullDisk full(4096);
+    saved = vars->SaveGameVars();
+  }
+  EXPECT_FALSE(saved);
+  EXPECT_EQ(ReadNative(user / "GameVars.txt"), text);
+  EXPECT_FALSE(std::filesystem::exists(user / "GameVars.txt.bad"));
+  int entries = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(user)) entries += entry.is_regular_file() ? 1 : 0;
+  EXPECT_EQ(entries, 1) << "no part of the copy stays";
+  EXPECT_TRUE(log.Contains("could not be kept aside (cannot write " + (user / "GameVars.txt.bad").string() + ".tmp"))
+      << ::testing::PrintToString(log.Lines());
+  EXPECT_TRUE(log.Contains(std::strerror(EFBIG))) << ::testing::PrintToString(log.Lines());
+  EXPECT_FALSE(log.Contains("Input/output error"));
+
+  ASSERT_TRUE(vars->SaveGameVars());
+  EXPECT_EQ(ReadNative(user / "GameVars.txt.bad"), text);
+  EXPECT_FALSE(std::filesystem::exists(user / "GameVars.txt.bad2"));
+  EXPECT_NE(ReadNative(user / "GameVars.txt").find("TestSavedFirst 1\n"), std::string::npos);
+}
+
+// "GameVars.txt" or "Binds.cfg" there but unreadable is the player's file
+// all the same: it is not taken for missing (the defaults saved over it at
+// exit), but goes aside whole at once with a red line naming the reason,
+// and the next save writes a new file beside it. As root every file can be
+// read: there the unreadable ones are a link to a place not there, a link
+// to itself and a folder; a file without read permission joins them when
+// the tests run as another user.
+TEST_F(ScriptFixture, UnreadableScriptFilesOfThePlayerAreSetAsideNotSavedOver) {
+  const std::filesystem::path user = temp / "xdg/Hollowmere/Zemti Test";
+  GameVarStreamableType<int> saved("TestSavedFirst", 0, true);
+  struct Case {
+    const char* what;
+    std::function<void(const std::filesystem::path&)> make;
+    const char* reason;
+  };
+  std::vector<Case> cases = {
+      {"a link to a place not there",
+       [&](const std::filesystem::path& file) { std::filesystem::create_symlink(temp / "unmounted/x", file); },
+       "it is a link to "},
+      {"a link to itself", [&](const std::filesystem::path& file) { std::filesystem::create_symlink(file, file); },
+       std::strerror(ELOOP)},
+      {"a folder", [&](const std::filesystem::path& file) { std::filesystem::create_directories(file / "inside"); },
+       "a folder stands in its place"},
+  };
+  if (::geteuid() != 0) {
+    cases.push_back({"a file that may not be read",
+                     [&](const std::filesystem::path& file) {
+                       WriteNative(file, "TestSavedFirst 5\nbind F1 \"Echo hi\"\n");
+                       std::filesystem::permissions(file, std::filesystem::perms::none);
+                     },
+                     std::strerror(EACCES)});
+  }
+  for (const Case& c : cases) {
+    for (const char* name : {"GameVars.txt", "Binds.cfg"}) {
+      SCOPED_TRACE(std::string(c.what) + ", " + name);
+      const bool isVars = std::string(name) == "GameVars.txt";
+      std::filesystem::remove_all(user);
+      std::filesystem::create_directories(user);
+      WriteNative(user / (std::string(name) + ".bad"), "an earlier copy");
+      const std::filesystem::path file = user / name;
+      c.make(file);
+      const std::filesystem::file_status made = std::filesystem::symlink_status(file);
+      saved.value = 0;
+      LogCapture log;
+      StartScriptsAgain();
+      std::unique_ptr<BindSystem> binds;
+      if (!isVars) {
+        binds = std::make_unique<BindSystem>();
+        binds->Startup();
+        EXPECT_TRUE(binds->GetBindings().empty());
+      }
+      const std::filesystem::path aside = user / (std::string(name) + ".bad2");
+      EXPECT_TRUE(log.Contains("ERROR: UserDataPath:/" + std::string(name) + " cannot be read (")) << ::testing::PrintToString(log.Lines());
+      EXPECT_TRUE(log.Contains(c.reason)) << ::testing::PrintToString(log.Lines());
+      EXPECT_TRUE(log.Contains("it is not run, and it was set aside as " + aside.string()))
+          << ::testing::PrintToString(log.Lines());
+      EXPECT_EQ(std::filesystem::symlink_status(aside).type(), made.type());
+      EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(file)));
+
+      // The save at exit writes a new file; the one set aside stays.
+      saved.value = 7;
+      if (isVars) {
+        ASSERT_TRUE(vars->SaveGameVars());
+        EXPECT_NE(ReadNative(file).find("TestSavedFirst 7\n"), std::string::npos);
+      } else {
+        commands->ExecuteCommandString("bind F2 \"Echo there\"");
+        binds->Shutdown();
+        EXPECT_EQ(ReadNative(file), "bind F2 \"Echo there\"\n");
+      }
+      EXPECT_EQ(std::filesystem::symlink_status(aside).type(), made.type());
+      EXPECT_EQ(ReadNative(user / (std::string(name) + ".bad")), "an earlier copy");
+      EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(user / (std::string(name) + ".bad3"))));
+      binds.reset();
+      StopScripts();
+    }
+  }
+}
+
+// Saved variables at the bound whose value, written with the variables the
+// file did not name, would pass it: the value is refused at start-up and
+// the file is kept before a save replaces it, so nothing of it is lost.
+TEST_F(ScriptFixture, SavedVariablesThatWouldPassTheBoundWhenWrittenAreKeptBeforeTheyAreReplaced) {
+  const std::filesystem::path user = temp / "xdg/Hollowmere/Zemti Test";
+  GameVarStreamableType<int> first("TestSavedFirst", 0, true);
+  GameVarString text("TestSavedText", "", true);
+  const std::string head = "TestSavedText \"";
+  const std::string atBound = head + std::string(kMaxUserScriptSize - head.size() - 2, 'x') + "\"\n";
+  ASSERT_EQ(atBound.size(), kMaxUserScriptSize);
+  WriteNative(user / "GameVars.txt", atBound);
+  LogCapture log;
+  StartScripts();
+  EXPECT_EQ(text.value, "");
+  EXPECT_TRUE(log.Contains("TestSavedText stays as it was: a value of")) << ::testing::PrintToString(log.Lines());
+  first.value = 3;
+  ASSERT_TRUE(vars->SaveGameVars());
+  EXPECT_EQ(ReadNative(user / "GameVars.txt.bad"), atBound);
+  EXPECT_NE(ReadNative(user / "GameVars.txt").find("TestSavedFirst 3\n"), std::string::npos);
+}
+
+// What the saved variables include counts against their bound: a file of a
+// few bytes including one far longer is not run, and the longer one is not
+// read at all (a sparse file: a gigabyte that takes no room); so is one
+// whose includes add up past the bound. Either is kept before it is saved
+// over. An include within the bound runs.
+TEST_F(ScriptFixture, WhatSavedVariablesIncludeCountsAgainstTheirBound) {
+  const std::filesystem::path user = temp / "xdg/Hollowmere/Zemti Test";
+  GameVarStreamableType<int> first("TestSavedFirst", 0, true);
+  std::string lines;
+  while (lines.size() <= kMaxUserScriptSize) lines += "TestSavedFirst 5\n";
+  WriteNative(user / "long.txt", lines);
+  WriteNative(user / "sparse.txt", "");
+  std::filesystem::resize_file(user / "sparse.txt", std::uintmax_t{1} << 30);
+  WriteNative(user / "half.txt", lines.substr(0, kMaxUserScriptSize / 2 + 100));
+  WriteNative(user / "small.txt", "TestSavedFirst 6\n");
+  const struct {
+    const char* what;
+    std::string text;
+    int value;
+    const char* logged;
+  } cases[] = {
+      {"a file longer than the bound", "#include \"long.txt\"\n", 0, "long.txt' in file 'GameVars.txt' is "},
+      {"a gigabyte", "#include \"sparse.txt\"\n", 0,
+       "The included file 'sparse.txt' in file 'GameVars.txt' is 1073741824 bytes long"},
+      {"two halves", "#include \"half.txt\"\n#include \"half.txt\"\n", 0, "bytes long, more than the"},
+      {"within the bound", "TestSavedFirst 1\n#include \"small.txt\"\n", 6, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    first.value = 0;
+    for (const char* copy : {"GameVars.txt.bad", "GameVars.txt.bad2"}) std::filesystem::remove(user / copy);
+    WriteNative(user / "GameVars.txt", c.text);
+    LogCapture log;
+    StartScriptsAgain();
+    EXPECT_EQ(first.value, c.value);
+    if (c.logged) {
+      EXPECT_TRUE(log.Contains(c.logged)) << ::testing::PrintToString(log.Lines());
+      EXPECT_TRUE(log.Contains("UserDataPath:/GameVars.txt was not run")) << ::testing::PrintToString(log.Lines());
+    }
+    ASSERT_TRUE(vars->SaveGameVars());
+    EXPECT_EQ(ReadNative(user / "GameVars.txt.bad"), c.logged ? c.text : "");
+    StopScripts();
   }
 }
 

@@ -191,6 +191,41 @@ TEST_F(DataFixture, ManyIncludesExpandInOnePassWithinASizeLimit) {
   Write("twohalves.txt", "#include \"half.txt\"\n#include \"half.txt\"\n");
   EXPECT_NE(FailureOf("twohalves.txt").find("grows past 64 MiB"), std::string::npos);
   EXPECT_EQ(Expanded("half.txt").size(), 500u * 80 * 1024 + 500u);
+
+  // An included file longer than the expansion may grow is refused before
+  // it is read (a sparse file: a gigabyte that takes no room on disk).
+  Write("small.txt", "#include \"sparse.txt\"\n");
+  Write("sparse.txt", "");
+  std::filesystem::resize_file(temp / "data/sparse.txt", std::uintmax_t{1} << 30);
+  log.Mark();
+  const std::string refused = FailureOf("small.txt");
+  EXPECT_NE(refused.find("sparse.txt (1073741824 bytes long: the expanded text grows past 64 MiB, below "
+                         "small.txt)"),
+            std::string::npos)
+      << refused;
+  EXPECT_TRUE(log.Contains("The included file 'sparse.txt' in file 'small.txt' is 1073741824 bytes long, more "
+                           "than the 67108864 bytes the expanded text may still grow; it is not read."))
+      << ::testing::PrintToString(log.Texts());
+}
+
+// Under a bound of its own (the player's script files) the whole expanded
+// text keeps within it, the file's own lines after its last include too.
+TEST_F(DataFixture, ABoundCoversTheWholeExpandedText) {
+  Write("part.txt", std::string(600, 'p'));
+  Write("two.txt", "#include \"part.txt\"\n#include \"part.txt\"\n");
+  Write("tail.txt", "#include \"part.txt\"\n" + std::string(600, 't'));
+  Write("one.txt", "#include \"part.txt\"\n");
+  ParseFile::ExpansionBound bound(1000);
+  LogCapture log;
+  EXPECT_NE(FailureOf("two.txt").find("part.txt (600 bytes long: the expanded text grows past 1000 bytes, "
+                                      "below two.txt)"),
+            std::string::npos);
+  EXPECT_NE(FailureOf("tail.txt").find("tail.txt (the expanded text grows past 1000 bytes, below tail.txt)"),
+            std::string::npos);
+  EXPECT_EQ(Expanded("one.txt"), std::string(600, 'p') + "\n");
+  Write("long.txt", std::string(1001, 'l'));
+  Write("includeslong.txt", "#include \"long.txt\"\n");
+  EXPECT_NE(FailureOf("includeslong.txt").find("long.txt (1001 bytes long"), std::string::npos);
 }
 
 // --- typed parser -------------------------------------------------------------

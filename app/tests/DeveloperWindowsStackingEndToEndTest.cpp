@@ -1,0 +1,193 @@
+// Which developer window stands over which, read from the window manager
+// (openbox, on a 1600 x 1200 screen as a developer's): the control panel is
+// never lost behind a game window that covers it all (the game grown to the
+// screen by the panel's own resolution box, or standing over the panel
+// where it was last closed) and "ShowControlPanel" brings a panel that is
+// shown over the game, which keeps the keyboard; the level editor asked for
+// at start in developer mode opens over the game with the keyboard.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "testing/DrivenGame.h"
+#include "testing/GameProcess.h"
+
+namespace tesk::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+constexpr const char* kPanelTitle = "Tesk Control Panel";
+constexpr const char* kEditorTitle = "Zemti4 Level Editor";
+
+// The X ids an xprop answer of the root window lists ("... # 0x80000f, 0x400006").
+std::vector<unsigned long> WindowIds(const std::string& answer) {
+  std::vector<unsigned long> ids;
+  const std::size_t hash = answer.find('#');
+  if (hash == std::string::npos) return ids;
+  for (std::size_t at = answer.find("0x", hash); at != std::string::npos; at = answer.find("0x", at + 2)) {
+    ids.push_back(std::strtoul(answer.c_str() + at, nullptr, 16));
+  }
+  return ids;
+}
+
+class DeveloperWindowsStackingEndToEnd : public SizedScreenGameTest {
+ protected:
+  DeveloperWindowsStackingEndToEnd() : SizedScreenGameTest("1600x1200x24") {}
+
+  // The managed windows, bottom first.
+  std::vector<unsigned long> Stacking() {
+    return WindowIds(RunTool({"xprop", "-root", "_NET_CLIENT_LIST_STACKING"}, folder));
+  }
+  unsigned long ActiveWindow() {
+    const std::vector<unsigned long> ids = WindowIds(RunTool({"xprop", "-root", "_NET_ACTIVE_WINDOW"}, folder));
+    return ids.empty() ? 0 : ids.front();
+  }
+  // Whether window `upper` stands over window `lower` (ids as xdotool gives them).
+  bool IsOver(const std::string& upper, const std::string& lower) {
+    const std::vector<unsigned long> order = Stacking();
+    const auto up = std::find(order.begin(), order.end(), std::stoul(upper));
+    const auto low = std::find(order.begin(), order.end(), std::stoul(lower));
+    return up != order.end() && low != order.end() && up > low;
+  }
+  std::string Describe() {
+    return "stacking (bottom first): " + RunTool({"xprop", "-root", "_NET_CLIENT_LIST_STACKING"}, folder) +
+           "active: " + RunTool({"xprop", "-root", "_NET_ACTIVE_WINDOW"}, folder);
+  }
+  // Polls `done` until it holds; false after the patience.
+  static bool PollUntil(const std::function<bool()>& done) {
+    for (const auto end = Clock::now() + DrivenGame::kPatience; Clock::now() < end;) {
+      if (done()) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return done();
+  }
+  // Waits until the game's log shows a frame started `seconds` after the
+  // last one logged now (LogFrameTimes): the game and its windows have run
+  // that long since, whatever the machine's load.
+  static bool WaitForFrames(DrivenGame& game, double seconds) {
+    auto lastFrameTime = [&game]() -> double {
+      const std::string log = game.Log();
+      const std::string mark = "Frame start time = ";
+      const std::size_t at = log.rfind(mark);
+      return at == std::string::npos ? -1.0 : std::atof(log.c_str() + at + mark.size());
+    };
+    double start = -1;
+    if (!PollUntil([&] { return (start = lastFrameTime()) >= 0; })) return false;
+    return PollUntil([&] { return lastFrameTime() >= start + seconds; });
+  }
+};
+
+// The game grows to the whole screen from the panel's resolution box and
+// comes over everything as it does: the panel, which it would hide all,
+// comes over it. Clicked, the game stands over the panel again, and
+// "ShowControlPanel" brings the panel over it, the game keeping the keys.
+TEST_F(DeveloperWindowsStackingEndToEnd, ThePanelIsNeverLostBehindAGameThatCoversItAll) {
+  DrivenGame game(program,
+                  DrivenGame::WithStackKey({"-Developer", "1", "-PlayCinematics", "0", "-bind", "F8",
+                                            "ShowControlPanel"}),
+                  folder);
+  ASSERT_TRUE(game.Started());
+  ASSERT_TRUE(game.FindWindow()) << game.Output();
+  const std::string panel = game.FindWindowByTitle(kPanelTitle);
+  ASSERT_FALSE(panel.empty()) << game.Output();
+  ASSERT_TRUE(game.WaitForStack({"MainMenu", "NewPlayer"})) << game.LastStack() << "\n" << game.Output();
+  // Opened beside the game, where the 1024 x 768 game covers part of it:
+  // behind the game.
+  EXPECT_TRUE(PollUntil([&] { return IsOver(game.Window(), panel); })) << Describe();
+
+  // The resolution box has the panel's keyboard: the next size down its
+  // list, the screen's 1600 x 1200 (the game fits it to the screen's work
+  // area).
+  game.KeysToWindow(panel, "Down");
+  ASSERT_TRUE(PollUntil([&] {
+    const std::optional<DrivenGame::Geometry> area = game.ClientAreaOf(game.Window());
+    return area && area->width > 1500;
+  })) << game.Output();
+  EXPECT_TRUE(PollUntil([&] { return IsOver(panel, game.Window()); })) << "the panel is lost behind the game\n"
+                                                                        << Describe();
+
+  // Clicked, the game stands over the panel, as its player chose; asked for,
+  // the panel comes over the game, which keeps the keyboard.
+  game.Click(100, 100);
+  ASSERT_TRUE(PollUntil([&] { return IsOver(game.Window(), panel); })) << Describe();
+  game.Keys("F8");
+  EXPECT_TRUE(PollUntil([&] { return IsOver(panel, game.Window()); }))
+      << "ShowControlPanel left the panel behind the game\n"
+      << Describe();
+  ASSERT_TRUE(game.Stack()) << game.Output();
+  EXPECT_TRUE(game.HasKeyboardFocus()) << "the panel took the keyboard\n" << Describe();
+  game.Keys("alt+F4");
+  ASSERT_TRUE(game.Wait(DrivenGame::kPatience)) << game.Output();
+  EXPECT_EQ(game.ExitCode(), 0) << game.Output();
+}
+
+// Closed where the game window covers it all, the panel opens there at the
+// next start over the game, not behind it.
+TEST_F(DeveloperWindowsStackingEndToEnd, APanelClosedUnderTheGameOpensOverIt) {
+  const std::vector<std::string> arguments =
+      DrivenGame::WithStackKey({"-Developer", "1", "-PlayCinematics", "0", "-LogFrameTimes", "1"});
+  {
+    DrivenGame game(program, arguments, folder, "first.txt");
+    ASSERT_TRUE(game.Started());
+    ASSERT_TRUE(game.FindWindow()) << game.Output();
+    const std::string panel = game.FindWindowByTitle(kPanelTitle);
+    ASSERT_FALSE(panel.empty()) << game.Output();
+    const std::optional<DrivenGame::Geometry> area = game.ClientAreaOf(game.Window());
+    ASSERT_TRUE(area);
+    // Moved by the developer into the middle of the game window.
+    RunTool({"xdotool", "windowmove", panel, std::to_string(area->x + 200), std::to_string(area->y + 150)}, folder);
+    ASSERT_TRUE(PollUntil([&] {
+      const std::optional<DrivenGame::Geometry> at = game.ClientAreaOf(panel);
+      return at && at->x > area->x + 150 && at->y > area->y + 100;
+    }));
+    ASSERT_TRUE(game.RequestClose());
+    ASSERT_TRUE(game.Wait(DrivenGame::kPatience)) << game.Output();
+  }
+  DrivenGame game(program, arguments, folder, "second.txt");
+  ASSERT_TRUE(game.Started());
+  ASSERT_TRUE(game.FindWindow()) << game.Output();
+  const std::string panel = game.FindWindowByTitle(kPanelTitle);
+  ASSERT_FALSE(panel.empty()) << game.Output();
+  // Past the moments in which a panel opening beside the game is kept
+  // behind it, the panel stands over the game.
+  ASSERT_TRUE(WaitForFrames(game, 5.0)) << game.Output();
+  EXPECT_TRUE(IsOver(panel, game.Window())) << "the panel opened behind the game that covers it\n" << Describe();
+  EXPECT_TRUE(game.HasKeyboardFocus()) << "the panel took the keyboard\n" << Describe();
+  ASSERT_TRUE(game.RequestClose());
+  ASSERT_TRUE(game.Wait(DrivenGame::kPatience)) << game.Output();
+}
+
+// "Event ShowGameEditor" on the command line of a developer's start: the
+// editor opens over the game with the keyboard, the control panel opening
+// beside the game meanwhile, and stays so.
+TEST_F(DeveloperWindowsStackingEndToEnd, TheEditorAskedForAtStartOpensOverTheGameWithTheKeys) {
+  DrivenGame game(program,
+                  {"-Developer", "1", "-PlayCinematics", "0", "-LogFrameTimes", "1", "-Event", "ShowGameEditor"},
+                  folder);
+  ASSERT_TRUE(game.Started());
+  const std::string editor = game.FindWindowByTitle(kEditorTitle);
+  ASSERT_FALSE(editor.empty()) << game.Output();
+  ASSERT_FALSE(game.FindWindowByTitle(kPanelTitle).empty()) << game.Output();
+  const std::string gameWindow = game.FindWindowByTitle("Zemti - Trail Of The Ember Vale");
+  ASSERT_FALSE(gameWindow.empty()) << game.Output();
+  // Past the moments in which the panel hands the keyboard back.
+  ASSERT_TRUE(WaitForFrames(game, 5.0)) << game.Output();
+  EXPECT_TRUE(IsOver(editor, gameWindow)) << "the editor opened behind the game\n" << Describe();
+  EXPECT_EQ(ActiveWindow(), std::stoul(editor)) << "the editor has not the keyboard\n" << Describe();
+  ASSERT_TRUE(game.RequestCloseOf(gameWindow));
+  ASSERT_TRUE(game.Wait(DrivenGame::kPatience)) << game.Output();
+}
+
+}  // namespace
+}  // namespace tesk::testing

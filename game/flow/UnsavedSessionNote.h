@@ -1,0 +1,37 @@
+#pragma once
+// A session the system ended (a signal: a logout, a shutdown) whose last
+// save failed: no one may have been there to read a box, so the failure is
+// logged and kept in a note, "NotSaved.txt" in the user data folder, which
+// the next start tells on the menus and then removes. On a disk too full
+// for the note's text an empty note is left, and the next start tells that
+// the last session's progress was not saved, without the details.
+//
+//   KeepUnsavedSessionNote(problem.player, problem.place, problem.why);  // as the game ends
+//   if (auto notice = TakeUnsavedSessionNote()) ...tell it...           // at the next start
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "engine/core/PlayerNotices.h"
+
+namespace tesk {
+
+// The note's place: "NotSaved.txt" in the user data folder (empty without a
+// file system).
+std::filesystem::path UnsavedSessionNotePath();
+// The note's text: the player, the file and the system's reason, a line
+// each (line breaks inside them become blanks).
+std::string UnsavedSessionNoteText(const std::string& player, const std::string& place, const std::string& why);
+// The notice a note's text tells: "#ProfileNotSavedWhenEnded" with the three
+// lines when it holds them, else (an empty note: no room to write it, or
+// anything else) "#ProfileNotSavedWhenEndedUnknown".
+PlayerNotice ReadUnsavedSessionNote(std::string_view text);
+// False when not even an empty note could be left.
+bool KeepUnsavedSessionNote(const std::string& player, const std::string& place, const std::string& why);
+// The notice of the note an earlier session left, which is removed; nothing
+// when there is none.
+std::optional<PlayerNotice> TakeUnsavedSessionNote();
+
+}  // namespace tesk
