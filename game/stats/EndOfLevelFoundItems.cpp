@@ -64,6 +64,7 @@ void EndOfLevelStatsManager::ShowFoundFragmentPage() {
   if (fragment && fragment->GetTexture()) bag.Set("Texture", fragment->GetTexture());
   EventSystem::Get().FireEvent("UISetFoundArtifactFragmentText", &bag);
   EventSystem::Get().FireEvent("UISetFoundArtifactFragmentTexture", &bag);
+  m_ownFragmentShown = true;
   if (!PushPage("ArtifactFragmentReceived")) OnCheckForFirstArtifactFragment();
 }
 
@@ -164,7 +165,9 @@ void EndOfLevelStatsManager::OnCheckForFirstArtifactFragment() {
   // Only the page of the level's own fragment leads here for a first one: a
   // sun disc or a thief found by a player holding one fragment from an
   // earlier level does not announce that fragment again.
-  if (stats && stats->GetFragmentsGivenCount() == 1 && !stats->GetLastGivenFragment().empty()) {
+  const bool ownFragment = m_ownFragmentShown;
+  m_ownFragmentShown = false;
+  if (stats && stats->GetFragmentsGivenCount() == 1 && ownFragment) {
     if (PushPage("FirstFragmentReceived")) return;
     EventSystem::Get().FireEvent("ArtifactFragmentReceivedOK");
   } else {

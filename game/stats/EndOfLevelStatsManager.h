@@ -181,6 +181,10 @@ class EndOfLevelStatsManager : public SessionResults {
   bool m_totalCountUp = false;
   bool m_newPowerupUnlocked = false;
   bool m_finalAdventureLevel = false;
+  // The first page shown is the fragment this level gave: its OK may lead
+  // to the first fragment's page (the level's completion, which follows the
+  // results at once, forgets which fragment it was).
+  bool m_ownFragmentShown = false;
   // The road the level began on: the city set out from and the destination.
   std::string m_roadFrom, m_roadTo;
   // The journey's pictures, from the texture registry (not owned).
