@@ -503,9 +503,16 @@ void PlayJourney(DrivenGame& game, const Journey& journey, JourneyReport* report
       triesNow = 0;
       ++report->tallies;
       ASSERT_TRUE(game.WaitForStack(*stack)) << game.LastStack();
-      ImageData frame;
-      ASSERT_TRUE(game.Picture(&frame)) << game.Output();
-      report->talliesRead.push_back({stack->size() > 2 ? (*stack)[1] : std::string(), jars.ReadTally(frame)});
+      // The tally's rows come in as it shows: its jar row is read once it
+      // stands there (or, never seen, as unread).
+      TallyJars read;
+      for (auto give = std::chrono::steady_clock::now() + DrivenGame::kPatience;
+           read.count < 0 && !read.allFour && std::chrono::steady_clock::now() < give;) {
+        ImageData frame;
+        ASSERT_TRUE(game.Picture(&frame)) << game.Output();
+        read = jars.ReadTally(frame);
+      }
+      report->talliesRead.push_back({stack->size() > 2 ? (*stack)[1] : std::string(), read});
       picture("tally");
       if (journey.onTally) {
         journey.onTally(report->tallies);

@@ -42,7 +42,7 @@ std::string FontOfStyle(const fs::path& data, const std::string& style) {
 
 }  // namespace
 
-std::vector<float> JarSight::ShapeOf(const std::vector<bool>& ink, int width, int height) {
+std::vector<float> JarSight::ShapeOf(const std::vector<bool>& ink, int width, int height, int growLeft, int growRight) {
   // The ink's own box, scaled to kRows rows; the width keeps its proportion.
   int left = width, right = -1, top = height, bottom = -1;
   for (int y = 0; y < height; ++y) {
@@ -54,6 +54,8 @@ std::vector<float> JarSight::ShapeOf(const std::vector<bool>& ink, int width, in
   }
   std::vector<float> cells(kRows * kColumns, 0.0f);
   if (right < 0) return cells;
+  left = std::max(0, left - growLeft);
+  right = std::min(width - 1, right + growRight);
   const float scale = static_cast<float>(kRows) / static_cast<float>(bottom - top + 1);
   std::vector<float> weight(cells.size(), 0.0f);
   for (int y = top; y <= bottom; ++y) {
@@ -131,23 +133,36 @@ TallyJars JarSight::ReadTally(const ImageData& window) const {
     }
     const int x0 = count.x0 + left, width = right - left + 1, height = count.y1 - count.y0;
     wordsEnd = std::min(wordsEnd, x0 - 8);
-    std::vector<bool> seen(static_cast<std::size_t>(width * height));
+    // The figure with a column of parchment either side: a smoothed edge
+    // that falls just short of ink on the screen may be ink on the font's
+    // page, so the shape is also matched one column wider on either side.
+    const int wide = width + 2;
+    std::vector<bool> seen(static_cast<std::size_t>(wide * height));
     int top = height, bottom = -1;
     for (int y = 0; y < height; ++y) {
       for (int x = 0; x < width; ++x) {
         const bool on = ink(x0 + x, count.y0 + y);
-        seen[static_cast<std::size_t>(y * width + x)] = on;
+        seen[static_cast<std::size_t>(y * wide + x + 1)] = on;
         if (on) top = std::min(top, y), bottom = std::max(bottom, y);
       }
     }
     // One figure is narrower than it is tall.
     if (bottom >= top && width < (bottom - top + 1)) {
-      const std::vector<float> shape = ShapeOf(seen, width, height);
+      std::vector<std::vector<float>> shapes;
+      for (int growLeft = 0; growLeft <= 1; ++growLeft) {
+        for (int growRight = 0; growRight <= 1; ++growRight) {
+          shapes.push_back(ShapeOf(seen, wide, height, growLeft, growRight));
+        }
+      }
       float best = std::numeric_limits<float>::max(), second = best;
       int bestFigure = -1;
       for (const Shape& figure : m_figures) {
-        float distance = 0.0f;
-        for (std::size_t i = 0; i < shape.size(); ++i) distance += std::abs(shape[i] - figure.cells[i]);
+        float distance = std::numeric_limits<float>::max();
+        for (const std::vector<float>& shape : shapes) {
+          float d = 0.0f;
+          for (std::size_t i = 0; i < shape.size(); ++i) d += std::abs(shape[i] - figure.cells[i]);
+          distance = std::min(distance, d);
+        }
         if (distance < best) {
           second = best;
           best = distance;

@@ -47,7 +47,9 @@ class JarSight {
   };
   static constexpr int kRows = 16;
   static constexpr int kColumns = 16;
-  static std::vector<float> ShapeOf(const std::vector<bool>& ink, int width, int height);
+  // growLeft, growRight: columns the ink's box takes in beside it.
+  static std::vector<float> ShapeOf(const std::vector<bool>& ink, int width, int height, int growLeft = 0,
+                                    int growRight = 0);
 
   std::filesystem::path m_data;
   std::string m_tally;

@@ -61,6 +61,9 @@ TEST(TallyJars, TheRowsCountAndWordsAreReadAsThePlayerReadsThem) {
   };
   const Case cases[] = {
       {"tally-jars-0.png", 0, false},
+      // The same "0" a pixel to the right on the screen: its smoothed left
+      // edge falls short of ink.
+      {"tally-jars-0-offset.png", 0, false},
       {"tally-jars-0-caught.png", 0, true},
       {"tally-jars-1.png", 1, false},
       {"tally-jars-1-caught.png", 1, true},
