@@ -390,6 +390,7 @@ void PlayJourney(DrivenGame& game, const Journey& journey, JourneyReport* report
   ASSERT_EQ(jars.Problem(), "");
   bool levelShown = false;
   bool wasPlaying = false;
+  bool afterTally = false;  // no box over the display since a tally
   int triesNow = 0;  // lost tries of the level being played
   std::string lastJar;  // the stack of the award last counted
   Stack last;  // the stack the journey has been on since `end` was set
@@ -407,8 +408,15 @@ void PlayJourney(DrivenGame& game, const Journey& journey, JourneyReport* report
     if (*stack == kAdventureMap && report->tallies > 0) break;
     const std::string& top = stack->back();
     // A level's play begins: which jars its display shows, once the boxes
-    // before it have gone (a box that comes up at once is left to the loop).
-    if (isPlaying(*stack) && !wasPlaying && game.WaitForStack(*stack, std::chrono::seconds(10))) {
+    // before it have gone (a box that comes up at once is left to the
+    // loop). The display under a tally is the level just played, with the
+    // held jars' award about to come over it: not read until a box has come.
+    if (top == "EndOfLevelAdventureClassic") {
+      afterTally = true;
+    } else if (stack->size() > 2) {
+      afterTally = false;
+    }
+    if (isPlaying(*stack) && !wasPlaying && !afterTally && game.StaysAtRestAs(*stack, std::chrono::seconds(10))) {
       ImageData frame;
       ASSERT_TRUE(game.Picture(&frame)) << game.Output();
       const bool slots = WidgetBoxOf(journey.dataFolder, (*stack)[1], "CanopicJarSlot01").has_value();

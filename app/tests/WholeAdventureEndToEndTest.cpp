@@ -295,6 +295,18 @@ class WholeAdventureEndToEnd : public WindowManagedGameTest {
     return static_cast<int>(met) + static_cast<int>(std::count(readOverMap.begin(), readOverMap.end(), "CanopicJars"));
   }
 
+  // Back on the map after a journey that caught a jar: the map's display
+  // comes to rest first, then hands the jar over with its box; read on
+  // until it has come (or the patience runs out).
+  void AwaitJarBox(Game& game) {
+    for (auto end = std::chrono::steady_clock::now() + Game::kPatience;
+         JarBoxesSince() == 0 && std::chrono::steady_clock::now() < end;) {
+      const std::optional<Stack> stack = game.Stack();
+      ASSERT_TRUE(stack) << game.Output();
+      if (stack->size() > 2) ASSERT_NO_FATAL_FAILURE(SettleOnMap(game));
+    }
+  }
+
   // The roads a thief revealed in `city` may take: the unwalked ones when
   // there are any.
   std::vector<const AdventurePath*> ThiefWays(const std::string& city, const std::set<std::string>& walkedThen) const {
@@ -424,6 +436,8 @@ TEST_F(WholeAdventureEndToEnd, ANewPlayerTravelsTheWholeAdventureByMouseFromTheF
     jars = CheckJars(jars, true);
     EXPECT_EQ(jars, thief);
     // Back on the map, the jar is handed over with its box.
+    ASSERT_NO_FATAL_FAILURE(AwaitJarBox(game));
+    ASSERT_NO_FATAL_FAILURE(SettleOnMap(game));
     EXPECT_EQ(JarBoxesSince(), 1);
     std::string met;
     for (const std::string& screen : last.screens) met += " " + screen;
@@ -529,6 +543,8 @@ TEST_F(WholeAdventureEndToEnd, TheFirstThiefsJarCountsFromItsBattleOnAndTheMapAn
   EXPECT_NE(std::find(last.screens.begin(), last.screens.end(), "Battle_Hud"), last.screens.end());
   EXPECT_EQ(CheckJars(0, true), 1);
   // The jar's box came up over the map as the journey ended, once.
+  ASSERT_NO_FATAL_FAILURE(AwaitJarBox(game));
+  ASSERT_NO_FATAL_FAILURE(SettleOnMap(game));
   EXPECT_EQ(JarBoxesSince(), 1);
 
   // Back towards Tyre: its panel says the road is open, in the help window
