@@ -352,6 +352,16 @@ bool DrivenGame::WaitForStack(const std::vector<std::string>& expected, std::chr
   }
 }
 
+bool DrivenGame::StaysAtRestAs(const std::vector<std::string>& expected, std::chrono::seconds limit) {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  const std::optional<std::vector<std::string>> stack = Stack(limit);
+  if (!stack || *stack != expected) return false;
+  const auto rest = std::chrono::duration_cast<std::chrono::seconds>(end - std::chrono::steady_clock::now());
+  if (!WaitForAnswers(kScreensAtRest, std::max(rest, 1s))) return false;
+  const std::optional<std::vector<std::string>> settled = Stack(std::max(rest, 1s));
+  return settled && *settled == expected;
+}
+
 std::string DrivenGame::LastStack() const {
   std::string text = "screen stack:";
   for (const std::string& name : m_lastStack) text += " " + name;

@@ -155,6 +155,9 @@ class DrivenGame : public GameProcess {
   // it gets the next key and a screenshot shows the finished screen; false
   // after `limit`. LastStack() is the last report.
   bool WaitForStack(const std::vector<std::string>& expected, std::chrono::seconds limit = kPatience);
+  // As WaitForStack, for a stack shown now that may be about to move on:
+  // false as soon as another stack is shown (the caller reads that one).
+  bool StaysAtRestAs(const std::vector<std::string>& expected, std::chrono::seconds limit);
   // After the thank-you box of a new player, which starts the adventure:
   // back on the main menu. The adventure comes up on its map (the main menu
   // alone that shows while the map loads is passed over) and is left with

@@ -60,20 +60,26 @@ bool SameWord(const std::string& a, const std::string& b) {
          });
 }
 
-struct ScreenButtons {
-  bool found = false;
-  std::string defaultWidget;
-  std::vector<std::pair<std::string, CanvasPoint>> buttons;  // name, centre
+struct ScreenWidget {
+  std::string name;
+  bool button = false;
+  CanvasBox box;
 };
 
-ScreenButtons ReadScreenButtons(const fs::path& dataFolder, const std::string& screen) {
+struct ScreenWidgets {
+  bool found = false;
+  std::string defaultWidget;
+  std::vector<ScreenWidget> widgets;  // in the file's order
+};
+
+ScreenWidgets ReadScreenWidgets(const fs::path& dataFolder, const std::string& screen) {
   std::vector<fs::path> files = {dataFolder / "UIScreenLayout.txt"};
   std::error_code error;
   for (const auto& entry : fs::directory_iterator(dataFolder / "UIScreens", error)) {
     if (entry.path().extension() == ".txt") files.push_back(entry.path());
   }
   std::sort(files.begin() + 1, files.end());
-  ScreenButtons result;
+  ScreenWidgets result;
   for (const fs::path& file : files) {
     if (!fs::exists(file)) continue;
     const std::vector<std::string> w = DataFileWords(ReadWholeFile(file));
@@ -89,8 +95,9 @@ ScreenButtons ReadScreenButtons(const fs::path& dataFolder, const std::string& s
         } else if (depth == 1 && SameWord(w[j], "defaultWidget") && j + 1 < w.size()) {
           result.defaultWidget = w[++j];
         } else if (depth == 1 && SameWord(w[j], "widget") && j + 3 < w.size() && w[j + 3] == "{") {
-          const bool button = SameWord(w[j + 1], "Button");
-          const std::string name = w[j + 2];
+          ScreenWidget widget;
+          widget.button = SameWord(w[j + 1], "Button");
+          widget.name = w[j + 2];
           float mins[2] = {0, 0}, size[2] = {0, 0};
           int inner = 1;
           std::size_t k = j + 4;
@@ -102,8 +109,13 @@ ScreenButtons ReadScreenButtons(const fs::path& dataFolder, const std::string& s
               into[0] = std::strtof(w[k + 1].c_str(), nullptr);
               into[1] = std::strtof(w[k + 2].c_str(), nullptr);
             }
+            if (inner == 1 && k + 1 < w.size() && SameWord(w[k], "style")) widget.box.style = w[k + 1];
           }
-          if (button) result.buttons.push_back({name, {mins[0] + size[0] / 2, mins[1] + size[1] / 2}});
+          widget.box.x = mins[0];
+          widget.box.y = mins[1];
+          widget.box.width = size[0];
+          widget.box.height = size[1];
+          result.widgets.push_back(widget);
           j = k - 1;
         }
       }
@@ -115,13 +127,24 @@ ScreenButtons ReadScreenButtons(const fs::path& dataFolder, const std::string& s
 
 }  // namespace
 
-std::optional<CanvasPoint> ButtonOf(const fs::path& dataFolder, const std::string& screen, const std::string& widget) {
-  const ScreenButtons screenButtons = ReadScreenButtons(dataFolder, screen);
-  const std::string wanted = widget.empty() ? screenButtons.defaultWidget : widget;
-  for (const auto& [name, centre] : screenButtons.buttons) {
-    if (SameWord(name, wanted)) return centre;
+std::optional<CanvasBox> WidgetBoxOf(const fs::path& dataFolder, const std::string& screen, const std::string& widget) {
+  for (const ScreenWidget& found : ReadScreenWidgets(dataFolder, screen).widgets) {
+    if (SameWord(found.name, widget)) return found.box;
   }
-  if (widget.empty() && !screenButtons.buttons.empty()) return screenButtons.buttons.front().second;
+  return std::nullopt;
+}
+
+std::optional<CanvasPoint> ButtonOf(const fs::path& dataFolder, const std::string& screen, const std::string& widget) {
+  const ScreenWidgets widgets = ReadScreenWidgets(dataFolder, screen);
+  const std::string wanted = widget.empty() ? widgets.defaultWidget : widget;
+  std::optional<CanvasPoint> first;
+  for (const ScreenWidget& found : widgets.widgets) {
+    if (!found.button) continue;
+    const CanvasPoint centre{found.box.x + found.box.width / 2, found.box.y + found.box.height / 2};
+    if (SameWord(found.name, wanted)) return centre;
+    if (!first) first = centre;
+  }
+  if (widget.empty()) return first;
   return std::nullopt;
 }
 
@@ -363,7 +386,11 @@ void PlayJourney(DrivenGame& game, const Journey& journey, JourneyReport* report
   };
   std::mt19937 random(journey.seed);
   std::uniform_int_distribution<int> aim(-200, 200);
+  const JarSight jars(journey.dataFolder);
+  ASSERT_EQ(jars.Problem(), "");
   bool levelShown = false;
+  bool wasPlaying = false;
+  bool afterTally = false;  // no box over the display since a tally
   int triesNow = 0;  // lost tries of the level being played
   std::string lastJar;  // the stack of the award last counted
   Stack last;  // the stack the journey has been on since `end` was set
@@ -380,6 +407,23 @@ void PlayJourney(DrivenGame& game, const Journey& journey, JourneyReport* report
     }
     if (*stack == kAdventureMap && report->tallies > 0) break;
     const std::string& top = stack->back();
+    // A level's play begins: which jars its display shows, once the boxes
+    // before it have gone (a box that comes up at once is left to the
+    // loop). The display under a tally is the level just played, with the
+    // held jars' award about to come over it: not read until a box has come.
+    if (top == "EndOfLevelAdventureClassic") {
+      afterTally = true;
+    } else if (stack->size() > 2) {
+      afterTally = false;
+    }
+    if (isPlaying(*stack) && !wasPlaying && !afterTally && game.StaysAtRestAs(*stack, std::chrono::seconds(10))) {
+      ImageData frame;
+      ASSERT_TRUE(game.Picture(&frame)) << game.Output();
+      const bool slots = WidgetBoxOf(journey.dataFolder, (*stack)[1], "CanopicJarSlot01").has_value();
+      if (game.LastStackNames() == *stack)
+        report->levelStarts.push_back({(*stack)[1], slots ? jars.CountShownJars(frame, (*stack)[1]) : -1});
+    }
+    wasPlaying = isPlaying(*stack);
     met(top);
     if (top != "CanopicJarAward") lastJar.clear();
     const bool tutorial = top.size() > 8 && top.compare(top.size() - 8, 8, "Tutorial") == 0;
@@ -467,6 +511,16 @@ void PlayJourney(DrivenGame& game, const Journey& journey, JourneyReport* report
       triesNow = 0;
       ++report->tallies;
       ASSERT_TRUE(game.WaitForStack(*stack)) << game.LastStack();
+      // The tally's rows come in as it shows: its jar row is read once it
+      // stands there (or, never seen, as unread).
+      TallyJars read;
+      for (auto give = std::chrono::steady_clock::now() + DrivenGame::kPatience;
+           read.count < 0 && !read.allFour && std::chrono::steady_clock::now() < give;) {
+        ImageData frame;
+        ASSERT_TRUE(game.Picture(&frame)) << game.Output();
+        read = jars.ReadTally(frame);
+      }
+      report->talliesRead.push_back({stack->size() > 2 ? (*stack)[1] : std::string(), read});
       picture("tally");
       if (journey.onTally) {
         journey.onTally(report->tallies);

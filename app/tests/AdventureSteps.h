@@ -27,6 +27,7 @@
 
 #include "app/tests/CanvasPixels.h"
 #include "app/tests/ScreenAimer.h"
+#include "app/tests/TallyJars.h"
 #include "testing/ArtifactAssembly.h"
 #include "testing/DrivenGame.h"
 
@@ -50,6 +51,14 @@ std::vector<std::string> DataFileWords(const std::string& text);
 //   ASSERT_NO_FATAL_FAILURE(ClickButtonOf(game, dataFolder, "HowToPlayClassic"));
 std::optional<CanvasPoint> ButtonOf(const std::filesystem::path& dataFolder, const std::string& screen,
                                     const std::string& widget = "");
+// Where a screen's widget of any kind lies, read the same way: its box in
+// canvas units and its style's name; nothing when it is not there.
+struct CanvasBox {
+  float x = 0.0f, y = 0.0f, width = 0.0f, height = 0.0f;
+  std::string style;
+};
+std::optional<CanvasBox> WidgetBoxOf(const std::filesystem::path& dataFolder, const std::string& screen,
+                                     const std::string& widget);
 // Once the screen is on top and at rest, clicks that button (the pointer
 // moved there first) and waits until the screen is no longer on top: the
 // click was taken.
@@ -117,6 +126,20 @@ void AssembleArtifact(DrivenGame& game, const std::filesystem::path& dataFolder,
                       int fragments, const std::filesystem::path& scratch, const std::filesystem::path& heldPicture);
 
 struct JourneyReport {
+  // Each adventure tally as read: the display under it (the level's mode)
+  // and its canopic jar row.
+  struct Tally {
+    std::string hud;
+    TallyJars jars;
+  };
+  // Each level as its play began: its display and how many of its jar
+  // slots showed a jar (-1: a display without them).
+  struct LevelStart {
+    std::string hud;
+    int jarsShown = -1;
+  };
+  std::vector<Tally> talliesRead;
+  std::vector<LevelStart> levelStarts;
   int tallies = 0;
   int fragmentPages = 0;  // "ArtifactFragmentReceived" pages read
   int assembled = 0;

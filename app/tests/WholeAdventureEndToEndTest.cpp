@@ -120,11 +120,14 @@ class WholeAdventureEndToEnd : public WindowManagedGameTest {
     std::cout << "whole adventure: " << seconds << " s: " << stage << std::endl;
   }
 
-  void Shot(Game& game, const std::string& name) {
+  // A picture of the stage, kept as the next numbered picture of the test's
+  // folder (and in ZEMTI_KEEP_SCREENSHOTS); answers its file.
+  fs::path Shot(Game& game, const std::string& name) {
     const fs::path png = folder / (std::to_string(++shots) + "-" + name + ".png");
-    ASSERT_TRUE(game.Screenshot(png)) << game.Output();
+    EXPECT_TRUE(game.Screenshot(png)) << game.Output();
     if (const char* keep = std::getenv("ZEMTI_KEEP_SCREENSHOTS"))
       fs::copy_file(png, fs::path(keep) / png.filename(), fs::copy_options::overwrite_existing);
+    return png;
   }
 
   // Until the map is alone on the stack and at rest: every box over it (a
@@ -143,6 +146,7 @@ class WholeAdventureEndToEnd : public WindowManagedGameTest {
       if (overMap && ButtonOf(data, stack->back())) {
         if (!game.WaitForStack(*stack, std::chrono::seconds(20)) || game.LastStackNames() != *stack) continue;
         Tell("over the map: " + stack->back());
+        readOverMap.push_back(stack->back());
         Shot(game, "over-the-map-" + stack->back());
         ASSERT_NO_FATAL_FAILURE(ClickButtonOf(game, data, stack->back()));
       }
@@ -196,9 +200,15 @@ class WholeAdventureEndToEnd : public WindowManagedGameTest {
   // than the fragments found and the `otherPages` expected (a caught
   // thief's) is a sun disc's.
   void Travel(Game& game, const std::string& to, bool aimed, int otherPages = 0) {
+    ASSERT_NE(map.PathBetween(here, to), nullptr) << "no road from " << here << " to " << to;
+    ASSERT_NO_FATAL_FAILURE(OpenCity(game, to));
+    ASSERT_NO_FATAL_FAILURE(TravelFromPanel(game, to, aimed, otherPages));
+  }
+
+  // The same from the city's panel, open on the map.
+  void TravelFromPanel(Game& game, const std::string& to, bool aimed, int otherPages = 0) {
     const AdventurePath* path = map.PathBetween(here, to);
     ASSERT_NE(path, nullptr) << "no road from " << here << " to " << to;
-    ASSERT_NO_FATAL_FAILURE(OpenCity(game, to));
     Shot(game, "panel-" + to);
     ASSERT_NO_FATAL_FAILURE(ClickButtonOf(game, data, "CampaignMapCity", "Travel"));
     Journey journey;
@@ -235,6 +245,66 @@ class WholeAdventureEndToEnd : public WindowManagedGameTest {
     Tell("arrived in " + to + " (" + std::to_string(last.tallies) + " levels; screens:" + met + ")");
     ASSERT_NO_FATAL_FAILURE(SettleOnMap(game));
     Shot(game, "map-" + to);
+  }
+
+  // The canopic jars as the last journey showed them, the player holding
+  // `before` jars when it set out; a journey that traps a thief catches
+  // its jar in its battle. Every tally counts the jars held then (all four
+  // say so instead), and only the battle's says a jar was caught; every
+  // level's display shows the jars held as it begins. Answers the jars
+  // held after the journey.
+  int CheckJars(int before, bool thiefCaught) {
+    int held = before;
+    bool caught = false;
+    std::string seen;
+    for (const JourneyReport::Tally& tally : last.talliesRead) {
+      seen += " " + tally.hud + ":" + std::to_string(tally.jars.count) + (tally.jars.caught ? "+caught" : "");
+    }
+    for (const JourneyReport::Tally& tally : last.talliesRead) {
+      const bool battle = thiefCaught && !caught && tally.hud == "Battle_Hud";
+      if (battle) {
+        caught = true;
+        ++held;
+      }
+      EXPECT_EQ(tally.jars.caught, battle) << "the tallies read:" << seen;
+      if (held == 4) {
+        EXPECT_TRUE(tally.jars.allFour) << "the tallies read:" << seen;
+      } else {
+        EXPECT_EQ(tally.jars.count, held) << "the tallies read:" << seen;
+      }
+    }
+    EXPECT_EQ(caught, thiefCaught) << "no battle's tally:" << seen;
+    std::string starts;
+    for (const JourneyReport::LevelStart& start : last.levelStarts) {
+      starts += " " + start.hud + ":" + std::to_string(start.jarsShown);
+    }
+    int shown = before;
+    bool battleSeen = false;
+    for (const JourneyReport::LevelStart& start : last.levelStarts) {
+      if (battleSeen) shown = held;
+      battleSeen = battleSeen || start.hud == "Battle_Hud";
+      if (start.jarsShown >= 0) EXPECT_EQ(start.jarsShown, shown) << "the displays showed:" << starts;
+    }
+    return held;
+  }
+
+  // The jar's boxes ("CanopicJars") the last journey met as it ended and
+  // read on over the map since `readOverMap` was emptied.
+  int JarBoxesSince() const {
+    const bool met = std::find(last.screens.begin(), last.screens.end(), "CanopicJars") != last.screens.end();
+    return static_cast<int>(met) + static_cast<int>(std::count(readOverMap.begin(), readOverMap.end(), "CanopicJars"));
+  }
+
+  // Back on the map after a journey that caught a jar: the map's display
+  // comes to rest first, then hands the jar over with its box; read on
+  // until it has come (or the patience runs out).
+  void AwaitJarBox(Game& game) {
+    for (auto end = std::chrono::steady_clock::now() + Game::kPatience;
+         JarBoxesSince() == 0 && std::chrono::steady_clock::now() < end;) {
+      const std::optional<Stack> stack = game.Stack();
+      ASSERT_TRUE(stack) << game.Output();
+      if (stack->size() > 2) ASSERT_NO_FATAL_FAILURE(SettleOnMap(game));
+    }
   }
 
   // The roads a thief revealed in `city` may take: the unwalked ones when
@@ -312,6 +382,8 @@ class WholeAdventureEndToEnd : public WindowManagedGameTest {
   std::set<std::string> walked, held, assembled;
   bool discFound = false;
   JourneyReport last;
+  // The boxes read on over the map, in order.
+  std::vector<std::string> readOverMap;
 };
 
 TEST_F(WholeAdventureEndToEnd, ANewPlayerTravelsTheWholeAdventureByMouseFromTheFirstStartToTheFinale) {
@@ -335,7 +407,9 @@ TEST_F(WholeAdventureEndToEnd, ANewPlayerTravelsTheWholeAdventureByMouseFromTheF
   // The first roads, shown by the map's help.
   ASSERT_NO_FATAL_FAILURE(Travel(game, "Memphis", kAimUpToTyre));
   EXPECT_EQ(assembled.count("Scryer"), 1u);
+  int jars = CheckJars(0, false);
   ASSERT_NO_FATAL_FAILURE(Travel(game, "Tyre", kAimUpToTyre));
+  jars = CheckJars(jars, false);
   ASSERT_TRUE(discFound) << "no sun disc was found on the way to Tyre";
 
   // The thieves, each trapped with a sun disc.
@@ -346,6 +420,7 @@ TEST_F(WholeAdventureEndToEnd, ANewPlayerTravelsTheWholeAdventureByMouseFromTheF
       ASSERT_FALSE(next.empty()) << "no city to reveal thief " << thief << " in, from " << here;
       if (next == here) break;
       ASSERT_NO_FATAL_FAILURE(Travel(game, next, false));
+      jars = CheckJars(jars, false);
     }
     ThiefSeen seen;
     ASSERT_NO_FATAL_FAILURE(RevealThief(game, thief, &seen));
@@ -356,7 +431,14 @@ TEST_F(WholeAdventureEndToEnd, ANewPlayerTravelsTheWholeAdventureByMouseFromTheF
     // The disc placed where the thief walks to (the first click on the city
     // with the disc chosen), then the road there.
     discFound = false;
+    readOverMap.clear();
     ASSERT_NO_FATAL_FAILURE(Travel(game, seen.to, false, 1));
+    jars = CheckJars(jars, true);
+    EXPECT_EQ(jars, thief);
+    // Back on the map, the jar is handed over with its box.
+    ASSERT_NO_FATAL_FAILURE(AwaitJarBox(game));
+    ASSERT_NO_FATAL_FAILURE(SettleOnMap(game));
+    EXPECT_EQ(JarBoxesSince(), 1);
     std::string met;
     for (const std::string& screen : last.screens) met += " " + screen;
     EXPECT_NE(std::find(last.screens.begin(), last.screens.end(), "Battle_Hud"), last.screens.end())
@@ -373,7 +455,10 @@ TEST_F(WholeAdventureEndToEnd, ANewPlayerTravelsTheWholeAdventureByMouseFromTheF
   Shot(game, "hidden-road-open");
   const std::vector<std::string> route = map.Route(here, kHiddenCity, {kHiddenPath});
   ASSERT_GE(route.size(), 2u) << "no road to " << kHiddenCity;
-  for (std::size_t i = 1; i < route.size(); ++i) ASSERT_NO_FATAL_FAILURE(Travel(game, route[i], false));
+  for (std::size_t i = 1; i < route.size(); ++i) {
+    ASSERT_NO_FATAL_FAILURE(Travel(game, route[i], false));
+    jars = CheckJars(jars, false);
+  }
   for (const char* screen : {"FinalCinematic01", "EndOfLevelAdventureFinal", "FinalCinematic02"}) {
     EXPECT_NE(std::find(last.screens.begin(), last.screens.end(), screen), last.screens.end()) << screen;
   }
@@ -403,6 +488,84 @@ TEST_F(WholeAdventureEndToEnd, ANewPlayerTravelsTheWholeAdventureByMouseFromTheF
   }
   EXPECT_TRUE(bad.empty()) << "the log tells of what was not there:\n" << bad;
   Tell("done");
+}
+
+// What the console gives a player of a long adventure before the thieves:
+// the way to Tyre, the Scryer's Eye and the first sun disc, the
+// cliffhanger seen; the line ends with a word the test waits for.
+constexpr char kAtTyreWithADisc[] =
+    "GiveCity Memphis; GiveCity Tyre; GiveArtifact Scryer; Event CliffhangerPlayed; GiveSunDisc SunDisc1; "
+    "RefreshCampaignMap; EchoWhenUIAtRest AtTyreWithADisc";
+
+// The help window's last line, lower right of the map, right of where the
+// city panel stands (window pixels).
+constexpr int kHelpLeft = 820, kHelpRight = 1000, kHelpTop = 622, kHelpBottom = 652;
+
+// A player at Tyre with the first sun disc (F6, the console's gift above),
+// the rest by mouse: the disc chosen in the display's slot reveals the
+// first thief; the walk onto the city it walks to places the disc there
+// with one click, and the next click opens the city's panel; the road
+// there traps the thief, whose battle's tally counts its jar beside "A
+// canopic jar was caught!"; every later tally counts it without the line,
+// every later level's display shows it in its slot, and back on the map
+// its box hands it over once. A city's panel opened and closed again takes
+// its answer in the help window with it. About ten minutes.
+TEST_F(WholeAdventureEndToEnd, TheFirstThiefsJarCountsFromItsBattleOnAndTheMapAnswersEveryClick) {
+  ASSERT_TRUE(map.problem.empty()) << map.problem;
+  Game game(program,
+            Game::WithStackKey({"-Developer", "1", "-bind", "F3", "DestroyTrains", "-bind", "F6", kAtTyreWithADisc,
+                                "-CliffhangerTime", "0"}),
+            folder);
+  ASSERT_TRUE(game.WaitForOutput("Finished starting up", 1, Game::kPatience)) << game.Output();
+  ASSERT_TRUE(game.FindWindow()) << game.Output();
+  ASSERT_TRUE(game.WaitForStack({"IntroCinematic"})) << game.LastStack() << "\n" << game.Output();
+  ASSERT_NO_FATAL_FAILURE(NewPlayerOnEasyByMouse(game, data, "Ann"));
+  ASSERT_NO_FATAL_FAILURE(ClickButtonOf(game, data, "NewPlayer", "Ok"));
+  ASSERT_TRUE(game.WaitForStack({"MainMenu", "NewPlayer", "ThankYouKindred"})) << game.LastStack();
+  ASSERT_NO_FATAL_FAILURE(ClickButtonOf(game, data, "ThankYouKindred"));
+  ASSERT_NO_FATAL_FAILURE(SettleOnMap(game));
+  ASSERT_TRUE(game.PressAndWaitFor("F6", "AtTyreWithADisc")) << game.Output();
+  here = "Tyre";
+  ASSERT_NO_FATAL_FAILURE(SettleOnMap(game));
+  Shot(game, "map-Tyre-with-a-disc");
+
+  ThiefSeen seen;
+  ASSERT_NO_FATAL_FAILURE(RevealThief(game, 1, &seen));
+  ASSERT_EQ(seen.from, "Tyre");
+  Tell("thief 1 revealed, on its way to " + seen.to);
+  ASSERT_TRUE(map.cities.count(seen.to)) << seen.to;
+  ASSERT_NO_FATAL_FAILURE(SettleOnMap(game));
+  EXPECT_TRUE(TryOpenCityPanel(game, map.cities.at(seen.to)))
+      << "after the click that placed the disc, the next one opened no panel: " << game.LastStack();
+  if (game.LastStackNames() != kAdventureCityPanel) ASSERT_NO_FATAL_FAILURE(OpenCity(game, seen.to));
+  readOverMap.clear();
+  ASSERT_NO_FATAL_FAILURE(TravelFromPanel(game, seen.to, false, 1));
+  EXPECT_NE(std::find(last.screens.begin(), last.screens.end(), "Battle_Hud"), last.screens.end());
+  EXPECT_EQ(CheckJars(0, true), 1);
+  // The jar's box came up over the map as the journey ended, once.
+  ASSERT_NO_FATAL_FAILURE(AwaitJarBox(game));
+  ASSERT_NO_FATAL_FAILURE(SettleOnMap(game));
+  EXPECT_EQ(JarBoxesSince(), 1);
+
+  // Back towards Tyre: its panel says the road is open, in the help window
+  // too; closed, the window tells again of what lies under the pointer. No
+  // jar's box comes up again meanwhile.
+  readOverMap.clear();
+  last = JourneyReport();
+  ASSERT_NO_FATAL_FAILURE(OpenCity(game, "Tyre"));
+  const fs::path open = Shot(game, "help-with-the-panel");
+  ASSERT_NO_FATAL_FAILURE(ClickButtonOf(game, data, "CampaignMapCity", "Close"));
+  ASSERT_NO_FATAL_FAILURE(SettleOnMap(game));
+  const fs::path closed = folder / "help-after-the-panel.png";
+  EXPECT_TRUE(game.ScreenshotsUntil(closed, std::chrono::seconds(60), [&](const fs::path& shot) {
+    return game.DifferingPixels(open, shot, kHelpLeft, kHelpTop, kHelpRight, kHelpBottom) > 100;
+  })) << "the help window still says what it said over the panel";
+  Shot(game, "help-after-the-panel");
+  EXPECT_EQ(JarBoxesSince(), 0);
+
+  ASSERT_TRUE(game.RequestClose());
+  ASSERT_TRUE(game.Wait(Game::kPatience)) << game.Output();
+  EXPECT_EQ(game.ExitCode(), 0) << game.Output();
 }
 
 }  // namespace

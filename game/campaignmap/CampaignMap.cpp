@@ -140,6 +140,15 @@ void CampaignMap::DestroyEffectInstances() {
 void CampaignMap::ClearEffects() {
   m_shown = false;
   DestroyEffectInstances();
+  // The helps of this visit end with it (the player may set out while some
+  // still run). None may come back over the display's entrance next time:
+  // its fade-in would take the entrance's place, whose end asks for the
+  // return's first help ("ReturnToCampaignMap"), and the map would never
+  // get ready.
+  m_helpQueue.clear();
+  m_currentHelp = MapHelpStep();
+  m_persistentHelp.shown = false;
+  m_helpTakenFromQueue = false;
   if (m_scryer) m_scryer->ResetState();
   // The pointer goes back to the system: what comes next (a level's
   // how-to-play box, the menus) answers the mouse where it is, not where

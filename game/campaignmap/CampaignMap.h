@@ -40,10 +40,12 @@
 namespace tesk {
 
 class AnimSequence;
+class CampaignDataManager;
 class EffectEmitter;
 class Map;
 class NamedParams;
 class Scryer;
+class StatsManager;
 class Texture;
 class TrackSection;
 
@@ -106,6 +108,10 @@ class CampaignMap : public AdventureMapView {
   void OnMovePlayer(const NamedParams& params);
   void AdvanceAlongPath();
   void DisableSunDiscAtDestination();
+  // A spoken help is up that holds the journeys (MapHelpStep::holdsJourneys).
+  bool AreJourneysHeld() const;
+  // The help shown and those waiting hold no journey any more.
+  void ReleaseJourneyHolds();
 
   // --- Update and input -----------------------------------------------------
   // Keeps the scryer on the visible map, where the mouse moved it on the
@@ -144,6 +150,8 @@ class CampaignMap : public AdventureMapView {
   void OnSetThiefPathSection(const NamedParams& params);
   void OnCampaignMapArtifactSelected(const NamedParams& params);
   void OnCampaignMapArtifactHovered(const NamedParams& params);
+  // The map help that hovering the sun disc's slot asks for.
+  std::string SunDiscSlotHelp(const StatsManager& stats, const CampaignDataManager& data) const;
   void OnCampaignMapResetArtifactSelection(const NamedParams& params);
   void OnLimitInputToSunDisc(const NamedParams& params);
   void OnFinishedPlayingTutorial(const NamedParams& params);
@@ -232,8 +240,10 @@ class CampaignMap : public AdventureMapView {
   std::string m_citySparkEffect = "city_spark";
   std::vector<MapEffectInstance> m_mapEffects;
   bool m_inputEnabled = false;
-  // Whether the last UpdateSequence handed the pointer to a panel or dialog.
+  // Whether the last UpdateSequence handed the pointer to a panel or dialog,
+  // and whether that was the city panel.
   bool m_pointerWithDialog = false;
+  bool m_cityPanelUp = false;
   bool m_inputLimitedToSunDisc = false;
   std::vector<PathSegment> m_pathSegmentsState;
   // The view has been placed since the map was loaded; until then (and

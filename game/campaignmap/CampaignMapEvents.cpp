@@ -2,6 +2,10 @@
 // showing the map (HUD, tutorial), getting ready after a transition
 // (canopic jars, the hidden city, input on), refreshing, the HUD's artifact
 // slots, and the city panel a city click opens.
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "engine/core/console/CommandSystem.h"
 #include "engine/data/LocalizedString.h"
 #include "engine/files/TeskPath.h"
@@ -23,6 +27,8 @@ using namespace campaignmap;
 namespace {
 constexpr char kHiddenCity[] = "Hotan";
 constexpr char kHiddenPath[] = "Kashgar_Hotan";
+// The jar the finale gives.
+constexpr char kFinaleJar[] = "CanopicJar04";
 
 bool IsScreenUp(const std::string& name) {
   GameUI* ui = GetGameUI();
@@ -102,13 +108,20 @@ void CampaignMap::OnCampaignMapReady(const NamedParams&) {
   if (stats) {
     const std::string jar = stats->GetReceivedCanopicJar();
     if (!jar.empty()) HandOverCanopicJar(jar);
-    if (stats->HasViewedFinalCinematicPart2()) HandOverCanopicJar("CanopicJar04");
+    // The finale's jar, once: a player who holds it is not handed it again
+    // at every return to the map.
+    const std::vector<std::string> held = stats->GetCanopicJars();
+    const bool holdsFinaleJar =
+        std::any_of(held.begin(), held.end(), [](const std::string& name) { return SameName(name, kFinaleJar); });
+    if (stats->HasViewedFinalCinematicPart2() && !holdsFinaleJar) HandOverCanopicJar(kFinaleJar);
   }
   const bool enoughJars = data && data->IsLastCityReached();
   const bool seenHiddenPath = stats && stats->HasSeenHiddenPathRevealed();
   if (enoughJars && !seenHiddenPath) ShowHelp("DelayForRevealHiddenCity");
   if (enoughJars && seenHiddenPath) {
-    ShowHelp("ThutmoseLairRevealed");
+    // The road stays open; it is offered only until the player has been
+    // to the hidden city.
+    if (!stats->IsCityVisited(kHiddenCity)) ShowHelp("ThutmoseLairRevealed");
     data->ShowPath(kHiddenPath);
     data->ShowCity(kHiddenCity);
   }
@@ -199,6 +212,21 @@ void CampaignMap::OnCampaignMapArtifactSelected(const NamedParams& params) {
   Fire("UISetupCampaignMap");
 }
 
+std::string CampaignMap::SunDiscSlotHelp(const StatsManager& stats, const CampaignDataManager& data) const {
+  // The slot names the disc the player holds, as its page named it when it
+  // was found: the help of that disc where the help data has one
+  // ("ClickCompletedSunDisc1"), else the slot's own.
+  const auto known = [&](const std::string& id) { return m_mapHelpTable.count(NoCaseString(id)) != 0; };
+  const std::string active = data.GetFirstActiveSunDiscName();
+  if (!active.empty()) {
+    const std::string own = "ClickCompleted" + active;
+    return known(own) ? own : "ClickCompletedSunDiscOfAten";
+  }
+  if (stats.HasAnyFragment("SunDiscOfAten")) return "ClickUsedSunDiscOfAten";
+  // No disc yet: the slot says what it is for, where the help data tells.
+  return known("ClickEmptySunDiscOfAten") ? "ClickEmptySunDiscOfAten" : "ClickEmptySlot";
+}
+
 void CampaignMap::OnCampaignMapArtifactHovered(const NamedParams& params) {
   std::string name;
   if (!GetText(params, "ArtifactName", name) && !GetText(params, "Params", name)) return;
@@ -229,6 +257,10 @@ void CampaignMap::OnCampaignMapArtifactHovered(const NamedParams& params) {
        "ClickPartialSphinxScryer", "ClickPartialSphinxNoScryer"},
   };
 
+  if (SameName(name, "SunDiscOfAten")) {
+    ShowHelp(SunDiscSlotHelp(*stats, *data));
+    return;
+  }
   const bool anyHeld = stats->HasAnyFragment(name);
   const bool allGiven = stats->AreAllFragmentsGiven(name);
   if (!allGiven && !anyHeld) {
@@ -236,23 +268,19 @@ void CampaignMap::OnCampaignMapArtifactHovered(const NamedParams& params) {
     return;
   }
   std::string id;
-  if (SameName(name, "SunDiscOfAten")) {
-    id = data->HasActiveSunDisc() ? "ClickCompletedSunDiscOfAten" : "ClickUsedSunDiscOfAten";
-  } else {
-    for (const Row& row : kRows) {
-      if (!SameName(name, row.artifact)) continue;
-      if (allGiven) {
-        id = row.completed ? row.completed
-                           : (data->HasHorusStatue() ? "ClickCompletedScryerWithPowerup" : "ClickCompletedScryerNormal");
-      } else if (stats->AreAllFragmentsHeld(name)) {
-        id = row.found;
-      } else if (data->HasScryer() && data->HasHorusStatue()) {
-        id = row.partialStatue;
-      } else if (data->HasScryer()) {
-        id = row.partialScryer;
-      } else {
-        id = row.partialNone;
-      }
+  for (const Row& row : kRows) {
+    if (!SameName(name, row.artifact)) continue;
+    if (allGiven) {
+      id = row.completed ? row.completed
+                         : (data->HasHorusStatue() ? "ClickCompletedScryerWithPowerup" : "ClickCompletedScryerNormal");
+    } else if (stats->AreAllFragmentsHeld(name)) {
+      id = row.found;
+    } else if (data->HasScryer() && data->HasHorusStatue()) {
+      id = row.partialStatue;
+    } else if (data->HasScryer()) {
+      id = row.partialScryer;
+    } else {
+      id = row.partialNone;
     }
   }
   ShowHelp(id);

@@ -101,7 +101,9 @@ void CampaignMap::OnDisplayMapHelp(const NamedParams& params) {
       m_helpQueue.push_back(step);
       break;
     case MapHelpStep::kMouseOver:
-      if (m_currentHelp.soundName.empty() || m_currentHelp.type == MapHelpStep::kMouseOver) {
+      // Not over a spoken help while it is up; once it has run, with
+      // nothing after it, the hover is told again.
+      if (!m_currentHelp.shown || m_currentHelp.soundName.empty() || m_currentHelp.type == MapHelpStep::kMouseOver) {
         PlaceHelpWindow(step);
         m_helpQueue.push_back(step);
       }

@@ -20,6 +20,7 @@ bool CampaignMap::OnCityClicked(const CityInfo& city, bool showInfo) {
   std::string helpId;
   std::string textKey;
   bool result = false;
+  bool placedSunDisc = false;
 
   const bool opened = city.Visible || (data && data->IsLastCityReached());
   if (opened) {
@@ -49,11 +50,8 @@ bool CampaignMap::OnCityClicked(const CityInfo& city, bool showInfo) {
       }
       helpId = "YouHavePlacedASunDisc";
       showInfo = false;
-    } else if (!m_inputLimitedToSunDisc &&
-               // A spoken help holds the journeys while it is up, not once
-               // it has run with nothing after it.
-               (!m_currentHelp.shown || m_currentHelp.type == MapHelpStep::kMouseOver ||
-                m_currentHelp.soundName.empty())) {
+      placedSunDisc = true;
+    } else if (!m_inputLimitedToSunDisc && !AreJourneysHeld()) {
       if (m_navigationHelpStage >= 3) Fire("OnViewedMapHelp");
       m_selectedPath = data ? data->GetPathBetweenCities(CurrentCity(), city.Name).Name : std::string();
       result = !m_selectedPath.empty();
@@ -61,10 +59,26 @@ bool CampaignMap::OnCityClicked(const CityInfo& city, bool showInfo) {
       textKey = result ? "#CanTravelToCity" : "#CannotTravelToCity";
     }
     ShowHelp(helpId);
+    // The player has done what the disc's helps asked for: they and the
+    // answer go on being shown, but the next click on a city (the one the
+    // disc now guards, most likely) is a journey's again.
+    if (placedSunDisc) ReleaseJourneyHolds();
     if (showInfo && result) ShowCityInfo(city, result, textKey);
   }
   Fire("CampaignMapResetArtifactSelection");
   return result;
+}
+
+bool CampaignMap::AreJourneysHeld() const {
+  // A spoken help holds the journeys while it is up, not once it has run
+  // with nothing after it.
+  return m_currentHelp.shown && m_currentHelp.holdsJourneys && m_currentHelp.type != MapHelpStep::kMouseOver &&
+         !m_currentHelp.soundName.empty();
+}
+
+void CampaignMap::ReleaseJourneyHolds() {
+  m_currentHelp.holdsJourneys = false;
+  for (MapHelpStep& step : m_helpQueue) step.holdsJourneys = false;
 }
 
 void CampaignMap::OnCityOKClicked(const NamedParams&) {

@@ -134,6 +134,13 @@ void CampaignMap::UpdatePointerOwner() {
     ui->SetMousePosition(m_scryer->GetHotspot() + GetDrawOffset());
   }
   m_pointerWithDialog = toDialog;
+  // The help window answered the click that opened the city panel ("The
+  // road is open..."): once the panel has gone, the pointer tells again
+  // what lies under it.
+  UIScreen* panel = ui ? ui->FindScreen("CampaignMapCity") : nullptr;
+  const bool panelUp = panel && ui->IsScreenActive(panel);
+  if (m_cityPanelUp && !panelUp) m_scryer->ForgetLastHelp();
+  m_cityPanelUp = panelUp;
   // Every frame, not only on a change: a screen that shows the system
   // cursor for itself (a tutorial, the pause menu) leaves it shown when it
   // goes, and the map would then stop following the mouse.

@@ -150,9 +150,11 @@ void CanopicJarAwardManager::OnCanopicJarDraw(const NamedParams& params) {
 void CanopicJarAwardManager::OnCanopicJarEffectDraw(const NamedParams&) { m_bonusEmitter->Draw(); }
 
 std::unique_ptr<CanopicJarAwardManager> MakeCanopicJarAwardForPlayer() {
+  // The jars by the names the player's progress holds them by (each also
+  // its animation's name); their display names are for the player to read.
   std::vector<std::string> jarNames;
   if (const CampaignDataManager* data = GetCampaignDataManager()) {
-    for (const CanopicJarInfo& jar : data->GetCanopicJarInfos()) jarNames.push_back(jar.DisplayName);
+    for (const CanopicJarInfo& jar : data->GetCanopicJarInfos()) jarNames.push_back(jar.Name);
   }
   std::vector<std::string> held;
   if (const StatsManager* stats = GetStatsManager()) held = stats->GetCanopicJars();

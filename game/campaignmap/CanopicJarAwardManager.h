@@ -43,9 +43,10 @@ class CanopicJarAwardManager : public GameObject {
   static constexpr float kStartScale = 0.54f;
   static constexpr float kEndScale = 1.0f;
 
-  // jarNames: the display names of the campaign's jars in file order;
-  // heldJars: the jars the player holds. animClock: the clock the jars'
-  // animations run on (null: the application clock).
+  // jarNames: the names of the campaign's jars in file order (each also
+  // the name of its animation); heldJars: the jars the player holds.
+  // animClock: the clock the jars' animations run on (null: the
+  // application clock).
   CanopicJarAwardManager(std::vector<std::string> jarNames, std::vector<std::string> heldJars,
                          Clock* animClock = nullptr);
   ~CanopicJarAwardManager() override;

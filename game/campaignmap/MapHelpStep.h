@@ -30,6 +30,10 @@ struct MapHelpStep {
   bool shown = false;
   float duration = 0.0f;  // seconds
   float elapsed = 0.0f;   // seconds
+  // While it is shown, a spoken help (one with a sound) holds the journeys:
+  // a click on a city offers no travel. What was said up to a sun disc's
+  // placement, and its answer, no longer does (CampaignMap::OnCityClicked).
+  bool holdsJourneys = true;
 };
 
 }  // namespace tesk

@@ -92,6 +92,10 @@ class Scryer {
     m_helpShown = false;
     m_lastHelpId.clear();
   }
+  // Something else took the help window (the city panel's answer to a
+  // click): the next update asks again for the help of what lies under the
+  // pointer.
+  void ForgetLastHelp() { m_lastHelpId.clear(); }
   bool TakePlaced() { return std::exchange(m_placed, false); }
   // A frame in which a panel or dialog over the map has the pointer: the
   // scryer stays where it is, searches nothing, and the first frame after

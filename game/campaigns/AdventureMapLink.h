@@ -37,9 +37,9 @@ class AdventureMapView {
   virtual void ShowHud() = 0;
   // Shows the tutorial screen of that name (fires "ActiveTutorial").
   virtual void SetActiveTutorial(const std::string& screenName) = 0;
-  // The campaign leaves the map: its effects end, its pointer is not drawn
-  // again until the map is, and the system cursor shows and is the
-  // pointer again.
+  // The campaign leaves the map: its effects and helps end, its pointer is
+  // not drawn again until the map is, and the system cursor shows and is
+  // the pointer again.
   virtual void ClearEffects() = 0;
   virtual void UnloadMap() = 0;
   // Answers false when the map could not be read.

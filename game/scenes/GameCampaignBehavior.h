@@ -2,8 +2,9 @@
 // GameCampaignBehavior: what the campaign in play tells its scenes: the
 // campaign's name ("Adventure" for the adventure campaign), its difficulty
 // and a few rule flags. The plain behaviour answers no to every flag; the
-// adventure behaviour uses ankh coins, limits survival time, records the
-// maps played and allows golden scarabs.
+// adventure behaviour shows the canopic jars the player holds in a level's
+// display, uses ankh coins, limits survival time, records the maps played
+// and allows golden scarabs.
 //
 //   GameCampaignBehavior behaviour("Freeplay");   // reloads the difficulty table
 //   behaviour.SetDifficulty("hard");              // unknown names fall back to Medium
@@ -44,6 +45,7 @@ class AdventureGameCampaignBehavior : public GameCampaignBehavior {
  public:
   explicit AdventureGameCampaignBehavior(std::string name = "Adventure")
       : GameCampaignBehavior(std::move(name)) {}
+  bool ShowsCanopicJars() const override { return true; }
   bool UsesAnkhCoins() const override { return true; }
   bool HasSurvivalTimeLimit() const override { return true; }
   bool RecordsPlayedMap() const override { return true; }

@@ -263,8 +263,8 @@ void SceneViewport::ShowStageAndLevel() {
   params.Set("Text", FormatStageAndLevel(m_stageIndex, m_levelIndex));
   EventSystem::Get().FireEvent("UIDisplayCurrentStageAndLevel", &params);
   m_scene->UpdateScoreDisplay();
-  // No behaviour of the game shows the jars here, so the display is only
-  // reset: the jars come back with the end-of-stage award.
+  // The display's jar slots light up for the jars the player holds where
+  // the campaign shows them (the adventure); elsewhere they stay dark.
   const bool showJars = m_scene->GetBehaviour() && m_scene->GetBehaviour()->ShowsCanopicJars();
   if (GetSessionLinks().showCanopicJars) {
     GetSessionLinks().showCanopicJars(showJars);

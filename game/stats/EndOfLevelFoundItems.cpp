@@ -4,7 +4,9 @@
 // "FirstFragmentReceived"; battle levels then tell their story; the rank
 // decision follows.
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "engine/core/EventSystem.h"
 #include "engine/core/Log.h"
@@ -20,6 +22,7 @@
 #include "game/campaigndata/Thief.h"
 #include "game/scenes/SceneViewport.h"
 #include "game/stats/EndOfLevelStatsManager.h"
+#include "game/stats/NameLists.h"
 #include "game/stats/StatsManager.h"
 
 namespace tesk {
@@ -61,6 +64,7 @@ void EndOfLevelStatsManager::ShowFoundFragmentPage() {
   if (fragment && fragment->GetTexture()) bag.Set("Texture", fragment->GetTexture());
   EventSystem::Get().FireEvent("UISetFoundArtifactFragmentText", &bag);
   EventSystem::Get().FireEvent("UISetFoundArtifactFragmentTexture", &bag);
+  m_ownFragmentShown = true;
   if (!PushPage("ArtifactFragmentReceived")) OnCheckForFirstArtifactFragment();
 }
 
@@ -130,9 +134,30 @@ bool EndOfLevelStatsManager::ShowCapturedThiefPage() {
     break;
   }
   const bool shown = PushPage("ArtifactFragmentReceived");
+  // The jar is the player's from now on: this tally and every later one
+  // count it, and the profile keeps it whatever happens before the map.
+  // Received as well, the map still hands it over with its own box when
+  // the player gets back there.
+  FireWithName("GiveCanopicJar", "JarName", jar.Name);
   FireWithName("ReceiveCanopicJar", "JarName", jar.Name);
+  NoteJarCaught();
   if (!shown) OnCheckForFirstArtifactFragment();
   return true;
+}
+
+std::uint32_t EndOfLevelStatsManager::CountJarsHeld() const {
+  const StatsManager* stats = Stats();
+  if (!stats) return 0;
+  std::vector<std::string> jars = stats->GetCanopicJars();
+  const std::string& received = stats->GetReceivedCanopicJar();
+  if (!received.empty()) AddName(jars, received);
+  return static_cast<std::uint32_t>(jars.size());
+}
+
+void EndOfLevelStatsManager::NoteJarCaught() {
+  m_tally.jarReceived = true;
+  m_tally.jarsHeld = CountJarsHeld();
+  TallyScores();
 }
 
 void EndOfLevelStatsManager::OnCheckForFirstArtifactFragment() {
@@ -140,7 +165,9 @@ void EndOfLevelStatsManager::OnCheckForFirstArtifactFragment() {
   // Only the page of the level's own fragment leads here for a first one: a
   // sun disc or a thief found by a player holding one fragment from an
   // earlier level does not announce that fragment again.
-  if (stats && stats->GetFragmentsGivenCount() == 1 && !stats->GetLastGivenFragment().empty()) {
+  const bool ownFragment = m_ownFragmentShown;
+  m_ownFragmentShown = false;
+  if (stats && stats->GetFragmentsGivenCount() == 1 && ownFragment) {
     if (PushPage("FirstFragmentReceived")) return;
     EventSystem::Get().FireEvent("ArtifactFragmentReceivedOK");
   } else {

@@ -142,6 +142,7 @@ void EndOfLevelStatsManager::ShowResults(const NamedParams& params, Scene& scene
   std::string campaign;
   params.Get("Campaign", &campaign);
   m_adventure = CompareNoCase(campaign, "Adventure") == 0;
+  m_ownFragmentShown = false;
   std::string mode;
   params.Get("Mode", &mode);
 

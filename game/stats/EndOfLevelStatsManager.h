@@ -69,7 +69,7 @@ struct EndOfLevelTally {
   std::uint32_t pointsPerSecond = 0, timeBonus = 0;
   std::uint32_t shots = 0;
   std::uint32_t jarsHeld = 0;
-  bool jarReceived = false;
+  bool jarReceived = false;  // caught in this level
   std::uint32_t levelScore = 0, shownLevelScore = 0;
   std::uint32_t scoreWithoutLevel = 0, totalScore = 0, shownTotalScore = 0;
   std::uint32_t ankhCoins = 0;
@@ -145,6 +145,12 @@ class EndOfLevelStatsManager : public SessionResults {
   // campaign data does not hold or a section outside the road is logged and
   // shows nothing.
   void ShowAdventureProgress();
+  // The jars the player holds, with one received and not yet shown on the
+  // map (each counted once).
+  std::uint32_t CountJarsHeld() const;
+  // The captured thief's jar came back in this level: the tally says so
+  // beside the new count.
+  void NoteJarCaught();
   // The level starts: the road it is played on is kept, so that the level
   // that reaches the destination still shows the road behind it.
   void OnNewLevel();
@@ -175,6 +181,10 @@ class EndOfLevelStatsManager : public SessionResults {
   bool m_totalCountUp = false;
   bool m_newPowerupUnlocked = false;
   bool m_finalAdventureLevel = false;
+  // The first page shown is the fragment this level gave: its OK may lead
+  // to the first fragment's page (the level's completion, which follows the
+  // results at once, forgets which fragment it was).
+  bool m_ownFragmentShown = false;
   // The road the level began on: the city set out from and the destination.
   std::string m_roadFrom, m_roadTo;
   // The journey's pictures, from the texture registry (not owned).

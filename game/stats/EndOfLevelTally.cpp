@@ -104,8 +104,10 @@ void EndOfLevelStatsManager::ComputeLevelResults() {
   t.pointsPerArtifact = Price(static_cast<float>(ArtifactPointValue.value), multiplier);
   t.artifactScore = t.artifacts * t.pointsPerArtifact;
 
-  t.jarReceived = stats && !stats->GetReceivedCanopicJar().empty();
-  t.jarsHeld = stats ? stats->GetCanopicJarCount() : 0;
+  // A jar is caught only by the captured thief's page, which comes after
+  // these values (NoteJarCaught).
+  t.jarReceived = false;
+  t.jarsHeld = CountJarsHeld();
 
   t.shots = LevelStat(kLevelShots);
   t.accuracy = ComputeAccuracyPercent(t.shots, LevelStat(kLevelShotsMissed));

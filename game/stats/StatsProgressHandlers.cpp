@@ -287,7 +287,10 @@ void StatsManager::OnReceiveCanopicJar(const NamedParams& params) {
 void StatsManager::OnGiveCanopicJar(const NamedParams& params) {
   std::string jar;
   if (!ReadEither(params, "JarName", "Params", &jar)) return;
-  if (AddName(m_canopicJars, jar)) m_receivedCanopicJar.clear();
+  // The received jar handed over is no longer waiting, also when the
+  // player held it already (a captured thief's jar is held at once).
+  const bool handedOver = SameName(jar, m_receivedCanopicJar);
+  if (AddName(m_canopicJars, jar) || handedOver) m_receivedCanopicJar.clear();
 }
 
 void StatsManager::OnUpdateMapHelp(const NamedParams& params) {

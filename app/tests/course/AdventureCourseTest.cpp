@@ -183,11 +183,11 @@ class WatchedJarAward : public CanopicJarAwardManager {
 };
 
 // Made as the campaign map's maker makes its show: the campaign's jars by
-// display name, the jars the player holds.
+// name, the jars the player holds.
 std::unique_ptr<GameObject> MakeWatchedJarAward() {
   std::vector<std::string> names;
   if (const CampaignDataManager* data = GetCampaignDataManager())
-    for (const CanopicJarInfo& jar : data->GetCanopicJarInfos()) names.push_back(jar.DisplayName);
+    for (const CanopicJarInfo& jar : data->GetCanopicJarInfos()) names.push_back(jar.Name);
   std::vector<std::string> held;
   if (const StatsManager* stats = GetStatsManager()) held = stats->GetCanopicJars();
   return std::make_unique<WatchedJarAward>(std::move(names), std::move(held));
@@ -315,12 +315,18 @@ class AdventureCourse : public ::testing::Test {
   }
 
   bool OnMap() const { return game->StackIs({"CampaignMap", "CampaignMapHud"}) && game->AtRest(); }
+  // The map has got ready after its return and takes the player's clicks,
+  // as its travel button and its display's slots want.
+  bool OnMapTakingInput() const {
+    const CampaignMap* map = TheCampaignMap();
+    return OnMap() && map && map->IsInputEnabled();
+  }
 
   // Travels from the current city to `city` as the travel button does;
   // every level on the way is won.
   bool Travel(const std::string& city) {
     const StatsManager* stats = GetStatsManager();
-    if (!Until([&] { return OnMap(); }, "the map before travelling to " + city)) return false;
+    if (!Until([&] { return OnMapTakingInput(); }, "the map before travelling to " + city)) return false;
     Fire("DestinationSelected", "DestinationCity", city);
     return Until([&] { return stats->GetCurrentCity() == city && stats->GetDestinationCity().empty() && OnMap(); },
                  "arrived in " + city);
@@ -446,7 +452,7 @@ TEST_F(AdventureCourse, ANewPlayerPlaysTheSampleAdventureToTheFinale) {
   Frame();
   const StatsManager* stats = GetStatsManager();
   ASSERT_NE(stats, nullptr);
-  ASSERT_TRUE(Until([&] { return OnMap(); }, "the map at Zemti"));
+  ASSERT_TRUE(Until([&] { return OnMapTakingInput(); }, "the map at Zemti"));
   EXPECT_EQ(stats->GetCurrentCity(), "Zemti");
 
   // Zemti to Memphis: the road's fragment and the city's make the Scryer's
@@ -474,6 +480,7 @@ TEST_F(AdventureCourse, ANewPlayerPlaysTheSampleAdventureToTheFinale) {
   // first thief on a road of the map.
   CampaignDataManager* data = GetCampaignDataManager();
   ASSERT_NE(data, nullptr);
+  ASSERT_TRUE(Until([&] { return OnMapTakingInput(); }, "the map at Tyre taking input"));
   game->Execute("Event", "CampaignMapArtifactSelected SunDiscOfAten");
   Frame();
   const Thief* thief = data->GetThief("thief1");

@@ -2,6 +2,7 @@
 // the screens the game asks for by name are there.
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <limits>
@@ -23,6 +24,7 @@
 #include "engine/files/MemoryFileTree.h"
 #include "engine/ui/UIAnimation.h"
 #include "engine/ui/tests/UITestSupport.h"
+#include "testing/WindowCapture.h"
 
 namespace tesk::uitests {
 namespace {
@@ -181,6 +183,19 @@ TEST_F(SampleScreens, TheCampaignMapScreensAnswerTheMapsEvents) {
   Step(0.1);
   EXPECT_FALSE(help->IsHiddenNow());
   EXPECT_EQ(UnicodeToUtf8(help->GetText()), "Go east");
+  // The map left with its help up: the display that comes up next (after a
+  // journey, or another player's) keeps its help window shut from its first
+  // frame until the map puts up a help of its own.
+  Run("PopDialog");
+  Step(0.5);
+  Run("PushDialog CampaignMapHud");
+  for (int frame = 0; frame < 8; ++frame) {
+    Step(0.05);
+    EXPECT_TRUE(help->IsHiddenNow()) << "frame " << frame;
+  }
+  EventSystem::Get().FireEvent("MapDisplayHelpWindow");
+  Step(0.1);
+  EXPECT_FALSE(help->IsHiddenNow());
 
   UIWidget* travel = Widget("CampaignMapCity", "Travel");
   ASSERT_TRUE(travel);
@@ -308,41 +323,134 @@ TEST_F(SampleScreens, TheCanopicJarsDialogShowsWithTheNewJarsAnimation) {
   }
 }
 
-// Every box that explains a mode or a new kind of shot at a level's start
-// shows its English text at its style's size: a sentence longer than the
-// box wraps onto more lines rather than shrinking into one (an unwrapped
-// line that does not fit is drawn smaller, down to a quarter of its size).
-// Measured as the tests' text services measure: half the height a character.
-TEST_F(SampleScreens, EveryHintBoxOfALevelShowsItsTextAtItsStylesSize) {
-  ASSERT_NO_FATAL_FAILURE(BuildSampleScreensInEnglish());
-  std::vector<std::string> hints;
-  static const std::regex screenName(R"((?:^|\n)screen ((?:HowToPlay|Introduce)\w+))");
-  for (const auto& entry : fs::directory_iterator(data / "UIScreens")) {
-    const std::string text = Read(entry.path());
-    for (std::sregex_iterator it(text.begin(), text.end(), screenName), end; it != end; ++it) {
-      hints.push_back((*it)[1]);
-    }
-  }
-  std::sort(hints.begin(), hints.end());
-  ASSERT_FALSE(hints.empty());
-  for (const std::string& name : hints) {
-    SCOPED_TRACE(name);
-    UIWidget* box = Widget(name, "Text");
-    ASSERT_TRUE(box);
-    const std::string shown = UnicodeToUtf8(box->GetText());
-    ASSERT_FALSE(shown.empty());
-    EXPECT_NE(shown[0], '#') << "no English text";
-    Run("GotoScreen " + name);
+// A level's display shows in its four slots the canopic jars the player
+// holds (the level's start resets them, then shows each held jar,
+// "UIShowCanopicJar01"...), each jar centred where the end-of-stage award
+// lands it; a jar's own award, flying in, hides the jar already there
+// ("UIResetCanopicJar01"...).
+TEST_F(SampleScreens, EveryLevelsDisplayShowsTheHeldJarsInTheirSlots) {
+  BuildSampleScreens();
+  ui->SetScreensBuilt();
+  const auto fire = [](const std::string& event) { EventSystem::Get().FireEvent(event); };
+  const auto centre = [](const UIWidget* w) { return w->m_definedPosition + w->m_size * 0.5f; };
+  for (const char* hud : {"Classic_Hud", "Centipede_Hud", "Survival_Hud", "Battle_Hud"}) {
+    SCOPED_TRACE(hud);
+    Run(std::string("GotoScreen ") + hud);
     Step(1.0);
-    text.draws.clear();
-    ui->Draw();
-    int drawn = 0;
-    for (const RecordingText::Draw& draw : text.draws) {
-      if (draw.text != shown) continue;
-      ++drawn;
-      EXPECT_FLOAT_EQ(draw.height, box->GetFontHeight()) << shown;
+    fire("UIResetCanopicJars");
+    fire("UIShowCanopicJar01");
+    fire("UIShowCanopicJar03");
+    for (int n = 1; n <= 4; ++n) {
+      SCOPED_TRACE(n);
+      const std::string jar = "CanopicJar0" + std::to_string(n);
+      UIWidget* shown = Widget(hud, jar);
+      UIWidget* marker = Widget(hud, jar + "Marker");
+      UIWidget* slot = Widget(hud, "CanopicJarSlot0" + std::to_string(n));
+      ASSERT_TRUE(shown && marker && slot);
+      EXPECT_EQ(shown->IsHiddenNow(), n == 2 || n == 4);
+      EXPECT_EQ(centre(shown), marker->m_definedPosition);
+      EXPECT_GE(shown->m_definedPosition.x, slot->m_definedPosition.x);
+      EXPECT_LE(shown->m_definedPosition.x + shown->m_size.x, slot->m_definedPosition.x + slot->m_size.x);
     }
-    EXPECT_GT(drawn, 0) << shown;
+    fire("UIResetCanopicJar01");
+    EXPECT_TRUE(Widget(hud, "CanopicJar01")->IsHiddenNow());
+    EXPECT_FALSE(Widget(hud, "CanopicJar03")->IsHiddenNow());
+    fire("UIResetCanopicJars");
+    EXPECT_TRUE(Widget(hud, "CanopicJar03")->IsHiddenNow());
+  }
+}
+
+// The finale's words stand in the dark sky of their picture, clear of the
+// setting sun: under the whole box of the text, the picture is dark enough
+// that the text's colour stands out at least three to one (the measure of
+// large text; the drop shadow comes on top).
+TEST_F(SampleScreens, TheFinalesWordsStandClearOfTheSun) {
+  const char* built = std::getenv("ZEMTI_BINARY_DIR");
+  if (!built) GTEST_SKIP() << "ZEMTI_BINARY_DIR is not set";
+  BuildSampleScreens();
+  // Relative luminance of an sRGB colour.
+  const auto luminance = [](int r, int g, int b) {
+    const auto linear = [](int c) {
+      const double v = c / 255.0;
+      return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(r) + 0.7152 * linear(g) + 0.0722 * linear(b);
+  };
+  for (const char* name : {"FinalCinematic01", "FinalCinematic02"}) {
+    SCOPED_TRACE(name);
+    UIWidget* backdrop = Widget(name, "Backdrop");
+    UIWidget* words = Widget(name, "Text");
+    ASSERT_TRUE(backdrop && words);
+    const ImageData picture = testing::ReadPicture(fs::path(built) / "bin/data/splash/02_vale.png");
+    if (picture.GetWidth() == 0) GTEST_SKIP() << "the sample pictures have not been generated";
+    const Rgba colour = words->GetTextColor(UIWS_NORMAL);
+    const double text = luminance(colour.r, colour.g, colour.b);
+    // The picture is stretched over the backdrop's box.
+    const auto onPicture = [&](const Vector2& canvas) {
+      const Vector2 in = canvas - backdrop->m_definedPosition;
+      return Vector2(in.x * picture.GetWidth() / backdrop->m_size.x, in.y * picture.GetHeight() / backdrop->m_size.y);
+    };
+    const Vector2 from = onPicture(words->m_definedPosition);
+    const Vector2 to = onPicture(words->m_definedPosition + words->m_size);
+    double worst = 100.0;
+    int worstY = -1;
+    for (int y = std::max(0, static_cast<int>(from.y)); y < std::min<int>(picture.GetHeight(), to.y); ++y) {
+      for (int x = std::max(0, static_cast<int>(from.x)); x < std::min<int>(picture.GetWidth(), to.x); ++x) {
+        const Rgba p = picture.GetPixelColor(x, y);
+        const double ratio = (text + 0.05) / (luminance(p.r, p.g, p.b) + 0.05);
+        if (ratio < worst) {
+          worst = ratio;
+          worstY = y;
+        }
+      }
+    }
+    EXPECT_GE(worst, 3.0) << "at the picture's row " << worstY;
+  }
+}
+
+// Every box that explains a mode or a new kind of shot at a level's start,
+// and every thief's story after its battle, shows its English text at its
+// style's size: a sentence longer than the box wraps onto more lines rather
+// than shrinking into one (an unwrapped line that does not fit is drawn
+// smaller, down to a quarter of its size). Measured as the tests' text
+// services measure: half the height a character.
+TEST_F(SampleScreens, EveryHintBoxAndThiefStoryShowsItsTextAtItsStylesSize) {
+  ASSERT_NO_FATAL_FAILURE(BuildSampleScreensInEnglish());
+  struct Kind {
+    std::regex screens;
+    const char* widget;
+  };
+  const Kind kinds[] = {{std::regex(R"((?:^|\n)screen ((?:HowToPlay|Introduce)\w+))"), "Text"},
+                        {std::regex(R"((?:^|\n)screen (thief\d+BattleStoryScreen))"), "Story"}};
+  for (const Kind& kind : kinds) {
+    std::vector<std::string> boxes;
+    for (const auto& entry : fs::directory_iterator(data / "UIScreens")) {
+      const std::string text = Read(entry.path());
+      for (std::sregex_iterator it(text.begin(), text.end(), kind.screens), end; it != end; ++it) {
+        boxes.push_back((*it)[1]);
+      }
+    }
+    std::sort(boxes.begin(), boxes.end());
+    ASSERT_FALSE(boxes.empty()) << kind.widget;
+    for (const std::string& name : boxes) {
+      SCOPED_TRACE(name);
+      UIWidget* box = Widget(name, kind.widget);
+      ASSERT_TRUE(box);
+      const std::string shown = UnicodeToUtf8(box->GetText());
+      ASSERT_FALSE(shown.empty());
+      EXPECT_NE(shown[0], '#') << "no English text";
+      Run("GotoScreen " + name);
+      Step(1.0);
+      text.draws.clear();
+      ui->Draw();
+      int drawn = 0;
+      for (const RecordingText::Draw& draw : text.draws) {
+        if (draw.text != shown) continue;
+        ++drawn;
+        EXPECT_FLOAT_EQ(draw.height, box->GetFontHeight()) << shown;
+      }
+      EXPECT_GT(drawn, 0) << shown;
+    }
   }
   DeleteLocalizedStringTable();
 }

@@ -18,7 +18,9 @@
 
 #include "engine/core/MessageBox.h"
 #include "engine/core/NoCaseString.h"
+#include "engine/core/UnicodeString.h"
 #include "engine/core/engineCommon.h"
+#include "engine/data/LocalizedString.h"
 #include "engine/files/MemoryFileTree.h"
 #include "engine/files/TeskPath.h"
 #include "game/campaigndata/ArtifactsManager.h"
@@ -244,7 +246,6 @@ TEST_F(SampleCampaignMapTest, FragmentsThievesJarsAndSunDiscsAreKnown) {
   std::vector<std::string> jars;
   for (const CanopicJarInfo& jar : campaign.GetCanopicJarInfos()) {
     jars.push_back(jar.Name);
-    EXPECT_EQ(jar.DisplayName, jar.Name);
     EXPECT_FALSE(jar.TextureNormal.empty());
     EXPECT_FALSE(jar.TextureHighlight.empty());
   }
@@ -253,6 +254,39 @@ TEST_F(SampleCampaignMapTest, FragmentsThievesJarsAndSunDiscsAreKnown) {
   std::vector<std::pair<std::string, int>> discs;
   for (const auto& disc : campaign.GetSunDiscs()) discs.emplace_back(disc->GetName(), disc->GetUnlockAfter());
   EXPECT_EQ(discs, (std::vector<std::pair<std::string, int>>{{"SunDisc1", 1}, {"SunDisc2", 2}, {"SunDisc3", 3}}));
+}
+
+// What the player reads of the map's things, with the English strings: a
+// jar and a sun disc by the name their pages and the map's helps give them
+// (never the data's own name, "CanopicJar01"), and a region by a name that
+// stands inside a sentence ("... every city of the Silk Road is visited").
+TEST_F(SampleCampaignMapTest, JarsDiscsAndRegionsAreNamedAsThePlayerReadsThem) {
+  const std::string strings = "locale/strings/English.txt";
+  tree.SetFile(strings, ReadWhole(sourceData / strings));
+  ASSERT_TRUE(LoadLocalizedStringFiles("English", "GameDataPath"));
+  const auto shown = [](const std::string& name) { return UnicodeToUtf8(ExpandLocalizedText(name)); };
+  std::vector<std::string> names;
+  for (const CanopicJarInfo& jar : campaign.GetCanopicJarInfos()) {
+    SCOPED_TRACE(jar.Name);
+    const std::string text = shown(jar.DisplayName);
+    EXPECT_EQ(text.find('#'), std::string::npos) << text;
+    EXPECT_EQ(text.find("CanopicJar"), std::string::npos) << text;
+    EXPECT_NE(text.find("canopic jar"), std::string::npos) << text;
+    names.push_back(text);
+  }
+  for (const auto& disc : campaign.GetSunDiscs()) {
+    SCOPED_TRACE(disc->GetName());
+    const std::string text = shown(disc->GetDisplayName());
+    EXPECT_EQ(text.rfind("Sun Disc of ", 0), 0u) << text;
+    names.push_back(text);
+  }
+  std::set<std::string> distinct(names.begin(), names.end());
+  EXPECT_EQ(distinct.size(), names.size()) << "two things share a name";
+  for (const CampaignDataManager::RegionInfo& region : campaign.GetRegions()) {
+    const std::string text = shown(region.DisplayName);
+    for (const char* article : {"The ", "A ", "An "}) EXPECT_NE(text.rfind(article, 0), 0u) << text;
+  }
+  DeleteLocalizedStringTable();
 }
 
 // A thief's battle opens with its own intro screen ("Battle_<thief>_

@@ -43,20 +43,37 @@ TEST_F(CampaignMapEventsTest, AWaitingTutorialHoldsTheMapUntilItIsFinishedAndThe
   EXPECT_TRUE(spy.Heard("DisplayMapHelp CityNavigationHelp1"));
 }
 
-TEST_F(CampaignMapEventsTest, AReceivedJarIsHandedOverAndAfterTheFinaleTheLastJarOnEveryReady) {
+// A received jar is handed over with its box on the next ready, once, held
+// already or not (a captured thief's jar is held as soon as it is caught);
+// the finale's jar likewise, and never again at later readies (Continue
+// after a restart).
+TEST_F(CampaignMapEventsTest, AReceivedJarAndTheFinalesJarAreHandedOverOnce) {
   LoadedMap("Zemti");
-  peer.receivedCanopicJar() = "CanopicJar01";
-  EventSpy spy({"UIAnimateCanopicJar01", "UIAnimateCanopicJar04", "GiveCanopicJar", "DisplayMapHelp"});
-  Fire("CampaignMapReady");
-  EXPECT_EQ(spy.heard, (std::vector<std::string>{"UIAnimateCanopicJar01", "DisplayMapHelp ReceivedCanopicJar",
-                                                 "GiveCanopicJar CanopicJar01",
-                                                 "DisplayMapHelp CityNavigationHelp1"}));
-  EXPECT_EQ(stats.GetReceivedCanopicJar(), "");  // given: the statistics cleared it
-  spy.heard.clear();
+  struct Case {
+    const char* name;
+    bool heldAlready;
+  };
+  for (const Case c : {Case{"received", false}, Case{"caught, so held and received", true}}) {
+    SCOPED_TRACE(c.name);
+    peer.canopicJars().clear();
+    if (c.heldAlready) peer.canopicJars().push_back("CanopicJar01");
+    peer.receivedCanopicJar() = "CanopicJar01";
+    EventSpy spy({"UIAnimateCanopicJar01", "UIAnimateCanopicJar04", "GiveCanopicJar", "DisplayMapHelp"});
+    Fire("CampaignMapReady");
+    EXPECT_EQ(spy.heard, (std::vector<std::string>{"UIAnimateCanopicJar01", "DisplayMapHelp ReceivedCanopicJar",
+                                                   "GiveCanopicJar CanopicJar01",
+                                                   "DisplayMapHelp CityNavigationHelp1"}));
+    Fire("CampaignMapReady");
+    EXPECT_EQ(spy.Count("UIAnimateCanopicJar01"), 1u);
+    EXPECT_EQ(spy.Count("DisplayMapHelp ReceivedCanopicJar"), 1u);
+    EXPECT_EQ(stats.GetReceivedCanopicJar(), "");  // given: the statistics cleared it
+    EXPECT_EQ(stats.GetCanopicJars(), std::vector<std::string>{"CanopicJar01"});
+  }
+  EventSpy spy({"UIAnimateCanopicJar04", "GiveCanopicJar"});
   Fire("ViewedFinalCinematicPart2");
-  for (int i = 0; i < 2; ++i) Fire("CampaignMapReady");
-  EXPECT_EQ(spy.Count("UIAnimateCanopicJar04"), 2u);
-  EXPECT_EQ(spy.Count("GiveCanopicJar CanopicJar04"), 2u);
+  for (int i = 0; i < 3; ++i) Fire("CampaignMapReady");
+  EXPECT_EQ(spy.heard, (std::vector<std::string>{"UIAnimateCanopicJar04", "GiveCanopicJar CanopicJar04"}));
+  EXPECT_EQ(stats.GetCanopicJarCount(), 2u);
 }
 
 TEST_F(CampaignMapEventsTest, EnoughJarsRevealTheHiddenCityAfterItsDelayAtTheHiddenCitysPoint) {
@@ -90,12 +107,21 @@ TEST_F(CampaignMapEventsTest, EnoughJarsRevealTheHiddenCityAfterItsDelayAtTheHid
   for (const auto& segment : map->GetPathSegments()) hiddenPathDrawn |= Vec(segment.position) == "(800,300)";
   EXPECT_TRUE(hiddenPathDrawn);
 
-  // Once seen, every ready shows the lair again and keeps the path open.
+  // Once seen, every ready shows the lair again and keeps the path open;
+  // once the player has been there (the finale), the road stays open but
+  // is no longer offered.
   data.HidePath("Kashgar_Hotan");
   spy.heard.clear();
   Fire("CampaignMapReady");
   EXPECT_TRUE(spy.Heard("DisplayMapHelp ThutmoseLairRevealed"));
   EXPECT_TRUE(data.GetPathInfo("Kashgar_Hotan").Visible);
+  FireText("CityReached", "CityName", "Hotan");
+  data.HidePath("Kashgar_Hotan");
+  spy.heard.clear();
+  Fire("CampaignMapReady");
+  EXPECT_FALSE(spy.Heard("DisplayMapHelp ThutmoseLairRevealed")) << spy.heard.size();
+  EXPECT_TRUE(data.GetPathInfo("Kashgar_Hotan").Visible);
+  EXPECT_TRUE(City("Hotan").Visible);
 }
 
 TEST_F(CampaignMapEventsTest, ARefreshResetsTheHudAndWithRestartReturnsToTheMap) {
@@ -189,6 +215,7 @@ TEST_F(CampaignMapEventsTest, AnEventFiredByALoaderReachesTheMapOnTheMainThread)
 }  // namespace tesk::maptests
 
 #include "game/campaigndata/ArtifactsManager.h"
+#include "game/campaigndata/SunDisc.h"
 
 namespace tesk::maptests {
 namespace {
@@ -254,6 +281,47 @@ TEST_F(CampaignMapArtifactTest, HoveringASlotExplainsItByWhatThePlayerHolds) {
     peer.givenArtifacts() = c.artifacts;
     EventSpy spy({"DisplayMapHelp"});
     FireText("CampaignMapArtifactHovered", "ArtifactName", c.slot);
+    EXPECT_EQ(spy.heard, (std::vector<std::string>{std::string("DisplayMapHelp ") + c.help}));
+  }
+}
+
+// The sun disc's slot names the disc it holds, as the disc's page named it,
+// where the help data has that disc's help; it says what it is for before
+// the first disc, and that the disc is spent once used. A help data without
+// the discs' own helps gets the slot's.
+TEST_F(CampaignMapArtifactTest, HoveringTheSunDiscsSlotNamesTheDiscItHolds) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> held, used;
+    bool ownHelps;
+    const char* help;
+  };
+  // Without the discs' own helps first: the map copies the help data as
+  // it loads.
+  const Case cases[] = {
+      {"no disc yet, no help of its own", {}, {}, false, "ClickEmptySlot"},
+      {"the first disc, no help of its own", {"SunDisc1"}, {}, false, "ClickCompletedSunDiscOfAten"},
+      {"no disc yet", {}, {}, true, "ClickEmptySunDiscOfAten"},
+      {"the first disc", {"SunDisc1"}, {}, true, "ClickCompletedSunDisc1"},
+      {"the first disc spent", {"SunDisc1"}, {"SunDisc1"}, true, "ClickUsedSunDiscOfAten"},
+      {"the second disc after the first", {"SunDisc1", "SunDisc2"}, {"SunDisc1"}, true, "ClickCompletedSunDisc2"},
+  };
+  for (const char* disc : {"SunDisc1", "SunDisc2"}) {
+    data.AddSunDisc(std::make_unique<SunDisc>(disc, "#Disc", "", "", 0, "", "", ""));
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.ownHelps) {
+      for (const char* id : {"ClickEmptySunDiscOfAten", "ClickCompletedSunDisc1", "ClickCompletedSunDisc2"}) {
+        AddHelp(id, MAP_HELP_MOUSE_OVER, 0.0f);
+      }
+    }
+    peer.sunDiscs() = c.held;
+    peer.disabledSunDiscs() = c.used;
+    Fire("ResetProfileStats");  // the discs read the player's progress
+    LoadedMap("Zemti");
+    EventSpy spy({"DisplayMapHelp"});
+    FireText("CampaignMapArtifactHovered", "ArtifactName", "SunDiscOfAten");
     EXPECT_EQ(spy.heard, (std::vector<std::string>{std::string("DisplayMapHelp ") + c.help}));
   }
 }

@@ -96,6 +96,21 @@ TEST_F(CampaignMapHelpTest, AMouseOverHelpIsDroppedWhileASpokenHelpIsUpButStillR
   EXPECT_TRUE(map->GetHelpQueue().empty());
 }
 
+// Once the spoken help has run, with nothing after it, what lies under the
+// pointer (a slot of the display, a city) is told again: the help window
+// answers the hover instead of staying silent until another help comes.
+TEST_F(CampaignMapHelpTest, AMouseOverHelpIsTakenAgainOnceTheSpokenHelpHasRun) {
+  Ask("Spoken");
+  Frame(0.0f);
+  Frame(2.5f);
+  ASSERT_EQ(map->GetCurrentHelp().id, "Spoken");
+  ASSERT_FALSE(map->GetCurrentHelp().shown);
+  Ask("Hover");
+  Frame(0.0f);
+  EXPECT_EQ(map->GetCurrentHelp().id, "Hover");
+  EXPECT_TRUE(map->GetCurrentHelp().shown);
+}
+
 TEST_F(CampaignMapHelpTest, ATimedHelpEndsInTheFirstFrameItsTimeExceedsItsDuration) {
   Ask("Timed2");
   Frame(0.0f);
@@ -158,6 +173,37 @@ TEST_F(CampaignMapHelpTest, TheReturnToTheMapWaitsForTheTransitionHelpThenMakesT
   EXPECT_TRUE(map->IsInputEnabled());
   Frame(0.6f);
   EXPECT_EQ(spy.heard.size(), 1u);
+}
+
+// The map left for a journey while its helps still ran (a sun disc placed
+// and the journey begun at once) or with its lasting help up: back, its
+// display comes up without them. None is put up over the display's
+// entrance, whose end asks for the first help of the return (a help put up
+// earlier would take the entrance's place, and the map would never get
+// ready); the return's own help comes then.
+TEST_F(CampaignMapHelpTest, BackFromAJourneyTheMapsDisplayComesUpWithoutTheHelpsOfItsLastVisit) {
+  Ask("Lasting0");
+  Frame(0.0f);
+  map->Draw();
+  Ask("Spoken");
+  Ask("Timed2");
+  Frame(0.0f);
+  ASSERT_EQ(map->GetCurrentHelp().id, "Spoken");
+  // The journey leaves the map; it comes back with its display.
+  map->ClearEffects();
+  map->ShowHud();
+  EventSpy spy({"MapDisplayHelpWindow", "CampaignMapReady"});
+  for (int i = 0; i < 5; ++i) {
+    Frame(0.5f);
+    map->Draw();
+  }
+  EXPECT_TRUE(spy.heard.empty());
+  Fire("ReturnToCampaignMap");
+  for (int i = 0; i < 4; ++i) {
+    Frame(0.5f);
+    map->Draw();
+  }
+  EXPECT_EQ(spy.heard, (std::vector<std::string>{"MapDisplayHelpWindow", "CampaignMapReady"}));
 }
 
 // Back on the map after a journey, the pointer placed beside the city: the

@@ -224,6 +224,42 @@ TEST_F(CampaignMapSunDiscTest, TheCurrentCityTakesTheSunDiscOnlyWhileInputIsLimi
                                                  "DisplayMapHelp YouHavePlacedASunDisc"}));
 }
 
+// The disc's helps asked the player to place it, and its placement answers
+// with a spoken help: none of them holds the journey the player now wants
+// to make, to the city the disc guards. A spoken help the map puts up later
+// holds the journeys as before.
+TEST_F(CampaignMapSunDiscTest, AfterPlacingTheSunDiscTheNextClickOnTheCityOffersTheJourney) {
+  AddHelp("PlaceItNow", MAP_HELP_TIMED, 6.0f, "Voice");
+  AddHelp("YouHavePlacedASunDisc", MAP_HELP_TIMED, 3.0f, "Voice");
+  AddHelp("ThiefSpotted", MAP_HELP_TIMED, 6.0f, "Voice");
+  HoldSunDisc();
+  LoadedMap("Zemti");
+  SelectSunDisc();
+  FireText("DisplayMapHelp", "MapHelpId", "PlaceItNow");
+  map->UpdateSequence();
+  ASSERT_EQ(map->GetCurrentHelp().id, "PlaceItNow");
+  EXPECT_FALSE(map->OnCityClicked(data.GetCityInfo("Memphis"), true));
+  ASSERT_EQ(stats.GetSunDiscAtCity("Memphis"), "SunDisc1");
+  for (const char* up : {"PlaceItNow", "YouHavePlacedASunDisc"}) {
+    SCOPED_TRACE(up);
+    ASSERT_EQ(map->GetCurrentHelp().id, up);
+    ASSERT_TRUE(map->GetCurrentHelp().shown);
+    EventSpy spy(kTravelEvents);
+    EXPECT_TRUE(map->OnCityClicked(data.GetCityInfo("Memphis"), true));
+    EXPECT_EQ(map->GetSelectedPath(), "Zemti_Memphis");
+    EXPECT_TRUE(spy.Heard("UIShowTravelToCityButton"));
+    map->Update(6.5f);
+    map->UpdateSequence();
+  }
+  FireText("DisplayMapHelp", "MapHelpId", "ThiefSpotted");
+  for (int i = 0; i < 4 && map->GetCurrentHelp().id != "ThiefSpotted"; ++i) {
+    map->Update(7.0f);
+    map->UpdateSequence();
+  }
+  ASSERT_EQ(map->GetCurrentHelp().id, "ThiefSpotted");
+  EXPECT_FALSE(map->OnCityClicked(data.GetCityInfo("Memphis"), true));
+}
+
 TEST_F(CampaignMapSunDiscTest, AClickWithin32UnitsOfAPlacedDiscSelectsTheSunDisc) {
   HoldSunDisc("Tyre");  // drawn 40 units above Tyre (500,250)
   LoadedMap("Zemti");

@@ -336,6 +336,40 @@ TEST_F(CampaignMapPointerTest, AfterATutorialThatShowedTheSystemCursorTheMapFoll
   EXPECT_TRUE(map->HandleInput(LeftClick()));  // Memphis, 50 units on
 }
 
+// The help window answers the click that opens a city's panel ("The road
+// is open..."); once the panel has gone, it tells again what lies under the
+// pointer.
+class CampaignMapPanelHelpTest : public CampaignMapPointerTest {
+ protected:
+  CampaignMapPanelHelpTest() {
+    AddHelp("Memphis", MAP_HELP_MOUSE_OVER, 0.0f);
+    AddHelp("CanTravelToCity", MAP_HELP_MOUSE_OVER, 0.0f);
+    AddHelp("Reset", MAP_HELP_MOUSE_OVER, 0.0f);
+  }
+};
+
+TEST_F(CampaignMapPanelHelpTest, TheCityPanelsAnswerGoesWithThePanel) {
+  PointAt(Vector2(300, 200));
+  Frame(0.0f);
+  Frame(0.0f);
+  ASSERT_EQ(map->GetCurrentHelp().id, "Memphis");
+  EventSpy spy({"DisplayMapHelp"});
+  ASSERT_TRUE(map->HandleInput(LeftClick()));
+  StepScreens();
+  ASSERT_EQ(ui->GetTopActiveScreen()->GetName(), "CampaignMapCity");
+  Frame(0.0f);
+  Frame(0.0f);
+  EXPECT_EQ(map->GetCurrentHelp().id, "CanTravelToCity");
+  Pop();
+  Frame(0.0f);
+  Frame(0.0f);
+  EXPECT_EQ(spy.heard, (std::vector<std::string>{"DisplayMapHelp CanTravelToCity", "DisplayMapHelp Memphis"}));
+  EXPECT_EQ(map->GetCurrentHelp().id, "Memphis");
+  // Only once: the pointer resting on the city asks for nothing more.
+  Frame(0.0f);
+  EXPECT_EQ(spy.heard.size(), 2u);
+}
+
 TEST_F(CampaignMapPointerTest, LeavingTheMapGivesThePointerBack) {
   // The scryer fixed the screens' pointer; the level that comes next (its
   // how-to-play box first) answers the mouse, shown, wherever it is.

@@ -26,9 +26,12 @@
 #include "engine/ui/UIServices.h"
 #include "testing/LogCapture.h"
 #include "game/campaignmap/CanopicJarAward.h"
+#include "game/campaigndata/CampaignDataManager.h"
 #include "game/campaignmap/CanopicJarAwardManager.h"
 #include "game/scenes/SceneLinks.h"
 #include "game/scenes/SceneViewport.h"
+#include "game/stats/StatsManager.h"
+#include "game/stats/tests/StatsManagerTestPeer.h"
 
 namespace tesk {
 namespace {
@@ -440,6 +443,28 @@ TEST_F(CanopicJarAwardTest, NothingHappensWhileNoScreenIsReady) {
 // The map module's installation: a scene's end of stage gets a manager for
 // the player, and the level session's jar display goes through the
 // statistics.
+// The player's award knows the campaign's jars by their names, which the
+// player's progress holds and the jars' animations bear; the names the
+// player reads ("the first canopic jar") are no part of it.
+TEST_F(CanopicJarAwardTest, ThePlayersAwardKnowsTheCampaignsJarsByTheirNames) {
+  CampaignDataManager data;
+  for (const std::string& name : kJars) {
+    CanopicJarInfo jar;
+    jar.Name = name;
+    jar.DisplayName = "#" + name + "Name";
+    data.AddCanopicJar(jar);
+  }
+  StatsManager stats;
+  stats.Startup();
+  StatsManagerTestPeer(stats).canopicJars() = {"CanopicJar02"};
+  ShowHud();
+  std::unique_ptr<CanopicJarAwardManager> award = MakeCanopicJarAwardForPlayer();
+  ASSERT_TRUE(StepUntil(*award, [&] { return !award->GetAwards().empty(); }));
+  EXPECT_EQ(award->GetAwards()[0]->GetJarName(), "CanopicJar02");
+  EXPECT_EQ(award->GetHeldJars(), std::vector<std::string>{});
+  stats.Shutdown();
+}
+
 TEST_F(CanopicJarAwardTest, InstallingPutsTheAwardIntoTheScenesAndRemovingTakesItOut) {
   InstallCanopicJarAwards();
   ASSERT_TRUE(GetSceneLinks().makeCanopicJarAward);

@@ -50,7 +50,7 @@ TEST_F(CampaignBehaviorTest, TheNamePicksTheBehaviourAndUnknownDifficultiesFallB
     EXPECT_EQ(behaviour->UsesAnkhCoins(), c.adventure);
     EXPECT_EQ(behaviour->HasSurvivalTimeLimit(), c.adventure);
     EXPECT_EQ(behaviour->RecordsPlayedMap(), c.adventure);
-    EXPECT_FALSE(behaviour->ShowsCanopicJars());
+    EXPECT_EQ(behaviour->ShowsCanopicJars(), c.adventure);
     EXPECT_EQ(behaviour->GetDifficulty().GetDifficulty(), c.index);
     int warnings = 0;
     for (const auto& line : log.Lines()) {

@@ -210,7 +210,8 @@ TEST_F(DifficultyFileTest, TheCampaignBehaviourSetsItsDifficultyByName) {
   EXPECT_TRUE(adventure.UsesAnkhCoins());
   EXPECT_TRUE(adventure.AllowsGoldenScarabs());
   EXPECT_FALSE(behaviour.UsesAnkhCoins());
-  EXPECT_FALSE(adventure.ShowsCanopicJars());
+  EXPECT_TRUE(adventure.ShowsCanopicJars());
+  EXPECT_FALSE(behaviour.ShowsCanopicJars());
 }
 
 }  // namespace

@@ -356,12 +356,13 @@ TEST_F(EndOfLevelAdventure, ACapturedThiefGivesBackItsJarThenTellsItsStory) {
   Fire("DisableSunDisc", "SunDiscName", std::string("SunDisc1"));
   PlaceThief("thief1", "Abydos_Thebes_02", "Thebes");
   Fire("TrapThief", "ThiefName", std::string("thief1"));
+  peer.canopicJars() = {"CanopicJar01"};
   EventSpy spy({"UISetFoundArtifactFragmentText", "UIShowCanopicJar03", "ReceiveCanopicJar", "CaptureThief",
-                "DisableSunDisc"});
+                "DisableSunDisc", "UISetJarsDesc", "UISetTotalJars"});
   Strings handed;
   std::vector<boost::signals2::scoped_connection> watch;
-  for (const auto& watched : {std::pair{"ReceiveCanopicJar", "JarName"}, std::pair{"CaptureThief", "ThiefName"},
-                              std::pair{"DisableSunDisc", "SunDiscName"}}) {
+  for (const auto& watched : {std::pair{"GiveCanopicJar", "JarName"}, std::pair{"ReceiveCanopicJar", "JarName"},
+                              std::pair{"CaptureThief", "ThiefName"}, std::pair{"DisableSunDisc", "SunDiscName"}}) {
     const char* event = watched.first;
     const char* key = watched.second;
     watch.emplace_back(EventSystem::Get().RegisterHandler(event, [&handed, event, key](const NamedParams& p) {
@@ -372,6 +373,13 @@ TEST_F(EndOfLevelAdventure, ACapturedThiefGivesBackItsJarThenTellsItsStory) {
   }
   Show("Battle", "Adventure");
   EXPECT_EQ(screens.pushed, Strings{"ArtifactFragmentReceived"});
+  // The jar is the player's at once: the battle's tally counts it beside
+  // the line that says it was caught, and the profile holds it; the map
+  // still hands it over with its box.
+  EXPECT_EQ(spy.Last("UISetJarsDesc"), "#JarCaught");
+  EXPECT_EQ(spy.Last("UISetTotalJars"), "#TotalJars 2");
+  EXPECT_EQ(stats.GetCanopicJars(), (Strings{"CanopicJar01", "CanopicJar03"}));
+  EXPECT_EQ(stats.GetReceivedCanopicJar(), "CanopicJar03");
   EXPECT_EQ(spy.Last("UISetFoundArtifactFragmentText"),
             UnicodeToUtf8(ExpandLocalizedText("#Captured")) + UnicodeToUtf8(ExpandLocalizedText("#Thief1Name")) +
                 "\n " + UnicodeToUtf8(ExpandLocalizedText("#Recovered")) +
@@ -379,12 +387,26 @@ TEST_F(EndOfLevelAdventure, ACapturedThiefGivesBackItsJarThenTellsItsStory) {
   Fire("CheckForFirstArtifactFragment");  // the page closed
   EXPECT_EQ(screens.pushed, (Strings{"ArtifactFragmentReceived", "thief1BattleStoryScreen"}));
   // The disc that trapped the thief is the first one still active.
-  EXPECT_EQ(handed, (Strings{"ReceiveCanopicJar:CanopicJar03", "CaptureThief:thief1", "DisableSunDisc:SunDisc3"}));
+  EXPECT_EQ(handed, (Strings{"GiveCanopicJar:CanopicJar03", "ReceiveCanopicJar:CanopicJar03", "CaptureThief:thief1",
+                             "DisableSunDisc:SunDisc3"}));
   EXPECT_TRUE(stats.IsThiefCaptured("thief1"));
   EXPECT_TRUE(stats.IsSunDiscDisabled("SunDisc3"));
   EXPECT_NE(std::find(spy.seen.begin(), spy.seen.end(), "UIShowCanopicJar03"), spy.seen.end());
   Fire("StoryReadOK");
   EXPECT_EQ(screens.pushed.back(), "EndOfLevelAdventureClassic");
+
+  // The levels after it on the way, before the map and after it: the same
+  // count, and no jar caught.
+  for (const char* when : {"before the map", "after the map's hand-over"}) {
+    SCOPED_TRACE(when);
+    if (std::string(when) == "after the map's hand-over") Fire("GiveCanopicJar", "JarName", std::string("CanopicJar03"));
+    EndOfLevelStatsManager next(&stats, &screens);
+    spy.seen.clear();
+    next.ShowResults(EndBag("Adventure", "Classic"), MakeScene("Classic", "Adventure"));
+    EXPECT_EQ(spy.Last("UISetJarsDesc"), " ");
+    EXPECT_EQ(spy.Last("UISetTotalJars"), "#TotalJars 2");
+  }
+  EXPECT_EQ(stats.GetReceivedCanopicJar(), "");
 }
 
 // Names the campaign data does not know were recorded as they came; their

@@ -147,6 +147,22 @@ TEST_F(EndOfLevelPages, TheStatisticsScreenNamesTheRankItsTotalReachesAndARiseIs
   EXPECT_EQ(stats.GetRankTable()->GetCurrentRankName(), "Tracker");
 }
 
+// The level's completion, which comes right after its results are shown,
+// forgets the fragment given in it: the player's OK on that fragment's page
+// still leads to the first fragment's page.
+TEST_F(EndOfLevelPages, TheFirstFragmentsPageFollowsItsOwnPageAfterTheLevelIsComplete) {
+  peer.Subscribe();
+  peer.lastGivenFragment() = "Scarab_fragment_01";
+  peer.givenFragments() = {"Scarab_fragment_01"};
+  Show("Classic");
+  ASSERT_EQ(screens.pushed, Strings{"ArtifactFragmentReceived"});
+  Fire("LevelComplete", "MapName", std::string("Vale01"));
+  Fire("CheckForFirstArtifactFragment");
+  EXPECT_EQ(screens.pushed.back(), "FirstFragmentReceived");
+  Fire("ArtifactFragmentReceivedOK");
+  EXPECT_EQ(screens.pushed.back(), "EndOfLevelFreePlayClassic");
+}
+
 TEST_F(EndOfLevelPages, ALaterFragmentGoesStraightOnAndBattlesTellTheirStory) {
   peer.lastGivenFragment() = "Scarab_fragment_02";
   peer.givenFragments() = {"Scarab_fragment_01", "Scarab_fragment_02"};

@@ -182,33 +182,41 @@ TEST_F(EndOfLevelTally, FreePlayLevelsHaveNoTotalHoweverHighTheLevelScore) {
   EXPECT_EQ(spy.Last("UISetLevelScore"), Number(90000));
 }
 
+// The jars' row counts the jars held, a jar received and not yet handed
+// over on the map among them (once); it says a jar was caught only where the
+// level caught one (a thief's battle: EndOfLevelAdventure).
 TEST_F(EndOfLevelTally, CanopicJarsAndTheBonusLevelButton) {
   struct Case {
     const char* name;
-    int jars;
-    bool received;
+    int held;
+    const char* received;
     const char* mode;
     const char* campaign;
     Strings expected;
   };
   const Case cases[] = {
-      {"all four in an adventure survival level", 4, true, "Survival", "Adventure",
+      {"all four in an adventure survival level", 4, "", "Survival", "Adventure",
        {"UIShowBonusLevelButton", "UISetJarsDesc= ", "UISetTotalJars= ", "UISetGotAllJars=#AllJarsCollected"}},
-      {"three, one caught now", 3, true, "Survival", "Adventure",
-       {"UIHideBonusLevelButton", "UISetGotAllJars= ", "UISetJarsDesc=#JarCaught", "UISetTotalJars=#TotalJars 3"}},
-      {"none in a free-play level", 0, false, "Classic", "FreePlay",
+      {"two, the third waiting for the map", 2, "CanopicJar03", "Survival", "Adventure",
+       {"UIHideBonusLevelButton", "UISetGotAllJars= ", "UISetJarsDesc= ", "UISetTotalJars=#TotalJars 3"}},
+      {"three, the third also waiting for the map", 3, "canopicjar03", "Survival", "Adventure",
+       {"UIHideBonusLevelButton", "UISetGotAllJars= ", "UISetJarsDesc= ", "UISetTotalJars=#TotalJars 3"}},
+      {"three, the fourth waiting: all four", 3, "CanopicJar04", "Survival", "Adventure",
+       {"UIShowBonusLevelButton", "UISetJarsDesc= ", "UISetTotalJars= ", "UISetGotAllJars=#AllJarsCollected"}},
+      {"none in a free-play level", 0, "", "Classic", "FreePlay",
        {"UISetGotAllJars= ", "UISetJarsDesc= ", "UISetTotalJars=#TotalJars 0"}},
   };
   const char* const kJars[] = {"CanopicJar01", "CanopicJar02", "CanopicJar03", "CanopicJar04"};
   for (const Case& c : cases) {
-    peer.canopicJars().assign(kJars, kJars + c.jars);
-    peer.receivedCanopicJar() = c.received ? "CanopicJar03" : "";
+    peer.canopicJars().assign(kJars, kJars + c.held);
+    peer.receivedCanopicJar() = c.received;
     EndOfLevelStatsManager fresh(&stats, &screens);
     EventSpy spy({"UIShowBonusLevelButton", "UIHideBonusLevelButton", "UISetJarsDesc", "UISetTotalJars",
                   "UISetGotAllJars"});
     Scene& s = MakeScene(c.mode, c.campaign);
     fresh.ShowResults(EndBag(c.campaign, c.mode), s);
     EXPECT_EQ(spy.seen, c.expected) << c.name;
+    EXPECT_FALSE(fresh.GetTally().jarReceived) << c.name;
   }
 }
 

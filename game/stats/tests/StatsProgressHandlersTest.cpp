@@ -142,13 +142,20 @@ TEST_F(StatsProgressHandlersTest, GivingAndCapturingEmptyTheWaitingNameOnlyWhere
   Fire("FoundSunDisc", Bag({{"SunDiscName", "SunDisc1"}}));
   Fire("GiveSunDisc", Bag({{"SunDiscName", "sundisc1"}}));
   EXPECT_EQ(peer.foundSunDisc(), "");
-  // A jar already held leaves the received one waiting.
+  // The received jar handed over waits no more, also when it was held
+  // already (a captured thief's jar is held at once and handed over on the
+  // map later); another jar already held leaves the received one waiting.
   Fire("ReceiveCanopicJar", Bag({{"JarName", "CanopicJar01"}}));
   Fire("GiveCanopicJar", Bag({{"JarName", "CanopicJar01"}}));
   EXPECT_EQ(peer.receivedCanopicJar(), "");
   Fire("ReceiveCanopicJar", Bag({{"JarName", "CanopicJar01"}}));
   Fire("GiveCanopicJar", Bag({{"JarName", "CANOPICJAR01"}}));
-  EXPECT_EQ(peer.receivedCanopicJar(), "CanopicJar01");
+  EXPECT_EQ(peer.receivedCanopicJar(), "");
+  EXPECT_EQ(peer.canopicJars(), std::vector<std::string>{"CanopicJar01"});
+  Fire("GiveCanopicJar", Bag({{"JarName", "CanopicJar02"}}));
+  Fire("ReceiveCanopicJar", Bag({{"JarName", "CanopicJar03"}}));
+  Fire("GiveCanopicJar", Bag({{"JarName", "CanopicJar02"}}));
+  EXPECT_EQ(peer.receivedCanopicJar(), "CanopicJar03");
   // A thief captured again still frees the trap.
   Fire("CaptureThief", Bag({{"ThiefName", "Thief1"}}));
   Fire("TrapThief", Bag({{"ThiefName", "Thief1"}}));
