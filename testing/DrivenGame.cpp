@@ -352,6 +352,15 @@ bool DrivenGame::WaitForStack(const std::vector<std::string>& expected, std::chr
   }
 }
 
+bool DrivenGame::StartsTo(const std::vector<std::string>& stack) {
+  return Started() && WaitForOutput("Finished starting up", 1, kPatience) && FindWindow() && WaitForStack(stack);
+}
+
+bool DrivenGame::QuitsWithAltF4() {
+  Keys("alt+F4");
+  return Wait(kPatience) && ExitCode() == 0;
+}
+
 bool DrivenGame::StaysAtRestAs(const std::vector<std::string>& expected, std::chrono::seconds limit) {
   const auto end = std::chrono::steady_clock::now() + limit;
   const std::optional<std::vector<std::string>> stack = Stack(limit);

@@ -155,6 +155,12 @@ class DrivenGame : public GameProcess {
   // it gets the next key and a screenshot shows the finished screen; false
   // after `limit`. LastStack() is the last report.
   bool WaitForStack(const std::vector<std::string>& expected, std::chrono::seconds limit = kPatience);
+  // A game just started, up to `stack`: its start-up has finished, its
+  // window is found and `stack` is at rest (a box over the main menu,
+  // say); false otherwise (LastStack() and Output() say where it stopped).
+  bool StartsTo(const std::vector<std::string>& stack);
+  // Alt+F4, then the game ends by itself with exit code 0.
+  bool QuitsWithAltF4();
   // As WaitForStack, for a stack shown now that may be about to move on:
   // false as soon as another stack is shown (the caller reads that one).
   bool StaysAtRestAs(const std::vector<std::string>& expected, std::chrono::seconds limit);

@@ -107,17 +107,10 @@ class UserFolderEndToEnd : public tesk::testing::DrivenGameTest {
   // A game started on the player's data: waits for the main menu with the
   // stack given (a box over it, say).
   void StartTo(Game& game, const std::vector<std::string>& stack) {
-    ASSERT_TRUE(game.Started());
-    ASSERT_TRUE(game.WaitForOutput("Finished starting up", 1, Game::kPatience)) << game.Output();
-    ASSERT_TRUE(game.FindWindow()) << game.Output();
-    ASSERT_TRUE(game.WaitForStack(stack)) << game.LastStack() << "\n" << game.Output();
+    ASSERT_TRUE(game.StartsTo(stack)) << game.LastStack() << "\n" << game.Output();
   }
 
-  void Quit(Game& game) {
-    game.Keys("alt+F4");
-    ASSERT_TRUE(game.Wait(Game::kPatience)) << game.Output();
-    EXPECT_EQ(game.ExitCode(), 0) << game.Output();
-  }
+  void Quit(Game& game) { ASSERT_TRUE(game.QuitsWithAltF4()) << game.Output(); }
 
   Game Again(const std::string& output, const std::vector<std::string>& environment = {}) {
     return Game(program, Game::WithStackKey({"-PlayCinematics", "0"}), folder, output, "x11", environment);
