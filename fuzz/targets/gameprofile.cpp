@@ -4,10 +4,12 @@
 // "RewardCodes.txt" (the rest is the file). A chunk the reader accepts must
 // write back to the same bytes once read into fresh data, and must never
 // read past its bytes. The powerup levels are always accepted, read to
-// their end, leave every level inside its rule's levels and write back one
-// value per rule (the input itself when it held exactly those); the reward
-// codes' errors are the data-file parser's.
+// their end, and leave every level inside its rule's levels; they write back
+// one value per rule and, after them, the whole values stored past the
+// rules, every whole value as it was stored (a level no rule has too); the
+// reward codes' errors are the data-file parser's.
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -52,12 +54,12 @@ void ReadPowerupsChunk(const std::string& input) {
   }
   ProfileOutput out;
   chunk.Write(&powerups, out);
-  if (out.Bytes().size() != powerups.GetRules().GetCount() * 4) fuzz::Fail("the powerup levels wrote a wrong size");
-  bool inRange = input.size() == out.Bytes().size();
-  for (std::size_t i = 0; inRange && i < input.size(); i += 4) {
-    inRange = input[i] >= 0 && input[i] < 4 && input[i + 1] == 0 && input[i + 2] == 0 && input[i + 3] == 0;
-  }
-  if (inRange && out.Bytes() != input) fuzz::Fail("valid powerup levels did not write back as read");
+  const std::size_t rules = powerups.GetRules().GetCount() * 4;
+  const std::size_t whole = input.size() / 4 * 4;
+  if (out.Bytes().size() != std::max(rules, whole)) fuzz::Fail("the powerup levels wrote a wrong size");
+  if (out.Bytes().compare(0, whole, input, 0, whole) != 0) fuzz::Fail("stored powerup levels did not write back as read");
+  if (out.Bytes().find_first_not_of('\0', whole) != std::string::npos)
+    fuzz::Fail("the rules without a stored level did not write back at level 0");
 }
 
 }  // namespace
