@@ -508,8 +508,11 @@ TEST_F(AdventureCourse, ANewPlayerPlaysTheSampleAdventureToTheFinale) {
   if (trace) std::printf("course: arrived in %s\n", trapCity.c_str());
   EXPECT_TRUE(s.IsThiefCaptured("thief1"));
   EXPECT_FALSE(thief->IsOnMap());
-  // Back on the map the thief's jar is handed over (its page on the map).
-  ASSERT_TRUE(Until([&] { return s.GetCanopicJarCount() == 1 && OnMap(); }, "the thief's jar handed over"));
+  // Back on the map the thief's jar is handed over: its box comes up over
+  // the map once the map is ready, and is read on before the map takes
+  // input again.
+  ASSERT_TRUE(Until([&] { return seen.count("CanopicJars") > 0 && s.GetCanopicJarCount() == 1 && OnMapTakingInput(); },
+                    "the thief's jar handed over"));
   const std::vector<std::string> jars = s.GetCanopicJars();
   EXPECT_EQ(jars, std::vector<std::string>{"CanopicJar01"});
   EXPECT_TRUE(s.IsSunDiscDisabled("SunDisc1"));
