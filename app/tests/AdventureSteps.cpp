@@ -419,9 +419,8 @@ void PlayJourney(DrivenGame& game, const Journey& journey, JourneyReport* report
     if (isPlaying(*stack) && !wasPlaying && !afterTally && game.StaysAtRestAs(*stack, std::chrono::seconds(10))) {
       ImageData frame;
       ASSERT_TRUE(game.Picture(&frame)) << game.Output();
-      const bool slots = WidgetBoxOf(journey.dataFolder, (*stack)[1], "CanopicJarSlot01").has_value();
       if (game.LastStackNames() == *stack)
-        report->levelStarts.push_back({(*stack)[1], slots ? jars.CountShownJars(frame, (*stack)[1]) : -1});
+        report->levelStarts.push_back({(*stack)[1], jars.CountShownJars(frame, (*stack)[1])});
     }
     wasPlaying = isPlaying(*stack);
     met(top);

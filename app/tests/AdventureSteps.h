@@ -53,10 +53,6 @@ std::optional<CanvasPoint> ButtonOf(const std::filesystem::path& dataFolder, con
                                     const std::string& widget = "");
 // Where a screen's widget of any kind lies, read the same way: its box in
 // canvas units and its style's name; nothing when it is not there.
-struct CanvasBox {
-  float x = 0.0f, y = 0.0f, width = 0.0f, height = 0.0f;
-  std::string style;
-};
 std::optional<CanvasBox> WidgetBoxOf(const std::filesystem::path& dataFolder, const std::string& screen,
                                      const std::string& widget);
 // Once the screen is on top and at rest, clicks that button (the pointer

@@ -5,8 +5,18 @@
 // buttons in canvas units; clicks and pixel reads go to window pixels:
 //
 //   game.Click(PixelX(kPlay.x), PixelY(kPlay.y));
+//
+// A widget's box as a screen file gives it (WidgetBoxOf) is a CanvasBox.
+
+#include <string>
 
 namespace tesk::testing {
+
+// A widget's box in canvas units and its style's name.
+struct CanvasBox {
+  float x = 0.0f, y = 0.0f, width = 0.0f, height = 0.0f;
+  std::string style;
+};
 
 inline int PixelX(float x) { return static_cast<int>((x - 113.75f) * 1.5f); }
 inline int PixelY(float y) { return static_cast<int>(y * 1.5f); }

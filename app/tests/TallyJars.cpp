@@ -74,12 +74,15 @@ std::vector<float> JarSight::ShapeOf(const std::vector<bool>& ink, int width, in
   return cells;
 }
 
-JarSight::JarSight(const fs::path& dataFolder, const std::string& tally) : m_data(dataFolder), m_tally(tally) {
+JarSight::JarSight(const fs::path& dataFolder, const std::string& tally) : m_data(dataFolder) {
   const std::optional<CanvasBox> count = WidgetBoxOf(dataFolder, tally, "TotalJars");
-  if (!count || !WidgetBoxOf(dataFolder, tally, "JarsDesc")) {
+  const std::optional<CanvasBox> desc = WidgetBoxOf(dataFolder, tally, "JarsDesc");
+  if (!count || !desc) {
     m_problem = "the screen " + tally + " has no TotalJars or JarsDesc";
     return;
   }
+  m_count = *count;
+  m_desc = *desc;
   const std::string font = FontOfStyle(dataFolder, count->style);
   if (font.empty()) {
     m_problem = "no font for the style '" + count->style + "'";
@@ -106,8 +109,8 @@ JarSight::JarSight(const fs::path& dataFolder, const std::string& tally) : m_dat
 TallyJars JarSight::ReadTally(const ImageData& window) const {
   TallyJars row;
   if (!m_problem.empty()) return row;
-  const PixelBox count = ToPixels(*WidgetBoxOf(m_data, m_tally, "TotalJars"));
-  const PixelBox desc = ToPixels(*WidgetBoxOf(m_data, m_tally, "JarsDesc"));
+  const PixelBox count = ToPixels(m_count);
+  const PixelBox desc = ToPixels(m_desc);
   const auto ink = [&](int x, int y) { return IsInk(window.GetPixelColor(x, y)); };
 
   // The count stands at the right of its box, on its own: the last run of
@@ -186,12 +189,20 @@ TallyJars JarSight::ReadTally(const ImageData& window) const {
 }
 
 int JarSight::CountShownJars(const ImageData& window, const std::string& hud) const {
+  auto slots = m_slots.find(hud);
+  if (slots == m_slots.end()) {
+    std::vector<CanvasBox> read;
+    for (int n = 1; n <= 4; ++n) {
+      if (const std::optional<CanvasBox> slot = WidgetBoxOf(m_data, hud, "CanopicJarSlot0" + std::to_string(n)))
+        read.push_back(*slot);
+    }
+    slots = m_slots.emplace(hud, std::move(read)).first;
+  }
+  if (slots->second.empty()) return -1;
   int shown = 0;
-  for (int n = 1; n <= 4; ++n) {
-    const std::optional<CanvasBox> slot = WidgetBoxOf(m_data, hud, "CanopicJarSlot0" + std::to_string(n));
-    if (!slot) continue;
+  for (const CanvasBox& slot : slots->second) {
     // The middle of the slot: the dark empty slot, or a jar's pale body.
-    const PixelBox box = ToPixels(*slot);
+    const PixelBox box = ToPixels(slot);
     const int w = box.x1 - box.x0, h = box.y1 - box.y0;
     int pale = 0, all = 0;
     for (int y = box.y0 + h * 35 / 100; y < box.y0 + h * 75 / 100; ++y) {

@@ -13,9 +13,11 @@
 //   const int lit = sight.CountShownJars(frame, "Classic_Hud");
 
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
+#include "app/tests/CanvasPixels.h"
 #include "engine/image/ImageData.h"
 
 namespace tesk::testing {
@@ -36,7 +38,7 @@ class JarSight {
 
   TallyJars ReadTally(const ImageData& window) const;
   // How many of the display's four jar slots show a jar (its pale body),
-  // not the dark empty slot.
+  // not the dark empty slot; -1 for a display without jar slots.
   int CountShownJars(const ImageData& window, const std::string& hud) const;
 
  private:
@@ -52,9 +54,12 @@ class JarSight {
                                     int growRight = 0);
 
   std::filesystem::path m_data;
-  std::string m_tally;
   std::string m_problem;
+  // The tally's count and the words beside it, in canvas units.
+  CanvasBox m_count, m_desc;
   std::vector<Shape> m_figures;
+  // The jar slots of each display asked about, read from the data once.
+  mutable std::map<std::string, std::vector<CanvasBox>> m_slots;
 };
 
 }  // namespace tesk::testing

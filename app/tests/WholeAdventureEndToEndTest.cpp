@@ -516,9 +516,7 @@ TEST_F(WholeAdventureEndToEnd, TheFirstThiefsJarCountsFromItsBattleOnAndTheMapAn
             Game::WithStackKey({"-Developer", "1", "-bind", "F3", "DestroyTrains", "-bind", "F6", kAtTyreWithADisc,
                                 "-CliffhangerTime", "0"}),
             folder);
-  ASSERT_TRUE(game.WaitForOutput("Finished starting up", 1, Game::kPatience)) << game.Output();
-  ASSERT_TRUE(game.FindWindow()) << game.Output();
-  ASSERT_TRUE(game.WaitForStack({"IntroCinematic"})) << game.LastStack() << "\n" << game.Output();
+  ASSERT_TRUE(game.StartsTo({"IntroCinematic"})) << game.LastStack() << "\n" << game.Output();
   ASSERT_NO_FATAL_FAILURE(NewPlayerOnEasyByMouse(game, data, "Ann"));
   ASSERT_NO_FATAL_FAILURE(ClickButtonOf(game, data, "NewPlayer", "Ok"));
   ASSERT_TRUE(game.WaitForStack({"MainMenu", "NewPlayer", "ThankYouKindred"})) << game.LastStack();

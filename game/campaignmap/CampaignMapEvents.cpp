@@ -2,9 +2,7 @@
 // showing the map (HUD, tutorial), getting ready after a transition
 // (canopic jars, the hidden city, input on), refreshing, the HUD's artifact
 // slots, and the city panel a city click opens.
-#include <algorithm>
 #include <string>
-#include <vector>
 
 #include "engine/core/console/CommandSystem.h"
 #include "engine/data/LocalizedString.h"
@@ -19,6 +17,7 @@
 #include "game/campaignmap/CampaignMapSupport.h"
 #include "game/campaignmap/Scryer.h"
 #include "game/playfield/Map.h"
+#include "game/stats/NameLists.h"
 
 namespace tesk {
 
@@ -110,10 +109,8 @@ void CampaignMap::OnCampaignMapReady(const NamedParams&) {
     if (!jar.empty()) HandOverCanopicJar(jar);
     // The finale's jar, once: a player who holds it is not handed it again
     // at every return to the map.
-    const std::vector<std::string> held = stats->GetCanopicJars();
-    const bool holdsFinaleJar =
-        std::any_of(held.begin(), held.end(), [](const std::string& name) { return SameName(name, kFinaleJar); });
-    if (stats->HasViewedFinalCinematicPart2() && !holdsFinaleJar) HandOverCanopicJar(kFinaleJar);
+    if (stats->HasViewedFinalCinematicPart2() && !ContainsName(stats->GetCanopicJars(), kFinaleJar))
+      HandOverCanopicJar(kFinaleJar);
   }
   const bool enoughJars = data && data->IsLastCityReached();
   const bool seenHiddenPath = stats && stats->HasSeenHiddenPathRevealed();
