@@ -471,8 +471,8 @@ TEST_F(LevelEditorEndToEnd, TheSystemEndingTheGameKeepsAnUnsavedEditInACopyBesid
     ASSERT_TRUE(driven.Wait(DrivenGame::kPatience)) << "a box waits on no one\n" << driven.Output();
     EXPECT_EQ(driven.ExitCode(), 0) << driven.Output();
     EXPECT_EQ(CountOf(driven.Output(), "\"Unsaved edits\""), 0u) << driven.Output();
-    EXPECT_NE(driven.Output().find("The unsaved edits of level RawGameDataPath:/levels/classic/vale01.lvl were kept in " +
-                                   copy.string() + "."),
+    EXPECT_NE(driven.Output().find("The unsaved edits of level RawGameDataPath:/levels/classic/vale01.lvl were kept "
+                                   "in " + copy.string() + "."),
               std::string::npos)
         << driven.Output();
   }

@@ -47,7 +47,8 @@ class GameEditorSystem : public SubsystemImplementation, public boost::signals2:
     // Nobody was asked about unsaved edits (the system ends the game): they
     // are kept beside their levels.
     const Application* application = GetApplication();
-    if (m_window != nullptr && application && application->IsEndingWithNothingAsked()) m_window->KeepUnsavedEditsBeside();
+    if (m_window != nullptr && application && application->IsEndingWithNothingAsked())
+      m_window->KeepUnsavedEditsBeside();
     DestroyWindow();
     if (s_running == this) s_running = nullptr;
   }
