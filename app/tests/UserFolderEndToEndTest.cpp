@@ -305,9 +305,9 @@ class SystemBoxEndToEnd : public tesk::testing::WindowManagedGameTest {
 // policy): the system ending the game while its save fails shows no box and
 // the game ends; the next start tells it on the menus. The box of a save
 // failed as the player closes the window fits a screen 1024 pixels wide,
-// and ending the game while it shows (a second SIGTERM ends it at once)
-// leaves no process holding the game's locks: the next start runs.
-TEST_F(SystemBoxEndToEnd, NoBoxWaitsOnTheSystemAndTheBoxOfAFailedSaveFitsAndHoldsNoLock) {
+// and the system ending the game while it shows closes it: the game ends
+// in order, and no process it leaves holds the game's locks.
+TEST_F(SystemBoxEndToEnd, NoBoxWaitsOnTheSystemAndTheBoxOfAFailedSaveFitsAndClosesWhenTheSystemEndsTheGame) {
   std::vector<std::string> env;
   for (const std::string& entry : tesk::testing::GameEnvironment(folder, "x11"))
     if (entry.rfind("ZEMTI_MSGBOX_POLICY=", 0) != 0) env.push_back(entry);
@@ -363,17 +363,25 @@ TEST_F(SystemBoxEndToEnd, NoBoxWaitsOnTheSystemAndTheBoxOfAFailedSaveFitsAndHold
   if (const auto keep = KeepAs("save-failed-box.png")) next.ScreenshotOf(std::to_string(box->id), *keep);
   const std::vector<pid_t> boxes = ChildrenOf(next.Pid());
 
-  // Ended while its box shows: the first SIGTERM waits for the main loop,
-  // a second ends the game at once.
+  // Ended while its box shows: the box closes unanswered and the game
+  // ends in order.
+  next.Signal(SIGTERM);
+  ASSERT_TRUE(next.Wait(Game::kPatience)) << "the box stays\n" << next.Output();
+  EXPECT_EQ(next.TermSignal(), 0) << next.Output();
+  EXPECT_EQ(next.ExitCode(), 0) << next.Output();
+  EXPECT_NE(next.Output().find("The box \"" + std::string(kTitle) +
+                               "\" was closed unanswered: the system ends the game."),
+            std::string::npos)
+      << next.Output();
+  bool boxGone = false;
   for (auto end = std::chrono::steady_clock::now() + Game::kPatience;
-       !next.Ended() && std::chrono::steady_clock::now() < end;) {
-    next.Signal(SIGTERM);
-    for (int look = 0; look < 20 && !next.Ended(); ++look) std::this_thread::sleep_for(50ms);
+       !boxGone && std::chrono::steady_clock::now() < end;) {
+    boxGone = WindowsTitled(kTitle, folder).empty();
+    if (!boxGone) std::this_thread::sleep_for(200ms);
   }
-  ASSERT_TRUE(next.Ended());
-  EXPECT_EQ(next.TermSignal(), SIGTERM);
+  EXPECT_TRUE(boxGone) << "the box is still on the screen";
 
-  // The box's own process may still show it; it holds no lock.
+  // Nothing left holds the lock.
   GameProcess last(program, {"-Echo", "last", "-Quit"}, tesk::testing::GameEnvironment(folder), folder / "cwd",
                    folder / "last.txt");
   ASSERT_TRUE(last.Wait(Game::kPatience)) << last.Output();

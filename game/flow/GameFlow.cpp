@@ -30,6 +30,7 @@
 #include "game/flow/SplashScreenSequence.h"
 #include "game/flow/TheGame.h"
 #include "game/flow/UnsavedSessionNote.h"
+#include "game/scenes/LevelEditCopies.h"
 #include "game/stats/StatsManager.h"
 
 namespace tesk {
@@ -98,6 +99,7 @@ void TheGame::TellLeftNotices() {
   if (!m_earlierSessionNoteTaken) {
     m_earlierSessionNoteTaken = true;
     if (std::optional<PlayerNotice> note = TakeUnsavedSessionNote()) notices.push_back(std::move(*note));
+    for (PlayerNotice& kept : KeptLevelEditNotices()) notices.push_back(std::move(kept));
   }
   for (const PlayerNotice& notice : notices) {
     std::vector<UnicodeString> values;
