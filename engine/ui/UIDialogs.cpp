@@ -48,7 +48,13 @@ void UIMessageBox::ConfigureButton(UIWidget* button, const std::string& command,
 
 UIMessageBox::UIMessageBox(const UIMessageBoxParams& params) {
   if (UIScreen* screen = FindDialogScreen(kMessageBoxScreen)) {
-    if (UIWidget* text = screen->FindWidget("DisplayText")) text->SetText(params.text);
+    if (UIWidget* text = screen->FindWidget("DisplayText")) {
+      if (params.shownText) {
+        text->SetWideText(*params.shownText);
+      } else {
+        text->SetText(params.text);
+      }
+    }
     ConfigureButton(screen->FindWidget("Ok"), params.okCommand, params.okText);
     ConfigureButton(screen->FindWidget("Cancel"), params.cancelCommand, params.cancelText);
     // The screen is shared by every box: each one sets where the keys start.
@@ -126,6 +132,23 @@ UIMessageBox* ShowMessageBoxCancelFirst(const std::string& text, const std::stri
                                         const std::string& cancelCommand, const std::string& okText,
                                         const std::string& cancelText) {
   UIMessageBoxParams params = MessageBoxParams(text, okCommand, cancelCommand, okText, cancelText);
+  params.cancelIsDefault = true;
+  return new UIMessageBox(params);
+}
+
+UIMessageBox* ShowMessageBox(const UnicodeString& text, const std::string& okCommand,
+                             const std::string& cancelCommand, const std::string& okText,
+                             const std::string& cancelText) {
+  UIMessageBoxParams params = MessageBoxParams("", okCommand, cancelCommand, okText, cancelText);
+  params.shownText = text;
+  return new UIMessageBox(params);
+}
+
+UIMessageBox* ShowMessageBoxCancelFirst(const UnicodeString& text, const std::string& okCommand,
+                                        const std::string& cancelCommand, const std::string& okText,
+                                        const std::string& cancelText) {
+  UIMessageBoxParams params = MessageBoxParams("", okCommand, cancelCommand, okText, cancelText);
+  params.shownText = text;
   params.cancelIsDefault = true;
   return new UIMessageBox(params);
 }

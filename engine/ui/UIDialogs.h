@@ -23,7 +23,10 @@
 // at once, without its out-animation, so that the owner may close the screen
 // below it next ("PopDialog" takes that screen, not the box still fading).
 
+#include <optional>
 #include <string>
+
+#include "engine/core/UnicodeString.h"
 
 namespace tesk {
 
@@ -34,7 +37,11 @@ class UITimer;
 class UIWidget;
 
 struct UIMessageBoxParams {
-  std::string text;
+  std::string text;  // its "#" keys expanded as it is shown
+  // When set, shown instead of `text` exactly as given: its keys were
+  // expanded by the caller, and what was put into it (a player's name, a
+  // line of a file) is shown as written, never taken for a key.
+  std::optional<UnicodeString> shownText;
   std::string okText;
   std::string okCommand;
   std::string cancelText;
@@ -92,6 +99,14 @@ UIMessageBox* ShowMessageBox(const std::string& text, const std::string& okComma
                              const std::string& counterLabel = "", double timeOutSeconds = 0.0);
 // The same, for a question whose "Cancel" answer is the one Enter gives.
 UIMessageBox* ShowMessageBoxCancelFirst(const std::string& text, const std::string& okCommand,
+                                        const std::string& cancelCommand, const std::string& okText,
+                                        const std::string& cancelText);
+// Both with a text shown exactly as given (UIMessageBoxParams::shownText):
+//   ShowMessageBox(ExpandLocalizedText("#ProfileCurrent") + Utf8ToUnicode(name), "PopDialog", "", "#OK", "");
+UIMessageBox* ShowMessageBox(const UnicodeString& text, const std::string& okCommand,
+                             const std::string& cancelCommand, const std::string& okText,
+                             const std::string& cancelText);
+UIMessageBox* ShowMessageBoxCancelFirst(const UnicodeString& text, const std::string& okCommand,
                                         const std::string& cancelCommand, const std::string& okText,
                                         const std::string& cancelText);
 
