@@ -23,7 +23,6 @@
 // at once, without its out-animation, so that the owner may close the screen
 // below it next ("PopDialog" takes that screen, not the box still fading).
 
-#include <optional>
 #include <string>
 
 #include "engine/core/UnicodeString.h"
@@ -37,11 +36,10 @@ class UITimer;
 class UIWidget;
 
 struct UIMessageBoxParams {
-  std::string text;  // its "#" keys expanded as it is shown
-  // When set, shown instead of `text` exactly as given: its keys were
-  // expanded by the caller, and what was put into it (a player's name, a
-  // line of a file) is shown as written, never taken for a key.
-  std::optional<UnicodeString> shownText;
+  // Shown exactly as given: its keys were expanded by the caller, and what
+  // was put into it (a player's name, a line of a file) is shown as
+  // written, never taken for a key.
+  UnicodeString text;
   std::string okText;
   std::string okCommand;
   std::string cancelText;
@@ -92,8 +90,16 @@ class UIInputBox {
   UIInputBoxParams m_params;
 };
 
-// A new message box (the caller owns it), already shown.
+// A new message box (the caller owns it), already shown. The text's "#"
+// keys are expanded; a text built with values in it (a player's name, a
+// line of a file) is given expanded already, as a UnicodeString, and shown
+// as given:
+//   ShowMessageBox(ExpandLocalizedText("#ProfileCurrent") + Utf8ToUnicode(name), "PopDialog", "", "#OK", "");
 UIMessageBox* ShowMessageBox(const std::string& text, const std::string& okCommand,
+                             const std::string& cancelCommand, const std::string& okText,
+                             const std::string& cancelText, const std::string& timeOutCommand = "",
+                             const std::string& counterLabel = "", double timeOutSeconds = 0.0);
+UIMessageBox* ShowMessageBox(const UnicodeString& text, const std::string& okCommand,
                              const std::string& cancelCommand, const std::string& okText,
                              const std::string& cancelText, const std::string& timeOutCommand = "",
                              const std::string& counterLabel = "", double timeOutSeconds = 0.0);
@@ -101,11 +107,6 @@ UIMessageBox* ShowMessageBox(const std::string& text, const std::string& okComma
 UIMessageBox* ShowMessageBoxCancelFirst(const std::string& text, const std::string& okCommand,
                                         const std::string& cancelCommand, const std::string& okText,
                                         const std::string& cancelText);
-// Both with a text shown exactly as given (UIMessageBoxParams::shownText):
-//   ShowMessageBox(ExpandLocalizedText("#ProfileCurrent") + Utf8ToUnicode(name), "PopDialog", "", "#OK", "");
-UIMessageBox* ShowMessageBox(const UnicodeString& text, const std::string& okCommand,
-                             const std::string& cancelCommand, const std::string& okText,
-                             const std::string& cancelText);
 UIMessageBox* ShowMessageBoxCancelFirst(const UnicodeString& text, const std::string& okCommand,
                                         const std::string& cancelCommand, const std::string& okText,
                                         const std::string& cancelText);
