@@ -259,6 +259,59 @@ TEST_F(UserFolderEndToEnd, ASaveFailedAsTheSystemEndsTheGameIsToldAtTheNextStart
   EXPECT_EQ(now, made) << Describe(now);
 }
 
+// What a note of an unsaved session holds is shown as written: a line
+// "#CreditsText" is that text in the box, not the credits. The box of a
+// note whose line is "+CreditsText" (a sign as wide in the box's font) is
+// the reference: the two boxes differ in that one sign, where the credits
+// would fill the box. A note that is a link is not read through: the box
+// says so, and the file it points to is neither shown nor touched.
+TEST_F(UserFolderEndToEnd, ANotesLinesAreShownAsWrittenAndALinkIsNotReadThrough) {
+  MakePlayer();
+  const fs::path note = User() / "NotSaved.txt";
+  std::vector<fs::path> boxes;
+  for (const std::string line : {"#CreditsText", "+CreditsText"}) {
+    SCOPED_TRACE(line);
+    std::ofstream(note) << line << "\n" << PlayerFile().string() << "\nNo space left on device\n";
+    Game game = Again("note" + std::to_string(boxes.size()) + ".txt");
+    ASSERT_NO_FATAL_FAILURE(StartTo(game, {"MainMenu", "MessageBox"}));
+    EXPECT_NE(game.Output().find("The progress of " + line + " was not saved when the system last ended the game: " +
+                                 PlayerFile().string() + " could not be written (No space left on device)."),
+              std::string::npos)
+        << game.Output();
+    boxes.push_back(folder / ("note-box" + std::to_string(boxes.size()) + ".png"));
+    ASSERT_TRUE(game.Screenshot(boxes.back()));
+    if (const auto keep = KeepAs("note-shown-as-written" + std::to_string(boxes.size()) + ".png"))
+      fs::copy_file(boxes.back(), *keep, fs::copy_options::overwrite_existing);
+    if (boxes.size() == 2) {
+      // Inside the box's frame, above its button.
+      const int differing = game.DifferingPixels(boxes[0], boxes[1], 230, 240, 800, 430);
+      EXPECT_GT(differing, 0) << "the two signs differ";
+      EXPECT_LT(differing, 150) << "the boxes differ past the one sign";
+    }
+    game.Keys("Return");
+    ASSERT_TRUE(game.WaitForStack({"MainMenu"})) << game.LastStack() << "\n" << game.Output();
+    ASSERT_NO_FATAL_FAILURE(Quit(game));
+    EXPECT_FALSE(fs::exists(note)) << "told once";
+  }
+
+  const fs::path diary = folder / "diary.txt";
+  std::ofstream(diary) << "Dear diary\nmy secret\nmore secrets\n";
+  fs::create_symlink(diary, note);
+  Game linked = Again("linked.txt");
+  ASSERT_NO_FATAL_FAILURE(StartTo(linked, {"MainMenu", "MessageBox"}));
+  EXPECT_NE(linked.Output().find("its note " + note.string() + " is not read (it is a link)"), std::string::npos)
+      << linked.Output();
+  EXPECT_EQ(linked.Output().find("my secret"), std::string::npos) << linked.Output();
+  if (const auto keep = KeepAs("note-that-is-a-link.png")) linked.Screenshot(*keep);
+  linked.Keys("Return");
+  ASSERT_TRUE(linked.WaitForStack({"MainMenu"})) << linked.LastStack() << "\n" << linked.Output();
+  ASSERT_NO_FATAL_FAILURE(Quit(linked));
+  EXPECT_FALSE(fs::exists(fs::symlink_status(note))) << "the link goes";
+  EXPECT_EQ(ReadWholeFile(diary), "Dear diary\nmy secret\nmore secrets\n");
+  const Progress now = ReadProgress(PlayerFile());
+  EXPECT_EQ(now, made) << Describe(now);
+}
+
 // A window of the X server titled `title`, with its size and its place on
 // the screen, as xwininfo lists them.
 struct TitledWindow {

@@ -5,6 +5,7 @@
 #include "engine/core/EventSystem.h"
 #include "engine/core/NamedParams.h"
 #include "engine/core/StringHelpers.h"
+#include "engine/core/UnicodeString.h"
 #include "engine/data/LocalizedString.h"
 #include "engine/platform/profile/ProfileList.h"
 #include "engine/platform/profile/ProfileNames.h"
@@ -66,7 +67,8 @@ void ProfileUIMediator::OnShow() {
 
 void ProfileUIMediator::DisplaySelectedProfile() {
   NamedParams params;
-  params.Set("Text", GetProfileList() ? GetProfileList()->GetSelectedProfileName() : std::string());
+  // The name as written: a "#" in it is no text key.
+  params.Set("Text", Utf8ToUnicode(GetProfileList() ? GetProfileList()->GetSelectedProfileName() : std::string()));
   EventSystem::Get().FireEvent("UIDisplaySelectedProfile", &params);
 }
 
@@ -183,9 +185,9 @@ void ProfileUIMediator::AskDeleteSelectedProfile() {
   UnicodeString text = ExpandLocalizedText("#ProfileDeleteAsk");
   const UnicodeString mark = WidenString("%s");
   if (const std::size_t at = text.find(mark); at != UnicodeString::npos) {
-    text.replace(at, mark.size(), WidenString(m_selectedEntry));
+    text.replace(at, mark.size(), Utf8ToUnicode(m_selectedEntry));
   }
-  SetMessageBox(ShowMessageBoxCancelFirst(NarrowString(text), EventLine("DeleteSelectedProfileConfirm"),
+  SetMessageBox(ShowMessageBoxCancelFirst(text, EventLine("DeleteSelectedProfileConfirm"),
                                           EventLine("DestroyMessageBoxDialog"), "#Yes", "#No"));
 }
 

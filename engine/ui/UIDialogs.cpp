@@ -3,6 +3,7 @@
 #include "engine/core/EventSystem.h"
 #include "engine/core/Log.h"
 #include "engine/core/NoCaseString.h"
+#include "engine/data/LocalizedString.h"
 #include "engine/ui/GameUI.h"
 #include "engine/ui/UIBasicWidgets.h"
 #include "engine/ui/UIScreen.h"
@@ -48,7 +49,7 @@ void UIMessageBox::ConfigureButton(UIWidget* button, const std::string& command,
 
 UIMessageBox::UIMessageBox(const UIMessageBoxParams& params) {
   if (UIScreen* screen = FindDialogScreen(kMessageBoxScreen)) {
-    if (UIWidget* text = screen->FindWidget("DisplayText")) text->SetText(params.text);
+    if (UIWidget* text = screen->FindWidget("DisplayText")) text->SetWideText(params.text);
     ConfigureButton(screen->FindWidget("Ok"), params.okCommand, params.okText);
     ConfigureButton(screen->FindWidget("Cancel"), params.cancelCommand, params.cancelText);
     // The screen is shared by every box: each one sets where the keys start.
@@ -97,7 +98,7 @@ void UIMessageBox::Close() {
 namespace {
 
 // A message box's text and its two buttons.
-UIMessageBoxParams MessageBoxParams(const std::string& text, const std::string& okCommand,
+UIMessageBoxParams MessageBoxParams(const UnicodeString& text, const std::string& okCommand,
                                     const std::string& cancelCommand, const std::string& okText,
                                     const std::string& cancelText) {
   UIMessageBoxParams params;
@@ -115,6 +116,14 @@ UIMessageBox* ShowMessageBox(const std::string& text, const std::string& okComma
                              const std::string& cancelCommand, const std::string& okText,
                              const std::string& cancelText, const std::string& timeOutCommand,
                              const std::string& counterLabel, double timeOutSeconds) {
+  return ShowMessageBox(ExpandLocalizedText(text), okCommand, cancelCommand, okText, cancelText, timeOutCommand,
+                        counterLabel, timeOutSeconds);
+}
+
+UIMessageBox* ShowMessageBox(const UnicodeString& text, const std::string& okCommand,
+                             const std::string& cancelCommand, const std::string& okText,
+                             const std::string& cancelText, const std::string& timeOutCommand,
+                             const std::string& counterLabel, double timeOutSeconds) {
   UIMessageBoxParams params = MessageBoxParams(text, okCommand, cancelCommand, okText, cancelText);
   params.timeOut = timeOutSeconds;
   params.timeOutCommand = timeOutCommand;
@@ -123,6 +132,12 @@ UIMessageBox* ShowMessageBox(const std::string& text, const std::string& okComma
 }
 
 UIMessageBox* ShowMessageBoxCancelFirst(const std::string& text, const std::string& okCommand,
+                                        const std::string& cancelCommand, const std::string& okText,
+                                        const std::string& cancelText) {
+  return ShowMessageBoxCancelFirst(ExpandLocalizedText(text), okCommand, cancelCommand, okText, cancelText);
+}
+
+UIMessageBox* ShowMessageBoxCancelFirst(const UnicodeString& text, const std::string& okCommand,
                                         const std::string& cancelCommand, const std::string& okText,
                                         const std::string& cancelText) {
   UIMessageBoxParams params = MessageBoxParams(text, okCommand, cancelCommand, okText, cancelText);

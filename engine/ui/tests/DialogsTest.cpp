@@ -12,6 +12,7 @@
 #include "engine/core/NamedParams.h"
 #include "engine/core/NoCaseString.h"
 #include "engine/data/LocalizedString.h"
+#include "engine/files/MemoryFileTree.h"
 #include "engine/platform/input/InputCodes.h"
 #include "engine/platform/profile/ProfileList.h"
 #include "engine/ui/ProfileUIMediator.h"
@@ -630,6 +631,29 @@ TEST_F(Dialogs, TheSampleDeleteQuestionHasThePlayersName) {
   ASSERT_NE(at, std::string::npos);
   const std::string line = strings.substr(at, strings.find('\n', at) - at);
   EXPECT_NE(line.find("%s"), std::string::npos) << line;
+}
+
+// A player's name is shown as written, on the players' screen and in the
+// question that would delete them: a text key in it is no key, and its
+// letters are read as the name's own (UTF-8).
+TEST_F(Mediator, APlayersNameIsShownAsWritten) {
+  MemoryFileSystem files;
+  files.AddMemoryTree("GameDataPath")
+      .SetFile("locale/strings/English.txt", "#ProfileDeleteAsk \"Delete the player %s?\"\n#CreditsText \"The credits\"\n");
+  ASSERT_TRUE(LoadLocalizedStringFiles("English", "GameDataPath"));
+  const std::string name = "#CreditsText Zo\xC3\xAB";
+  ASSERT_TRUE(list->CreateProfile(name));
+  mediator->OnShow();
+  ui->PushDialog("Profiles");
+  Settle();
+  EXPECT_EQ(Text(Widget("Profiles", "CurrentName")), name);
+  ASSERT_TRUE(Players());
+  ASSERT_EQ(Players()->GetEntries().size(), 1u);
+  EXPECT_EQ(UnicodeToUtf8(Players()->GetEntries()[0].second), name);
+  Fire("event DeleteSelectedProfile");
+  ASSERT_EQ(StackNames(), (std::vector<std::string>{"Profiles", "MessageBox"}));
+  EXPECT_EQ(Text(Box("DisplayText")), "Delete the player " + name + "?");
+  DeleteLocalizedStringTable();
 }
 
 TEST_F(Mediator, CommittingSelectsThePickedPlayerAndCancellingDoesNot) {

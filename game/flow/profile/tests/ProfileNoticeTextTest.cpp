@@ -58,7 +58,8 @@ TEST_F(ProfileNoticeTextTest, EachKindIsToldOnceWithWhatOfTheSessionIsNotKept) {
   notices.push_back(unreadable);
   notices.push_back(unreadable);
 
-  const std::vector<std::string> texts = ProfileNoticeTexts(notices);
+  std::vector<std::string> texts;
+  for (const UnicodeString& text : ProfileNoticeTexts(notices)) texts.push_back(UnicodeToUtf8(text));
   ASSERT_EQ(texts.size(), 4u);
   EXPECT_EQ(texts[0],
             "The saved game of P0 is missing; a copy of it lies at /p/P0.prf.bad. To play on from it, close the game "
