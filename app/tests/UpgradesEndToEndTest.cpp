@@ -322,6 +322,7 @@ TEST_F(UpgradesEndToEnd, ReopenedAfterTheCoinsWereSpentTheShopShowsTheTruth) {
   game.Keys("alt+F4");
   ASSERT_TRUE(game.Wait(Game::kPatience)) << game.Output();
   EXPECT_EQ(game.ExitCode(), 0) << game.Output();
+  EXPECT_EQ((game.Log() + game.Output()).find("is missing; it shows as its key"), std::string::npos) << game.Output();
   EXPECT_EQ(ReadPowerupLevels(profiles / "Ann.prf"), std::vector<std::uint32_t>(16, 0));
   const std::string bytes = tesk::testing::ReadWholeFile(profiles / "Ann.prf");
   const std::size_t at = tesk::testing::GlobalStatsAt(bytes);

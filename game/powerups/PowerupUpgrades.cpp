@@ -2,6 +2,7 @@
 // how its screen is filled for the selected powerup, the purchase and the
 // console command that sets a level.
 
+#include <cctype>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -39,13 +40,17 @@ void LogNotFound(const std::string& name) {
 }
 
 // The note of a kind whose ball colour the player has not met: the colour
-// by its own name ("#BallColor<flavour>"), in the note's "%s".
+// by its own name ("#BallColorPurple" for the flavour purple), in the
+// note's "%s".
 UnicodeString UnmetColourNote(const PowerupRule& rule) {
+  std::string colour = rule.GetAssociatedFlavor().GetName();
+  for (std::size_t i = 0; i < colour.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(colour[i]);
+    colour[i] = static_cast<char>(i == 0 ? std::toupper(c) : std::tolower(c));
+  }
   UnicodeString note = ExpandLocalizedText("#UpgradeNoteUnmet");
   const std::size_t at = note.find(u"%s");
-  if (at != UnicodeString::npos) {
-    note.replace(at, 2, ExpandLocalizedText("#BallColor" + rule.GetAssociatedFlavor().GetName()));
-  }
+  if (at != UnicodeString::npos) note.replace(at, 2, ExpandLocalizedText("#BallColor" + colour));
   return note;
 }
 
