@@ -387,7 +387,8 @@ TEST_F(PowerupUpgradesTest, AColourRevealsTheEntriesOfItsRulesAndOfTheWildOnesOn
       {"blue", {"ShowPowerupUpgradeslow", "ShowPowerupUpgradewild"}},
       {"green", {"ShowPowerupUpgradewild"}},
       {"Wild", {}},
-      {"purple", {}},
+      {"purple", {"ShowPowerupUpgradewild"}},
+      {"teal", {}},
       {"", {}},
   };
   for (const Case& c : cases) {

@@ -19,7 +19,6 @@
 #include <string>
 #include <vector>
 
-#include "game/playfield/GamePieceFlavorParser.h"
 #include "game/powerups/PowerupEffectTrainBlocker.h"
 #include "game/powerups/tests/PowerupEffectsTestSupport.h"
 #include "game/powerups/tests/PowerupTestSupport.h"
@@ -60,23 +59,6 @@ class SamplePowerupTexts : public powertest::PowerupFixture {
     const char* source = std::getenv("ZEMTI_SOURCE_DIR");
     if (!source) GTEST_SKIP() << "run through CTest";
     const fs::path data = fs::path(source) / "data";
-    // The sample's colours, with the fixture's ball pictures.
-    GetBallSetRegistry().Clear();
-    GamePieceFlavorParser(GetBallSetRegistry())
-        .ParseText(R"(
-          AvailableFlavors { Red Green Blue Yellow Purple Wild ForceBall }
-          Set "normal" {
-            DisplayName "Normal" Description "The usual balls" Cost 0 PointsRequired 0
-            Flavor Red { Tint 200 30 30 BallRollAnim Ball_red }
-            Flavor Green { Tint 30 200 30 BallRollAnim Ball_green }
-            Flavor Blue { Tint 30 30 200 BallRollAnim Ball_blue }
-            Flavor Yellow { Tint 200 200 30 BallRollAnim Ball_red }
-            Flavor Purple { Tint 150 50 190 BallRollAnim Ball_blue }
-            Flavor Wild { Tint 255 255 255 BallRollAnim Ball_wild }
-            Flavor ForceBall { Tint 60 60 60 BallRollAnim Ball_iron }
-          })",
-                   "GamePieceFlavors.txt");
-    GetBallSetRegistry().SetCurrentSets("normal");
     PowerupRuleParser(rules).ParseText(ReadFile(data / "PowerupRules.txt"), "PowerupRules.txt");
     strings = ReadStrings(ReadFile(data / "locale" / "strings" / "English.txt"));
   }
