@@ -1,5 +1,7 @@
 #include "engine/ui/UIDialogs.h"
 
+#include <algorithm>
+
 #include "engine/core/EventSystem.h"
 #include "engine/core/Log.h"
 #include "engine/core/NoCaseString.h"
@@ -23,6 +25,44 @@ UIScreen* FindDialogScreen(const char* name) {
 
 void PushDialogScreen(const char* name) {
   if (GameUI* ui = GetGameUI()) ui->PushDialog(name, {});
+}
+
+// Where a message box's button stands in the screen's data. A lone button
+// is moved to the middle of the two buttons' places; the next box with two
+// finds it at its own place again. The record is of the widget last seen:
+// a screen read again (another widget, or this one at another place) is
+// taken as it stands.
+struct ButtonPlace {
+  const UIWidget* widget = nullptr;
+  Vector2 home;    // the place the screen's data gives it
+  Vector2 placed;  // where the last box put it
+};
+
+Vector2 HomeOf(const UIWidget& button, ButtonPlace& place) {
+  if (place.widget != &button || !(button.m_definedPosition == place.placed)) {
+    place = {&button, button.m_definedPosition, button.m_definedPosition};
+  }
+  return place.home;
+}
+
+// The box's buttons at their places: both at their own, or a lone one
+// centred under the pair's span (a lone "OK" stands in the middle of the
+// box, not where it stands beside "Cancel").
+void PlaceButtons(UIWidget* ok, UIWidget* cancel) {
+  static ButtonPlace okPlace, cancelPlace;
+  if (!ok || !cancel) return;
+  ok->m_definedPosition = HomeOf(*ok, okPlace);
+  cancel->m_definedPosition = HomeOf(*cancel, cancelPlace);
+  if (ok->m_hidden != cancel->m_hidden) {
+    UIWidget* lone = ok->m_hidden ? cancel : ok;
+    const float left = std::min(ok->m_definedPosition.x, cancel->m_definedPosition.x);
+    const float right =
+        std::max(ok->m_definedPosition.x + ok->m_size.x, cancel->m_definedPosition.x + cancel->m_size.x);
+    lone->m_definedPosition.x = (left + right - lone->m_size.x) * 0.5f;
+  }
+  for (UIWidget* button : {ok, cancel}) button->m_currentPosition = button->m_definedPosition;
+  okPlace.placed = ok->m_definedPosition;
+  cancelPlace.placed = cancel->m_definedPosition;
 }
 
 // Takes the named dialog off at once, wherever it is: a dialog that already
@@ -55,6 +95,7 @@ UIMessageBox::UIMessageBox(const UIMessageBoxParams& params) {
     // The screen is shared by every box: each one sets where the keys start.
     UIWidget* ok = screen->FindWidget("Ok");
     UIWidget* cancel = screen->FindWidget("Cancel");
+    PlaceButtons(ok, cancel);
     if (params.cancelIsDefault && cancel && !cancel->m_hidden) {
       screen->SetDefaultWidget(cancel);
     } else if (ok) {

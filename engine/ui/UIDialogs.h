@@ -6,7 +6,8 @@
 //   "Cancel", optionally the timer "EventTimer"): a text, up to two buttons
 //   running console lines (a button without text or command is hidden) and
 //   an optional count-down that runs a console line when it expires; Escape
-//   answers as "Cancel" does, or as the only button does;
+//   answers as "Cancel" does, or as the only button does, which stands in
+//   the middle of the two buttons' places;
 // - UIInputBox, screen "InputBox" (text box "InputText", buttons "Ok" and
 //   "Cancel", label "DisplayText"): a prompt and a text box; "Ok" runs
 //   "event commitText", which makes the text box fire the commit event with
