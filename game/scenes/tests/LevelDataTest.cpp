@@ -247,8 +247,10 @@ struct UiRecorder : boost::signals2::trackable {
   UILabel label;
 };
 
+// The level editor writes names as UTF-8: the level's label shows the
+// letters written, not each of their bytes.
 TEST_F(LevelDataTest, ShowInUiAnnouncesTheDisplayNameAndTheModeName) {
-  Put("levels/Centipede/u.lvl", "LevelDisplayName \"Vale of Mushrooms\"");
+  Put("levels/Centipede/u.lvl", "LevelDisplayName \"Vale of Mushrooms \xE2\x80\x94 Caf\xC3\xA9\"");
   auto level = Create("Centipede", "u.lvl");
   ASSERT_NE(level, nullptr);
   UiRecorder recorder;
@@ -257,21 +259,10 @@ TEST_F(LevelDataTest, ShowInUiAnnouncesTheDisplayNameAndTheModeName) {
   EventSystem::Get().RegisterHandler(
       "UIDisplayModeName", boost::bind(&UiRecorder::OnModeName, &recorder, boost::placeholders::_1));
   level->ShowInUI();
-  EXPECT_EQ(recorder.texts, (std::vector<std::string>{"Vale of Mushrooms", "Centipede"}));
+  EXPECT_EQ(recorder.texts,
+            (std::vector<std::string>{"Vale of Mushrooms \xE2\x80\x94 Caf\xC3\xA9", "Centipede"}));
+  EXPECT_EQ(recorder.levelLabel.GetText(), UnicodeString(u"Vale of Mushrooms \u2014 Caf\u00E9"));
   EXPECT_EQ(recorder.label.GetText(), UnicodeString(u"Centipede"));
-}
-
-// The level editor writes names as UTF-8: the level's label shows the
-// letters written, not each of their bytes.
-TEST_F(LevelDataTest, TheLevelNameShowsTheLettersItsFileHoldsInUtf8) {
-  Put("levels/Classic/cafe.lvl", "LevelDisplayName \"Caf\xC3\xA9 ok \xE2\x80\x94 #Nowhere\"");
-  auto level = Create("Classic", "cafe.lvl");
-  ASSERT_NE(level, nullptr);
-  UiRecorder recorder;
-  EventSystem::Get().RegisterHandler(
-      "UIDisplayLevelName", boost::bind(&UiRecorder::OnLevelName, &recorder, boost::placeholders::_1));
-  level->ShowInUI();
-  EXPECT_EQ(recorder.levelLabel.GetText(), UnicodeString(u"Caf\u00E9 ok \u2014 #Nowhere"));
 }
 
 // Texts typed in the level editor go into level files as quoted values. The
