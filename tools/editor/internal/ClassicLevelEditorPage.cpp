@@ -123,7 +123,14 @@ void ClassicLevelEditorPage::UpdateTab() {
   if (index != wxNOT_FOUND && notebook->GetPageText(index) != TabText()) notebook->SetPageText(index, TabText());
 }
 
-void ClassicLevelEditorPage::FocusFirstField() { m_displayNameText->SetFocus(); }
+void ClassicLevelEditorPage::FocusFirstField() {
+  // A field an included file sets takes no keys: the next one does.
+  if (m_displayNameText->IsEnabled()) {
+    m_displayNameText->SetFocus();
+  } else if (m_trackFileText->IsEnabled()) {
+    m_trackFileText->SetFocus();
+  }
+}
 
 SaveOutcome ClassicLevelEditorPage::Save() {
   SavePrompts prompts = m_prompts;

@@ -34,8 +34,9 @@ class ClassicLevelEditorPage : public wxPanel {
 
   // Reads the level (dropping unsaved edits) and shows its fields.
   void Load(const TeskPath& path);
-  // Gives the keyboard to the display name (the fields follow it in tab
-  // order, the buttons before it).
+  // Gives the keyboard to the display name, or to the track file when the
+  // display name takes no typing (the fields follow it in tab order, the
+  // buttons before it).
   void FocusFirstField();
   // Writes the level data over its file (asking to check a read-only file
   // out first, or where to save when the file is gone); what happened. Once

@@ -3,7 +3,7 @@
 // level in step. Attach shows the field's value in the control, then every
 // change the user makes (each keystroke, each choice) goes to the field's
 // setter; nothing reaches the file before Save. A field without a setter is
-// shown and takes no typing (a text control read-only, a choice disabled).
+// shown greyed and takes no typing (its control disabled).
 // Detach stops that; the destructor detaches. Private to the level editor
 // (includes the toolkit).
 //
@@ -42,6 +42,7 @@ class ControlBinding : public wxEvtHandler {
     } else {
       m_control->ChangeValue(value);
       m_control->SetEditable(editable);
+      m_control->Enable(editable);
       m_control->Bind(wxEVT_TEXT, &ControlBinding::OnChanged, this);
     }
     m_attached = true;

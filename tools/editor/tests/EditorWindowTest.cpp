@@ -517,8 +517,8 @@ TEST_F(EditorWindow, ATabForALevelThatCouldNotBeReadSaysWhyAndTakesNoTyping) {
     const std::string note = page->NoteControl()->GetLabel().ToStdString(wxConvUTF8);
     EXPECT_NE(note.find("Nothing to edit"), std::string::npos) << note;
     EXPECT_NE(note.find(c.why), std::string::npos) << note;
-    EXPECT_FALSE(page->DisplayNameControl()->IsEditable());
-    EXPECT_FALSE(page->TrackFileControl()->IsEditable());
+    EXPECT_FALSE(page->DisplayNameControl()->IsEnabled());
+    EXPECT_FALSE(page->TrackFileControl()->IsEnabled());
     EXPECT_FALSE(page->MapControl()->IsEnabled());
     EXPECT_FALSE(page->SaveButton()->IsEnabled());
     EXPECT_FALSE(page->IsModified());
@@ -528,7 +528,7 @@ TEST_F(EditorWindow, ATabForALevelThatCouldNotBeReadSaysWhyAndTakesNoTyping) {
   ClassicLevelEditorPage* page = window->FindOpenPage("levels/classic/vale02.lvl");
   Click(page->ResetButton());
   EXPECT_FALSE(page->NoteControl()->IsShown());
-  EXPECT_TRUE(page->DisplayNameControl()->IsEditable());
+  EXPECT_TRUE(page->DisplayNameControl()->IsEnabled());
   EXPECT_TRUE(page->MapControl()->IsEnabled());
   EXPECT_TRUE(page->SaveButton()->IsEnabled());
   EXPECT_EQ(page->DisplayNameControl()->GetValue(), "Ember Vale");
@@ -543,8 +543,8 @@ TEST_F(EditorWindow, AFieldSetInAnIncludedFileIsShownReadOnlyNamingThatFile) {
   ClassicLevelEditorPage* page = window->FindOpenPage("levels/classic/vale01.lvl");
   ASSERT_NE(page, nullptr);
   EXPECT_EQ(page->DisplayNameControl()->GetValue(), "Shared");
-  EXPECT_FALSE(page->DisplayNameControl()->IsEditable());
-  EXPECT_TRUE(page->TrackFileControl()->IsEditable());
+  EXPECT_FALSE(page->DisplayNameControl()->IsEnabled());
+  EXPECT_TRUE(page->TrackFileControl()->IsEnabled());
   EXPECT_TRUE(page->SaveButton()->IsEnabled());
   const std::string note = page->NoteControl()->GetLabel().ToStdString(wxConvUTF8);
   EXPECT_EQ(note, "Display Name is set in \"levels/classic/Names.inc\", which this level includes: edit it there.");
