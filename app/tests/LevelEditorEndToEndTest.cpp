@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <chrono>
 #include <cstdlib>
@@ -78,6 +79,28 @@ class LevelEditorEndToEnd : public WindowManagedGameTest {
       std::ofstream(install / "RawData/maps" / map / "BACK_01.png") << "";
     }
     return install / "bin" / program.filename();
+  }
+
+  // Keeps a picture taken where ZEMTI_KEEP_SCREENSHOTS says, if it says.
+  static void Keep(const fs::path& png) {
+    if (const char* keep = std::getenv("ZEMTI_KEEP_SCREENSHOTS")) {
+      std::error_code ignored;
+      fs::create_directories(keep, ignored);
+      fs::copy_file(png, fs::path(keep) / ("LevelEditor-" + png.filename().string()),
+                    fs::copy_options::overwrite_existing, ignored);
+    }
+  }
+
+  // The built asset cooker where the copied game starts it from
+  // (<root>/Tools/AssetCooker/bin/<root's name>/AssetCooker, the root
+  // holding the game folder), so that Play brings the raw levels into the
+  // game's data.
+  void InstallTheCooker() {
+    const fs::path root = program.parent_path().parent_path();
+    const fs::path built = root / "Tools/AssetCooker/bin" / root.filename() / "AssetCooker";
+    const fs::path there = folder / "install/Tools/AssetCooker/bin/install/AssetCooker";
+    fs::create_directories(there.parent_path());
+    fs::copy_file(built, there);
   }
 
   // The editor's window id, once the game shows it ("" after the patience).
@@ -379,6 +402,159 @@ TEST_F(LevelEditorEndToEnd, AfterASaveMergingAnOutsideChangeTheMapChosenAgainIsW
   ASSERT_TRUE(driven.FindWindow()) << driven.Output();
   ASSERT_TRUE(driven.RequestClose());
   EXPECT_TRUE(driven.Wait(DrivenGame::kPatience)) << driven.Output();
+}
+
+// A name the game's reader cannot read back ("//" starts a comment before
+// quotes are read) typed into the real editor and saved: the save is
+// refused with the reason and the level file stays as it was. An awkward
+// name that can be read (UTF-8, quotes, a backslash) is written, and the
+// game, playing the saved level, reads it without a syntax error.
+TEST_F(LevelEditorEndToEnd, ANameTheGameCouldNotReadIsRefusedAndAnAwkwardOneIsPlayed) {
+  const fs::path game = InstallWithRawData();
+  InstallTheCooker();
+  // The raw folder named as the game's own, so that the level cooked
+  // replaces the game's copy.
+  fs::rename(folder / "install/RawData/levels/classic", folder / "install/RawData/levels/Classic");
+  const fs::path level = folder / "install/RawData/levels/Classic/Vale01.lvl";
+  const fs::path played = folder / "install/bin/data/levels/Classic/Vale01.lvl";
+  const std::string original = ReadFile(level);
+  DrivenGame driven(game, {"-Developer", "1", "-PlayCinematics", "0", "-Event", "ShowGameEditor"}, folder);
+  const std::string editor = FindEditor();
+  ASSERT_FALSE(editor.empty()) << driven.Output();
+  ASSERT_TRUE(OpenTheLevelAndTypeAName(driven, editor, "Lair // Not Comment")) << driven.Output();
+  // With nobody to click (the policy of every test) the box is logged.
+  const std::string refused =
+      "MessageBox \"Level not saved\": \"levels/classic/vale01.lvl\" was not saved. The Display Name \"Lair // "
+      "Not Comment\" cannot be saved: \"//\" starts a comment";
+  const bool told = PollUntil(
+      [&] {
+        RunTool({"xdotool", "windowactivate", "--sync", editor}, folder);
+        ClickAt(editor, kSaveX, kSaveY);
+        return driven.WaitForOutput(refused, 1, std::chrono::seconds(5));
+      },
+      DrivenGame::kPatience);
+  ASSERT_TRUE(told) << driven.Output();
+  EXPECT_EQ(ReadFile(level), original) << "a refused save writes nothing";
+
+  const std::string awkward = "Caf\xC3\xA9 \"Lair\" \\ ok";
+  const std::string expected = Replaced(original, "\"Ember Vale\"", "\"Caf\xC3\xA9 \\\"Lair\\\" \\ ok\"");
+  const bool saved = SaveUntilTheFileIs(editor, level, expected, [&] {
+    ClickAt(editor, kDisplayNameX, kDisplayNameY);
+    RunTool({"xdotool", "key", "--clearmodifiers", "ctrl+a"}, folder);
+    RunTool({"xdotool", "type", "--delay", "60", awkward}, folder);
+  });
+  ASSERT_TRUE(saved) << ReadFile(level) << "\n" << driven.Output();
+
+  // Play cooks the raw data into the game's and loads the level from there.
+  ClickAt(editor, 476, 53);
+  ASSERT_TRUE(driven.WaitForOutput("Playing the level 'vale01' (classic, medium).", 1, DrivenGame::kPatience))
+      << driven.Output();
+  EXPECT_EQ(ReadFile(played), expected) << "the level played is not the one saved";
+  ASSERT_TRUE(driven.FindWindow()) << driven.Output();
+  if (driven.Screenshot(folder / "played.png")) Keep(folder / "played.png");
+  const std::string output = driven.Output();
+  for (const char* fault : {"Syntax error", "Syntax Error", "could not be read", "Illegal EOL"}) {
+    EXPECT_EQ(output.find(fault), std::string::npos) << fault << "\n" << output;
+  }
+  ASSERT_TRUE(driven.RequestClose());
+  EXPECT_TRUE(driven.Wait(DrivenGame::kPatience)) << driven.Output();
+}
+
+// The level file is gone (deleted outside) while its tab holds an edit, and
+// the developer, asked where to save, chooses levels that exist, with the
+// real dialogs: one not open is asked about, and its default answer keeps
+// it as it is; one open in another tab (with its own unsaved edit) is
+// refused. Neither file changes and nothing is saved.
+TEST_F(LevelEditorEndToEnd, AGoneLevelChosenIntoAnExistingLevelAsksAndItsDefaultKeepsThatLevel) {
+  const fs::path game = InstallWithRawData({"Vale01.lvl", "Vale02.lvl", "Vale03.lvl"});
+  const fs::path classic = folder / "install/RawData/levels/classic";
+  const std::string vale02 = ReadFile(classic / "Vale02.lvl");
+  const std::string vale03 = ReadFile(classic / "Vale03.lvl");
+  // Real dialogs: nobody answers them for the game.
+  std::vector<std::string> environment = GameEnvironment(folder, "x11");
+  std::erase_if(environment, [](const std::string& e) { return e.rfind("ZEMTI_MSGBOX_POLICY=", 0) == 0; });
+  environment.push_back("ZEMTI_MSGBOX_POLICY");
+  DrivenGame driven(game, {"-Developer", "1", "-PlayCinematics", "0", "-Event", "ShowGameEditor"}, folder,
+                    "game.txt", "x11", environment);
+  const std::string editor = FindEditor();
+  ASSERT_FALSE(editor.empty()) << driven.Output();
+
+  // vale02 (the second row under "classic") opened and edited, then vale01.
+  const bool opened = PollUntil(
+      [&] {
+        RunTool({"xdotool", "windowactivate", "--sync", editor}, folder);
+        ClickAt(editor, 50, 29);  // "classic"
+        RunTool({"xdotool", "key", "--clearmodifiers", "Right", "Down", "Down", "Return"}, folder);
+        ClickAt(editor, kDisplayNameX, kDisplayNameY);
+        RunTool({"xdotool", "key", "--clearmodifiers", "ctrl+a"}, folder);
+        RunTool({"xdotool", "type", "--delay", "60", "Vale02 edited"}, folder);
+        RunTool({"xdotool", "key", "--clearmodifiers", "Tab"}, folder);
+        return PollUntil([&] { return TrackFileHasTheKeys(driven, editor); }, std::chrono::seconds(5));
+      },
+      DrivenGame::kPatience);
+  ASSERT_TRUE(opened) << driven.Output();
+  ASSERT_TRUE(OpenTheLevelAndTypeAName(driven, editor, "Lair")) << driven.Output();
+  fs::remove(classic / "Vale01.lvl");
+
+  // Each dialog of the save, found by its title, answered by keys.
+  auto dialog = [&](const std::string& title) {
+    std::string window;
+    PollUntil(
+        [&] {
+          const std::string found = RunTool({"xdotool", "search", "--onlyvisible", "--name", title}, folder);
+          window = found.substr(0, found.find('\n'));
+          return !window.empty() && window.find_first_not_of("0123456789") == std::string::npos;
+        },
+        DrivenGame::kPatience);
+    if (!window.empty()) {
+      RunTool({"xdotool", "windowactivate", "--sync", window}, folder);
+      std::string name = title;
+      std::replace(name.begin(), name.end(), ' ', '-');
+      const fs::path shot = folder / (name + ".png");
+      if (driven.ScreenshotOf(window, shot)) Keep(shot);
+    }
+    return window;
+  };
+  auto chooseFile = [&](const fs::path& file) {
+    // "Choose..." (the box's default), then the file's path typed into the
+    // file dialog's name.
+    const std::string gone = dialog("Level file gone");
+    if (gone.empty()) return false;
+    RunTool({"xdotool", "key", "--clearmodifiers", "Return"}, folder);
+    const std::string chooser = dialog("Save the level as");
+    if (chooser.empty()) return false;
+    RunTool({"xdotool", "key", "--clearmodifiers", "ctrl+a"}, folder);
+    RunTool({"xdotool", "type", "--delay", "30", file.string()}, folder);
+    RunTool({"xdotool", "key", "--clearmodifiers", "Return"}, folder);
+    return true;
+  };
+  const bool asked = PollUntil(
+      [&] {
+        RunTool({"xdotool", "windowactivate", "--sync", editor}, folder);
+        ClickAt(editor, kSaveX, kSaveY);
+        return !RunTool({"xdotool", "search", "--onlyvisible", "--name", "Level file gone"}, folder).empty();
+      },
+      DrivenGame::kPatience);
+  ASSERT_TRUE(asked) << driven.Output();
+
+  ASSERT_TRUE(chooseFile(classic / "Vale03.lvl")) << driven.Output();
+  ASSERT_FALSE(dialog("Level file exists").empty()) << driven.Output();
+  RunTool({"xdotool", "key", "--clearmodifiers", "Return"}, folder);  // the default: keep it
+  ASSERT_TRUE(driven.WaitForOutput("Vale03.lvl was kept as it is", 1, DrivenGame::kPatience)) << driven.Output();
+  EXPECT_EQ(ReadFile(classic / "Vale03.lvl"), vale03);
+
+  ASSERT_TRUE(chooseFile(classic / "Vale02.lvl")) << driven.Output();
+  ASSERT_TRUE(driven.WaitForOutput("Vale02.lvl is open in another tab", 1, DrivenGame::kPatience)) << driven.Output();
+  ASSERT_FALSE(dialog("Level file gone").empty()) << driven.Output();
+  RunTool({"xdotool", "key", "--clearmodifiers", "Escape"}, folder);  // Cancel: not saved
+  ASSERT_TRUE(driven.WaitForOutput("was not saved: no place to save it was chosen", 1, DrivenGame::kPatience))
+      << driven.Output();
+  EXPECT_EQ(ReadFile(classic / "Vale02.lvl"), vale02);
+  EXPECT_EQ(ReadFile(classic / "Vale03.lvl"), vale03);
+  EXPECT_FALSE(fs::exists(classic / "Vale01.lvl"));
+  EXPECT_EQ(driven.Output().find("Saved level"), std::string::npos) << driven.Output();
+  driven.Signal(SIGKILL);
+  driven.Wait(DrivenGame::kPatience);
 }
 
 std::string Text(const DrivenGame::Geometry& a) {

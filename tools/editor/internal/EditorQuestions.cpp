@@ -60,12 +60,23 @@ SavePrompts DialogSavePrompts(wxWindow* parent) {
     if (NobodyToAsk()) return AskUnattended(question, kCheckOutCaption, MessageBoxButtons::YesNo) == MessageBoxResult::Yes;
     return wxMessageBox(wxString::FromUTF8(question), kCheckOutCaption, wxYES_NO, parent) == wxYES;
   };
-  prompts.tell = [parent](const std::string& message) {
+  prompts.tell = [parent](const std::string& caption, const std::string& message) {
     if (NobodyToAsk()) {
-      AskUnattended(message, kCheckOutCaption, MessageBoxButtons::Ok);
+      AskUnattended(message, caption.c_str(), MessageBoxButtons::Ok);
       return;
     }
-    wxMessageBox(wxString::FromUTF8(message), kCheckOutCaption, wxOK, parent);
+    wxMessageBox(wxString::FromUTF8(message), wxString::FromUTF8(caption), wxOK | wxICON_WARNING, parent);
+  };
+  prompts.askSaveInto = [parent](const std::string& question) {
+    if (NobodyToAsk()) {
+      return AskUnattended(question, kLevelExistsCaption, MessageBoxButtons::YesNo, MessageBoxResult::No) ==
+             MessageBoxResult::Yes;
+    }
+    // No, the default, keeps the file that is there as it is.
+    wxMessageDialog dialog(parent, wxString::FromUTF8(question), kLevelExistsCaption,
+                           wxYES_NO | wxNO_DEFAULT | wxICON_WARNING);
+    dialog.SetYesNoLabels("Save into it", "Keep it");
+    return dialog.ShowModal() == wxID_YES;
   };
   prompts.checkOut = CheckOutWithPerforce;
   prompts.askWhereToSave = [parent](const std::string& message,

@@ -27,8 +27,10 @@ inline constexpr const char* kUnsavedEditsCaption = "Unsaved edits";
 UnsavedEditsAnswer AskAboutUnsavedEdits(wxWindow* parent, const std::string& name);
 
 // The prompts of a save as dialogs over `parent`: the check-out question
-// and messages (unattended: No, and logged), and where to save a level
-// whose file is gone (told, then a file dialog; unattended: nowhere).
+// (unattended: No, and logged), the messages under their captions, where to
+// save a level whose file is gone (told, then a file dialog; unattended:
+// nowhere) and whether to save into a level file that exists there (No the
+// default, which keeps it as it is).
 SavePrompts DialogSavePrompts(wxWindow* parent);
 
 }  // namespace tesk

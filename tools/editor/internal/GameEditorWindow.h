@@ -47,7 +47,8 @@ class wxGameEditorWindow : public wxTeskFrame, public boost::signals2::trackable
 
   wxTreeCtrl* GetLevelTree() const { return m_tree; }
   wxAuiNotebook* GetNotebook() const { return m_notebook; }
-  // The page open under that name (the level file's relative path), or null.
+  // The page open under that name (the level file's relative path in lower
+  // case, see LevelPageName), or null.
   ClassicLevelEditorPage* FindOpenPage(const std::string& name) const;
   wxAuiPaneInfo& LevelTreePane() { return m_manager.GetPane(m_tree); }
 
