@@ -236,7 +236,11 @@ std::size_t CountOf(const std::string& text, const std::string& part) {
 
 TEST_F(LevelEditorEndToEnd, ShowGameEditorListsTheRawLevelsAndAnEditSavedAndPlayedStartsThatLevel) {
   const fs::path game = InstallWithRawData();
+  InstallTheCooker();
   const fs::path level = folder / "install/RawData/levels/classic/Vale01.lvl";
+  // The game's own copy of the level, in its folder "Classic": the one it
+  // reads, whatever the case of the raw folder.
+  const fs::path played = folder / "install/bin/data/levels/Classic/Vale01.lvl";
   const std::string original = ReadFile(level);
   DrivenGame driven(game, {"-PlayCinematics", "0", "-Event", "ShowGameEditor", "-bind", "F8", "Event ShowGameEditor"},
                     folder);
@@ -292,9 +296,12 @@ TEST_F(LevelEditorEndToEnd, ShowGameEditorListsTheRawLevelsAndAnEditSavedAndPlay
   ASSERT_TRUE(mergedSaved) << ReadFile(level) << "\n" << driven.Output();
   EXPECT_EQ(ReadFile(level), merged);
 
-  ClickAt(editor, 476, 53);  // Play
+  // Play cooks the raw data into the game's and loads the level from there.
+  ClickAt(editor, 476, 53);
   EXPECT_TRUE(driven.WaitForOutput("Playing the level 'vale01' (classic, medium).", 1, DrivenGame::kPatience))
       << driven.Output();
+  EXPECT_EQ(ReadFile(played), merged) << "the level played is not the one saved";
+  EXPECT_FALSE(fs::exists(folder / "install/bin/data/levels/classic")) << "a copy the game does not read";
 
   // A level added while the game runs is in the next editor window.
   const fs::path added = folder / "install/RawData/levels/classic/Vale09.lvl";
@@ -412,10 +419,7 @@ TEST_F(LevelEditorEndToEnd, AfterASaveMergingAnOutsideChangeTheMapChosenAgainIsW
 TEST_F(LevelEditorEndToEnd, ANameTheGameCouldNotReadIsRefusedAndAnAwkwardOneIsPlayed) {
   const fs::path game = InstallWithRawData();
   InstallTheCooker();
-  // The raw folder named as the game's own, so that the level cooked
-  // replaces the game's copy.
-  fs::rename(folder / "install/RawData/levels/classic", folder / "install/RawData/levels/Classic");
-  const fs::path level = folder / "install/RawData/levels/Classic/Vale01.lvl";
+  const fs::path level = folder / "install/RawData/levels/classic/Vale01.lvl";
   const fs::path played = folder / "install/bin/data/levels/Classic/Vale01.lvl";
   const std::string original = ReadFile(level);
   DrivenGame driven(game, {"-Developer", "1", "-PlayCinematics", "0", "-Event", "ShowGameEditor"}, folder);
