@@ -3,8 +3,10 @@
 // never lost behind a game window that covers it all (the game grown to the
 // screen by the panel's own resolution box, or standing over the panel
 // where it was last closed) and "ShowControlPanel" brings a panel that is
-// shown over the game, which keeps the keyboard; the level editor asked for
-// at start in developer mode opens over the game with the keyboard.
+// shown over the game, which keeps the keyboard, and one minimized comes
+// back over it the same way; in full screen the game goes back to its window
+// for the panel and the editor asked for; the level editor asked for at
+// start in developer mode opens over the game with the keyboard.
 
 #include <gtest/gtest.h>
 
@@ -130,6 +132,89 @@ TEST_F(DeveloperWindowsStackingEndToEnd, ThePanelIsNeverLostBehindAGameThatCover
   game.Keys("alt+F4");
   ASSERT_TRUE(game.Wait(DrivenGame::kPatience)) << game.Output();
   EXPECT_EQ(game.ExitCode(), 0) << game.Output();
+}
+
+// "ShowControlPanel" on a panel minimized by the developer: the panel comes
+// back over the game, and the game keeps the keyboard (the window manager,
+// which gives a window it restores the keyboard, gives it back), so that
+// the keys typed next reach the game. Keys sent here go to whichever window
+// has the keyboard (none focuses the game first).
+TEST_F(DeveloperWindowsStackingEndToEnd, AMinimizedPanelAskedForComesOverTheGameWhichKeepsTheKeys) {
+  DrivenGame game(program,
+                  DrivenGame::WithStackKey({"-Developer", "1", "-PlayCinematics", "0", "-LogFrameTimes", "1", "-bind",
+                                            "F8", "ShowControlPanel", "-bind", "F10", "Echo KeyReachedTheGame"}),
+                  folder);
+  ASSERT_TRUE(game.Started());
+  ASSERT_TRUE(game.FindWindow()) << game.Output();
+  const std::string panel = game.FindWindowByTitle(kPanelTitle);
+  ASSERT_FALSE(panel.empty()) << game.Output();
+  ASSERT_TRUE(game.WaitForStack({"MainMenu", "NewPlayer"})) << game.LastStack() << "\n" << game.Output();
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    RunTool({"xdotool", "windowminimize", panel}, folder);
+    ASSERT_TRUE(PollUntil([&] { return !game.IsWindowWithTitleVisible(kPanelTitle); })) << Describe();
+    ASSERT_TRUE(game.Stack()) << game.Output();  // the game has the keyboard again
+    ASSERT_TRUE(PollUntil([&] { return game.HasKeyboardFocus(); })) << Describe();
+    RunTool({"xdotool", "key", "F8"}, folder);
+    ASSERT_TRUE(PollUntil([&] { return game.IsWindowWithTitleVisible(kPanelTitle) && IsOver(panel, game.Window()); }))
+        << "the minimized panel did not come over the game\n" << Describe();
+    // Past the moments in which the keyboard goes back, it is the game's.
+    ASSERT_TRUE(WaitForFrames(game, 2.0)) << game.Output();
+    EXPECT_EQ(ActiveWindow(), std::stoul(game.Window())) << "the panel kept the keyboard\n" << Describe();
+    EXPECT_TRUE(IsOver(panel, game.Window())) << Describe();
+    const std::size_t before = CountOccurrences(game.Output(), "CONSOLE: KeyReachedTheGame");
+    RunTool({"xdotool", "key", "F10"}, folder);
+    EXPECT_TRUE(game.WaitForOutput("CONSOLE: KeyReachedTheGame", before + 1, DrivenGame::kPatience))
+        << "the next key did not reach the game\n" << Describe();
+  }
+  ASSERT_TRUE(game.RequestClose());
+  ASSERT_TRUE(game.Wait(DrivenGame::kPatience)) << game.Output();
+  EXPECT_EQ(game.ExitCode(), 0) << game.Output();
+}
+
+// In full screen (Alt+Enter) the game stands in the window manager's
+// full-screen layer over every window: asked for, the control panel and the
+// level editor take it back to its window first, and come over it, the panel
+// leaving the keyboard with the game, the editor taking it.
+TEST_F(DeveloperWindowsStackingEndToEnd, AskedForInFullScreenThePanelAndTheEditorComeOverTheGame) {
+  DrivenGame game(program,
+                  DrivenGame::WithStackKey({"-Developer", "1", "-PlayCinematics", "0", "-LogFrameTimes", "1", "-bind",
+                                            "F8", "ShowControlPanel", "-bind", "F9", "Event ShowGameEditor"}),
+                  folder);
+  ASSERT_TRUE(game.Started());
+  ASSERT_TRUE(game.FindWindow()) << game.Output();
+  const std::string panel = game.FindWindowByTitle(kPanelTitle);
+  ASSERT_FALSE(panel.empty()) << game.Output();
+  ASSERT_TRUE(game.WaitForStack({"MainMenu", "NewPlayer"})) << game.LastStack() << "\n" << game.Output();
+  const auto fullScreen = [&] {
+    const std::optional<DrivenGame::Geometry> area = game.ClientAreaOf(game.Window());
+    return area && area->width == 1600 && area->height == 1200;
+  };
+  game.Keys("alt+Return");
+  ASSERT_TRUE(PollUntil(fullScreen)) << game.Output();
+  ASSERT_TRUE(game.Stack()) << game.Output();
+  EXPECT_TRUE(PollUntil([&] { return IsOver(game.Window(), panel); })) << Describe();
+
+  game.Keys("F8");
+  EXPECT_TRUE(PollUntil([&] { return !fullScreen() && IsOver(panel, game.Window()); }))
+      << "the panel stayed behind the full-screen game\n" << Describe();
+  ASSERT_TRUE(WaitForFrames(game, 2.0)) << game.Output();
+  EXPECT_TRUE(IsOver(panel, game.Window())) << Describe();
+  EXPECT_EQ(ActiveWindow(), std::stoul(game.Window())) << "the panel took the keyboard\n" << Describe();
+  EXPECT_NE(game.Output().find("The game leaves full screen to show the control panel."), std::string::npos);
+
+  game.Keys("alt+Return");
+  ASSERT_TRUE(PollUntil(fullScreen)) << game.Output();
+  ASSERT_TRUE(game.Stack()) << game.Output();
+  game.Keys("F9");
+  const std::string editor = game.FindWindowByTitle(kEditorTitle);
+  ASSERT_FALSE(editor.empty()) << game.Output();
+  ASSERT_TRUE(WaitForFrames(game, 3.0)) << game.Output();
+  EXPECT_FALSE(fullScreen());
+  EXPECT_TRUE(IsOver(editor, game.Window())) << "the editor stayed behind the game\n" << Describe();
+  EXPECT_EQ(ActiveWindow(), std::stoul(editor)) << "the editor has not the keyboard\n" << Describe();
+  ASSERT_TRUE(game.RequestCloseOf(game.Window()));
+  ASSERT_TRUE(game.Wait(DrivenGame::kPatience)) << game.Output();
 }
 
 // Closed where the game window covers it all, the panel opens there at the
