@@ -44,6 +44,27 @@ class DeveloperWindowsStackingEndToEnd : public SizedScreenGameTest {
     }
     return done();
   }
+  // A developer's start (the frames' times logged) with the bindings of
+  // `more`.
+  static std::vector<std::string> DeveloperStart(const std::vector<std::string>& more) {
+    std::vector<std::string> arguments = {"-Developer", "1", "-PlayCinematics", "0", "-LogFrameTimes", "1"};
+    arguments.insert(arguments.end(), more.begin(), more.end());
+    return DrivenGame::WithStackKey(arguments);
+  }
+  // The control panel's window id once `game` has started to the new
+  // player's box over the menu ("" once that failed).
+  static std::string ThePanelOnceStarted(DrivenGame& game) {
+    if (!game.Started() || !game.FindWindow()) {
+      ADD_FAILURE() << "the game did not start\n" << game.Output();
+      return {};
+    }
+    const std::string panel = game.FindWindowByTitle(kPanelTitle);
+    if (panel.empty() || !game.WaitForStack({"MainMenu", "NewPlayer"})) {
+      ADD_FAILURE() << "no panel, or no new player's box: " << game.LastStack() << "\n" << game.Output();
+      return {};
+    }
+    return panel;
+  }
 };
 
 // The game grows to the whole screen from the panel's resolution box and
@@ -51,15 +72,9 @@ class DeveloperWindowsStackingEndToEnd : public SizedScreenGameTest {
 // comes over it. Clicked, the game stands over the panel again, and
 // "ShowControlPanel" brings the panel over it, the game keeping the keys.
 TEST_F(DeveloperWindowsStackingEndToEnd, ThePanelIsNeverLostBehindAGameThatCoversItAll) {
-  DrivenGame game(program,
-                  DrivenGame::WithStackKey({"-Developer", "1", "-PlayCinematics", "0", "-bind", "F8",
-                                            "ShowControlPanel"}),
-                  folder);
-  ASSERT_TRUE(game.Started());
-  ASSERT_TRUE(game.FindWindow()) << game.Output();
-  const std::string panel = game.FindWindowByTitle(kPanelTitle);
-  ASSERT_FALSE(panel.empty()) << game.Output();
-  ASSERT_TRUE(game.WaitForStack({"MainMenu", "NewPlayer"})) << game.LastStack() << "\n" << game.Output();
+  DrivenGame game(program, DeveloperStart({"-bind", "F8", "ShowControlPanel"}), folder);
+  const std::string panel = ThePanelOnceStarted(game);
+  ASSERT_FALSE(panel.empty());
   // Opened beside the game, where the 1024 x 768 game covers part of it:
   // behind the game.
   EXPECT_TRUE(PollUntil([&] { return game.IsStackedOver(game.Window(), panel); })) << game.DescribeStacking();
@@ -72,8 +87,8 @@ TEST_F(DeveloperWindowsStackingEndToEnd, ThePanelIsNeverLostBehindAGameThatCover
     const std::optional<DrivenGame::Geometry> area = game.ClientAreaOf(game.Window());
     return area && area->width > 1500;
   })) << game.Output();
-  EXPECT_TRUE(PollUntil([&] { return game.IsStackedOver(panel, game.Window()); })) << "the panel is lost behind the game\n"
-                                                                        << game.DescribeStacking();
+  EXPECT_TRUE(PollUntil([&] { return game.IsStackedOver(panel, game.Window()); }))
+      << "the panel is lost behind the game\n" << game.DescribeStacking();
 
   // Clicked, the game stands over the panel, as its player chose; asked for,
   // the panel comes over the game, which keeps the keyboard.
@@ -97,14 +112,10 @@ TEST_F(DeveloperWindowsStackingEndToEnd, ThePanelIsNeverLostBehindAGameThatCover
 // has the keyboard (none focuses the game first).
 TEST_F(DeveloperWindowsStackingEndToEnd, AMinimizedPanelAskedForComesOverTheGameWhichKeepsTheKeys) {
   DrivenGame game(program,
-                  DrivenGame::WithStackKey({"-Developer", "1", "-PlayCinematics", "0", "-LogFrameTimes", "1", "-bind",
-                                            "F8", "ShowControlPanel", "-bind", "F10", "Echo KeyReachedTheGame"}),
+                  DeveloperStart({"-bind", "F8", "ShowControlPanel", "-bind", "F10", "Echo KeyReachedTheGame"}),
                   folder);
-  ASSERT_TRUE(game.Started());
-  ASSERT_TRUE(game.FindWindow()) << game.Output();
-  const std::string panel = game.FindWindowByTitle(kPanelTitle);
-  ASSERT_FALSE(panel.empty()) << game.Output();
-  ASSERT_TRUE(game.WaitForStack({"MainMenu", "NewPlayer"})) << game.LastStack() << "\n" << game.Output();
+  const std::string panel = ThePanelOnceStarted(game);
+  ASSERT_FALSE(panel.empty());
   for (int round = 0; round < 2; ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
     RunTool({"xdotool", "windowminimize", panel}, folder);
@@ -112,11 +123,14 @@ TEST_F(DeveloperWindowsStackingEndToEnd, AMinimizedPanelAskedForComesOverTheGame
     ASSERT_TRUE(game.Stack()) << game.Output();  // the game has the keyboard again
     ASSERT_TRUE(PollUntil([&] { return game.HasKeyboardFocus(); })) << game.DescribeStacking();
     RunTool({"xdotool", "key", "F8"}, folder);
-    ASSERT_TRUE(PollUntil([&] { return game.IsWindowWithTitleVisible(kPanelTitle) && game.IsStackedOver(panel, game.Window()); }))
+    ASSERT_TRUE(PollUntil([&] {
+      return game.IsWindowWithTitleVisible(kPanelTitle) && game.IsStackedOver(panel, game.Window());
+    }))
         << "the minimized panel did not come over the game\n" << game.DescribeStacking();
     // Past the moments in which the keyboard goes back, it is the game's.
     ASSERT_TRUE(game.WaitForFramesSpanning(2.0)) << game.Output();
-    EXPECT_EQ(game.ActiveWindowId(), std::stoul(game.Window())) << "the panel kept the keyboard\n" << game.DescribeStacking();
+    EXPECT_EQ(game.ActiveWindowId(), std::stoul(game.Window())) << "the panel kept the keyboard\n"
+        << game.DescribeStacking();
     EXPECT_TRUE(game.IsStackedOver(panel, game.Window())) << game.DescribeStacking();
     const std::size_t before = CountOccurrences(game.Output(), "CONSOLE: KeyReachedTheGame");
     RunTool({"xdotool", "key", "F10"}, folder);
@@ -134,14 +148,9 @@ TEST_F(DeveloperWindowsStackingEndToEnd, AMinimizedPanelAskedForComesOverTheGame
 // leaving the keyboard with the game, the editor taking it.
 TEST_F(DeveloperWindowsStackingEndToEnd, AskedForInFullScreenThePanelAndTheEditorComeOverTheGame) {
   DrivenGame game(program,
-                  DrivenGame::WithStackKey({"-Developer", "1", "-PlayCinematics", "0", "-LogFrameTimes", "1", "-bind",
-                                            "F8", "ShowControlPanel", "-bind", "F9", "Event ShowGameEditor"}),
-                  folder);
-  ASSERT_TRUE(game.Started());
-  ASSERT_TRUE(game.FindWindow()) << game.Output();
-  const std::string panel = game.FindWindowByTitle(kPanelTitle);
-  ASSERT_FALSE(panel.empty()) << game.Output();
-  ASSERT_TRUE(game.WaitForStack({"MainMenu", "NewPlayer"})) << game.LastStack() << "\n" << game.Output();
+                  DeveloperStart({"-bind", "F8", "ShowControlPanel", "-bind", "F9", "Event ShowGameEditor"}), folder);
+  const std::string panel = ThePanelOnceStarted(game);
+  ASSERT_FALSE(panel.empty());
   const auto fullScreen = [&] {
     const std::optional<DrivenGame::Geometry> area = game.ClientAreaOf(game.Window());
     return area && area->width == 1600 && area->height == 1200;
@@ -156,7 +165,8 @@ TEST_F(DeveloperWindowsStackingEndToEnd, AskedForInFullScreenThePanelAndTheEdito
       << "the panel stayed behind the full-screen game\n" << game.DescribeStacking();
   ASSERT_TRUE(game.WaitForFramesSpanning(2.0)) << game.Output();
   EXPECT_TRUE(game.IsStackedOver(panel, game.Window())) << game.DescribeStacking();
-  EXPECT_EQ(game.ActiveWindowId(), std::stoul(game.Window())) << "the panel took the keyboard\n" << game.DescribeStacking();
+  EXPECT_EQ(game.ActiveWindowId(), std::stoul(game.Window())) << "the panel took the keyboard\n"
+      << game.DescribeStacking();
   EXPECT_NE(game.Output().find("The game leaves full screen to show the control panel."), std::string::npos);
 
   game.Keys("alt+Return");
@@ -167,8 +177,10 @@ TEST_F(DeveloperWindowsStackingEndToEnd, AskedForInFullScreenThePanelAndTheEdito
   ASSERT_FALSE(editor.empty()) << game.Output();
   ASSERT_TRUE(game.WaitForFramesSpanning(3.0)) << game.Output();
   EXPECT_FALSE(fullScreen());
-  EXPECT_TRUE(game.IsStackedOver(editor, game.Window())) << "the editor stayed behind the game\n" << game.DescribeStacking();
-  EXPECT_EQ(game.ActiveWindowId(), std::stoul(editor)) << "the editor has not the keyboard\n" << game.DescribeStacking();
+  EXPECT_TRUE(game.IsStackedOver(editor, game.Window())) << "the editor stayed behind the game\n"
+      << game.DescribeStacking();
+  EXPECT_EQ(game.ActiveWindowId(), std::stoul(editor)) << "the editor has not the keyboard\n"
+      << game.DescribeStacking();
   ASSERT_TRUE(game.RequestCloseOf(game.Window()));
   ASSERT_TRUE(game.Wait(DrivenGame::kPatience)) << game.Output();
 }
@@ -203,7 +215,8 @@ TEST_F(DeveloperWindowsStackingEndToEnd, APanelClosedUnderTheGameOpensOverIt) {
   // Past the moments in which a panel opening beside the game is kept
   // behind it, the panel stands over the game.
   ASSERT_TRUE(game.WaitForFramesSpanning(5.0)) << game.Output();
-  EXPECT_TRUE(game.IsStackedOver(panel, game.Window())) << "the panel opened behind the game that covers it\n" << game.DescribeStacking();
+  EXPECT_TRUE(game.IsStackedOver(panel, game.Window())) << "the panel opened behind the game that covers it\n"
+      << game.DescribeStacking();
   EXPECT_TRUE(game.HasKeyboardFocus()) << "the panel took the keyboard\n" << game.DescribeStacking();
   ASSERT_TRUE(game.RequestClose());
   ASSERT_TRUE(game.Wait(DrivenGame::kPatience)) << game.Output();
@@ -224,8 +237,10 @@ TEST_F(DeveloperWindowsStackingEndToEnd, TheEditorAskedForAtStartOpensOverTheGam
   ASSERT_FALSE(gameWindow.empty()) << game.Output();
   // Past the moments in which the panel hands the keyboard back.
   ASSERT_TRUE(game.WaitForFramesSpanning(5.0)) << game.Output();
-  EXPECT_TRUE(game.IsStackedOver(editor, gameWindow)) << "the editor opened behind the game\n" << game.DescribeStacking();
-  EXPECT_EQ(game.ActiveWindowId(), std::stoul(editor)) << "the editor has not the keyboard\n" << game.DescribeStacking();
+  EXPECT_TRUE(game.IsStackedOver(editor, gameWindow)) << "the editor opened behind the game\n"
+      << game.DescribeStacking();
+  EXPECT_EQ(game.ActiveWindowId(), std::stoul(editor)) << "the editor has not the keyboard\n"
+      << game.DescribeStacking();
   ASSERT_TRUE(game.RequestCloseOf(gameWindow));
   ASSERT_TRUE(game.Wait(DrivenGame::kPatience)) << game.Output();
 }

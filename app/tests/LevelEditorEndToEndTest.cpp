@@ -487,7 +487,8 @@ TEST_F(LevelEditorEndToEnd, AQuestionWaitingStaysOverTheGameWhichPlaysAndDrawsOn
     if (entry.rfind("ZEMTI_MSGBOX_POLICY=", 0) != 0) environment.push_back(entry);
   }
   environment.push_back("ZEMTI_MSGBOX_POLICY");
-  DrivenGame driven(game, {"-Developer", "1", "-PlayCinematics", "0", "-LogFrameTimes", "1", "-Event", "ShowGameEditor"},
+  DrivenGame driven(game,
+                    {"-Developer", "1", "-PlayCinematics", "0", "-LogFrameTimes", "1", "-Event", "ShowGameEditor"},
                     folder, "game.txt", "x11", environment);
   const std::string editor = FindEditor();
   ASSERT_FALSE(editor.empty()) << driven.Output();

@@ -7,7 +7,7 @@
 
 #include "engine/core/console/EngineGameVars.h"
 #include "engine/platform/input/InputCodes.h"
-#include "engine/platform/window/GameRenderWindow.h"
+#include "engine/platform/window/FixedSizeGameRenderWindow.h"
 #include "engine/ui/UIAnimation.h"
 #include "engine/ui/UIListBox.h"
 #include "engine/ui/UISlider.h"
@@ -222,30 +222,11 @@ TEST_F(EditMode, TheOverlaysListTheKeysAndTheStacksState) {
   EXPECT_EQ(renderer.CallsStartingWith("DrawCircle2d").size(), 4u);
 }
 
-// The game's window, 1024 x 768 pixels: the screens are drawn on the part of
-// the canvas it shows (910 x 512 units, its sides cropped), its viewport
-// kept in pixels.
-class PixelWindow : public GameRenderWindow {
- public:
-  void Shutdown() override {}
-  unsigned GetWidth() const override { return 1024; }
-  unsigned GetHeight() const override { return 768; }
-  float GetPixelAspect() const override { return 1.0f; }
-  bool IsFullscreen() const override { return false; }
-  void ScreenToClient(int x, int y, int& ox, int& oy) const override { ox = x, oy = y; }
-  void ClientToScreen(int x, int y, int& ox, int& oy) const override { ox = x, oy = y; }
-  void OnWindowMoved(int, int) override {}
-  void BringToFront() override {}
-  WindowHandle GetWindowHandle() const override { return nullptr; }
-  void CreateRenderWindow() override {}
-  void Hide() override {}
-};
-
 // The key bar is drawn where the screens are, along the bottom of the
-// visible canvas, whatever size the window has in pixels, both its lines
-// on its dark band.
+// visible canvas, whatever size the window has in pixels (the game's window
+// keeps its viewport in pixels), both its lines on its dark band.
 TEST_F(EditMode, TheKeyBarStandsAtTheBottomOfTheVisibleCanvas) {
-  SetRenderWindowFactory([] { return new PixelWindow; });
+  SetRenderWindowFactory([] { return new FixedSizeGameRenderWindow(1024, 768); });
   GetGameRenderWindowSubsystem().DoCreate();
   ASSERT_NE(GetRenderWindow(), nullptr);
   GetRenderWindow()->SetViewportSize(Vector2(1024, 768));

@@ -23,7 +23,7 @@
 #include "engine/platform/time/Clock.h"
 #include "engine/platform/time/TimeSystem.h"
 #include "engine/platform/video/VideoDevice.h"
-#include "engine/platform/window/GameRenderWindow.h"
+#include "engine/platform/window/FixedSizeGameRenderWindow.h"
 #include "platform/win32/files/Win32DirectoryTree.h"
 #include "testing/PrivateDisplay.h"
 #include "testing/TempFolder.h"
@@ -250,20 +250,11 @@ TEST_F(DeveloperWindows, APanelMadeLaterShowsTheVolumesInForce) {
 
 // A game window whose size the test sets, on a display whose only mode is
 // 1600 x 1200: its resolution list is that mode and its own size.
-class SizedGameWindow : public GameRenderWindow {
+class SizedGameWindow : public FixedSizeGameRenderWindow {
  public:
-  void Shutdown() override {}
+  SizedGameWindow() : FixedSizeGameRenderWindow(0, 0) {}
   unsigned GetWidth() const override { return static_cast<unsigned>(size.x); }
   unsigned GetHeight() const override { return static_cast<unsigned>(size.y); }
-  float GetPixelAspect() const override { return 1.0f; }
-  bool IsFullscreen() const override { return false; }
-  void ScreenToClient(int x, int y, int& ox, int& oy) const override { ox = x, oy = y; }
-  void ClientToScreen(int x, int y, int& ox, int& oy) const override { ox = x, oy = y; }
-  void OnWindowMoved(int, int) override {}
-  void BringToFront() override {}
-  WindowHandle GetWindowHandle() const override { return nullptr; }
-  void CreateRenderWindow() override {}
-  void Hide() override {}
   std::vector<std::string> GetResolutionList() const override {
     return ResolutionTexts({IntVector2(1600, 1200), size});
   }
