@@ -22,6 +22,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "app/tests/ProfileStatsBytes.h"
@@ -671,6 +672,107 @@ TEST_F(LevelEditorEndToEnd, TheSystemEndingTheGameKeepsAnUnsavedEditInACopyBesid
   if (const char* keep = std::getenv("ZEMTI_KEEP_SCREENSHOTS")) next.Screenshot(fs::path(keep) / "level-edit-kept.png");
   ASSERT_TRUE(next.RequestClose());
   EXPECT_TRUE(next.Wait(DrivenGame::kPatience)) << next.Output();
+}
+
+// A client point of `game` with `margin` pixels of it around that no other
+// window of `others` (client areas, with room for their frames) covers;
+// nothing when there is none.
+std::optional<std::pair<int, int>> UncoveredPointOf(DrivenGame& driven, const std::string& game,
+                                                    const std::vector<std::string>& others, int margin) {
+  const std::optional<DrivenGame::Geometry> area = driven.ClientAreaOf(game);
+  if (!area) return std::nullopt;
+  std::vector<DrivenGame::Geometry> covers;
+  for (const std::string& window : others) {
+    if (const std::optional<DrivenGame::Geometry> other = driven.ClientAreaOf(window)) {
+      covers.push_back({other->x - 10, other->y - 40, other->width + 20, other->height + 50});
+    }
+  }
+  for (int y = margin; y + margin < area->height; y += 16) {
+    for (int x = margin; x + margin < area->width; x += 16) {
+      const int sx = area->x + x, sy = area->y + y;
+      bool free = true;
+      for (const DrivenGame::Geometry& c : covers) {
+        free = free && (sx + margin <= c.x || sx - margin >= c.x + c.width || sy + margin <= c.y ||
+                        sy - margin >= c.y + c.height);
+      }
+      if (free) return std::make_pair(x, y);
+    }
+  }
+  return std::nullopt;
+}
+
+// A question of the editor with a developer there to answer it ("Unsaved
+// edits", as a tab with a typed name closes, then as the game closes): the
+// game plays and draws on while it waits, and a click into the game, which
+// the window manager answers by stacking the game over every window, brings
+// the question (with its editor) back over the game, the game keeping the
+// keyboard.
+TEST_F(LevelEditorEndToEnd, AQuestionWaitingStaysOverTheGameWhichPlaysAndDrawsOn) {
+  const fs::path game = InstallWithRawData();
+  const fs::path level = folder / "install/RawData/levels/classic/Vale01.lvl";
+  const std::string original = ReadFile(level);
+  // Nobody's answer policy: the question shows and waits for a click.
+  std::vector<std::string> environment;
+  for (const std::string& entry : GameEnvironment(folder, "x11")) {
+    if (entry.rfind("ZEMTI_MSGBOX_POLICY=", 0) != 0) environment.push_back(entry);
+  }
+  environment.push_back("ZEMTI_MSGBOX_POLICY");
+  DrivenGame driven(game,
+                    {"-Developer", "1", "-PlayCinematics", "0", "-LogFrameTimes", "1", "-Event", "ShowGameEditor"},
+                    folder, "game.txt", "x11", environment);
+  const std::string editor = FindEditor();
+  ASSERT_FALSE(editor.empty()) << driven.Output();
+  const std::string gameWindow = driven.FindWindowByTitle("Zemti - Trail Of The Ember Vale");
+  const std::string panel = driven.FindWindowByTitle("Tesk Control Panel");
+  ASSERT_FALSE(gameWindow.empty() || panel.empty()) << driven.Output();
+  ASSERT_TRUE(OpenTheLevelAndTypeAName(driven, editor, "Asked Vale")) << driven.Output();
+  const std::optional<int> closeX = TabCloseButtonX(driven, editor);
+  ASSERT_TRUE(closeX) << "no close button on the tab";
+  ClickAt(editor, *closeX, kTabRowY);
+  const std::string question = driven.FindWindowByTitle("Unsaved edits");
+  ASSERT_FALSE(question.empty()) << driven.Output();
+
+  // While it waits the game's frames go on.
+  EXPECT_TRUE(driven.WaitForFramesSpanning(2.0, std::chrono::seconds(90))) << "the game stopped for the question";
+  // A click into the game: the game has the keyboard, the question comes
+  // back over it.
+  const std::optional<std::pair<int, int>> at = UncoveredPointOf(driven, gameWindow, {editor, question, panel}, 50);
+  ASSERT_TRUE(at) << "no part of the game in sight\n" << driven.DescribeStacking();
+  RunTool({"xdotool", "mousemove", "--sync", "--window", gameWindow, std::to_string(at->first),
+           std::to_string(at->second), "click", "1"},
+          folder);
+  EXPECT_TRUE(PollUntil([&] { return driven.ActiveWindowId() == std::stoul(gameWindow); }, std::chrono::seconds(60)))
+      << driven.DescribeStacking();
+  EXPECT_TRUE(PollUntil([&] { return driven.IsStackedOver(question, gameWindow); }, std::chrono::seconds(60)))
+      << "the question stayed behind the game\n" << driven.DescribeStacking();
+  // The game draws what its keys ask: "U" rings the cursor (where the click
+  // was) with the screen stack's overlay. Frames compared there.
+  const fs::path before = folder / "before.png", after = folder / "after.png";
+  ASSERT_TRUE(driven.ScreenshotOf(gameWindow, before));
+  RunTool({"xdotool", "key", "u"}, folder);
+  const int x0 = at->first - 45, y0 = at->second - 45, x1 = at->first + 45, y1 = at->second + 45;
+  EXPECT_TRUE(PollUntil(
+      [&] {
+        return driven.ScreenshotOf(gameWindow, after) && driven.DifferingPixels(before, after, x0, y0, x1, y1) > 20;
+      },
+      std::chrono::seconds(90)))
+      << "the game drew nothing new while the question waited: " << before << " " << after;
+
+  // Answered (Cancel, its Escape), the tab stays with its edit; asked again
+  // as the game closes, Save (its default) keeps the edit, and the game ends.
+  RunTool({"xdotool", "windowactivate", "--sync", question}, folder);
+  RunTool({"xdotool", "key", "Escape"}, folder);
+  ASSERT_TRUE(PollUntil([&] { return !driven.IsWindowWithTitleVisible("Unsaved edits"); }, std::chrono::seconds(60)));
+  EXPECT_EQ(ReadFile(level), original);
+  ASSERT_TRUE(driven.RequestCloseOf(gameWindow));
+  const std::string atClose = driven.FindWindowByTitle("Unsaved edits");
+  ASSERT_FALSE(atClose.empty()) << driven.Output();
+  EXPECT_TRUE(driven.WaitForFramesSpanning(2.0, std::chrono::seconds(90))) << "the game stopped for the question";
+  RunTool({"xdotool", "windowactivate", "--sync", atClose}, folder);
+  RunTool({"xdotool", "key", "Return"}, folder);
+  ASSERT_TRUE(driven.Wait(DrivenGame::kPatience)) << driven.Output();
+  EXPECT_EQ(driven.ExitCode(), 0) << driven.Output();
+  EXPECT_EQ(ReadFile(level), Replaced(original, "\"Ember Vale\"", "\"Asked Vale\""));
 }
 
 }  // namespace

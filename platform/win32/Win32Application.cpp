@@ -144,6 +144,22 @@ int Win32Application::MainLoop() {
   return 0;
 }
 
+void Win32Application::RunGameFrameFromAModalLoop() {
+  if (m_stopped || IsInFrameFromAModalLoop()) return;
+  // As many messages as a burst of input brings, never an endless stream.
+  constexpr int kMaxMessages = 200;
+  MSG msg;
+  for (int i = 0; i < kMaxMessages && PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE); ++i) {
+    if (msg.message == WM_QUIT) {
+      OnQuitMessage();
+      continue;
+    }
+    TranslateMessage(&msg);
+    DispatchMessage(&msg);
+  }
+  RunFrameFromAModalLoop();
+}
+
 void Win32Application::PaceFrame() {
   if (SleepMSPerFrame.value > 0) {
     std::this_thread::sleep_for(std::chrono::milliseconds(SleepMSPerFrame.value));

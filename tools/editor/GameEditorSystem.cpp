@@ -55,6 +55,7 @@ class GameEditorSystem : public SubsystemImplementation, public boost::signals2:
 
   void ShowEditor() {
     if (!EnsureWxStarted()) return;
+    TakeTheGameOutOfFullScreenFor("the level editor");
     if (m_window == nullptr) {
       // Made hidden: the wx host gives it its saved place at its next update
       // and shows it then, in front, the tree taking the keys.

@@ -67,6 +67,14 @@ class Application {
   // Registering the same function again changes nothing.
   static void CallAtShutdown(void (*cleanup)());
   void RunFrame();
+  // A frame run from inside a modal window's own loop (a developer tool's
+  // question waiting for its answer, which may have been asked by a quit
+  // check or from the middle of a frame): the frame as RunFrame runs it,
+  // but a shutdown requested meanwhile waits for the frame the question was
+  // asked from, which asks the quit checks and shuts down. Nothing from
+  // inside such a frame, or once the program stopped.
+  void RunFrameFromAModalLoop();
+  bool IsInFrameFromAModalLoop() const { return m_inModalLoopFrame; }
 
   // The shutdown happens at the end of the current (or next) frame, once
   // every quit check has let it.
@@ -147,6 +155,7 @@ class Application {
   std::vector<std::string> m_commandLine;
   bool m_stopped = false;
   bool m_shutdownRequested = false;
+  bool m_inModalLoopFrame = false;
   bool m_endingOnSignal = false;
   int m_exitCode = 0;
   bool m_hasFocus = true;
