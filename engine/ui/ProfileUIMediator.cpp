@@ -108,6 +108,16 @@ void ProfileUIMediator::ShowError(const std::string& text) {
   SetMessageBox(ShowMessageBox(text, EventLine("DestroyMessageBoxDialog"), "", "OK", ""));
 }
 
+std::string ProfileUIMediator::CreateFailedText() const {
+  const ProfileList* list = GetProfileList();
+  if (!list || list->GetCreateFailure().empty()) return "#ProfileCreateFailed";
+  UnicodeString text = ExpandLocalizedText("#ProfileCreateFailedBecause");
+  const UnicodeString mark = WidenString("%s");
+  if (const std::size_t at = text.find(mark); at != UnicodeString::npos)
+    text.replace(at, mark.size(), WidenString(list->GetCreateFailure()));
+  return NarrowString(text);
+}
+
 void ProfileUIMediator::CloseDialog() {
   if (GameUI* ui = GetGameUI()) ui->PopDialogs(1);
 }
@@ -154,7 +164,7 @@ void ProfileUIMediator::OnCreateNewProfileConfirm(const NamedParams& params) {
       OnProfileCreated();
     } else {
       OnCreateNewProfileDialog();
-      ShowError("#ProfileCreateFailed");
+      ShowError(CreateFailedText());
     }
     return;
   }

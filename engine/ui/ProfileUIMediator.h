@@ -69,6 +69,10 @@ class ProfileUIMediator : public ProfileUIMediatorBase {
   void SetMessageBox(UIMessageBox* box);
   // A message box with one "Ok" button that closes it.
   void ShowError(const std::string& text);
+  // The text of the box of a new player that could not be made: why, as the
+  // list says ("#ProfileCreateFailedBecause"), or "#ProfileCreateFailed"
+  // when that is not known.
+  std::string CreateFailedText() const;
 
  private:
   std::unique_ptr<UIInputBox> m_inputBox;

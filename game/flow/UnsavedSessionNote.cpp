@@ -1,8 +1,5 @@
 #include "game/flow/UnsavedSessionNote.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <fstream>
 #include <sstream>
@@ -59,12 +56,10 @@ bool KeepUnsavedSessionNote(const std::string& player, const std::string& place,
   const std::filesystem::path note = UnsavedSessionNotePath();
   if (note.empty()) return false;
   if (WriteFileAtomically(note, UnsavedSessionNoteText(player, place, why))) return true;
-  // No room for the text: a new empty file needs none, and still says that
-  // something was not saved. One already there says more.
-  const int fd = ::open(note.c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
-  if (fd < 0) return false;
-  ::close(fd);
-  return true;
+  // No room for the text: an empty note needs none, and still says that
+  // something was not saved (a note of an earlier session there is emptied:
+  // it is not this one's).
+  return WriteEmptyFile(note);
 }
 
 std::optional<PlayerNotice> TakeUnsavedSessionNote() {
@@ -78,7 +73,7 @@ std::optional<PlayerNotice> TakeUnsavedSessionNote() {
     all << in.rdbuf();
     text = all.str();
   }
-  std::filesystem::remove(note, ec);
+  RemoveFile(note);
   return ReadUnsavedSessionNote(text);
 }
 

@@ -3,8 +3,10 @@
 // save failed: no one may have been there to read a box, so the failure is
 // logged and kept in a note, "NotSaved.txt" in the user data folder, which
 // the next start tells on the menus and then removes. On a disk too full
-// for the note's text an empty note is left, and the next start tells that
-// the last session's progress was not saved, without the details.
+// for the note's text an empty note is left (one there already is
+// emptied), and the next start tells that the last session's progress was
+// not saved, without the details. A copy that may not write in the user
+// folder (no lock on it) leaves no note.
 //
 //   KeepUnsavedSessionNote(problem.player, problem.place, problem.why);  // as the game ends
 //   if (auto notice = TakeUnsavedSessionNote()) ...tell it...           // at the next start

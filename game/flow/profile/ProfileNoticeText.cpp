@@ -72,6 +72,9 @@ std::string ProfileNoticeText(const ProfileNotice& notice) {
     case ProfileNotice::Kind::kListUnusable:
       text = SubstituteText(ExpandLocalizedText("#PlayerListUnusable"), {place});
       break;
+    case ProfileNotice::Kind::kListUnreadable:
+      text = SubstituteText(ExpandLocalizedText("#PlayerListUnreadable"), {place, WidenString(notice.why)});
+      break;
   }
   return NarrowString(text);
 }

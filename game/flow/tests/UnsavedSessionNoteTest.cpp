@@ -1,13 +1,23 @@
 // The note a session the system ended leaves when its last save failed:
 // what it holds is what the next start tells, and a note cut short or
-// empty (no room for its text) still tells that the progress was lost.
+// empty (no room for its text) still tells that the progress was lost. A
+// note an earlier session left is never told as this one's, and a copy of
+// the game that holds no lock on the user folder leaves no note.
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "engine/core/SafeWrite.h"
+#include "engine/files/PlainFolderTree.h"
+#include "engine/files/PlatformFileSystem.h"
 #include "game/flow/UnsavedSessionNote.h"
+#include "testing/FullDisk.h"
+#include "testing/TempFolder.h"
 
 namespace tesk {
 namespace {
@@ -38,6 +48,65 @@ TEST(UnsavedSessionNote, TheNextStartTellsWhatTheNoteHolds) {
   // A line break inside a detail cannot make a fourth line.
   EXPECT_EQ(ReadUnsavedSessionNote(UnsavedSessionNoteText("Ranger", "a\nb", "c")).arguments,
             (std::vector<std::string>{"Ranger", "a b", "c"}));
+}
+
+// "UserDataPath" on a folder of its own.
+class UserFolder : public PlatformFileSystem {
+ public:
+  UserFolder() {
+    AddDirectoryTree("UserDataPath", m_folder.Path().string(), true);
+    SetReady(true);
+  }
+  ~UserFolder() override { Shutdown(); }
+  std::string FindGamePath() override { return m_folder.Path().string(); }
+  std::unique_ptr<FileTree> CreateDirectoryTree(const std::string& alias, const std::string& root,
+                                                int writable) override {
+    return std::make_unique<PlainFolderTree>(alias, root, writable == 1);
+  }
+  std::filesystem::path Note() const { return m_folder.Path() / "NotSaved.txt"; }
+  const std::filesystem::path& Path() const { return m_folder.Path(); }
+
+ private:
+  testing::TempFolder m_folder;
+};
+
+std::string Read(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// No room for the note's text: the note left is empty, also where an
+// earlier session's note stood (told now, it would name that session's
+// player and reason as this one's).
+TEST(UnsavedSessionNote, WithoutRoomForTheTextTheNoteIsEmptyNotAnEarlierOne) {
+  UserFolder user;
+  std::ofstream(user.Note()) << "Bo\n/old/Bo.prf\nPermission denied\n";
+  bool kept = false;
+  {
+    testing::FullDisk full(4);
+    kept = KeepUnsavedSessionNote("Ranger", "/home/kim/Ranger.prf", "cannot write: No space left on device");
+  }
+  EXPECT_TRUE(kept);
+  EXPECT_EQ(Read(user.Note()), "");
+  const std::optional<PlayerNotice> told = TakeUnsavedSessionNote();
+  ASSERT_TRUE(told);
+  EXPECT_EQ(told->key, "#ProfileNotSavedWhenEndedUnknown");
+  EXPECT_FALSE(std::filesystem::exists(user.Note()));
+}
+
+// A copy of the game without the lock of the user folder (another copy may
+// be playing there) leaves no note, not even an empty one, and removes none.
+TEST(UnsavedSessionNote, ACopyWithoutTheLockLeavesNoNote) {
+  UserFolder user;
+  RefuseWritesUnder(user.Path(), "no lock");
+  EXPECT_FALSE(KeepUnsavedSessionNote("Ranger", "/home/kim/Ranger.prf", "cannot write: No space left on device"));
+  EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(user.Note())));
+  std::ofstream(user.Note()) << "Bo\n/old/Bo.prf\nPermission denied\n";
+  EXPECT_TRUE(TakeUnsavedSessionNote());
+  EXPECT_TRUE(std::filesystem::exists(user.Note())) << "the copy that holds the lock tells it again";
+  RefuseWritesUnder({}, "");
 }
 
 }  // namespace
