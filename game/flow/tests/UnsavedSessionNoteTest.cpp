@@ -13,11 +13,9 @@
 #include <vector>
 
 #include "engine/core/SafeWrite.h"
-#include "engine/files/PlainFolderTree.h"
-#include "engine/files/PlatformFileSystem.h"
 #include "game/flow/UnsavedSessionNote.h"
 #include "testing/FullDisk.h"
-#include "testing/TempFolder.h"
+#include "testing/UserDataFileSystem.h"
 
 namespace tesk {
 namespace {
@@ -50,25 +48,7 @@ TEST(UnsavedSessionNote, TheNextStartTellsWhatTheNoteHolds) {
             (std::vector<std::string>{"Ranger", "a b", "c"}));
 }
 
-// "UserDataPath" on a folder of its own.
-class UserFolder : public PlatformFileSystem {
- public:
-  UserFolder() {
-    AddDirectoryTree("UserDataPath", m_folder.Path().string(), true);
-    SetReady(true);
-  }
-  ~UserFolder() override { Shutdown(); }
-  std::string FindGamePath() override { return m_folder.Path().string(); }
-  std::unique_ptr<FileTree> CreateDirectoryTree(const std::string& alias, const std::string& root,
-                                                int writable) override {
-    return std::make_unique<PlainFolderTree>(alias, root, writable == 1);
-  }
-  std::filesystem::path Note() const { return m_folder.Path() / "NotSaved.txt"; }
-  const std::filesystem::path& Path() const { return m_folder.Path(); }
-
- private:
-  testing::TempFolder m_folder;
-};
+std::filesystem::path Note(const testing::UserDataFileSystem& user) { return user.Folder() / "NotSaved.txt"; }
 
 std::string Read(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -81,31 +61,31 @@ std::string Read(const std::filesystem::path& path) {
 // earlier session's note stood (told now, it would name that session's
 // player and reason as this one's).
 TEST(UnsavedSessionNote, WithoutRoomForTheTextTheNoteIsEmptyNotAnEarlierOne) {
-  UserFolder user;
-  std::ofstream(user.Note()) << "Bo\n/old/Bo.prf\nPermission denied\n";
+  testing::UserDataFileSystem user;
+  std::ofstream(Note(user)) << "Bo\n/old/Bo.prf\nPermission denied\n";
   bool kept = false;
   {
     testing::FullDisk full(4);
     kept = KeepUnsavedSessionNote("Ranger", "/home/kim/Ranger.prf", "cannot write: No space left on device");
   }
   EXPECT_TRUE(kept);
-  EXPECT_EQ(Read(user.Note()), "");
+  EXPECT_EQ(Read(Note(user)), "");
   const std::optional<PlayerNotice> told = TakeUnsavedSessionNote();
   ASSERT_TRUE(told);
   EXPECT_EQ(told->key, "#ProfileNotSavedWhenEndedUnknown");
-  EXPECT_FALSE(std::filesystem::exists(user.Note()));
+  EXPECT_FALSE(std::filesystem::exists(Note(user)));
 }
 
 // A copy of the game without the lock of the user folder (another copy may
 // be playing there) leaves no note, not even an empty one, and removes none.
 TEST(UnsavedSessionNote, ACopyWithoutTheLockLeavesNoNote) {
-  UserFolder user;
-  RefuseWritesUnder(user.Path(), "no lock");
+  testing::UserDataFileSystem user;
+  RefuseWritesUnder(user.Folder(), "no lock");
   EXPECT_FALSE(KeepUnsavedSessionNote("Ranger", "/home/kim/Ranger.prf", "cannot write: No space left on device"));
-  EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(user.Note())));
-  std::ofstream(user.Note()) << "Bo\n/old/Bo.prf\nPermission denied\n";
+  EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(Note(user))));
+  std::ofstream(Note(user)) << "Bo\n/old/Bo.prf\nPermission denied\n";
   EXPECT_TRUE(TakeUnsavedSessionNote());
-  EXPECT_TRUE(std::filesystem::exists(user.Note())) << "the copy that holds the lock tells it again";
+  EXPECT_TRUE(std::filesystem::exists(Note(user))) << "the copy that holds the lock tells it again";
   RefuseWritesUnder({}, "");
 }
 
