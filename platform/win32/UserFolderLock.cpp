@@ -13,42 +13,49 @@ namespace {
 std::string g_folder;           // the folder whose lock this copy took
 bool g_toldUnguarded = false;   // once is enough
 
+// This copy saves nothing more in the folder: said in red, refused from
+// now on, and told in a box on the menus.
+void SaveNothing(const std::string& folder, const std::string& line, const std::string& reason,
+                 const char* notice) {
+  LogSystem::Get().LogColored(Rgba::kRed, "ERROR: %s\n", line.c_str());
+  RefuseWritesUnder(folder, reason);
+  LeavePlayerNotice({notice, {FolderLockPath(folder)}});
+}
+
 // After a take of the lock (at start-up or again): what this copy may do
 // and what the player learns.
 void Follow(const std::string& folder, const LockResult& lock) {
-  LogSystem& log = LogSystem::Get();
   switch (lock.state) {
     case LockState::kHeld:
       if (!lock.problem.empty())
-        log.LogColored(Rgba::kRed, "The user data folder's lock: %s.\n", lock.problem.c_str());
+        LogSystem::Get().LogColored(Rgba::kRed, "The user data folder's lock: %s.\n", lock.problem.c_str());
       return;
     case LockState::kHeldByAnother:
       // Only while running: at start-up this copy does not go on.
-      log.LogColored(Rgba::kRed,
-                     "ERROR: The user data folder's lock: %s; another copy of the game took it. This one saves nothing "
-                     "there from now on.\n",
-                     lock.problem.c_str());
-      RefuseWritesUnder(folder, "another copy of the game took the lock of the user data folder (" + lock.problem +
-                                    ") and saves there");
-      LeavePlayerNotice({"#UserFolderLockLost", {FolderLockPath(folder)}});
+      SaveNothing(folder,
+                  "The user data folder's lock: " + lock.problem +
+                      "; another copy of the game took it. This one saves nothing there from now on.",
+                  "another copy of the game took the lock of the user data folder (" + lock.problem +
+                      ") and saves there",
+                  "#UserFolderLockLost");
       return;
     case LockState::kCannotBeTaken:
-      // Another copy may be saving there: this one saves nothing, and says so.
-      log.LogColored(Rgba::kRed,
-                     "ERROR: The user data folder's lock cannot be taken: %s. Another copy of the game may be running "
-                     "on it; this one saves nothing there.\n",
-                     lock.problem.c_str());
-      RefuseWritesUnder(folder, "no lock on the user data folder could be taken (" + lock.problem +
-                                    "), and another copy of the game may be saving there");
-      LeavePlayerNotice({"#UserFolderNotLocked", {FolderLockPath(folder)}});
+      // Another copy may be saving there.
+      SaveNothing(folder,
+                  "The user data folder's lock cannot be taken: " + lock.problem +
+                      ". Another copy of the game may be running on it; this one saves nothing there.",
+                  "no lock on the user data folder could be taken (" + lock.problem +
+                      "), and another copy of the game may be saving there",
+                  "#UserFolderNotLocked");
       return;
     case LockState::kUnguarded:
       // No copy can hold a lock there: this one saves as a copy with the
       // lock would.
-      log.LogColored(Rgba::kRed,
-                     "The user data folder's lock cannot be taken: %s. No copy of the game can lock it; this one saves "
-                     "there all the same, and a second copy started on it would not be kept out.\n",
-                     lock.problem.c_str());
+      LogSystem::Get().LogColored(Rgba::kRed,
+                                  "The user data folder's lock cannot be taken: %s. No copy of the game can lock it; "
+                                  "this one saves there all the same, and a second copy started on it would not be "
+                                  "kept out.\n",
+                                  lock.problem.c_str());
       if (!g_toldUnguarded) LeavePlayerNotice({"#UserFolderUnguarded", {FolderLockPath(folder)}});
       g_toldUnguarded = true;
       return;
