@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <csignal>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -203,6 +204,31 @@ TEST(ApplicationTest, AQuitCheckSayingNoKeepsTheGameRunningUntilItLetsAShutdownG
   EXPECT_TRUE(app.IsStopped());
   EXPECT_EQ(asked, (std::vector<std::string>{"first"}));
   app.RemoveQuitCheck(first);
+}
+
+// The system ending the game (a signal) asks nothing: a quit check that
+// would say no is not asked, and the run ends at the end of that frame,
+// at every signal, even after a quit the check had cancelled.
+TEST(ApplicationTest, ATerminationSignalEndsTheRunWithNoQuitCheckAsked) {
+  TestApplication app;
+  int asked = 0;
+  const int check = app.AddQuitCheck([&] {
+    ++asked;
+    return false;
+  });
+  app.RequestShutdown(true);
+  app.RunFrame();
+  ASSERT_FALSE(app.IsStopped());
+  ASSERT_EQ(asked, 1);
+  EXPECT_FALSE(app.IsEndingWithNothingAsked());
+
+  app.OnTerminationSignal(SIGTERM);
+  EXPECT_TRUE(app.IsEndingWithNothingAsked());
+  app.RunFrame();
+  EXPECT_TRUE(app.IsStopped());
+  EXPECT_EQ(asked, 1) << "the quit check was asked on a signal";
+  EXPECT_TRUE(app.IsEndingOnSignal());
+  app.RemoveQuitCheck(check);
 }
 
 TEST(ApplicationTest, PauseReasons) {

@@ -23,6 +23,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/tests/ProfileStatsBytes.h"
 #include "testing/DrivenGame.h"
 
 namespace tesk::testing {
@@ -441,6 +442,55 @@ TEST_F(LevelEditorEndToEnd, TheEditorOpensWhereItWasClosed) {
   ASSERT_TRUE(game.FindWindow()) << game.Output();
   ASSERT_TRUE(game.RequestClose());
   ASSERT_TRUE(game.Wait(DrivenGame::kPatience)) << game.Output();
+}
+
+// The system ends the game (SIGTERM) while a level's tab has a typed name
+// not saved: nothing is asked, the game ends in order with the player's
+// coins saved, the level file stays as it was and the edit is in a copy
+// beside it, which the next start tells in a box on the menus.
+TEST_F(LevelEditorEndToEnd, TheSystemEndingTheGameKeepsAnUnsavedEditInACopyBesideItsLevel) {
+  const fs::path game = InstallWithRawData();
+  const fs::path level = folder / "install/RawData/levels/classic/Vale01.lvl";
+  const fs::path copy = folder / "install/RawData/levels/classic/Vale01.lvl.unsaved";
+  const std::string original = ReadFile(level);
+  const std::vector<std::string> arguments =
+      DrivenGame::WithStackKey({"-Developer", "1", "-PlayCinematics", "0", "-bind", "F6",
+                                "GiveCoins 55; Echo Coins given", "-bind", "F8", "Event ShowGameEditor"});
+  {
+    DrivenGame driven(game, arguments, folder, "first.txt");
+    ASSERT_TRUE(driven.WaitForOutput("Finished starting up", 1, DrivenGame::kPatience)) << driven.Output();
+    ASSERT_TRUE(driven.FindWindow()) << driven.Output();
+    // The control panel of developer mode would take the keys.
+    ASSERT_TRUE(driven.CloseControlPanel()) << driven.Output();
+    ASSERT_TRUE(driven.NameTheFirstPlayer("Ranger")) << driven.LastStack() << "\n" << driven.Output();
+    ASSERT_TRUE(driven.PressAndWaitFor("F6", "Coins given")) << driven.Output();
+    const std::string editor = ShowEditorWith(driven, "F8");
+    ASSERT_FALSE(editor.empty()) << driven.Output();
+    ASSERT_TRUE(OpenTheLevelAndTypeAName(driven, editor, "Kept Vale")) << driven.Output();
+    driven.Signal(SIGTERM);
+    ASSERT_TRUE(driven.Wait(DrivenGame::kPatience)) << "a box waits on no one\n" << driven.Output();
+    EXPECT_EQ(driven.ExitCode(), 0) << driven.Output();
+    EXPECT_EQ(CountOf(driven.Output(), "\"Unsaved edits\""), 0u) << driven.Output();
+    EXPECT_NE(driven.Output().find("The unsaved edits of level RawGameDataPath:/levels/classic/vale01.lvl were kept "
+                                   "in " + copy.string() + "."),
+              std::string::npos)
+        << driven.Output();
+  }
+  EXPECT_EQ(ReadFile(level), original);
+  EXPECT_EQ(ReadFile(copy), Replaced(original, "\"Ember Vale\"", "\"Kept Vale\""));
+  const SavedProgress saved = ReadSavedProgress(ReadFile(FindFileBelow(folder / "data", "Ranger.prf")));
+  EXPECT_TRUE(saved.read);
+  EXPECT_EQ(saved.coins, 55u);
+
+  DrivenGame next(game, DrivenGame::WithStackKey({"-PlayCinematics", "0"}), folder, "next.txt");
+  ASSERT_TRUE(next.StartsTo({"MainMenu", "MessageBox"})) << next.LastStack() << "\n" << next.Output();
+  EXPECT_NE(next.Output().find("The unsaved edits of the level levels/classic/Vale01.lvl were kept in " +
+                               copy.string() + " when the game last ended without asking."),
+            std::string::npos)
+      << next.Output();
+  if (const char* keep = std::getenv("ZEMTI_KEEP_SCREENSHOTS")) next.Screenshot(fs::path(keep) / "level-edit-kept.png");
+  ASSERT_TRUE(next.RequestClose());
+  EXPECT_TRUE(next.Wait(DrivenGame::kPatience)) << next.Output();
 }
 
 }  // namespace

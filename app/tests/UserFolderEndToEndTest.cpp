@@ -415,6 +415,59 @@ TEST_F(UserFolderEndToEnd, ASaveFailedAsTheSystemEndsTheGameIsToldAtTheNextStart
   EXPECT_EQ(now, made) << Describe(now);
 }
 
+// What a note of an unsaved session holds is shown as written: a line
+// "#CreditsText" is that text in the box, not the credits. The box of a
+// note whose line is "+CreditsText" (a sign as wide in the box's font) is
+// the reference: the two boxes differ in that one sign, where the credits
+// would fill the box. A note that is a link is not read through: the box
+// says so, and the file it points to is neither shown nor touched.
+TEST_F(UserFolderEndToEnd, ANotesLinesAreShownAsWrittenAndALinkIsNotReadThrough) {
+  MakePlayer();
+  const fs::path note = User() / "NotSaved.txt";
+  std::vector<fs::path> boxes;
+  for (const std::string line : {"#CreditsText", "+CreditsText"}) {
+    SCOPED_TRACE(line);
+    std::ofstream(note) << line << "\n" << PlayerFile().string() << "\nNo space left on device\n";
+    Game game = Again("note" + std::to_string(boxes.size()) + ".txt");
+    ASSERT_NO_FATAL_FAILURE(StartTo(game, {"MainMenu", "MessageBox"}));
+    EXPECT_NE(game.Output().find("The progress of " + line + " was not saved when the system last ended the game: " +
+                                 PlayerFile().string() + " could not be written (No space left on device)."),
+              std::string::npos)
+        << game.Output();
+    boxes.push_back(folder / ("note-box" + std::to_string(boxes.size()) + ".png"));
+    ASSERT_TRUE(game.Screenshot(boxes.back()));
+    if (const auto keep = KeepAs("note-shown-as-written" + std::to_string(boxes.size()) + ".png"))
+      fs::copy_file(boxes.back(), *keep, fs::copy_options::overwrite_existing);
+    if (boxes.size() == 2) {
+      // Inside the box's frame, above its button.
+      const int differing = game.DifferingPixels(boxes[0], boxes[1], 230, 240, 800, 430);
+      EXPECT_GT(differing, 0) << "the two signs differ";
+      EXPECT_LT(differing, 150) << "the boxes differ past the one sign";
+    }
+    game.Keys("Return");
+    ASSERT_TRUE(game.WaitForStack({"MainMenu"})) << game.LastStack() << "\n" << game.Output();
+    ASSERT_NO_FATAL_FAILURE(Quit(game));
+    EXPECT_FALSE(fs::exists(note)) << "told once";
+  }
+
+  const fs::path diary = folder / "diary.txt";
+  std::ofstream(diary) << "Dear diary\nmy secret\nmore secrets\n";
+  fs::create_symlink(diary, note);
+  Game linked = Again("linked.txt");
+  ASSERT_NO_FATAL_FAILURE(StartTo(linked, {"MainMenu", "MessageBox"}));
+  EXPECT_NE(linked.Output().find("its note " + note.string() + " is not read (it is a link)"), std::string::npos)
+      << linked.Output();
+  EXPECT_EQ(linked.Output().find("my secret"), std::string::npos) << linked.Output();
+  if (const auto keep = KeepAs("note-that-is-a-link.png")) linked.Screenshot(*keep);
+  linked.Keys("Return");
+  ASSERT_TRUE(linked.WaitForStack({"MainMenu"})) << linked.LastStack() << "\n" << linked.Output();
+  ASSERT_NO_FATAL_FAILURE(Quit(linked));
+  EXPECT_FALSE(fs::exists(fs::symlink_status(note))) << "the link goes";
+  EXPECT_EQ(ReadWholeFile(diary), "Dear diary\nmy secret\nmore secrets\n");
+  const Progress now = ReadProgress(PlayerFile());
+  EXPECT_EQ(now, made) << Describe(now);
+}
+
 // A window of the X server titled `title`, with its size and its place on
 // the screen, as xwininfo lists them.
 struct TitledWindow {
@@ -461,9 +514,9 @@ class SystemBoxEndToEnd : public tesk::testing::WindowManagedGameTest {
 // policy): the system ending the game while its save fails shows no box and
 // the game ends; the next start tells it on the menus. The box of a save
 // failed as the player closes the window fits a screen 1024 pixels wide,
-// and ending the game while it shows (a second SIGTERM ends it at once)
-// leaves no process holding the game's locks: the next start runs.
-TEST_F(SystemBoxEndToEnd, NoBoxWaitsOnTheSystemAndTheBoxOfAFailedSaveFitsAndHoldsNoLock) {
+// and the system ending the game while it shows closes it: the game ends
+// in order, and no process it leaves holds the game's locks.
+TEST_F(SystemBoxEndToEnd, NoBoxWaitsOnTheSystemAndTheBoxOfAFailedSaveFitsAndClosesWhenTheSystemEndsTheGame) {
   std::vector<std::string> env;
   for (const std::string& entry : tesk::testing::GameEnvironment(folder, "x11"))
     if (entry.rfind("ZEMTI_MSGBOX_POLICY=", 0) != 0) env.push_back(entry);
@@ -519,17 +572,25 @@ TEST_F(SystemBoxEndToEnd, NoBoxWaitsOnTheSystemAndTheBoxOfAFailedSaveFitsAndHold
   if (const auto keep = KeepAs("save-failed-box.png")) next.ScreenshotOf(std::to_string(box->id), *keep);
   const std::vector<pid_t> boxes = ChildrenOf(next.Pid());
 
-  // Ended while its box shows: the first SIGTERM waits for the main loop,
-  // a second ends the game at once.
+  // Ended while its box shows: the box closes unanswered and the game
+  // ends in order.
+  next.Signal(SIGTERM);
+  ASSERT_TRUE(next.Wait(Game::kPatience)) << "the box stays\n" << next.Output();
+  EXPECT_EQ(next.TermSignal(), 0) << next.Output();
+  EXPECT_EQ(next.ExitCode(), 0) << next.Output();
+  EXPECT_NE(next.Output().find("The box \"" + std::string(kTitle) +
+                               "\" was closed unanswered: the system ends the game."),
+            std::string::npos)
+      << next.Output();
+  bool boxGone = false;
   for (auto end = std::chrono::steady_clock::now() + Game::kPatience;
-       !next.Ended() && std::chrono::steady_clock::now() < end;) {
-    next.Signal(SIGTERM);
-    for (int look = 0; look < 20 && !next.Ended(); ++look) std::this_thread::sleep_for(50ms);
+       !boxGone && std::chrono::steady_clock::now() < end;) {
+    boxGone = WindowsTitled(kTitle, folder).empty();
+    if (!boxGone) std::this_thread::sleep_for(200ms);
   }
-  ASSERT_TRUE(next.Ended());
-  EXPECT_EQ(next.TermSignal(), SIGTERM);
+  EXPECT_TRUE(boxGone) << "the box is still on the screen";
 
-  // The box's own process may still show it; it holds no lock.
+  // Nothing left holds the lock.
   GameProcess last(program, {"-Echo", "last", "-Quit"}, tesk::testing::GameEnvironment(folder), folder / "cwd",
                    folder / "last.txt");
   ASSERT_TRUE(last.Wait(Game::kPatience)) << last.Output();

@@ -1,12 +1,14 @@
 #include "tools/editor/LevelDocument.h"
 
 #include <algorithm>
+#include <filesystem>
 
 #include "engine/core/Log.h"
 #include "engine/core/console/GameVar.h"
 #include "engine/files/PlatformFileSystem.h"
 #include "engine/files/TeskFile.h"
 #include "game/scenes/LevelData.h"
+#include "game/scenes/LevelEditCopies.h"
 #include "tools/editor/LevelCatalogue.h"
 #include "tools/editor/LevelFileText.h"
 
@@ -131,8 +133,7 @@ std::optional<TeskPath> LevelDocument::AskWhereToSave(const SavePrompts& prompts
   return std::nullopt;
 }
 
-SaveOutcome LevelDocument::Save(const SavePrompts& prompts) {
-  if (m_data == nullptr) return SaveOutcome::kNoLevel;
+std::string LevelDocument::EditedText(const TeskPath& file) const {
   // The keys of the three fields, in the order of FieldValues.
   static const char* const kKeys[] = {"LevelDisplayName", "TrackFile", "MapPath"};
   const std::vector<std::string> now = FieldValues();
@@ -140,30 +141,50 @@ SaveOutcome LevelDocument::Save(const SavePrompts& prompts) {
   for (std::size_t i = 0; i < now.size() && i < m_set.size(); ++i) {
     if (m_set[i]) edited.emplace_back(kKeys[i], QuoteConsoleString(now[i]));
   }
+  // The file as it is now: another program may have changed it since it was
+  // read (a text editor, an update of the source tree). The edited values go
+  // into that text, so its changes stay.
+  std::string base = m_text;
+  {
+    TeskFileBinary in(file, kOpenRead);
+    std::string onDisk;
+    if (in.IsOpen() && in.ReadAll(onDisk)) base = std::move(onDisk);
+  }
+  if (file == m_path && base != m_text) {
+    LogSystem::Get().Log("Level file %s changed since it was read: the edited values go into its text as it is now.\n",
+                         m_path.ToString().c_str());
+  }
+  return ReplaceTopLevelValues(base, edited);
+}
+
+bool LevelDocument::KeepEditsBeside() const {
+  if (!IsModified()) return false;
+  PlatformFileSystem* fs = GetFileSystem();
+  const std::string native = fs ? fs->GetRealPath(m_path) : std::string();
+  std::filesystem::path copy;
+  std::string why = "no writable folder holds it";
+  if (native.empty() || !KeepLevelEditBeside(native, EditedText(m_path), &copy, &why)) {
+    LogSystem::Get().LogColored(Rgba::kRed, "The unsaved edits of level %s are lost: no copy could be kept (%s).\n",
+                                m_path.ToString().c_str(), why.c_str());
+    return false;
+  }
+  LogSystem::Get().LogColored(Rgba::kRed, "The unsaved edits of level %s were kept in %s.\n", m_path.ToString().c_str(),
+                              copy.c_str());
+  return true;
+}
+
+SaveOutcome LevelDocument::Save(const SavePrompts& prompts) {
+  if (m_data == nullptr) return SaveOutcome::kNoLevel;
   // A file gone since it was read is not made again under its old name
   // (beside the renamed one, a second level): the developer says where.
   TeskPath target = m_path;
-  std::string base = m_text;
   PlatformFileSystem* fs = GetFileSystem();
-  const bool gone = fs == nullptr || !fs->DoesFileExist(m_path);
-  if (gone) {
+  if (fs == nullptr || !fs->DoesFileExist(m_path)) {
     const std::optional<TeskPath> chosen = AskWhereToSave(prompts);
     if (!chosen) return SaveOutcome::kNoPlace;
     target = *chosen;
   }
-  // The file as it is now: another program may have changed it since it was
-  // read (a text editor, an update of the source tree). The edited values go
-  // into that text, so its changes stay.
-  {
-    TeskFileBinary file(target, kOpenRead);
-    std::string onDisk;
-    if (file.IsOpen() && file.ReadAll(onDisk)) base = std::move(onDisk);
-  }
-  if (!gone && base != m_text) {
-    LogSystem::Get().Log("Level file %s changed since it was read: the edited values go into its text as it is now.\n",
-                         m_path.ToString().c_str());
-  }
-  const SaveOutcome outcome = SaveLevelText(ReplaceTopLevelValues(base, edited), target, prompts);
+  const SaveOutcome outcome = SaveLevelText(EditedText(target), target, prompts);
   if (outcome == SaveOutcome::kWritten) {
     // The document holds what the file holds now: values changed outside
     // show, and a value set again is written even when it equals the one

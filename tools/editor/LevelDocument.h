@@ -85,8 +85,16 @@ class LevelDocument {
   // edits that file. Once written, the
   // file is read again.
   SaveOutcome Save(const SavePrompts& prompts);
+  // For when the game ends with no one asked (the system ends it): the
+  // text Save would write goes to a copy beside the level file instead
+  // (KeepLevelEditBeside), nothing asked; the copy, or why there is none,
+  // is logged in red. False when nothing was edited or no copy was kept.
+  bool KeepEditsBeside() const;
 
  private:
+  // The text of `file` as it is now (the text read, when it cannot be read)
+  // with the values of the fields set since the last Load or Save.
+  std::string EditedText(const TeskPath& file) const;
   // The three fields' values as the level data holds them now.
   std::vector<std::string> FieldValues() const;
 

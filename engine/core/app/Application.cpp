@@ -162,7 +162,7 @@ void Application::RunFrame() {
     RequestShutdown(true);
   }
   PaceFrame();
-  if (m_shutdownRequested && !IsStoppingAfterError() && !QuitChecksAllow()) {
+  if (m_shutdownRequested && !IsEndingWithNothingAsked() && !QuitChecksAllow()) {
     m_shutdownRequested = false;
     LogSystem::Get().Log("The shutdown was cancelled; the game goes on.\n");
   }

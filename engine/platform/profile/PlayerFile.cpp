@@ -1,8 +1,12 @@
 #include "engine/platform/profile/PlayerFile.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
-#include <fstream>
+#include <cerrno>
+#include <cstring>
 #include <system_error>
 #include <unordered_map>
 #include <unordered_set>
@@ -48,11 +52,38 @@ bool IsAnyCopy(const std::string& name) {
                      [](char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; });
 }
 
-bool ReadAll(const fs::path& path, std::uintmax_t size, std::string* bytes) {
+// Reads the file of `size` bytes (as measured) whole; false with the reason
+// when it cannot be read, or holds other than `size` bytes now (it changed
+// while it was read).
+bool ReadAll(const fs::path& path, std::uintmax_t size, std::string* bytes, std::string* why) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    *why = std::strerror(errno);
+    return false;
+  }
   bytes->assign(static_cast<std::size_t>(size), '\0');
-  std::ifstream in(path, std::ios::binary);
-  return in && in.read(bytes->data(), static_cast<std::streamsize>(bytes->size())) &&
-         in.peek() == std::ifstream::traits_type::eof();
+  std::size_t done = 0;
+  char past = 0;
+  ssize_t got = 0;
+  // One byte past the size tells a file that grew.
+  while (done <= bytes->size()) {
+    got = done < bytes->size() ? ::read(fd, bytes->data() + done, bytes->size() - done) : ::read(fd, &past, 1);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;
+    done += static_cast<std::size_t>(got);
+  }
+  const int error = errno;
+  ::close(fd);
+  if (got < 0) {
+    *why = std::strerror(error);
+    return false;
+  }
+  if (done != bytes->size()) {
+    *why = ProfileFormat("it changed while it was read (%ju bytes, then %s)", size,
+                         done < bytes->size() ? "fewer" : "more");
+    return false;
+  }
+  return true;
 }
 
 fs::file_time_type WriteTime(const fs::path& path) {
@@ -174,9 +205,10 @@ bool PlayerFile::Open() {
     return false;
   }
   std::string bytes;
-  if (!ReadAll(path, size, &bytes)) {
+  std::string unreadable;
+  if (!ReadAll(path, size, &bytes, &unreadable)) {
     // What it holds is not known: it is not saved over.
-    Unreadable(path, "it cannot be read");
+    Unreadable(path, unreadable);
     return false;
   }
 
@@ -332,10 +364,7 @@ bool PlayerFile::KeepAsideForNewPlayer(std::string* why) {
   fs::path copy;
   if (!ec && size <= kMaxFileSize) {
     std::string bytes;
-    if (!ReadAll(path, size, &bytes))
-      *why = "it cannot be read";
-    else
-      copy = KeepBytesAside(path, bytes, why);
+    if (ReadAll(path, size, &bytes, why)) copy = KeepBytesAside(path, bytes, why);
   } else {
     // Too long to copy in memory: moved aside whole (the new player's file
     // takes its name next).
@@ -431,7 +460,8 @@ void PlayerFile::FinishCutShortSaves(const fs::path& nativeFolder, const TeskPat
       const std::string shown = Join(folder, path.filename().string()).ToString();
       std::string bytes;
       const std::uintmax_t size = fs::file_size(path, ec);
-      const bool read = !ec && size <= kMaxFileSize && ReadAll(path, size, &bytes);
+      std::string unread;
+      const bool read = !ec && size <= kMaxFileSize && ReadAll(path, size, &bytes, &unread);
       std::vector<std::string> missing;
       if (!placed && read && IsWhole(bytes, chunks, &missing)) {
         placed = MoveFile(path, file);
@@ -482,7 +512,7 @@ std::vector<std::pair<std::string, fs::path>> PlayerFile::CopiesOfMissingFiles(
   }
   // What the start reads of the copies in all: past it, the newest copy
   // of each player is offered as it is.
-  std::uintmax_t unread = kMaxCopyBytesRead;
+  std::uintmax_t budget = kMaxCopyBytesRead;
   for (const std::string& player : players) {
     const std::string fileName = MakeProfileFileName(player);
     if (fileName.empty() || names.count(key(fileName))) continue;
@@ -494,11 +524,11 @@ std::vector<std::pair<std::string, fs::path>> PlayerFile::CopiesOfMissingFiles(
     fs::path offered = list.front();
     if (list.size() > 1) {
       for (const fs::path& copy : list) {
-        std::string bytes;
+        std::string bytes, unread;
         const std::uintmax_t size = fs::file_size(copy, ec);
-        if (ec || size > kMaxFileSize || size > unread) continue;
-        unread -= size;
-        if (ReadAll(copy, size, &bytes) && IsWhole(bytes, chunks)) {
+        if (ec || size > kMaxFileSize || size > budget) continue;
+        budget -= size;
+        if (ReadAll(copy, size, &bytes, &unread) && IsWhole(bytes, chunks)) {
           offered = copy;
           break;
         }

@@ -123,6 +123,39 @@ TEST_F(Dialogs, AMessageBoxButtonShowsOnlyWithBothTextAndCommand) {
   EXPECT_TRUE(Box("Cancel")->m_hidden);
 }
 
+// A lone button stands in the middle of the box, under its text, whichever
+// of the two it is; the next box with two finds each at its own place, in
+// any order of boxes, also once the box has been on the screen.
+TEST_F(Dialogs, ALoneButtonStandsInTheMiddleAndTwoStandAtTheirPlaces) {
+  const Vector2 okHome = Box("Ok")->m_definedPosition;
+  const Vector2 cancelHome = Box("Cancel")->m_definedPosition;
+  UIWidget* text = Box("DisplayText");
+  const float middle = text->m_definedPosition.x + text->m_size.x / 2;
+  auto centre = [](UIWidget* button) { return button->GetScreenBox().GetCenter().x; };
+  struct Case {
+    const char* okCommand;
+    const char* cancelCommand;
+  };
+  for (const Case& c : {Case{"Rec ok", ""}, Case{"Rec ok", "Rec no"}, Case{"", "Rec no"}, Case{"Rec ok", ""},
+                        Case{"Rec ok", ""}, Case{"", "Rec no"}, Case{"Rec ok", "Rec no"}}) {
+    SCOPED_TRACE(std::string(c.okCommand) + "/" + c.cancelCommand);
+    std::unique_ptr<UIMessageBox> box(ShowMessageBox("#Yes", c.okCommand, c.cancelCommand, "#OK", "#Cancel"));
+    Settle();
+    UIWidget* ok = Box("Ok");
+    UIWidget* cancel = Box("Cancel");
+    if (*c.okCommand && *c.cancelCommand) {
+      EXPECT_EQ(ok->m_definedPosition, okHome);
+      EXPECT_EQ(cancel->m_definedPosition, cancelHome);
+    } else {
+      UIWidget* lone = *c.okCommand ? ok : cancel;
+      EXPECT_NEAR(centre(lone), middle, 1.0f);
+      EXPECT_EQ(lone->m_definedPosition.y, (*c.okCommand ? okHome : cancelHome).y);
+    }
+    box->Close();
+    Settle();
+  }
+}
+
 TEST_F(Dialogs, AMessageBoxCountsDownAndRunsItsTimeOutOnce) {
   std::unique_ptr<UIMessageBox> box(ShowMessageBox("Wait", "", "", "", "", "Rec late", "Closing in", 3.0));
   EXPECT_TRUE(Box("Ok")->m_hidden);
@@ -646,6 +679,29 @@ TEST_F(Dialogs, TheSampleDeleteQuestionHasThePlayersName) {
   ASSERT_NE(at, std::string::npos);
   const std::string line = strings.substr(at, strings.find('\n', at) - at);
   EXPECT_NE(line.find("%s"), std::string::npos) << line;
+}
+
+// A player's name is shown as written, on the players' screen and in the
+// question that would delete them: a text key in it is no key, and its
+// letters are read as the name's own (UTF-8).
+TEST_F(Mediator, APlayersNameIsShownAsWritten) {
+  MemoryFileSystem files;
+  files.AddMemoryTree("GameDataPath")
+      .SetFile("locale/strings/English.txt", "#ProfileDeleteAsk \"Delete the player %s?\"\n#CreditsText \"The credits\"\n");
+  ASSERT_TRUE(LoadLocalizedStringFiles("English", "GameDataPath"));
+  const std::string name = "#CreditsText Zo\xC3\xAB";
+  ASSERT_TRUE(list->CreateProfile(name));
+  mediator->OnShow();
+  ui->PushDialog("Profiles");
+  Settle();
+  EXPECT_EQ(Text(Widget("Profiles", "CurrentName")), name);
+  ASSERT_TRUE(Players());
+  ASSERT_EQ(Players()->GetEntries().size(), 1u);
+  EXPECT_EQ(UnicodeToUtf8(Players()->GetEntries()[0].second), name);
+  Fire("event DeleteSelectedProfile");
+  ASSERT_EQ(StackNames(), (std::vector<std::string>{"Profiles", "MessageBox"}));
+  EXPECT_EQ(Text(Box("DisplayText")), "Delete the player " + name + "?");
+  DeleteLocalizedStringTable();
 }
 
 TEST_F(Mediator, CommittingSelectsThePickedPlayerAndCancellingDoesNot) {

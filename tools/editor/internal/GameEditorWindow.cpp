@@ -158,6 +158,12 @@ bool wxGameEditorWindow::SettleUnsavedEdits() {
   return true;
 }
 
+void wxGameEditorWindow::KeepUnsavedEditsBeside() {
+  for (size_t i = 0; i < m_notebook->GetPageCount(); ++i) {
+    if (auto* page = dynamic_cast<ClassicLevelEditorPage*>(m_notebook->GetPage(i))) page->Document().KeepEditsBeside();
+  }
+}
+
 void wxGameEditorWindow::OnPageRenamed(ClassicLevelEditorPage* page, const wxString& oldName) {
   const auto open = m_openPages.find(oldName);
   if (open != m_openPages.end() && open->second == page) m_openPages.erase(open);

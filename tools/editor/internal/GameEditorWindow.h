@@ -55,6 +55,9 @@ class wxGameEditorWindow : public wxTeskFrame, public boost::signals2::trackable
   // tab order, the editor brought to the front first; false when the
   // developer cancelled or a save did not happen (the game then goes on).
   bool SettleUnsavedEdits();
+  // As the game ends with no one asked (the system ends it): every page's
+  // unsaved edits go to a copy beside its level file, nothing shown.
+  void KeepUnsavedEditsBeside();
   // The question asked for each page with unsaved edits (tests answer it).
   void SetUnsavedEditsQuestion(std::function<UnsavedEditsAnswer(wxWindow*, const std::string&)> ask) {
     m_askUnsaved = std::move(ask);

@@ -9,10 +9,13 @@
 #include <optional>
 #include <set>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "game/playfield/GamePieceFlavor.h"
 #include "game/playfield/GamePieceFlavorParser.h"
 #include "game/scenes/LevelData.h"
+#include "game/scenes/LevelEditCopies.h"
 #include "tools/editor/tests/EditorTestFiles.h"
 
 namespace tesk::editortests {
@@ -311,6 +314,52 @@ TEST_F(LevelDocumentTest, AFileGoneSinceItWasReadIsSavedOnlyWhereTheDeveloperSay
     }
     std::filesystem::remove_all(files.Raw() / "levels/Puzzle/moved.lvl");
   }
+}
+
+// The game ends with no one asked (the system ends it): the unsaved edits
+// go, as Save would write them, to a copy beside the level, which stays as
+// it is; a later copy never replaces an earlier one (nor anything standing
+// under its name), and every copy is told at the next start (a link is no
+// copy of the editor's).
+TEST_F(LevelDocumentTest, UnsavedEditsAreKeptInACopyBesideTheLevelAndToldAtTheNextStart) {
+  const std::string relative = "levels/Classic/fresh.lvl";
+  const TeskPath opened("RawGameDataPath", "levels/classic/fresh.lvl");
+  const std::string read = "// first\nMapPath \"maps/vale\"\nLevelDisplayName \"Old\"\n";
+  const std::string outside = "// first\n// outside\nMapPath \"maps/vale\"\nLevelDisplayName \"Old\"\n";
+  const std::filesystem::path level = files.Raw() / relative;
+  files.WriteRaw(relative, read);
+  LevelDocument doc;
+  ASSERT_TRUE(doc.Load(opened));
+  EXPECT_FALSE(doc.KeepEditsBeside()) << "nothing edited, nothing kept";
+  EXPECT_TRUE(KeptLevelEditNotices().empty());
+
+  doc.Field(LevelFieldId::kDisplayName).set("New");
+  files.WriteRaw(relative, outside);
+  ASSERT_TRUE(doc.KeepEditsBeside());
+  const std::string kept = "// first\n// outside\nMapPath \"maps/vale\"\nLevelDisplayName \"New\"\n";
+  EXPECT_EQ(EditorFiles::Read(LevelEditCopyPath(level, 1)), kept);
+  EXPECT_EQ(files.ReadRaw(relative), outside) << "the level is not written";
+  EXPECT_TRUE(doc.IsModified());
+
+  // The second name taken by a link to nowhere: the next copy goes past it.
+  std::filesystem::create_symlink(files.Raw() / "nowhere", LevelEditCopyPath(level, 2));
+  doc.Field(LevelFieldId::kDisplayName).set("Newer");
+  ASSERT_TRUE(doc.KeepEditsBeside());
+  EXPECT_EQ(EditorFiles::Read(LevelEditCopyPath(level, 1)), kept);
+  EXPECT_TRUE(std::filesystem::is_symlink(LevelEditCopyPath(level, 2)));
+  EXPECT_FALSE(std::filesystem::exists(files.Raw() / "nowhere"));
+  EXPECT_NE(EditorFiles::Read(LevelEditCopyPath(level, 3)).find("\"Newer\""), std::string::npos);
+
+  std::vector<std::vector<std::string>> told;
+  for (const PlayerNotice& notice : KeptLevelEditNotices()) {
+    EXPECT_EQ(notice.key, "#LevelEditKept");
+    told.push_back(notice.arguments);
+  }
+  const std::vector<std::vector<std::string>> expected = {
+      {"levels/Classic/fresh.lvl", LevelEditCopyPath(level, 1).string()},
+      {"levels/Classic/fresh.lvl", LevelEditCopyPath(level, 3).string()},
+  };
+  EXPECT_EQ(told, expected);
 }
 
 TEST_F(LevelDocumentTest, SaveKeepsEveryKeyOfEachSampleLevel) {

@@ -2,10 +2,14 @@
 // a full disk), what a crash left behind in the profile folder, and a new
 // player taking a saved player's name: at every moment one whole file holds
 // the player under its own name, and nothing of it is lost unseen.
+#include <unistd.h>
+
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <fstream>
 #include <map>
+#include <functional>
 #include <optional>
 
 #include "engine/core/SafeWrite.h"
@@ -266,6 +270,51 @@ TEST_F(PlayerFileLinked, ALinkWhoseFileGoesAwayWhileTheGameRunsIsNotReplaced) {
   const std::vector<ProfileNotice> notices = system->TakeNotices();
   ASSERT_EQ(notices.size(), 1u) << Describe(notices);
   EXPECT_EQ(notices[0].kind, ProfileNotice::Kind::kCannotSave);
+}
+
+// A player's file that is there but cannot be read says why, once: the
+// system's reason for a file that may not be read, and for one whose length
+// is not what it was measured as (a link to a file of the system whose size
+// says 0 while it holds more, as a file does that grows while it is read).
+// The same reason stops a new player of that name from replacing it.
+TEST_F(PlayerFileLinked, AFileThatCannotBeReadIsToldWithItsReason) {
+  AddSubsystem("Alpha", 1);
+  struct Case {
+    const char* what;
+    std::function<void(const fs::path&)> make;
+    std::string why;
+  };
+  std::vector<Case> cases = {
+      {"a file that changes as it is read", [](const fs::path& file) { fs::create_symlink("/proc/self/status", file); },
+       "it changed while it was read (0 bytes, then more)"},
+  };
+  if (::geteuid() != 0) {
+    cases.push_back({"a file that may not be read",
+                     [](const fs::path& file) {
+                       WriteFileBytes(file, U32(1) + Chunk("Alpha", 1, U32(11)));
+                       fs::permissions(file, fs::perms::none);
+                     },
+                     std::strerror(EACCES)});
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove(File("Kim.prf"));
+    c.make(File("Kim.prf"));
+    WriteFileBytes(File("Profiles.dat"), "Kim\nKim\n");
+    LogCapture log;
+    Start();
+    RequestAllAndFinish();
+    const std::vector<ProfileNotice> notices = system->TakeNotices();
+    ASSERT_EQ(notices.size(), 1u) << Describe(notices);
+    EXPECT_EQ(notices[0].kind, ProfileNotice::Kind::kUnreadable);
+    EXPECT_EQ(notices[0].why, c.why);
+    EXPECT_TRUE(log.Contains("Profile file ProfileDataPath:/Kim.prf cannot be read (" + c.why + ")")) << log.All();
+    ProfileList& list = *system->GetProfileList();
+    ASSERT_TRUE(list.DeleteProfile("Kim", false));
+    EXPECT_FALSE(list.CreateProfile("Kim"));
+    EXPECT_TRUE(log.Contains("could not be kept aside (" + c.why + "); no new player of that name")) << log.All();
+    EXPECT_FALSE(log.Contains("cannot be read (it cannot be read)")) << log.All();
+  }
 }
 
 // --- what a crash left --------------------------------------------------------

@@ -8,6 +8,7 @@
 
 #include "engine/data/LocalizedString.h"
 #include "engine/platform/profile/ProfileList.h"
+#include "engine/ui/UIBasicWidgets.h"
 #include "game/flow/profile/SafeTextFormat.h"
 #include "game/flow/profile/Zemti4ProfileUIMediator.h"
 #include "game/flow/profile/tests/ProfileDataTestSupport.h"
@@ -28,8 +29,8 @@ class WatchedMediator : public Zemti4ProfileUIMediator {
   using Zemti4ProfileUIMediator::Zemti4ProfileUIMediator;
   std::vector<std::string> shown;  // "box <text> -> <command>", "push X", "goto X", "run X", "pop"
  protected:
-  void ShowBox(const std::string& text, const std::string& command) override {
-    shown.push_back("box " + text + " -> " + command);
+  void ShowBox(const UnicodeString& text, const std::string& command) override {
+    shown.push_back("box " + UnicodeToUtf8(text) + " -> " + command);
   }
   void ShowChoice(const std::string& text, const std::string& ok, const std::string& cancel, const std::string& okText,
                   const std::string& cancelText) override {
@@ -57,9 +58,9 @@ class MediatorTest : public ::testing::Test {
     EventSystem::Get().FireEvent("ProfileNameEntered", &p);
   }
   std::string ThankYouText() const {
-    std::string text;
+    UnicodeString text;
     for (const NamedParams& p : events.Params()) p.Get("Text", &text);
-    return text;
+    return UnicodeToUtf8(text);
   }
 
   testing::TempFolder folder;
@@ -86,6 +87,23 @@ TEST_F(MediatorTest, ATypedNameMakesThePlayerAndThanksThem) {
   std::string difficulty;
   events.Params().back().Get("Params", &difficulty);
   EXPECT_EQ(difficulty, "easy");
+}
+
+// The thank-you dialog shows the name as typed: a text key in it is no
+// key, and its letters are read as the name's own (UTF-8).
+TEST_F(MediatorTest, TheThankYouShowsTheNameAsTyped) {
+  scenetests::MemoryFileSystem fs;
+  fs.Mount("GameDataPath")
+      ->Put("locale/strings/English.txt", "#ProfileCreateSuccess \"Thanks, %s!\"\n#CreditsText \"The credits\"\n");
+  ASSERT_TRUE(LoadLocalizedStringFiles("English", "GameDataPath"));
+  const std::string name = "#CreditsText Zo\xC3\xAB";
+  Enter(name);
+  ASSERT_TRUE(list.Contains(name));
+  UILabel label;  // what the dialog's label does with the event
+  for (std::size_t i = 0; i < events.Seen().size(); ++i)
+    if (events.Seen()[i] == "UISetThankYouKindredText") label.OnSetText(events.Params()[i]);
+  EXPECT_EQ(UnicodeToUtf8(label.GetText()), "Thanks, " + name + "!");
+  DeleteLocalizedStringTable();
 }
 
 TEST_F(MediatorTest, RefusedNamesShowTheirBoxAndCreateNothing) {
@@ -261,9 +279,9 @@ TEST_F(MediatorTest, DeletingAPlayerShowsWhoPlaysNow) {
   ASSERT_EQ(list.GetSelectedProfileName(), "Cyd");
   EventRecorder shown({"UIDisplaySelectedProfile"});
   auto lastShown = [&] {
-    std::string text = "(nothing shown)";
+    UnicodeString text = u"(nothing shown)";
     if (!shown.Params().empty()) shown.Params().back().Get("Text", &text);
-    return text;
+    return UnicodeToUtf8(text);
   };
   auto deleteHighlighted = [&](const std::string& name) {
     NamedParams p;

@@ -19,6 +19,7 @@
 #include "engine/platform/input/BindSystem.h"
 #include "platform/win32/tests/files/FileTestSupport.h"
 #include "testing/FullDisk.h"
+#include "testing/ProcessResources.h"
 
 namespace tesk::filetests {
 namespace {
@@ -389,6 +390,34 @@ TEST_F(ScriptFixture, WhatSavedVariablesIncludeCountsAgainstTheirBound) {
     ASSERT_TRUE(vars->SaveGameVars());
     EXPECT_EQ(ReadNative(user / "GameVars.txt.bad"), c.logged ? c.text : "");
     StopScripts();
+  }
+}
+
+// An included file of gigabytes is measured, not read: the start-up holds
+// no more memory for it than for a small one (sparse files: they take no
+// room on disk, but every byte read of them would take memory), past 4 GiB
+// too, where a 32-bit length would look short.
+TEST_F(ScriptFixture, AnIncludeOfGigabytesIsRefusedWithoutBeingRead) {
+  const std::filesystem::path user = temp / "xdg/Hollowmere/Zemti Test";
+  GameVarStreamableType<int> first("TestSavedFirst", 0, true);
+  for (const std::uintmax_t size : {std::uintmax_t{3} << 30, (std::uintmax_t{4} << 30) + 100}) {
+    SCOPED_TRACE(size);
+    first.value = 0;
+    WriteNative(user / "huge.txt", "");
+    std::filesystem::resize_file(user / "huge.txt", size);
+    WriteNative(user / "GameVars.txt", "TestSavedFirst 1\n#include \"huge.txt\"\n");
+    LogCapture log;
+    ASSERT_TRUE(tesk::testing::ResetPeakResident());
+    const std::uint64_t before = tesk::testing::SampleResources(0).residentBytes;
+    StartScriptsAgain();
+    const std::uint64_t peak = tesk::testing::PeakResidentBytes();
+    EXPECT_LT(peak - std::min(peak, before), std::uint64_t{64} << 20) << "resident before " << before << ", peak " << peak;
+    EXPECT_EQ(first.value, 0) << "not run";
+    EXPECT_TRUE(log.Contains("The included file 'huge.txt' in file 'GameVars.txt' is " + std::to_string(size) +
+                             " bytes long"))
+        << ::testing::PrintToString(log.Lines());
+    StopScripts();
+    std::filesystem::remove(user / "huge.txt");
   }
 }
 
