@@ -516,12 +516,13 @@ TEST_F(PlayerFileCutShort, TheCopiesOfMissingFilesAreReadWithinABound) {
     return 0ull;
   };
   // Long copies that are no whole profile (all zeros, taking no room on
-  // disk), the newest last.
-  constexpr int kCopies = 40;
+  // disk), more bytes in all than the bound, the newest last.
+  constexpr int kCopies = 6;
+  constexpr std::uintmax_t kCopySize = PlayerFile::kMaxFileSize;
   for (int n = 1; n <= kCopies; ++n) {
     const fs::path copy = AsidePath(File("Kim.prf"), n);
     WriteFileBytes(copy, "");
-    fs::resize_file(copy, PlayerFile::kMaxFileSize);
+    fs::resize_file(copy, kCopySize);
     fs::last_write_time(copy, fs::file_time_type::clock::now() - std::chrono::hours(kCopies - n));
   }
   const unsigned long long before = bytesRead();
