@@ -107,7 +107,7 @@ void ParseFile::Load(int expandIncludes) {
 }
 
 bool ParseFile::GrowsPast(const std::string& name, const std::vector<TeskPath>& chain, std::string& failedName) {
-  failedName = name + (name.back() == ':' ? " " : " (") + "the expanded text grows past " + SizeText(t_expansionBound) +
+  failedName = name + (!name.empty() && name.back() == ':' ? " " : " (") + "the expanded text grows past " + SizeText(t_expansionBound) +
                ", below " + chain.front().GetRelativePath() + ")";
   LogSystem::Get().LogColored(Rgba::kRed, "The text of '%s' grows past %s through its includes.",
                               chain.front().GetRelativePath().c_str(), SizeText(t_expansionBound).c_str());

@@ -106,8 +106,20 @@ void ProfileUIMediator::CloseMessageBox() {
   box->Close();
 }
 
-void ProfileUIMediator::ShowError(const std::string& text) {
+void ProfileUIMediator::ShowError(const std::string& text) { ShowError(ExpandLocalizedText(text)); }
+
+void ProfileUIMediator::ShowError(const UnicodeString& text) {
   SetMessageBox(ShowMessageBox(text, EventLine("DestroyMessageBoxDialog"), "", "OK", ""));
+}
+
+UnicodeString ProfileUIMediator::CreateFailedText() const {
+  const ProfileList* list = GetProfileList();
+  if (!list || list->GetCreateFailure().empty()) return ExpandLocalizedText("#ProfileCreateFailed");
+  UnicodeString text = ExpandLocalizedText("#ProfileCreateFailedBecause");
+  const UnicodeString mark = WidenString("%s");
+  if (const std::size_t at = text.find(mark); at != UnicodeString::npos)
+    text.replace(at, mark.size(), Utf8ToUnicode(list->GetCreateFailure()));
+  return text;
 }
 
 void ProfileUIMediator::CloseDialog() {
@@ -156,7 +168,7 @@ void ProfileUIMediator::OnCreateNewProfileConfirm(const NamedParams& params) {
       OnProfileCreated();
     } else {
       OnCreateNewProfileDialog();
-      ShowError("#ProfileCreateFailed");
+      ShowError(CreateFailedText());
     }
     return;
   }

@@ -59,14 +59,10 @@ bool KeepUnsavedSessionNote(const std::string& player, const std::string& place,
   const std::filesystem::path note = UnsavedSessionNotePath();
   if (note.empty()) return false;
   if (WriteFileAtomically(note, UnsavedSessionNoteText(player, place, why))) return true;
-  // No room for the text: an empty file needs none, and still says that
-  // something was not saved. A note already there is an earlier session's:
-  // emptied, it is not told as this one's. A link there is not followed
-  // (what it points to is no note to empty).
-  const int fd = ::open(note.c_str(), O_CREAT | O_WRONLY | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
-  if (fd < 0) return false;
-  ::close(fd);
-  return true;
+  // No room for the text: an empty note needs none, and still says that
+  // something was not saved (a note of an earlier session there is emptied:
+  // it is not this one's).
+  return WriteEmptyFile(note);
 }
 
 namespace {
@@ -112,7 +108,7 @@ std::optional<PlayerNotice> TakeUnsavedSessionNote() {
   const PlayerNotice notice = ReadNote(note, &text, &why)
                                   ? ReadUnsavedSessionNote(text)
                                   : PlayerNotice{"#ProfileNotSavedNoteNotRead", {note.string(), why}};
-  std::filesystem::remove(note, ec);
+  RemoveFile(note);
   return notice;
 }
 

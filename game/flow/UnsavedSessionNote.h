@@ -5,11 +5,12 @@
 // the next start tells on the menus and then removes. On a disk too full
 // for the note's text an empty note is left (an earlier note emptied), and
 // the next start tells that the last session's progress was not saved,
-// without the details. The note is read only as the plain file the game
-// writes: a link in its place is not followed, and the next start says
-// that the note is not read, and why, instead of showing what the link
-// points to. What the note holds is shown as written (never taken for
-// text keys).
+// without the details. A copy that may not write in the user folder (no
+// lock on it) leaves no note and removes none. The note is read only as the
+// plain file the game writes: a link in its place is not followed, and the
+// next start says that the note is not read, and why, instead of showing
+// what the link points to. What the note holds is shown as written (never
+// taken for text keys).
 //
 //   KeepUnsavedSessionNote(problem.player, problem.place, problem.why);  // as the game ends
 //   if (auto notice = TakeUnsavedSessionNote()) ...tell it...           // at the next start

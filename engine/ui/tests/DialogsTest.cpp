@@ -11,6 +11,7 @@
 #include "engine/core/EventSystem.h"
 #include "engine/core/NamedParams.h"
 #include "engine/core/NoCaseString.h"
+#include "engine/core/StringHelpers.h"
 #include "engine/data/LocalizedString.h"
 #include "engine/files/MemoryFileTree.h"
 #include "engine/platform/input/InputCodes.h"
@@ -369,6 +370,9 @@ struct FileHost : ProfileListHost {
     std::ofstream(list->GetNativeProfilePath(list->GetSelectedProfileName())) << "profile";
     return true;
   }
+  std::string WhyNotSaved() const override {
+    return canSave ? "" : "cannot write " + (folder / "Bo.prf.tmpAb12Cd").string() + ": No space left on device";
+  }
   fs::path folder;
   ProfileList* list = nullptr;
   bool canSave = true;
@@ -513,15 +517,26 @@ TEST_F(Mediator, RefusedNamesKeepTheDialogOpenWithTheirErrorText) {
   EXPECT_FALSE(fs::exists(temp.Path().parent_path() / "evil.prf"));
 }
 
+// The box says why the new player could not be saved, in the system's own
+// words, with the sample's text.
 TEST_F(Mediator, AFailedCreationReopensTheDialogAndSaysSo) {
+  const char* source = std::getenv("ZEMTI_SOURCE_DIR");
+  MemoryFileSystem english;
+  english.AddMemoryTree("GameDataPath")
+      .SetFile("locale/strings/English.txt", Read(fs::path(source ? source : ".") / "data/locale/strings/English.txt"));
+  ASSERT_TRUE(LoadLocalizedStringFiles("English", "GameDataPath"));
   ASSERT_TRUE(list->CreateProfile("Kim"));
   host.canSave = false;
   Fire("event CreateNewProfileDialog");
   Commit("Bo");
   EXPECT_EQ(StackNames(), (std::vector<std::string>{"InputBox", "MessageBox"}));
-  EXPECT_EQ(UnicodeToUtf8(Box("DisplayText")->GetText()), UnicodeToUtf8(ExpandLocalizedText("#ProfileCreateFailed")));
+  UnicodeString failed = ExpandLocalizedText("#ProfileCreateFailedBecause");
+  ASSERT_NE(failed.find(WidenString("%s")), UnicodeString::npos) << "the sample text has the reason's place";
+  failed.replace(failed.find(WidenString("%s")), 2, WidenString("No space left on device"));
+  EXPECT_EQ(UnicodeToUtf8(Box("DisplayText")->GetText()), UnicodeToUtf8(failed));
   EXPECT_NE(mediator->GetInputBox(), nullptr);
   EXPECT_EQ(mediator->GetInputBox()->GetParams().initialText, "Bo");
+  DeleteLocalizedStringTable();
 }
 
 // Enter pressed at once brings the saved player back; starting afresh keeps

@@ -74,6 +74,9 @@ UnicodeString ProfileNoticeText(const ProfileNotice& notice) {
     case ProfileNotice::Kind::kListUnusable:
       text = SubstituteText(ExpandLocalizedText("#PlayerListUnusable"), {place});
       break;
+    case ProfileNotice::Kind::kListUnreadable:
+      text = SubstituteText(ExpandLocalizedText("#PlayerListUnreadable"), {place, Utf8ToUnicode(notice.why)});
+      break;
   }
   return text;
 }

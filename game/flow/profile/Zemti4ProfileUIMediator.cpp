@@ -141,7 +141,7 @@ void Zemti4ProfileUIMediator::ProfileNameEntered(const NamedParams& params) {
       return;
     }
     if (!m_profileList || !m_profileList->CreateProfile(m_enteredName)) {
-      ShowBox(ExpandLocalizedText("#ProfileErrorInvalidName"), EventLine("DestroyMessageBoxDialog"));
+      ShowBox(CreateFailedText(), EventLine("DestroyMessageBoxDialog"));
       return;
     }
     Welcome(random);
@@ -172,7 +172,7 @@ void Zemti4ProfileUIMediator::ResetSavedPlayer() {
   // The player chose to start afresh: the saved file is kept aside and a
   // new one takes its name (with no room for the copy, nothing is replaced).
   if (!m_profileList->CreateProfile(m_enteredName)) {
-    ShowBox(ExpandLocalizedText("#ProfileCreateFailed"), EventLine("DestroyMessageBoxDialog"));
+    ShowBox(CreateFailedText(), EventLine("DestroyMessageBoxDialog"));
     return;
   }
   Welcome(m_enteredNameIsRandom);

@@ -1,23 +1,22 @@
 // The note a session the system ended leaves when its last save failed:
 // what it holds is what the next start tells, and a note cut short or
 // empty (no room for its text) still tells that the progress was lost; an
-// earlier note is not told as a later session's, and a link in the note's
-// place is never read through.
+// earlier note is not told as a later session's, a link in the note's place
+// is never read through, and a copy of the game that holds no lock on the
+// user folder leaves no note.
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
-#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "engine/files/MemoryFileTree.h"
-#include "engine/files/PlainFolderTree.h"
+#include "engine/core/SafeWrite.h"
 #include "game/flow/UnsavedSessionNote.h"
 #include "testing/FullDisk.h"
-#include "testing/TempFolder.h"
+#include "testing/UserDataFileSystem.h"
 
 namespace tesk {
 namespace {
@@ -53,10 +52,7 @@ TEST(UnsavedSessionNote, TheNextStartTellsWhatTheNoteHolds) {
 // The user data folder, a real one, as the note finds it.
 class UnsavedSessionNoteFolder : public ::testing::Test {
  protected:
-  UnsavedSessionNoteFolder() {
-    files.AddTree("UserDataPath", std::make_unique<PlainFolderTree>("UserDataPath", temp.Path().string(), true));
-  }
-  std::filesystem::path Note() const { return temp.Path() / "NotSaved.txt"; }
+  std::filesystem::path Note() const { return files.Folder() / "NotSaved.txt"; }
   static void Write(const std::filesystem::path& file, const std::string& text) { std::ofstream(file) << text; }
   static std::string Read(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
@@ -65,8 +61,7 @@ class UnsavedSessionNoteFolder : public ::testing::Test {
     return all.str();
   }
 
-  testing::TempFolder temp;
-  MemoryFileSystem files;
+  testing::UserDataFileSystem files;
 };
 
 // A link in the note's place is not read through: what it points to (any
@@ -74,7 +69,7 @@ class UnsavedSessionNoteFolder : public ::testing::Test {
 // next start says that the note is not read and why; the link goes, and
 // the file it points to stays as it was.
 TEST_F(UnsavedSessionNoteFolder, ALinkInTheNotesPlaceIsNotReadThrough) {
-  const std::filesystem::path elsewhere = temp.Path() / "diary.txt";
+  const std::filesystem::path elsewhere = files.Folder() / "diary.txt";
   Write(elsewhere, "Dear diary\nmy secret\nmore secrets\n");
   std::filesystem::create_symlink(elsewhere, Note());
   ASSERT_EQ(Note().string(), UnsavedSessionNotePath().string());
@@ -114,7 +109,7 @@ TEST_F(UnsavedSessionNoteFolder, TheEmptyNoteOfAFullDiskReplacesAnEarlierNote) {
   ASSERT_TRUE(notice.has_value());
   EXPECT_EQ(notice->key, "#ProfileNotSavedWhenEndedUnknown");
 
-  const std::filesystem::path elsewhere = temp.Path() / "diary.txt";
+  const std::filesystem::path elsewhere = files.Folder() / "diary.txt";
   Write(elsewhere, "Dear diary\n");
   std::filesystem::create_symlink(elsewhere, Note());
   {
@@ -122,6 +117,18 @@ TEST_F(UnsavedSessionNoteFolder, TheEmptyNoteOfAFullDiskReplacesAnEarlierNote) {
     EXPECT_FALSE(KeepUnsavedSessionNote("Ranger", "/p/Ranger.prf", "cannot write /p/Ranger.prf: File too large"));
   }
   EXPECT_EQ(Read(elsewhere), "Dear diary\n");
+}
+
+// A copy of the game without the lock of the user folder (another copy may
+// be playing there) leaves no note, not even an empty one, and removes none.
+TEST_F(UnsavedSessionNoteFolder, ACopyWithoutTheLockLeavesNoNote) {
+  RefuseWritesUnder(files.Folder(), "no lock");
+  EXPECT_FALSE(KeepUnsavedSessionNote("Ranger", "/p/Ranger.prf", "cannot write /p/Ranger.prf: File too large"));
+  EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(Note())));
+  Write(Note(), "Bo\n/p/Bo.prf\nPermission denied\n");
+  EXPECT_TRUE(TakeUnsavedSessionNote().has_value());
+  EXPECT_TRUE(std::filesystem::exists(Note())) << "the copy that holds the lock tells it again";
+  RefuseWritesUnder({}, "");
 }
 
 }  // namespace

@@ -24,9 +24,8 @@
 #include "engine/platform/time/TimeSystem.h"
 #include "engine/platform/video/VideoDevice.h"
 #include "engine/platform/window/FixedSizeGameRenderWindow.h"
-#include "platform/win32/files/Win32DirectoryTree.h"
 #include "testing/PrivateDisplay.h"
-#include "testing/TempFolder.h"
+#include "testing/UserDataFileSystem.h"
 #include "tools/wx/PanelConversions.h"
 #include "tools/wx/internal/ControlPanelFrame.h"
 #include "tools/wx/internal/EnginePages.h"
@@ -38,24 +37,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The user data folder in a temporary folder.
-class UserDataFileSystem : public PlatformFileSystem {
- public:
-  UserDataFileSystem() {
-    AddDirectoryTree("UserDataPath", m_folder.Path().string(), true);
-    SetReady(true);
-  }
-  ~UserDataFileSystem() override { Shutdown(); }
-  std::string FindGamePath() override { return m_folder.Path().string(); }
-  std::unique_ptr<FileTree> CreateDirectoryTree(const std::string& alias, const std::string& root,
-                                                int writable) override {
-    return std::make_unique<Win32DirectoryTree>(alias, root, writable == 1);
-  }
-  fs::path Folder() const { return m_folder.Path(); }
-
- private:
-  testing::TempFolder m_folder;
-};
+using testing::UserDataFileSystem;
 
 // One toolkit for the whole program, on a private X server.
 class ToolkitEnvironment : public ::testing::Environment {

@@ -79,5 +79,15 @@ TEST_F(ProfileNoticeTextTest, EachKindIsToldOnceWithWhatOfTheSessionIsNotKept) {
             "for one more player; the log names them.");
 }
 
+// The list of players behind a link to a place not there now: the player
+// learns why no one is listed, and that the list is kept.
+TEST_F(ProfileNoticeTextTest, AnUnreadableListSaysWhyAndThatItIsKept) {
+  ProfileNotice list = Notice(ProfileNotice::Kind::kListUnreadable, "", "/p/Profiles.dat");
+  list.why = "it is a link to /mnt/x/Profiles.dat, which is not there";
+  EXPECT_EQ(UnicodeToUtf8(ProfileNoticeText(list)),
+            "The list of players /p/Profiles.dat cannot be read (it is a link to /mnt/x/Profiles.dat, which is not "
+            "there). It is left as it is and never saved over; until it can be read again, no player is listed.");
+}
+
 }  // namespace
 }  // namespace tesk

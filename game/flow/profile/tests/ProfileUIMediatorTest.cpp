@@ -215,24 +215,37 @@ TEST_F(MediatorTest, AfreshWithoutRoomForACopyReplacesNothing) {
   std::ofstream(file, std::ios::binary) << "saved progress";
   for (int n = 1; n <= 1000; ++n)
     std::filesystem::create_directory(file.string() + (n == 1 ? ".bad" : ".bad" + std::to_string(n)));
+  scenetests::MemoryFileSystem fs;
+  fs.Mount("GameDataPath")->Put("locale/strings/English.txt", "#ProfileCreateFailedBecause \"Not saved: %s.\"\n");
+  ASSERT_TRUE(LoadLocalizedStringFiles("English", "GameDataPath"));
   Enter("Ranger");
   mediator.shown.clear();
   Fire("NewPlayerReset");
-  EXPECT_EQ(mediator.shown, std::vector<std::string>{"box #ProfileCreateFailed -> event DestroyMessageBoxDialog"});
+  EXPECT_EQ(mediator.shown,
+            std::vector<std::string>{
+                "box Not saved: every name for a copy (.bad to .bad1000) is taken. -> event DestroyMessageBoxDialog"});
   EXPECT_FALSE(list.Contains("Ranger"));
   EXPECT_EQ(testing::ReadWholeFile(file), "saved progress");
   EXPECT_EQ(events.Count("UIEnableMainMenuButtons"), 0);
 }
 
-// The profile system cannot write the new player's file.
+// The profile system cannot write the new player's file (the disk is full).
 struct FailingHost : ProfileListHost {
   bool SaveCurrentProfile() override { return true; }
   bool LoadCurrentProfile() override { return true; }
   bool ApplyDefaultsToAllAndSave() override { return false; }
+  std::string WhyNotSaved() const override {
+    return "cannot create a temporary file beside /home/kim/Profiles/Bea.prf: No space left on device";
+  }
 };
 
-TEST(MediatorCreationTest, ACreationFailureShowsTheNotCreatedBox) {
+// A name that could not be saved is no name refused: the box says that the
+// new player could not be saved, and why.
+TEST(MediatorCreationTest, ACreationFailureShowsTheNotCreatedBoxWithTheReason) {
   testing::TempFolder folder;
+  scenetests::MemoryFileSystem fs;
+  fs.Mount("GameDataPath")->Put("locale/strings/English.txt", "#ProfileCreateFailedBecause \"Not saved: %s.\"\n");
+  ASSERT_TRUE(LoadLocalizedStringFiles("English", "GameDataPath"));
   FailingHost host;
   ProfileList failing(TeskPath("ProfileDataPath", ""), folder.Path(), &host);
   WatchedMediator mediator(&failing);
@@ -240,7 +253,8 @@ TEST(MediatorCreationTest, ACreationFailureShowsTheNotCreatedBox) {
   p.Set("TextBoxContents", std::string("Bea"));
   mediator.ProfileNameEntered(p);
   EXPECT_FALSE(failing.Contains("Bea"));
-  EXPECT_EQ(mediator.shown, std::vector<std::string>{"box #ProfileErrorInvalidName -> event DestroyMessageBoxDialog"});
+  EXPECT_EQ(mediator.shown,
+            std::vector<std::string>{"box Not saved: No space left on device. -> event DestroyMessageBoxDialog"});
 }
 
 TEST_F(MediatorTest, DeletingTheLastPlayerDisablesTheMainMenu) {
