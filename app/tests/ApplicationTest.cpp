@@ -233,6 +233,29 @@ TEST(ApplicationTest, ATerminationSignalEndsTheRunWithNoQuitCheckAsked) {
   app.RemoveQuitCheck(check);
 }
 
+// The system ends the game while a quit check asks (its question closed
+// as the signal came, answering no): that no cancels nothing, the checks
+// after it are not asked, and the run ends at the end of that frame.
+TEST(ApplicationTest, ATerminationSignalWhileAQuitCheckAsksEndsTheRunWithTheOtherChecksNotAsked) {
+  TestApplication app;
+  std::vector<std::string> asked;
+  const int first = app.AddQuitCheck([&] {
+    asked.push_back("first");
+    app.OnTerminationSignal(SIGHUP);
+    return false;
+  });
+  const int second = app.AddQuitCheck([&] {
+    asked.push_back("second");
+    return false;
+  });
+  app.RequestShutdown(true);
+  app.RunFrame();
+  EXPECT_TRUE(app.IsStopped()) << "the signal's shutdown was cancelled by the check's no";
+  EXPECT_EQ(asked, (std::vector<std::string>{"first"}));
+  app.RemoveQuitCheck(first);
+  app.RemoveQuitCheck(second);
+}
+
 // A developer tool's question runs the game's frames from its own loop
 // while it waits. Asked by a quit check, the frames go on and the shutdown
 // stays requested (no check asked again, nothing shut down) until the check

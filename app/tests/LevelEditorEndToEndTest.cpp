@@ -7,18 +7,22 @@
 // that level in the game. A typed edit is saved when its tab, the editor or
 // the game closes with nobody to answer the question; after a save that
 // merged an outside change, the map chosen again is written. The editor
-// opens where it was closed, in the same run and the next.
+// opens where it was closed, in the same run and the next. The system
+// ending the game (signals) asks nothing, not even while a question of
+// the editor waits: the edit is kept in a copy beside its level.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <csignal>
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <optional>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -41,6 +45,13 @@ std::string ReadFile(const fs::path& file) {
   return out.str();
 }
 
+// `text` with the first `from` in it replaced by `to`.
+std::string Replaced(std::string text, const std::string& from, const std::string& to) {
+  const auto at = text.find(from);
+  if (at != std::string::npos) text.replace(at, from.size(), to);
+  return text;
+}
+
 // Polls `done` every 200 ms until it holds; false after `limit`.
 template <class Fn>
 bool PollUntil(Fn&& done, std::chrono::seconds limit) {
@@ -55,6 +66,7 @@ bool PollUntil(Fn&& done, std::chrono::seconds limit) {
 class LevelEditorEndToEnd : public WindowManagedGameTest {
  protected:
   static constexpr const char* kTitle = "Zemti4 Level Editor";
+  static constexpr const char* kUnsavedEditsTitle = "Unsaved edits";
 
   // A copy of the game folder under folder/install/bin and a raw data folder
   // beside it holding sample classic levels (with the file they include),
@@ -220,14 +232,71 @@ class LevelEditorEndToEnd : public WindowManagedGameTest {
     }
     return std::nullopt;
   }
-};
 
-// `text` with the first `from` in it replaced by `to`.
-std::string Replaced(std::string text, const std::string& from, const std::string& to) {
-  const auto at = text.find(from);
-  if (at != std::string::npos) text.replace(at, from.size(), to);
-  return text;
-}
+  // The game's environment without an answer policy: the editor's
+  // questions show and wait for a click.
+  std::vector<std::string> EnvironmentWithQuestionsWaiting() const {
+    std::vector<std::string> environment = GameEnvironment(folder, "x11");
+    std::erase_if(environment, [](const std::string& e) { return e.rfind("ZEMTI_MSGBOX_POLICY=", 0) == 0; });
+    environment.push_back("ZEMTI_MSGBOX_POLICY");
+    return environment;
+  }
+
+  static constexpr std::uint32_t kCoinsGiven = 55;
+  // Developer mode, F6 giving the player kCoinsGiven coins (saved when the
+  // game ends) and F8 showing the editor.
+  static std::vector<std::string> EditingArguments() {
+    return DrivenGame::WithStackKey({"-Developer", "1", "-PlayCinematics", "0", "-bind", "F6",
+                                     "GiveCoins " + std::to_string(kCoinsGiven) + "; Echo Coins given", "-bind", "F8",
+                                     "Event ShowGameEditor"});
+  }
+
+  // In `driven` (started with EditingArguments): the first player named and
+  // given the coins, the editor shown (its window in `editor`) and vale01
+  // open in it with `name` typed into its "Display Name", not saved.
+  void NameAPlayerAndEditVale01(DrivenGame& driven, const std::string& name, std::string* editor) {
+    ASSERT_TRUE(driven.WaitForOutput("Finished starting up", 1, DrivenGame::kPatience)) << driven.Output();
+    ASSERT_TRUE(driven.FindWindow()) << driven.Output();
+    // The control panel of developer mode would take the keys.
+    ASSERT_TRUE(driven.CloseControlPanel()) << driven.Output();
+    ASSERT_TRUE(driven.NameTheFirstPlayer("Ranger")) << driven.LastStack() << "\n" << driven.Output();
+    ASSERT_TRUE(driven.PressAndWaitFor("F6", "Coins given")) << driven.Output();
+    *editor = ShowEditorWith(driven, "F8");
+    ASSERT_FALSE(editor->empty()) << driven.Output();
+    ASSERT_TRUE(OpenTheLevelAndTypeAName(driven, *editor, name)) << driven.Output();
+  }
+
+  fs::path Vale01() const { return folder / "install/RawData/levels/classic/Vale01.lvl"; }
+  fs::path Vale01Copy() const { return folder / "install/RawData/levels/classic/Vale01.lvl.unsaved"; }
+
+  // What the game ending in order with nothing asked said about vale01's
+  // unsaved edits.
+  static std::string KeptLine(const fs::path& copy) {
+    return "The unsaved edits of level RawGameDataPath:/levels/classic/vale01.lvl were kept in " + copy.string() + ".";
+  }
+
+  // Once the game ended with vale01 (read as `original`) edited to `name`
+  // and not saved: the edit is in `copy` beside the level, the player's
+  // coins were saved, and the next start tells the copy in a box on the
+  // menus.
+  void ExpectTheEditKeptAndToldAtTheNextStart(const fs::path& game, const std::string& original,
+                                              const std::string& name, const fs::path& copy) {
+    EXPECT_EQ(ReadFile(copy), Replaced(original, "\"Ember Vale\"", "\"" + name + "\""));
+    const SavedProgress saved = ReadSavedProgress(ReadFile(FindFileBelow(folder / "data", "Ranger.prf")));
+    EXPECT_TRUE(saved.read);
+    EXPECT_EQ(saved.coins, kCoinsGiven);
+
+    DrivenGame next(game, DrivenGame::WithStackKey({"-PlayCinematics", "0"}), folder, "next.txt");
+    ASSERT_TRUE(next.StartsTo({"MainMenu", "MessageBox"})) << next.LastStack() << "\n" << next.Output();
+    EXPECT_NE(next.Output().find("The unsaved edits of the level levels/classic/" + copy.stem().string() +
+                                 " were kept in " + copy.string() + " when the game last ended without asking."),
+              std::string::npos)
+        << next.Output();
+    if (const char* keep = std::getenv("ZEMTI_KEEP_SCREENSHOTS")) next.Screenshot(fs::path(keep) / "level-edit-kept.png");
+    ASSERT_TRUE(next.RequestClose());
+    EXPECT_TRUE(next.Wait(DrivenGame::kPatience)) << next.Output();
+  }
+};
 
 std::size_t CountOf(const std::string& text, const std::string& part) {
   std::size_t count = 0;
@@ -476,11 +545,8 @@ TEST_F(LevelEditorEndToEnd, AGoneLevelChosenIntoAnExistingLevelAsksAndItsDefault
   const std::string vale02 = ReadFile(classic / "Vale02.lvl");
   const std::string vale03 = ReadFile(classic / "Vale03.lvl");
   // Real dialogs: nobody answers them for the game.
-  std::vector<std::string> environment = GameEnvironment(folder, "x11");
-  std::erase_if(environment, [](const std::string& e) { return e.rfind("ZEMTI_MSGBOX_POLICY=", 0) == 0; });
-  environment.push_back("ZEMTI_MSGBOX_POLICY");
   DrivenGame driven(game, {"-Developer", "1", "-PlayCinematics", "0", "-Event", "ShowGameEditor"}, folder,
-                    "game.txt", "x11", environment);
+                    "game.txt", "x11", EnvironmentWithQuestionsWaiting());
   const std::string editor = FindEditor();
   ASSERT_FALSE(editor.empty()) << driven.Output();
 
@@ -631,48 +697,135 @@ TEST_F(LevelEditorEndToEnd, TheEditorOpensWhereItWasClosed) {
 // beside it, which the next start tells in a box on the menus.
 TEST_F(LevelEditorEndToEnd, TheSystemEndingTheGameKeepsAnUnsavedEditInACopyBesideItsLevel) {
   const fs::path game = InstallWithRawData();
-  const fs::path level = folder / "install/RawData/levels/classic/Vale01.lvl";
-  const fs::path copy = folder / "install/RawData/levels/classic/Vale01.lvl.unsaved";
-  const std::string original = ReadFile(level);
-  const std::vector<std::string> arguments =
-      DrivenGame::WithStackKey({"-Developer", "1", "-PlayCinematics", "0", "-bind", "F6",
-                                "GiveCoins 55; Echo Coins given", "-bind", "F8", "Event ShowGameEditor"});
+  const std::string original = ReadFile(Vale01());
   {
-    DrivenGame driven(game, arguments, folder, "first.txt");
-    ASSERT_TRUE(driven.WaitForOutput("Finished starting up", 1, DrivenGame::kPatience)) << driven.Output();
-    ASSERT_TRUE(driven.FindWindow()) << driven.Output();
-    // The control panel of developer mode would take the keys.
-    ASSERT_TRUE(driven.CloseControlPanel()) << driven.Output();
-    ASSERT_TRUE(driven.NameTheFirstPlayer("Ranger")) << driven.LastStack() << "\n" << driven.Output();
-    ASSERT_TRUE(driven.PressAndWaitFor("F6", "Coins given")) << driven.Output();
-    const std::string editor = ShowEditorWith(driven, "F8");
-    ASSERT_FALSE(editor.empty()) << driven.Output();
-    ASSERT_TRUE(OpenTheLevelAndTypeAName(driven, editor, "Kept Vale")) << driven.Output();
+    DrivenGame driven(game, EditingArguments(), folder, "first.txt");
+    std::string editor;
+    ASSERT_NO_FATAL_FAILURE(NameAPlayerAndEditVale01(driven, "Kept Vale", &editor));
     driven.Signal(SIGTERM);
     ASSERT_TRUE(driven.Wait(DrivenGame::kPatience)) << "a box waits on no one\n" << driven.Output();
     EXPECT_EQ(driven.ExitCode(), 0) << driven.Output();
     EXPECT_EQ(CountOf(driven.Output(), "\"Unsaved edits\""), 0u) << driven.Output();
-    EXPECT_NE(driven.Output().find("The unsaved edits of level RawGameDataPath:/levels/classic/vale01.lvl were kept "
-                                   "in " + copy.string() + "."),
-              std::string::npos)
-        << driven.Output();
+    EXPECT_NE(driven.Output().find(KeptLine(Vale01Copy())), std::string::npos) << driven.Output();
   }
-  EXPECT_EQ(ReadFile(level), original);
-  EXPECT_EQ(ReadFile(copy), Replaced(original, "\"Ember Vale\"", "\"Kept Vale\""));
-  const SavedProgress saved = ReadSavedProgress(ReadFile(FindFileBelow(folder / "data", "Ranger.prf")));
-  EXPECT_TRUE(saved.read);
-  EXPECT_EQ(saved.coins, 55u);
-
-  DrivenGame next(game, DrivenGame::WithStackKey({"-PlayCinematics", "0"}), folder, "next.txt");
-  ASSERT_TRUE(next.StartsTo({"MainMenu", "MessageBox"})) << next.LastStack() << "\n" << next.Output();
-  EXPECT_NE(next.Output().find("The unsaved edits of the level levels/classic/Vale01.lvl were kept in " +
-                               copy.string() + " when the game last ended without asking."),
-            std::string::npos)
-      << next.Output();
-  if (const char* keep = std::getenv("ZEMTI_KEEP_SCREENSHOTS")) next.Screenshot(fs::path(keep) / "level-edit-kept.png");
-  ASSERT_TRUE(next.RequestClose());
-  EXPECT_TRUE(next.Wait(DrivenGame::kPatience)) << next.Output();
+  EXPECT_EQ(ReadFile(Vale01()), original);
+  ExpectTheEditKeptAndToldAtTheNextStart(game, original, "Kept Vale", Vale01Copy());
 }
+
+// The question of the editor that waits for the developer as the system
+// ends the game.
+enum class Asked { kTabClosing, kEditorClosing, kGameClosing, kWhereToSave, kSaveIntoAnExistingLevel };
+
+struct QuestionCase {
+  const char* name;
+  Asked asked;
+  std::vector<int> signals;
+};
+
+void PrintTo(const QuestionCase& c, std::ostream* out) { *out << c.name; }
+
+class LevelEditorQuestionEndToEnd : public LevelEditorEndToEnd, public ::testing::WithParamInterface<QuestionCase> {};
+
+// The system ends the game (a signal, or two sent together) while one of
+// the editor's questions (or its file dialog) waits for a developer who is
+// not there: it closes with the answer that keeps the edit (Cancel, "Keep it"),
+// the game ends in order with the player's coins saved, the level files
+// stay as they were and the edit is in the copy beside its level, told at
+// the next start.
+TEST_P(LevelEditorQuestionEndToEnd, TheSystemEndingTheGameClosesTheQuestionAndKeepsTheEditBeside) {
+  const QuestionCase& c = GetParam();
+  const fs::path game = InstallWithRawData({"Vale01.lvl", "Vale03.lvl"});
+  const fs::path vale03 = folder / "install/RawData/levels/classic/Vale03.lvl";
+  const std::string original = ReadFile(Vale01());
+  const std::string vale03Text = ReadFile(vale03);
+  // The copy beside a level whose file is gone has the name the game knows
+  // it by.
+  const bool gone = c.asked == Asked::kWhereToSave || c.asked == Asked::kSaveIntoAnExistingLevel;
+  const fs::path copy = gone ? folder / "install/RawData/levels/classic/vale01.lvl.unsaved" : Vale01Copy();
+  {
+    DrivenGame driven(game, EditingArguments(), folder, "first.txt", "x11", EnvironmentWithQuestionsWaiting());
+    std::string editor;
+    ASSERT_NO_FATAL_FAILURE(NameAPlayerAndEditVale01(driven, "Kept Vale", &editor));
+    // The dialog titled `title` once it shows, answered with `keys`.
+    auto answer = [&](const std::string& title, const std::vector<std::string>& keys) {
+      const std::string window = driven.FindWindowByTitle(title);
+      if (window.empty()) return false;
+      RunTool({"xdotool", "windowactivate", "--sync", window}, folder);
+      for (const std::string& key : keys) {
+        if (key.rfind("type:", 0) == 0) {
+          RunTool({"xdotool", "type", "--delay", "30", key.substr(5)}, folder);
+        } else {
+          RunTool({"xdotool", "key", "--clearmodifiers", key}, folder);
+        }
+      }
+      return true;
+    };
+    std::string title = kUnsavedEditsTitle;
+    switch (c.asked) {
+      case Asked::kTabClosing: {
+        const std::optional<int> closeX = TabCloseButtonX(driven, editor);
+        ASSERT_TRUE(closeX) << "no close button on the tab";
+        ClickAt(editor, *closeX, kTabRowY);
+        break;
+      }
+      case Asked::kEditorClosing:
+        ASSERT_TRUE(driven.RequestCloseOf(editor));
+        break;
+      case Asked::kGameClosing:
+        ASSERT_TRUE(driven.RequestClose());
+        break;
+      case Asked::kWhereToSave:
+      case Asked::kSaveIntoAnExistingLevel:
+        // Its file gone, the level is saved where a file dialog chooses:
+        // into vale03, which is asked about.
+        fs::remove(Vale01());
+        ASSERT_TRUE(PollUntil(
+            [&] {
+              RunTool({"xdotool", "windowactivate", "--sync", editor}, folder);
+              ClickAt(editor, kSaveX, kSaveY);
+              return driven.IsWindowWithTitleVisible("Level file gone");
+            },
+            DrivenGame::kPatience));
+        ASSERT_TRUE(answer("Level file gone", {"Return"})) << driven.Output();  // "Choose..."
+        title = "Save the level as";
+        if (c.asked == Asked::kWhereToSave) break;
+        ASSERT_TRUE(answer(title, {"ctrl+a", "type:" + vale03.string(), "Return"})) << driven.Output();
+        title = "Level file exists";
+        break;
+    }
+    const std::string question = driven.FindWindowByTitle(title);
+    ASSERT_FALSE(question.empty()) << driven.Output();
+    if (const fs::path shot = folder / (std::string("Waiting-") + c.name + ".png"); driven.ScreenshotOf(question, shot)) {
+      Keep(shot);
+    }
+    for (const int signal : c.signals) driven.Signal(signal);
+    ASSERT_TRUE(driven.Wait(DrivenGame::kPatience)) << "the question waited on no one\n" << driven.Output();
+    EXPECT_EQ(driven.TermSignal(), 0) << "ended at once by the signal\n" << driven.Output();
+    EXPECT_EQ(driven.ExitCode(), 0) << driven.Output();
+    EXPECT_NE(driven.Output().find(KeptLine(copy)), std::string::npos) << driven.Output();
+    // The question's answer was the one that keeps the files as they are.
+    if (gone) {
+      EXPECT_NE(driven.Output().find("vale01.lvl was not saved: no place to save it was chosen."), std::string::npos)
+          << driven.Output();
+    }
+  }
+  if (gone) {
+    EXPECT_FALSE(fs::exists(Vale01()));
+  } else {
+    EXPECT_EQ(ReadFile(Vale01()), original);
+  }
+  EXPECT_EQ(ReadFile(vale03), vale03Text);
+  ExpectTheEditKeptAndToldAtTheNextStart(game, original, "Kept Vale", copy);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Questions, LevelEditorQuestionEndToEnd,
+    ::testing::Values(QuestionCase{"TabClosingTerm", Asked::kTabClosing, {SIGTERM}},
+                      QuestionCase{"EditorClosingTermHup", Asked::kEditorClosing, {SIGTERM, SIGHUP}},
+                      QuestionCase{"GameClosingHupHup", Asked::kGameClosing, {SIGHUP, SIGHUP}},
+                      QuestionCase{"WhereToSaveTermTerm", Asked::kWhereToSave, {SIGTERM, SIGTERM}},
+                      QuestionCase{"SaveIntoAnExistingLevelTerm", Asked::kSaveIntoAnExistingLevel, {SIGTERM}}),
+    [](const ::testing::TestParamInfo<QuestionCase>& info) { return std::string(info.param.name); });
 
 // A client point of `game` with `margin` pixels of it around that no other
 // window of `others` (client areas, with room for their frames) covers;
@@ -712,14 +865,9 @@ TEST_F(LevelEditorEndToEnd, AQuestionWaitingStaysOverTheGameWhichPlaysAndDrawsOn
   const fs::path level = folder / "install/RawData/levels/classic/Vale01.lvl";
   const std::string original = ReadFile(level);
   // Nobody's answer policy: the question shows and waits for a click.
-  std::vector<std::string> environment;
-  for (const std::string& entry : GameEnvironment(folder, "x11")) {
-    if (entry.rfind("ZEMTI_MSGBOX_POLICY=", 0) != 0) environment.push_back(entry);
-  }
-  environment.push_back("ZEMTI_MSGBOX_POLICY");
   DrivenGame driven(game,
                     {"-Developer", "1", "-PlayCinematics", "0", "-LogFrameTimes", "1", "-Event", "ShowGameEditor"},
-                    folder, "game.txt", "x11", environment);
+                    folder, "game.txt", "x11", EnvironmentWithQuestionsWaiting());
   const std::string editor = FindEditor();
   ASSERT_FALSE(editor.empty()) << driven.Output();
   const std::string gameWindow = driven.FindWindowByTitle("Zemti - Trail Of The Ember Vale");

@@ -1,5 +1,7 @@
 #include "game/scenes/LevelEditCopies.h"
 
+#include <cerrno>
+
 #include "engine/core/SafeWrite.h"
 #include "engine/files/PlatformFileSystem.h"
 #include "engine/files/TeskPath.h"
@@ -21,11 +23,23 @@ std::filesystem::path LevelEditCopyPath(const std::filesystem::path& levelFile, 
 bool KeepLevelEditBeside(const std::filesystem::path& levelFile, std::string_view text,
                          std::filesystem::path* copy, std::string* why) {
   std::error_code ec;
+  const auto taken = [&ec](const std::filesystem::path& name) {
+    return std::filesystem::exists(std::filesystem::symlink_status(name, ec));
+  };
   for (int n = 1; n <= kMaxAsideCopies; ++n) {
     const std::filesystem::path candidate = LevelEditCopyPath(levelFile, n);
-    if (std::filesystem::exists(std::filesystem::symlink_status(candidate, ec))) continue;
-    if (copy) *copy = candidate;
-    return WriteFileAtomically(candidate, text, why);
+    if (taken(candidate)) continue;
+    // Never over anything: a name taken meanwhile (another copy kept at the
+    // same moment) passes to the next.
+    std::string failed;
+    if (WriteNewFileAtomically(candidate, text, {}, &failed)) {
+      if (copy) *copy = candidate;
+      return true;
+    }
+    if (errno != EEXIST || !taken(candidate)) {
+      if (why) *why = failed;
+      return false;
+    }
   }
   if (why) *why = "every name of a copy beside it is taken";
   return false;

@@ -24,9 +24,11 @@ namespace tesk {
 // for 1, "<file>.unsaved<n>" after.
 std::filesystem::path LevelEditCopyPath(const std::filesystem::path& levelFile, int n);
 
-// Writes `text` (the level file's whole text with the edits) to the first
-// copy name not taken (by anything), through a temporary file as every save.
-// False with a reason when every name is taken or the write failed.
+// Writes `text` (the level file's whole text with the edits) as a new file
+// under the first copy name not taken (by anything), through a temporary
+// file as every save, never over a file that took the name meanwhile (the
+// next name is taken then). The copy has the user's umask. False with a
+// reason when every name is taken or the write failed.
 bool KeepLevelEditBeside(const std::filesystem::path& levelFile, std::string_view text,
                          std::filesystem::path* copy, std::string* why);
 

@@ -128,6 +128,10 @@ int Win32Application::MainLoop() {
 
 void Win32Application::RunGameFrameFromAModalLoop() {
   if (m_stopped || IsInFrameFromAModalLoop()) return;
+  // The system asking the game to end while the question waits: the
+  // question is closed (its loop sees IsEndingWithNothingAsked) and the
+  // game ends in order once it has returned.
+  if (const int signal = TakeTerminationSignal()) OnTerminationSignal(signal);
   // As many messages as a burst of input brings, never an endless stream.
   constexpr int kMaxMessages = 200;
   MSG msg;

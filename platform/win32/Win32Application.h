@@ -40,7 +40,9 @@ class Win32Application : public Application {
   // From a developer tool's modal loop (its question waiting for an
   // answer): the game window's waiting messages (a bounded number) and one
   // frame (RunFrameFromAModalLoop), so that the game plays and draws on
-  // meanwhile. The tool's toolkit is left to that loop.
+  // meanwhile. The tool's toolkit is left to that loop. A termination
+  // signal is taken there too (OnTerminationSignal): the loop then closes
+  // its question with the answer that keeps everything.
   void RunGameFrameFromAModalLoop();
 };
 

@@ -39,21 +39,6 @@ std::vector<DisplayArea> CurrentDisplays() {
   return out;
 }
 
-// A function of the toolkit's own libraries, looked up at run time: only
-// its libraries, not its headers, are here (the tools' module is loaded on
-// its own, so they are searched by name too).
-void* ToolkitFunction(const char* name) {
-  if (void* found = dlsym(RTLD_DEFAULT, name)) return found;
-  for (const char* library : {"libgdk-3.so.0", "libgtk-3.so.0"}) {
-    if (void* handle = dlopen(library, RTLD_LAZY | RTLD_NOLOAD)) {
-      void* found = dlsym(handle, name);
-      dlclose(handle);
-      if (found) return found;
-    }
-  }
-  return nullptr;
-}
-
 bool IsUsableSize(int width, int height) { return width >= kFrameLayoutMinSize && height >= kFrameLayoutMinSize; }
 
 }  // namespace
@@ -123,6 +108,20 @@ void wxTeskFrame::SaveLayoutFile() {
 void wxTeskFrame::OnShowFrame(wxShowEvent& event) {
   if (event.IsShown()) m_lastShown = std::chrono::steady_clock::now();
   event.Skip();
+}
+
+void* ToolkitFunction(const char* name) {
+  if (void* found = dlsym(RTLD_DEFAULT, name)) return found;
+  // The tools' module is loaded on its own: its libraries are searched by
+  // name too.
+  for (const char* library : {"libgdk-3.so.0", "libgtk-3.so.0", "libgobject-2.0.so.0"}) {
+    if (void* handle = dlopen(library, RTLD_LAZY | RTLD_NOLOAD)) {
+      void* found = dlsym(handle, name);
+      dlclose(handle);
+      if (found) return found;
+    }
+  }
+  return nullptr;
 }
 
 void RaiseWithoutActivating(wxWindow* window) {

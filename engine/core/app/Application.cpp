@@ -195,11 +195,15 @@ bool Application::QuitChecksAllow() {
   std::vector<int> ids;
   for (const auto& entry : m_quitChecks) ids.push_back(entry.first);
   for (int id : ids) {
+    // The system ended the game while a check asked (its question closed
+    // with the answer that keeps everything): no other is asked, and what
+    // they guard is kept as their subsystems shut down.
+    if (IsEndingWithNothingAsked()) return true;
     const auto found =
         std::find_if(m_quitChecks.begin(), m_quitChecks.end(), [id](const auto& entry) { return entry.first == id; });
     if (found == m_quitChecks.end()) continue;
     const QuitCheck check = found->second;
-    if (check && !check()) return false;
+    if (check && !check()) return IsEndingWithNothingAsked();
   }
   return true;
 }

@@ -86,8 +86,10 @@ class Application {
   // order they were added until one says no; none is asked when the system
   // ends the game (a signal), the run stops after an error or ends at once:
   // what a check guards is then kept without asking as its subsystem shuts
-  // down (IsEndingWithNothingAsked). Remove a check before what it calls
-  // goes away.
+  // down (IsEndingWithNothingAsked). The same when the system ends the game
+  // while a check is asking: its no is not taken as the answer, the
+  // question it showed having closed with the answer that keeps everything.
+  // Remove a check before what it calls goes away.
   using QuitCheck = std::function<bool()>;
   int AddQuitCheck(QuitCheck check);
   void RemoveQuitCheck(int id);

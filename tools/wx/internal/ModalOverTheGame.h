@@ -7,6 +7,13 @@
 // the window manager answers by stacking the game over everything) the
 // question comes back over the game, leaving the keyboard with it.
 //
+// When the game ends with no one to answer (the system ends it, taken in
+// one of those frames, or it stops after an error), the question is closed
+// as its Cancel closes it and wxID_CANCEL returned, so the game can end in
+// order; one asked after that is not shown at all. Every question's Cancel
+// (or, without one, whatever is not Yes or OK) must be the answer that
+// keeps the data.
+//
 //   wxMessageDialog dialog(parent, text, caption, wxYES_NO);
 //   if (ShowModalOverTheGame(dialog) == wxID_YES) ...
 #include <wx/dialog.h>

@@ -15,4 +15,9 @@ void RemovePendingFrame(wxTeskFrame* frame);
 void PumpStartedToolkit();
 void IdleStartedToolkit();
 
+// A function of the toolkit's own libraries (its native widgets' calls the
+// wx classes do not offer), looked up at run time: only its libraries, not
+// its headers, are here. Null when there is none (another toolkit).
+void* ToolkitFunction(const char* name);
+
 }  // namespace tesk
