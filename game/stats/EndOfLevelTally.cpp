@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "engine/core/EventSystem.h"
@@ -134,16 +135,14 @@ void EndOfLevelStatsManager::ComputeLevelResults() {
 
   t.levelScore = LevelStat(kLevelScore);
   t.shownLevelScore = 0;
-  if (m_adventure) {
-    t.scoreWithoutLevel = stats ? stats->GetAdventureCampaignStat(kAdventureScore) : 0;
-    t.totalScore = t.levelScore + t.scoreWithoutLevel;
-  } else if (puzzle) {
-    t.scoreWithoutLevel = stats ? stats->GetPuzzleCampaignStat(kPuzzleScore) : 0;
-    t.totalScore = t.levelScore + t.scoreWithoutLevel;
-  } else {
-    t.scoreWithoutLevel = 0;
-    t.totalScore = 0;
-  }
+  // The campaign's rows are those of the campaign being played: the
+  // adventure's, the puzzle campaign's or a linear campaign's own score,
+  // never another's; a level of no campaign has none (and no total).
+  const std::optional<StatsManager::CampaignScore> campaign =
+      stats ? stats->GetRunningCampaignScore(m_rules) : std::nullopt;
+  t.campaignRows = campaign.has_value();
+  t.scoreWithoutLevel = campaign ? campaign->before : 0;
+  t.totalScore = campaign ? t.scoreWithoutLevel + (campaign->levelJoins ? t.levelScore : 0) : 0;
   t.shownTotalScore = 0;
   t.ankhCoins = stats ? stats->GetAnkhCoinCount() : 0;
 
@@ -255,6 +254,7 @@ void EndOfLevelStatsManager::TallyScores() {
   }
 
   number("UISetLevelScore", t.shownLevelScore);
+  events.FireEvent(t.campaignRows ? "UIShowCampaignScore" : "UIHideCampaignScore");
   number("UISetScoreWithoutLevel", t.scoreWithoutLevel);
   number("UISetTotalScore", t.shownTotalScore);
   number("UISetTotalCoins", t.ankhCoins);
