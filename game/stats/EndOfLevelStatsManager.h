@@ -154,6 +154,9 @@ class EndOfLevelStatsManager : public SessionResults {
   // The jars the player holds, with one received and not yet shown on the
   // map (each counted once).
   std::uint32_t CountJarsHeld() const;
+  // "UIShowCampaignScore" for a level of a campaign that keeps a score,
+  // else "UIHideCampaignScore".
+  void ShowCampaignRows() const;
   // The captured thief's jar came back in this level: the tally says so
   // beside the new count.
   void NoteJarCaught();

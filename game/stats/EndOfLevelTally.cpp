@@ -254,7 +254,7 @@ void EndOfLevelStatsManager::TallyScores() {
   }
 
   number("UISetLevelScore", t.shownLevelScore);
-  events.FireEvent(t.campaignRows ? "UIShowCampaignScore" : "UIHideCampaignScore");
+  ShowCampaignRows();
   number("UISetScoreWithoutLevel", t.scoreWithoutLevel);
   number("UISetTotalScore", t.shownTotalScore);
   number("UISetTotalCoins", t.ankhCoins);
@@ -270,6 +270,13 @@ void EndOfLevelStatsManager::OnTallyLevelScore(const NamedParams&) {
 void EndOfLevelStatsManager::OnTallyTotalScore(const NamedParams&) {
   m_totalCountUpTime = 0.0;
   m_totalCountUp = true;
+  // The screen brings the campaign's rows in as it asks for the total: a
+  // level of no campaign takes them away again before they are drawn.
+  ShowCampaignRows();
+}
+
+void EndOfLevelStatsManager::ShowCampaignRows() const {
+  EventSystem::Get().FireEvent(m_tally.campaignRows ? "UIShowCampaignScore" : "UIHideCampaignScore");
 }
 
 void EndOfLevelStatsManager::Update(double elapsedSeconds) {

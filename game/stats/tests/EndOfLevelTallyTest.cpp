@@ -216,12 +216,11 @@ TEST_F(EndOfLevelTally, TheCampaignRowsAreThoseOfTheCampaignPlayed) {
     peer.campaignRunScore() = c.runScore;
     peer.levelJoinsCampaign() = c.joins;
     Fire("AddToLevelScore", "Score", 23414 - static_cast<int>(stats.GetLevelStat(kLevelScore)));
-    EndOfLevelStatsManager fresh(&stats, &screens);
     EventSpy spy({"UIShowCampaignScore", "UIHideCampaignScore", "UISetScoreWithoutLevel", "UISetTotalScore"});
-    fresh.ShowResults(EndBag(c.rules, "Classic"), MakeScene("Classic", c.rules));
+    results.ShowResults(EndBag(c.rules, "Classic"), MakeScene("Classic", c.rules));
     Fire("TallyTotalScore");
-    fresh.Update(1.0);
-    EXPECT_EQ(fresh.GetTally().levelScore, 23414u);
+    results.Update(1.0);
+    EXPECT_EQ(results.GetTally().levelScore, 23414u);
     EXPECT_EQ(spy.Last(c.rows), "");
     EXPECT_EQ(spy.Last(std::string(c.rows) == "UIShowCampaignScore" ? "UIHideCampaignScore" : "UIShowCampaignScore"),
               "<none>");
