@@ -77,6 +77,20 @@ class SampleStatsScreensTest : public uitests::UITest {
     return !found || found->IsHiddenNow();
   }
   void Fire(const char* event, NamedParams params = NamedParams()) { EventSystem::Get().FireEvent(event, &params); }
+  // A level of `mode`, played with the rules of `campaign` in the campaign
+  // `played`, lost after 75 seconds.
+  void LoseALevel(const std::string& played, const std::string& campaign, const std::string& mode) {
+    NamedParams announced;
+    announced.Set("CampaignName", played);
+    Fire("NewCampaign", announced);
+    NamedParams lost;
+    lost.Set("Campaign", campaign);
+    lost.Set("Mode", mode);
+    lost.Set("WonGame", false);
+    lost.Set("Time", 75.4);
+    lost.Set("SecondsLasted", 75);
+    Fire("OnGameLostEnd", lost);
+  }
 
   CampaignDataManager campaignData;
   std::unique_ptr<StatsManager> manager;
@@ -229,16 +243,7 @@ TEST_F(SampleStatsScreensTest, TheLostLevelsBoxShowsTheLevelsFiguresAndTheJarsOn
   for (const Case c : {Case{"Adventure", "adventure", true}, Case{"classic", "freeplay", false},
                        Case{"Adventure", "singlelevel", false}}) {
     SCOPED_TRACE(std::string(c.campaign) + " in " + c.played);
-    NamedParams announced;
-    announced.Set("CampaignName", std::string(c.played));
-    Fire("NewCampaign", announced);
-    NamedParams lost;
-    lost.Set("Campaign", std::string(c.campaign));
-    lost.Set("Mode", std::string("Classic"));
-    lost.Set("WonGame", false);
-    lost.Set("Time", 75.4);
-    lost.Set("SecondsLasted", 75);
-    Fire("OnGameLostEnd", lost);
+    LoseALevel(c.played, c.campaign, "Classic");
     const Shown figures[] = {{"Score", Delimited("1500")}, {"Shots", "40"},  {"Accuracy", "92%"},
                              {"Coins", "12"},              {"Treasures", "2"}, {"Combo", "6"},
                              {"Chain", "3"},               {"Time", FormatMinutesSeconds(75)}};
@@ -264,20 +269,11 @@ TEST_F(SampleStatsScreensTest, TheLostLevelsBoxLeavesNoEmptyRow) {
                         {"Adventure", "singlelevel", "Classic"}, {"Adventure", "singlelevel", "Puzzle"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.mode) + " of " + c.played);
-    NamedParams announced;
-    announced.Set("CampaignName", std::string(c.played));
-    Fire("NewCampaign", announced);
     NamedParams level;
     level.Set("Mode", std::string(c.mode));
     level.Set("MapName", std::string("Vale01"));
     Fire("NewLevel", level);
-    NamedParams lost;
-    lost.Set("Campaign", std::string(c.campaign));
-    lost.Set("Mode", std::string(c.mode));
-    lost.Set("WonGame", false);
-    lost.Set("Time", 75.4);
-    lost.Set("SecondsLasted", 75);
-    Fire("OnGameLostEnd", lost);
+    LoseALevel(c.played, c.campaign, c.mode);
     // The shown captions of the rows, by column (their left edge).
     std::map<float, std::vector<float>> columns;
     for (const char* caption :
