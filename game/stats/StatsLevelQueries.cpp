@@ -64,6 +64,10 @@ std::optional<StatsManager::CampaignScore> StatsManager::GetRunningCampaignScore
 
 std::uint32_t StatsManager::GetCampaignScore(const std::string& campaignKind) const {
   const std::uint32_t score = GetLevelStat(kLevelScore);
+  // The heads-up display counts on from the adventure's and the puzzle
+  // campaign's totals; every other level, a linear campaign's too, starts
+  // at 0 (its tally shows that campaign's score so far).
+  if (NoCaseString(m_campaignPlayed) == NoCaseString("linear")) return score;
   const std::optional<CampaignScore> campaign = GetRunningCampaignScore(campaignKind);
   return campaign && campaign->levelJoins ? score + campaign->before : score;
 }

@@ -103,8 +103,9 @@ class StatsManager : public SubsystemImplementation {
     bool levelJoins = true;
   };
   std::optional<CampaignScore> GetRunningCampaignScore(const std::string& rules) const;
-  // What the heads-up display shows: the level score, plus the running
-  // campaign's score before it when the level joins it.
+  // What the heads-up display shows: the level score, plus the adventure's
+  // or the puzzle campaign's score before it when the level joins it (a
+  // linear campaign's levels, like every other, count from 0).
   std::uint32_t GetCampaignScore(const std::string& campaignKind) const;
   // The campaign being played, as "NewCampaign" named it ("adventure",
   // "puzzle", "linear", ...; empty before the first).
