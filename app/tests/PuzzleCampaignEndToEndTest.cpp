@@ -768,7 +768,7 @@ TEST_F(PuzzleCampaignEndToEnd, PuzzlesSolvedOutOfOrderCompleteTheCampaignOnceAnd
   EXPECT_EQ(first.total, first.level);
   ASSERT_NO_FATAL_FAILURE(tesk::testing::ClickButtonOf(game, Data(), "EndOfLevelPuzzleCampaign", "Next"));
   ASSERT_TRUE(game.WaitForStack({"MainMenu", "MessageBox"})) << game.LastStack() << "\n" << game.Output();
-  ASSERT_NO_FATAL_FAILURE(tesk::testing::ClickButtonOf(game, Data(), "MessageBox"));
+  ASSERT_NO_FATAL_FAILURE(tesk::testing::ClickOn(game, "MessageBox", *tesk::testing::LoneButtonOfMessageBox(Data())));
   ASSERT_TRUE(game.WaitForStack({"MainMenu"})) << game.LastStack();
 
   // The list opens at the second, shut; the third beside it is open.
