@@ -10,14 +10,19 @@
 // and says so. Once they are, the puzzles open at the second, whose one shot
 // fired where no ball is fails it.
 // The lost puzzle's box shows no hit and leaves out the records a puzzle has
-// not (the longest stay, the canopic jars); the statistics screen and the
-// player's file show the same shots as before the puzzles (a puzzle's shots
-// stay out of the lifetime counters).
+// not (the longest stay, the canopic jars) without an empty row; the
+// statistics screen and the player's file show the same shots as before the
+// puzzles (a puzzle's shots stay out of the lifetime counters).
 // A second player solves every puzzle (with the developer's F3) from the
 // first to the last, led by "Next" until it stops at the shut third one;
 // with its region visited the third opens, and solving it completes the
 // campaign (the statistics and the player's file count it); with every city
 // forgotten the solved puzzles still open for replay.
+// A third player, whose adventure opened the first and third regions before
+// the second, solves the first, the third and then the second: that last
+// unsolved puzzle completes the campaign (the statistics say 1); a replay of
+// the third from the list and again by its tally's Retry leaves the
+// campaign's total and the count as they were.
 // Set ZEMTI_KEEP_SCREENSHOTS to a folder to keep the pictures taken.
 
 #include <gtest/gtest.h>
@@ -40,6 +45,7 @@
 #include "app/tests/CanvasPixels.h"
 #include "app/tests/ProfileStatsBytes.h"
 #include "app/tests/ScreenAimer.h"
+#include "app/tests/TallyJars.h"
 #include "engine/image/ImageData.h"
 #include "testing/DrivenGame.h"
 
@@ -59,6 +65,7 @@ constexpr float kPlayX = 455, kPlayY = 182;
 constexpr float kModePuzzleX = 455, kModePuzzleY = 274;
 constexpr float kStatisticsX = 660, kStatisticsY = 310;
 constexpr float kLeftThumbX = 319, kLeftThumbY = 219;
+constexpr float kRightThumbX = 591;
 
 const Stack kPuzzleHud = {"Playing", "Puzzle_Hud"};
 constexpr const char* kPlayBegins = "SceneViewport EVENT: StartPlaying";
@@ -161,6 +168,65 @@ class PuzzleCampaignEndToEnd : public tesk::testing::DrivenGameTest {
     }
     ASSERT_TRUE(game.WaitForStack({"Playing", "Puzzle_Hud", "EndOfLevelPuzzleCampaign"})) << game.LastStack();
     Keep(game, name + "-tally.png");
+  }
+
+  // The puzzle campaign's scores on its tally, once the total has counted
+  // up (three looks alike in a row).
+  struct PuzzleTally {
+    std::uint64_t level = 0, soFar = 0, total = 0;
+  };
+  PuzzleTally ReadPuzzleTally(Game& game) {
+    const tesk::testing::JarSight sight(Data(), "EndOfLevelPuzzleCampaign");
+    std::optional<PuzzleTally> last;
+    int alike = 0;
+    ImageData frame;
+    for (auto end = std::chrono::steady_clock::now() + Game::kPatience; std::chrono::steady_clock::now() < end;) {
+      EXPECT_TRUE(game.Picture(&frame));
+      const std::optional<std::uint64_t> level = sight.ReadNumber(frame, "LevelScore");
+      const std::optional<std::uint64_t> soFar = sight.ReadNumber(frame, "ScoreWithoutLevel");
+      const std::optional<std::uint64_t> total = sight.ReadNumber(frame, "TotalScore");
+      if (!level || !soFar || !total || *level == 0 || *total == 0) continue;
+      const PuzzleTally now{*level, *soFar, *total};
+      alike = last && last->level == now.level && last->soFar == now.soFar && last->total == now.total ? alike + 1 : 0;
+      last = now;
+      if (alike == 2) return now;
+    }
+    ADD_FAILURE() << "the puzzle's tally never settled";
+    return last.value_or(PuzzleTally{});
+  }
+
+  // "Puzzle campaigns completed" on the statistics screen, opened from the
+  // main menu and closed again.
+  std::optional<std::uint64_t> CampaignsCompleted(Game& game, const std::string& picture) {
+    Click(game, kStatisticsX, kStatisticsY);
+    EXPECT_TRUE(game.WaitForStack({"MainMenu", "Stats1"})) << game.LastStack();
+    Keep(game, picture);
+    const tesk::testing::JarSight sight(Data(), "Stats1");
+    ImageData frame;
+    std::optional<std::uint64_t> completed;
+    for (auto end = std::chrono::steady_clock::now() + Game::kPatience;
+         !completed && std::chrono::steady_clock::now() < end;) {
+      EXPECT_TRUE(game.Picture(&frame));
+      completed = sight.ReadNumber(frame, "PuzzlesComplete");
+    }
+    // The longest captions keep clear of their figures: no ink where the
+    // caption's box meets the figure's.
+    for (const char* row : {"MaxMatchesInARow", "MaxChainReaction"}) {
+      const std::optional<tesk::testing::CanvasBox> figure = tesk::testing::WidgetBoxOf(Data(), "Stats1", row);
+      EXPECT_TRUE(figure) << row;
+      if (!figure) continue;
+      int touching = 0;
+      for (int y = tesk::testing::PixelY(figure->y); y < tesk::testing::PixelY(figure->y + figure->height); ++y) {
+        for (int x = tesk::testing::PixelX(figure->x) - 3; x < tesk::testing::PixelX(figure->x) + 3; ++x) {
+          const tesk::Rgba p = frame.GetPixelColor(x, y);
+          touching += p.r + p.g + p.b < 330;
+        }
+      }
+      EXPECT_EQ(touching, 0) << "the caption of " << row << " runs into its figure";
+    }
+    game.Keys("Escape");
+    EXPECT_TRUE(game.WaitForStack({"MainMenu"})) << game.LastStack();
+    return completed;
   }
 
   // The puzzle picked (or led to) begins, and F3 ("DestroyTrains") solves
@@ -528,15 +594,19 @@ TEST_F(PuzzleCampaignEndToEnd, TheSphinxsPlayerOpensThePuzzlesSolvesOneAndFailsT
   ASSERT_TRUE(game.WaitForStack({"Playing", "Puzzle_Hud", "GameOver"})) << game.LastStack() << "\n" << game.Output();
   Keep(game, "puzzle-2-lost.png");
   {
-    // The box's rows (canvas boxes of data/UIScreens/GameOver.txt): the
-    // time is shown; the longest stay and the canopic jars are not; the
-    // accuracy of one shot that hit nothing is as narrow as "0%" (two
-    // signs beside the coins' one "0"), not "100%".
+    // The box's rows (their widgets' boxes in data/UIScreens/GameOver.txt):
+    // the time is shown, and the best win right under it where the longest
+    // stay, which a puzzle has not, would stand (no empty row); the canopic
+    // jars are not shown; the accuracy of one shot that hit nothing is as
+    // narrow as "0%" (two signs beside the coins' one "0"), not "100%".
     const fs::path box = folder / "puzzle-2-lost.png";
-    const auto ink = [&](float x, float y, float w, float h) {
+    const auto ink = [&](const char* widget) {
       InkSpan span;
-      for (int py = PixelY(y); py < PixelY(y + h); ++py) {
-        for (int px = PixelX(x); px < PixelX(x + w); ++px) {
+      const std::optional<tesk::testing::CanvasBox> place = tesk::testing::WidgetBoxOf(Data(), "GameOver", widget);
+      EXPECT_TRUE(place) << widget;
+      if (!place) return span;
+      for (int py = PixelY(place->y); py < PixelY(place->y + place->height); ++py) {
+        for (int px = PixelX(place->x); px < PixelX(place->x + place->width); ++px) {
           const std::optional<tesk::testing::Rgb> p = game.PixelOf(box, px, py);
           if (!p || p->r + p->g + p->b > 330) continue;
           ++span.pixels;
@@ -546,10 +616,11 @@ TEST_F(PuzzleCampaignEndToEnd, TheSphinxsPlayerOpensThePuzzlesSolvesOneAndFailsT
       }
       return span;
     };
-    EXPECT_GT(ink(470, 184, 130, 26).pixels, 40) << "the time's caption";
-    EXPECT_LT(ink(470, 212, 240, 26).pixels, 5) << "the longest stay";
-    EXPECT_LT(ink(470, 268, 240, 26).pixels, 5) << "the canopic jars";
-    const InkSpan accuracy = ink(325, 212, 110, 26), coins = ink(325, 240, 110, 26);
+    EXPECT_GT(ink("TimeCaption").pixels, 40) << "the time's caption";
+    EXPECT_GT(ink("BestWinCaptionRaised").pixels, 40) << "the best win's caption, under the time";
+    EXPECT_LT(ink("BestWinCaption").pixels, 5) << "a row left empty under the best win";
+    EXPECT_LT(ink("JarsCaption").pixels, 5) << "the canopic jars";
+    const InkSpan accuracy = ink("Accuracy"), coins = ink("Coins");
     ASSERT_GT(coins.pixels, 10);
     ASSERT_GT(accuracy.pixels, 10);
     EXPECT_LT(accuracy.right - accuracy.left, 3 * (coins.right - coins.left + 1)) << "the accuracy reads wider than 0%";
@@ -663,6 +734,92 @@ TEST_F(PuzzleCampaignEndToEnd, NextLeadsToTheShutPuzzleWhoseSolvingCompletesTheC
   std::uint32_t completed = 0;
   std::memcpy(&completed, all.data() + at + 8 * 4, 4);
   EXPECT_EQ(completed, 1u);
+}
+
+// The adventure opens the first and the third regions before the second:
+// after the first puzzle the list opens the third (reached, and opened by
+// the adventure) while the second stays shut. The second, solved last once
+// its region is visited, is the last unsolved one: it completes the
+// campaign, counted once; the third played again, from the list and by its
+// tally's Retry, adds nothing to the campaign's total nor to the count.
+TEST_F(PuzzleCampaignEndToEnd, PuzzlesSolvedOutOfOrderCompleteTheCampaignOnceAndAReplayAddsNothing) {
+  ASSERT_NO_FATAL_FAILURE(NewPlayerWith(
+      "Wanderer",
+      "GiveArtifact Sphinx; GiveCity Zemti; GiveCity Memphis; GiveCity Tyre; GiveCity Ugarit; GiveCity Teyma; "
+      "GiveCity Zafar; GiveCity Gerrah; GiveCity Muscat; GiveCity Merv; GiveCity Samarkand; GiveCity Bactra; "
+      "GiveCity Kashgar; GiveCity Barbaricon; GiveCity Hotan"));
+  // F3 solves a puzzle; F8 visits the second region, as the adventure goes on.
+  Game game(program,
+            Game::WithStackKey({"-Developer", "1", "-PlayCinematics", "0", "-bind", "F3", "DestroyTrains", "-bind",
+                                "F8", "GiveCity Babylon; GiveCity Nineveh; GiveCity Rey; GiveCity Persepolis"}),
+            folder, "second.txt");
+  ASSERT_TRUE(game.Started());
+  ASSERT_TRUE(game.FindWindow()) << game.Output();
+  ASSERT_TRUE(game.WaitForStack({"MainMenu"})) << game.LastStack() << "\n" << game.Output();
+  EXPECT_EQ(CampaignsCompleted(game, "wanderer-statistics-before.png"), 0u);
+
+  // The first; its "Next" stops at the shut second.
+  ASSERT_NO_FATAL_FAILURE(OpenPuzzles(game));
+  std::size_t begun = CountOccurrences(game.Log(), kPlayBegins);
+  Click(game, kLeftThumbX, kLeftThumbY);
+  ASSERT_NO_FATAL_FAILURE(SolveWithF3(game, "Vale01", begun));
+  const PuzzleTally first = ReadPuzzleTally(game);
+  EXPECT_EQ(first.soFar, 0u);
+  EXPECT_EQ(first.total, first.level);
+  ASSERT_NO_FATAL_FAILURE(tesk::testing::ClickButtonOf(game, Data(), "EndOfLevelPuzzleCampaign", "Next"));
+  ASSERT_TRUE(game.WaitForStack({"MainMenu", "MessageBox"})) << game.LastStack() << "\n" << game.Output();
+  ASSERT_NO_FATAL_FAILURE(tesk::testing::ClickOn(game, "MessageBox", *tesk::testing::LoneButtonOfMessageBox(Data())));
+  ASSERT_TRUE(game.WaitForStack({"MainMenu"})) << game.LastStack();
+
+  // The list opens at the second, shut; the third beside it is open.
+  ASSERT_NO_FATAL_FAILURE(OpenPuzzles(game));
+  Keep(game, "wanderer-third-open.png");
+  begun = CountOccurrences(game.Log(), kPlayBegins);
+  Click(game, kRightThumbX, kLeftThumbY);
+  ASSERT_NO_FATAL_FAILURE(SolveWithF3(game, "Vale03", begun));
+  const PuzzleTally third = ReadPuzzleTally(game);
+  EXPECT_EQ(third.soFar, first.total);
+  EXPECT_EQ(third.total, first.total + third.level);
+  ASSERT_NO_FATAL_FAILURE(tesk::testing::ClickButtonOf(game, Data(), "EndOfLevelPuzzleCampaign", "Menu"));
+  ASSERT_TRUE(game.WaitForStack({"MainMenu"})) << game.LastStack() << "\n" << game.Output();
+  EXPECT_EQ(CampaignsCompleted(game, "wanderer-statistics-two-solved.png"), 0u);
+
+  // The second region visited, the second puzzle solved last completes the
+  // campaign.
+  game.Keys("F8");
+  ASSERT_NO_FATAL_FAILURE(OpenPuzzles(game));
+  begun = CountOccurrences(game.Log(), kPlayBegins);
+  Click(game, kLeftThumbX, kLeftThumbY);
+  ASSERT_NO_FATAL_FAILURE(SolveWithF3(game, "Vale02", begun));
+  const PuzzleTally second = ReadPuzzleTally(game);
+  EXPECT_EQ(second.soFar, third.total);
+  const std::uint64_t campaignTotal = third.total + second.level;
+  EXPECT_EQ(second.total, campaignTotal);
+  ASSERT_NO_FATAL_FAILURE(tesk::testing::ClickButtonOf(game, Data(), "EndOfLevelPuzzleCampaign", "Menu"));
+  ASSERT_TRUE(game.WaitForStack({"MainMenu"})) << game.LastStack() << "\n" << game.Output();
+  EXPECT_EQ(CampaignsCompleted(game, "wanderer-statistics-completed.png"), 1u);
+
+  // The third again, from the list, then by its tally's Retry: played for
+  // itself, it adds nothing to the campaign's total.
+  ASSERT_NO_FATAL_FAILURE(OpenPuzzles(game));
+  begun = CountOccurrences(game.Log(), kPlayBegins);
+  Click(game, kRightThumbX, kLeftThumbY);
+  ASSERT_NO_FATAL_FAILURE(SolveWithF3(game, "Vale03", begun));
+  const PuzzleTally replay = ReadPuzzleTally(game);
+  EXPECT_EQ(replay.soFar, campaignTotal);
+  EXPECT_EQ(replay.total, campaignTotal) << "the replay's score joined the campaign's total";
+  begun = CountOccurrences(game.Log(), kPlayBegins);
+  ASSERT_NO_FATAL_FAILURE(tesk::testing::ClickButtonOf(game, Data(), "EndOfLevelPuzzleCampaign", "Restart"));
+  ASSERT_NO_FATAL_FAILURE(SolveWithF3(game, "Vale03", begun));
+  const PuzzleTally retry = ReadPuzzleTally(game);
+  EXPECT_EQ(retry.soFar, campaignTotal);
+  EXPECT_EQ(retry.total, campaignTotal) << "the retry's score joined the campaign's total";
+  ASSERT_NO_FATAL_FAILURE(tesk::testing::ClickButtonOf(game, Data(), "EndOfLevelPuzzleCampaign", "Menu"));
+  ASSERT_TRUE(game.WaitForStack({"MainMenu"})) << game.LastStack() << "\n" << game.Output();
+  EXPECT_EQ(CampaignsCompleted(game, "wanderer-statistics-after-replays.png"), 1u);
+  game.Keys("alt+F4");
+  ASSERT_TRUE(game.Wait(Game::kPatience)) << game.Output();
+  EXPECT_EQ(game.ExitCode(), 0) << game.Output();
 }
 
 }  // namespace

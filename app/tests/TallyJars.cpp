@@ -1,8 +1,6 @@
 #include "app/tests/TallyJars.h"
 
 #include <algorithm>
-#include <cmath>
-#include <limits>
 #include <optional>
 #include <regex>
 
@@ -42,39 +40,7 @@ std::string FontOfStyle(const fs::path& data, const std::string& style) {
 
 }  // namespace
 
-std::vector<float> JarSight::ShapeOf(const std::vector<bool>& ink, int width, int height, int growLeft, int growRight) {
-  // The ink's own box, scaled to kRows rows; the width keeps its proportion.
-  int left = width, right = -1, top = height, bottom = -1;
-  for (int y = 0; y < height; ++y) {
-    for (int x = 0; x < width; ++x) {
-      if (!ink[static_cast<std::size_t>(y * width + x)]) continue;
-      left = std::min(left, x), right = std::max(right, x);
-      top = std::min(top, y), bottom = std::max(bottom, y);
-    }
-  }
-  std::vector<float> cells(kRows * kColumns, 0.0f);
-  if (right < 0) return cells;
-  left = std::max(0, left - growLeft);
-  right = std::min(width - 1, right + growRight);
-  const float scale = static_cast<float>(kRows) / static_cast<float>(bottom - top + 1);
-  std::vector<float> weight(cells.size(), 0.0f);
-  for (int y = top; y <= bottom; ++y) {
-    for (int x = left; x <= right; ++x) {
-      const int row = std::min(kRows - 1, static_cast<int>((y - top + 0.5f) * scale));
-      const int column = static_cast<int>((x - left + 0.5f) * scale);
-      if (column >= kColumns) continue;
-      const std::size_t cell = static_cast<std::size_t>(row * kColumns + column);
-      weight[cell] += 1.0f;
-      if (ink[static_cast<std::size_t>(y * width + x)]) cells[cell] += 1.0f;
-    }
-  }
-  for (std::size_t i = 0; i < cells.size(); ++i) {
-    if (weight[i] > 0.0f) cells[i] /= weight[i];
-  }
-  return cells;
-}
-
-JarSight::JarSight(const fs::path& dataFolder, const std::string& tally) : m_data(dataFolder) {
+JarSight::JarSight(const fs::path& dataFolder, const std::string& tally) : m_data(dataFolder), m_screen(tally) {
   const std::optional<CanvasBox> count = WidgetBoxOf(dataFolder, tally, "TotalJars");
   const std::optional<CanvasBox> desc = WidgetBoxOf(dataFolder, tally, "JarsDesc");
   if (!count || !desc) {
@@ -83,13 +49,20 @@ JarSight::JarSight(const fs::path& dataFolder, const std::string& tally) : m_dat
   }
   m_count = *count;
   m_desc = *desc;
-  const std::string font = FontOfStyle(dataFolder, count->style);
-  if (font.empty()) {
-    m_problem = "no font for the style '" + count->style + "'";
-    return;
+  const std::vector<Shape>& figures = FiguresOf(count->style);
+  if (figures.size() != 10) {
+    m_problem = "the style '" + count->style + "' gave " + std::to_string(figures.size()) + " figures";
   }
+}
+
+const std::vector<JarSight::Shape>& JarSight::FiguresOf(const std::string& style) const {
+  auto known = m_figures.find(style);
+  if (known != m_figures.end()) return known->second;
+  std::vector<Shape>& figures = m_figures[style];
+  const std::string font = FontOfStyle(m_data, style);
+  if (font.empty()) return figures;
   // The figures of the font's definition: their place on their page.
-  const fs::path fonts = dataFolder / "locale/fonts";
+  const fs::path fonts = m_data / "locale/fonts";
   const std::string definition = ReadWholeFile(fonts / (font + "_Common.fontdef"));
   static const std::regex figure(
       R"re(FontChar "([0-9])" \{ FontPage (\d+) Position \((\d+), (\d+)\) Size \((\d+), (\d+)\))re");
@@ -101,9 +74,24 @@ JarSight::JarSight(const fs::path& dataFolder, const std::string& tally) : m_dat
     for (int y = 0; y < h; ++y) {
       for (int x = 0; x < w; ++x) ink[static_cast<std::size_t>(y * w + x)] = page.GetPixelColor(px + x, py + y).a > 128;
     }
-    m_figures.push_back({std::stoi((*it)[1]), ShapeOf(ink, w, h)});
+    Shape shape{std::stoi((*it)[1]), {}, 0, 0};
+    int left = w, right = -1, top = h, bottom = -1;
+    for (int y = 0; y < h; ++y) {
+      for (int x = 0; x < w; ++x) {
+        if (!ink[static_cast<std::size_t>(y * w + x)]) continue;
+        left = std::min(left, x), right = std::max(right, x), top = std::min(top, y), bottom = std::max(bottom, y);
+      }
+    }
+    if (right >= left) {
+      shape.width = right - left + 1;
+      shape.height = bottom - top + 1;
+      for (int y = top; y <= bottom; ++y) {
+        for (int x = left; x <= right; ++x) shape.ink.push_back(ink[static_cast<std::size_t>(y * w + x)]);
+      }
+    }
+    figures.push_back(std::move(shape));
   }
-  if (m_figures.size() != 10) m_problem = "the font " + font + " gave " + std::to_string(m_figures.size()) + " figures";
+  return figures;
 }
 
 TallyJars JarSight::ReadTally(const ImageData& window) const {
@@ -136,46 +124,19 @@ TallyJars JarSight::ReadTally(const ImageData& window) const {
     }
     const int x0 = count.x0 + left, width = right - left + 1, height = count.y1 - count.y0;
     wordsEnd = std::min(wordsEnd, x0 - 8);
-    // The figure with a column of parchment either side: a smoothed edge
-    // that falls just short of ink on the screen may be ink on the font's
-    // page, so the shape is also matched one column wider on either side.
-    const int wide = width + 2;
-    std::vector<bool> seen(static_cast<std::size_t>(wide * height));
+    std::vector<bool> seen;
     int top = height, bottom = -1;
     for (int y = 0; y < height; ++y) {
       for (int x = 0; x < width; ++x) {
-        const bool on = ink(x0 + x, count.y0 + y);
-        seen[static_cast<std::size_t>(y * wide + x + 1)] = on;
-        if (on) top = std::min(top, y), bottom = std::max(bottom, y);
+        if (ink(x0 + x, count.y0 + y)) top = std::min(top, y), bottom = std::max(bottom, y);
       }
+    }
+    for (int y = top; y <= bottom; ++y) {
+      for (int x = 0; x < width; ++x) seen.push_back(ink(x0 + x, count.y0 + y));
     }
     // One figure is narrower than it is tall.
     if (bottom >= top && width < (bottom - top + 1)) {
-      std::vector<std::vector<float>> shapes;
-      for (int growLeft = 0; growLeft <= 1; ++growLeft) {
-        for (int growRight = 0; growRight <= 1; ++growRight) {
-          shapes.push_back(ShapeOf(seen, wide, height, growLeft, growRight));
-        }
-      }
-      float best = std::numeric_limits<float>::max(), second = best;
-      int bestFigure = -1;
-      for (const Shape& figure : m_figures) {
-        float distance = std::numeric_limits<float>::max();
-        for (const std::vector<float>& shape : shapes) {
-          float d = 0.0f;
-          for (std::size_t i = 0; i < shape.size(); ++i) d += std::abs(shape[i] - figure.cells[i]);
-          distance = std::min(distance, d);
-        }
-        if (distance < best) {
-          second = best;
-          best = distance;
-          bestFigure = figure.figure;
-        } else {
-          second = std::min(second, distance);
-        }
-      }
-      // Told apart clearly from every other figure.
-      if (best < 0.7f * second) row.count = bestFigure;
+      row.count = MatchFigure(FiguresOf(m_count.style), seen, width, bottom - top + 1);
     }
   }
   int words = 0;
@@ -186,6 +147,148 @@ TallyJars JarSight::ReadTally(const ImageData& window) const {
   row.allFour = said && right < 0;
   row.caught = said && right >= 0;
   return row;
+}
+
+float JarSight::PixelDistance(const Shape& figure, const std::vector<bool>& seen, int width, int height) {
+  if (figure.width <= 0 || width <= 0 || height <= 0) return 1.0f;
+  // The figure drawn at the sign's size: a pixel is ink where most of the
+  // part of the page it covers is.
+  std::vector<bool> drawn(static_cast<std::size_t>(width * height));
+  constexpr int kSamples = 4;
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      int inked = 0;
+      for (int sy = 0; sy < kSamples; ++sy) {
+        for (int sx = 0; sx < kSamples; ++sx) {
+          const int px = static_cast<int>((x + (sx + 0.5f) / kSamples) * figure.width / width);
+          const int py = static_cast<int>((y + (sy + 0.5f) / kSamples) * figure.height / height);
+          inked += figure.ink[static_cast<std::size_t>(py * figure.width + px)];
+        }
+      }
+      drawn[static_cast<std::size_t>(y * width + x)] = inked * 2 >= kSamples * kSamples;
+    }
+  }
+  int fewest = width * height;
+  for (int dy = -1; dy <= 1; ++dy) {
+    for (int dx = -1; dx <= 1; ++dx) {
+      int differing = 0;
+      for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+          const int sx = x + dx, sy = y + dy;
+          const bool other =
+              sx >= 0 && sy >= 0 && sx < width && sy < height && drawn[static_cast<std::size_t>(sy * width + sx)];
+          differing += seen[static_cast<std::size_t>(y * width + x)] != other;
+        }
+      }
+      fewest = std::min(fewest, differing);
+    }
+  }
+  return static_cast<float>(fewest) / static_cast<float>(width * height);
+}
+
+int JarSight::MatchFigure(const std::vector<Shape>& figures, const std::vector<bool>& seen, int width,
+                          int height) {
+  float best = 1.0f, second = 1.0f;
+  int found = -1;
+  for (const Shape& shape : figures) {
+    const float distance = PixelDistance(shape, seen, width, height);
+    if (distance < best) {
+      second = best;
+      best = distance;
+      found = shape.figure;
+    } else {
+      second = std::min(second, distance);
+    }
+  }
+  // Told apart clearly from every other figure.
+  return best < 0.7f * second ? found : -1;
+}
+
+std::optional<std::uint64_t> JarSight::ReadNumber(const ImageData& window, const std::string& widget) const {
+  const std::optional<CanvasBox>& box = BoxOf(widget);
+  if (!box) return std::nullopt;
+  const std::vector<Shape>& figures = FiguresOf(box->style);
+  if (figures.size() != 10) return std::nullopt;
+  const PixelBox area = ToPixels(*box);
+  const int height = area.y1 - area.y0;
+  const auto ink = [&](int x, int y) { return IsInk(window.GetPixelColor(x, y)); };
+  // The signs, left to right: runs of inked columns between columns of
+  // parchment.
+  struct Sign {
+    int x0, x1, top, bottom;
+  };
+  std::vector<Sign> signs;
+  for (int x = area.x0; x < area.x1; ++x) {
+    int top = height, bottom = -1;
+    for (int y = 0; y < height; ++y) {
+      if (ink(x, area.y0 + y)) top = std::min(top, y), bottom = std::max(bottom, y);
+    }
+    if (bottom < 0) continue;
+    if (!signs.empty() && signs.back().x1 == x) {
+      Sign& last = signs.back();
+      last.x1 = x + 1;
+      last.top = std::min(last.top, top);
+      last.bottom = std::max(last.bottom, bottom);
+    } else {
+      signs.push_back({x, x + 1, top, bottom});
+    }
+  }
+  int tallest = 0;
+  for (const Sign& sign : signs) tallest = std::max(tallest, sign.bottom - sign.top + 1);
+  if (signs.empty()) return std::nullopt;
+  std::uint64_t value = 0;
+  for (const Sign& sign : signs) {
+    // The thousands' delimiter: a small mark low in the row.
+    if (sign.bottom - sign.top + 1 < tallest * 6 / 10) continue;
+    const int width = sign.x1 - sign.x0, tall = sign.bottom - sign.top + 1;
+    if (width >= tallest) return std::nullopt;  // not one figure
+    std::vector<bool> seen(static_cast<std::size_t>(width * tall));
+    for (int y = 0; y < tall; ++y) {
+      for (int x = 0; x < width; ++x) {
+        seen[static_cast<std::size_t>(y * width + x)] = ink(sign.x0 + x, area.y0 + sign.top + y);
+      }
+    }
+    const int figure = MatchFigure(figures, seen, width, tall);
+    if (figure < 0) return std::nullopt;
+    value = value * 10 + static_cast<std::uint64_t>(figure);
+  }
+  return value;
+}
+
+const std::optional<CanvasBox>& JarSight::BoxOf(const std::string& widget) const {
+  auto box = m_numberBoxes.find(widget);
+  if (box == m_numberBoxes.end()) box = m_numberBoxes.emplace(widget, WidgetBoxOf(m_data, m_screen, widget)).first;
+  return box->second;
+}
+
+bool JarSight::ShowsInk(const ImageData& window, const std::string& widget) const {
+  const std::optional<CanvasBox>& box = BoxOf(widget);
+  if (!box) return false;
+  const PixelBox area = ToPixels(*box);
+  int inked = 0;
+  for (int y = area.y0; y < area.y1; ++y) {
+    for (int x = area.x0; x < area.x1; ++x) inked += IsInk(window.GetPixelColor(x, y));
+  }
+  return inked > 10;
+}
+
+bool JarSight::SameInk(const ImageData& a, const std::string& widgetA, const ImageData& b,
+                       const std::string& widgetB) const {
+  const std::optional<CanvasBox>& boxA = BoxOf(widgetA);
+  const std::optional<CanvasBox>& boxB = BoxOf(widgetB);
+  if (!boxA || !boxB) return false;
+  const PixelBox pa = ToPixels(*boxA), pb = ToPixels(*boxB);
+  if (pa.x1 - pa.x0 != pb.x1 - pb.x0 || pa.y1 - pa.y0 != pb.y1 - pb.y0) return false;
+  int inked = 0, differing = 0;
+  for (int y = 0; y < pa.y1 - pa.y0; ++y) {
+    for (int x = 0; x < pa.x1 - pa.x0; ++x) {
+      const bool inkA = IsInk(a.GetPixelColor(pa.x0 + x, pa.y0 + y));
+      const bool inkB = IsInk(b.GetPixelColor(pb.x0 + x, pb.y0 + y));
+      inked += inkA;
+      differing += inkA != inkB;
+    }
+  }
+  return inked > 10 && differing * 20 < inked;
 }
 
 int JarSight::CountShownJars(const ImageData& window, const std::string& hud) const {

@@ -10,6 +10,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "testing/WindowCapture.h"
@@ -19,9 +20,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A 1024 x 768 frame of parchment with the row laid where it was (none for
-// an empty file name).
-ImageData TallyWithRow(const std::string& file) {
+// A 1024 x 768 frame of parchment with the row laid where it was, its top
+// left corner at (x, y) (none for an empty file name).
+ImageData TallyWithRow(const std::string& file, int atX = 300, int atY = 612) {
   ImageData frame;
   std::uint8_t* out = frame.Allocate(1024 * 768 * 3, IMAGE_DATA_RGB, 1024, 768);
   for (int i = 0; i < 1024 * 768; ++i) {
@@ -36,7 +37,7 @@ ImageData TallyWithRow(const std::string& file) {
   for (int y = 0; y < row.GetHeight(); ++y) {
     for (int x = 0; x < row.GetWidth(); ++x) {
       const Rgba c = row.GetPixelColor(x, y);
-      std::uint8_t* p = out + 3 * ((612 + y) * 1024 + 300 + x);
+      std::uint8_t* p = out + 3 * ((atY + y) * 1024 + atX + x);
       p[0] = c.r;
       p[1] = c.g;
       p[2] = c.b;
@@ -80,6 +81,30 @@ TEST(TallyJars, TheRowsCountAndWordsAreReadAsThePlayerReadsThem) {
   const TallyJars blank = sight.ReadTally(TallyWithRow(""));
   EXPECT_EQ(blank.count, -1);
   EXPECT_FALSE(blank.caught);
+}
+
+// The figures of the score rows under a linear campaign's tally (cut at
+// x 500, y 430 of its frame): the level score and the total in their large
+// style, the campaign's so far, the coins and the next rank in the small
+// one, read figure by figure past their thousands' delimiters; a row left
+// blank reads nothing.
+TEST(TallyJars, TheScoreRowsFiguresAreReadAsThePlayerReadsThem) {
+  if (!fs::exists(BuiltData() / "locale/fonts")) GTEST_SKIP() << "the sample data is not built";
+  const JarSight sight(BuiltData());
+  const ImageData frame = TallyWithRow("tally-linear-scores.png", 500, 430);
+  struct Case {
+    const char* widget;
+    std::optional<std::uint64_t> number;
+  } const cases[] = {
+      {"LevelScore", 5600},  {"ScoreWithoutLevel", 5600}, {"TotalScore", 11200},
+      {"TotalCoins", 0},     {"NextRank", 60000},         {"CoinsScore", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.widget);
+    EXPECT_EQ(sight.ReadNumber(frame, c.widget), c.number);
+  }
+  EXPECT_TRUE(sight.ShowsInk(frame, "TotalScore"));
+  EXPECT_FALSE(sight.ShowsInk(TallyWithRow(""), "TotalScore"));
 }
 
 }  // namespace

@@ -105,9 +105,10 @@ LevelLoadRequest PuzzleCampaign::MakeLoadRequest() const {
   request.difficultyName = "easy";
   // The heads-up display shows the puzzle's place in the series.
   request.levelIndex = m_levelIndex;
-  // The last puzzle, won with every other one solved, completes the
-  // campaign.
-  request.finalLevel = m_levelIndex == m_levelCount - 1 && AreOtherPuzzlesSolved(m_levelName);
+  // The last puzzle still unsolved completes the campaign when it is won,
+  // wherever it stands in the list; a puzzle solved before (a replay, a
+  // retry after its win) never completes it again.
+  request.finalLevel = !IsPuzzleSolved(m_levelName) && AreOtherPuzzlesSolved(m_levelName);
   return request;
 }
 

@@ -16,9 +16,11 @@
 //   "RestartLevel":    the same puzzle again, from its file.
 //   "EndPuzzleMode":   back to the main menu ("QuitToMainMenu"), which
 //                      ends the campaign.
-// With no puzzles at all it finishes at once with kNoPuzzlesText. The last
-// puzzle, won while every other one is solved, completes the campaign: its
-// session fires "puzzleCampaignComplete" with "Difficulty".
+// With no puzzles at all it finishes at once with kNoPuzzlesText. The
+// puzzle that is the last one unsolved, in whatever order the others were
+// solved, completes the campaign when it is won: its session fires
+// "puzzleCampaignComplete" with "Difficulty". Once every puzzle is solved no
+// replay completes it again, so a player completes it once.
 //
 //   game.SetCurrentCampaign(std::make_unique<PuzzleCampaign>("Vale02"));
 

@@ -24,6 +24,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -125,7 +126,10 @@ class Train : public TrackSwitchLocker {
 
   // ---- Matching
   void AddMatchCheck(int index, bool fromShot, Players player);
-  void DestroyPiece(int index, const std::string& effectName, bool addPoints, bool raiseDestroyed);
+  // "OnDestroyedBall" names who destroyed the ball: `destroyer` when given
+  // (the player whose match took it), else the ball's own player.
+  void DestroyPiece(int index, const std::string& effectName, bool addPoints, bool raiseDestroyed,
+                    std::optional<Players> destroyer = std::nullopt);
   void PlayCollapseSound(int count);
   void RefreshMatchHighlighting();
   void OnHighlightPotentialMatches(const NamedParams& params);
@@ -197,6 +201,13 @@ class Train : public TrackSwitchLocker {
     bool fromShot;
     Players player;
   };
+  // A piece a match of this frame destroys, and the player whose match it
+  // was (the points of the match are that player's, and so is the ball).
+  struct PendingDestruction {
+    int index;
+    Players player;
+  };
+  bool IsPendingDestruction(int index) const;
 
   // Movement (TrainMovement.cpp).
   void UpdateVelocity(float seconds);
@@ -227,7 +238,7 @@ class Train : public TrackSwitchLocker {
   int DestroyWalking(Pred destroy, const std::string& effectName, bool addPoints, bool raiseDestroyed);
 
   PieceList m_pieces;
-  std::vector<int> m_destroyList;
+  std::vector<PendingDestruction> m_destroyList;
   int m_chainReactionCount = 0;
   Track* m_track = nullptr;
   float m_speedMultiplier = 1.0f;

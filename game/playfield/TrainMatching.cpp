@@ -22,9 +22,11 @@ void Train::ProcessPendingShots() {
   for (std::size_t c = 0; c < m_matchChecks.size(); ++c) FindMatches(m_matchChecks[c]);
   m_matchChecks.clear();
   if (!m_destroyList.empty()) PlayCollapseSound(static_cast<int>(m_destroyList.size()));
-  const std::vector<int> destroy = std::move(m_destroyList);
+  const std::vector<PendingDestruction> destroy = std::move(m_destroyList);
   m_destroyList.clear();
-  for (int index : destroy) DestroyPiece(index, std::string(), false, true);
+  for (const PendingDestruction& pending : destroy) {
+    DestroyPiece(pending.index, std::string(), false, true, pending.player);
+  }
   RemoveEmptyEntries();
   // Forget reported roll-ins once they are over.
   m_noMatchReported.erase(
@@ -44,7 +46,7 @@ void Train::FindMatches(const MatchCheck& check) {
   TrainPiece* piece = At(index);
   if (!piece || !dynamic_cast<TrainBall*>(piece) || piece->GetMatchCheck() == 0) return;
   // Already waiting for destruction through an earlier check.
-  if (std::find(m_destroyList.begin(), m_destroyList.end(), index) != m_destroyList.end()) return;
+  if (IsPendingDestruction(index)) return;
   MatchRun run(*this, index, false, true);
   if (run.count < 3) {
     if ((check.fromShot && check.player == PLAYER_1) || check.player == PLAYER_NONE) {
@@ -71,7 +73,7 @@ void Train::FindMatches(const MatchCheck& check) {
     return;
   }
   for (int i = run.first;; i = IndexInFront(i)) {
-    if (std::find(m_destroyList.begin(), m_destroyList.end(), i) == m_destroyList.end()) m_destroyList.push_back(i);
+    if (!IsPendingDestruction(i)) m_destroyList.push_back({i, check.player});
     if (i == run.last || i < 0) break;
   }
   RaiseMatchEvents(run.first, run.last, piece, check.fromShot, check.player);
@@ -111,7 +113,13 @@ void Train::RaiseMatchEvents(int first, int last, TrainPiece* piece, bool fromSh
   }
 }
 
-void Train::DestroyPiece(int index, const std::string& effectName, bool addPoints, bool raiseDestroyed) {
+bool Train::IsPendingDestruction(int index) const {
+  return std::any_of(m_destroyList.begin(), m_destroyList.end(),
+                     [index](const PendingDestruction& pending) { return pending.index == index; });
+}
+
+void Train::DestroyPiece(int index, const std::string& effectName, bool addPoints, bool raiseDestroyed,
+                         std::optional<Players> destroyer) {
   TrainPiece* piece = At(index);
   if (!piece) return;
   if (index == LeadIndex()) {
@@ -131,7 +139,9 @@ void Train::DestroyPiece(int index, const std::string& effectName, bool addPoint
   events.FireEvent("PlayEffect", &params);
   if (raiseDestroyed) {
     NamedParams destroyed;
-    destroyed.Set("Player", piece->GetPlayer());
+    // A match's balls are its player's, as its points are: the rival's
+    // match in a battle takes balls the player's count never sees.
+    destroyed.Set("Player", destroyer.value_or(piece->GetPlayer()));
     events.FireEvent("OnDestroyedBall", &destroyed);
   }
   if (addPoints) {

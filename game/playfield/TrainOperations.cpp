@@ -200,7 +200,7 @@ void Train::GetFlavorsPresent(std::map<GamePieceFlavor, int>& out, bool skipOffT
       const TrackPosition& p = ball->GetTrackPosition();
       if (!p.GetSection() || p.GetDistance() < 0.0f || p.IsPastEnd()) continue;
     }
-    if (std::find(m_destroyList.begin(), m_destroyList.end(), i) != m_destroyList.end()) continue;
+    if (IsPendingDestruction(i)) continue;
     ++out[flavor];
   }
 }

@@ -141,7 +141,13 @@ void EndOfLevelStatsManager::ShowResults(const NamedParams& params, Scene& scene
   m_scene = &scene;
   std::string campaign;
   params.Get("Campaign", &campaign);
+  m_rules = campaign;
   m_adventure = CompareNoCase(campaign, "Adventure") == 0;
+  // The adventure's own pages (its journey, its texts) belong to its
+  // campaign: a level played with its rules elsewhere (the linear campaign,
+  // a level loaded alone) has the adventure's tally without them.
+  const StatsManager* stats = Stats();
+  m_adventureCampaign = m_adventure && stats && CompareNoCase(stats->GetCampaignPlayed(), "adventure") == 0;
   m_ownFragmentShown = false;
   std::string mode;
   params.Get("Mode", &mode);
@@ -159,7 +165,7 @@ void EndOfLevelStatsManager::ShowResults(const NamedParams& params, Scene& scene
     m_tally.seconds = static_cast<std::int32_t>(winSeconds);
   }
   m_mode = FindEndOfLevelGameMode(mode);
-  if (m_adventure) ShowAdventureProgress();
+  if (m_adventureCampaign) ShowAdventureProgress();
 
   ComputeLevelResults();
   TallyScores();
@@ -251,7 +257,11 @@ void EndOfLevelStatsManager::OnShowExtendedStatsDialog() {
   };
   for (const Row& row : kRows) {
     if (row.mode != m_mode) continue;
-    const char* event = m_adventure ? row.adventure : row.other;
+    // Outside the adventure its rules' levels say nothing of its total (nor
+    // a puzzle of the puzzle campaign's).
+    const char* event = m_adventureCampaign                                ? row.adventure
+                        : m_adventure && m_mode == EndOfLevelGameMode::Puzzle ? nullptr
+                                                                               : row.other;
     if (event) EventSystem::Get().FireEvent(event);
     break;
   }

@@ -15,8 +15,11 @@
 //                                        // and asks it for ShowResults
 //   EndOfLevelStatsManager results(&stats, &screens);   // tests: given links
 //
-// After an adventure level the results also show the journey between the
-// city the player set out from and the destination: both cities' pictures
+// After a level of the adventure campaign the results also show the journey
+// between the city the player set out from and the destination (a level
+// played with the adventure's rules in another campaign has the adventure's
+// tally without it, and its own campaign's score rows or none): both
+// cities' pictures
 // and a node per level of the road (its sections' levels and the
 // destination's own; complete, current, not yet played), and on request
 // ("ShowMinimap") the minimap with the player's node and the node of a
@@ -72,6 +75,9 @@ struct EndOfLevelTally {
   bool jarReceived = false;  // caught in this level
   std::uint32_t levelScore = 0, shownLevelScore = 0;
   std::uint32_t scoreWithoutLevel = 0, totalScore = 0, shownTotalScore = 0;
+  // The level belongs to a campaign that keeps a score: the campaign's
+  // rows (its score so far and its total) are shown.
+  bool campaignRows = false;
   std::uint32_t ankhCoins = 0;
   std::uint32_t opponentScarabs = 0, playerScarabs = 0;
 };
@@ -148,6 +154,9 @@ class EndOfLevelStatsManager : public SessionResults {
   // The jars the player holds, with one received and not yet shown on the
   // map (each counted once).
   std::uint32_t CountJarsHeld() const;
+  // "UIShowCampaignScore" for a level of a campaign that keeps a score,
+  // else "UIHideCampaignScore".
+  void ShowCampaignRows() const;
   // The captured thief's jar came back in this level: the tally says so
   // beside the new count.
   void NoteJarCaught();
@@ -171,7 +180,12 @@ class EndOfLevelStatsManager : public SessionResults {
   SessionScreens* m_screens;
   EndOfLevelTally m_tally;
   EndOfLevelGameMode m_mode = EndOfLevelGameMode::Classic;
+  // The rules the level was played with ("Campaign": "Adventure", "puzzle",
+  // "freeplay", ...); the adventure's rules choose the adventure's tally.
+  std::string m_rules;
   bool m_adventure = false;
+  // ...and the adventure campaign is the one played: its journey and texts.
+  bool m_adventureCampaign = false;
   // The results are of a won level: its score joins the total.
   bool m_won = false;
   Scene* m_scene = nullptr;

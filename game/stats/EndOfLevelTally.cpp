@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "engine/core/EventSystem.h"
@@ -142,16 +143,14 @@ void EndOfLevelStatsManager::ComputeLevelResults() {
 
   t.levelScore = LevelStat(kLevelScore);
   t.shownLevelScore = 0;
-  if (m_adventure) {
-    t.scoreWithoutLevel = stats ? stats->GetAdventureCampaignStat(kAdventureScore) : 0;
-    t.totalScore = t.levelScore + t.scoreWithoutLevel;
-  } else if (puzzle) {
-    t.scoreWithoutLevel = stats ? stats->GetPuzzleCampaignStat(kPuzzleScore) : 0;
-    t.totalScore = t.levelScore + t.scoreWithoutLevel;
-  } else {
-    t.scoreWithoutLevel = 0;
-    t.totalScore = 0;
-  }
+  // The campaign's rows are those of the campaign being played: the
+  // adventure's, the puzzle campaign's or a linear campaign's own score,
+  // never another's; a level of no campaign has none (and no total).
+  const std::optional<StatsManager::CampaignScore> campaign =
+      stats ? stats->GetRunningCampaignScore(m_rules) : std::nullopt;
+  t.campaignRows = campaign.has_value();
+  t.scoreWithoutLevel = campaign ? campaign->before : 0;
+  t.totalScore = campaign ? t.scoreWithoutLevel + (campaign->levelJoins ? t.levelScore : 0) : 0;
   t.shownTotalScore = 0;
   t.ankhCoins = stats ? stats->GetAnkhCoinCount() : 0;
 
@@ -263,6 +262,7 @@ void EndOfLevelStatsManager::TallyScores() {
   }
 
   number("UISetLevelScore", t.shownLevelScore);
+  ShowCampaignRows();
   number("UISetScoreWithoutLevel", t.scoreWithoutLevel);
   number("UISetTotalScore", t.shownTotalScore);
   number("UISetTotalCoins", t.ankhCoins);
@@ -278,6 +278,13 @@ void EndOfLevelStatsManager::OnTallyLevelScore(const NamedParams&) {
 void EndOfLevelStatsManager::OnTallyTotalScore(const NamedParams&) {
   m_totalCountUpTime = 0.0;
   m_totalCountUp = true;
+  // The screen brings the campaign's rows in as it asks for the total: a
+  // level of no campaign takes them away again before they are drawn.
+  ShowCampaignRows();
+}
+
+void EndOfLevelStatsManager::ShowCampaignRows() const {
+  EventSystem::Get().FireEvent(m_tally.campaignRows ? "UIShowCampaignScore" : "UIHideCampaignScore");
 }
 
 void EndOfLevelStatsManager::Update(double elapsedSeconds) {

@@ -54,7 +54,9 @@ constexpr AchievementDefinition kAchievements[kAchievementCount] = {
 
 void AddGlobalStats(StatList& stats) {
   Add<EventStatAdd>(stats, "AddToAnkhCoins", "AnkhCoins");
-  AddAtLeast(stats, std::make_unique<EventStatCount>("OnCatchAnkhCoin"), 1000,
+  // The coins caught in completed levels, those that reach the purse: a
+  // lost level's coins are lost.
+  AddAtLeast(stats, std::make_unique<EventStatAdd>("AddToTotalAnkhCoins", "AnkhCoins"), 1000,
              "AchievementAnkhCoinCollectorRequirement");
   Add<EventStatAdd>(stats, "AddToScore", "Score");
   Add<EventStatAdd>(stats, "LevelOver", "SecondsLasted");

@@ -46,7 +46,7 @@ const char* GetAchievementAcquiredEventName(std::size_t achievement);
 // Global statistics: the player's lifetime totals.
 enum GlobalStatIndex : std::size_t {
   kGlobalAnkhCoins = 0,            // owned ankh coins
-  kGlobalAnkhCoinsCaught = 1,      // achievement over a count
+  kGlobalAnkhCoinsCaught = 1,      // in completed levels; achievement over the sum
   kGlobalTotalScore = 2,           // the rank follows from it
   kGlobalSecondsInLevels = 3,
   kGlobalAdventuresEasy = 4,

@@ -98,6 +98,16 @@ void StatsManager::OnNewLevel(const NamedParams& params) {
   StatList& records = GetOrCreateMapStats(MapRecordsName(TextParam(params, "MapName"), mode));
   if (m_currentMapStats && m_currentMapStats != &records) DisconnectAll(*m_currentMapStats);
   m_currentMapStats = &records;
+
+  // A puzzle of the puzzle campaign that the player has solved before (its
+  // map won in the puzzle mode) is played for itself: its score stays out
+  // of the campaign's total, which holds each puzzle once.
+  const bool puzzleCampaign = SameNoCase(m_campaignPlayed, "puzzle");
+  m_levelJoinsCampaign = !(puzzle && puzzleCampaign && ValueOf(records, kMapWins) > 0);
+  if (puzzleCampaign && kPuzzleScore < m_puzzleStats.size()) {
+    m_puzzleStats[kPuzzleScore]->DisconnectAll();
+    if (m_levelJoinsCampaign) m_puzzleStats[kPuzzleScore]->Connect();
+  }
   for (auto& stat : records) ConnectUnconnected(*stat);
 
   DisplayLevelWinsAndLosses();
@@ -105,6 +115,7 @@ void StatsManager::OnNewLevel(const NamedParams& params) {
 
 void StatsManager::OnLevelComplete(const NamedParams& params) {
   ++m_levelsPlayed;
+  if (m_levelJoinsCampaign) m_campaignRunScore += GetLevelStat(kLevelScore);
 
   NamedParams totals;
   totals.Set("Score", static_cast<std::int32_t>(GetLevelStat(kLevelScore)));

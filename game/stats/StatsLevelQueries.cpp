@@ -44,17 +44,32 @@ std::uint32_t StatsManager::GetPuzzleCampaignStat(std::size_t index) const { ret
 
 std::uint32_t StatsManager::GetMatchStreak() const { return GetLevelStat(kLevelMatchRun); }
 
-std::uint32_t StatsManager::GetCampaignScore(const std::string& campaignKind) const {
-  std::uint32_t score = GetLevelStat(kLevelScore);
-  // The kind names the behaviour a level is played with; the adventure's is
-  // also that of levels outside the adventure, which keep no campaign score.
-  if (NoCaseString(campaignKind) != NoCaseString(m_campaignPlayed)) return score;
-  if (NoCaseString(campaignKind) == NoCaseString("Adventure")) {
-    score += GetAdventureCampaignStat(kAdventureScore);
-  } else if (NoCaseString(campaignKind) == NoCaseString("Puzzle")) {
-    score += GetPuzzleCampaignStat(kPuzzleScore);
+std::optional<StatsManager::CampaignScore> StatsManager::GetRunningCampaignScore(const std::string& rules) const {
+  CampaignScore score;
+  score.levelJoins = m_levelJoinsCampaign;
+  const NoCaseString campaign(m_campaignPlayed);
+  if (campaign == NoCaseString("adventure") || campaign == NoCaseString("puzzle")) {
+    // Their totals are those of the levels played with their own rules.
+    if (NoCaseString(rules) != campaign) return std::nullopt;
+    score.before = campaign == NoCaseString("adventure") ? GetAdventureCampaignStat(kAdventureScore)
+                                                         : GetPuzzleCampaignStat(kPuzzleScore);
+    return score;
   }
-  return score;
+  if (campaign == NoCaseString("linear")) {
+    score.before = m_campaignRunScore;
+    return score;
+  }
+  return std::nullopt;
+}
+
+std::uint32_t StatsManager::GetCampaignScore(const std::string& campaignKind) const {
+  const std::uint32_t score = GetLevelStat(kLevelScore);
+  // The heads-up display counts on from the adventure's and the puzzle
+  // campaign's totals; every other level, a linear campaign's too, starts
+  // at 0 (its tally shows that campaign's score so far).
+  if (NoCaseString(m_campaignPlayed) == NoCaseString("linear")) return score;
+  const std::optional<CampaignScore> campaign = GetRunningCampaignScore(campaignKind);
+  return campaign && campaign->levelJoins ? score + campaign->before : score;
 }
 
 std::uint32_t StatsManager::GetMapWins(const std::string& mapName, const std::string& mode) const {

@@ -25,6 +25,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -89,11 +90,26 @@ class StatsManager : public SubsystemImplementation {
   std::uint32_t GetPuzzleCampaignStat(std::size_t index) const;
   // The current run of matching shots in the level.
   std::uint32_t GetMatchStreak() const;
-  // The level score, plus the running campaign's score for "Adventure" and
-  // "Puzzle" (compared ignoring case), while that campaign is the one played
-  // ("NewCampaign"): a level of another campaign played with the adventure's
-  // rules (the linear campaign, a level loaded alone) counts from its own 0.
+  // The score of the campaign being played ("NewCampaign") before the level
+  // being played, for the campaigns that keep one: the adventure's and the
+  // puzzle campaign's for a level played with their rules (`rules`, the
+  // level's behaviour, compared ignoring case), a linear campaign's (the
+  // levels completed since it began) whatever its levels' rules. Nothing
+  // for a level of no such campaign (free play, a level loaded alone).
+  struct CampaignScore {
+    std::uint32_t before = 0;
+    // The level's score joins it when the level is completed: not for a
+    // puzzle the player solved before, played again for itself.
+    bool levelJoins = true;
+  };
+  std::optional<CampaignScore> GetRunningCampaignScore(const std::string& rules) const;
+  // What the heads-up display shows: the level score, plus the adventure's
+  // or the puzzle campaign's score before it when the level joins it (a
+  // linear campaign's levels, like every other, count from 0).
   std::uint32_t GetCampaignScore(const std::string& campaignKind) const;
+  // The campaign being played, as "NewCampaign" named it ("adventure",
+  // "puzzle", "linear", ...; empty before the first).
+  const std::string& GetCampaignPlayed() const { return m_campaignPlayed; }
   // The wins kept in the records of a map played in a mode (MapRecordsName);
   // 0 for a map never played so.
   std::uint32_t GetMapWins(const std::string& mapName, const std::string& mode) const;
@@ -305,6 +321,10 @@ class StatsManager : public SubsystemImplementation {
   // The campaign being played ("NewCampaign": "adventure", "puzzle", ...);
   // not saved.
   std::string m_campaignPlayed;
+  // The scores of the levels completed since that campaign began; not saved.
+  std::uint32_t m_campaignRunScore = 0;
+  // The level being played adds its score to its campaign's; not saved.
+  bool m_levelJoinsCampaign = true;
   std::unique_ptr<RankTable> m_rankTable;
   std::map<NoCaseString, bool> m_mapHelpPlayed;
   bool m_viewedFinalCinematicPart1 = false;

@@ -117,6 +117,8 @@ void StatsManager::OnNewCampaign(const NamedParams& params) {
   for (auto& stat : m_puzzleStats) stat->DisconnectAll();
   const std::string campaign = TextOrEmpty(params, "CampaignName");
   m_campaignPlayed = campaign;
+  m_campaignRunScore = 0;
+  m_levelJoinsCampaign = true;
   if (SameName(campaign, "adventure")) {
     Fire("UIStartingAdventureCampaign");
     for (auto& stat : m_adventureStats) stat->Connect();

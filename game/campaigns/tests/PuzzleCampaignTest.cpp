@@ -289,9 +289,12 @@ TEST_F(PuzzleCampaignWithStatsTest, NextPlaysASolvedPuzzleWhoseRegionIsNotVisite
   EXPECT_EQ(Played(campaign), "P3");
 }
 
-// The last puzzle completes the campaign once every other puzzle is solved:
-// its session is made to report it when the puzzle is won.
-TEST_F(PuzzleCampaignWithStatsTest, TheLastPuzzleCompletesTheCampaignWithEveryOtherSolved) {
+// The puzzle that is the last one unsolved completes the campaign, in
+// whatever order the others were solved: its session is made to report it
+// when the puzzle is won. A puzzle solved before never does (a replay from
+// the list, or the same puzzle again after its win), so a player completes
+// the campaign once.
+TEST_F(PuzzleCampaignWithStatsTest, TheLastUnsolvedPuzzleCompletesTheCampaignOnce) {
   struct Case {
     const char* name;
     std::vector<const char*> solved;
@@ -300,17 +303,30 @@ TEST_F(PuzzleCampaignWithStatsTest, TheLastPuzzleCompletesTheCampaignWithEveryOt
   } const cases[] = {
       {"the others solved", {"P1", "P2"}, "P3", true},
       {"the second not solved", {"P1"}, "P3", false},
-      {"not the last puzzle", {"P1", "P3"}, "P2", false},
+      {"the last unsolved stands in the middle", {"P1", "P3"}, "P2", true},
+      {"the first solved last", {"P2", "P3"}, "P1", true},
+      {"every puzzle solved: the last played again", {"P1", "P2", "P3"}, "P3", false},
+      {"every puzzle solved: the first played again", {"P1", "P2", "P3"}, "P1", false},
+      {"a solved one played again while another is not", {"P1", "P3"}, "P3", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     stats.ResetStats();
     for (const char* puzzle : c.solved) Solve(puzzle);
     TestPuzzle campaign(c.played);
+    Announce(campaign);
     campaign.Start();
     RunUntilLoaded(campaign);
     ASSERT_EQ(campaign.GetState(), LevelLoadingCampaign::kPlaying);
     EXPECT_EQ(sessions.completes, c.completes);
+    if (c.completes) {
+      // Won, then tried again from its tally: the retry completes nothing.
+      Solve(c.played);
+      Fire("RestartLevel");
+      RunUntilLoaded(campaign);
+      ASSERT_EQ(campaign.GetState(), LevelLoadingCampaign::kPlaying);
+      EXPECT_FALSE(sessions.completes) << "the retry after the win";
+    }
     campaign.End();
   }
 }

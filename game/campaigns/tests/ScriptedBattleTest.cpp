@@ -20,6 +20,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
+#include <vector>
+
+#include <boost/signals2/connection.hpp>
 
 #include "engine/core/EventSystem.h"
 #include "engine/core/Random.h"
@@ -156,6 +159,27 @@ TEST_F(ScriptedBattle, WithNoPlayerShotsTheComputerPushesTheHolderPastTheEndAndT
         gameOverTexts.push_back(text);
         gameOverAt = events.events.size();
       });
+  // The balls the player's count takes (of no player or the first) and the
+  // balls the player's points pay for: those of the matches of no player or
+  // the first, and those a force ball pushes off for the first.
+  int ballsCounted = 0, ballsPaid = 0;
+  const auto players = [](const NamedParams& params) {
+    Players player = PLAYER_NONE;
+    params.Get("Player", &player);
+    return player != PLAYER_2;
+  };
+  std::vector<boost::signals2::scoped_connection> balls;
+  balls.emplace_back(EventSystem::Get().RegisterHandler("OnDestroyedBall", [&](const NamedParams& params) {
+    if (players(params)) ++ballsCounted;
+  }));
+  balls.emplace_back(EventSystem::Get().RegisterHandler("OnChainReactionMatch", [&](const NamedParams& params) {
+    int pieces = 0;
+    params.Get("NumPieces", &pieces);
+    if (players(params)) ballsPaid += pieces;
+  }));
+  balls.emplace_back(EventSystem::Get().RegisterHandler("AddToPoints", [&](const NamedParams& params) {
+    if (players(params)) ++ballsPaid;
+  }));
   SingleLevelCampaign campaign("Vale01", "battle", "medium");
   campaign.Start();
   ASSERT_FALSE(campaign.IsFinished()) << campaign.GetFailureText();
@@ -216,6 +240,10 @@ TEST_F(ScriptedBattle, WithNoPlayerShotsTheComputerPushesTheHolderPastTheEndAndT
   EXPECT_LE(gameOverAt, over);
   ASSERT_FALSE(screens.stack.empty());
   EXPECT_EQ(screens.stack.back(), "GameOver");
+  // The computer's runs took balls of the trains and paid the player
+  // nothing for them: the player's count of balls has none of them.
+  std::printf("Balls counted for the player %d, paid to the player %d.\n", ballsCounted, ballsPaid);
+  EXPECT_EQ(ballsCounted, ballsPaid);
 }
 
 }  // namespace

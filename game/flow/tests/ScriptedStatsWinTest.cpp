@@ -2,8 +2,8 @@
 // the single-level campaign, headless, with the player's statistics and
 // profile running: the heads-up score follows every match with the growing
 // level score; the results follow in order (the "NewRank" page, as the
-// total passes ranks, then the end-of-level screen, whose level
-// and total scores count up); the level's completion folds its score, with
+// total passes ranks, then the end-of-level screen, whose level score
+// counts up, with no campaign's total for a level loaded alone); the level's completion folds its score, with
 // the end-of-level bonuses, and its coins into the totals once, after the
 // coins and treasures of its last moments were caught or lost, so they count
 // and the heads-up score never drops behind the results; and back on the
@@ -237,11 +237,16 @@ TEST_F(ScriptedStatsWin, TheScoreFollowsEveryMatchAndTheWinReachesTheTotalsAndTh
   EXPECT_TRUE(std::is_sorted(level.begin(), level.end())) << "the level score counted down";
   EXPECT_LT(level[1], scoredAtCompletion) << "no count-up: the score came at once";
   EXPECT_EQ(level.back(), scoredAtCompletion);
+  // A level loaded alone is of no campaign: the screen's campaign rows go
+  // as it asks for the total, which stays 0 (the player's total score is
+  // the statistics').
+  bool campaignRowsHidden = false;
+  boost::signals2::scoped_connection rows = system.RegisterHandler(
+      "UIHideCampaignScore", [&](const NamedParams&) { campaignRowsHidden = true; });
   const std::vector<long> total = countUp("TallyTotalScore", totalShown);
+  EXPECT_TRUE(campaignRowsHidden);
   ASSERT_GT(total.size(), 10u);
-  EXPECT_TRUE(std::is_sorted(total.begin(), total.end()));
-  EXPECT_LT(total[1], scoredAtCompletion);
-  EXPECT_EQ(total.back(), static_cast<long>(stats.GetGlobalStat(kGlobalTotalScore)));
+  EXPECT_TRUE(std::all_of(total.begin(), total.end(), [](long value) { return value == 0; }));
 
   // On to the menus: the shop counts with the new points and coins.
   EventSystem::Get().FireEvent("NextLevel");

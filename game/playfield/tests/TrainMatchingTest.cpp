@@ -74,6 +74,44 @@ TEST_F(TrainShotTest, ShotCompletingThreeFiresTheChainMatchThenTheShotMatch) {
   EXPECT_FALSE(train->At(2)->IsJoined()) << "a gap opens in front of the removed run";
 }
 
+// The balls a match destroys are its player's, as its points are: a
+// rival's match in a battle takes balls (the train's own, a shot of the
+// player's among them) that the player's count of balls never sees, and
+// the player's match counts the rival's shot ball it takes.
+TEST_F(TrainShotTest, TheBallsAMatchDestroysAreThePlayersWhoseMatchItIs) {
+  struct Case {
+    const char* name;
+    Players earlier;  // who shot the second blue in (none: the train's own)
+    Players matcher;
+  } const cases[] = {
+      {"the rival's match of the train's balls", PLAYER_NONE, PLAYER_2},
+      {"the rival's match with the player's shot ball", PLAYER_1, PLAYER_2},
+      {"the player's match with the rival's shot ball", PLAYER_2, PLAYER_1},
+      {"the player's match of the train's balls", PLAYER_NONE, PLAYER_1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto train = c.earlier == PLAYER_NONE ? Make({"P", "red", "blue", "blue", "yellow"}, 500.0f)
+                                          : Make({"P", "red", "blue", "yellow"}, 500.0f);
+    train->SetSpeedMultiplier(0.0f);
+    if (c.earlier != PLAYER_NONE) {
+      train->InsertShotBall(ShotAt(*train, 2, "blue", Vector2(0.0f, 40.0f), c.earlier), train->At(2));
+      ASSERT_NO_FATAL_FAILURE(Run(*train, 60));
+      ASSERT_EQ(Names(*train), "P red blue blue yellow");
+    }
+    EventRecorder events({"OnDestroyedBall"});
+    train->InsertShotBall(ShotAt(*train, 3, "blue", Vector2(0.0f, 40.0f), c.matcher), train->At(3));
+    ASSERT_NO_FATAL_FAILURE(Run(*train, 60));
+    EXPECT_EQ(Names(*train), "P red yellow");
+    ASSERT_EQ(events.Params().size(), 3u);
+    for (const NamedParams& destroyed : events.Params()) {
+      Players player = PLAYER_NONE;
+      EXPECT_EQ(destroyed.Get("Player", &player), NamedParams::kFound);
+      EXPECT_EQ(player, c.matcher);
+    }
+  }
+}
+
 TEST_F(TrainShotTest, AShotMakingNoRunReportsNoMatchOncePerShotAndMisses) {
   auto train = Make({"P", "red", "blue", "yellow"}, 500.0f);
   train->SetSpeedMultiplier(0.0f);

@@ -80,6 +80,7 @@ class EndOfLevelAdventure : public EndOfLevelTest {
  protected:
   EndOfLevelAdventure() {
     peer.Subscribe();
+    peer.campaignPlayed() = "adventure";
     for (const char* name : {"Abydos", "Thebes", "Karnak"}) {
       CityInfo city;
       city.Name = name;
@@ -239,11 +240,20 @@ TEST_F(EndOfLevelAdventure, TheJourneyNamesBothCities) {
   }
 }
 
+// Only the adventure's levels show its journey: not a free-play level, nor
+// one played with its rules in another campaign (the linear campaign, a
+// level loaded alone) while the adventure stands on a road.
 TEST_F(EndOfLevelAdventure, OnlyTheAdventureShowsTheJourney) {
   Travel("Abydos", "Thebes", "Abydos_Thebes_03");
-  PictureSpy spy(JourneyEvents(false));
-  Show("Classic", "FreePlay");
-  EXPECT_EQ(spy.seen, Strings{});
+  for (const auto& [played, rules] : {std::pair{"freeplay", "FreePlay"}, std::pair{"linear", "Adventure"},
+                                      std::pair{"singlelevel", "Adventure"}}) {
+    peer.campaignPlayed() = played;
+    Fire("NewLevel");
+    PictureSpy spy(JourneyEvents(false));
+    EndOfLevelStatsManager fresh(&stats, &screens);
+    fresh.ShowResults(EndBag(rules, "Classic"), MakeScene("Classic", rules));
+    EXPECT_EQ(spy.seen, Strings{}) << played;
+  }
 }
 
 // A road the campaign data does not hold, or a section that is not on the

@@ -193,28 +193,38 @@ TEST_F(EndOfLevelPages, AMissingPageIsSkipped) {
   EXPECT_NE(log.All().find("NewRank"), std::string::npos);
 }
 
+// The details' text of the mode; the adventure's (its score joins the
+// adventure's total) only in the adventure campaign: its rules played
+// elsewhere (the linear campaign, a level loaded alone) say what free play
+// says, and a puzzle loaded alone nothing of the puzzle campaign.
 TEST_F(EndOfLevelPages, TheDetailsDialogShowsTheModesText) {
   struct Case {
     const char* mode;
     const char* campaign;
+    const char* played;  // "NewCampaign"
     Strings events;
   };
   const Case cases[] = {
-      {"Classic", "FreePlay", {"HideAllStatsText", "ShowFreePlayClassicModeText"}},
-      {"Survival", "Adventure", {"HideAllStatsText", "ShowAdventureModeText"}},
-      {"Survival", "FreePlay", {"HideAllStatsText", "ShowFreePlayEndlessModeText"}},
-      {"Puzzle", "Adventure", {"HideAllStatsText"}},
-      {"TreasureHunter", "FreePlay", {"HideAllStatsText"}},
-      {"Battle", "Adventure", {"HideAllStatsText", "ShowTugOfWarModeText"}},
+      {"Classic", "FreePlay", "freeplay", {"HideAllStatsText", "ShowFreePlayClassicModeText"}},
+      {"Survival", "Adventure", "adventure", {"HideAllStatsText", "ShowAdventureModeText"}},
+      {"Survival", "FreePlay", "freeplay", {"HideAllStatsText", "ShowFreePlayEndlessModeText"}},
+      {"Puzzle", "Adventure", "adventure", {"HideAllStatsText"}},
+      {"TreasureHunter", "FreePlay", "freeplay", {"HideAllStatsText"}},
+      {"Battle", "Adventure", "adventure", {"HideAllStatsText", "ShowTugOfWarModeText"}},
+      {"Classic", "Adventure", "linear", {"HideAllStatsText", "ShowFreePlayClassicModeText"}},
+      {"Battle", "Adventure", "singlelevel", {"HideAllStatsText", "ShowFreePlayTugOfWarModeText"}},
+      {"Puzzle", "Adventure", "singlelevel", {"HideAllStatsText"}},
+      {"Puzzle", "puzzle", "puzzle", {"HideAllStatsText", "ShowPuzzleModeText"}},
   };
   for (const Case& c : cases) {
+    peer.campaignPlayed() = c.played;
     Show(c.mode, c.campaign);
     EventSpy spy({"HideAllStatsText", "ShowFreePlayClassicModeText", "ShowAdventureModeText",
                   "ShowFreePlayEndlessModeText", "ShowPuzzleModeText", "ShowBonusModeText", "ShowTugOfWarModeText",
                   "ShowFreePlayTugOfWarModeText"});
     screens.pushed.clear();
     Fire("ShowExtendedStatsDialog");
-    EXPECT_EQ(spy.seen, c.events) << c.mode << " in " << c.campaign;
+    EXPECT_EQ(spy.seen, c.events) << c.mode << " in " << c.campaign << " of " << c.played;
     EXPECT_EQ(screens.pushed.back(), "ExtendedStats");
   }
 }

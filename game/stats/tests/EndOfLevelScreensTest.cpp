@@ -98,6 +98,13 @@ bool IsOnJourneyPanel(const std::string& widget) {
   return false;
 }
 
+// The rows that stand in the campaign's rows' place on the adventure's
+// tally of a level of no campaign.
+bool IsWithoutCampaign(const std::string& widget) {
+  const std::string suffix = "WithoutCampaign";
+  return widget.size() > suffix.size() && widget.compare(widget.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
 class ResultsPages : public uitests::UITest {
  protected:
   void SetUp() override {
@@ -172,11 +179,59 @@ TEST_F(ResultsPages, EveryTallyLineOfEachScreenShowsItsOwnEventsText) {
     const std::vector<std::string> lines = LinesOf(end.kind);
     for (std::size_t k = 0; k < lines.size(); ++k) FireText(lines[k], "figure " + std::to_string(k));
     std::multiset<std::string> shown;
-    for (const auto& widget : screen->GetWidgets()) shown.insert(UnicodeToUtf8(widget->GetText()));
+    for (const auto& widget : screen->GetWidgets()) {
+      if (!widget->IsHiddenNow()) shown.insert(UnicodeToUtf8(widget->GetText()));
+    }
     for (std::size_t k = 0; k < lines.size(); ++k) {
       EXPECT_EQ(shown.count("figure " + std::to_string(k)), 1u) << end.name << ": " << lines[k];
     }
   }
+}
+
+// A level of no campaign (loaded alone) has the adventure's tally without
+// the campaign's two rows, and leaves no empty rows in their place: the rows
+// under them (the coins owned, the next rank, the jars) stand where the
+// campaign's rows would, as far apart as ever, each showing its own line
+// once; with a campaign everything stands as before.
+TEST_F(ResultsPages, ALevelOfNoCampaignLeavesNoEmptyRowsWhereTheCampaignsRowsWould) {
+  const std::string tally = "EndOfLevelAdventureClassic";
+  // The tops of the shown rows under the level score, in the captions'
+  // column.
+  auto rowsBelowTheLevelScore = [&] {
+    UIWidget* level = Widget(tally, "LevelScoreCaption");
+    EXPECT_TRUE(level);
+    std::vector<float> tops;
+    for (const auto& widget : Screen(tally)->GetWidgets()) {
+      if (widget->IsHiddenNow() || widget->GetScreenMins().x != level->GetScreenMins().x) continue;
+      if (widget->GetScreenMins().y > level->GetScreenMins().y) tops.push_back(widget->GetScreenMins().y);
+    }
+    std::sort(tops.begin(), tops.end());
+    tops.erase(std::unique(tops.begin(), tops.end()), tops.end());
+    return tops;
+  };
+  EventSystem::Get().FireEvent("UIShowCampaignScore");
+  const std::vector<float> with = rowsBelowTheLevelScore();
+  EventSystem::Get().FireEvent("UIHideCampaignScore");
+  const std::vector<float> without = rowsBelowTheLevelScore();
+  ASSERT_EQ(with.size(), 5u) << "so far, total, coins, next rank, jars";
+  ASSERT_EQ(without.size(), 3u) << "coins, next rank, jars";
+  EXPECT_EQ(without[0], with[0]) << "the coins' row stands where the campaign's first row would";
+  for (std::size_t i = 1; i < without.size(); ++i) {
+    EXPECT_EQ(without[i] - without[i - 1], with[i + 2] - with[i + 1]) << "between rows " << i - 1 << " and " << i;
+  }
+  // Each line once among the shown widgets.
+  const std::vector<std::string> lines = LinesOf(Kind::Adventure);
+  for (std::size_t k = 0; k < lines.size(); ++k) FireText(lines[k], "figure " + std::to_string(k));
+  std::multiset<std::string> shown;
+  for (const auto& widget : Screen(tally)->GetWidgets()) {
+    if (!widget->IsHiddenNow()) shown.insert(UnicodeToUtf8(widget->GetText()));
+  }
+  for (std::size_t k = 0; k < lines.size(); ++k) {
+    const bool campaignLine = lines[k] == "UISetScoreWithoutLevel" || lines[k] == "UISetTotalScore";
+    EXPECT_EQ(shown.count("figure " + std::to_string(k)), campaignLine ? 0u : 1u) << lines[k];
+  }
+  EventSystem::Get().FireEvent("UIShowCampaignScore");
+  EXPECT_EQ(rowsBelowTheLevelScore(), with);
 }
 
 // The adventure tallies' jars row reads like the rows above it, in the
@@ -286,6 +341,7 @@ TEST_F(ResultsPages, TheEntranceStartsTheCountUpsAsTheScoreLinesArrive) {
     for (const auto& widget : Screen(end.name)->GetWidgets()) {
       if (widget->GetName() == "NewItemsUnlocked") continue;  // shown by the results alone
       if (IsOnJourneyPanel(widget->GetName())) continue;       // shown with the minimap
+      if (IsWithoutCampaign(widget->GetName())) continue;      // shown for a level of no campaign
       EXPECT_FALSE(widget->IsHiddenNow()) << end.name << ": " << widget->GetName();
     }
     ui->PopDialogs(1);

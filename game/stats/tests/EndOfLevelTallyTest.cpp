@@ -153,6 +153,7 @@ TEST_F(EndOfLevelTally, ABallsScoreBelowZeroShowsZero) {
 }
 
 TEST_F(EndOfLevelTally, PuzzleLevelsCountTheBallsNotFiredAndThePuzzleCampaignsScore) {
+  peer.campaignPlayed() = "puzzle";
   ConnectAll(peer.puzzleStats());
   Fire("AddToScore", "Score", 4000);  // earlier puzzle levels
   PuzzleLevelData puzzle(TeskPath("GameDataPath", "levels/Puzzle/none.lvl"), false);
@@ -185,6 +186,52 @@ TEST_F(EndOfLevelTally, FreePlayLevelsHaveNoTotalHoweverHighTheLevelScore) {
   EXPECT_EQ(spy.Last("UISetScoreWithoutLevel"), "0");
   EXPECT_EQ(spy.Last("UISetTotalScore"), "0");
   EXPECT_EQ(spy.Last("UISetLevelScore"), Number(90000));
+}
+
+// The campaign's rows ("Campaign score so far", "Campaign total") are the
+// campaign's being played, never another's: the adventure's own levels show
+// the adventure's total, a linear campaign its own from its first level, a
+// solved puzzle played again the puzzle total unchanged; a level of no
+// campaign (free play, a level loaded alone, whatever its rules) shows none.
+TEST_F(EndOfLevelTally, TheCampaignRowsAreThoseOfTheCampaignPlayed) {
+  ConnectAll(peer.adventureStats());
+  Fire("AddToScore", "Score", 37963);  // the adventure so far
+  peer.adventureStats()[kAdventureScore]->DisconnectAll();
+  ConnectAll(peer.puzzleStats());
+  Fire("AddToScore", "Score", 5200);  // the puzzles solved so far
+  struct Case {
+    const char* played;  // "NewCampaign"
+    const char* rules;   // the level's behaviour
+    std::uint32_t runScore;
+    bool joins;
+    const char* rows;  // the event that shows or hides them
+    std::uint32_t soFar, total;
+  } const cases[] = {
+      {"adventure", "Adventure", 0, true, "UIShowCampaignScore", 37963, 37963 + 23414},
+      {"linear", "Adventure", 0, true, "UIShowCampaignScore", 0, 23414},
+      {"linear", "Adventure", 24446, true, "UIShowCampaignScore", 24446, 24446 + 23414},
+      {"singlelevel", "Adventure", 0, true, "UIHideCampaignScore", 0, 0},
+      {"freeplay", "freeplay", 0, true, "UIHideCampaignScore", 0, 0},
+      {"puzzle", "puzzle", 0, true, "UIShowCampaignScore", 5200, 5200 + 23414},
+      {"puzzle", "puzzle", 0, false, "UIShowCampaignScore", 5200, 5200},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.played) + (c.joins ? "" : ", played again") + " " + std::to_string(c.runScore));
+    peer.campaignPlayed() = c.played;
+    peer.campaignRunScore() = c.runScore;
+    peer.levelJoinsCampaign() = c.joins;
+    Fire("AddToLevelScore", "Score", 23414 - static_cast<int>(stats.GetLevelStat(kLevelScore)));
+    EventSpy spy({"UIShowCampaignScore", "UIHideCampaignScore", "UISetScoreWithoutLevel", "UISetTotalScore"});
+    results.ShowResults(EndBag(c.rules, "Classic"), MakeScene("Classic", c.rules));
+    Fire("TallyTotalScore");
+    results.Update(1.0);
+    EXPECT_EQ(results.GetTally().levelScore, 23414u);
+    EXPECT_EQ(spy.Last(c.rows), "");
+    EXPECT_EQ(spy.Last(std::string(c.rows) == "UIShowCampaignScore" ? "UIHideCampaignScore" : "UIShowCampaignScore"),
+              "<none>");
+    EXPECT_EQ(spy.Last("UISetScoreWithoutLevel"), Number(c.soFar));
+    EXPECT_EQ(spy.Last("UISetTotalScore"), Number(c.total));
+  }
 }
 
 // The jars' row counts the jars held, a jar received and not yet handed
@@ -253,6 +300,7 @@ TEST_F(EndOfLevelTally, TheNextRankRowNamesThePointsOrTheTopRankHeld) {
 }
 
 TEST_F(EndOfLevelTally, TheScoresCountUpOverHalfASecondAndThenRest) {
+  peer.campaignPlayed() = "adventure";
   ConnectAll(peer.adventureStats());
   Fire("AddToScore", "Score", 2000);  // the adventure so far
   Fire("AddToLevelScore", "Score", 1000);

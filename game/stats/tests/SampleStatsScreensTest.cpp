@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <map>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -75,6 +77,20 @@ class SampleStatsScreensTest : public uitests::UITest {
     return !found || found->IsHiddenNow();
   }
   void Fire(const char* event, NamedParams params = NamedParams()) { EventSystem::Get().FireEvent(event, &params); }
+  // A level of `mode`, played with the rules of `campaign` in the campaign
+  // `played`, lost after 75 seconds.
+  void LoseALevel(const std::string& played, const std::string& campaign, const std::string& mode) {
+    NamedParams announced;
+    announced.Set("CampaignName", played);
+    Fire("NewCampaign", announced);
+    NamedParams lost;
+    lost.Set("Campaign", campaign);
+    lost.Set("Mode", mode);
+    lost.Set("WonGame", false);
+    lost.Set("Time", 75.4);
+    lost.Set("SecondsLasted", 75);
+    Fire("OnGameLostEnd", lost);
+  }
 
   CampaignDataManager campaignData;
   std::unique_ptr<StatsManager> manager;
@@ -227,16 +243,7 @@ TEST_F(SampleStatsScreensTest, TheLostLevelsBoxShowsTheLevelsFiguresAndTheJarsOn
   for (const Case c : {Case{"Adventure", "adventure", true}, Case{"classic", "freeplay", false},
                        Case{"Adventure", "singlelevel", false}}) {
     SCOPED_TRACE(std::string(c.campaign) + " in " + c.played);
-    NamedParams announced;
-    announced.Set("CampaignName", std::string(c.played));
-    Fire("NewCampaign", announced);
-    NamedParams lost;
-    lost.Set("Campaign", std::string(c.campaign));
-    lost.Set("Mode", std::string("Classic"));
-    lost.Set("WonGame", false);
-    lost.Set("Time", 75.4);
-    lost.Set("SecondsLasted", 75);
-    Fire("OnGameLostEnd", lost);
+    LoseALevel(c.played, c.campaign, "Classic");
     const Shown figures[] = {{"Score", Delimited("1500")}, {"Shots", "40"},  {"Accuracy", "92%"},
                              {"Coins", "12"},              {"Treasures", "2"}, {"Combo", "6"},
                              {"Chain", "3"},               {"Time", FormatMinutesSeconds(75)}};
@@ -244,6 +251,50 @@ TEST_F(SampleStatsScreensTest, TheLostLevelsBoxShowsTheLevelsFiguresAndTheJarsOn
     EXPECT_EQ(TextOf("GameOver", "Jars"), "0 / 4");
     EXPECT_EQ(Hidden("GameOver", "Jars"), !c.jars);
     EXPECT_EQ(Hidden("GameOver", "JarsCaption"), !c.jars);
+  }
+}
+
+// The lost level's box leaves no empty row between two: whichever rows a
+// level has not (a puzzle's longest stay, an endless level's best win, the
+// jars outside the adventure), the rows shown in each column stand one
+// under the other from the column's top.
+TEST_F(SampleStatsScreensTest, TheLostLevelsBoxLeavesNoEmptyRow) {
+  struct Case {
+    const char* campaign;  // the level's behaviour
+    const char* played;    // the campaign played
+    const char* mode;
+  };
+  const Case cases[] = {{"Adventure", "adventure", "Classic"}, {"Adventure", "adventure", "Puzzle"},
+                        {"puzzle", "puzzle", "Puzzle"},        {"freeplay", "freeplay", "Endless"},
+                        {"Adventure", "singlelevel", "Classic"}, {"Adventure", "singlelevel", "Puzzle"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.mode) + " of " + c.played);
+    NamedParams level;
+    level.Set("Mode", std::string(c.mode));
+    level.Set("MapName", std::string("Vale01"));
+    Fire("NewLevel", level);
+    LoseALevel(c.played, c.campaign, c.mode);
+    // The shown captions of the rows, by column (their left edge).
+    std::map<float, std::vector<float>> columns;
+    for (const char* caption :
+         {"ScoreCaption", "ShotsCaption", "AccuracyCaption", "CoinsCaption", "TreasuresCaption", "ComboCaption",
+          "ChainCaption", "TimeCaption", "BestSurvivalCaption", "BestWinCaption", "BestWinCaptionRaised",
+          "JarsCaption"}) {
+      UIWidget* found = Widget("GameOver", caption);
+      ASSERT_NE(found, nullptr) << caption;
+      if (!found->IsHiddenNow()) columns[found->GetScreenMins().x].push_back(found->GetScreenMins().y);
+    }
+    ASSERT_EQ(columns.size(), 2u);
+    const float top = columns.begin()->second.front();
+    float pitch = 0.0f;
+    for (auto& [x, rows] : columns) {
+      std::sort(rows.begin(), rows.end());
+      EXPECT_FLOAT_EQ(rows.front(), top) << "the column at " << x;
+      if (pitch == 0.0f && rows.size() > 1) pitch = rows[1] - rows[0];
+      for (std::size_t i = 1; i < rows.size(); ++i) {
+        EXPECT_FLOAT_EQ(rows[i] - rows[i - 1], pitch) << "a gap above the row at " << rows[i] << " of column " << x;
+      }
+    }
   }
 }
 

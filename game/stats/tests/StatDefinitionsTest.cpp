@@ -67,19 +67,24 @@ TEST(StatDefinitionsTest, AFreshPlayerHoldsEveryListAtItsStartValues) {
     for (const auto& stat : *list) EXPECT_FALSE(stat->IsConnected());
 }
 
-TEST(StatDefinitionsTest, TheThousandthAnkhCoinUnlocksTheCollectorOnceAndTheRequirementRepeats) {
+// The coins caught count as they reach the purse, with a completed level
+// ("AddToTotalAnkhCoins"): a coin caught in a level that is then lost never
+// does.
+TEST(StatDefinitionsTest, TheThousandthAnkhCoinOfCompletedLevelsUnlocksTheCollectorOnce) {
   Player player;
   FiredEvents fired({"AchievementAnkhCoinCollectorRequirement", "AchievementUnlocked"});
-  for (int i = 0; i < 999; ++i) Fire("OnCatchAnkhCoin", Bag("Player", PLAYER_1));
-  Fire("OnCatchAnkhCoin", Bag("Player", PLAYER_2));  // the second player's coin is not counted
+  Fire("AddToTotalAnkhCoins", Bag("AnkhCoins", std::int32_t{990}));
+  for (int i = 0; i < 30; ++i) Fire("OnCatchAnkhCoin", Bag("Player", PLAYER_1));  // a level not completed
+  EXPECT_EQ(player.global[kGlobalAnkhCoinsCaught]->GetValue(), 990u);
   EXPECT_TRUE(fired.Take().empty());
-  Fire("OnCatchAnkhCoin");
+  Fire("AddToTotalAnkhCoins", Bag("AnkhCoins", std::int32_t{10}));
   EXPECT_EQ(fired.Take(), (std::vector<std::string>{"AchievementAnkhCoinCollectorRequirement",
                                                     "AchievementUnlocked #AchievementAnkhCoinCollector"}));
   EXPECT_EQ(player.global[kGlobalAnkhCoinsCaught]->GetValue(), 1000u);
   EXPECT_EQ(player.achievements[kAchievementAnkhCoinCollector]->GetValue(), 1u);
-  Fire("OnCatchAnkhCoin");
+  Fire("AddToTotalAnkhCoins", Bag("AnkhCoins", std::int32_t{2}));
   EXPECT_EQ(fired.Take(), std::vector<std::string>{"AchievementAnkhCoinCollectorRequirement"});
+  EXPECT_EQ(player.global[kGlobalAnkhCoinsCaught]->GetValue(), 1002u);
 }
 
 TEST(StatDefinitionsTest, AnAdventureCompletedOnHardInAnyCaseCountsOnceAndUnlocksItsAchievement) {

@@ -8,6 +8,7 @@
 #include <boost/signals2/connection.hpp>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -120,6 +121,19 @@ TEST_F(StatsLevelTest, ACompletedLevelFoldsItsScoreAndCoinsIntoTheTotals) {
   EXPECT_EQ(manager.GetGlobalStat(kGlobalTotalScore), 1750u);
   EXPECT_EQ(manager.GetAnkhCoinCount(), 13u);
   EXPECT_EQ(manager.GetLevelsPlayed(), 2);
+}
+
+// "Ankh coins caught" counts the coins that reach the purse: those of a
+// level lost (and played again) never do.
+TEST_F(StatsLevelTest, TheCoinsCaughtCountOnlyThoseOfCompletedLevels) {
+  Fire("NewLevel", LevelBag("Classic", "Vale01"));
+  Repeat("OnCatchAnkhCoin", 4);
+  Fire("OnGameLostEnd", Bag("SecondsLasted", 30u));
+  Fire("NewLevel", LevelBag("Classic", "Vale01"));
+  Repeat("OnCatchAnkhCoin", 3);
+  Fire("LevelComplete", Bag("MapName", std::string("Vale01")));
+  EXPECT_EQ(manager.GetGlobalStat(kGlobalAnkhCoins), 3u);
+  EXPECT_EQ(manager.GetGlobalStat(kGlobalAnkhCoinsCaught), 3u);
 }
 
 TEST_F(StatsLevelTest, ASkippedLevelAddsNothingAndIsNotPlayed) {
@@ -319,6 +333,80 @@ TEST_F(StatsLevelTest, TheCampaignScoreAddsTheCampaignsOwnTotalOnlyWhileItIsPlay
     Fire("AddToLevelScore", Bag("Score", std::int32_t{70}));
     EXPECT_EQ(manager.GetCampaignScore(c.kind), c.score);
   }
+}
+
+// What a tally shows as its campaign's score so far: the campaign being
+// played keeps its own (the adventure's, a linear campaign's since it began,
+// the puzzle campaign's), a level of no campaign has none. A puzzle of the
+// puzzle campaign solved before is played for itself: its score joins
+// neither the campaign's total nor what the heads-up display counts from,
+// in any order of play and in a later puzzle campaign too.
+TEST_F(StatsLevelTest, EachCampaignKeepsItsOwnScoreAndASolvedPuzzlePlayedAgainAddsNothingToIt) {
+  const auto campaign = [](const char* name) { Fire("NewCampaign", Bag("CampaignName", std::string(name))); };
+  const auto start = [](const char* mode, const char* map) { Fire("NewLevel", LevelBag(mode, map)); };
+  const auto complete = [](const char* map, std::int32_t score) {
+    Fire("AddToLevelScore", Bag("Score", score));
+    Fire("OnGameWon");
+    Fire("LevelComplete", Bag("MapName", std::string(map)));
+  };
+  using Score = std::optional<StatsManager::CampaignScore>;
+  const auto before = [this](const char* rules) {
+    const Score score = manager.GetRunningCampaignScore(rules);
+    return score ? std::to_string(score->before) + (score->levelJoins ? "" : " (not joined)") : std::string("none");
+  };
+
+  campaign("adventure");
+  start("Classic", "Vale01");
+  complete("Vale01", 37000);
+  EXPECT_EQ(before("Adventure"), "37000");
+
+  campaign("linear");
+  start("Classic", "Vale01");
+  EXPECT_EQ(before("adventure"), "0") << "the linear campaign's own, not the adventure's";
+  complete("Vale01", 23000);
+  start("Classic", "Vale02");
+  EXPECT_EQ(before("adventure"), "23000");
+  Fire("AddToLevelScore", Bag("Score", std::int32_t{70}));
+  EXPECT_EQ(manager.GetCampaignScore("adventure"), 70u) << "the heads-up display counts a linear level from 0";
+
+  for (const char* none : {"singlelevel", "freeplay"}) {
+    campaign(none);
+    start("Classic", "Vale01");
+    EXPECT_EQ(before("adventure"), "none") << none;
+    EXPECT_EQ(before("freeplay"), "none") << none;
+  }
+
+  campaign("puzzle");
+  start("Puzzle", "Ledge B");
+  complete("Ledge B", 400);  // solved before the first
+  start("Puzzle", "Ledge A");
+  EXPECT_EQ(before("puzzle"), "400");
+  complete("Ledge A", 300);
+  start("Puzzle", "Ledge B");  // played again: for itself
+  EXPECT_EQ(before("puzzle"), "700 (not joined)");
+  Fire("AddToLevelScore", Bag("Score", std::int32_t{90}));
+  EXPECT_EQ(manager.GetCampaignScore("puzzle"), 90u) << "the heads-up display counts the level alone";
+  complete("Ledge B", 0);
+  EXPECT_EQ(manager.GetPuzzleCampaignStat(kPuzzleScore), 700u);
+  // Lost, then played again: not solved before, so it joins.
+  start("Puzzle", "Ledge C");
+  Fire("OnGameLostEnd", Bag("SecondsLasted", 12u));
+  start("Puzzle", "Ledge C");
+  EXPECT_EQ(before("puzzle"), "700");
+  complete("Ledge C", 250);
+  EXPECT_EQ(manager.GetPuzzleCampaignStat(kPuzzleScore), 950u);
+  // A later puzzle campaign: a solved puzzle stays solved.
+  campaign("puzzle");
+  start("Puzzle", "Ledge A");
+  complete("Ledge A", 500);
+  EXPECT_EQ(manager.GetPuzzleCampaignStat(kPuzzleScore), 950u);
+  EXPECT_EQ(manager.GetGlobalStat(kGlobalTotalScore), 37000u + 23000u + 400 + 300 + 250 + 500 + 90)
+      << "every level completed counts toward the rank";
+
+  campaign("adventure");
+  start("Classic", "Vale03");
+  EXPECT_EQ(before("Adventure"), "37000");
+  EXPECT_EQ(before("puzzle"), "none") << "a level of other rules";
 }
 
 TEST(StatsLevelsPlayedTierTest, TheFirstProgressionLevelNotPassedAnswers) {

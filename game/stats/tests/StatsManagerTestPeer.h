@@ -59,6 +59,9 @@ class StatsManagerTestPeer {
   StatsManager::StatList& achievements() { return m.m_achievements; }
   StatsManager::StatList*& currentMapStats() { return m.m_currentMapStats; }
   std::unique_ptr<RankTable>& rankTable() { return m.m_rankTable; }
+  std::string& campaignPlayed() { return m.m_campaignPlayed; }
+  std::uint32_t& campaignRunScore() { return m.m_campaignRunScore; }
+  bool& levelJoinsCampaign() { return m.m_levelJoinsCampaign; }
 
  private:
   StatsManager& m;
