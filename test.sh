@@ -24,6 +24,11 @@ cd "$(dirname "$0")"
 # Every program the tests and this script run (scripts/test-programs.txt):
 # one missing stops the run here, named, before anything is built.
 ./scripts/check-programs.sh
+# Without a display, the whole run gets one Xvfb: the tests that need a
+# display share it, whichever of them run at the same time.
+if [ -z "${DISPLAY:-}" ]; then
+  exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$@"
+fi
 
 jobs=$(nproc)
 export SDL_AUDIODRIVER=dummy
@@ -33,11 +38,7 @@ export ZEMTI_MSGBOX_POLICY="${ZEMTI_MSGBOX_POLICY:-safe}"
 run_tests() {
   local dir="$1" parallel="$2"
   shift 2
-  if [ -z "${DISPLAY:-}" ]; then
-    xvfb-run -a -s "-screen 0 1280x1024x24" ctest --test-dir "$dir" --output-on-failure -j "$parallel" "$@"
-  else
-    ctest --test-dir "$dir" --output-on-failure -j "$parallel" "$@"
-  fi
+  ctest --test-dir "$dir" --output-on-failure -j "$parallel" "$@"
 }
 
 # The unit tests twice as many at once as there are cores (many wait on
@@ -64,15 +65,31 @@ fi
 # The kill test first: each of its lanes starts the game again and again,
 # which would slow the end-to-end tests beside it.
 run_tests build "$jobs" -R KillAtAnyMoment
-# The whole adventure and the walkthrough's parts (the longest) start
-# first. The screenshots the end-to-end tests take of each stage are kept
-# in build/screenshots/.
+# The screenshots the end-to-end tests take of each stage are kept in
+# build/screenshots/.
 if [ -z "${ZEMTI_KEEP_SCREENSHOTS:-}" ]; then
   rm -rf build/screenshots
   export ZEMTI_KEEP_SCREENSHOTS="$PWD/build/screenshots"
 fi
-run_tests build "$jobs" -R EndToEnd
-if [ "$skip_san" = "1" ] && [ "$skip_fuzz" = "1" ]; then exit 0; fi
+# The whole adventure by mouse, by far the longest test, holds a core of its
+# own from here to the end: the other end-to-end tests (the walkthrough's
+# parts, the longest of them, first), then the sanitizer build with its
+# tests and the fuzz targets run beside it. A failure anywhere fails the
+# run once everything has run; the adventure's report comes last.
+failed=0
+longest='WholeAdventureEndToEnd.ANewPlayerTravelsTheWholeAdventure'
+ctest --test-dir build --output-on-failure -R "$longest" > build/whole-adventure.log 2>&1 &
+longest_pid=$!
+trap 'kill "$longest_pid" 2> /dev/null || true' EXIT
+finish() {
+  echo "The whole adventure by mouse:"
+  wait "$longest_pid" || failed=1
+  trap - EXIT
+  cat build/whole-adventure.log
+  exit "$failed"
+}
+run_tests build $((jobs > 1 ? jobs - 1 : 1)) -R EndToEnd -E "$longest" || failed=1
+if [ "$skip_san" = "1" ] && [ "$skip_fuzz" = "1" ]; then finish; fi
 
 # One sanitizer build serves the tests and the fuzz targets: optimised a
 # little (-O1) so that both run at a useful speed, line tables (-g1) for the
@@ -96,9 +113,10 @@ if [ "$skip_san" != "1" ]; then
   # in-process) play the whole game here.
   ASAN_OPTIONS=detect_leaks=1:intercept_tls_get_addr=0 UBSAN_OPTIONS=print_stacktrace=1 \
   LSAN_OPTIONS="suppressions=$PWD/scripts/lsan-suppressions.txt" \
-    run_tests build-san $((jobs * 2)) -E "$games"
+    run_tests build-san $((jobs * 2)) -E "$games" || failed=1
 fi
 if [ "$skip_fuzz" != "1" ]; then
   cmake --build build-san -j "$jobs" --target fuzz
-  ./fuzz/run-fuzzers.sh build-san "${ZEMTI_FUZZ_SECONDS:-10}" "$jobs"
+  ./fuzz/run-fuzzers.sh build-san "${ZEMTI_FUZZ_SECONDS:-10}" "$jobs" || failed=1
 fi
+finish
