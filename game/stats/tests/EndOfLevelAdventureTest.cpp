@@ -274,6 +274,35 @@ TEST_F(EndOfLevelAdventure, ABrokenJourneyIsLoggedAndLeftOut) {
   }
 }
 
+// The minimap's button and the cliffhanger's hiding check nothing: between
+// two cities the minimap shows the road's nodes (one when the data holds no
+// road) and hides them again, with no marker of the player where their
+// section is not one of the road's.
+TEST_F(EndOfLevelAdventure, TheMinimapOfASectionOffTheRoadShowsTheRoadWithoutAMarker) {
+  struct Case {
+    const char* from;
+    const char* to;
+    const char* section;
+    const char* nodes;
+  };
+  const Case cases[] = {
+      {"Karnak", "Abydos", "Karnak_Abydos_01", "1"},
+      {"Abydos", "Thebes", "Nowhere_01", "6"},
+      {"Abydos", "Thebes", "Thebes_Karnak_01", "6"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.section);
+    Travel(c.from, c.to, c.section);
+    PictureSpy spy(JourneyEvents(true));
+    Fire("ShowMinimap");
+    Fire("HideMinimap");
+    const std::string n = c.nodes;
+    EXPECT_EQ(spy.seen, (Strings{"UIShowMinimap", "UIShow" + n + "Nodes", "UIShowCurrentLocation" + n + "0",
+                                 "PlaySound=CollideSpheresShotHit", "UIHideMinimap", "UIHide" + n + "Nodes",
+                                 "UIHideCurrentLocation", "UIHideThiefLocation"}));
+  }
+}
+
 TEST_F(EndOfLevelAdventure, TheMinimapShowsThePlayerAndAThiefAheadOnTheSameWay) {
   struct Case {
     const char* name;
