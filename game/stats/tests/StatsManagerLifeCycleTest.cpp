@@ -114,14 +114,13 @@ TEST(StatsManagerLifeCycleTest, ALoadedProfileShowsTheButtonsItsProgressAllows) 
       {"adventure to continue", 0, "Medium", 0,
        {"UIDisplayAnkhCoinCount", "SetRankText", "ShowContinueGameButton", "ResetProfileStats"}},
       {"nothing saved", 0, "", 0,
-       {"UIDisplayAnkhCoinCount", "SetRankText", "ShowContinueGameButton", "HideContinueGameButton",
-        "ResetProfileStats"}},
+       {"UIDisplayAnkhCoinCount", "SetRankText", "HideContinueGameButton", "ResetProfileStats"}},
+      // Played to its end, the adventure goes on on its map.
       {"adventure completed", 1, "Medium", 1,
-       {"UIDisplayAnkhCoinCount", "SetRankText", "HideContinueGameButton", "UIShowInsaneDifficultySelection",
+       {"UIDisplayAnkhCoinCount", "SetRankText", "ShowContinueGameButton", "UIShowInsaneDifficultySelection",
         "ResetProfileStats"}},
       {"completed, nothing saved", 1, "", 0,
-       {"UIDisplayAnkhCoinCount", "SetRankText", "HideContinueGameButton", "HideContinueGameButton",
-        "ResetProfileStats"}},
+       {"UIDisplayAnkhCoinCount", "SetRankText", "HideContinueGameButton", "ResetProfileStats"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
