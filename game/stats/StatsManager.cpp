@@ -164,6 +164,8 @@ void StatsManager::ResetStats() {
   m_storyName.clear();
   m_tutorialName.clear();
   m_canopicJars.clear();
+  m_receivedCanopicJar.clear();
+  m_wonBonusRegions.clear();
   m_playedMaps.clear();
   m_sunDiscs.clear();
   m_disabledSunDiscs.clear();

@@ -95,8 +95,9 @@ TEST(StatsManagerLifeCycleTest, AResetEmptiesTheProgressAndKeepsWhatTheChunkRead
   EXPECT_EQ(manager.GetSavedAdventureDifficulty(), "");
   EXPECT_EQ(peer.levelsPlayed(), 0);
   EXPECT_FALSE(peer.cliffhangerPlayed());
+  // The jar waiting for its box is the player's own, read with the chunk.
+  EXPECT_EQ(peer.receivedCanopicJar(), "");
   EXPECT_EQ(peer.lastGivenFragment(), "Scarab_01");
-  EXPECT_EQ(peer.receivedCanopicJar(), "CanopicJar01");
   EXPECT_EQ(peer.pathsCompleted(), 2);
   EXPECT_TRUE(manager.IsThiefGiven("Thief1"));
   EXPECT_TRUE(peer.hasSeenHiddenPathRevealed());
