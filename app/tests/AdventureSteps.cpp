@@ -424,6 +424,7 @@ void PlayJourney(DrivenGame& game, const Journey& journey, JourneyReport* report
     }
     wasPlaying = isPlaying(*stack);
     met(top);
+    if (top == journey.stopAt) return;
     if (top != "CanopicJarAward") lastJar.clear();
     const bool tutorial = top.size() > 8 && top.compare(top.size() - 8, 8, "Tutorial") == 0;
     const bool story = top.size() >= 11 && top.compare(top.size() - 11, 11, "StoryScreen") == 0;
