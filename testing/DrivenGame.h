@@ -29,6 +29,7 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -126,6 +127,9 @@ class DrivenGame : public GameProcess {
   const std::string& Window() const { return m_window; }
   // Whether the game window has the X input focus now (false without X).
   bool HasKeyboardFocus() const;
+  // Where the pointer stands now, in client pixels of the game window;
+  // nothing without X.
+  std::optional<std::pair<int, int>> PointerInWindow() const;
 
   // Sends keys in xdotool's names ("Return", "alt+F4", "ctrl+a Escape").
   void Keys(const std::string& keys);

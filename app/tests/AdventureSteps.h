@@ -90,6 +90,10 @@ struct MapPoint {
 MapPoint CityPoint(const std::filesystem::path& dataFolder, const std::string& city);
 void OpenCityPanel(DrivenGame& game, MapPoint pointer, MapPoint city);
 
+// Where a city lies in the window (client pixels) once the view has come
+// to rest with the pointer over it, as after OpenCityPanel.
+WindowPoint CityInWindow(MapPoint city);
+
 // MoveMouseInSteps on the adventure's map, step by step while the map is
 // all there is: false as soon as another screen has come over it (the system cursor
 // then shows and stops at the window's edge, where a relative move is never

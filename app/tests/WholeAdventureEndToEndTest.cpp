@@ -595,8 +595,8 @@ constexpr char kBeforeTheFinale[] =
 
 // A player just before the finale (set up at the console, the adventure
 // then left and continued by mouse so that the map opens the hidden road)
-// travels to Hotan by mouse: the first closing cinematic, Hotan's level won
-// with F3, the last results. Their "Continue" leads to the closing
+// travels to Hotan by mouse (the pointer comes up over the city as its
+// panel opens): Hotan's level won with F3, the last results. Their "Continue" leads to the closing
 // cinematic and the map, though Hotan completes the Silk Road, whose bonus
 // level was never won; a restart's "Continue" leads to the map. About four
 // minutes.
@@ -616,7 +616,16 @@ TEST_F(WholeAdventureEndToEnd, TheFinalesContinueLeadsToItsCinematicAndARestarts
     ASSERT_TRUE(game.LeaveTheAdventureMap()) << game.LastStack();
     ASSERT_NO_FATAL_FAILURE(ContinueToTheMap(game, data));
     here = "Kashgar";
-    ASSERT_NO_FATAL_FAILURE(Travel(game, kHiddenCity, false));
+    // As the city's panel opens, the mouse pointer comes up where the
+    // scryer stood: over the city, wherever the window stands.
+    ASSERT_NO_FATAL_FAILURE(OpenCity(game, kHiddenCity));
+    const WindowPoint city = CityInWindow(map.cities.at(kHiddenCity));
+    const std::optional<std::pair<int, int>> pointer = game.PointerInWindow();
+    ASSERT_TRUE(pointer);
+    EXPECT_LT(std::abs(pointer->first - city.x) + std::abs(pointer->second - city.y), 90)
+        << "the pointer came up at " << pointer->first << ", " << pointer->second << ", the city lies at " << city.x
+        << ", " << city.y;
+    ASSERT_NO_FATAL_FAILURE(TravelFromPanel(game, kHiddenCity, false));
     Tell("the finale played");
     // After the last results, the closing cinematic and nothing played
     // between them.
