@@ -386,12 +386,16 @@ TEST_F(AdventureCampaignTest, ARegionsBonusLevelComesUntilItIsWonAndNeverAgain) 
   campaign->NextCampaignStep();
   RunWhileLoading(*campaign);
   ASSERT_EQ(campaign->GetState(), A::kPlayingBonusLevel);
-  // Lost and left for the menus: the next start ("Continue") offers it again.
-  campaign->End();
-  campaign.reset();
-  campaign = Make();
-  campaign->Start();
-  RunWhileLoading(*campaign);
+  // The player leaves for the menus and comes back ("Continue").
+  auto startAgain = [&] {
+    campaign->End();
+    campaign.reset();
+    campaign = Make();
+    campaign->Start();
+    RunWhileLoading(*campaign);
+  };
+  // Lost and left: offered again.
+  startAgain();
   ASSERT_EQ(campaign->GetState(), A::kPlayingBonusLevel);
   EventSystem::Get().FireEvent("GameWonBeginFanfare");
   EXPECT_TRUE(stats.IsRegionBonusLevelWon("Delta"));
@@ -399,9 +403,8 @@ TEST_F(AdventureCampaignTest, ARegionsBonusLevelComesUntilItIsWonAndNeverAgain) 
   RunWhileLoading(*campaign);
   EXPECT_EQ(campaign->GetState(), A::kCampaignMap);
   // The next start, and every step after it in the region, go to the map.
-  campaign->End();
-  campaign.reset();
-  campaign = StartOnMap();
+  startAgain();
+  EXPECT_EQ(campaign->GetState(), A::kCampaignMap);
   campaign->NextCampaignStep();
   EXPECT_EQ(campaign->GetState(), A::kCampaignMap);
   EXPECT_EQ(std::count(campaign->levelsRead.begin(), campaign->levelsRead.end(), "TreasureHunter/Vale01.lvl"), 0);
