@@ -81,10 +81,26 @@ class MenusFollowThePlayerEndToEnd : public tesk::testing::DrivenGameTest {
     ASSERT_TRUE(game.WaitForStack(kMenu)) << game.LastStack() << "\n" << game.Output();
   }
 
+  // The main menu's "Players": the players' list.
+  void OpenPlayers(Game& game) {
+    Click(game, kPlayersButton);
+    ASSERT_TRUE(game.WaitForStack(kPlayers)) << game.LastStack() << "\n" << game.Output();
+  }
+
+  // The players' list's "New", a name and Enter: the player is made and
+  // their adventure's difficulty asked.
+  void MakePlayer(Game& game, const std::string& name) {
+    Click(game, kNewPlayer);
+    ASSERT_TRUE(game.WaitForStack({"MainMenu", "Profiles", "InputBox"})) << game.LastStack() << "\n" << game.Output();
+    game.Type(name);
+    game.Keys("Return");
+    ASSERT_TRUE(game.WaitForStack({"MainMenu", "Profiles", "difficultyAdventure"}))
+        << game.LastStack() << "\n" << game.Output();
+  }
+
   // Chooses the player in `row` of the players' list and plays as them.
   void Choose(Game& game, Point row, const std::string& name) {
-    game.Keys("F6");
-    ASSERT_TRUE(game.WaitForStack(kPlayers)) << game.LastStack() << "\n" << game.Output();
+    ASSERT_NO_FATAL_FAILURE(OpenPlayers(game));
     Click(game, row);
     ASSERT_TRUE(game.WaitForStack(kPlayers)) << game.LastStack() << "\n" << game.Output();
     Click(game, kSelect);
@@ -95,24 +111,16 @@ class MenusFollowThePlayerEndToEnd : public tesk::testing::DrivenGameTest {
 };
 
 TEST_F(MenusFollowThePlayerEndToEnd, ContinueAndTheAdventureQuestionFollowTheChosenPlayer) {
-  Game game(program, Game::WithStackKey({"-bind", "F6", "PushDialog Profiles", "-PlayCinematics", "0"}), folder);
-  ASSERT_TRUE(game.Started());
-  ASSERT_TRUE(game.WaitForOutput("Finished starting up", 1, Game::kPatience)) << game.Output();
-  ASSERT_TRUE(game.FindWindow()) << game.Output();
+  Game game(program, Game::WithStackKey({"-PlayCinematics", "0"}), folder);
+  ASSERT_TRUE(game.StartsTo({"MainMenu", "NewPlayer"})) << game.LastStack() << "\n" << game.Output();
   // Ann's new adventure is left on its map: saved, to be continued.
   ASSERT_TRUE(game.NameTheFirstPlayer("Ann")) << game.LastStack() << "\n" << game.Output();
   EXPECT_TRUE(ContinueLooks(game, true, "ann-first")) << "Ann has an adventure to continue";
 
-  // Cara, made in the players' list, is the one playing now.
-  game.Keys("F6");
-  ASSERT_TRUE(game.WaitForStack(kPlayers)) << game.LastStack() << "\n" << game.Output();
-  Click(game, kNewPlayer);
-  ASSERT_TRUE(game.WaitForStack({"MainMenu", "Profiles", "InputBox"})) << game.LastStack() << "\n" << game.Output();
-  game.Type("Cara");
-  game.Keys("Return");
-  // Her adventure's difficulty is asked; Escape leaves it for later.
-  ASSERT_TRUE(game.WaitForStack({"MainMenu", "Profiles", "difficultyAdventure"}))
-      << game.LastStack() << "\n" << game.Output();
+  // Cara, made in the players' list, is the one playing now. Her
+  // adventure's difficulty is asked; Escape leaves it for later.
+  ASSERT_NO_FATAL_FAILURE(OpenPlayers(game));
+  ASSERT_NO_FATAL_FAILURE(MakePlayer(game, "Cara"));
   game.Keys("Escape");
   ASSERT_TRUE(game.WaitForStack(kPlayers)) << game.LastStack() << "\n" << game.Output();
   game.Keys("Escape");
@@ -153,36 +161,21 @@ TEST_F(MenusFollowThePlayerEndToEnd, TheFirstPlayersFinishedAdventureGoesOnWithC
             Game::WithStackKey({"-bind", "F7", "Event AdventureCampaignComplete; EchoWhenUIAtRest AnnsAdventureDone",
                                 "-PlayCinematics", "0"}),
             folder);
-  ASSERT_TRUE(game.Started());
-  ASSERT_TRUE(game.WaitForOutput("Finished starting up", 1, Game::kPatience)) << game.Output();
-  ASSERT_TRUE(game.FindWindow()) << game.Output();
+  ASSERT_TRUE(game.StartsTo({"MainMenu", "NewPlayer"})) << game.LastStack() << "\n" << game.Output();
   ASSERT_TRUE(game.NameTheFirstPlayer("Ann")) << game.LastStack() << "\n" << game.Output();
   game.Keys("F7");
   ASSERT_TRUE(game.WaitForOutput("AnnsAdventureDone", 1, Game::kPatience)) << game.Output();
 
   // Players -> New: Omar Vale, on Medium, is on his adventure's map; he
   // leaves it for the menus.
-  Click(game, kPlayersButton);
-  ASSERT_TRUE(game.WaitForStack(kPlayers)) << game.LastStack() << "\n" << game.Output();
-  Click(game, kNewPlayer);
-  ASSERT_TRUE(game.WaitForStack({"MainMenu", "Profiles", "InputBox"})) << game.LastStack() << "\n" << game.Output();
-  game.Type("Omar Vale");
-  game.Keys("Return");
-  ASSERT_TRUE(game.WaitForStack({"MainMenu", "Profiles", "difficultyAdventure"}))
-      << game.LastStack() << "\n" << game.Output();
+  ASSERT_NO_FATAL_FAILURE(OpenPlayers(game));
+  ASSERT_NO_FATAL_FAILURE(MakePlayer(game, "Omar Vale"));
   Click(game, kMedium);
   ASSERT_TRUE(game.LeaveTheAdventureMap()) << game.LastStack() << "\n" << game.Output();
   ASSERT_TRUE(game.WaitForStack(kMenu)) << game.LastStack() << "\n" << game.Output();
 
   // Players -> Ann -> "Play as": her Continue is live and leads on.
-  Click(game, kPlayersButton);
-  ASSERT_TRUE(game.WaitForStack(kPlayers)) << game.LastStack() << "\n" << game.Output();
-  Click(game, kFirstRow);
-  ASSERT_TRUE(game.WaitForStack(kPlayers)) << game.LastStack() << "\n" << game.Output();
-  Click(game, kSelect);
-  ASSERT_TRUE(game.WaitForStack(kMenu)) << game.LastStack() << "\n" << game.Output();
-  const fs::path list = tesk::testing::FindFileBelow(folder / "data", "Profiles.dat");
-  ASSERT_EQ(tesk::testing::ReadWholeFile(list).rfind("Ann\n", 0), 0u) << "Ann plays";
+  ASSERT_NO_FATAL_FAILURE(Choose(game, kFirstRow, "Ann"));
   EXPECT_TRUE(ContinueLooks(game, true, "ann-after-omar")) << "Ann's Continue is faded";
   Click(game, kContinue);
   ASSERT_TRUE(game.WaitForStack({"CampaignMap", "CampaignMapHud"})) << game.LastStack() << "\n" << game.Output();

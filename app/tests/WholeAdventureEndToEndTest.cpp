@@ -130,6 +130,24 @@ class WholeAdventureEndToEnd : public WindowManagedGameTest {
     return png;
   }
 
+  // A first start by mouse: the intro, "Ann" typed on Easy, the thank-you
+  // box clicked; on the map at Zemti, at rest.
+  void NewPlayerOnTheMap(Game& game) {
+    ASSERT_TRUE(game.StartsTo({"IntroCinematic"})) << game.LastStack() << "\n" << game.Output();
+    ASSERT_NO_FATAL_FAILURE(NewPlayerOnEasyByMouse(game, data, "Ann"));
+    ASSERT_NO_FATAL_FAILURE(ClickButtonOf(game, data, "NewPlayer", "Ok"));
+    ASSERT_TRUE(game.WaitForStack({"MainMenu", "NewPlayer", "ThankYouKindred"})) << game.LastStack();
+    ASSERT_NO_FATAL_FAILURE(ClickButtonOf(game, data, "ThankYouKindred"));
+    ASSERT_NO_FATAL_FAILURE(SettleOnMap(game));
+  }
+
+  // Closes the window as a window manager does: the game ends in order.
+  static void Close(Game& game) {
+    ASSERT_TRUE(game.RequestClose());
+    ASSERT_TRUE(game.Wait(Game::kPatience)) << game.Output();
+    EXPECT_EQ(game.ExitCode(), 0) << game.Output();
+  }
+
   // Until the map is alone on the stack and at rest: every box over it (a
   // tutorial, the held jars with a new one) read on with its button.
   void SettleOnMap(Game& game) {
@@ -516,12 +534,7 @@ TEST_F(WholeAdventureEndToEnd, TheFirstThiefsJarCountsFromItsBattleOnAndTheMapAn
             Game::WithStackKey({"-Developer", "1", "-bind", "F3", "DestroyTrains", "-bind", "F6", kAtTyreWithADisc,
                                 "-CliffhangerTime", "0"}),
             folder);
-  ASSERT_TRUE(game.StartsTo({"IntroCinematic"})) << game.LastStack() << "\n" << game.Output();
-  ASSERT_NO_FATAL_FAILURE(NewPlayerOnEasyByMouse(game, data, "Ann"));
-  ASSERT_NO_FATAL_FAILURE(ClickButtonOf(game, data, "NewPlayer", "Ok"));
-  ASSERT_TRUE(game.WaitForStack({"MainMenu", "NewPlayer", "ThankYouKindred"})) << game.LastStack();
-  ASSERT_NO_FATAL_FAILURE(ClickButtonOf(game, data, "ThankYouKindred"));
-  ASSERT_NO_FATAL_FAILURE(SettleOnMap(game));
+  ASSERT_NO_FATAL_FAILURE(NewPlayerOnTheMap(game));
   ASSERT_TRUE(game.PressAndWaitFor("F6", "AtTyreWithADisc")) << game.Output();
   here = "Tyre";
   ASSERT_NO_FATAL_FAILURE(SettleOnMap(game));
@@ -561,9 +574,7 @@ TEST_F(WholeAdventureEndToEnd, TheFirstThiefsJarCountsFromItsBattleOnAndTheMapAn
   Shot(game, "help-after-the-panel");
   EXPECT_EQ(JarBoxesSince(), 0);
 
-  ASSERT_TRUE(game.RequestClose());
-  ASSERT_TRUE(game.Wait(Game::kPatience)) << game.Output();
-  EXPECT_EQ(game.ExitCode(), 0) << game.Output();
+  ASSERT_NO_FATAL_FAILURE(Close(game));
 }
 
 // --- Restarts around the finale and the first jar -------------------------------
@@ -606,12 +617,7 @@ TEST_F(WholeAdventureEndToEnd, TheFinalesContinueLeadsToItsCinematicAndARestarts
       Game::WithStackKey({"-Developer", "1", "-bind", "F3", "DestroyTrains", "-bind", "F6", kBeforeTheFinale});
   {
     Game game(program, arguments, folder);
-    ASSERT_TRUE(game.StartsTo({"IntroCinematic"})) << game.LastStack() << "\n" << game.Output();
-    ASSERT_NO_FATAL_FAILURE(NewPlayerOnEasyByMouse(game, data, "Ann"));
-    ASSERT_NO_FATAL_FAILURE(ClickButtonOf(game, data, "NewPlayer", "Ok"));
-    ASSERT_TRUE(game.WaitForStack({"MainMenu", "NewPlayer", "ThankYouKindred"})) << game.LastStack();
-    ASSERT_NO_FATAL_FAILURE(ClickButtonOf(game, data, "ThankYouKindred"));
-    ASSERT_NO_FATAL_FAILURE(SettleOnMap(game));
+    ASSERT_NO_FATAL_FAILURE(NewPlayerOnTheMap(game));
     ASSERT_TRUE(game.PressAndWaitFor("F6", "BeforeTheFinale")) << game.Output();
     ASSERT_TRUE(game.LeaveTheAdventureMap()) << game.LastStack();
     ASSERT_NO_FATAL_FAILURE(ContinueToTheMap(game, data));
@@ -638,9 +644,7 @@ TEST_F(WholeAdventureEndToEnd, TheFinalesContinueLeadsToItsCinematicAndARestarts
     EXPECT_TRUE(results < cinematic && between.empty())
         << "between the last results and the closing cinematic:" << between;
     EXPECT_EQ(last.finalResults, 1);
-    ASSERT_TRUE(game.RequestClose());
-    ASSERT_TRUE(game.Wait(Game::kPatience)) << game.Output();
-    EXPECT_EQ(game.ExitCode(), 0) << game.Output();
+    ASSERT_NO_FATAL_FAILURE(Close(game));
   }
   // A new start: "Continue" leads to the map.
   Game game(program, arguments, folder, "second.txt");
@@ -648,9 +652,7 @@ TEST_F(WholeAdventureEndToEnd, TheFinalesContinueLeadsToItsCinematicAndARestarts
   ASSERT_NO_FATAL_FAILURE(ContinueToTheMap(game, data));
   ASSERT_NO_FATAL_FAILURE(SettleOnMap(game));
   Shot(game, "map-after-the-restart");
-  ASSERT_TRUE(game.RequestClose());
-  ASSERT_TRUE(game.Wait(Game::kPatience)) << game.Output();
-  EXPECT_EQ(game.ExitCode(), 0) << game.Output();
+  ASSERT_NO_FATAL_FAILURE(Close(game));
 }
 
 // What the console gives a player for the first thief's battle: the way to
@@ -669,12 +671,7 @@ TEST_F(WholeAdventureEndToEnd, AJarNotYetHandedOverIsHandedOverAfterARestart) {
       Game::WithStackKey({"-Developer", "1", "-bind", "F3", "DestroyTrains", "-bind", "F6", kFirstThiefTrapped});
   {
     Game game(program, arguments, folder);
-    ASSERT_TRUE(game.StartsTo({"IntroCinematic"})) << game.LastStack() << "\n" << game.Output();
-    ASSERT_NO_FATAL_FAILURE(NewPlayerOnEasyByMouse(game, data, "Ann"));
-    ASSERT_NO_FATAL_FAILURE(ClickButtonOf(game, data, "NewPlayer", "Ok"));
-    ASSERT_TRUE(game.WaitForStack({"MainMenu", "NewPlayer", "ThankYouKindred"})) << game.LastStack();
-    ASSERT_NO_FATAL_FAILURE(ClickButtonOf(game, data, "ThankYouKindred"));
-    ASSERT_NO_FATAL_FAILURE(SettleOnMap(game));
+    ASSERT_NO_FATAL_FAILURE(NewPlayerOnTheMap(game));
     game.Keys("F6");
     Journey journey;
     journey.dataFolder = data;
@@ -688,9 +685,7 @@ TEST_F(WholeAdventureEndToEnd, AJarNotYetHandedOverIsHandedOverAfterARestart) {
     EXPECT_NE(std::find(last.screens.begin(), last.screens.end(), "ArtifactFragmentReceived"), last.screens.end())
         << "no page of the captured thief";
     Shot(game, "thief-story");
-    ASSERT_TRUE(game.RequestClose());
-    ASSERT_TRUE(game.Wait(Game::kPatience)) << game.Output();
-    EXPECT_EQ(game.ExitCode(), 0) << game.Output();
+    ASSERT_NO_FATAL_FAILURE(Close(game));
   }
   Game game(program, arguments, folder, "second.txt");
   ASSERT_TRUE(game.StartsTo({"MainMenu"})) << game.LastStack() << "\n" << game.Output();
@@ -716,9 +711,7 @@ TEST_F(WholeAdventureEndToEnd, AJarNotYetHandedOverIsHandedOverAfterARestart) {
   EXPECT_GT(differing * 4, samples) << "the first jar is not in the box: " << png;
   ASSERT_NO_FATAL_FAILURE(ClickButtonOf(game, data, "CanopicJars"));
   ASSERT_NO_FATAL_FAILURE(SettleOnMap(game));
-  ASSERT_TRUE(game.RequestClose());
-  ASSERT_TRUE(game.Wait(Game::kPatience)) << game.Output();
-  EXPECT_EQ(game.ExitCode(), 0) << game.Output();
+  ASSERT_NO_FATAL_FAILURE(Close(game));
 }
 
 }  // namespace
