@@ -209,6 +209,63 @@ bool DrivenGame::HasKeyboardFocus() const {
   return false;
 }
 
+namespace {
+
+// The X ids an xprop answer of the root window lists ("... # 0x80000f, 0x400006").
+std::vector<unsigned long> RootWindowIds(const std::string& answer) {
+  std::vector<unsigned long> ids;
+  const std::size_t hash = answer.find('#');
+  if (hash == std::string::npos) return ids;
+  for (std::size_t at = answer.find("0x", hash); at != std::string::npos; at = answer.find("0x", at + 2)) {
+    ids.push_back(std::strtoul(answer.c_str() + at, nullptr, 16));
+  }
+  return ids;
+}
+
+}  // namespace
+
+bool DrivenGame::WaitForFramesSpanning(double seconds, std::chrono::seconds limit) {
+  const auto lastFrameTime = [this]() -> double {
+    const std::string log = Log();
+    const std::string mark = "Frame start time = ";
+    const std::size_t at = log.rfind(mark);
+    return at == std::string::npos ? -1.0 : std::atof(log.c_str() + at + mark.size());
+  };
+  const auto end = std::chrono::steady_clock::now() + limit;
+  double start = -1.0;
+  while ((start = lastFrameTime()) < 0.0) {
+    if (std::chrono::steady_clock::now() >= end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  while (lastFrameTime() < start + seconds) {
+    if (std::chrono::steady_clock::now() >= end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  return true;
+}
+
+std::vector<unsigned long> DrivenGame::StackingOrder() const {
+  return RootWindowIds(Tool({"xprop", "-root", "_NET_CLIENT_LIST_STACKING"}));
+}
+
+unsigned long DrivenGame::ActiveWindowId() const {
+  const std::vector<unsigned long> ids = RootWindowIds(Tool({"xprop", "-root", "_NET_ACTIVE_WINDOW"}));
+  return ids.empty() ? 0 : ids.front();
+}
+
+bool DrivenGame::IsStackedOver(const std::string& upper, const std::string& lower) const {
+  if (upper.empty() || lower.empty()) return false;
+  const std::vector<unsigned long> order = StackingOrder();
+  const auto up = std::find(order.begin(), order.end(), std::stoul(upper));
+  const auto low = std::find(order.begin(), order.end(), std::stoul(lower));
+  return up != order.end() && low != order.end() && up > low;
+}
+
+std::string DrivenGame::DescribeStacking() const {
+  return "stacking (bottom first): " + Tool({"xprop", "-root", "_NET_CLIENT_LIST_STACKING"}) +
+         "active: " + Tool({"xprop", "-root", "_NET_ACTIVE_WINDOW"});
+}
+
 void DrivenGame::Focus() {
   if (m_window.empty() || HasKeyboardFocus()) return;
   // Waits until the window is mapped, then until it has the focus.

@@ -130,6 +130,15 @@ class DrivenGame : public GameProcess {
   // Where the pointer stands now, in client pixels of the game window;
   // nothing without X.
   std::optional<std::pair<int, int>> PointerInWindow() const;
+  // As the window manager tells them (_NET_CLIENT_LIST_STACKING,
+  // _NET_ACTIVE_WINDOW): the managed windows bottom first, the window it
+  // made active (0 for none), whether window `upper` stands over `lower`
+  // (ids as FindWindowByTitle gives them), and all of it as text for a
+  // failure's message.
+  std::vector<unsigned long> StackingOrder() const;
+  unsigned long ActiveWindowId() const;
+  bool IsStackedOver(const std::string& upper, const std::string& lower) const;
+  std::string DescribeStacking() const;
 
   // Sends keys in xdotool's names ("Return", "alt+F4", "ctrl+a Escape").
   void Keys(const std::string& keys);
@@ -218,6 +227,11 @@ class DrivenGame : public GameProcess {
 
   // The game's log file (written with "-Developer 1"), as far as written.
   std::string Log() const;
+  // With "-LogFrameTimes 1": waits until the log shows a frame started
+  // `seconds` after the last one logged now, so that the game and its
+  // windows have run that long since, whatever the machine's load; false
+  // when no such frame came within `limit`.
+  bool WaitForFramesSpanning(double seconds, std::chrono::seconds limit = kPatience);
   bool WaitForLog(const std::string& text, std::size_t count = 1, std::chrono::seconds limit = kPatience);
 
   // The mouse as a player moves it: to a client point of the window (an

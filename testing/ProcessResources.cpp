@@ -42,6 +42,14 @@ std::uint64_t PeakResidentBytesOf(int pid) {
   return 0;
 }
 
+std::uint64_t PeakResidentBytes() { return PeakResidentBytesOf(static_cast<int>(::getpid())); }
+
+bool ResetPeakResident() {
+  // "5" resets the peak to the resident memory now.
+  std::ofstream clear("/proc/self/clear_refs");
+  return static_cast<bool>(clear << "5" << std::flush);
+}
+
 std::string CheckLevelledOff(const std::vector<ResourceSample>& samples, double tolerance) {
   if (samples.empty()) return "";
   const long half = samples.back().frame / 2;

@@ -148,14 +148,28 @@ std::optional<CanvasPoint> ButtonOf(const fs::path& dataFolder, const std::strin
   return std::nullopt;
 }
 
+std::optional<CanvasPoint> LoneButtonOfMessageBox(const fs::path& dataFolder) {
+  const std::optional<CanvasBox> ok = WidgetBoxOf(dataFolder, "MessageBox", "Ok");
+  const std::optional<CanvasBox> cancel = WidgetBoxOf(dataFolder, "MessageBox", "Cancel");
+  if (!ok || !cancel) return std::nullopt;
+  const float left = std::min(ok->x, cancel->x);
+  const float right = std::max(ok->x + ok->width, cancel->x + cancel->width);
+  return CanvasPoint{(left + right) / 2, ok->y + ok->height / 2};
+}
+
 void ClickButtonOf(DrivenGame& game, const fs::path& dataFolder, const std::string& screen, const std::string& widget) {
   const std::optional<CanvasPoint> at = ButtonOf(dataFolder, screen, widget);
   ASSERT_TRUE(at) << "no button " << widget << " on the screen " << screen;
+  ClickOn(game, screen, *at);
+}
+
+void ClickOn(DrivenGame& game, const std::string& screen, CanvasPoint at) {
+  const std::string where = std::to_string(at.x) + ", " + std::to_string(at.y);
   // A screen takes clicks once it has come in.
   const std::optional<Stack> now = game.Stack();
   ASSERT_TRUE(now && !now->empty() && now->back() == screen) << game.LastStack();
   ASSERT_TRUE(game.WaitForStack(*now)) << game.LastStack();
-  game.Click(PixelX(at->x), PixelY(at->y));
+  game.Click(PixelX(at.x), PixelY(at.y));
   for (auto end = std::chrono::steady_clock::now() + std::chrono::seconds(90);;) {
     const std::optional<Stack> stack = game.Stack();
     ASSERT_TRUE(stack) << game.Output();
@@ -180,8 +194,8 @@ void ClickButtonOf(DrivenGame& game, const fs::path& dataFolder, const std::stri
         lineStart = lineEnd + 1;
       }
     }
-    FAIL() << "a click on " << screen << "'s button " << (widget.empty() ? "(default)" : widget) << " at canvas "
-           << at->x << ", " << at->y << " was not taken: " << game.LastStack() << "\nthe log's end:\n"
+    FAIL() << "a click on " << screen << " at canvas " << where << " was not taken: " << game.LastStack()
+           << "\nthe log's end:\n"
            << log.substr(log.size() > 6000 ? log.size() - 6000 : 0);
   }
 }

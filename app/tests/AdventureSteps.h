@@ -60,6 +60,11 @@ std::optional<CanvasBox> WidgetBoxOf(const std::filesystem::path& dataFolder, co
 // click was taken.
 void ClickButtonOf(DrivenGame& game, const std::filesystem::path& dataFolder, const std::string& screen,
                    const std::string& widget = "");
+// The same click at a point of the screen, in canvas units.
+void ClickOn(DrivenGame& game, const std::string& screen, CanvasPoint at);
+// Where the message box's only button stands (a box that says something,
+// with "OK" alone): in the middle of its two buttons' places.
+std::optional<CanvasPoint> LoneButtonOfMessageBox(const std::filesystem::path& dataFolder);
 
 // A first start by mouse, from the intro on the screen: the intro's button
 // clicked, `name` typed into the new player's box and "Easy" clicked (the

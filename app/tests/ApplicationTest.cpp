@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <csignal>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -31,6 +32,7 @@ class TestApplication : public Application {
   void PaceFrame() override {
     ++paced;
     if (stopInPacing) RequestShutdown(false);
+    if (duringPacing) duringPacing(*this);
   }
   void AfterStartup() override {
     if (afterStartup) afterStartup(*this);
@@ -39,6 +41,7 @@ class TestApplication : public Application {
   bool stopInPacing = false;
   int paced = 0;
   std::function<void(TestApplication&)> afterStartup;
+  std::function<void(TestApplication&)> duringPacing;
 };
 
 // The console lines logged since `first`.
@@ -203,6 +206,79 @@ TEST(ApplicationTest, AQuitCheckSayingNoKeepsTheGameRunningUntilItLetsAShutdownG
   EXPECT_TRUE(app.IsStopped());
   EXPECT_EQ(asked, (std::vector<std::string>{"first"}));
   app.RemoveQuitCheck(first);
+}
+
+// The system ending the game (a signal) asks nothing: a quit check that
+// would say no is not asked, and the run ends at the end of that frame,
+// at every signal, even after a quit the check had cancelled.
+TEST(ApplicationTest, ATerminationSignalEndsTheRunWithNoQuitCheckAsked) {
+  TestApplication app;
+  int asked = 0;
+  const int check = app.AddQuitCheck([&] {
+    ++asked;
+    return false;
+  });
+  app.RequestShutdown(true);
+  app.RunFrame();
+  ASSERT_FALSE(app.IsStopped());
+  ASSERT_EQ(asked, 1);
+  EXPECT_FALSE(app.IsEndingWithNothingAsked());
+
+  app.OnTerminationSignal(SIGTERM);
+  EXPECT_TRUE(app.IsEndingWithNothingAsked());
+  app.RunFrame();
+  EXPECT_TRUE(app.IsStopped());
+  EXPECT_EQ(asked, 1) << "the quit check was asked on a signal";
+  EXPECT_TRUE(app.IsEndingOnSignal());
+  app.RemoveQuitCheck(check);
+}
+
+// A developer tool's question runs the game's frames from its own loop
+// while it waits. Asked by a quit check, the frames go on and the shutdown
+// stays requested (no check asked again, nothing shut down) until the check
+// answers; a shutdown requested in such a frame is carried out by the next
+// frame of the main loop; a frame from a modal loop inside one runs nothing.
+TEST(ApplicationTest, FramesFromAModalLoopRunAndLeaveTheShutdownToTheMainLoop) {
+  TestApplication app;
+  int asked = 0;
+  const int check = app.AddQuitCheck([&] {
+    ++asked;
+    for (int frame = 0; frame < 3; ++frame) {
+      const int paced = app.paced;
+      app.RunFrameFromAModalLoop();
+      EXPECT_EQ(app.paced, paced + 1);
+      EXPECT_FALSE(app.IsStopped());
+      EXPECT_TRUE(app.IsShutdownRequested());
+    }
+    return true;
+  });
+  app.RequestShutdown(true);
+  app.RunFrame();
+  EXPECT_EQ(asked, 1);
+  EXPECT_TRUE(app.IsStopped());
+  app.RemoveQuitCheck(check);
+
+  TestApplication other;
+  other.stopInPacing = true;
+  other.RunFrameFromAModalLoop();
+  EXPECT_FALSE(other.IsStopped());
+  EXPECT_TRUE(other.IsShutdownRequested());
+  other.stopInPacing = false;
+  other.RunFrame();
+  EXPECT_TRUE(other.IsStopped());
+
+  TestApplication nested;
+  int pacedInside = -1;
+  nested.duringPacing = [&](TestApplication& self) {
+    self.duringPacing = nullptr;
+    const int before = self.paced;
+    self.RunFrameFromAModalLoop();
+    pacedInside = self.paced - before;
+  };
+  nested.RunFrameFromAModalLoop();
+  EXPECT_EQ(nested.paced, 1);
+  EXPECT_EQ(pacedInside, 0);
+  EXPECT_FALSE(nested.IsInFrameFromAModalLoop());
 }
 
 TEST(ApplicationTest, PauseReasons) {

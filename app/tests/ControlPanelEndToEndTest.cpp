@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/tests/AdventureSteps.h"
 #include "testing/DrivenGame.h"
 #include "testing/GameProcess.h"
 #include "testing/PrivateDisplay.h"
@@ -370,6 +371,73 @@ class ControlPanelOn1280x1024EndToEnd : public tesk::testing::SizedScreenGameTes
  protected:
   ControlPanelOn1280x1024EndToEnd() : SizedScreenGameTest("1280x1024x24") {}
 };
+
+// A size chosen in the game's own options (the screen's 1600 x 1200, kept
+// in the box that asks): opening the panel's resolution list and closing it
+// without choosing, with its Escape, the arrow again or a click beside it,
+// changes nothing. The game keeps its size through all of it.
+TEST_F(ControlPanelOn1600x1200EndToEnd, OpeningAndClosingTheResolutionListChangesNothing) {
+  const fs::path data = program.parent_path() / "data";
+  Game game(program,
+            Game::WithStackKey({"-Developer", "1", "-PlayCinematics", "0", "-LogFrameTimes", "1", "-bind", "F7",
+                                "PushDialog Options; event RefreshOptions", "-bind", "F8", "ShowControlPanel"}),
+            folder);
+  ASSERT_TRUE(game.Started());
+  ASSERT_TRUE(game.FindWindow()) << game.Output();
+  const std::string panel = game.FindWindowByTitle(kPanelTitle);
+  ASSERT_FALSE(panel.empty()) << game.Output();
+  ASSERT_TRUE(game.NameTheFirstPlayer("Cleo")) << game.LastStack() << "\n" << game.Output();
+
+  // The options: the resolution's list, its second row (the screen's size,
+  // below the window's 1024 x 768), confirmed and kept.
+  game.Keys("F7");
+  ASSERT_TRUE(game.WaitForStack({"MainMenu", "Options"})) << game.LastStack() << "\n" << game.Output();
+  ASSERT_NO_FATAL_FAILURE(tesk::testing::ClickButtonOf(game, data, "Options", "Resolution"));
+  ASSERT_TRUE(game.WaitForStack({"MainMenu", "Options", "Resolutions"})) << game.LastStack();
+  const std::optional<tesk::testing::CanvasBox> rows = tesk::testing::WidgetBoxOf(data, "Resolutions", "Modes");
+  ASSERT_TRUE(rows);
+  game.Click(tesk::testing::PixelX(rows->x + 60), tesk::testing::PixelY(rows->y + 42));
+  ASSERT_TRUE(game.WaitForStack({"MainMenu", "Options"})) << game.LastStack();
+  ASSERT_NO_FATAL_FAILURE(tesk::testing::ClickButtonOf(game, data, "Options", "Confirm"));
+  ASSERT_TRUE(game.WaitForStack({"MainMenu", "Options", "MessageBox"})) << game.LastStack();
+  game.Keys("Return");
+  ASSERT_TRUE(game.WaitForStack({"MainMenu", "Options"})) << game.LastStack();
+  const std::optional<Game::Geometry> chosen = game.ClientAreaOf(game.Window());
+  ASSERT_TRUE(chosen && chosen->width > 1500) << (chosen ? Text(*chosen) : "no window");
+  const std::string adjusted = "Adjusting a rendering window for mode";
+  const std::size_t modes = tesk::testing::CountOccurrences(game.Output(), adjusted);
+
+  // The panel asked for over the game, its list opened (the resolution box
+  // has the panel's keyboard) and closed in each way.
+  const struct {
+    const char* how;
+    std::function<void()> close;
+  } ways[] = {
+      {"Escape", [&] { tesk::testing::RunTool({"xdotool", "key", "Escape"}, folder); }},
+      {"alt+Up", [&] { tesk::testing::RunTool({"xdotool", "key", "alt+Up"}, folder); }},
+      {"a click beside it",
+       [&] {
+         const std::optional<Game::Geometry> area = game.ClientAreaOf(panel);
+         if (area) game.ClickInWindow(panel, area->width - 12, area->height - 12);
+       }},
+  };
+  for (const auto& way : ways) {
+    SCOPED_TRACE(way.how);
+    game.Keys("F8");
+    game.KeysToWindow(panel, "alt+Down");
+    ASSERT_TRUE(game.WaitForFramesSpanning(1.0)) << game.Output();
+    way.close();
+    ASSERT_TRUE(game.WaitForFramesSpanning(2.0)) << game.Output();
+    const std::optional<Game::Geometry> now = game.ClientAreaOf(game.Window());
+    ASSERT_TRUE(now);
+    EXPECT_EQ(now->width, chosen->width) << Text(*now) << " after " << Text(*chosen);
+    EXPECT_EQ(now->height, chosen->height) << Text(*now) << " after " << Text(*chosen);
+    EXPECT_EQ(tesk::testing::CountOccurrences(game.Output(), adjusted), modes) << game.Output();
+  }
+  ASSERT_TRUE(game.RequestClose());
+  ASSERT_TRUE(game.Wait(Game::kPatience)) << game.Output();
+  EXPECT_EQ(game.ExitCode(), 0) << game.Output();
+}
 
 TEST_F(ControlPanelOn1600x1200EndToEnd, WithoutRoomBesideTheGameThePanelCoversTheLeastOfIt) {
   ExpectThePanelCoversTheLeastOfTheGame(program, folder);

@@ -105,11 +105,11 @@ TEST_F(DevConsoleEndToEnd, GraveKeyOpensTheConsoleWhichRunsLinesAndCompletesName
          "CONSOLE: ConsoleMouseWheelScrollIncrement stays 4: \"0\" was refused, it takes a whole number from 1 to "
          "1000.\n"},
         {"ApplicationTimescale -3",
-         "CONSOLE: ERROR: ApplicationTimescale stays 1x: \"-3\" was refused, it takes a number from 0 to 100.\n"},
+         "CONSOLE: ApplicationTimescale stays 1x: \"-3\" was refused, it takes a number from 0 to 100.\n"},
         {"ApplicationTimescale 1e30",
-         "CONSOLE: ERROR: ApplicationTimescale stays 1x: \"1e30\" was refused, it takes a number from 0 to 100.\n"},
+         "CONSOLE: ApplicationTimescale stays 1x: \"1e30\" was refused, it takes a number from 0 to 100.\n"},
         {"ApplicationTimescale 2x",
-         "CONSOLE: ERROR: ApplicationTimescale stays 1x: \"2x\" was refused, it takes a number from 0 to 100.\n"},
+         "CONSOLE: ApplicationTimescale stays 1x: \"2x\" was refused, it takes a number from 0 to 100.\n"},
         {"ShowFPS TRUE", "CONSOLE: ShowFPS true \n"},
         {"ShowFPS False", "CONSOLE: ShowFPS false \n"},
     };

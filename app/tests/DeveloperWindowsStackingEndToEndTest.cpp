@@ -3,8 +3,10 @@
 // never lost behind a game window that covers it all (the game grown to the
 // screen by the panel's own resolution box, or standing over the panel
 // where it was last closed) and "ShowControlPanel" brings a panel that is
-// shown over the game, which keeps the keyboard; the level editor asked for
-// at start in developer mode opens over the game with the keyboard.
+// shown over the game, which keeps the keyboard, and one minimized comes
+// back over it the same way; in full screen the game goes back to its window
+// for the panel and the editor asked for; the level editor asked for at
+// start in developer mode opens over the game with the keyboard.
 
 #include <gtest/gtest.h>
 
@@ -30,40 +32,10 @@ using Clock = std::chrono::steady_clock;
 constexpr const char* kPanelTitle = "Tesk Control Panel";
 constexpr const char* kEditorTitle = "Zemti4 Level Editor";
 
-// The X ids an xprop answer of the root window lists ("... # 0x80000f, 0x400006").
-std::vector<unsigned long> WindowIds(const std::string& answer) {
-  std::vector<unsigned long> ids;
-  const std::size_t hash = answer.find('#');
-  if (hash == std::string::npos) return ids;
-  for (std::size_t at = answer.find("0x", hash); at != std::string::npos; at = answer.find("0x", at + 2)) {
-    ids.push_back(std::strtoul(answer.c_str() + at, nullptr, 16));
-  }
-  return ids;
-}
-
 class DeveloperWindowsStackingEndToEnd : public SizedScreenGameTest {
  protected:
   DeveloperWindowsStackingEndToEnd() : SizedScreenGameTest("1600x1200x24") {}
 
-  // The managed windows, bottom first.
-  std::vector<unsigned long> Stacking() {
-    return WindowIds(RunTool({"xprop", "-root", "_NET_CLIENT_LIST_STACKING"}, folder));
-  }
-  unsigned long ActiveWindow() {
-    const std::vector<unsigned long> ids = WindowIds(RunTool({"xprop", "-root", "_NET_ACTIVE_WINDOW"}, folder));
-    return ids.empty() ? 0 : ids.front();
-  }
-  // Whether window `upper` stands over window `lower` (ids as xdotool gives them).
-  bool IsOver(const std::string& upper, const std::string& lower) {
-    const std::vector<unsigned long> order = Stacking();
-    const auto up = std::find(order.begin(), order.end(), std::stoul(upper));
-    const auto low = std::find(order.begin(), order.end(), std::stoul(lower));
-    return up != order.end() && low != order.end() && up > low;
-  }
-  std::string Describe() {
-    return "stacking (bottom first): " + RunTool({"xprop", "-root", "_NET_CLIENT_LIST_STACKING"}, folder) +
-           "active: " + RunTool({"xprop", "-root", "_NET_ACTIVE_WINDOW"}, folder);
-  }
   // Polls `done` until it holds; false after the patience.
   static bool PollUntil(const std::function<bool()>& done) {
     for (const auto end = Clock::now() + DrivenGame::kPatience; Clock::now() < end;) {
@@ -72,19 +44,26 @@ class DeveloperWindowsStackingEndToEnd : public SizedScreenGameTest {
     }
     return done();
   }
-  // Waits until the game's log shows a frame started `seconds` after the
-  // last one logged now (LogFrameTimes): the game and its windows have run
-  // that long since, whatever the machine's load.
-  static bool WaitForFrames(DrivenGame& game, double seconds) {
-    auto lastFrameTime = [&game]() -> double {
-      const std::string log = game.Log();
-      const std::string mark = "Frame start time = ";
-      const std::size_t at = log.rfind(mark);
-      return at == std::string::npos ? -1.0 : std::atof(log.c_str() + at + mark.size());
-    };
-    double start = -1;
-    if (!PollUntil([&] { return (start = lastFrameTime()) >= 0; })) return false;
-    return PollUntil([&] { return lastFrameTime() >= start + seconds; });
+  // A developer's start (the frames' times logged) with the bindings of
+  // `more`.
+  static std::vector<std::string> DeveloperStart(const std::vector<std::string>& more) {
+    std::vector<std::string> arguments = {"-Developer", "1", "-PlayCinematics", "0", "-LogFrameTimes", "1"};
+    arguments.insert(arguments.end(), more.begin(), more.end());
+    return DrivenGame::WithStackKey(arguments);
+  }
+  // The control panel's window id once `game` has started to the new
+  // player's box over the menu ("" once that failed).
+  static std::string ThePanelOnceStarted(DrivenGame& game) {
+    if (!game.Started() || !game.FindWindow()) {
+      ADD_FAILURE() << "the game did not start\n" << game.Output();
+      return {};
+    }
+    const std::string panel = game.FindWindowByTitle(kPanelTitle);
+    if (panel.empty() || !game.WaitForStack({"MainMenu", "NewPlayer"})) {
+      ADD_FAILURE() << "no panel, or no new player's box: " << game.LastStack() << "\n" << game.Output();
+      return {};
+    }
+    return panel;
   }
 };
 
@@ -93,18 +72,12 @@ class DeveloperWindowsStackingEndToEnd : public SizedScreenGameTest {
 // comes over it. Clicked, the game stands over the panel again, and
 // "ShowControlPanel" brings the panel over it, the game keeping the keys.
 TEST_F(DeveloperWindowsStackingEndToEnd, ThePanelIsNeverLostBehindAGameThatCoversItAll) {
-  DrivenGame game(program,
-                  DrivenGame::WithStackKey({"-Developer", "1", "-PlayCinematics", "0", "-bind", "F8",
-                                            "ShowControlPanel"}),
-                  folder);
-  ASSERT_TRUE(game.Started());
-  ASSERT_TRUE(game.FindWindow()) << game.Output();
-  const std::string panel = game.FindWindowByTitle(kPanelTitle);
-  ASSERT_FALSE(panel.empty()) << game.Output();
-  ASSERT_TRUE(game.WaitForStack({"MainMenu", "NewPlayer"})) << game.LastStack() << "\n" << game.Output();
+  DrivenGame game(program, DeveloperStart({"-bind", "F8", "ShowControlPanel"}), folder);
+  const std::string panel = ThePanelOnceStarted(game);
+  ASSERT_FALSE(panel.empty());
   // Opened beside the game, where the 1024 x 768 game covers part of it:
   // behind the game.
-  EXPECT_TRUE(PollUntil([&] { return IsOver(game.Window(), panel); })) << Describe();
+  EXPECT_TRUE(PollUntil([&] { return game.IsStackedOver(game.Window(), panel); })) << game.DescribeStacking();
 
   // The resolution box has the panel's keyboard: the next size down its
   // list, the screen's 1600 x 1200 (the game fits it to the screen's work
@@ -114,22 +87,102 @@ TEST_F(DeveloperWindowsStackingEndToEnd, ThePanelIsNeverLostBehindAGameThatCover
     const std::optional<DrivenGame::Geometry> area = game.ClientAreaOf(game.Window());
     return area && area->width > 1500;
   })) << game.Output();
-  EXPECT_TRUE(PollUntil([&] { return IsOver(panel, game.Window()); })) << "the panel is lost behind the game\n"
-                                                                        << Describe();
+  EXPECT_TRUE(PollUntil([&] { return game.IsStackedOver(panel, game.Window()); }))
+      << "the panel is lost behind the game\n" << game.DescribeStacking();
 
   // Clicked, the game stands over the panel, as its player chose; asked for,
   // the panel comes over the game, which keeps the keyboard.
   game.Click(100, 100);
-  ASSERT_TRUE(PollUntil([&] { return IsOver(game.Window(), panel); })) << Describe();
+  ASSERT_TRUE(PollUntil([&] { return game.IsStackedOver(game.Window(), panel); })) << game.DescribeStacking();
   game.Keys("F8");
-  EXPECT_TRUE(PollUntil([&] { return IsOver(panel, game.Window()); }))
+  EXPECT_TRUE(PollUntil([&] { return game.IsStackedOver(panel, game.Window()); }))
       << "ShowControlPanel left the panel behind the game\n"
-      << Describe();
+      << game.DescribeStacking();
   ASSERT_TRUE(game.Stack()) << game.Output();
-  EXPECT_TRUE(game.HasKeyboardFocus()) << "the panel took the keyboard\n" << Describe();
+  EXPECT_TRUE(game.HasKeyboardFocus()) << "the panel took the keyboard\n" << game.DescribeStacking();
   game.Keys("alt+F4");
   ASSERT_TRUE(game.Wait(DrivenGame::kPatience)) << game.Output();
   EXPECT_EQ(game.ExitCode(), 0) << game.Output();
+}
+
+// "ShowControlPanel" on a panel minimized by the developer: the panel comes
+// back over the game, and the game keeps the keyboard (the window manager,
+// which gives a window it restores the keyboard, gives it back), so that
+// the keys typed next reach the game. Keys sent here go to whichever window
+// has the keyboard (none focuses the game first).
+TEST_F(DeveloperWindowsStackingEndToEnd, AMinimizedPanelAskedForComesOverTheGameWhichKeepsTheKeys) {
+  DrivenGame game(program,
+                  DeveloperStart({"-bind", "F8", "ShowControlPanel", "-bind", "F10", "Echo KeyReachedTheGame"}),
+                  folder);
+  const std::string panel = ThePanelOnceStarted(game);
+  ASSERT_FALSE(panel.empty());
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    RunTool({"xdotool", "windowminimize", panel}, folder);
+    ASSERT_TRUE(PollUntil([&] { return !game.IsWindowWithTitleVisible(kPanelTitle); })) << game.DescribeStacking();
+    ASSERT_TRUE(game.Stack()) << game.Output();  // the game has the keyboard again
+    ASSERT_TRUE(PollUntil([&] { return game.HasKeyboardFocus(); })) << game.DescribeStacking();
+    RunTool({"xdotool", "key", "F8"}, folder);
+    ASSERT_TRUE(PollUntil([&] {
+      return game.IsWindowWithTitleVisible(kPanelTitle) && game.IsStackedOver(panel, game.Window());
+    }))
+        << "the minimized panel did not come over the game\n" << game.DescribeStacking();
+    // Past the moments in which the keyboard goes back, it is the game's.
+    ASSERT_TRUE(game.WaitForFramesSpanning(2.0)) << game.Output();
+    EXPECT_EQ(game.ActiveWindowId(), std::stoul(game.Window())) << "the panel kept the keyboard\n"
+        << game.DescribeStacking();
+    EXPECT_TRUE(game.IsStackedOver(panel, game.Window())) << game.DescribeStacking();
+    const std::size_t before = CountOccurrences(game.Output(), "CONSOLE: KeyReachedTheGame");
+    RunTool({"xdotool", "key", "F10"}, folder);
+    EXPECT_TRUE(game.WaitForOutput("CONSOLE: KeyReachedTheGame", before + 1, DrivenGame::kPatience))
+        << "the next key did not reach the game\n" << game.DescribeStacking();
+  }
+  ASSERT_TRUE(game.RequestClose());
+  ASSERT_TRUE(game.Wait(DrivenGame::kPatience)) << game.Output();
+  EXPECT_EQ(game.ExitCode(), 0) << game.Output();
+}
+
+// In full screen (Alt+Enter) the game stands in the window manager's
+// full-screen layer over every window: asked for, the control panel and the
+// level editor take it back to its window first, and come over it, the panel
+// leaving the keyboard with the game, the editor taking it.
+TEST_F(DeveloperWindowsStackingEndToEnd, AskedForInFullScreenThePanelAndTheEditorComeOverTheGame) {
+  DrivenGame game(program,
+                  DeveloperStart({"-bind", "F8", "ShowControlPanel", "-bind", "F9", "Event ShowGameEditor"}), folder);
+  const std::string panel = ThePanelOnceStarted(game);
+  ASSERT_FALSE(panel.empty());
+  const auto fullScreen = [&] {
+    const std::optional<DrivenGame::Geometry> area = game.ClientAreaOf(game.Window());
+    return area && area->width == 1600 && area->height == 1200;
+  };
+  game.Keys("alt+Return");
+  ASSERT_TRUE(PollUntil(fullScreen)) << game.Output();
+  ASSERT_TRUE(game.Stack()) << game.Output();
+  EXPECT_TRUE(PollUntil([&] { return game.IsStackedOver(game.Window(), panel); })) << game.DescribeStacking();
+
+  game.Keys("F8");
+  EXPECT_TRUE(PollUntil([&] { return !fullScreen() && game.IsStackedOver(panel, game.Window()); }))
+      << "the panel stayed behind the full-screen game\n" << game.DescribeStacking();
+  ASSERT_TRUE(game.WaitForFramesSpanning(2.0)) << game.Output();
+  EXPECT_TRUE(game.IsStackedOver(panel, game.Window())) << game.DescribeStacking();
+  EXPECT_EQ(game.ActiveWindowId(), std::stoul(game.Window())) << "the panel took the keyboard\n"
+      << game.DescribeStacking();
+  EXPECT_NE(game.Output().find("The game leaves full screen to show the control panel."), std::string::npos);
+
+  game.Keys("alt+Return");
+  ASSERT_TRUE(PollUntil(fullScreen)) << game.Output();
+  ASSERT_TRUE(game.Stack()) << game.Output();
+  game.Keys("F9");
+  const std::string editor = game.FindWindowByTitle(kEditorTitle);
+  ASSERT_FALSE(editor.empty()) << game.Output();
+  ASSERT_TRUE(game.WaitForFramesSpanning(3.0)) << game.Output();
+  EXPECT_FALSE(fullScreen());
+  EXPECT_TRUE(game.IsStackedOver(editor, game.Window())) << "the editor stayed behind the game\n"
+      << game.DescribeStacking();
+  EXPECT_EQ(game.ActiveWindowId(), std::stoul(editor)) << "the editor has not the keyboard\n"
+      << game.DescribeStacking();
+  ASSERT_TRUE(game.RequestCloseOf(game.Window()));
+  ASSERT_TRUE(game.Wait(DrivenGame::kPatience)) << game.Output();
 }
 
 // Closed where the game window covers it all, the panel opens there at the
@@ -161,9 +214,10 @@ TEST_F(DeveloperWindowsStackingEndToEnd, APanelClosedUnderTheGameOpensOverIt) {
   ASSERT_FALSE(panel.empty()) << game.Output();
   // Past the moments in which a panel opening beside the game is kept
   // behind it, the panel stands over the game.
-  ASSERT_TRUE(WaitForFrames(game, 5.0)) << game.Output();
-  EXPECT_TRUE(IsOver(panel, game.Window())) << "the panel opened behind the game that covers it\n" << Describe();
-  EXPECT_TRUE(game.HasKeyboardFocus()) << "the panel took the keyboard\n" << Describe();
+  ASSERT_TRUE(game.WaitForFramesSpanning(5.0)) << game.Output();
+  EXPECT_TRUE(game.IsStackedOver(panel, game.Window())) << "the panel opened behind the game that covers it\n"
+      << game.DescribeStacking();
+  EXPECT_TRUE(game.HasKeyboardFocus()) << "the panel took the keyboard\n" << game.DescribeStacking();
   ASSERT_TRUE(game.RequestClose());
   ASSERT_TRUE(game.Wait(DrivenGame::kPatience)) << game.Output();
 }
@@ -182,9 +236,11 @@ TEST_F(DeveloperWindowsStackingEndToEnd, TheEditorAskedForAtStartOpensOverTheGam
   const std::string gameWindow = game.FindWindowByTitle("Zemti - Trail Of The Ember Vale");
   ASSERT_FALSE(gameWindow.empty()) << game.Output();
   // Past the moments in which the panel hands the keyboard back.
-  ASSERT_TRUE(WaitForFrames(game, 5.0)) << game.Output();
-  EXPECT_TRUE(IsOver(editor, gameWindow)) << "the editor opened behind the game\n" << Describe();
-  EXPECT_EQ(ActiveWindow(), std::stoul(editor)) << "the editor has not the keyboard\n" << Describe();
+  ASSERT_TRUE(game.WaitForFramesSpanning(5.0)) << game.Output();
+  EXPECT_TRUE(game.IsStackedOver(editor, gameWindow)) << "the editor opened behind the game\n"
+      << game.DescribeStacking();
+  EXPECT_EQ(game.ActiveWindowId(), std::stoul(editor)) << "the editor has not the keyboard\n"
+      << game.DescribeStacking();
   ASSERT_TRUE(game.RequestCloseOf(gameWindow));
   ASSERT_TRUE(game.Wait(DrivenGame::kPatience)) << game.Output();
 }

@@ -3,7 +3,8 @@
 // shooter), so the display draws no pause button there but names the key,
 // and Escape pauses; slid with the mouse as far as it goes either way, the
 // shooter stays whole in the window (its next ball's two small copies beside
-// it are both seen).
+// it are both seen). The pause dialog's Quit asks before it ends the game
+// in the middle of the level.
 // Set ZEMTI_KEEP_SCREENSHOTS to a folder to keep the pictures taken.
 
 #include <gtest/gtest.h>
@@ -63,7 +64,7 @@ class LevelDisplayEndToEnd : public tesk::testing::DrivenGameTest {
   }
 };
 
-TEST_F(LevelDisplayEndToEnd, TheDisplayNamesThePauseKeyAndTheShooterStaysWholeInTheWindow) {
+TEST_F(LevelDisplayEndToEnd, TheDisplayNamesThePauseKeyTheShooterStaysWholeAndQuitAsksFirst) {
   Game game(program, Game::WithStackKey({"-PlayCinematics", "0", "-Load", "Vale01", "classic", "easy"}), folder);
   ASSERT_TRUE(game.Started());
   ASSERT_TRUE(game.WaitForOutput("Finished starting up", 1, Game::kPatience)) << game.Output();
@@ -99,11 +100,24 @@ TEST_F(LevelDisplayEndToEnd, TheDisplayNamesThePauseKeyAndTheShooterStaysWholeIn
     if (sight.shooterSeen) EXPECT_TRUE(direction < 0 ? sight.shooterX < 200 : sight.shooterX > 824) << sight.shooterX;
   }
 
-  // Escape pauses.
+  // Escape pauses. The pause dialog's Quit asks first: Enter and Escape
+  // answer Back, to the pause dialog, and the question's own Quit ends the
+  // game.
   game.Keys("Escape");
   ASSERT_TRUE(game.WaitForStack({"Playing", "Classic_Hud", "Paused"})) << game.LastStack() << "\n" << game.Output();
-
-  game.Keys("alt+F4");
+  for (const char* key : {"Return", "Escape"}) {
+    SCOPED_TRACE(key);
+    game.Click(PixelX(455), PixelY(337));  // the pause dialog's "Quit"
+    ASSERT_TRUE(game.WaitForStack({"Playing", "Classic_Hud", "Paused", "ConfirmQuitLevel"}))
+        << game.LastStack() << "\n" << game.Output();
+    Shot(game, std::string("level-quit-question-") + key);
+    game.Keys(key);
+    ASSERT_TRUE(game.WaitForStack({"Playing", "Classic_Hud", "Paused"})) << game.LastStack() << "\n" << game.Output();
+  }
+  game.Click(PixelX(455), PixelY(337));
+  ASSERT_TRUE(game.WaitForStack({"Playing", "Classic_Hud", "Paused", "ConfirmQuitLevel"}))
+      << game.LastStack() << "\n" << game.Output();
+  game.Click(PixelX(355), PixelY(315));  // the question's "Quit"
   ASSERT_TRUE(game.Wait(Game::kPatience)) << game.Output();
   EXPECT_EQ(game.ExitCode(), 0) << game.Output();
 }

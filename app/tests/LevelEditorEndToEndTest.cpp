@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <chrono>
 #include <cstdlib>
@@ -21,8 +22,10 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
+#include "app/tests/ProfileStatsBytes.h"
 #include "testing/DrivenGame.h"
 
 namespace tesk::testing {
@@ -77,6 +80,28 @@ class LevelEditorEndToEnd : public WindowManagedGameTest {
       std::ofstream(install / "RawData/maps" / map / "BACK_01.png") << "";
     }
     return install / "bin" / program.filename();
+  }
+
+  // Keeps a picture taken where ZEMTI_KEEP_SCREENSHOTS says, if it says.
+  static void Keep(const fs::path& png) {
+    if (const char* keep = std::getenv("ZEMTI_KEEP_SCREENSHOTS")) {
+      std::error_code ignored;
+      fs::create_directories(keep, ignored);
+      fs::copy_file(png, fs::path(keep) / ("LevelEditor-" + png.filename().string()),
+                    fs::copy_options::overwrite_existing, ignored);
+    }
+  }
+
+  // The built asset cooker where the copied game starts it from
+  // (<root>/Tools/AssetCooker/bin/<root's name>/AssetCooker, the root
+  // holding the game folder), so that Play brings the raw levels into the
+  // game's data.
+  void InstallTheCooker() {
+    const fs::path root = program.parent_path().parent_path();
+    const fs::path built = root / "Tools/AssetCooker/bin" / root.filename() / "AssetCooker";
+    const fs::path there = folder / "install/Tools/AssetCooker/bin/install/AssetCooker";
+    fs::create_directories(there.parent_path());
+    fs::copy_file(built, there);
   }
 
   // The editor's window id, once the game shows it ("" after the patience).
@@ -212,7 +237,11 @@ std::size_t CountOf(const std::string& text, const std::string& part) {
 
 TEST_F(LevelEditorEndToEnd, ShowGameEditorListsTheRawLevelsAndAnEditSavedAndPlayedStartsThatLevel) {
   const fs::path game = InstallWithRawData();
+  InstallTheCooker();
   const fs::path level = folder / "install/RawData/levels/classic/Vale01.lvl";
+  // The game's own copy of the level, in its folder "Classic": the one it
+  // reads, whatever the case of the raw folder.
+  const fs::path played = folder / "install/bin/data/levels/Classic/Vale01.lvl";
   const std::string original = ReadFile(level);
   DrivenGame driven(game, {"-PlayCinematics", "0", "-Event", "ShowGameEditor", "-bind", "F8", "Event ShowGameEditor"},
                     folder);
@@ -268,9 +297,12 @@ TEST_F(LevelEditorEndToEnd, ShowGameEditorListsTheRawLevelsAndAnEditSavedAndPlay
   ASSERT_TRUE(mergedSaved) << ReadFile(level) << "\n" << driven.Output();
   EXPECT_EQ(ReadFile(level), merged);
 
-  ClickAt(editor, 476, 53);  // Play
+  // Play cooks the raw data into the game's and loads the level from there.
+  ClickAt(editor, 476, 53);
   EXPECT_TRUE(driven.WaitForOutput("Playing the level 'vale01' (classic, medium).", 1, DrivenGame::kPatience))
       << driven.Output();
+  EXPECT_EQ(ReadFile(played), merged) << "the level played is not the one saved";
+  EXPECT_FALSE(fs::exists(folder / "install/bin/data/levels/classic")) << "a copy the game does not read";
 
   // A level added while the game runs is in the next editor window.
   const fs::path added = folder / "install/RawData/levels/classic/Vale09.lvl";
@@ -380,6 +412,156 @@ TEST_F(LevelEditorEndToEnd, AfterASaveMergingAnOutsideChangeTheMapChosenAgainIsW
   EXPECT_TRUE(driven.Wait(DrivenGame::kPatience)) << driven.Output();
 }
 
+// A name the game's reader cannot read back ("//" starts a comment before
+// quotes are read) typed into the real editor and saved: the save is
+// refused with the reason and the level file stays as it was. An awkward
+// name that can be read (UTF-8, quotes, a backslash) is written, and the
+// game, playing the saved level, reads it without a syntax error.
+TEST_F(LevelEditorEndToEnd, ANameTheGameCouldNotReadIsRefusedAndAnAwkwardOneIsPlayed) {
+  const fs::path game = InstallWithRawData();
+  InstallTheCooker();
+  const fs::path level = folder / "install/RawData/levels/classic/Vale01.lvl";
+  const fs::path played = folder / "install/bin/data/levels/Classic/Vale01.lvl";
+  const std::string original = ReadFile(level);
+  DrivenGame driven(game, {"-Developer", "1", "-PlayCinematics", "0", "-Event", "ShowGameEditor"}, folder);
+  const std::string editor = FindEditor();
+  ASSERT_FALSE(editor.empty()) << driven.Output();
+  ASSERT_TRUE(OpenTheLevelAndTypeAName(driven, editor, "Lair // Not Comment")) << driven.Output();
+  // With nobody to click (the policy of every test) the box is logged.
+  const std::string refused =
+      "MessageBox \"Level not saved\": \"levels/classic/vale01.lvl\" was not saved. The Display Name \"Lair // "
+      "Not Comment\" cannot be saved: \"//\" starts a comment";
+  const bool told = PollUntil(
+      [&] {
+        RunTool({"xdotool", "windowactivate", "--sync", editor}, folder);
+        ClickAt(editor, kSaveX, kSaveY);
+        return driven.WaitForOutput(refused, 1, std::chrono::seconds(5));
+      },
+      DrivenGame::kPatience);
+  ASSERT_TRUE(told) << driven.Output();
+  EXPECT_EQ(ReadFile(level), original) << "a refused save writes nothing";
+
+  const std::string awkward = "Caf\xC3\xA9 \"Lair\" \\ ok";
+  const std::string expected = Replaced(original, "\"Ember Vale\"", "\"Caf\xC3\xA9 \\\"Lair\\\" \\ ok\"");
+  const bool saved = SaveUntilTheFileIs(editor, level, expected, [&] {
+    ClickAt(editor, kDisplayNameX, kDisplayNameY);
+    RunTool({"xdotool", "key", "--clearmodifiers", "ctrl+a"}, folder);
+    RunTool({"xdotool", "type", "--delay", "60", awkward}, folder);
+  });
+  ASSERT_TRUE(saved) << ReadFile(level) << "\n" << driven.Output();
+
+  // Play cooks the raw data into the game's and loads the level from there.
+  ClickAt(editor, 476, 53);
+  ASSERT_TRUE(driven.WaitForOutput("Playing the level 'vale01' (classic, medium).", 1, DrivenGame::kPatience))
+      << driven.Output();
+  EXPECT_EQ(ReadFile(played), expected) << "the level played is not the one saved";
+  ASSERT_TRUE(driven.FindWindow()) << driven.Output();
+  if (driven.Screenshot(folder / "played.png")) Keep(folder / "played.png");
+  const std::string output = driven.Output();
+  for (const char* fault : {"Syntax error", "Syntax Error", "could not be read", "Illegal EOL"}) {
+    EXPECT_EQ(output.find(fault), std::string::npos) << fault << "\n" << output;
+  }
+  ASSERT_TRUE(driven.RequestClose());
+  EXPECT_TRUE(driven.Wait(DrivenGame::kPatience)) << driven.Output();
+}
+
+// The level file is gone (deleted outside) while its tab holds an edit, and
+// the developer, asked where to save, chooses levels that exist, with the
+// real dialogs: one not open is asked about, and its default answer keeps
+// it as it is; one open in another tab (with its own unsaved edit) is
+// refused. Neither file changes and nothing is saved.
+TEST_F(LevelEditorEndToEnd, AGoneLevelChosenIntoAnExistingLevelAsksAndItsDefaultKeepsThatLevel) {
+  const fs::path game = InstallWithRawData({"Vale01.lvl", "Vale02.lvl", "Vale03.lvl"});
+  const fs::path classic = folder / "install/RawData/levels/classic";
+  const std::string vale02 = ReadFile(classic / "Vale02.lvl");
+  const std::string vale03 = ReadFile(classic / "Vale03.lvl");
+  // Real dialogs: nobody answers them for the game.
+  std::vector<std::string> environment = GameEnvironment(folder, "x11");
+  std::erase_if(environment, [](const std::string& e) { return e.rfind("ZEMTI_MSGBOX_POLICY=", 0) == 0; });
+  environment.push_back("ZEMTI_MSGBOX_POLICY");
+  DrivenGame driven(game, {"-Developer", "1", "-PlayCinematics", "0", "-Event", "ShowGameEditor"}, folder,
+                    "game.txt", "x11", environment);
+  const std::string editor = FindEditor();
+  ASSERT_FALSE(editor.empty()) << driven.Output();
+
+  // vale02 (the second row under "classic") opened and edited, then vale01.
+  const bool opened = PollUntil(
+      [&] {
+        RunTool({"xdotool", "windowactivate", "--sync", editor}, folder);
+        ClickAt(editor, 50, 29);  // "classic"
+        RunTool({"xdotool", "key", "--clearmodifiers", "Right", "Down", "Down", "Return"}, folder);
+        ClickAt(editor, kDisplayNameX, kDisplayNameY);
+        RunTool({"xdotool", "key", "--clearmodifiers", "ctrl+a"}, folder);
+        RunTool({"xdotool", "type", "--delay", "60", "Vale02 edited"}, folder);
+        RunTool({"xdotool", "key", "--clearmodifiers", "Tab"}, folder);
+        return PollUntil([&] { return TrackFileHasTheKeys(driven, editor); }, std::chrono::seconds(5));
+      },
+      DrivenGame::kPatience);
+  ASSERT_TRUE(opened) << driven.Output();
+  ASSERT_TRUE(OpenTheLevelAndTypeAName(driven, editor, "Lair")) << driven.Output();
+  fs::remove(classic / "Vale01.lvl");
+
+  // Each dialog of the save, found by its title, answered by keys.
+  auto dialog = [&](const std::string& title) {
+    std::string window;
+    PollUntil(
+        [&] {
+          const std::string found = RunTool({"xdotool", "search", "--onlyvisible", "--name", title}, folder);
+          window = found.substr(0, found.find('\n'));
+          return !window.empty() && window.find_first_not_of("0123456789") == std::string::npos;
+        },
+        DrivenGame::kPatience);
+    if (!window.empty()) {
+      RunTool({"xdotool", "windowactivate", "--sync", window}, folder);
+      std::string name = title;
+      std::replace(name.begin(), name.end(), ' ', '-');
+      const fs::path shot = folder / (name + ".png");
+      if (driven.ScreenshotOf(window, shot)) Keep(shot);
+    }
+    return window;
+  };
+  auto chooseFile = [&](const fs::path& file) {
+    // "Choose..." (the box's default), then the file's path typed into the
+    // file dialog's name.
+    const std::string gone = dialog("Level file gone");
+    if (gone.empty()) return false;
+    RunTool({"xdotool", "key", "--clearmodifiers", "Return"}, folder);
+    const std::string chooser = dialog("Save the level as");
+    if (chooser.empty()) return false;
+    RunTool({"xdotool", "key", "--clearmodifiers", "ctrl+a"}, folder);
+    RunTool({"xdotool", "type", "--delay", "30", file.string()}, folder);
+    RunTool({"xdotool", "key", "--clearmodifiers", "Return"}, folder);
+    return true;
+  };
+  const bool asked = PollUntil(
+      [&] {
+        RunTool({"xdotool", "windowactivate", "--sync", editor}, folder);
+        ClickAt(editor, kSaveX, kSaveY);
+        return !RunTool({"xdotool", "search", "--onlyvisible", "--name", "Level file gone"}, folder).empty();
+      },
+      DrivenGame::kPatience);
+  ASSERT_TRUE(asked) << driven.Output();
+
+  ASSERT_TRUE(chooseFile(classic / "Vale03.lvl")) << driven.Output();
+  ASSERT_FALSE(dialog("Level file exists").empty()) << driven.Output();
+  RunTool({"xdotool", "key", "--clearmodifiers", "Return"}, folder);  // the default: keep it
+  ASSERT_TRUE(driven.WaitForOutput("Vale03.lvl was kept as it is", 1, DrivenGame::kPatience)) << driven.Output();
+  EXPECT_EQ(ReadFile(classic / "Vale03.lvl"), vale03);
+
+  ASSERT_TRUE(chooseFile(classic / "Vale02.lvl")) << driven.Output();
+  ASSERT_TRUE(driven.WaitForOutput("Vale02.lvl is open in another tab", 1, DrivenGame::kPatience)) << driven.Output();
+  ASSERT_FALSE(dialog("Level file gone").empty()) << driven.Output();
+  RunTool({"xdotool", "key", "--clearmodifiers", "Escape"}, folder);  // Cancel: not saved
+  ASSERT_TRUE(driven.WaitForOutput("was not saved: no place to save it was chosen", 1, DrivenGame::kPatience))
+      << driven.Output();
+  EXPECT_EQ(ReadFile(classic / "Vale02.lvl"), vale02);
+  EXPECT_EQ(ReadFile(classic / "Vale03.lvl"), vale03);
+  EXPECT_FALSE(fs::exists(classic / "Vale01.lvl"));
+  EXPECT_EQ(driven.Output().find("Saved level"), std::string::npos) << driven.Output();
+  driven.Signal(SIGKILL);
+  driven.Wait(DrivenGame::kPatience);
+}
+
 std::string Text(const DrivenGame::Geometry& a) {
   return "(" + std::to_string(a.x) + ", " + std::to_string(a.y) + ") " + std::to_string(a.width) + "x" +
          std::to_string(a.height);
@@ -441,6 +623,156 @@ TEST_F(LevelEditorEndToEnd, TheEditorOpensWhereItWasClosed) {
   ASSERT_TRUE(game.FindWindow()) << game.Output();
   ASSERT_TRUE(game.RequestClose());
   ASSERT_TRUE(game.Wait(DrivenGame::kPatience)) << game.Output();
+}
+
+// The system ends the game (SIGTERM) while a level's tab has a typed name
+// not saved: nothing is asked, the game ends in order with the player's
+// coins saved, the level file stays as it was and the edit is in a copy
+// beside it, which the next start tells in a box on the menus.
+TEST_F(LevelEditorEndToEnd, TheSystemEndingTheGameKeepsAnUnsavedEditInACopyBesideItsLevel) {
+  const fs::path game = InstallWithRawData();
+  const fs::path level = folder / "install/RawData/levels/classic/Vale01.lvl";
+  const fs::path copy = folder / "install/RawData/levels/classic/Vale01.lvl.unsaved";
+  const std::string original = ReadFile(level);
+  const std::vector<std::string> arguments =
+      DrivenGame::WithStackKey({"-Developer", "1", "-PlayCinematics", "0", "-bind", "F6",
+                                "GiveCoins 55; Echo Coins given", "-bind", "F8", "Event ShowGameEditor"});
+  {
+    DrivenGame driven(game, arguments, folder, "first.txt");
+    ASSERT_TRUE(driven.WaitForOutput("Finished starting up", 1, DrivenGame::kPatience)) << driven.Output();
+    ASSERT_TRUE(driven.FindWindow()) << driven.Output();
+    // The control panel of developer mode would take the keys.
+    ASSERT_TRUE(driven.CloseControlPanel()) << driven.Output();
+    ASSERT_TRUE(driven.NameTheFirstPlayer("Ranger")) << driven.LastStack() << "\n" << driven.Output();
+    ASSERT_TRUE(driven.PressAndWaitFor("F6", "Coins given")) << driven.Output();
+    const std::string editor = ShowEditorWith(driven, "F8");
+    ASSERT_FALSE(editor.empty()) << driven.Output();
+    ASSERT_TRUE(OpenTheLevelAndTypeAName(driven, editor, "Kept Vale")) << driven.Output();
+    driven.Signal(SIGTERM);
+    ASSERT_TRUE(driven.Wait(DrivenGame::kPatience)) << "a box waits on no one\n" << driven.Output();
+    EXPECT_EQ(driven.ExitCode(), 0) << driven.Output();
+    EXPECT_EQ(CountOf(driven.Output(), "\"Unsaved edits\""), 0u) << driven.Output();
+    EXPECT_NE(driven.Output().find("The unsaved edits of level RawGameDataPath:/levels/classic/vale01.lvl were kept "
+                                   "in " + copy.string() + "."),
+              std::string::npos)
+        << driven.Output();
+  }
+  EXPECT_EQ(ReadFile(level), original);
+  EXPECT_EQ(ReadFile(copy), Replaced(original, "\"Ember Vale\"", "\"Kept Vale\""));
+  const SavedProgress saved = ReadSavedProgress(ReadFile(FindFileBelow(folder / "data", "Ranger.prf")));
+  EXPECT_TRUE(saved.read);
+  EXPECT_EQ(saved.coins, 55u);
+
+  DrivenGame next(game, DrivenGame::WithStackKey({"-PlayCinematics", "0"}), folder, "next.txt");
+  ASSERT_TRUE(next.StartsTo({"MainMenu", "MessageBox"})) << next.LastStack() << "\n" << next.Output();
+  EXPECT_NE(next.Output().find("The unsaved edits of the level levels/classic/Vale01.lvl were kept in " +
+                               copy.string() + " when the game last ended without asking."),
+            std::string::npos)
+      << next.Output();
+  if (const char* keep = std::getenv("ZEMTI_KEEP_SCREENSHOTS")) next.Screenshot(fs::path(keep) / "level-edit-kept.png");
+  ASSERT_TRUE(next.RequestClose());
+  EXPECT_TRUE(next.Wait(DrivenGame::kPatience)) << next.Output();
+}
+
+// A client point of `game` with `margin` pixels of it around that no other
+// window of `others` (client areas, with room for their frames) covers;
+// nothing when there is none.
+std::optional<std::pair<int, int>> UncoveredPointOf(DrivenGame& driven, const std::string& game,
+                                                    const std::vector<std::string>& others, int margin) {
+  const std::optional<DrivenGame::Geometry> area = driven.ClientAreaOf(game);
+  if (!area) return std::nullopt;
+  std::vector<DrivenGame::Geometry> covers;
+  for (const std::string& window : others) {
+    if (const std::optional<DrivenGame::Geometry> other = driven.ClientAreaOf(window)) {
+      covers.push_back({other->x - 10, other->y - 40, other->width + 20, other->height + 50});
+    }
+  }
+  for (int y = margin; y + margin < area->height; y += 16) {
+    for (int x = margin; x + margin < area->width; x += 16) {
+      const int sx = area->x + x, sy = area->y + y;
+      bool free = true;
+      for (const DrivenGame::Geometry& c : covers) {
+        free = free && (sx + margin <= c.x || sx - margin >= c.x + c.width || sy + margin <= c.y ||
+                        sy - margin >= c.y + c.height);
+      }
+      if (free) return std::make_pair(x, y);
+    }
+  }
+  return std::nullopt;
+}
+
+// A question of the editor with a developer there to answer it ("Unsaved
+// edits", as a tab with a typed name closes, then as the game closes): the
+// game plays and draws on while it waits, and a click into the game, which
+// the window manager answers by stacking the game over every window, brings
+// the question (with its editor) back over the game, the game keeping the
+// keyboard.
+TEST_F(LevelEditorEndToEnd, AQuestionWaitingStaysOverTheGameWhichPlaysAndDrawsOn) {
+  const fs::path game = InstallWithRawData();
+  const fs::path level = folder / "install/RawData/levels/classic/Vale01.lvl";
+  const std::string original = ReadFile(level);
+  // Nobody's answer policy: the question shows and waits for a click.
+  std::vector<std::string> environment;
+  for (const std::string& entry : GameEnvironment(folder, "x11")) {
+    if (entry.rfind("ZEMTI_MSGBOX_POLICY=", 0) != 0) environment.push_back(entry);
+  }
+  environment.push_back("ZEMTI_MSGBOX_POLICY");
+  DrivenGame driven(game,
+                    {"-Developer", "1", "-PlayCinematics", "0", "-LogFrameTimes", "1", "-Event", "ShowGameEditor"},
+                    folder, "game.txt", "x11", environment);
+  const std::string editor = FindEditor();
+  ASSERT_FALSE(editor.empty()) << driven.Output();
+  const std::string gameWindow = driven.FindWindowByTitle("Zemti - Trail Of The Ember Vale");
+  const std::string panel = driven.FindWindowByTitle("Tesk Control Panel");
+  ASSERT_FALSE(gameWindow.empty() || panel.empty()) << driven.Output();
+  ASSERT_TRUE(OpenTheLevelAndTypeAName(driven, editor, "Asked Vale")) << driven.Output();
+  const std::optional<int> closeX = TabCloseButtonX(driven, editor);
+  ASSERT_TRUE(closeX) << "no close button on the tab";
+  ClickAt(editor, *closeX, kTabRowY);
+  const std::string question = driven.FindWindowByTitle("Unsaved edits");
+  ASSERT_FALSE(question.empty()) << driven.Output();
+
+  // While it waits the game's frames go on.
+  EXPECT_TRUE(driven.WaitForFramesSpanning(2.0, std::chrono::seconds(90))) << "the game stopped for the question";
+  // A click into the game: the game has the keyboard, the question comes
+  // back over it.
+  const std::optional<std::pair<int, int>> at = UncoveredPointOf(driven, gameWindow, {editor, question, panel}, 50);
+  ASSERT_TRUE(at) << "no part of the game in sight\n" << driven.DescribeStacking();
+  RunTool({"xdotool", "mousemove", "--sync", "--window", gameWindow, std::to_string(at->first),
+           std::to_string(at->second), "click", "1"},
+          folder);
+  EXPECT_TRUE(PollUntil([&] { return driven.ActiveWindowId() == std::stoul(gameWindow); }, std::chrono::seconds(60)))
+      << driven.DescribeStacking();
+  EXPECT_TRUE(PollUntil([&] { return driven.IsStackedOver(question, gameWindow); }, std::chrono::seconds(60)))
+      << "the question stayed behind the game\n" << driven.DescribeStacking();
+  // The game draws what its keys ask: "U" rings the cursor (where the click
+  // was) with the screen stack's overlay. Frames compared there.
+  const fs::path before = folder / "before.png", after = folder / "after.png";
+  ASSERT_TRUE(driven.ScreenshotOf(gameWindow, before));
+  RunTool({"xdotool", "key", "u"}, folder);
+  const int x0 = at->first - 45, y0 = at->second - 45, x1 = at->first + 45, y1 = at->second + 45;
+  EXPECT_TRUE(PollUntil(
+      [&] {
+        return driven.ScreenshotOf(gameWindow, after) && driven.DifferingPixels(before, after, x0, y0, x1, y1) > 20;
+      },
+      std::chrono::seconds(90)))
+      << "the game drew nothing new while the question waited: " << before << " " << after;
+
+  // Answered (Cancel, its Escape), the tab stays with its edit; asked again
+  // as the game closes, Save (its default) keeps the edit, and the game ends.
+  RunTool({"xdotool", "windowactivate", "--sync", question}, folder);
+  RunTool({"xdotool", "key", "Escape"}, folder);
+  ASSERT_TRUE(PollUntil([&] { return !driven.IsWindowWithTitleVisible("Unsaved edits"); }, std::chrono::seconds(60)));
+  EXPECT_EQ(ReadFile(level), original);
+  ASSERT_TRUE(driven.RequestCloseOf(gameWindow));
+  const std::string atClose = driven.FindWindowByTitle("Unsaved edits");
+  ASSERT_FALSE(atClose.empty()) << driven.Output();
+  EXPECT_TRUE(driven.WaitForFramesSpanning(2.0, std::chrono::seconds(90))) << "the game stopped for the question";
+  RunTool({"xdotool", "windowactivate", "--sync", atClose}, folder);
+  RunTool({"xdotool", "key", "Return"}, folder);
+  ASSERT_TRUE(driven.Wait(DrivenGame::kPatience)) << driven.Output();
+  EXPECT_EQ(driven.ExitCode(), 0) << driven.Output();
+  EXPECT_EQ(ReadFile(level), Replaced(original, "\"Ember Vale\"", "\"Asked Vale\""));
 }
 
 }  // namespace

@@ -510,7 +510,7 @@ TEST_F(PuzzleCampaignEndToEnd, TheSphinxsPlayerOpensThePuzzlesSolvesOneAndFailsT
   EXPECT_TRUE(game.WaitForOutput("The puzzle 'Vale02' is shut: ")) << game.Output();
   EXPECT_NE(game.Output().find("Still to visit: Nineveh, Rey, Persepolis."), std::string::npos) << game.Output();
   Keep(game, "puzzle-2-shut.png");
-  ASSERT_NO_FATAL_FAILURE(tesk::testing::ClickButtonOf(game, Data(), "MessageBox"));
+  ASSERT_NO_FATAL_FAILURE(tesk::testing::ClickOn(game, "MessageBox", *tesk::testing::LoneButtonOfMessageBox(Data())));
   ASSERT_TRUE(game.WaitForStack({"MainMenu"})) << game.LastStack();
 
   // Those cities visited, the puzzles open at the second; its one shot goes
@@ -620,7 +620,7 @@ TEST_F(PuzzleCampaignEndToEnd, NextLeadsToTheShutPuzzleWhoseSolvingCompletesTheC
   EXPECT_TRUE(game.WaitForOutput("The puzzle 'Vale03' is shut: ")) << game.Output();
   EXPECT_EQ(game.Output().find("Playing the level 'Vale03 puzzle'"), std::string::npos) << game.Output();
   Keep(game, "solver-third-shut.png");
-  ASSERT_NO_FATAL_FAILURE(tesk::testing::ClickButtonOf(game, Data(), "MessageBox"));
+  ASSERT_NO_FATAL_FAILURE(tesk::testing::ClickOn(game, "MessageBox", *tesk::testing::LoneButtonOfMessageBox(Data())));
   ASSERT_TRUE(game.WaitForStack({"MainMenu"})) << game.LastStack();
 
   // The Silk Road visited, the puzzles open at the third; solved, it

@@ -1,5 +1,6 @@
 // The screen edit mode in the running game, driven by mouse: in developer
-// mode ScrollLock switches it on over the main menu, and a button dragged
+// mode ScrollLock switches it on over the main menu, its key bar along the
+// window's bottom, and a button dragged
 // there moves and presses nothing: "Options" opens no options, "Quit" quits
 // nothing.
 
@@ -13,6 +14,7 @@
 
 #include "app/tests/AdventureSteps.h"
 #include "app/tests/CanvasPixels.h"
+#include "engine/image/ImageData.h"
 #include "testing/DrivenGame.h"
 
 namespace tesk::testing {
@@ -35,6 +37,20 @@ TEST_F(ScreenEditModeEndToEnd, ADraggedButtonMovesAndPressesNothing) {
   ASSERT_TRUE(game.NameTheFirstPlayer("Cleo")) << game.LastStack() << "\n" << game.Output();
   game.Keys("Scroll_Lock");
   ASSERT_TRUE(game.WaitForStack({"MainMenu"})) << game.LastStack();
+  // The key bar shows along the window's bottom: red text on a dark band.
+  {
+    ImageData picture;
+    ASSERT_TRUE(game.Picture(&picture));
+    const int width = picture.GetWidth(), height = picture.GetHeight();
+    int red = 0;
+    for (int y = height - height / 16; y < height; ++y) {
+      for (int x = 0; x < width; ++x) {
+        const Rgba c = picture.GetPixelColor(x, y);
+        if (c.r > 180 && c.g < 60 && c.b < 60) ++red;
+      }
+    }
+    EXPECT_GT(red, 500) << "no key bar at the bottom of the window";
+  }
 
   for (const char* button : {"Options", "Quit"}) {
     SCOPED_TRACE(button);

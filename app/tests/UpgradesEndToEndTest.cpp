@@ -244,3 +244,92 @@ TEST_F(UpgradesEndToEnd, WithNoPowerupChosenTheNoteIsEmptyAndBuyFadedWhateverThe
 }
 
 }  // namespace
+
+namespace {
+
+// Coins spent while the shop was shut: the shop opened again shows the
+// chosen powerup as it stands, Buy faded and the note saying how many coins
+// are missing, and a click on Buy buys nothing. A powerup of a colour the
+// player has not met (the colour cloud's purple) is shown faded, and chosen
+// says where it comes from with Buy faded, whatever the coins.
+TEST_F(UpgradesEndToEnd, ReopenedAfterTheCoinsWereSpentTheShopShowsTheTruth) {
+  Game game(program,
+            Game::WithStackKey({"-bind", "F6", "GiveCoins 100", "-bind", "F8", "GiveCoins -70", "-PlayCinematics",
+                                "0"}),
+            folder);
+  ASSERT_TRUE(game.Started());
+  ASSERT_TRUE(game.WaitForOutput("Finished starting up", 1, Game::kPatience)) << game.Output();
+  ASSERT_TRUE(game.FindWindow()) << game.Output();
+  ASSERT_TRUE(game.NameTheFirstPlayer("Ann")) << game.LastStack() << "\n" << game.Output();
+  const fs::path profiles = folder / "data" / "Hollowmere" / "Zemti - Trail Of The Ember Vale" / "Profiles";
+
+  auto keep = [&](const fs::path& png) {
+    if (const char* folderToKeep = std::getenv("ZEMTI_KEEP_SCREENSHOTS")) {
+      std::error_code ignored;
+      fs::copy_file(png, fs::path(folderToKeep) / png.filename(), fs::copy_options::overwrite_existing, ignored);
+    }
+  };
+  // The shop once it shows Buy usable or faded, kept as `name`.
+  auto shopWithBuy = [&](bool usable, const std::string& name) {
+    const fs::path png = folder / (name + ".png");
+    const bool seen = game.ScreenshotsUntil(png, Game::kPatience, [&](const fs::path& shot) {
+      const std::optional<tesk::testing::Rgb> face = game.PixelOf(shot, PixelX(478), PixelY(444));
+      return face && (usable ? face->r - face->b > 40 : face->r - face->b < 30);
+    });
+    keep(png);
+    EXPECT_TRUE(seen) << name << ": Buy does not look " << (usable ? "usable" : "faded");
+    return png;
+  };
+  auto brightness = [&](const fs::path& png, float x, float y) {
+    int sum = 0;
+    for (int dy = -12; dy <= 12; dy += 4) {
+      for (int dx = -12; dx <= 12; dx += 4) {
+        const std::optional<tesk::testing::Rgb> p = game.PixelOf(png, PixelX(x + dx), PixelY(y + dy));
+        if (p) sum += p->r + p->g + p->b;
+      }
+    }
+    return sum;
+  };
+
+  game.Keys("F6");  // 100 coins
+  game.Click(PixelX(660), PixelY(246));  // "Upgrades"
+  ASSERT_TRUE(game.WaitForStack({"MainMenu", "PowerupUpgrades"})) << game.LastStack() << "\n" << game.Output();
+  // The colour cloud (fourth of the second row) is purple's, not met yet:
+  // its icon is faded beside the fireball's, and chosen, Buy stays faded.
+  game.Click(PixelX(372), PixelY(188));
+  const fs::path cloud = shopWithBuy(false, "upgrades-colour-cloud");
+  EXPECT_LT(brightness(cloud, 372, 188) * 10, brightness(cloud, 310, 188) * 8)
+      << "the colour cloud's icon is not faded";
+  game.Click(PixelX(310), PixelY(188));  // the fireball: 40 coins, 100 owned
+  const fs::path canBuy = shopWithBuy(true, "upgrades-fireball-can-buy");
+  EXPECT_GT(DifferingPixels(game, cloud, canBuy, kNoteLeft, kNoteTop, kNoteRight, kNoteBottom), 20)
+      << "the same note for a powerup not met and one for sale";
+  game.Keys("Escape");
+  ASSERT_TRUE(game.WaitForStack({"MainMenu"})) << game.LastStack() << "\n" << game.Output();
+
+  game.Keys("F8");  // 30 coins left
+  game.Click(PixelX(660), PixelY(246));
+  ASSERT_TRUE(game.WaitForStack({"MainMenu", "PowerupUpgrades"})) << game.LastStack() << "\n" << game.Output();
+  const fs::path reopened = shopWithBuy(false, "upgrades-reopened-too-few-coins");
+  EXPECT_GT(DifferingPixels(game, canBuy, reopened, kNoteLeft, kNoteTop, kNoteRight, kNoteBottom), 20)
+      << "the note still says Buy raises the level";
+  game.Click(PixelX(525), PixelY(430));  // "Buy"
+  ASSERT_TRUE(game.WaitForStack({"MainMenu", "PowerupUpgrades"})) << game.LastStack() << "\n" << game.Output();
+  const fs::path afterBuy = shopWithBuy(false, "upgrades-buy-refused");
+  EXPECT_EQ(DifferingPixels(game, reopened, afterBuy, kNoteLeft, kNoteTop, kNoteRight, kNoteBottom), 0);
+  game.Keys("Escape");
+  ASSERT_TRUE(game.WaitForStack({"MainMenu"})) << game.LastStack() << "\n" << game.Output();
+  game.Keys("alt+F4");
+  ASSERT_TRUE(game.Wait(Game::kPatience)) << game.Output();
+  EXPECT_EQ(game.ExitCode(), 0) << game.Output();
+  EXPECT_EQ((game.Log() + game.Output()).find("is missing; it shows as its key"), std::string::npos) << game.Output();
+  EXPECT_EQ(ReadPowerupLevels(profiles / "Ann.prf"), std::vector<std::uint32_t>(16, 0));
+  const std::string bytes = tesk::testing::ReadWholeFile(profiles / "Ann.prf");
+  const std::size_t at = tesk::testing::GlobalStatsAt(bytes);
+  ASSERT_NE(at, 0u);
+  std::uint32_t coins = 0;
+  std::memcpy(&coins, bytes.data() + at, 4);
+  EXPECT_EQ(coins, 30u);
+}
+
+}  // namespace

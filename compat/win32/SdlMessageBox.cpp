@@ -6,6 +6,9 @@
 #include <cstring>
 #include <vector>
 
+#include "compat/win32/TerminationSignal.h"
+#include "engine/core/Log.h"
+
 namespace tesk {
 
 namespace {
@@ -75,6 +78,8 @@ std::string WrapMessageBoxText(const std::string& text, int columns) {
 
 bool CanShowSdlMessageBox() {
   if (HasEnv("ZEMTI_MSGBOX_POLICY")) return false;
+  // The system ends the game: no one may be there.
+  if (HasTerminationSignalArrived()) return false;
   if (SDL_WasInit(SDL_INIT_VIDEO) != 0) return IsDesktopDriver(SDL_GetCurrentVideoDriver());
   const char* requested = std::getenv("SDL_VIDEODRIVER");
   if (requested && *requested && !IsDesktopDriver(requested)) return false;
@@ -121,8 +126,19 @@ MessageBoxResult SdlMessageBoxHandler(const MessageBoxRequest& request) {
   data.message = shown.c_str();
   data.numbuttons = static_cast<int>(buttons.size());
   data.buttons = buttons.data();
+  // A signal to end, come as the box was about to show, closes it.
+  BoxProcessScope box;
+  if (HasTerminationSignalArrived()) return PolicyMessageBoxHandler(request);
   int chosen = -1;
-  if (SDL_ShowMessageBox(&data, &chosen) != 0) return PolicyMessageBoxHandler(request);
+  const int failed = SDL_ShowMessageBox(&data, &chosen);
+  // Closed by the signal, or ended by it itself (a closed terminal hangs up
+  // the box's process too).
+  if (box.ClosedBySignal() || (failed != 0 && HasTerminationSignalArrived())) {
+    LogSystem::Get().Log("The box \"%s\" was closed unanswered: the system ends the game.\n",
+                         request.caption.c_str());
+    return request.SafeAnswer();
+  }
+  if (failed != 0) return PolicyMessageBoxHandler(request);
   // Closing the box without a button gives the safe answer.
   if (chosen < 0) return request.SafeAnswer();
   return static_cast<MessageBoxResult>(chosen);

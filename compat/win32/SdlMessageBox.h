@@ -1,10 +1,11 @@
 #pragma once
 // Message boxes over SDL. The installed handler shows a real SDL message box
 // when someone can answer it: no answer policy is set in the environment
-// (ZEMTI_MSGBOX_POLICY) and a desktop display exists (an X11 or Wayland
-// video driver runs, or one is reachable). Otherwise, and when SDL cannot
-// show the box, the request goes to the policy handler, which answers from
-// the policy and logs it.
+// (ZEMTI_MSGBOX_POLICY), no signal asked the program to end, and a desktop
+// display exists (an X11 or Wayland video driver runs, or one is reachable).
+// Otherwise, and when SDL cannot show the box, the request goes to the
+// policy handler, which answers from the policy and logs it. A box showing
+// when a signal asks the program to end closes with its safe answer.
 //
 //   InstallSdlMessageBoxHandler();   // once, at start-up
 

@@ -60,12 +60,14 @@ std::string Reason(int error) { return std::strerror(error); }
 
 // Opens a lock file: for reading and writing, made when missing; when it is
 // there but not writable, for reading (the lock needs no more). Only a
-// plain file (a link to one too) is taken. -1 with errno set otherwise.
+// plain file is taken, never through a link: a link stands for a lock file
+// that cannot be opened (what it leads to is no lock's to empty or make).
+// -1 with errno set otherwise.
 int OpenLockFile(const std::string& path) {
-  int fd = open(path.c_str(), O_CREAT | O_RDWR | O_CLOEXEC, 0600);
+  int fd = open(path.c_str(), O_CREAT | O_RDWR | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (fd < 0 && (errno == EACCES || errno == EROFS || errno == EPERM)) {
     const int first = errno;
-    fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW);
     if (fd < 0) errno = first;
   }
   if (fd < 0) return -1;
@@ -77,6 +79,13 @@ int OpenLockFile(const std::string& path) {
     return -1;
   }
   return fd;
+}
+
+// Why the lock file at path could not be opened (errno `error`).
+std::string WhyNotOpened(const std::string& path, int error) {
+  struct stat st {};
+  if (lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) return "it is a link";
+  return Reason(error);
 }
 
 // 1 taken, 0 held by another process, -1 failed (errno set).
@@ -93,48 +102,52 @@ LockResult TakeLock(const std::string& path, const std::string& beside, HeldLock
     if (fd >= 0) close(fd);
     held.Release();
     result.state = LockState::kHeldByAnother;
+    result.problem.clear();
     return result;
   };
+  // The first file can be opened but not locked (a network home without a
+  // lock manager): no copy can hold it, so the one beside decides.
+  bool firstUnlockable = false;
   const int fd = OpenLockFile(path);
   if (fd >= 0) {
     const int taken = LockExclusively(fd);
     if (taken == 0) return refused(fd);
-    if (taken < 0) {
-      result.problem = path + " cannot be locked (" + Reason(errno) + ")";
-      close(fd);
+    if (taken > 0) {
+      held.file = fd;
+      // A copy that found nothing to lock under the first name took the one
+      // beside it: it must keep this one out.
+      struct stat st {};
+      if (lstat(beside.c_str(), &st) == 0) {
+        const int other = OpenLockFile(beside);
+        if (other >= 0) {
+          const int besideTaken = LockExclusively(other);
+          if (besideTaken == 0) return refused(other);
+          if (besideTaken > 0)
+            held.beside = other;
+          else
+            close(other);
+        }
+      }
+      return result;
+    }
+    result.problem = path + " cannot be locked (" + Reason(errno) + ")";
+    close(fd);
+    firstUnlockable = true;
+  } else {
+    const int error = errno;
+    struct stat st {};
+    if (lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+      // Another user's copy may hold it.
+      result.problem = path + " cannot be opened (" + Reason(error) + "); another copy may hold it";
       result.state = LockState::kCannotBeTaken;
       return result;
     }
-    held.file = fd;
-    // A copy that found nothing to lock under the first name took the one
-    // beside it: it must keep this one out.
-    struct stat st {};
-    if (lstat(beside.c_str(), &st) == 0) {
-      const int other = OpenLockFile(beside);
-      if (other >= 0) {
-        const int besideTaken = LockExclusively(other);
-        if (besideTaken == 0) return refused(other);
-        if (besideTaken > 0)
-          held.beside = other;
-        else
-          close(other);
-      }
-    }
-    return result;
+    result.problem = path + " cannot be opened (" + WhyNotOpened(path, error) + ")";
   }
-  const int error = errno;
-  struct stat st {};
-  if (stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
-    // Another user's copy may hold it.
-    result.problem = path + " cannot be opened (" + Reason(error) + "); another copy may hold it";
-    result.state = LockState::kCannotBeTaken;
-    return result;
-  }
-  result.problem = path + " cannot be opened (" + Reason(error) + ")";
   const int other = OpenLockFile(beside);
   if (other < 0) {
-    result.problem += ", nor can " + beside + " (" + Reason(errno) + ")";
-    result.state = LockState::kCannotBeTaken;
+    result.problem += ", nor can " + beside + " (" + WhyNotOpened(beside, errno) + ")";
+    result.state = firstUnlockable ? LockState::kUnguarded : LockState::kCannotBeTaken;
     return result;
   }
   const int taken = LockExclusively(other);
@@ -142,12 +155,20 @@ LockResult TakeLock(const std::string& path, const std::string& beside, HeldLock
   if (taken < 0) {
     result.problem += ", and " + beside + " cannot be locked (" + Reason(errno) + ")";
     close(other);
-    result.state = LockState::kCannotBeTaken;
+    result.state = LockState::kUnguarded;
     return result;
   }
   result.problem += "; the lock is held on " + beside + " instead";
   held.beside = other;
   return result;
+}
+
+// Whether the descriptor is still the file standing at path (not removed,
+// not replaced by another file).
+bool StillThere(int fd, const std::string& path) {
+  struct stat held {}, there {};
+  return fstat(fd, &held) == 0 && lstat(path.c_str(), &there) == 0 && held.st_dev == there.st_dev &&
+         held.st_ino == there.st_ino;
 }
 
 // The file of the lock held (to write the request socket's path into).
@@ -261,9 +282,29 @@ LockResult AcquireFolderLock(const std::string& folder) {
   return result;
 }
 
+LockResult KeepFolderLock() {
+  if (!g_folderLock.IsHeld()) return {};
+  const std::string folder = g_lockedFolder;
+  const std::string path = FolderLockPath(folder), beside = FolderLockBesidePath(folder);
+  const bool fileGone = g_folderLock.file >= 0 && !StillThere(g_folderLock.file, path);
+  const bool besideGone = g_folderLock.beside >= 0 && !StillThere(g_folderLock.beside, beside);
+  if (!fileGone && !besideGone) return {};
+  // Taken afresh: a lock on a file no longer under its name keeps no one
+  // out.
+  g_folderLock.Release();
+  g_lockedFolder.clear();
+  LockResult result = AcquireFolderLock(folder);
+  const std::string what = (fileGone ? path : beside) + " was removed or replaced while the game ran";
+  if (result.state == LockState::kHeld && result.problem.empty())
+    result.problem = what + "; the lock is taken again";
+  else
+    result.problem = what + (result.problem.empty() ? "" : "; " + result.problem);
+  return result;
+}
+
 bool RequestFolderHolderToFront(const std::string& folder) {
   for (const std::string& lock : {FolderLockPath(folder), FolderLockBesidePath(folder)}) {
-    int fd = open(lock.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    int fd = open(lock.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW);
     if (fd < 0) continue;
     char buffer[512];
     const ssize_t n = read(fd, buffer, sizeof(buffer) - 1);

@@ -14,19 +14,29 @@
 // request socket's path into the lock file, so a later copy can ask it to
 // come to the front too.
 //
-// A lock file that cannot be opened does not count as taken. Where nothing
-// can be locked under its name (a folder stands there, a link to a place
-// not there) the lock is taken on a file beside it ("<name>.beside.lock",
+// A lock file that cannot be opened does not count as taken. A lock file is
+// never opened through a link: a link there counts as a lock file that
+// cannot be opened (what it leads to is never emptied or made). Where
+// nothing can be locked under its name (a folder stands there, a link) the
+// lock is taken on a file beside it ("<name>.beside.lock",
 // "Instance2.lock"), which every copy turns to the same way; a copy that
 // holds the first also takes the second when it is there, so the two never
 // admit two copies. A file there that this user cannot open may be held by
 // another user's copy: then the lock cannot be taken at all, and the caller
-// must not let this copy save into the folder.
+// must not let this copy save into the folder. A file that opens but takes
+// no lock (a network home without a lock manager) turns to the file beside
+// too; where no file takes a lock, no copy can hold one: the copy goes on
+// unguarded, and the caller says so.
+//
+// A lock file removed or replaced while the copy that holds it runs keeps
+// no later copy out: KeepFolderLock, asked now and then, takes the lock
+// again on the file standing there now.
 //
 //   const LockResult lock = AcquireFolderLock(userFolder);
 //   if (lock.state == LockState::kHeldByAnother) { RequestFolderHolderToFront(userFolder); return 1; }
 //   if (!lock.problem.empty()) ...tell it...   // kCannotBeTaken: no saves there
 //   ...  ServeActivationRequests("Tesk GameEngine Window Class");   // each loop turn
+//   ...  KeepFolderLock();                                           // now and then
 //
 // The lock files are closed in every child process forked from this one
 // (a message box shown in a process of its own), so that no child keeps a
@@ -39,7 +49,8 @@ namespace tesk {
 enum class LockState {
   kHeld,           // this process holds the lock now
   kHeldByAnother,  // another process holds it: this copy must not go on
-  kCannotBeTaken,  // no lock file could be opened or locked: whether another copy runs is not known
+  kCannotBeTaken,  // no lock file could be opened: whether another copy runs is not known
+  kUnguarded,      // no lock file takes a lock at all (for no copy): this copy runs without one
 };
 
 struct LockResult {
@@ -71,6 +82,13 @@ std::string SingleInstanceLockBesidePath(const std::string& lockName);
 // AcquireSingleInstanceLock. A process holds one folder's lock at a time:
 // taking another's lets the first go. ReleaseSingleInstanceLock lets it go.
 LockResult AcquireFolderLock(const std::string& folder);
+// While this process holds the folder's lock: when a lock file it holds was
+// removed or replaced (by hand, say), the lock is taken again on the file
+// standing there now, as AcquireFolderLock takes it. kHeld with no problem
+// when nothing changed; else the result of the new take, its problem
+// telling what happened (kHeldByAnother: another copy took it first, and
+// this one must save nothing more there).
+LockResult KeepFolderLock();
 // Asks the process that holds the folder's lock to bring its window to the
 // front. False when no request could be delivered.
 bool RequestFolderHolderToFront(const std::string& folder);

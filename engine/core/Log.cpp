@@ -3,11 +3,13 @@
 #include <cstdarg>
 #include <memory>
 
+#include "engine/core/SafeWrite.h"
+
 namespace tesk {
 namespace {
 
 constexpr const char* kOpenFailedMessage =
-    "LogSystem : Failed to open log file, giving up on file logging.";
+    "LogSystem : Failed to open log file, giving up on file logging";
 
 // Set while this thread asks the file gate, so a gate that logs does not ask
 // again from inside itself.
@@ -108,12 +110,15 @@ void LogSystem::WriteToFile(const std::string& text) {
     if (!mayOpen) return;
 
     bool failed = false;
+    std::string why;
     {
       ScopedLock lock(m_fileLock);
       // Other threads logging meanwhile wait here for the file, so none of
       // their lines is lost while it opens.
       if (!m_fileOpen && !m_givenUp) {
-        m_file = std::fopen(target->path.c_str(), "we");
+        // Through the user folder's one gate: a copy of the program that
+        // holds no lock on it writes no log there.
+        m_file = OpenForWriting(target->path, &why);
         m_fileOpen = m_file != nullptr;
         m_givenUp = !m_fileOpen;
         failed = !m_fileOpen;
@@ -122,7 +127,7 @@ void LogSystem::WriteToFile(const std::string& text) {
     if (failed) {
       // Reported after the file lock is released: the console lock is never
       // taken inside the file lock.
-      Write(kLogLevelNormal, kOpenFailedMessage, kLogDefaultColor);
+      Write(kLogLevelNormal, std::string(kOpenFailedMessage) + " (" + why + ").", kLogDefaultColor);
       return;
     }
   }

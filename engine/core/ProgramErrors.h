@@ -16,8 +16,10 @@ namespace tesk {
 
 // The program's standard error is read through a pipe into `errorOutput` as
 // it runs (at most `limit` bytes kept, the rest read and dropped); its
-// standard output stays the caller's. `exitStatus` as RunProgramAndWait
-// gives it. Returns whether the program was started.
+// standard output stays the caller's. It returns when the program itself
+// ends, with what it wrote before: a program it started that still runs
+// (and holds that standard error) is not waited for. `exitStatus` as
+// RunProgramAndWait gives it. Returns whether the program was started.
 bool RunProgramReadingErrors(const UnicodeString& programPath, const UnicodeString& parameters, int* exitStatus,
                              std::string* errorOutput, std::size_t limit = 64 * 1024);
 

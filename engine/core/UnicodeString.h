@@ -19,6 +19,11 @@ using UnicodeString = std::u16string;
 // above U+FFFF become surrogate pairs. Never reads past the input.
 UnicodeString Utf8ToUnicode(std::string_view utf8);
 
+// Decodes text that is UTF-8 where it is UTF-8: each byte that does not
+// begin a whole, well-formed sequence stands for its Latin-1 character, so
+// 8-bit text that never was UTF-8 reads as it always did.
+UnicodeString Utf8OrLatin1ToUnicode(std::string_view text);
+
 // Encodes UTF-16 as UTF-8. An unpaired surrogate becomes U+FFFD.
 std::string UnicodeToUtf8(std::u16string_view text);
 

@@ -1,7 +1,9 @@
 #include "engine/core/engineCommon.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <spawn.h>
+#include <sys/syscall.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -136,15 +138,34 @@ std::vector<std::string> ProgramArguments(const std::string& program, const Unic
   return args;
 }
 
-// Waits for the child to end; the exit code, or 128 + the signal number.
+// A child's end as its status tells it: the exit code, or 128 + the signal
+// number.
+int ExitStatusOf(int raw) {
+  if (WIFEXITED(raw)) return WEXITSTATUS(raw);
+  if (WIFSIGNALED(raw)) return 128 + WTERMSIG(raw);
+  return -1;
+}
+
+// Waits for the child to end; its ExitStatusOf.
 int WaitForChild(pid_t pid) {
   int status = 0;
   while (waitpid(pid, &status, 0) < 0) {
     if (errno != EINTR) return -1;
   }
-  if (WIFEXITED(status)) return WEXITSTATUS(status);
-  if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
-  return -1;
+  return ExitStatusOf(status);
+}
+
+// Reaps the child when it has ended, with its status as WaitForChild gives
+// it; false while it runs.
+bool TryReapChild(pid_t pid, int* status) {
+  int raw = 0;
+  pid_t got = 0;
+  do {
+    got = waitpid(pid, &raw, WNOHANG);
+  } while (got < 0 && errno == EINTR);
+  if (got == 0) return false;
+  *status = got < 0 ? -1 : ExitStatusOf(raw);
+  return true;
 }
 
 // Reaps a child nobody waits for, so it does not linger as a zombie.
@@ -205,22 +226,49 @@ bool RunProgramReadingErrors(const UnicodeString& programPath, const UnicodeStri
     close(pipeEnds[0]);
     return false;
   }
-  // Read to its end while the program runs, so that it never waits on a
-  // full pipe.
+  // Read while the program runs, so that it never waits on a full pipe,
+  // until the program itself ends: not until every holder of the pipe has
+  // closed it, since a program it left running in the background may hold
+  // it for as long as that one runs. Its end is seen through a descriptor
+  // of the process where the system offers one, else looked for a few
+  // times a second.
+  const int ended = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+  auto keep = [&](const char* bytes, ssize_t got) {
+    if (errorOutput != nullptr && errorOutput->size() < limit) {
+      errorOutput->append(bytes, std::min(static_cast<std::size_t>(got), limit - errorOutput->size()));
+    }
+  };
   char buffer[4096];
+  int status = -1;
+  bool reaped = false;
   for (;;) {
-    const ssize_t got = read(pipeEnds[0], buffer, sizeof buffer);
-    if (got == 0) break;
-    if (got < 0) {
+    pollfd watched[2] = {{pipeEnds[0], POLLIN, 0}, {ended, POLLIN, 0}};
+    const int ready = poll(watched, ended >= 0 ? 2 : 1, ended >= 0 ? -1 : 100);
+    if (ready < 0) {
       if (errno == EINTR) continue;
       break;
     }
-    if (errorOutput != nullptr && errorOutput->size() < limit) {
-      errorOutput->append(buffer, std::min(static_cast<std::size_t>(got), limit - errorOutput->size()));
+    if (watched[0].revents != 0) {
+      const ssize_t got = read(pipeEnds[0], buffer, sizeof buffer);
+      if (got == 0) break;  // no one holds the pipe: the program ends or has ended
+      if (got > 0) keep(buffer, got);
+      if (got < 0 && errno != EINTR && errno != EAGAIN) break;
+    }
+    if (ended >= 0 ? watched[1].revents != 0 : (reaped = TryReapChild(pid, &status))) {
+      // What it wrote before it ended is read; whatever else holds the pipe
+      // is not waited for.
+      fcntl(pipeEnds[0], F_SETFL, fcntl(pipeEnds[0], F_GETFL) | O_NONBLOCK);
+      for (int reads = 0; reads < 256; ++reads) {
+        const ssize_t got = read(pipeEnds[0], buffer, sizeof buffer);
+        if (got <= 0) break;
+        keep(buffer, got);
+      }
+      break;
     }
   }
+  if (ended >= 0) close(ended);
   close(pipeEnds[0]);
-  const int status = WaitForChild(pid);
+  if (!reaped) status = WaitForChild(pid);
   if (exitStatus != nullptr) *exitStatus = status;
   return true;
 }

@@ -306,6 +306,9 @@ UnicodeString ExpandLocalizedText(const std::string& text) {
   UnicodeString out;
   std::string key;
   bool inKey = false;
+  // The text between keys, decoded as a whole: data files and typed names
+  // are UTF-8 ("Café" is two bytes for its last letter).
+  std::string plain;
   for (char c : text) {
     if (inKey) {
       if (IsKeyChar(c)) {
@@ -317,12 +320,15 @@ UnicodeString ExpandLocalizedText(const std::string& text) {
       inKey = false;
     }
     if (c == '#') {
+      out += Utf8OrLatin1ToUnicode(plain);
+      plain.clear();
       inKey = true;
       key = "#";
     } else {
-      out += static_cast<UnicodeChar>(static_cast<unsigned char>(c));
+      plain += c;
     }
   }
+  out += Utf8OrLatin1ToUnicode(plain);
   if (inKey) out += LookupLocalizedString(key);
   return out;
 }

@@ -1,7 +1,8 @@
 #pragma once
 // Localized strings: texts shown to the player are written in code and data
-// as 8-bit text in which keys ("#" followed by letters, digits and "_")
-// stand for wide texts of the language in use. The table is read once, on
+// as 8-bit text (UTF-8; a byte that is no part of a UTF-8 sequence shows as
+// its Latin-1 letter) in which keys ("#" followed by letters, digits and
+// "_") stand for wide texts of the language in use. The table is read once, on
 // first use after the file system has started, from every file of
 // "locale/strings" (under "GameDataPath") whose name is the language name
 // followed by anything and ".txt" ("English.txt", "English_menus.txt"),

@@ -9,6 +9,7 @@
 #include "engine/core/math/Rgba.h"
 #include "engine/files/PlatformFileSystem.h"
 #include "engine/files/TeskFile.h"
+#include "engine/files/commonFileIOHelpers.h"
 
 namespace tesk {
 namespace {
@@ -40,8 +41,8 @@ std::string SizeText(std::size_t bytes) {
 }
 
 // The file's length, before anything of it is read: the 64-bit size of its
-// place on disk or in a pack where there is one.
-std::uint64_t LengthOf(const PlatformFileSystem& files, const TeskPath& path, const TeskFileText& file) {
+// place on disk or in a pack where there is one (the handle's is 32 bits).
+std::uint64_t LengthOf(const PlatformFileSystem& files, const TeskPath& path, const TeskFile& file) {
   std::uint64_t size = 0;
   if (files.GetRealFileLocation(path, nullptr, nullptr, &size)) return std::max<std::uint64_t>(size, file.GetSize());
   return file.GetSize();
@@ -73,11 +74,13 @@ void ParseFile::Load(int expandIncludes) {
   if (!fileSystem || !fileSystem->DoesFileExist(m_path)) return;
   std::string text;
   {
-    TeskFileText file(m_path, kOpenRead);
+    // Opened as bytes, which reads nothing yet: the length is measured
+    // before anything is read, since an included file may be far longer
+    // than the expansion may still grow (an outermost one than it may grow
+    // at all while a bound is set). Line ends are made what a text read
+    // makes them afterwards.
+    TeskFileBinary file(m_path, kOpenRead);
     if (!file.IsOpen()) return;
-    // Measured before it is read: an included file may be far longer than
-    // the expansion may still grow (an outermost one than it may grow at
-    // all while a bound is set).
     const std::size_t room = !m_chain.empty() ? t_bytesLeft : t_expansionBound;
     if (expandIncludes == 1 && (!m_chain.empty() || t_expansionBound < kMaxExpandedSize)) {
       const std::uint64_t length = LengthOf(*fileSystem, m_path, file);
@@ -87,6 +90,7 @@ void ParseFile::Load(int expandIncludes) {
       }
     }
     if (!file.ReadAll(text)) return;
+    CollapseCrLf(text);
   }
   if (text.size() >= 3 && static_cast<unsigned char>(text[0]) == 0xEF &&
       static_cast<unsigned char>(text[1]) == 0xBB && static_cast<unsigned char>(text[2]) == 0xBF) {
@@ -103,7 +107,7 @@ void ParseFile::Load(int expandIncludes) {
 }
 
 bool ParseFile::GrowsPast(const std::string& name, const std::vector<TeskPath>& chain, std::string& failedName) {
-  failedName = name + (name.back() == ':' ? " " : " (") + "the expanded text grows past " + SizeText(t_expansionBound) +
+  failedName = name + (!name.empty() && name.back() == ':' ? " " : " (") + "the expanded text grows past " + SizeText(t_expansionBound) +
                ", below " + chain.front().GetRelativePath() + ")";
   LogSystem::Get().LogColored(Rgba::kRed, "The text of '%s' grows past %s through its includes.",
                               chain.front().GetRelativePath().c_str(), SizeText(t_expansionBound).c_str());

@@ -41,18 +41,25 @@ std::string WhyUnreadable(const std::filesystem::path& nativePath) {
 }
 
 // Something stands under the script's name that cannot be read (a file of
-// another user's, a link to a place not there, a folder): it counts as the
-// player's file all the same, so the next save must not replace it. It goes
-// aside whole at once, as a file too long does.
+// another user's, a folder): it counts as the player's file all the same, so
+// the next save must not replace it. It goes aside whole at once, as a file
+// too long does. A link to a place not there now (a disk not mounted) stays
+// as it is, never saved over (the saves refuse to replace it): what it
+// leads to may come back.
 UserScriptRun SetAsideUnreadable(const std::string& shown, const std::filesystem::path& nativePath) {
   LogSystem& log = LogSystem::Get();
   const std::string why = WhyUnreadable(nativePath);
-  const std::filesystem::path aside = FreeAsidePath(nativePath);
-  std::error_code ec = std::make_error_code(std::errc::file_exists);  // every copy's name taken
-  if (!aside.empty()) std::filesystem::rename(nativePath, aside, ec);
-  if (ec) {
+  struct stat st {};
+  if (::lstat(nativePath.c_str(), &st) == 0 && S_ISLNK(st.st_mode) && ::stat(nativePath.c_str(), &st) != 0) {
+    log.LogColored(Rgba::kRed, "ERROR: %s cannot be read (%s); it is not run, and it is left as it is and not saved "
+                   "over.\n", shown.c_str(), why.c_str());
+    return UserScriptRun::kNotRun;
+  }
+  std::string moved;
+  const std::filesystem::path aside = MoveAside(nativePath, &moved);
+  if (aside.empty()) {
     log.LogColored(Rgba::kRed, "ERROR: %s cannot be read (%s); it is not run, and it could not be set aside (%s): "
-                   "it is not saved over.\n", shown.c_str(), why.c_str(), ec.message().c_str());
+                   "it is not saved over.\n", shown.c_str(), why.c_str(), moved.c_str());
     return UserScriptRun::kNotRun;
   }
   log.LogColored(Rgba::kRed, "ERROR: %s cannot be read (%s); it is not run, and it was set aside as %s.\n",
@@ -70,6 +77,8 @@ bool StandsOnDisk(const std::filesystem::path& nativePath) {
 UserScriptRun RunUserScript(const TeskPath& path, const std::filesystem::path& nativePath) {
   const PlatformFileSystem* files = GetFileSystem();
   if (!files) return UserScriptRun::kMissing;
+  // What saves cut short by the end of an earlier run left behind.
+  if (!nativePath.empty()) RemoveLeftTemporaryFiles(nativePath);
   const std::string shown = path.ToString();
   if (!files->DoesFileExist(path))
     return StandsOnDisk(nativePath) ? SetAsideUnreadable(shown, nativePath) : UserScriptRun::kMissing;
@@ -98,13 +107,12 @@ UserScriptRun RunUserScript(const TeskPath& path, const std::filesystem::path& n
                        "not run.\n", shown.c_str(), size, kMaxUserScriptSize);
         return UserScriptRun::kNotRun;
       }
-      const std::filesystem::path aside = FreeAsidePath(nativePath);
-      ec = std::make_error_code(std::errc::file_exists);  // every copy's name taken
-      if (!aside.empty()) std::filesystem::rename(nativePath, aside, ec);
-      if (ec) {
+      std::string moved;
+      const std::filesystem::path aside = MoveAside(nativePath, &moved);
+      if (aside.empty()) {
         log.LogColored(Rgba::kRed, "ERROR: %s is %ju bytes long, more than the %ju a script of the player's may be; it is "
                        "not run, and it could not be set aside (%s).\n",
-                       shown.c_str(), size, kMaxUserScriptSize, ec.message().c_str());
+                       shown.c_str(), size, kMaxUserScriptSize, moved.c_str());
         return UserScriptRun::kNotRun;
       }
       log.LogColored(Rgba::kRed, "ERROR: %s is %ju bytes long, more than the %ju a script of the player's may be; it is "

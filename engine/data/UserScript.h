@@ -8,16 +8,18 @@
 //     aside whole at once ("<file>.bad", or ".bad2", ... past earlier
 //     copies) with a red line, and the next save starts afresh;
 //   - so does whatever stands under the name and cannot be read (a file of
-//     another user's, a link to a place not there, a folder): it is the
-//     player's all the same; when it cannot be moved it is not run and
-//     must not be saved over;
+//     another user's, a folder): it is the player's all the same; when it
+//     cannot be moved it is not run and must not be saved over;
+//   - a link to a place not there now (a disk not mounted) is not run and
+//     stays as it is: no save replaces it (WriteFileAtomically refuses);
 //   - a NUL byte ends the text every reader sees: the lines before it run,
 //     a red line names the file and the line, and the caller keeps the file
 //     before replacing it;
 //   - a file that cannot be run (an include missing, or its text grown
 //     past kMaxUserScriptSize through what it includes: an included file
 //     longer than that is not read) is kept the same way.
-// Every problem is logged here; the caller only keeps its copy.
+// Every problem is logged here; the caller only keeps its copy. The
+// temporary files saves of the file left behind are removed first.
 //
 //   const UserScriptRun run = RunUserScript(TeskPath("UserDataPath", "Binds.cfg"), nativePath);
 //   m_keepBeforeReplacing = run == UserScriptRun::kRunInPart || run == UserScriptRun::kNotRun;

@@ -1,5 +1,6 @@
 #include "engine/files/Win32APIDirectoryTree.h"
 
+#include "engine/core/SafeWrite.h"
 #include "engine/core/StringHelpers.h"
 #include "engine/core/engineCommon.h"
 #include "engine/files/FStreamTeskFile.h"
@@ -181,6 +182,9 @@ std::unique_ptr<PlatformTeskFile> Win32APIDirectoryTree::Open(const TeskPath& pa
     if (!real) return nullptr;
     const ItemKind existing = GetItemKind(Native(*real));
     if (existing == ItemKind::kDirectory || existing == ItemKind::kOther) return nullptr;
+    // The user folder's one gate: a copy of the program without its lock
+    // writes nothing there.
+    if (!MayWrite(Native(*real))) return nullptr;
     return std::make_unique<FStreamTeskFile>(path, Native(*real), mode);
   }
   ItemKind kind = ItemKind::kMissing;
@@ -227,6 +231,7 @@ bool Win32APIDirectoryTree::RemoveItem(const TeskPath& path, ItemKind kind) {
   auto real = Resolve(*name);
   if (!real || real->empty() || GetItemKind(Native(*real)) != kind) return false;
   const std::string native = Native(*real);
+  if (!MayWrite(native)) return false;
   if (!(kind == ItemKind::kFile ? RemoveNativeFile(native) : RemoveNativeFolder(native))) return false;
   ForgetListed(*real);
   return true;
@@ -244,7 +249,7 @@ bool Win32APIDirectoryTree::MakeDirectory(const TeskPath& path) {
   if (!name || name->empty()) return false;
   if (Resolve(*name)) return false;  // exists (in some spelling)
   auto real = ResolveForWriting(*name);
-  if (!real) return false;
+  if (!real || !MayWrite(Native(*real))) return false;
   return MakeNativeFolder(Native(*real));
 }
 

@@ -128,10 +128,12 @@ void GameUI::UpdateEditDrag() {
 
 void GameUI::DrawEditOverlay() {
   PlatformRenderer* renderer = GetUIRenderer();
-  GameRenderWindow* window = GetRenderWindow();
-  const AABB2d rect = window ? window->GetViewportRect() : GetUIVisibleRect();
+  // The bar stands at the bottom of the canvas the screens are drawn on (its
+  // visible part), in the same units as the screens; its dark band holds
+  // both lines, so that they read over any screen.
+  const AABB2d rect = GetUIVisibleRect();
   const float x0 = rect.mins.x, x1 = rect.maxs.x, y1 = rect.maxs.y;
-  if (renderer) renderer->DrawAABB2d(Vector2(x0, y1 - 32), Vector2(x1, y1), Rgba(0, 0, 0, 192), true);
+  if (renderer) renderer->DrawAABB2d(Vector2(x0, y1 - 44), Vector2(x1, y1), Rgba(0, 0, 0, 192), true);
   const Rgba red(255, 0, 0, 255);
   Text(x0 + 10, y1 - 20,
        "Widgets: [Del] Delete Highlighted |[B] New Button |[S] New Slider |[T] New Text Box |New widget name: {" +

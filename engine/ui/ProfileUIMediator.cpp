@@ -5,6 +5,7 @@
 #include "engine/core/EventSystem.h"
 #include "engine/core/NamedParams.h"
 #include "engine/core/StringHelpers.h"
+#include "engine/core/UnicodeString.h"
 #include "engine/data/LocalizedString.h"
 #include "engine/platform/profile/ProfileList.h"
 #include "engine/platform/profile/ProfileNames.h"
@@ -66,7 +67,8 @@ void ProfileUIMediator::OnShow() {
 
 void ProfileUIMediator::DisplaySelectedProfile() {
   NamedParams params;
-  params.Set("Text", GetProfileList() ? GetProfileList()->GetSelectedProfileName() : std::string());
+  // The name as written: a "#" in it is no text key.
+  params.Set("Text", Utf8ToUnicode(GetProfileList() ? GetProfileList()->GetSelectedProfileName() : std::string()));
   EventSystem::Get().FireEvent("UIDisplaySelectedProfile", &params);
 }
 
@@ -104,8 +106,20 @@ void ProfileUIMediator::CloseMessageBox() {
   box->Close();
 }
 
-void ProfileUIMediator::ShowError(const std::string& text) {
+void ProfileUIMediator::ShowError(const std::string& text) { ShowError(ExpandLocalizedText(text)); }
+
+void ProfileUIMediator::ShowError(const UnicodeString& text) {
   SetMessageBox(ShowMessageBox(text, EventLine("DestroyMessageBoxDialog"), "", "OK", ""));
+}
+
+UnicodeString ProfileUIMediator::CreateFailedText() const {
+  const ProfileList* list = GetProfileList();
+  if (!list || list->GetCreateFailure().empty()) return ExpandLocalizedText("#ProfileCreateFailed");
+  UnicodeString text = ExpandLocalizedText("#ProfileCreateFailedBecause");
+  const UnicodeString mark = WidenString("%s");
+  if (const std::size_t at = text.find(mark); at != UnicodeString::npos)
+    text.replace(at, mark.size(), Utf8ToUnicode(list->GetCreateFailure()));
+  return text;
 }
 
 void ProfileUIMediator::CloseDialog() {
@@ -154,7 +168,7 @@ void ProfileUIMediator::OnCreateNewProfileConfirm(const NamedParams& params) {
       OnProfileCreated();
     } else {
       OnCreateNewProfileDialog();
-      ShowError("#ProfileCreateFailed");
+      ShowError(CreateFailedText());
     }
     return;
   }
@@ -183,9 +197,9 @@ void ProfileUIMediator::AskDeleteSelectedProfile() {
   UnicodeString text = ExpandLocalizedText("#ProfileDeleteAsk");
   const UnicodeString mark = WidenString("%s");
   if (const std::size_t at = text.find(mark); at != UnicodeString::npos) {
-    text.replace(at, mark.size(), WidenString(m_selectedEntry));
+    text.replace(at, mark.size(), Utf8ToUnicode(m_selectedEntry));
   }
-  SetMessageBox(ShowMessageBoxCancelFirst(NarrowString(text), EventLine("DeleteSelectedProfileConfirm"),
+  SetMessageBox(ShowMessageBoxCancelFirst(text, EventLine("DeleteSelectedProfileConfirm"),
                                           EventLine("DestroyMessageBoxDialog"), "#Yes", "#No"));
 }
 

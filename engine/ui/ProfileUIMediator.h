@@ -26,6 +26,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/core/UnicodeString.h"
 #include "engine/platform/profile/ProfileUIMediatorBase.h"
 
 namespace tesk {
@@ -67,8 +68,14 @@ class ProfileUIMediator : public ProfileUIMediatorBase {
  protected:
   // Shows the new box, then closes and deletes the old one.
   void SetMessageBox(UIMessageBox* box);
-  // A message box with one "Ok" button that closes it.
+  // A message box with one "Ok" button that closes it: a text of keys, or
+  // a text shown as given.
   void ShowError(const std::string& text);
+  void ShowError(const UnicodeString& text);
+  // The text of the box of a new player that could not be made: why, as the
+  // list says ("#ProfileCreateFailedBecause"), or "#ProfileCreateFailed"
+  // when that is not known.
+  UnicodeString CreateFailedText() const;
 
  private:
   std::unique_ptr<UIInputBox> m_inputBox;

@@ -1,8 +1,11 @@
 #include "engine/ui/UIDialogs.h"
 
+#include <algorithm>
+
 #include "engine/core/EventSystem.h"
 #include "engine/core/Log.h"
 #include "engine/core/NoCaseString.h"
+#include "engine/data/LocalizedString.h"
 #include "engine/ui/GameUI.h"
 #include "engine/ui/UIBasicWidgets.h"
 #include "engine/ui/UIScreen.h"
@@ -22,6 +25,44 @@ UIScreen* FindDialogScreen(const char* name) {
 
 void PushDialogScreen(const char* name) {
   if (GameUI* ui = GetGameUI()) ui->PushDialog(name, {});
+}
+
+// Where a message box's button stands in the screen's data. A lone button
+// is moved to the middle of the two buttons' places; the next box with two
+// finds it at its own place again. The record is of the widget last seen:
+// a screen read again (another widget, or this one at another place) is
+// taken as it stands.
+struct ButtonPlace {
+  const UIWidget* widget = nullptr;
+  Vector2 home;    // the place the screen's data gives it
+  Vector2 placed;  // where the last box put it
+};
+
+Vector2 HomeOf(const UIWidget& button, ButtonPlace& place) {
+  if (place.widget != &button || !(button.m_definedPosition == place.placed)) {
+    place = {&button, button.m_definedPosition, button.m_definedPosition};
+  }
+  return place.home;
+}
+
+// The box's buttons at their places: both at their own, or a lone one
+// centred under the pair's span (a lone "OK" stands in the middle of the
+// box, not where it stands beside "Cancel").
+void PlaceButtons(UIWidget* ok, UIWidget* cancel) {
+  static ButtonPlace okPlace, cancelPlace;
+  if (!ok || !cancel) return;
+  ok->m_definedPosition = HomeOf(*ok, okPlace);
+  cancel->m_definedPosition = HomeOf(*cancel, cancelPlace);
+  if (ok->m_hidden != cancel->m_hidden) {
+    UIWidget* lone = ok->m_hidden ? cancel : ok;
+    const float left = std::min(ok->m_definedPosition.x, cancel->m_definedPosition.x);
+    const float right =
+        std::max(ok->m_definedPosition.x + ok->m_size.x, cancel->m_definedPosition.x + cancel->m_size.x);
+    lone->m_definedPosition.x = (left + right - lone->m_size.x) * 0.5f;
+  }
+  for (UIWidget* button : {ok, cancel}) button->m_currentPosition = button->m_definedPosition;
+  okPlace.placed = ok->m_definedPosition;
+  cancelPlace.placed = cancel->m_definedPosition;
 }
 
 // Takes the named dialog off at once, wherever it is: a dialog that already
@@ -48,12 +89,13 @@ void UIMessageBox::ConfigureButton(UIWidget* button, const std::string& command,
 
 UIMessageBox::UIMessageBox(const UIMessageBoxParams& params) {
   if (UIScreen* screen = FindDialogScreen(kMessageBoxScreen)) {
-    if (UIWidget* text = screen->FindWidget("DisplayText")) text->SetText(params.text);
+    if (UIWidget* text = screen->FindWidget("DisplayText")) text->SetWideText(params.text);
     ConfigureButton(screen->FindWidget("Ok"), params.okCommand, params.okText);
     ConfigureButton(screen->FindWidget("Cancel"), params.cancelCommand, params.cancelText);
     // The screen is shared by every box: each one sets where the keys start.
     UIWidget* ok = screen->FindWidget("Ok");
     UIWidget* cancel = screen->FindWidget("Cancel");
+    PlaceButtons(ok, cancel);
     if (params.cancelIsDefault && cancel && !cancel->m_hidden) {
       screen->SetDefaultWidget(cancel);
     } else if (ok) {
@@ -97,7 +139,7 @@ void UIMessageBox::Close() {
 namespace {
 
 // A message box's text and its two buttons.
-UIMessageBoxParams MessageBoxParams(const std::string& text, const std::string& okCommand,
+UIMessageBoxParams MessageBoxParams(const UnicodeString& text, const std::string& okCommand,
                                     const std::string& cancelCommand, const std::string& okText,
                                     const std::string& cancelText) {
   UIMessageBoxParams params;
@@ -115,6 +157,14 @@ UIMessageBox* ShowMessageBox(const std::string& text, const std::string& okComma
                              const std::string& cancelCommand, const std::string& okText,
                              const std::string& cancelText, const std::string& timeOutCommand,
                              const std::string& counterLabel, double timeOutSeconds) {
+  return ShowMessageBox(ExpandLocalizedText(text), okCommand, cancelCommand, okText, cancelText, timeOutCommand,
+                        counterLabel, timeOutSeconds);
+}
+
+UIMessageBox* ShowMessageBox(const UnicodeString& text, const std::string& okCommand,
+                             const std::string& cancelCommand, const std::string& okText,
+                             const std::string& cancelText, const std::string& timeOutCommand,
+                             const std::string& counterLabel, double timeOutSeconds) {
   UIMessageBoxParams params = MessageBoxParams(text, okCommand, cancelCommand, okText, cancelText);
   params.timeOut = timeOutSeconds;
   params.timeOutCommand = timeOutCommand;
@@ -123,6 +173,12 @@ UIMessageBox* ShowMessageBox(const std::string& text, const std::string& okComma
 }
 
 UIMessageBox* ShowMessageBoxCancelFirst(const std::string& text, const std::string& okCommand,
+                                        const std::string& cancelCommand, const std::string& okText,
+                                        const std::string& cancelText) {
+  return ShowMessageBoxCancelFirst(ExpandLocalizedText(text), okCommand, cancelCommand, okText, cancelText);
+}
+
+UIMessageBox* ShowMessageBoxCancelFirst(const UnicodeString& text, const std::string& okCommand,
                                         const std::string& cancelCommand, const std::string& okText,
                                         const std::string& cancelText) {
   UIMessageBoxParams params = MessageBoxParams(text, okCommand, cancelCommand, okText, cancelText);

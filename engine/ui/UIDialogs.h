@@ -6,7 +6,8 @@
 //   "Cancel", optionally the timer "EventTimer"): a text, up to two buttons
 //   running console lines (a button without text or command is hidden) and
 //   an optional count-down that runs a console line when it expires; Escape
-//   answers as "Cancel" does, or as the only button does;
+//   answers as "Cancel" does, or as the only button does, which stands in
+//   the middle of the two buttons' places;
 // - UIInputBox, screen "InputBox" (text box "InputText", buttons "Ok" and
 //   "Cancel", label "DisplayText"): a prompt and a text box; "Ok" runs
 //   "event commitText", which makes the text box fire the commit event with
@@ -25,6 +26,8 @@
 
 #include <string>
 
+#include "engine/core/UnicodeString.h"
+
 namespace tesk {
 
 class UIButton;
@@ -34,7 +37,10 @@ class UITimer;
 class UIWidget;
 
 struct UIMessageBoxParams {
-  std::string text;
+  // Shown exactly as given: its keys were expanded by the caller, and what
+  // was put into it (a player's name, a line of a file) is shown as
+  // written, never taken for a key.
+  UnicodeString text;
   std::string okText;
   std::string okCommand;
   std::string cancelText;
@@ -85,13 +91,24 @@ class UIInputBox {
   UIInputBoxParams m_params;
 };
 
-// A new message box (the caller owns it), already shown.
+// A new message box (the caller owns it), already shown. The text's "#"
+// keys are expanded; a text built with values in it (a player's name, a
+// line of a file) is given expanded already, as a UnicodeString, and shown
+// as given:
+//   ShowMessageBox(ExpandLocalizedText("#ProfileCurrent") + Utf8ToUnicode(name), "PopDialog", "", "#OK", "");
 UIMessageBox* ShowMessageBox(const std::string& text, const std::string& okCommand,
+                             const std::string& cancelCommand, const std::string& okText,
+                             const std::string& cancelText, const std::string& timeOutCommand = "",
+                             const std::string& counterLabel = "", double timeOutSeconds = 0.0);
+UIMessageBox* ShowMessageBox(const UnicodeString& text, const std::string& okCommand,
                              const std::string& cancelCommand, const std::string& okText,
                              const std::string& cancelText, const std::string& timeOutCommand = "",
                              const std::string& counterLabel = "", double timeOutSeconds = 0.0);
 // The same, for a question whose "Cancel" answer is the one Enter gives.
 UIMessageBox* ShowMessageBoxCancelFirst(const std::string& text, const std::string& okCommand,
+                                        const std::string& cancelCommand, const std::string& okText,
+                                        const std::string& cancelText);
+UIMessageBox* ShowMessageBoxCancelFirst(const UnicodeString& text, const std::string& okCommand,
                                         const std::string& cancelCommand, const std::string& okText,
                                         const std::string& cancelText);
 

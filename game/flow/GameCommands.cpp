@@ -55,6 +55,14 @@ void RunCommand(const std::string& name, const std::string& arguments) {
   if (CommandSystem* commands = CommandSystem::Get()) commands->Execute(name, arguments);
 }
 
+// The keys made for a level run the command its scene registers; before the
+// first level was made (the menus of a fresh start) there is none, and the
+// key does nothing rather than report an unknown command.
+void RunLevelCommand(const std::string& name, const std::string& arguments) {
+  CommandSystem* commands = CommandSystem::Get();
+  if (commands && commands->FindCommand(NoCaseString(name))) commands->Execute(name, arguments);
+}
+
 }  // namespace
 
 bool ArePowerupsEnabled() { return IsPowerupSpawningOn(); }
@@ -322,10 +330,10 @@ bool TheGame::OnDebugEffectKey(const InputEvent& event) {
       RunCommand("TestEffect", m_debugEffectName);
       return true;
     case INPUT_KEY_F:
-      RunCommand("GivePowerup", "fireball");
+      RunLevelCommand("GivePowerup", "fireball");
       return true;
     case INPUT_KEY_L:
-      RunCommand("GivePowerup", "lightningbolt");
+      RunLevelCommand("GivePowerup", "lightningbolt");
       return true;
     case INPUT_KEY_COMMA:
     case INPUT_KEY_PERIOD:
@@ -351,7 +359,7 @@ bool TheGame::OnDebugKey(const InputEvent& event) {
   if (!Developer || event.type != INPUT_EVENT_PRESSED) return false;
   switch (event.code) {
     case INPUT_KEY_F3:
-      RunCommand("DestroyTrains", "");
+      RunLevelCommand("DestroyTrains", "");
       return true;
     case INPUT_KEY_NUM_LOCK: {
       GameUI* ui = GetGameUI();

@@ -30,6 +30,7 @@
 #include "game/flow/SplashScreenSequence.h"
 #include "game/flow/TheGame.h"
 #include "game/flow/UnsavedSessionNote.h"
+#include "game/scenes/LevelEditCopies.h"
 #include "game/stats/StatsManager.h"
 
 namespace tesk {
@@ -67,20 +68,19 @@ class MenuLoader : public ThreadRunnable {
 
 }  // namespace
 
-void TheGame::ReportLoadingError(const std::string& text) {
+void TheGame::ReportLoadingError(const UnicodeString& text) {
   if (m_pendingLoadingError.empty()) {
     m_pendingLoadingError = text;
   } else {
     // Both are told in one box.
-    m_pendingLoadingError = UnicodeToUtf8(ExpandLocalizedText(m_pendingLoadingError)) + "\n\n" +
-                            UnicodeToUtf8(ExpandLocalizedText(text));
+    m_pendingLoadingError += u"\n\n" + text;
   }
   if (m_gameState.GetCurrentState() == kMenus) ShowLoadingError();
 }
 
 void TheGame::ShowLoadingError() {
   if (m_pendingLoadingError.empty()) return;
-  const std::string text = std::move(m_pendingLoadingError);
+  const UnicodeString text = std::move(m_pendingLoadingError);
   m_pendingLoadingError.clear();
   GameUI* ui = GetGameUI();
   if (ui && ui->FindScreen("MessageBox")) {
@@ -89,8 +89,7 @@ void TheGame::ShowLoadingError() {
     return;
   }
   // No interface to show it in: the system's box.
-  tesk::ShowMessageBox(UnicodeToUtf8(ExpandLocalizedText(text)), TheGame::kTitle, MessageBoxButtons::Ok,
-                       MessageBoxIcon::Error);
+  tesk::ShowMessageBox(UnicodeToUtf8(text), TheGame::kTitle, MessageBoxButtons::Ok, MessageBoxIcon::Error);
 }
 
 void TheGame::TellLeftNotices() {
@@ -98,12 +97,15 @@ void TheGame::TellLeftNotices() {
   if (!m_earlierSessionNoteTaken) {
     m_earlierSessionNoteTaken = true;
     if (std::optional<PlayerNotice> note = TakeUnsavedSessionNote()) notices.push_back(std::move(*note));
+    for (PlayerNotice& kept : KeptLevelEditNotices()) notices.push_back(std::move(kept));
   }
   for (const PlayerNotice& notice : notices) {
+    // What fills the places (a player's name, a line of a note) is shown as
+    // written: a "#" in it is no text key.
     std::vector<UnicodeString> values;
-    for (const std::string& value : notice.arguments) values.push_back(WidenString(value));
-    const std::string text = NarrowString(SubstituteText(ExpandLocalizedText(notice.key), values));
-    LogSystem::Get().LogColored(Rgba::kRed, "%s\n", text.c_str());
+    for (const std::string& value : notice.arguments) values.push_back(Utf8ToUnicode(value));
+    const UnicodeString text = SubstituteText(ExpandLocalizedText(notice.key), values);
+    LogSystem::Get().LogColored(Rgba::kRed, "%s\n", UnicodeToUtf8(text).c_str());
     ReportLoadingError(text);
   }
 }
@@ -114,16 +116,18 @@ void TheGame::TellProfileNotices() {
   if (!profiles) return;
   // Many notices of one kind (thousands of listed players whose files are
   // missing) are told once, with how many more there are.
-  for (const std::string& text : ProfileNoticeTexts(profiles->TakeNotices())) ReportLoadingError(text);
+  for (const UnicodeString& text : ProfileNoticeTexts(profiles->TakeNotices())) {
+    ReportLoadingError(text);
+  }
 }
 
 void TheGame::TellUnsavedProgress() {
   const ProfileSystem* profiles = GetProfileSystem();
   if (!profiles) return;
   const ProfileSaveProblem problem = profiles->GetLastSaveProblem();
-  const std::string text = NarrowString(SubstituteText(
+  const std::string text = UnicodeToUtf8(SubstituteText(
       ExpandLocalizedText("#ProfileNotSavedOnQuit"),
-      {WidenString(problem.player), WidenString(problem.place), WidenString(problem.why)}));
+      {Utf8ToUnicode(problem.player), Utf8ToUnicode(problem.place), Utf8ToUnicode(problem.why)}));
   LogSystem::Get().LogColored(Rgba::kRed, "%s\n", text.c_str());
   const Application* application = GetApplication();
   if (!application || !application->IsEndingOnSignal()) {
@@ -270,7 +274,7 @@ void TheGame::LoadingMenus_Entry() {
 
 void TheGame::LoadingMenus_Update() {
   if (!IsLoaderThreadDone()) return;
-  if (!DidLoaderSucceed()) ReportLoadingError(kMenuLoadFailedText);
+  if (!DidLoaderSucceed()) ReportLoadingError(ExpandLocalizedText(kMenuLoadFailedText));
   if (TextureManager* textures = TextureManager::Get()) textures->CommitRegisteredTextures();
   // Fired here, on the main thread, where the screens live.
   TellPuzzleCampaignLock();
@@ -374,7 +378,7 @@ void TheGame::EndAndDeleteCampaign() {
   m_currentCampaign->End();
   const std::string failure = m_currentCampaign->GetFailureText();
   m_currentCampaign.reset();
-  if (!failure.empty()) ReportLoadingError(failure);
+  if (!failure.empty()) ReportLoadingError(ExpandLocalizedText(failure));
   m_otherCampaignDataStale = true;
 }
 

@@ -26,6 +26,7 @@
 
 #include "engine/core/EventSystem.h"
 #include "engine/core/StateMachine.h"
+#include "engine/core/UnicodeString.h"
 #include "engine/core/app/Subsystem.h"
 #include "engine/core/console/InternalCommand.h"
 #include "engine/core/math/AABB2d.h"
@@ -99,11 +100,13 @@ class TheGame : public SubsystemImplementation {
   bool IsLoaderThreadDone() const;
   // Main thread, once the start-up loading is done.
   void OnLoadingDone();
-  // Tells the player that something could not be loaded: the text (localized
-  // keys expanded) is shown in a message box on the menus, at once when they
+  // Tells the player that something could not be loaded: the text is shown
+  // as given (its keys expanded by the caller; names, places and lines of
+  // files in it as written) in a message box on the menus, at once when they
   // are shown, else when the game next arrives there.
-  void ReportLoadingError(const std::string& text);
-  const std::string& GetPendingLoadingError() const { return m_pendingLoadingError; }
+  //   ReportLoadingError(ExpandLocalizedText("#MenuLoadFailed"));
+  void ReportLoadingError(const UnicodeString& text);
+  const UnicodeString& GetPendingLoadingError() const { return m_pendingLoadingError; }
 
   // --- the event handlers (registered by OnLoadingDone) ---------------------------
   void RegisterEventHandlers();
@@ -216,7 +219,7 @@ class TheGame : public SubsystemImplementation {
   bool m_isLoaderThreadDone = false;  // guarded by m_loaderMutex
   bool m_loaderSucceeded = true;      // guarded by m_loaderMutex
   bool m_loadingFailed = false;
-  std::string m_pendingLoadingError;
+  UnicodeString m_pendingLoadingError;
   bool m_isLoadingFinished = false;
   // The profile could not be saved as the game closes.
   bool m_exitSaveFailed = false;

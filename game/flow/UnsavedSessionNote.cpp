@@ -4,8 +4,8 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <fstream>
-#include <sstream>
+#include <cerrno>
+#include <cstring>
 #include <system_error>
 #include <vector>
 
@@ -59,27 +59,57 @@ bool KeepUnsavedSessionNote(const std::string& player, const std::string& place,
   const std::filesystem::path note = UnsavedSessionNotePath();
   if (note.empty()) return false;
   if (WriteFileAtomically(note, UnsavedSessionNoteText(player, place, why))) return true;
-  // No room for the text: a new empty file needs none, and still says that
-  // something was not saved. One already there says more.
-  const int fd = ::open(note.c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
-  if (fd < 0) return false;
-  ::close(fd);
-  return true;
+  // No room for the text: an empty note needs none, and still says that
+  // something was not saved (a note of an earlier session there is emptied:
+  // it is not this one's).
+  return WriteEmptyFile(note);
 }
+
+namespace {
+
+// Reads the note, a plain file, into `text` (at most one byte more than a
+// note may hold, which is enough to tell that it is none); false with the
+// reason when it cannot be read.
+bool ReadNote(const std::filesystem::path& note, std::string* text, std::string* why) {
+  const int fd = ::open(note.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    *why = errno == ELOOP ? "it is a link" : std::strerror(errno);
+    return false;
+  }
+  char buffer[4096];
+  bool whole = true;
+  while (text->size() <= kMaxNoteSize) {
+    const ssize_t got = ::read(fd, buffer, sizeof buffer);
+    if (got == 0) break;
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      *why = std::strerror(errno);
+      whole = false;
+      break;
+    }
+    text->append(buffer, static_cast<std::size_t>(got));
+  }
+  ::close(fd);
+  return whole;
+}
+
+}  // namespace
 
 std::optional<PlayerNotice> TakeUnsavedSessionNote() {
   const std::filesystem::path note = UnsavedSessionNotePath();
   std::error_code ec;
-  if (note.empty() || !std::filesystem::is_regular_file(note, ec)) return std::nullopt;
-  std::string text;
-  if (std::filesystem::file_size(note, ec) <= kMaxNoteSize && !ec) {
-    std::ifstream in(note, std::ios::binary);
-    std::ostringstream all;
-    all << in.rdbuf();
-    text = all.str();
-  }
-  std::filesystem::remove(note, ec);
-  return ReadUnsavedSessionNote(text);
+  if (note.empty()) return std::nullopt;
+  const std::filesystem::file_status entry = std::filesystem::symlink_status(note, ec);
+  // A folder or anything else that is neither a file nor a link is no note.
+  if (ec || !(std::filesystem::is_regular_file(entry) || std::filesystem::is_symlink(entry))) return std::nullopt;
+  // Read only as the plain file the game writes: a link is not followed,
+  // so no other file's lines are shown as the note's.
+  std::string text, why;
+  const PlayerNotice notice = ReadNote(note, &text, &why)
+                                  ? ReadUnsavedSessionNote(text)
+                                  : PlayerNotice{"#ProfileNotSavedNoteNotRead", {note.string(), why}};
+  RemoveFile(note);
+  return notice;
 }
 
 }  // namespace tesk

@@ -2,6 +2,7 @@
 // how its screen is filled for the selected powerup, the purchase and the
 // console command that sets a level.
 
+#include <cctype>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -38,6 +39,21 @@ void LogNotFound(const std::string& name) {
   LogSystem::Get().LogColored(Rgba::kYellow, "Powerup \"%s\" not found.\n", name.c_str());
 }
 
+// The note of a kind whose ball colour the player has not met: the colour
+// by its own name ("#BallColorPurple" for the flavour purple), in the
+// note's "%s".
+UnicodeString UnmetColourNote(const PowerupRule& rule) {
+  std::string colour = rule.GetAssociatedFlavor().GetName();
+  for (std::size_t i = 0; i < colour.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(colour[i]);
+    colour[i] = static_cast<char>(i == 0 ? std::toupper(c) : std::tolower(c));
+  }
+  UnicodeString note = ExpandLocalizedText("#UpgradeNoteUnmet");
+  const std::size_t at = note.find(u"%s");
+  if (at != UnicodeString::npos) note.replace(at, 2, ExpandLocalizedText("#BallColor" + colour));
+  return note;
+}
+
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
 
 // "<word> <integer>" with anything after it ignored, as "%s %d" reads it;
@@ -67,9 +83,13 @@ void Powerups::ShowPowerupUpgrade(const std::string& flavorName) {
   const GamePieceFlavor flavor = GamePieceFlavor::FromName(flavorName, PLAYER_1);
   if (!flavor.IsSet() || flavor.IsWild()) return;
   for (const auto& rule : m_rules.GetRules()) {
-    if (rule->GetAssociatedFlavor().Matches(flavor)) Fire(std::string("ShowPowerupUpgrade") + rule->GetName());
+    if (!rule->GetAssociatedFlavor().Matches(flavor)) continue;
+    m_revealedUpgrades.insert(rule->GetName());
+    Fire(std::string("ShowPowerupUpgrade") + rule->GetName());
   }
 }
+
+bool Powerups::IsUpgradeRevealed(const PowerupRule& rule) const { return m_revealedUpgrades.contains(rule.GetName()); }
 
 void Powerups::PopulateUpgradeScreen(const std::string& name) {
   PowerupRule* rule = FindRule(name);
@@ -80,13 +100,16 @@ void Powerups::PopulateUpgradeScreen(const std::string& name) {
     Fire("PowerupCanBeUpgraded");
     const int cost = rule->GetNextLevelCost();
     const int coins = GetBallSetAccount().GetAnkhCoinCount();
-    Fire(coins < cost ? "DisablePurchaseUpgradeButton" : "EnablePurchaseUpgradeButton");
+    // A kind of a colour not met yet is not for sale: the note says where it comes from.
+    const bool met = IsUpgradeRevealed(*rule);
+    Fire(!met || coins < cost ? "DisablePurchaseUpgradeButton" : "EnablePurchaseUpgradeButton");
     // The figure with its unit.
     costText = FormatLocalizedInt(cost, "%d") + u" " + LookupLocalizedString("#UpgradeCostUnit");
     // Why Buy is faded, or what it does.
-    FireShopLocalizedText(kUpgradeNoteEvent, coins < cost ? LocalizedTextWithNumbers("#UpgradeNoteNeedsCoins",
-                                                                                     {cost - coins, cost})
-                                                          : LocalizedTextWithNumbers("#UpgradeNoteCanBuy", {cost}));
+    FireShopLocalizedText(kUpgradeNoteEvent,
+                          !met          ? UnmetColourNote(*rule)
+                          : coins < cost ? LocalizedTextWithNumbers("#UpgradeNoteNeedsCoins", {cost - coins, cost})
+                                         : LocalizedTextWithNumbers("#UpgradeNoteCanBuy", {cost}));
   } else {
     costText = LookupLocalizedString("#FullyUpgraded");
     Fire("DisablePurchaseUpgradeButton");
@@ -136,6 +159,16 @@ void Powerups::ShowSelectedPowerupCost() {
   // the last choice must not buy the earlier player's pick).
   FireShopLocalizedText(kUpgradeNoteEvent, UnicodeString());
   Fire("DisablePurchaseUpgradeButton");
+  // Nor the last choice's icon, name and levels.
+  Fire("UIHidePowerupUpgradePanel");
+}
+
+void Powerups::RefreshUpgradeScreen() {
+  if (FindRule(m_selectedPowerupName)) {
+    PopulateUpgradeScreen(m_selectedPowerupName);
+  } else {
+    ShowSelectedPowerupCost();
+  }
 }
 
 void Powerups::PurchaseUpgrade(const std::string& name) {
@@ -191,6 +224,7 @@ bool Powerups::AreAllPowerupsAtMaxLevel() const {
 void Powerups::ResetPowerupLevels() {
   for (const auto& rule : m_rules.GetRules()) rule->ResetLevel();
   m_levelsOfOtherRules.clear();
+  m_selectedPowerupName.clear();
   ShowSelectedPowerupCost();
 }
 
@@ -201,6 +235,12 @@ void Powerups::OnSelectWidgetUpgrade(const NamedParams& params) {
   PopulateUpgradeScreen(name);
 }
 
-void Powerups::OnUpgradeSelectedPowerup(const NamedParams&) { PurchaseUpgrade(m_selectedPowerupName); }
+void Powerups::OnUpgradeSelectedPowerup(const NamedParams&) {
+  const PowerupRule* rule = FindRule(m_selectedPowerupName);
+  const bool affordable = rule && GetBallSetAccount().GetAnkhCoinCount() >= rule->GetNextLevelCost();
+  PurchaseUpgrade(m_selectedPowerupName);
+  // A Buy the coins do not cover says why: the shop as it stands now.
+  if (rule && !affordable) PopulateUpgradeScreen(m_selectedPowerupName);
+}
 
 }  // namespace tesk

@@ -119,6 +119,11 @@ void Powerups::RegisterCommands() {
       events.RegisterHandler("SelectWidgetUpgrade", [this](const NamedParams& params) { OnSelectWidgetUpgrade(params); }));
   m_connections->list.push_back(events.RegisterHandler(
       "UpgradeSelectedPowerup", [this](const NamedParams& params) { OnUpgradeSelectedPowerup(params); }));
+  m_connections->list.push_back(
+      events.RegisterHandler("RefreshPowerupUpgradeScreen", [this](const NamedParams&) { RefreshUpgradeScreen(); }));
+  // Another player: the entries their colours reveal come again.
+  m_connections->list.push_back(
+      events.RegisterHandler("ResetPowerupUpgradeScreen", [this](const NamedParams&) { m_revealedUpgrades.clear(); }));
   auto complete = [this](const std::string& typed) { return CompletePowerupName(typed); };
   RegisterConsoleCommand(
       m_connections->upgradePowerup, "UpgradePowerup",

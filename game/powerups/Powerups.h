@@ -15,14 +15,19 @@
 //
 // The upgrade shop (PowerupUpgrades.cpp): the player buys the next level of
 // a kind with ankh coins. "SelectWidgetUpgrade" (Params = name) fills the
-// shop screen for that kind, "UpgradeSelectedPowerup" buys its next level;
-// the console commands "UpgradePowerup <name>" and "SetPowerupLevel <name>
+// shop screen for that kind, "UpgradeSelectedPowerup" buys its next level
+// (a Buy the coins do not cover fills the shop again, saying why), and
+// "RefreshPowerupUpgradeScreen", as the shop opens, fills it again for the
+// kind chosen (the coins may have changed since it was last open). A kind
+// whose ball colour the player has not met yet is shown with Buy faded and
+// a note naming its colour. The console commands "UpgradePowerup <name>" and "SetPowerupLevel <name>
 // <level>" do the same by hand. The levels are kept per player in the
 // profile chunk "Powerups" (PowerupsProfileChunk.h).
 // Main thread, except the preload on the loading thread.
 
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -87,14 +92,18 @@ class Powerups : public SubsystemImplementation {
 
   // --- upgrade shop ----------------------------------------------------------
   // Fires "ShowPowerupUpgrade<name>" for every rule of the colour (a Wild
-  // rule for every colour); nothing for "Wild" or a name of no colour.
+  // rule for every colour) and counts those rules as met; nothing for
+  // "Wild" or a name of no colour. "ResetPowerupUpgradeScreen" (another
+  // player) forgets which were met.
   void ShowPowerupUpgrade(const std::string& flavorName);
+  bool IsUpgradeRevealed(const PowerupRule& rule) const;
   // Fills the shop screen for the rule of that name (case ignored); nothing
   // when there is none.
   void PopulateUpgradeScreen(const std::string& name);
   // The shop with no powerup chosen: "CurrentPowerupCost" with the text
-  // kNoPowerupSelectedText, an empty note ("UIDisplayUpgradeNote") and Buy
-  // faded ("DisablePurchaseUpgradeButton").
+  // kNoPowerupSelectedText, an empty note ("UIDisplayUpgradeNote"), Buy
+  // faded ("DisablePurchaseUpgradeButton") and the chosen kind's half
+  // emptied ("UIHidePowerupUpgradePanel").
   static constexpr const char* kNoPowerupSelectedText = "#NoPowerupSelected";
   void ShowSelectedPowerupCost();
   // Charges the next level's cost to the coins and raises the level; too
@@ -104,8 +113,8 @@ class Powerups : public SubsystemImplementation {
   void SetPowerupLevelCommand(const std::string& arguments);
   // True unless a rule is below its last level (a rule without levels never is).
   bool AreAllPowerupsAtMaxLevel() const;
-  // Every rule to level 0 (nothing kept of a player's file), then
-  // ShowSelectedPowerupCost.
+  // Every rule to level 0 (nothing kept of a player's file), nothing chosen,
+  // then ShowSelectedPowerupCost.
   void ResetPowerupLevels();
   // The player's file's levels of rules this game does not have (a newer
   // game's), as stored: written back after the registry's.
@@ -113,6 +122,8 @@ class Powerups : public SubsystemImplementation {
   void SetLevelsOfOtherRules(std::string stored) { m_levelsOfOtherRules = std::move(stored); }
   void OnSelectWidgetUpgrade(const NamedParams& params);
   void OnUpgradeSelectedPowerup(const NamedParams& params);
+  // The shop opening: the chosen kind as it stands now, or nothing chosen.
+  void RefreshUpgradeScreen();
 
   // Replaces, for tests, the answer to whether another train blocker may
   // spawn now (the train blocker effect's; null gives it back).
@@ -128,6 +139,8 @@ class Powerups : public SubsystemImplementation {
   PowerupRuleRegistry m_rules;
   bool m_enabled = true;
   std::string m_selectedPowerupName;
+  // The rules whose entries the player's colours revealed.
+  std::set<std::string> m_revealedUpgrades;
   std::string m_levelsOfOtherRules;
   std::unique_ptr<Connections> m_connections;
   Powerups* m_previous;

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "engine/core/ParseBuffer.h"
 #include "engine/core/console/GameVar.h"
 
 namespace tesk {
@@ -48,6 +49,30 @@ std::string Format(const char* format, double value) {
 }  // namespace
 
 std::string QuoteDataString(const std::string& text) { return QuoteConsoleString(text); }
+
+std::optional<std::string> WhyDataStringWouldNotReadBack(const std::string& text) {
+  if (text.find('\0') != std::string::npos) return "a NUL character ends the text where the game reads the file";
+  if (text.find_first_of("\r\n") != std::string::npos) return "a quoted value cannot hold a line break";
+  for (const char* comment : {"//", "/*"}) {
+    if (text.find(comment) != std::string::npos) {
+      return "\"" + std::string(comment) +
+             "\" starts a comment where the game reads the file, even inside quotes, so the rest of the "
+             "value would be lost";
+    }
+  }
+  if (text.find("#include") != std::string::npos) {
+    return "\"#include\" is taken for an include of another file where the game reads the file, even "
+           "inside quotes";
+  }
+  // Whatever else would not survive: read it back as the game does.
+  ParseBuffer buffer(QuoteDataString(text), "value", ParseBuffer::kThrowSyntaxErrors);
+  buffer.StripComments();
+  try {
+    if (buffer.ReadQuotedString(false) == text && buffer.IsAtEnd()) return std::nullopt;
+  } catch (const SyntaxErrorException&) {
+  }
+  return "it would not read back as written";
+}
 
 void GameData<std::string>::Write(std::ostream& out) const {
   out << m_key << ' ' << QuoteDataString(m_value) << ' ';

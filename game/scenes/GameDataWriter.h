@@ -15,6 +15,7 @@
 // Level data writes itself through these for the level editor.
 
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -90,5 +91,13 @@ class GameDataList {
 
 // The text in double quotes, escaped for the tokenizer's quoted strings.
 std::string QuoteDataString(const std::string& text);
+
+// Why `text`, written by QuoteDataString as a value of a data file, would
+// not read back as written, in words for whoever typed it ("\"//\" starts a
+// comment where the game reads the file, ..."); nothing when it reads back.
+// Data files lose their comments before their quotes are read and take an
+// "#include" wherever it stands, so no escape keeps "//", "/*" or
+// "#include" in a value; nor can a quoted value hold a line break or a NUL.
+std::optional<std::string> WhyDataStringWouldNotReadBack(const std::string& text);
 
 }  // namespace tesk

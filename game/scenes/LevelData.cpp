@@ -64,7 +64,7 @@ LevelData::LevelData(const TeskPath& levelFile)
 
 std::unique_ptr<LevelData> LevelData::CreateForMode(const TeskPath& base, const std::string& mode,
                                                     const std::string& fileName, bool thiefBattle,
-                                                    const std::string& thiefName) {
+                                                    const std::string& thiefName, std::string* why) {
   const TeskPath path = base.Join(WithoutLeadingSlashes(mode)).Join(WithoutLeadingSlashes(fileName));
   try {
     if (Is(mode, "Classic")) return std::make_unique<ClassicLevelData>(path, true);
@@ -80,6 +80,12 @@ std::unique_ptr<LevelData> LevelData::CreateForMode(const TeskPath& base, const 
     // Already reported where it was found; the level is not played.
     LogSystem::Get().LogColored(Rgba::kRed, "Level file %s could not be read: %s",
                                 path.ToString().c_str(), error.GetMessage().c_str());
+    if (why) *why = error.GetMessage();
+    return nullptr;
+  }
+  if (why) {
+    *why = "\"" + mode +
+           "\" is no game mode (classic, battle, centipede, crossingthenile, puzzle, survival or treasurehunter)";
   }
   return nullptr;
 }

@@ -38,11 +38,12 @@ class LevelData {
   // The level data of the mode ("Classic", "Battle", "Puzzle", "Centipede",
   // "CrossingTheNile", "TreasureHunter", "Survival", ignoring case) read from
   // base/mode/fileName; null for a mode without level data or a file whose
-  // contents could not be read (reported, file and line).
+  // contents could not be read (reported, file and line; `why`, when given,
+  // then says which of the two it was, in words).
   // A missing file gives level data whose name is empty.
   static std::unique_ptr<LevelData> CreateForMode(const TeskPath& base, const std::string& mode,
                                                   const std::string& fileName, bool thiefBattle,
-                                                  const std::string& thiefName);
+                                                  const std::string& thiefName, std::string* why = nullptr);
 
   virtual const char* GetModeName() const = 0;
   // Ball flavours the level may use, at any difficulty.

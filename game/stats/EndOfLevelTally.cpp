@@ -43,6 +43,14 @@ std::uint32_t Price(float value, float multiplier) {
   return static_cast<std::uint32_t>(static_cast<std::int32_t>(price));
 }
 
+// A count at a price: the product in a wide type, held to what one score
+// event carries (a bonus never wraps to little, nor to a loss).
+std::uint32_t Times(std::uint64_t count, std::uint32_t price) {
+  constexpr std::uint64_t kMost = 0x7fffffffu;
+  if (count == 0 || price == 0) return 0;
+  return static_cast<std::uint32_t>(count > kMost / price ? kMost : count * price);
+}
+
 void FireScore(NamedParams& bag, std::uint32_t score) {
   bag.Set("Score", static_cast<int>(score));
   EventSystem::Get().FireEvent("AddToLevelScore", &bag);
@@ -81,28 +89,28 @@ void EndOfLevelStatsManager::ComputeLevelResults() {
 
   t.coins = LevelStat(kLevelAnkhCoins);
   t.pointsPerCoin = Price(static_cast<float>(AnkhCoinPointValue.value), multiplier);
-  t.coinScore = t.coins * t.pointsPerCoin;
+  t.coinScore = Times(t.coins, t.pointsPerCoin);
 
   t.treasures = LevelStat(kLevelTreasures);
   t.treasurePoints = LevelStat(kLevelTreasurePoints);
 
   t.combos = LevelStat(kLevelLongestMatchRun);
   t.pointsPerCombo = Price(BonusPerComboCollapse.value, multiplier);
-  t.comboBonus = t.combos * t.pointsPerCombo;
+  t.comboBonus = Times(t.combos, t.pointsPerCombo);
   FireScore(bonus, t.comboBonus);
 
   t.chains = m_mode == EndOfLevelGameMode::TreasureHunter ? 0 : LevelStat(kLevelLongestChain);
   t.pointsPerChain = Price(BonusPerChainedCollapse.value, multiplier);
-  t.chainBonus = t.chains * t.pointsPerChain;
+  t.chainBonus = Times(t.chains, t.pointsPerChain);
   FireScore(bonus, t.chainBonus);
 
   t.scarabs = LevelStat(kLevelGoldenScarabs);
   t.pointsPerScarab = Price(static_cast<float>(GoldenScarabPointValue.value), multiplier);
-  t.scarabScore = t.scarabs * t.pointsPerScarab;
+  t.scarabScore = Times(t.scarabs, t.pointsPerScarab);
 
   t.artifacts = LevelStat(kLevelArtifactsShot);
   t.pointsPerArtifact = Price(static_cast<float>(ArtifactPointValue.value), multiplier);
-  t.artifactScore = t.artifacts * t.pointsPerArtifact;
+  t.artifactScore = Times(t.artifacts, t.pointsPerArtifact);
 
   // A jar is caught only by the captured thief's page, which comes after
   // these values (NoteJarCaught).
@@ -117,7 +125,7 @@ void EndOfLevelStatsManager::ComputeLevelResults() {
   if (puzzle) {
     t.accuracyBonus = 0;
   } else {
-    t.accuracyBonus = static_cast<std::uint32_t>(t.accuracy) * t.pointsPerPercent;
+    t.accuracyBonus = Times(static_cast<std::uint32_t>(t.accuracy), t.pointsPerPercent);
     FireScore(bonus, t.accuracyBonus);
   }
 
@@ -127,8 +135,8 @@ void EndOfLevelStatsManager::ComputeLevelResults() {
   if (m_mode == EndOfLevelGameMode::CrossingTheNile) {
     t.pointsPerSecond = Price(BonusPerSecondUnderBonusTime.value, multiplier);
     const auto* nile = m_scene ? dynamic_cast<const CrossingTheNileLevelData*>(m_scene->GetLevelData()) : nullptr;
-    const std::int32_t bonusTime = nile ? nile->BonusTime : 0;
-    if (t.seconds < bonusTime) t.timeBonus = static_cast<std::uint32_t>(bonusTime - t.seconds) * t.pointsPerSecond;
+    const std::int64_t under = std::int64_t{nile ? nile->BonusTime : 0} - t.seconds;
+    if (under > 0) t.timeBonus = Times(static_cast<std::uint64_t>(under), t.pointsPerSecond);
     FireScore(bonus, t.timeBonus);
   }
 

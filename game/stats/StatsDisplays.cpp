@@ -11,6 +11,7 @@
 
 #include "engine/core/NamedParams.h"
 #include "engine/core/NoCaseString.h"
+#include "engine/core/UnicodeString.h"
 #include "engine/data/LocalizedString.h"
 #include "engine/files/TeskPath.h"
 #include "engine/platform/profile/ProfileList.h"
@@ -146,7 +147,7 @@ void StatsManager::OnShowScreenTreasureRoom(const NamedParams&) {
 void StatsManager::OnUISetupCampaignMap(const NamedParams&) {
   Fire("UIResetCampaignMapArtifactsBar");
   NamedParams name;
-  name.Set("Text", SelectedProfileName());
+  name.Set("Text", Utf8ToUnicode(SelectedProfileName()));  // as written: a "#" in it is no text key
   Fire("UISetProfileNameText", &name);
   NamedParams rank;
   rank.Set("Text", LocalizedString(m_rankTable ? m_rankTable->GetCurrentRankName() : std::string()));

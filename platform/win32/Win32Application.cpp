@@ -14,11 +14,10 @@
 #include "engine/core/Log.h"
 #include "engine/core/LogEvents.h"
 #include "engine/core/DeclinedError.h"
-#include "engine/core/PlayerNotices.h"
-#include "engine/core/SafeWrite.h"
 #include "engine/core/TeskException.h"
 #include "engine/core/console/GameVar.h"
 #include "engine/core/engineCommon.h"
+#include "platform/win32/UserFolderLock.h"
 #include "platform/win32/files/Win32FileSystem.h"
 
 namespace tesk {
@@ -72,27 +71,9 @@ bool FindRunningInstance() {
   const std::string folder =
       application ? UserDataFolderFor(application->GetCompany(), application->GetName()) : std::string();
   if (folder.empty()) return false;
-  const LockResult data = AcquireFolderLock(folder);
-  if (data.state == LockState::kHeldByAnother) {
-    RequestFolderHolderToFront(folder);
-    ReleaseSingleInstanceLock();
-    LogSystem::Get().Log("Another copy of the game is already running on the user data folder %s.\n",
-                         folder.c_str());
-    return true;
-  }
-  if (data.state == LockState::kCannotBeTaken) {
-    // Another copy may be saving there: this one saves nothing, and says so.
-    LogSystem::Get().LogColored(Rgba::kRed,
-                                "ERROR: The user data folder's lock cannot be taken: %s. Another copy of the game "
-                                "may be running on it; this one saves nothing there.\n",
-                                data.problem.c_str());
-    RefuseWritesUnder(folder, "no lock on the user data folder could be taken (" + data.problem +
-                                  "), and another copy of the game may be saving there");
-    LeavePlayerNotice({"#UserFolderNotLocked", {FolderLockPath(folder)}});
-  } else if (!data.problem.empty()) {
-    LogSystem::Get().LogColored(Rgba::kRed, "The user data folder's lock: %s.\n", data.problem.c_str());
-  }
-  return false;
+  if (TakeUserFolderLock(folder) != LockState::kHeldByAnother) return false;
+  ReleaseSingleInstanceLock();
+  return true;
 }
 
 int Win32Application::Main(const std::string& commandLine, int /*iconResourceId*/) {
@@ -127,6 +108,7 @@ int Win32Application::MainLoop() {
       if (ServeActivationRequests(kGameWindowClass)) {
         LogSystem::Get().Log("Another copy was started; bringing the game window to the front.\n");
       }
+      KeepUserFolderLock();
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
       if (g_foreignEventPump) g_foreignEventPump();
       RunFrame();
@@ -142,6 +124,22 @@ int Win32Application::MainLoop() {
     }
   }
   return 0;
+}
+
+void Win32Application::RunGameFrameFromAModalLoop() {
+  if (m_stopped || IsInFrameFromAModalLoop()) return;
+  // As many messages as a burst of input brings, never an endless stream.
+  constexpr int kMaxMessages = 200;
+  MSG msg;
+  for (int i = 0; i < kMaxMessages && PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE); ++i) {
+    if (msg.message == WM_QUIT) {
+      OnQuitMessage();
+      continue;
+    }
+    TranslateMessage(&msg);
+    DispatchMessage(&msg);
+  }
+  RunFrameFromAModalLoop();
 }
 
 void Win32Application::PaceFrame() {

@@ -37,6 +37,11 @@ class Win32Application : public Application {
   bool CanStart() override;
   int MainLoop() override;
   void PaceFrame() override;
+  // From a developer tool's modal loop (its question waiting for an
+  // answer): the game window's waiting messages (a bounded number) and one
+  // frame (RunFrameFromAModalLoop), so that the game plays and draws on
+  // meanwhile. The tool's toolkit is left to that loop.
+  void RunGameFrameFromAModalLoop();
 };
 
 // Whether another copy of the program runs, or another program holds the

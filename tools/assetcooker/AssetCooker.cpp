@@ -14,6 +14,7 @@
 
 #include "engine/core/Assert.h"
 #include "engine/core/TeskException.h"
+#include "engine/files/PlainFolderTree.h"
 #include "engine/files/TeskPath.h"
 #include "engine/image/Image.h"
 #include "engine/image/ImageCodec.h"
@@ -87,6 +88,45 @@ std::string WhyUnreadable(const fs::path& file) {
     }
     return "its data is no picture of a kind the game reads";
 }
+
+// "a", "a and b", "a, b and c".
+std::string NameList(const std::vector<std::string>& names) {
+    std::string list;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        list += (i == 0 ? "" : i + 1 == names.size() ? " and " : ", ") + names[i];
+    }
+    return list;
+}
+
+// The game's data folder as the game finds names in it: ignoring letter
+// case, one component at a time, through the engine's own folder tree. A
+// file therefore goes into the folder and over the file the game reads for
+// its name, whatever their case; only new components keep the raw case.
+class DataFolder {
+public:
+    explicit DataFolder(const fs::path& folder) : m_folder(folder), m_tree("GameDataPath", folder.string(), true) {}
+
+    // The native path of the data-relative `name`.
+    fs::path Target(const std::string& name) {
+        const std::string path = m_tree.GetWritePath(TeskPath("GameDataPath", name));
+        return path.empty() ? m_folder / name : fs::path(path);
+    }
+    std::string NameOf(const fs::path& target) const { return target.lexically_relative(m_folder).generic_string(); }
+    // Writes `bytes` to `target`. A folder made on the way is not in the
+    // listings read so far: they are read again, so that the next name in
+    // that folder, in whatever case, goes into it too.
+    bool Write(const fs::path& target, const std::vector<std::uint8_t>& bytes, std::string& error) {
+        std::error_code ec;
+        const bool newFolder = !fs::is_directory(target.parent_path(), ec);
+        const bool written = WriteFileReplacing(target, bytes, error);
+        if (newFolder) m_tree.ClearCache();
+        return written;
+    }
+
+private:
+    fs::path m_folder;
+    PlainFolderTree m_tree;
+};
 
 bool NewerThan(const std::vector<fs::path>& sources, const fs::path& target) {
     std::error_code ec;
@@ -214,25 +254,24 @@ CookReport AssetCooker::Run() {
     }
 
     CookerFileSystem files(m_raw.string());
+    DataFolder data(m_data);
     std::unique_ptr<ImageDataLoadSave> writer = Factory<ImageDataLoadSave>::Create("dds");
     std::set<std::string> cookedTargets;  // lower-cased data-relative names
     for (auto& [key, job] : pictures) {
         const fs::path& named = job.sources.front();
-        const std::string targetName = job.base + ".dds";
-        cookedTargets.insert(Lower(targetName));
-        const fs::path target = m_data / targetName;
+        cookedTargets.insert(Lower(job.base + ".dds"));
+        const fs::path target = data.Target(job.base + ".dds");
         if (!NewerThan(job.sources, target)) continue;
 
-        // Pictures of one name in several kinds ("pair.png" and
-        // "pair.tga"): the loader would take one of them whichever is newer,
-        // so none is taken, and the clash is named.
-        if (job.colours > 1) {
-            std::string names;
-            for (std::size_t i = 0; i < job.colours; ++i) {
-                names += (i == 0 ? "" : i + 1 == job.colours ? " and " : ", ") + job.sources[i].filename().string();
-            }
+        // Pictures of one name in several kinds ("pair.png" and "pair.tga")
+        // or letter cases ("Pair.png" and "pair.png", two alpha pictures):
+        // the loader would take one of them whichever is newer, so none is
+        // taken, and the clash is named.
+        if (job.colours > 1 || job.sources.size() > job.colours + 1) {
+            std::vector<std::string> names;
+            for (const fs::path& source : job.sources) names.push_back(source.lexically_relative(m_raw).generic_string());
             report.failures.push_back(
-                {named.string(), "pictures of one name (" + names + "): none is cooked; keep one of them"});
+                {named.string(), "pictures of one name (" + NameList(names) + "): none is cooked; keep one of them"});
             continue;
         }
 
@@ -268,25 +307,40 @@ CookReport AssetCooker::Run() {
             continue;
         }
         std::string error;
-        if (!WriteFileReplacing(target, bytes, error)) {
+        if (!data.Write(target, bytes, error)) {
             report.failures.push_back({named.string(), error});
             continue;
         }
-        report.cooked.push_back(targetName);
+        report.cooked.push_back(data.NameOf(target));
     }
 
-    for (const auto& [file, relative] : others) {
+    std::map<std::string, std::vector<std::pair<fs::path, std::string>>> othersByName;  // by lower-cased name
+    for (auto& other : others) othersByName[Lower(other.second)].push_back(std::move(other));
+    for (auto& [key, same] : othersByName) {
         // A picture cooked into this name wins over a raw file of that name.
-        if (cookedTargets.count(Lower(relative))) continue;
-        const fs::path target = m_data / relative;
+        if (cookedTargets.count(key)) continue;
+        // Files of one name but for letter case ("a.lvl" in "classic" and
+        // in "Classic"): the game reads one file of that name, so none is
+        // copied, and the clash is named.
+        if (same.size() > 1) {
+            std::sort(same.begin(), same.end());
+            std::vector<std::string> names;
+            for (const auto& [file, relative] : same) names.push_back(relative);
+            report.failures.push_back({same.front().first.string(), "files of one name in other letter cases (" +
+                                                                        NameList(names) +
+                                                                        "): none is copied; keep one of them"});
+            continue;
+        }
+        const auto& [file, relative] = same.front();
+        const fs::path target = data.Target(relative);
         if (!NewerThan({file}, target)) continue;
         std::vector<std::uint8_t> bytes;
         std::string error;
-        if (!ReadWholeFile(file, bytes, error) || !WriteFileReplacing(target, bytes, error)) {
+        if (!ReadWholeFile(file, bytes, error) || !data.Write(target, bytes, error)) {
             report.failures.push_back({file.string(), error});
             continue;
         }
-        report.copied.push_back(relative);
+        report.copied.push_back(data.NameOf(target));
     }
     return report;
 }

@@ -1,15 +1,21 @@
 #pragma once
 // AssetCooker: brings a game's data folder up to date from its raw data
-// folder ("RawData"), file by file, keeping the relative names:
+// folder ("RawData"), file by file, keeping the relative names. The game
+// finds names ignoring letter case, so each file goes into the folders and
+// over the file the game reads for its name, in whatever case the data
+// folder spells them; only new folders and files keep the raw case:
 //   - a ".png", ".tga" or ".jpg" picture newer than its ".dds" in the data
 //     folder (or without one) is loaded as the game loads pictures
 //     (Image::LoadWithAlpha: its "<name>_alpha.png" becomes its alpha
 //     channel) and written as "<name>.dds" by the image module's DDS writer;
 //     an "_alpha" picture is never cooked alone: without a colour picture of
 //     its name in the raw data it is copied like any other file;
-//   - pictures of one name in several kinds ("pair.png", "pair.tga") are
-//     not cooked: the clash is a failure naming them, the old ".dds" stays;
-//   - any other file is copied when it is newer than its copy.
+//   - pictures of one name in several kinds or letter cases ("pair.png",
+//     "pair.tga", "Pair.png") are not cooked: the clash is a failure
+//     naming them, the old ".dds" stays;
+//   - any other file is copied when it is newer than its copy; files whose
+//     names differ only by letter case are not: the clash is a failure
+//     naming them, the old copy stays.
 // Every write goes to a temporary file in the target folder that is renamed
 // over the old file, so a failure leaves the previous copy. Up-to-date files
 // are not touched, so a second run writes nothing.
@@ -32,8 +38,8 @@ struct CookFailure {
 };
 
 struct CookReport {
-    std::vector<std::string> cooked;  // data-relative names of the ".dds" written
-    std::vector<std::string> copied;  // data-relative names of the files copied
+    std::vector<std::string> cooked;  // data-relative names of the ".dds" written, as in the data folder
+    std::vector<std::string> copied;  // data-relative names of the files copied, as in the data folder
     std::vector<CookFailure> failures;
 };
 

@@ -1,6 +1,8 @@
 // The subsystem "Zemti4 Level Editor": the level editor window, opened by
 // the event "ShowGameEditor" (the console's "Event ShowGameEditor"), and the
-// game's "Zemti4" page of the control panel.
+// game's "Zemti4" page of the control panel. Closing the game asks about
+// the window's unsaved edits (a quit check); ending it with no one asked
+// keeps them in copies beside their levels.
 #include <wx/window.h>
 
 #include <boost/bind/bind.hpp>
@@ -42,12 +44,18 @@ class GameEditorSystem : public SubsystemImplementation, public boost::signals2:
   void Update() override {}
   void Shutdown() override {
     RemoveQuitCheck();
+    // Nobody was asked about unsaved edits (the system ends the game): they
+    // are kept beside their levels.
+    const Application* application = GetApplication();
+    if (m_window != nullptr && application && application->IsEndingWithNothingAsked())
+      m_window->KeepUnsavedEditsBeside();
     DestroyWindow();
     if (s_running == this) s_running = nullptr;
   }
 
   void ShowEditor() {
     if (!EnsureWxStarted()) return;
+    TakeTheGameOutOfFullScreenFor("the level editor");
     if (m_window == nullptr) {
       // Made hidden: the wx host gives it its saved place at its next update
       // and shows it then, in front, the tree taking the keys.

@@ -46,6 +46,8 @@ TeskPath LevelFilePath(const std::string& folder, const std::string& level) {
       .Join(WithoutLeadingSlashes(level + ".lvl"));
 }
 
+std::string LevelPageName(const TeskPath& path) { return ToLower(path.GetRelativePath()); }
+
 std::optional<TeskPath> LevelPathOfNativeFile(const std::string& nativePath) {
   PlatformFileSystem* fs = GetFileSystem();
   if (fs == nullptr) return std::nullopt;

@@ -35,6 +35,11 @@ std::vector<LevelFolder> ListLevelTree();
 // parts dropped.
 TeskPath LevelFilePath(const std::string& folder, const std::string& level);
 
+// The name the editor knows an open level by, and shows on its tab: the
+// file's relative path in lower case, as the tree lists it, whatever case
+// the file itself has ("levels/classic/vale02.lvl").
+std::string LevelPageName(const TeskPath& path);
+
 // The level path of a file on disk (native path) in a folder directly under
 // the raw data's "levels" folder whose name ends in ".lvl" (any case):
 // "RawGameDataPath" levels/<folder>/<file> with the names as given. Nothing

@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <cstddef>
+#include <string_view>
 
 #include "engine/core/NoCaseString.h"
 
@@ -17,18 +18,26 @@ class LevelTextScanner {
  public:
   explicit LevelTextScanner(const std::string& text) : m_text(text) {}
 
+  // Collects the names of the files that "#include" lines outside braces
+  // name, in order, as they are passed over.
+  void CollectIncludes(std::vector<std::string>* names) { m_includes = names; }
+
   std::size_t Position() const { return m_at; }
   bool AtEnd() { return SkipFiller() >= m_text.size(); }
 
   // Passes over white space, comments and "#" lines; answers where the next
   // token starts.
   std::size_t SkipFiller() {
+    // The reader drops a UTF-8 signature: it starts no key.
+    if (m_at == 0 && HasSignature()) m_at = kSignature.size();
     while (m_at < m_text.size()) {
       const char c = m_text[m_at];
       if (IsSpace(c)) {
         ++m_at;
       } else if (m_text.compare(m_at, 2, "//") == 0 || (c == '#' && AtLineStart())) {
         const std::size_t end = m_text.find('\n', m_at);
+        const std::size_t lineEnd = end == std::string::npos ? m_text.size() : end;
+        if (c == '#' && m_includes != nullptr && m_blockDepth == 0) NoteInclude(m_at, lineEnd);
         m_at = end == std::string::npos ? m_text.size() : end + 1;
       } else if (m_text.compare(m_at, 2, "/*") == 0) {
         const std::size_t end = m_text.find("*/", m_at + 2);
@@ -61,8 +70,11 @@ class LevelTextScanner {
   }
 
  private:
+  static constexpr std::string_view kSignature = "\xEF\xBB\xBF";
+  bool HasSignature() const { return m_text.compare(0, kSignature.size(), kSignature) == 0; }
   bool AtLineStart() const {
-    for (std::size_t i = m_at; i > 0; --i) {
+    const std::size_t start = HasSignature() ? kSignature.size() : 0;
+    for (std::size_t i = m_at; i > start; --i) {
       const char before = m_text[i - 1];
       if (before == '\n') return true;
       if (!IsSpace(before)) return false;
@@ -77,7 +89,18 @@ class LevelTextScanner {
     }
     if (m_at < m_text.size()) ++m_at;
   }
+  // The name an "#include" line from `at` to `lineEnd` gives in quotes.
+  void NoteInclude(std::size_t at, std::size_t lineEnd) {
+    static constexpr std::string_view kDirective = "#include";
+    if (m_text.compare(at, kDirective.size(), kDirective) != 0) return;
+    const std::size_t open = m_text.find('"', at + kDirective.size());
+    if (open >= lineEnd) return;
+    const std::size_t close = m_text.find('"', open + 1);
+    if (close >= lineEnd) return;
+    m_includes->push_back(m_text.substr(open + 1, close - open - 1));
+  }
   void SkipBlock() {
+    ++m_blockDepth;
     int depth = 0;
     while (m_at < m_text.size()) {
       const std::size_t start = NextToken(false);
@@ -85,37 +108,67 @@ class LevelTextScanner {
       if (m_text[start] == '{') ++depth;
       if (m_text[start] == '}' && --depth == 0) break;
     }
+    --m_blockDepth;
   }
 
   const std::string& m_text;
   std::size_t m_at = 0;
+  std::vector<std::string>* m_includes = nullptr;
+  int m_blockDepth = 0;
 };
 
 struct Span {
   std::size_t start, end;
-  std::size_t value;  // index into the values
+  std::size_t value;  // index into the keys
 };
 
-}  // namespace
-
-std::string ReplaceTopLevelValues(const std::string& text,
-                                  const std::vector<std::pair<std::string, std::string>>& values) {
+// The spans of the values that `keys` are given at the top level of `text`,
+// in order; the names of the files it includes there, when asked for.
+std::vector<Span> FindTopLevelValues(const std::string& text, const std::vector<std::string>& keys,
+                                     std::vector<std::string>* includes = nullptr) {
   std::vector<Span> spans;
-  std::vector<bool> found(values.size(), false);
   LevelTextScanner scanner(text);
+  scanner.CollectIncludes(includes);
   while (!scanner.AtEnd()) {
     const std::size_t start = scanner.NextToken(true);
     const std::string token = text.substr(start, scanner.Position() - start);
     if (token.empty() || token[0] == '{' || token[0] == '"' || token[0] == '}') continue;
-    for (std::size_t v = 0; v < values.size(); ++v) {
-      if (CompareNoCase(token, values[v].first) != 0) continue;
+    if (includes != nullptr && token == "#include" && !scanner.AtEnd()) {
+      // A directive within a line is expanded by the reader all the same.
+      const std::size_t nameStart = scanner.NextToken(true);
+      const std::size_t nameEnd = scanner.Position();
+      if (text[nameStart] == '"' && nameEnd - nameStart >= 2 && text[nameEnd - 1] == '"') {
+        includes->push_back(text.substr(nameStart + 1, nameEnd - nameStart - 2));
+      }
+      continue;
+    }
+    for (std::size_t k = 0; k < keys.size(); ++k) {
+      if (CompareNoCase(token, keys[k]) != 0) continue;
       if (scanner.AtEnd()) break;
       const std::size_t valueStart = scanner.NextToken(true);
-      spans.push_back(Span{valueStart, scanner.Position(), v});
-      found[v] = true;
+      spans.push_back(Span{valueStart, scanner.Position(), k});
       break;
     }
   }
+  return spans;
+}
+
+}  // namespace
+
+TopLevelOutline OutlineTopLevel(const std::string& text, const std::vector<std::string>& keys) {
+  TopLevelOutline outline;
+  outline.sets.assign(keys.size(), false);
+  for (const Span& span : FindTopLevelValues(text, keys, &outline.includes)) outline.sets[span.value] = true;
+  return outline;
+}
+
+std::string ReplaceTopLevelValues(const std::string& text,
+                                  const std::vector<std::pair<std::string, std::string>>& values) {
+  std::vector<std::string> keys;
+  for (const auto& value : values) keys.push_back(value.first);
+  const std::vector<Span> spans = FindTopLevelValues(text, keys);
+  std::vector<bool> found(values.size(), false);
+  for (const Span& span : spans) found[span.value] = true;
   std::string out;
   std::size_t copied = 0;
   for (const Span& span : spans) {

@@ -6,6 +6,8 @@
 // its key: a quoted text, a bare word or number, or a braced block.
 //
 //   std::string text = ReplaceTopLevelValues(original, {{"LevelDisplayName", "\"Ember Vale II\""}});
+//   TopLevelOutline outline = OutlineTopLevel(original, {"LevelDisplayName"});
+//   // outline.sets[0]: the file names it; outline.includes: {"Progression.inc"}
 //
 // Keys are compared without regard to case, only outside braces, quotes and
 // comments; every top-level occurrence of a key gets the new value. A key
@@ -19,5 +21,14 @@ namespace tesk {
 
 std::string ReplaceTopLevelValues(const std::string& text,
                                   const std::vector<std::pair<std::string, std::string>>& values);
+
+// What a level file's own text holds at its top level: for each of `keys`
+// whether it is given a value there, and the names of the files that its
+// "#include" directives outside braces name, in order, as written.
+struct TopLevelOutline {
+  std::vector<bool> sets;
+  std::vector<std::string> includes;
+};
+TopLevelOutline OutlineTopLevel(const std::string& text, const std::vector<std::string>& keys);
 
 }  // namespace tesk

@@ -67,9 +67,9 @@ SaveOutcome SaveLevelText(const std::string& levelText, const TeskPath& path, co
     // Whatever the check-out said, the file itself decides.
     if (!IsWritableLevelFile(native)) {
       if (prompts.tell) {
-        prompts.tell(quoted +
-                     " could not be checked out. Please see ensure that the file is not locked and that you "
-                     "are logged into Perforce.");
+        prompts.tell(kCheckOutCaption, quoted +
+                                           " could not be checked out. Please ensure that the file is not locked "
+                                           "and that you are logged into Perforce.");
       }
       return SaveOutcome::kCheckOutFailed;
     }
@@ -80,7 +80,7 @@ SaveOutcome SaveLevelText(const std::string& levelText, const TeskPath& path, co
   std::string why;
   if (!WriteFileAtomically(native, levelText, &why)) {
     LogSystem::Get().LogColored(Rgba::kRed, "Level %s could not be saved: %s\n", native.c_str(), why.c_str());
-    if (prompts.tell) prompts.tell(quoted + " could not be saved: " + why);
+    if (prompts.tell) prompts.tell(kNotSavedCaption, quoted + " could not be saved: " + why);
     return SaveOutcome::kWriteFailed;
   }
   // The replacement keeps the permissions the level had.

@@ -9,7 +9,7 @@
 //
 //   SavePrompts prompts;
 //   prompts.askCheckOut = [](const std::string& q) { return AskYesNo(q); };
-//   prompts.tell = [](const std::string& m) { ShowMessage(m); };
+//   prompts.tell = [](const std::string& caption, const std::string& m) { ShowMessage(caption, m); };
 //   prompts.checkOut = CheckOutWithPerforce;
 //   if (SaveLevelFile(level, path, prompts) == SaveOutcome::kWritten) ...
 
@@ -30,16 +30,21 @@ enum class SaveOutcome {
   kCheckOutFailed, // still read-only after the check-out
   kWriteFailed,    // no place to write, or the write itself failed
   kNoPlace,        // the file is gone and no place to save the level was chosen
+  kRefused,        // a value set would not read back as it stands: nothing is written
 };
 
-// The caption of both check-out messages.
+// The captions of the check-out question and its failure, of a save that
+// failed or was refused, and of the question before saving into a level
+// file that exists.
 inline constexpr const char* kCheckOutCaption = "File not checked out";
+inline constexpr const char* kNotSavedCaption = "Level not saved";
+inline constexpr const char* kLevelExistsCaption = "Level file exists";
 
 struct SavePrompts {
   // Asks a yes/no question (caption kCheckOutCaption); true is Yes.
   std::function<bool(const std::string& question)> askCheckOut;
-  // Shows a message with an OK button (caption kCheckOutCaption).
-  std::function<void(const std::string& message)> tell;
+  // Shows a message with an OK button under the caption given.
+  std::function<void(const std::string& caption, const std::string& message)> tell;
   // Checks the file (native path) out; the answer is informative only.
   std::function<bool(const std::string& nativePath)> checkOut;
   // Tells that the level's file is gone (renamed, moved or deleted since it
@@ -47,6 +52,12 @@ struct SavePrompts {
   // `nativePath`, where it was: the native path chosen, or nothing.
   std::function<std::optional<std::string>(const std::string& message, const std::string& nativePath)>
       askWhereToSave;
+  // Asks whether to save into the level file chosen there, which exists
+  // (caption kLevelExistsCaption); true is Yes, No the default.
+  std::function<bool(const std::string& question)> askSaveInto;
+  // Whether a level file is open in another tab of the editor: it is not
+  // taken as the place to save (two tabs would edit one file).
+  std::function<bool(const TeskPath& path)> isOpenElsewhere;
 };
 
 // True when `nativePath` may be replaced: an existing file needs a write

@@ -71,6 +71,7 @@ void wxTeskControlPanelFrame::OnIdle(wxIdleEvent& event) {
   event.Skip();
   ComeOverAGameThatHidesIt();
   if (m_keepBehindUntil) KeepBehindTheGame();
+  if (m_restore != Restore::kNone) ComeOverTheGameOnceItHasTheKeys();
   // The first idle time after the panel is shown and its page laid out:
   // the sizes are the toolkit's real ones now.
   if (m_laidOut || !IsShown()) return;
@@ -105,8 +106,28 @@ void wxTeskControlPanelFrame::ComeOverAGameThatHidesIt() {
 
 void wxTeskControlPanelFrame::ComeForward() {
   if (!IsShown()) return;
-  if (IsIconized()) Iconize(false);
   m_keepBehindUntil.reset();
+  if (IsIconized()) {
+    // A window manager hands a window it restores the keyboard: the game,
+    // which has it, takes it back, and the panel then comes over the game.
+    GameRenderWindow* game = GetRenderWindow();
+    if (game && game->IsActive()) {
+      m_giveFocusBackUntil = std::chrono::steady_clock::now() + kGiveFocusBackFor;
+      m_restore = Restore::kAwaitingActivation;
+      m_restoreUntil = *m_giveFocusBackUntil;
+    }
+    Iconize(false);
+  }
+  RaiseWithoutActivating();
+}
+
+void wxTeskControlPanelFrame::ComeOverTheGameOnceItHasTheKeys() {
+  const bool timeLeft = std::chrono::steady_clock::now() < m_restoreUntil;
+  // The window manager's activation of the restored panel is still to
+  // come, or the keyboard is still on its way back to the game: the game
+  // is raised with it, and the panel goes over it after that.
+  if (timeLeft && (m_restore == Restore::kAwaitingActivation || IsActive())) return;
+  m_restore = Restore::kNone;
   RaiseWithoutActivating();
 }
 
@@ -165,7 +186,10 @@ void wxTeskControlPanelFrame::OnActivate(wxActivateEvent& event) {
     // The panel appearing does not take the focus from the game, nor from
     // a developer window that opened with it to take the keys.
     m_giveFocusBackUntil.reset();
-    if (wxTeskFrame* tool = ToolTakingTheKeys()) {
+    const bool restored = m_restore == Restore::kAwaitingActivation;
+    if (restored) m_restore = Restore::kAwaitingTheGame;
+    wxTeskFrame* tool = restored ? nullptr : ToolTakingTheKeys();
+    if (tool) {
       tool->Raise();
     } else if (GameRenderWindow* window = GetRenderWindow()) {
       window->BringToFront();

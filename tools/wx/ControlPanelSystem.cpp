@@ -63,6 +63,7 @@ class wxTeskControlPanelSystem : public SubsystemImplementation, public boost::s
   enum WhenShown { kLeaveItWhereItIs, kComeForward };
   void Show(WhenShown whenShown = kLeaveItWhereItIs) {
     if (!Developer.value) return;
+    if (whenShown == kComeForward) TakeTheGameOutOfFullScreenFor("the control panel");
     if (m_frame) {
       if (!m_frame->IsShown()) {
         m_frame->ShowWithoutActivating();

@@ -1,6 +1,8 @@
 #include <boost/bind/bind.hpp>
 #include <wx/statbox.h>
 
+#include <algorithm>
+
 #include "engine/core/EventSystem.h"
 #include "engine/core/NamedParams.h"
 #include "engine/core/console/EngineGameVars.h"
@@ -10,6 +12,7 @@
 #include "engine/platform/time/TimeSystem.h"
 #include "engine/platform/window/GameRenderWindow.h"
 #include "tools/wx/PanelConversions.h"
+#include "tools/wx/internal/ControlPanelFrame.h"
 #include "tools/wx/internal/EnginePages.h"
 #include "tools/wx/internal/RenderView.h"
 
@@ -39,6 +42,33 @@ std::string ResolutionListKey(const GameRenderWindow* window) {
   return window->GetResolutionText() + (window->IsFullscreen() ? " fullscreen" : " windowed");
 }
 
+// The panel's sliders lie flat, least on the left: the keys that point up
+// (Up, Page Up) raise the value as Right does, those that point down lower
+// it as Left does. The toolkit steps a flat slider the other way for them.
+void RaiseWithTheUpKeys(wxSlider* slider) {
+  slider->Bind(wxEVT_KEY_DOWN, [slider](wxKeyEvent& event) {
+    int step = 0;
+    switch (event.GetKeyCode()) {
+      case WXK_UP: case WXK_NUMPAD_UP: step = slider->GetLineSize(); break;
+      case WXK_DOWN: case WXK_NUMPAD_DOWN: step = -slider->GetLineSize(); break;
+      case WXK_PAGEUP: case WXK_NUMPAD_PAGEUP: step = slider->GetPageSize(); break;
+      case WXK_PAGEDOWN: case WXK_NUMPAD_PAGEDOWN: step = -slider->GetPageSize(); break;
+      default: event.Skip(); return;
+    }
+    if (event.HasAnyModifiers()) {
+      event.Skip();
+      return;
+    }
+    const int value = std::clamp(slider->GetValue() + step, slider->GetMin(), slider->GetMax());
+    if (value == slider->GetValue()) return;
+    slider->SetValue(value);
+    wxCommandEvent moved(wxEVT_SLIDER, slider->GetId());
+    moved.SetEventObject(slider);
+    moved.SetInt(value);
+    slider->GetEventHandler()->ProcessEvent(moved);
+  });
+}
+
 }  // namespace
 
 wxTeskRenderOptionsPage::wxTeskRenderOptionsPage(wxWindow* parent, wxWindowID id, const wxPoint& position,
@@ -63,9 +93,12 @@ wxTeskRenderOptionsPage::wxTeskRenderOptionsPage(wxWindow* parent, wxWindowID id
   m_timeScale->SetTickFreq(1000);
   m_timeScale->SetLineSize(10);
   m_timeScale->SetPageSize(100);
-  m_timeScaleText = new wxStaticText(this, wxID_ANY, "100x", wxDefaultPosition, wxDefaultSize, 0, "staticText");
+  // Room for the widest scale the slider sets; a longer one the console
+  // sets widens the panel when it is shown.
+  m_timeScaleText = new wxStaticText(this, wxID_ANY, "88.88x", wxDefaultPosition, wxDefaultSize, 0, "staticText");
   m_timeScaleText->SetMinSize(m_timeScaleText->GetBestSize());
   FollowTheTimescale();
+  for (wxSlider* slider : {m_music, m_soundEffects, m_timeScale}) RaiseWithTheUpKeys(slider);
   m_developer = new wxCheckBox(this, kDeveloper, "Developer", wxDefaultPosition, wxDefaultSize, 0,
                                wxDefaultValidator, "check");
   m_developer->SetValue(Developer.value);
@@ -135,6 +168,12 @@ void wxTeskRenderOptionsPage::FollowTheTimescale() {
   m_shownTimescale = timescale;
   m_timeScale->SetValue(TimescaleToSlider(timescale));
   m_timeScaleText->SetLabel(TimescaleText(timescale));
+  const wxSize need = m_timeScaleText->GetBestSize();
+  if (need.x > m_timeScaleText->GetMinSize().x) {
+    m_timeScaleText->SetMinSize(need);
+    Layout();
+    FitControlPanelTo(this);
+  }
 }
 
 void wxTeskRenderOptionsPage::OnIdle(wxIdleEvent& event) {

@@ -28,4 +28,11 @@ bool IsWxStarted();
 void PumpWxEvents();
 void RunWxIdle();
 
+// A developer window asked for ("ShowControlPanel", "ShowGameEditor") can
+// only be seen over a game in its window: a full-screen game stands in the
+// window manager's full-screen layer over every other window. The game
+// goes back to its window first (as Alt+Enter takes it there), saying so in
+// the log with `what` was asked for; nothing when it is in its window.
+void TakeTheGameOutOfFullScreenFor(const char* what);
+
 }  // namespace tesk

@@ -13,6 +13,7 @@
 #include "engine/core/TeskException.h"
 #include "engine/core/app/Subsystem.h"
 #include "engine/core/console/EngineGameVars.h"
+#include "engine/platform/window/GameRenderWindow.h"
 #include "platform/win32/Win32Application.h"
 #include "tools/wx/WxHost.h"
 #include "tools/wx/internal/WxHostInternal.h"
@@ -150,6 +151,13 @@ void PumpWxEvents() {
 
 void RunWxIdle() {
   if (IsWxStarted()) IdleStartedToolkit();
+}
+
+void TakeTheGameOutOfFullScreenFor(const char* what) {
+  GameRenderWindow* game = GetRenderWindow();
+  if (!game || !game->IsFullscreen()) return;
+  LogSystem::Get().Log("The game leaves full screen to show %s.\n", what);
+  game->ToggleFullscreen();
 }
 
 void AddPendingFrame(wxTeskFrame* frame) {

@@ -125,23 +125,26 @@ void wxTeskFrame::OnShowFrame(wxShowEvent& event) {
   event.Skip();
 }
 
-void wxTeskFrame::RaiseWithoutActivating() {
+void RaiseWithoutActivating(wxWindow* window) {
+  if (!window->GetHandle()) return;
 #ifdef __WXGTK__
-  // The toolkit's own Raise asks the window manager to activate the frame
+  // The toolkit's own Raise asks the window manager to activate the window
   // too; a plain raise of its window only restacks it.
   using WidgetWindow = void* (*)(void*);
   using RaiseWindow = void (*)(void*);
   static auto widgetWindow = reinterpret_cast<WidgetWindow>(ToolkitFunction("gtk_widget_get_window"));
   static auto raiseWindow = reinterpret_cast<RaiseWindow>(ToolkitFunction("gdk_window_raise"));
-  if (widgetWindow && raiseWindow && GetHandle()) {
-    if (void* window = widgetWindow(GetHandle())) {
-      raiseWindow(window);
+  if (widgetWindow && raiseWindow) {
+    if (void* native = widgetWindow(window->GetHandle())) {
+      raiseWindow(native);
       return;
     }
   }
 #endif
-  Raise();
+  window->Raise();
 }
+
+void wxTeskFrame::RaiseWithoutActivating() { tesk::RaiseWithoutActivating(this); }
 
 void wxTeskFrame::LoadLayoutFile() {
   std::string bytes;

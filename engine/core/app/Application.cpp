@@ -162,11 +162,22 @@ void Application::RunFrame() {
     RequestShutdown(true);
   }
   PaceFrame();
-  if (m_shutdownRequested && !IsStoppingAfterError() && !QuitChecksAllow()) {
+  if (m_inModalLoopFrame) return;
+  if (m_shutdownRequested && !IsEndingWithNothingAsked() && !QuitChecksAllow()) {
     m_shutdownRequested = false;
     LogSystem::Get().Log("The shutdown was cancelled; the game goes on.\n");
   }
   if (m_shutdownRequested) Shutdown();
+}
+
+void Application::RunFrameFromAModalLoop() {
+  if (m_stopped || m_inModalLoopFrame) return;
+  m_inModalLoopFrame = true;
+  struct Leaving {
+    bool& inside;
+    ~Leaving() { inside = false; }
+  } leaving{m_inModalLoopFrame};
+  RunFrame();
 }
 
 int Application::AddQuitCheck(QuitCheck check) {

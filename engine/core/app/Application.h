@@ -67,6 +67,14 @@ class Application {
   // Registering the same function again changes nothing.
   static void CallAtShutdown(void (*cleanup)());
   void RunFrame();
+  // A frame run from inside a modal window's own loop (a developer tool's
+  // question waiting for its answer, which may have been asked by a quit
+  // check or from the middle of a frame): the frame as RunFrame runs it,
+  // but a shutdown requested meanwhile waits for the frame the question was
+  // asked from, which asks the quit checks and shuts down. Nothing from
+  // inside such a frame, or once the program stopped.
+  void RunFrameFromAModalLoop();
+  bool IsInFrameFromAModalLoop() const { return m_inModalLoopFrame; }
 
   // The shutdown happens at the end of the current (or next) frame, once
   // every quit check has let it.
@@ -75,19 +83,25 @@ class Application {
   // is carried out (the game window closed, "Quit"): answering false keeps
   // the game running and drops the request (a developer window whose
   // unsaved edits the developer chose to keep). The checks are asked in the
-  // order they were added until one says no; none is asked when the run
-  // stops after an error or ends at once. Remove a check before what it
-  // calls goes away.
+  // order they were added until one says no; none is asked when the system
+  // ends the game (a signal), the run stops after an error or ends at once:
+  // what a check guards is then kept without asking as its subsystem shuts
+  // down (IsEndingWithNothingAsked). Remove a check before what it calls
+  // goes away.
   using QuitCheck = std::function<bool()>;
   int AddQuitCheck(QuitCheck check);
   void RemoveQuitCheck(int id);
   void OnQuitMessage() { RequestShutdown(true); }
   // The system asked the program to end (a signal: a logout, a shutdown):
   // it ends in order as on a quit, everything saved, but no one may be
-  // there to answer a box, so what goes wrong on the way is logged and
-  // told at the next start instead (IsEndingOnSignal).
+  // there to answer a box, so nothing is asked (no quit check either) and
+  // what goes wrong on the way is logged and told at the next start
+  // instead (IsEndingOnSignal).
   void OnTerminationSignal(int signal);
   bool IsEndingOnSignal() const { return m_endingOnSignal; }
+  // Whether the run ends without the quit checks asked: ended by the system
+  // or stopping after an error.
+  bool IsEndingWithNothingAsked() const { return m_endingOnSignal || IsStoppingAfterError(); }
   // Ends the process at once with `exitCode`, after saving what a requested
   // shutdown would save (RequestShutdown(true), then every subsystem's
   // SaveForExit). For when the shutdown cannot run: the display went away
@@ -141,6 +155,7 @@ class Application {
   std::vector<std::string> m_commandLine;
   bool m_stopped = false;
   bool m_shutdownRequested = false;
+  bool m_inModalLoopFrame = false;
   bool m_endingOnSignal = false;
   int m_exitCode = 0;
   bool m_hasFocus = true;

@@ -271,18 +271,17 @@ bool GameVarManager::SaveGameVars() const {
   const std::string shown = file.displayName.empty() ? file.path.string() : file.displayName;
   if (g_keepSavedFileBeforeReplacing) {
     // What of it could not be read would be lost with it.
-    const std::filesystem::path aside = FreeAsidePath(file.path);
-    std::string why = "every name for a copy (.bad to .bad1000) is taken";
-    const bool kept = !aside.empty() && CopyFileAtomically(file.path, aside, &why);
+    std::string why;
+    const std::filesystem::path aside = KeepCopyAside(file.path, &why);
     std::error_code ec;
-    if (!kept && std::filesystem::exists(std::filesystem::symlink_status(file.path, ec))) {
+    if (aside.empty() && std::filesystem::exists(std::filesystem::symlink_status(file.path, ec))) {
       LogSystem::Get().LogColored(Rgba::kRed,
                                   "ERROR: %s could not be read whole and could not be kept aside (%s); it is not "
                                   "replaced.",
                                   shown.c_str(), why.c_str());
       return false;
     }
-    if (kept)
+    if (!aside.empty())
       LogSystem::Get().LogColored(Rgba::kRed, "%s could not be read whole at start-up; it is kept as %s.",
                                   shown.c_str(), aside.string().c_str());
     g_keepSavedFileBeforeReplacing = false;

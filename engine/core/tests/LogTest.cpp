@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "engine/core/Log.h"
+#include "engine/core/SafeWrite.h"
 
 namespace tesk {
 namespace {
@@ -248,13 +249,32 @@ TEST_F(LogFixture, OpenFailureIsReportedOnceAndFileLoggingGivesUp) {
   EXPECT_FALSE(log.IsLogFileOpen());
   EXPECT_EQ(asked, 1);
   EXPECT_EQ(Lines(), (std::vector<std::string>{
-                         "", "LogSystem : Failed to open log file, giving up on file logging.",
+                         "",
+                         "LogSystem : Failed to open log file, giving up on file logging (cannot write " +
+                             (folder / "no such folder" / "application.log").string() +
+                             ": No such file or directory).",
                          "first", "second"}));
 
   // Fixing the folder later changes nothing: no further attempt is made.
   fs::create_directories(folder / "no such folder");
   log.Log("third");
   EXPECT_FALSE(fs::exists(folder / "no such folder" / "application.log"));
+}
+
+// A copy of the game without the lock of its user folder writes no log
+// there: the log of the copy that holds it is not emptied.
+TEST_F(LogFixture, NoLogIsWrittenInARefusedFolder) {
+  const fs::path file = folder / "application.log";
+  std::ofstream(file) << "the running copy's lines\n";
+  RefuseWritesUnder(folder, "no lock");
+  log.SetLogFileTarget(file.string(), [] { return true; });
+  log.Log("second copy");
+  RefuseWritesUnder({}, "");
+  EXPECT_TRUE(log.HasGivenUpFileLogging());
+  EXPECT_EQ(Lines(), (std::vector<std::string>{
+                         "", "LogSystem : Failed to open log file, giving up on file logging (not written: no lock).",
+                         "second copy"}));
+  EXPECT_EQ(FileText(), "the running copy's lines\n");
 }
 
 TEST_F(LogFixture, AFailedOpenIsReportedWithoutHoldingTheFileLock) {
@@ -278,7 +298,9 @@ TEST_F(LogFixture, AFailedOpenIsReportedWithoutHoldingTheFileLock) {
   retarget.wait();
 
   EXPECT_EQ(Lines(), (std::vector<std::string>{
-                         "", "LogSystem : Failed to open log file, giving up on file logging.",
+                         "",
+                         "LogSystem : Failed to open log file, giving up on file logging (cannot write " +
+                             (folder / "missing" / "application.log").string() + ": No such file or directory).",
                          "from a loader"}));
 }
 

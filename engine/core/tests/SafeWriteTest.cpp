@@ -4,8 +4,12 @@
 #include <sstream>
 #include <sys/stat.h>
 
+#include <atomic>
 #include <cstring>
 #include <functional>
+#include <thread>
+#include <vector>
+#include <fcntl.h>
 
 #include "engine/core/SafeWrite.h"
 #include "testing/FullDisk.h"
@@ -201,11 +205,13 @@ TEST_F(SafeWriteTest, WritesIntoARefusedFolderFailWithTheReason) {
 }
 
 // A save through a link writes the file the link leads to, and the link
-// stays a link (a player's settings kept on another disk keep being saved
-// there); the write check looks where the save would go. A link that leads
-// nowhere is replaced as a missing file would be: callers that must not
-// replace one (a player's file) refuse before they write.
-TEST_F(SafeWriteTest, ASaveThroughALinkWritesTheFileItLeadsToAndTheLinkStays) {
+// stays (a player's settings kept on another disk keep being saved there);
+// the write check looks where the save would go, and the temporary file is
+// made there. A link that leads nowhere (a disk not mounted, or the folder
+// of what it led to renamed while the game ran) is never replaced: the save
+// and the check are refused, saying where it leads, and the file that was
+// there keeps what it held.
+TEST_F(SafeWriteTest, ASaveThroughALinkWritesTheFileItLeadsToAndALinkToNowhereStays) {
   const fs::path elsewhere = dir_ / "other disk", user = dir_ / "user";
   fs::create_directories(elsewhere);
   fs::create_directories(user);
@@ -223,9 +229,230 @@ TEST_F(SafeWriteTest, ASaveThroughALinkWritesTheFileItLeadsToAndTheLinkStays) {
   EXPECT_EQ(CountEntries(elsewhere), 1) << "no temporary file is left beside the file written";
   EXPECT_EQ(CountEntries(user), 2);
 
-  fs::create_symlink(dir_ / "not mounted" / "Binds.cfg", user / "Binds.cfg");
-  ASSERT_TRUE(WriteFileAtomically(user / "Binds.cfg", "bind"));
-  EXPECT_FALSE(fs::is_symlink(user / "Binds.cfg"));
+  const struct {
+    const char* what;
+    std::function<void()> make;
+    fs::path leadsTo;
+    const char* which;
+  } nowhere[] = {
+      {"a disk not mounted", [&] { fs::create_symlink(dir_ / "not mounted" / "Binds.cfg", user / "Binds.cfg"); },
+       dir_ / "not mounted" / "Binds.cfg", "is not there"},
+      {"the file gone from a folder that is there",
+       [&] { fs::create_symlink(elsewhere / "Binds.cfg", user / "Binds.cfg"); }, elsewhere / "Binds.cfg",
+       "is not there"},
+      {"a link to itself", [&] { fs::create_symlink(user / "Binds.cfg", user / "Binds.cfg"); }, user / "Binds.cfg",
+       "cannot be reached (Too many levels of symbolic links)"},
+  };
+  for (const auto& c : nowhere) {
+    SCOPED_TRACE(c.what);
+    fs::remove(user / "Binds.cfg");
+    c.make();
+    std::string why;
+    EXPECT_FALSE(WriteFileAtomically(user / "Binds.cfg", "bind", &why));
+    EXPECT_EQ(why, "cannot write " + (user / "Binds.cfg").string() + ": it is a link to " + c.leadsTo.string() +
+                       ", which " + c.which);
+    why.clear();
+    EXPECT_FALSE(CanWriteBeside(user / "Binds.cfg", &why));
+    EXPECT_NE(why.find("it is a link to"), std::string::npos) << why;
+    EXPECT_TRUE(fs::is_symlink(user / "Binds.cfg"));
+    EXPECT_EQ(fs::read_symlink(user / "Binds.cfg"), c.leadsTo);
+    std::error_code ec;
+    EXPECT_FALSE(fs::exists(c.leadsTo, ec));
+  }
+  EXPECT_EQ(CountEntries(user), 3);
+  EXPECT_EQ(CountEntries(elsewhere), 1);
+
+  // What the link led to goes away while the game runs (its folder renamed
+  // as an unmount would): the save is refused, the file keeps what it held.
+  fs::rename(elsewhere, dir_ / "unmounted");
+  std::string why;
+  EXPECT_FALSE(WriteFileAtomically(user / "GameVars.txt", "progress", &why));
+  EXPECT_NE(why.find("which is not there"), std::string::npos) << why;
+  EXPECT_TRUE(fs::is_symlink(user / "GameVars.txt"));
+  EXPECT_EQ(ReadAll(dir_ / "unmounted" / "GameVars.txt"), "new Relative.txt");
+}
+
+// A save keeps the mode of the file it replaces (through a link too: the
+// file it leads to keeps its own), and a copy kept aside has the mode of
+// the file it copies; a new file takes the user's umask. A private file
+// stays private.
+TEST_F(SafeWriteTest, SavesAndCopiesKeepTheModeOfTheFile) {
+  auto modeOf = [](const fs::path& p) {
+    struct stat st {};
+    return ::stat(p.c_str(), &st) == 0 ? st.st_mode & 07777 : 01000000u;
+  };
+  const mode_t umaskBefore = ::umask(027);
+  ASSERT_TRUE(WriteFileAtomically(dir_ / "new.txt", "new"));
+  EXPECT_EQ(modeOf(dir_ / "new.txt"), 0640u) << "a new file takes the umask";
+  ::umask(umaskBefore);
+
+  for (const mode_t mode : {mode_t{0600}, mode_t{0640}, mode_t{0664}, mode_t{0400}}) {
+    SCOPED_TRACE(mode);
+    const fs::path file = dir_ / "Kim.prf";
+    fs::remove(file);
+    std::ofstream(file) << "old";
+    ASSERT_EQ(::chmod(file.c_str(), mode), 0);
+    std::string why;
+    ASSERT_TRUE(WriteFileAtomically(file, "new", &why)) << why;
+    EXPECT_EQ(modeOf(file), mode);
+    ASSERT_TRUE(CopyFileAtomically(file, dir_ / "copy", &why)) << why;
+    for (const fs::path& copy : {dir_ / "copy", KeepCopyAside(file), KeepBytesAside(file, "other bytes")}) {
+      SCOPED_TRACE(copy.string());
+      EXPECT_EQ(modeOf(copy), mode);
+      fs::remove(copy);
+    }
+  }
+
+  const fs::path elsewhere = dir_ / "private" / "GameVars.txt";
+  fs::create_directories(elsewhere.parent_path());
+  std::ofstream(elsewhere) << "secret";
+  ASSERT_EQ(::chmod(elsewhere.c_str(), 0600), 0);
+  fs::create_symlink(elsewhere, dir_ / "GameVars.txt");
+  ASSERT_TRUE(WriteFileAtomically(dir_ / "GameVars.txt", "still secret"));
+  EXPECT_EQ(modeOf(elsewhere), 0600u);
+  EXPECT_TRUE(fs::is_symlink(dir_ / "GameVars.txt"));
+}
+
+// The temporary file a save writes is this process's alone: a program
+// started meanwhile (the asset cooker, a box of its own) gets no
+// descriptor of it.
+TEST_F(SafeWriteTest, TheTemporaryFileIsClosedInChildProcesses) {
+  const std::string big(32u << 20, 'x');
+  std::atomic<bool> writing{true};
+  std::string flags;
+  for (int attempt = 0; attempt < 50 && flags.empty(); ++attempt) {
+    writing = true;
+    std::thread save([&] {
+      EXPECT_TRUE(WriteFileAtomically(dir_ / "big.txt", big));
+      writing = false;
+    });
+    while (writing && flags.empty()) {
+      for (const auto& fd : fs::directory_iterator("/proc/self/fd")) {
+        std::error_code ec;
+        const fs::path to = fs::read_symlink(fd.path(), ec);
+        if (ec || to.filename().string().rfind("big.txt.tmp", 0) != 0) continue;
+        std::ifstream info("/proc/self/fdinfo/" + fd.path().filename().string());
+        for (std::string line; std::getline(info, line);)
+          if (line.rfind("flags:", 0) == 0) flags = line.substr(6);
+      }
+    }
+    save.join();
+  }
+  ASSERT_FALSE(flags.empty()) << "the temporary file was never seen open";
+  EXPECT_NE(std::stoul(flags, nullptr, 8) & O_CLOEXEC, 0u) << flags;
+}
+
+// Every write, move and removal of the user folder goes through one gate:
+// a copy without the folder's lock changes nothing there, whichever way
+// the place is named (through a link to the folder too), and says why.
+TEST_F(SafeWriteTest, NoMoveRemovalOrNoteIsMadeInARefusedFolder) {
+  const fs::path user = dir_ / "user";
+  fs::create_directories(user / "Profiles");
+  std::ofstream(user / "Profiles" / "Kim.prf") << "kim";
+  std::ofstream(user / "Profiles" / "Profiles.dat.tmpAb12Cd") << "another copy's save in flight";
+  std::ofstream(user / "NotSaved.txt") << "an earlier note";
+  fs::create_symlink(user, dir_ / "link to user");
+  RefuseWritesUnder(user, "no lock");
+  const fs::path kim = user / "Profiles" / "Kim.prf";
+  const struct {
+    const char* what;
+    std::function<bool(std::string*)> change;
+  } changes[] = {
+      {"a move", [&](std::string* why) { return MoveFile(kim, user / "Kim.moved", why); }},
+      {"a removal", [&](std::string* why) { return RemoveFile(kim, why); }},
+      {"a move aside", [&](std::string* why) { return !MoveAside(kim, why).empty(); }},
+      {"a copy aside", [&](std::string* why) { return !KeepCopyAside(kim, why).empty(); }},
+      {"bytes aside", [&](std::string* why) { return !KeepBytesAside(kim, "other", why).empty(); }},
+      {"a new file", [&](std::string* why) { return WriteNewFileAtomically(user / "new", "x", kim, why); }},
+      {"an empty note", [&](std::string* why) { return WriteEmptyFile(user / "NotSaved.txt", why); }},
+      {"a log", [&](std::string* why) {
+         std::FILE* file = OpenForWriting(user / "application.log", why);
+         if (file) std::fclose(file);
+         return file != nullptr;
+       }},
+      {"a save through a link to the folder",
+       [&](std::string* why) { return WriteFileAtomically(dir_ / "link to user" / "GameVars.txt", "x", why); }},
+      {"a removal through a link to the folder",
+       [&](std::string* why) { return RemoveFile(dir_ / "link to user" / "NotSaved.txt", why); }},
+  };
+  for (const auto& c : changes) {
+    SCOPED_TRACE(c.what);
+    std::string why;
+    EXPECT_FALSE(c.change(&why));
+    EXPECT_EQ(why, "not written: no lock");
+  }
+  RemoveLeftTemporaryFiles(user / "Profiles" / "Profiles.dat");
+  EXPECT_EQ(ReadAll(kim), "kim");
+  EXPECT_EQ(ReadAll(user / "Profiles" / "Profiles.dat.tmpAb12Cd"), "another copy's save in flight");
+  EXPECT_EQ(ReadAll(user / "NotSaved.txt"), "an earlier note");
+  EXPECT_EQ(CountEntries(user), 2);
+  EXPECT_EQ(CountEntries(user / "Profiles"), 2);
+
+  RefuseWritesUnder({}, "");
+  std::string why;
+  EXPECT_TRUE(WriteEmptyFile(user / "NotSaved.txt", &why)) << why;
+  EXPECT_EQ(ReadAll(user / "NotSaved.txt"), "") << "an earlier note is emptied, not told as this one";
+  EXPECT_TRUE(RemoveFile(user / "NotSaved.txt", &why)) << why;
+  EXPECT_TRUE(RemoveFile(user / "NotSaved.txt", &why)) << "gone already: " << why;
+}
+
+// A file goes aside under the next free name; with every name taken, the
+// reason says so (not the system's "File exists"). The same bytes as the
+// copy kept last are not kept twice.
+TEST_F(SafeWriteTest, CopiesAsideNameTheirReasonAndAreNotKeptTwice) {
+  const fs::path file = dir_ / "Profiles.dat";
+  std::ofstream(file) << "Kim\n../bad\n";
+  std::string why;
+  EXPECT_EQ(KeepCopyAside(file, &why), AsidePath(file, 1)) << why;
+  EXPECT_EQ(KeepCopyAside(file, &why), AsidePath(file, 1)) << "the same damage again";
+  EXPECT_EQ(KeepBytesAside(file, "Kim\n../bad\n", &why), AsidePath(file, 1));
+  EXPECT_EQ(KeepBytesAside(file, "other", &why), AsidePath(file, 2)) << why;
+  EXPECT_FALSE(fs::exists(AsidePath(file, 3)));
+  EXPECT_EQ(MoveAside(file, &why), AsidePath(file, 3)) << why;
+  EXPECT_FALSE(fs::exists(file));
+  EXPECT_EQ(ReadAll(AsidePath(file, 3)), "Kim\n../bad\n");
+
+  // A link leading nowhere goes aside as the link it is.
+  fs::create_symlink(dir_ / "nowhere", file);
+  EXPECT_EQ(MoveAside(file, &why), AsidePath(file, 4)) << why;
+  EXPECT_TRUE(fs::is_symlink(fs::symlink_status(AsidePath(file, 4))));
+
+  for (int n = 5; n <= kMaxAsideCopies; ++n) fs::create_directory(AsidePath(file, n));
+  std::ofstream(file) << "the last damage";
+  for (const auto& keep : std::vector<std::function<fs::path()>>{
+           [&] { return MoveAside(file, &why); }, [&] { return KeepCopyAside(file, &why); },
+           [&] { return KeepBytesAside(file, "more", &why); }}) {
+    why.clear();
+    EXPECT_EQ(keep(), fs::path());
+    EXPECT_EQ(why, "every name for a copy (.bad to .bad1000) is taken");
+  }
+  EXPECT_EQ(NoFreeAsideName(), "every name for a copy (.bad to .bad1000) is taken");
+  EXPECT_EQ(ReadAll(file), "the last damage");
+}
+
+// What saves, copies and write checks cut short left behind is removed at
+// start-up, beside the file and beside the file a link leads to; nothing
+// else is.
+TEST_F(SafeWriteTest, LeftoversOfCutShortSavesAreRemovedBesideTheFileAndWhereItsLinkLeads) {
+  const fs::path user = dir_ / "user", disk = dir_ / "disk";
+  fs::create_directories(user);
+  fs::create_directories(disk);
+  std::ofstream(disk / "Binds.cfg") << "bind";
+  fs::create_symlink(disk / "Binds.cfg", user / "Binds.cfg");
+  const struct {
+    fs::path file;
+    bool left;  // a leftover: removed
+  } files[] = {
+      {disk / "Binds.cfg.tmpAb12Cd", true},     {disk / "Binds.cfg.probeZZ9911", true},
+      {user / "Binds.cfg.tmpXy34Ef", true},     {user / "Binds.cfg.bad.tmp123456", true},
+      {user / "Binds.cfg.bad12.tmpabcdef", true}, {disk / "Binds.cfg.tmp12345", false},
+      {disk / "Binds.cfg.tmp1234567", false},   {disk / "Binds.cfg.tmpAb-2Cd", false},
+      {disk / "Binds.cfg.bad", false},          {disk / "Other.cfg.tmpAb12Cd", false},
+      {user / "Binds.cfg.old.tmpAb12Cd", false},
+  };
+  for (const auto& f : files) std::ofstream(f.file) << "x";
+  RemoveLeftTemporaryFiles(user / "Binds.cfg");
+  for (const auto& f : files) EXPECT_EQ(fs::exists(f.file), !f.left) << f.file;
   EXPECT_EQ(ReadAll(user / "Binds.cfg"), "bind");
 }
 

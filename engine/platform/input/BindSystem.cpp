@@ -332,22 +332,26 @@ bool BindSystem::SaveBinds(const std::string& nativePath) {
   if (m_bindsFileUnread) {
     // Its bindings never loaded, or not all of them: replaced now, the
     // player would lose them. Earlier copies stay as they are.
-    const std::string aside = FreeAsidePath(nativePath).string();
-    std::string why = "every name for a copy (.bad to .bad1000) is taken";
-    const bool kept = !aside.empty() && CopyFileAtomically(nativePath, aside, &why);
+    std::string why;
+    const std::string aside = KeepCopyAside(nativePath, &why).string();
     std::error_code ec;
-    if (!kept && std::filesystem::exists(std::filesystem::symlink_status(nativePath, ec))) {
+    if (aside.empty() && std::filesystem::exists(std::filesystem::symlink_status(nativePath, ec))) {
       LogSystem::Get().LogColored(Rgba::kRed, "ERROR: %s could not be read whole and could not be kept aside (%s); it is "
                                   "not replaced.\n", nativePath.c_str(), why.c_str());
       return false;
     }
-    if (kept)
+    if (!aside.empty())
       LogSystem::Get().LogColored(Rgba::kRed, "%s could not be read whole at start-up; it is kept as %s.\n",
                                   nativePath.c_str(), aside.c_str());
     m_bindsFileUnread = false;
   }
   const std::string text = FormatBinds();
-  if (!WriteFileAtomically(nativePath, text)) return false;
+  std::string why;
+  if (!WriteFileAtomically(nativePath, text, &why)) {
+    LogSystem::Get().LogColored(Rgba::kRed, "ERROR: Could not write the key bindings to '%s': %s\n", nativePath.c_str(),
+                                why.c_str());
+    return false;
+  }
   // The file now holds what was written: emptied, it need not be written
   // again; with bindings, removing them later must reach it.
   m_bindsFileHadBindings = !text.empty();

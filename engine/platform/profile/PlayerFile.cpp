@@ -1,8 +1,12 @@
 #include "engine/platform/profile/PlayerFile.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
-#include <fstream>
+#include <cerrno>
+#include <cstring>
 #include <system_error>
 #include <unordered_map>
 #include <unordered_set>
@@ -48,11 +52,38 @@ bool IsAnyCopy(const std::string& name) {
                      [](char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; });
 }
 
-bool ReadAll(const fs::path& path, std::uintmax_t size, std::string* bytes) {
+// Reads the file of `size` bytes (as measured) whole; false with the reason
+// when it cannot be read, or holds other than `size` bytes now (it changed
+// while it was read).
+bool ReadAll(const fs::path& path, std::uintmax_t size, std::string* bytes, std::string* why) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    *why = std::strerror(errno);
+    return false;
+  }
   bytes->assign(static_cast<std::size_t>(size), '\0');
-  std::ifstream in(path, std::ios::binary);
-  return in && in.read(bytes->data(), static_cast<std::streamsize>(bytes->size())) &&
-         in.peek() == std::ifstream::traits_type::eof();
+  std::size_t done = 0;
+  char past = 0;
+  ssize_t got = 0;
+  // One byte past the size tells a file that grew.
+  while (done <= bytes->size()) {
+    got = done < bytes->size() ? ::read(fd, bytes->data() + done, bytes->size() - done) : ::read(fd, &past, 1);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;
+    done += static_cast<std::size_t>(got);
+  }
+  const int error = errno;
+  ::close(fd);
+  if (got < 0) {
+    *why = std::strerror(error);
+    return false;
+  }
+  if (done != bytes->size()) {
+    *why = ProfileFormat("it changed while it was read (%ju bytes, then %s)", size,
+                         done < bytes->size() ? "fewer" : "more");
+    return false;
+  }
+  return true;
 }
 
 fs::file_time_type WriteTime(const fs::path& path) {
@@ -123,12 +154,8 @@ void PlayerFile::Unreadable(const fs::path& path, const std::string& why) {
 }
 
 bool PlayerFile::KeepCopy(std::string_view bytes, fs::path* copy, std::string* why) const {
-  *copy = FreeAsidePath(Path());
-  if (copy->empty()) {
-    *why = ProfileFormat("every name for a copy (.bad to .bad%d) is taken", kMaxCopies);
-    return false;
-  }
-  return WriteFileAtomically(*copy, bytes, why);
+  *copy = KeepBytesAside(Path(), bytes, why);
+  return !copy->empty();
 }
 
 // --- reading -----------------------------------------------------------------
@@ -178,9 +205,10 @@ bool PlayerFile::Open() {
     return false;
   }
   std::string bytes;
-  if (!ReadAll(path, size, &bytes)) {
+  std::string unreadable;
+  if (!ReadAll(path, size, &bytes, &unreadable)) {
     // What it holds is not known: it is not saved over.
-    Unreadable(path, "it cannot be read");
+    Unreadable(path, unreadable);
     return false;
   }
 
@@ -230,16 +258,9 @@ bool PlayerFile::Open() {
 void PlayerFile::SetAsideWhole(const std::string& problem) {
   const fs::path path = Path();
   const std::string shown = ShownPath().ToString();
-  const fs::path copy = FreeAsidePath(path);
   std::string why;
+  const fs::path copy = MoveAside(path, &why);
   if (copy.empty()) {
-    why = ProfileFormat("every name for a copy (.bad to .bad%d) is taken", kMaxCopies);
-  } else {
-    std::error_code ec;
-    fs::rename(path, copy, ec);
-    if (ec) why = ec.message();
-  }
-  if (!why.empty()) {
     m_heldWhole = true;
     ProfileLogError(ProfileFormat("Profile file %s %s; it could not be set aside (%s), so it is left as it was "
                                   "and not saved over.",
@@ -341,25 +362,15 @@ bool PlayerFile::KeepAsideForNewPlayer(std::string* why) {
   const std::string shown = ShownPath().ToString();
   const std::uintmax_t size = fs::file_size(path, ec);
   fs::path copy;
-  bool kept = false;
   if (!ec && size <= kMaxFileSize) {
     std::string bytes;
-    if (!ReadAll(path, size, &bytes))
-      *why = "it cannot be read";
-    else
-      kept = KeepCopy(bytes, &copy, why);
+    if (ReadAll(path, size, &bytes, why)) copy = KeepBytesAside(path, bytes, why);
   } else {
     // Too long to copy in memory: moved aside whole (the new player's file
     // takes its name next).
-    copy = FreeAsidePath(path);
-    if (copy.empty()) {
-      *why = ProfileFormat("every name for a copy (.bad to .bad%d) is taken", kMaxCopies);
-    } else {
-      fs::rename(path, copy, ec);
-      kept = !ec;
-      if (ec) *why = ec.message();
-    }
+    copy = MoveAside(path, why);
   }
+  const bool kept = !copy.empty();
   if (!kept) {
     ProfileLogError(ProfileFormat("The saved player '%s' (%s) could not be kept aside (%s); no new player of that "
                                   "name replaces it.",
@@ -404,13 +415,18 @@ bool PlayerFile::IsWhole(std::string_view bytes, const std::vector<std::string>&
 
 void PlayerFile::FinishCutShortSaves(const fs::path& nativeFolder, const TeskPath& folder,
                                      const std::vector<std::string>& chunks) {
-  if (nativeFolder.empty()) return;
+  // A copy of the program that may not write there leaves them alone: they
+  // may be another copy's saves in flight.
+  if (nativeFolder.empty() || !MayWrite(nativeFolder)) return;
   std::error_code ec;
   // "<target>.tmpXXXXXX": the six characters are letters and digits.
   std::map<std::string, std::vector<fs::path>> saves;  // by the player's file name
   std::vector<fs::path> dropped;
+  std::vector<fs::path> links;  // players' files kept elsewhere
   for (fs::directory_iterator it(nativeFolder, ec), end; !ec && it != end; it.increment(ec)) {
     const std::string name = it->path().filename().string();
+    std::error_code kind;
+    if (EndsWith(name, ".prf") && it->is_symlink(kind)) links.push_back(it->path());
     const std::size_t mark = name.rfind(".tmp");
     if (mark == std::string::npos || name.size() != mark + 4 + 6) continue;
     if (!std::all_of(name.begin() + static_cast<std::ptrdiff_t>(mark) + 4, name.end(),
@@ -444,11 +460,11 @@ void PlayerFile::FinishCutShortSaves(const fs::path& nativeFolder, const TeskPat
       const std::string shown = Join(folder, path.filename().string()).ToString();
       std::string bytes;
       const std::uintmax_t size = fs::file_size(path, ec);
-      const bool read = !ec && size <= kMaxFileSize && ReadAll(path, size, &bytes);
+      std::string unread;
+      const bool read = !ec && size <= kMaxFileSize && ReadAll(path, size, &bytes, &unread);
       std::vector<std::string> missing;
       if (!placed && read && IsWhole(bytes, chunks, &missing)) {
-        fs::rename(path, file, ec);
-        placed = !ec;
+        placed = MoveFile(path, file);
         if (placed) {
           ProfileLogError(ProfileFormat("%s was missing; the save left in %s takes its place.", shownFile.c_str(),
                                         shown.c_str()));
@@ -457,9 +473,8 @@ void PlayerFile::FinishCutShortSaves(const fs::path& nativeFolder, const TeskPat
       }
       const ProfileFileLayout layout = read ? ParseProfileFile(bytes) : ProfileFileLayout();
       if (!placed && !missing.empty() && !layout.chunks.empty()) {
-        const fs::path copy = FreeAsidePath(file);
-        if (!copy.empty()) fs::rename(path, copy, ec);
-        if (!copy.empty() && !ec) {
+        const fs::path copy = MoveAside(file, nullptr, path);
+        if (!copy.empty()) {
           std::string names;
           for (const std::string& chunk : missing) names += (names.empty() ? "'" : ", '") + chunk + "'";
           ProfileLogError(ProfileFormat("%s is missing; the save left in %s lacks the chunks %s, so it does not take "
@@ -472,7 +487,9 @@ void PlayerFile::FinishCutShortSaves(const fs::path& nativeFolder, const TeskPat
       dropped.push_back(path);
     }
   }
-  for (const fs::path& path : dropped) fs::remove(path, ec);
+  for (const fs::path& path : dropped) RemoveFile(path);
+  // A save through a link is written beside the file the link leads to.
+  for (const fs::path& link : links) RemoveLeftTemporaryFiles(link);
 }
 
 std::vector<std::pair<std::string, fs::path>> PlayerFile::CopiesOfMissingFiles(
@@ -493,6 +510,9 @@ std::vector<std::pair<std::string, fs::path>> PlayerFile::CopiesOfMissingFiles(
     names.insert(key(name));
     if (IsAnyCopy(name)) copies[key(name.substr(0, name.rfind(".prf.bad") + 4))].push_back(it->path());
   }
+  // What the start reads of the copies in all: past it, the newest copy
+  // of each player is offered as it is.
+  std::uintmax_t budget = kMaxCopyBytesRead;
   for (const std::string& player : players) {
     const std::string fileName = MakeProfileFileName(player);
     if (fileName.empty() || names.count(key(fileName))) continue;
@@ -504,9 +524,11 @@ std::vector<std::pair<std::string, fs::path>> PlayerFile::CopiesOfMissingFiles(
     fs::path offered = list.front();
     if (list.size() > 1) {
       for (const fs::path& copy : list) {
-        std::string bytes;
+        std::string bytes, unread;
         const std::uintmax_t size = fs::file_size(copy, ec);
-        if (!ec && size <= kMaxFileSize && ReadAll(copy, size, &bytes) && IsWhole(bytes, chunks)) {
+        if (ec || size > kMaxFileSize || size > budget) continue;
+        budget -= size;
+        if (ReadAll(copy, size, &bytes, &unread) && IsWhole(bytes, chunks)) {
           offered = copy;
           break;
         }

@@ -65,10 +65,10 @@ class PlayerFile {
  public:
   using Tell = std::function<void(const ProfileNotice&)>;
 
-  // The copies' names end ".bad", ".bad2", ... ".bad<kMaxCopies>".
-  static constexpr int kMaxCopies = kMaxAsideCopies;
   // No player's profile comes near this; a longer file is of no use.
   static constexpr std::uintmax_t kMaxFileSize = 16u << 20;
+  // CopiesOfMissingFiles reads at most this much of the copies it looks at.
+  static constexpr std::uintmax_t kMaxCopyBytesRead = 4 * kMaxFileSize;
 
   // folder: the profile folder as the engine names it (for messages);
   // nativeFolder: the same folder on disk (empty: no file at all).
@@ -145,7 +145,9 @@ class PlayerFile {
                                   const std::vector<std::string>& chunks = {});
   // Each of `players` whose file is missing while copies of it lie beside
   // it, with the copy to offer: the newest whole one, else the newest. One
-  // walk of the folder serves them all, in their order.
+  // walk of the folder serves them all, in their order, and at most
+  // kMaxCopyBytesRead of the copies are read in all (then the newest is
+  // offered).
   static std::vector<std::pair<std::string, std::filesystem::path>> CopiesOfMissingFiles(
       const std::filesystem::path& nativeFolder, const std::vector<std::string>& players,
       const std::vector<std::string>& chunks);

@@ -17,26 +17,6 @@ namespace {
 
 constexpr std::uintmax_t kMaxListFileSize = 1u << 20;
 
-// Temporary files of the list's saves cut short by a crash
-// ("Profiles.dat.tmpXXXXXX"); the complete list they were meant to replace
-// is untouched. (Those of the players' files are the players' files' own.)
-void RemoveStaleTemporaryFiles(const std::filesystem::path& folder) {
-  std::error_code ec;
-  std::vector<std::filesystem::path> stale;
-  for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-    const std::string name = it->path().filename().string();
-    const std::size_t mark = name.rfind(".tmp");
-    if (mark == std::string::npos || name.size() != mark + 4 + 6) continue;
-    // The six characters the temporary name ends with are letters and
-    // digits.
-    if (!std::all_of(name.begin() + static_cast<std::ptrdiff_t>(mark) + 4, name.end(),
-                     [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; }))
-      continue;
-    if (name.substr(0, mark) == ProfileList::kListFileName) stale.push_back(it->path());
-  }
-  for (const auto& path : stale) std::filesystem::remove(path, ec);
-}
-
 }  // namespace
 
 ProfileList::ProfileList(TeskPath folder, std::filesystem::path nativeFolder,
@@ -50,7 +30,10 @@ ProfileList::ProfileList(TeskPath folder, std::filesystem::path nativeFolder,
     ProfileLogError(ProfileFormat("Cannot create the profile folder %s: %s",
                                   m_folder.ToString().c_str(), ec.message().c_str()));
   if (!ec && !m_nativeFolder.empty()) {
-    RemoveStaleTemporaryFiles(m_nativeFolder);
+    // The list's saves cut short by a crash; the complete list they were
+    // meant to replace is untouched. (Those of the players' files are the
+    // players' files' own.)
+    RemoveLeftTemporaryFiles(m_nativeFolder / kListFileName);
     PlayerFile::FinishCutShortSaves(m_nativeFolder, m_folder,
                                     m_host ? m_host->ChunksOfASave() : std::vector<std::string>());
   }
@@ -62,6 +45,7 @@ void ProfileList::Load() {
   m_selected = NoCaseString();
   m_listSetAside.clear();
   m_listUnusable = false;
+  m_listUnreadable.clear();
   if (m_nativeFolder.empty()) return;
   const std::filesystem::path file = m_nativeFolder / kListFileName;
   const std::string shown = GetProfileFilePath(kListFileName).ToString();
@@ -71,20 +55,33 @@ void ProfileList::Load() {
   // A list that cannot be used at all goes aside whole, so that the next
   // save cannot destroy it and has the place to itself.
   auto setAside = [&](const std::string& what) {
-    const std::filesystem::path aside = FreeAsidePath(file);
-    std::error_code renamed = std::make_error_code(std::errc::file_exists);  // every copy's name taken
-    if (!aside.empty()) std::filesystem::rename(file, aside, renamed);
-    if (renamed) {
+    std::string why;
+    const std::filesystem::path aside = MoveAside(file, &why);
+    if (aside.empty()) {
       m_listUnusable = true;
       ProfileLogError(ProfileFormat("%s %s; no players are listed; it could not be set aside (%s), "
                                     "so the list cannot be saved.",
-                                    shown.c_str(), what.c_str(), renamed.message().c_str()));
+                                    shown.c_str(), what.c_str(), why.c_str()));
       return;
     }
     m_listSetAside = aside;
     ProfileLogError(ProfileFormat("%s %s; no players are listed; it was set aside as %s.", shown.c_str(),
                                   what.c_str(), GetProfileFilePath(aside.filename().string()).ToString().c_str()));
   };
+  if (std::filesystem::is_symlink(status) && !std::filesystem::exists(std::filesystem::status(file, ec))) {
+    // A link to a place not there now (a disk not mounted): the list may
+    // come back with it, so it stays as it is, and no save replaces it.
+    std::error_code unread;
+    const std::filesystem::path target = std::filesystem::read_symlink(file, unread);
+    m_listUnreadable = ec == std::errc::no_such_file_or_directory
+                           ? ProfileFormat("it is a link to %s, which is not there", target.string().c_str())
+                           : ProfileFormat("it is a link to %s, which cannot be reached: %s", target.string().c_str(),
+                                           ec.message().c_str());
+    ProfileLogError(ProfileFormat("%s cannot be read (%s); no players are listed; it is left as it is and not "
+                                  "saved over.",
+                                  shown.c_str(), m_listUnreadable.c_str()));
+    return;
+  }
   if (std::filesystem::is_directory(status)) return setAside("is a folder, not a list of players");
   if (!std::filesystem::is_regular_file(std::filesystem::status(file, ec)))
     return setAside("is not a file");
@@ -140,17 +137,18 @@ void ProfileList::Load() {
     }
   }
   if (!damaged) return;
-  // The next change rewrites the list without the lines skipped above; the
-  // file as it was stays beside it, beside any earlier copy.
-  const std::filesystem::path aside = FreeAsidePath(file);
-  const std::string shownAside = GetProfileFilePath(aside.filename().string()).ToString();
-  std::string why = "every name for a copy (.bad to .bad1000) is taken";
-  if (aside.empty() || !CopyFileAtomically(file, aside, &why))
-    ProfileLogError(ProfileFormat("Could not keep a copy of %s as %s: %s.", shown.c_str(),
-                                  shownAside.c_str(), why.c_str()));
-  else
-    ProfileLogError(ProfileFormat("A copy of %s as it was is kept as %s.", shown.c_str(),
-                                  shownAside.c_str()));
+  // The file as it was stays beside it, beside any earlier copy, and the
+  // list is written again without the lines skipped above: the same damage
+  // is not kept again at the next start.
+  std::string why;
+  const std::filesystem::path aside = KeepCopyAside(file, &why);
+  if (aside.empty()) {
+    ProfileLogError(ProfileFormat("Could not keep a copy of %s: %s.", shown.c_str(), why.c_str()));
+    return;
+  }
+  ProfileLogError(ProfileFormat("A copy of %s as it was is kept as %s.", shown.c_str(),
+                                GetProfileFilePath(aside.filename().string()).ToString().c_str()));
+  Save();
 }
 
 bool ProfileList::Save() const {
@@ -213,18 +211,26 @@ bool ProfileList::SaveCurrent() { return m_host ? m_host->SaveCurrentProfile() :
 bool ProfileList::LoadCurrent() { return m_host ? m_host->LoadCurrentProfile() : true; }
 
 bool ProfileList::CreateProfile(std::string_view text) {
+  m_createFailure.clear();
+  // The system's own words end a reason ("...: No space left on device"):
+  // the box that tells it has room for few words.
+  auto failed = [this](const std::string& why) {
+    const std::size_t words = why.rfind(": ");
+    m_createFailure = words == std::string::npos ? why : why.substr(words + 2);
+    return false;
+  };
   std::string name, problem;
   if (!CleanProfileName(text, &name, &problem)) {
     ProfileLogError(ProfileFormat("Cannot create player '%.*s': %s.", static_cast<int>(text.size()),
                                   text.data(), problem.c_str()));
-    return false;
+    return failed(problem);
   }
-  if (Contains(name)) return false;
+  if (Contains(name)) return failed("a player of that name is listed");
   // A saved player's file still there (the player left the list) is kept
   // aside before the new player's file takes its name; without a copy
   // nothing is replaced.
   std::string why;
-  if (!PlayerFile(m_folder, m_nativeFolder, name).KeepAsideForNewPlayer(&why)) return false;
+  if (!PlayerFile(m_folder, m_nativeFolder, name).KeepAsideForNewPlayer(&why)) return failed(why);
   const NoCaseString previous = m_selected;
   SaveCurrent();
   m_selected = NoCaseString(name);
@@ -232,7 +238,7 @@ bool ProfileList::CreateProfile(std::string_view text) {
     // Back to the previous player, whose profile was saved just above.
     m_selected = previous;
     if (!previous.empty()) LoadCurrent();
-    return false;
+    return failed(m_host->WhyNotSaved());
   }
   m_names.emplace_back(std::move(name));
   Save();
@@ -273,11 +279,9 @@ bool ProfileList::SelectProfile(std::string_view name) {
 
 void ProfileList::RemoveProfileFile(std::string_view name) const {
   const std::filesystem::path file = GetNativeProfilePath(name);
-  if (file.empty()) return;
-  std::error_code ec;
-  if (!std::filesystem::remove(file, ec) && ec)
-    ProfileLogError(ProfileFormat("Could not remove %s: %s",
-                                  GetProfilePath(name).ToString().c_str(), ec.message().c_str()));
+  std::string why;
+  if (!file.empty() && !RemoveFile(file, &why))
+    ProfileLogError(ProfileFormat("Could not remove %s: %s", GetProfilePath(name).ToString().c_str(), why.c_str()));
 }
 
 bool ProfileList::DeleteProfile(std::string_view name, bool deleteFile) {

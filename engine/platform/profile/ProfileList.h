@@ -8,12 +8,14 @@
 // Names compare ignoring case; every name is cleaned and checked by
 // CleanProfileName (ProfileNames.h) on creation and when read back, so a
 // name always makes a safe file name "<name>.prf" in the same folder. A
-// list file with lines that are no names is reported and a copy of it kept
-// as "Profiles.dat.bad" before anything rewrites it. A list that cannot be
-// read at all (a folder in its place, too long, unreadable) is set aside
-// whole under that name, and no players are listed (GetListSetAside says
-// where it went). An earlier copy is never replaced: later ones are
-// ".bad2", ".bad3", ...
+// list file with lines that are no names is reported, a copy of it kept as
+// "Profiles.dat.bad", and the list written again without them (the same
+// damage is kept once). A list that cannot be read at all (a folder in its
+// place, too long, unreadable) is set aside whole under that name, and no
+// players are listed (GetListSetAside says where it went). An earlier copy
+// is never replaced: later ones are ".bad2", ".bad3", ... A link to a place
+// not there now (a disk not mounted) is left as it is and never saved over
+// (GetListUnreadable says why), as a player's file is.
 //
 // A new player whose name has a saved file on disk (a player who left the
 // list) starts afresh only once a copy of that file is kept beside it
@@ -42,6 +44,8 @@ class ProfileListHost {
   // The chunks every save of a player writes: a save cut short that lacks
   // one is no whole player (PlayerFile::FinishCutShortSaves).
   virtual std::vector<std::string> ChunksOfASave() const { return {}; }
+  // Why the last save of a player failed (empty when not known).
+  virtual std::string WhyNotSaved() const { return {}; }
 
  protected:
   ~ProfileListHost() = default;
@@ -77,9 +81,15 @@ class ProfileList {
   // True when such a list could not be set aside either: it stands in the
   // list's place, and the list cannot be saved.
   bool IsListUnusable() const { return m_listUnusable; }
+  // Why the list found at the last Load cannot be read while it stays in
+  // its place (a link to a place not there now); empty when it can.
+  const std::string& GetListUnreadable() const { return m_listUnreadable; }
 
   bool HasRestorableProfile(std::string_view name) const;
   bool CreateProfile(std::string_view name);
+  // Why the last CreateProfile failed, in the system's own words ("No space
+  // left on device"); empty when that is not known.
+  const std::string& GetCreateFailure() const { return m_createFailure; }
   bool AddProfile(std::string_view name);
   bool SelectProfile(std::string_view name);
   bool DeleteProfile(std::string_view name, bool deleteFile);
@@ -100,6 +110,8 @@ class ProfileList {
   NoCaseString m_selected;
   std::filesystem::path m_listSetAside;
   bool m_listUnusable = false;
+  std::string m_listUnreadable;
+  std::string m_createFailure;
 };
 
 }  // namespace tesk

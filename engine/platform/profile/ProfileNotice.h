@@ -24,11 +24,13 @@ struct ProfileNotice {
     kMissing,     // a listed player's file is missing; a copy kept earlier lies at place
     kListSetAside,  // the list of players could not be read; it is kept (place: the copy)
     kListUnusable,  // the list of players can be neither read nor replaced (place: the list)
+    kListUnreadable,  // the list of players is there but cannot be read (why): it is left as it
+                      // is and never saved over (place: the list)
   };
   Kind kind = Kind::kSetAside;
   std::string player;  // empty for the list's notices
   std::string place;  // a native path
-  std::string why;    // kUnreadable: why the file cannot be read
+  std::string why;    // kUnreadable, kListUnreadable: why the file cannot be read
   // kNoCopy: the file is not saved over at all, so nothing of the
   // session's progress is kept.
   bool nothingKept = false;

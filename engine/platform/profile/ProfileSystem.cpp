@@ -86,6 +86,9 @@ void ProfileSystem::Startup() {
     Tell({ProfileNotice::Kind::kListSetAside, "", m_list->GetListSetAside().string()});
   else if (m_list->IsListUnusable())
     Tell({ProfileNotice::Kind::kListUnusable, "", (m_nativeFolder / ProfileList::kListFileName).string()});
+  else if (!m_list->GetListUnreadable().empty())
+    Tell({ProfileNotice::Kind::kListUnreadable, "", (m_nativeFolder / ProfileList::kListFileName).string(),
+          m_list->GetListUnreadable()});
   m_mediator = std::make_unique<ProfileUIMediatorBase>(m_list.get());
   TellMissingFiles();
   ReadProfile(SelectedName());
@@ -297,6 +300,8 @@ ProfileSaveProblem ProfileSystem::GetLastSaveProblem() const {
   std::lock_guard<std::recursive_mutex> guard(m_lock);
   return m_lastSaveProblem;
 }
+
+std::string ProfileSystem::WhyNotSaved() const { return GetLastSaveProblem().why; }
 
 bool ProfileSystem::ReadProfile(const std::string& name) {
   std::lock_guard<std::recursive_mutex> guard(m_lock);

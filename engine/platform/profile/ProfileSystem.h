@@ -98,6 +98,7 @@ class ProfileSystem : public SubsystemImplementation, public ProfileListHost {
   bool ApplyDefaultsToAllAndSave() override;
   // The subsystems in start order that keep a chunk.
   std::vector<std::string> ChunksOfASave() const override;
+  std::string WhyNotSaved() const override;
 
   // The handler of "OnSubsystemStartupProfileRequested".
   void OnSubsystemStartupProfileRequested(const std::string& subsystemName);

@@ -116,7 +116,7 @@ void PlatformTimeSystem::ApplicationTimescaleCommand(const std::string& argument
   // is no 2x, and an unreadable word taken as 0 would freeze the game.
   if (!ReadNumberText(arguments, timescale) || timescale < 0.0 || timescale > kMaxTimescale) {
     LogSystem::Get().LogColored(Rgba::kRed,
-                                "ERROR: ApplicationTimescale stays %gx: \"%s\" was refused, it takes a number from "
+                                "ApplicationTimescale stays %gx: \"%s\" was refused, it takes a number from "
                                 "0 to %g.\n",
                                 m_applicationClock->GetTimescale(), arguments.c_str(), kMaxTimescale);
     return;

@@ -11,7 +11,9 @@
 #include "engine/core/EventSystem.h"
 #include "engine/core/NamedParams.h"
 #include "engine/core/NoCaseString.h"
+#include "engine/core/StringHelpers.h"
 #include "engine/data/LocalizedString.h"
+#include "engine/files/MemoryFileTree.h"
 #include "engine/platform/input/InputCodes.h"
 #include "engine/platform/profile/ProfileList.h"
 #include "engine/ui/ProfileUIMediator.h"
@@ -119,6 +121,39 @@ TEST_F(Dialogs, AMessageBoxButtonShowsOnlyWithBothTextAndCommand) {
   std::unique_ptr<UIMessageBox> box(ShowMessageBox("x", "Rec a", "", "A", ""));
   EXPECT_EQ(Enter(Box("Ok"))->command, "Rec a");
   EXPECT_TRUE(Box("Cancel")->m_hidden);
+}
+
+// A lone button stands in the middle of the box, under its text, whichever
+// of the two it is; the next box with two finds each at its own place, in
+// any order of boxes, also once the box has been on the screen.
+TEST_F(Dialogs, ALoneButtonStandsInTheMiddleAndTwoStandAtTheirPlaces) {
+  const Vector2 okHome = Box("Ok")->m_definedPosition;
+  const Vector2 cancelHome = Box("Cancel")->m_definedPosition;
+  UIWidget* text = Box("DisplayText");
+  const float middle = text->m_definedPosition.x + text->m_size.x / 2;
+  auto centre = [](UIWidget* button) { return button->GetScreenBox().GetCenter().x; };
+  struct Case {
+    const char* okCommand;
+    const char* cancelCommand;
+  };
+  for (const Case& c : {Case{"Rec ok", ""}, Case{"Rec ok", "Rec no"}, Case{"", "Rec no"}, Case{"Rec ok", ""},
+                        Case{"Rec ok", ""}, Case{"", "Rec no"}, Case{"Rec ok", "Rec no"}}) {
+    SCOPED_TRACE(std::string(c.okCommand) + "/" + c.cancelCommand);
+    std::unique_ptr<UIMessageBox> box(ShowMessageBox("#Yes", c.okCommand, c.cancelCommand, "#OK", "#Cancel"));
+    Settle();
+    UIWidget* ok = Box("Ok");
+    UIWidget* cancel = Box("Cancel");
+    if (*c.okCommand && *c.cancelCommand) {
+      EXPECT_EQ(ok->m_definedPosition, okHome);
+      EXPECT_EQ(cancel->m_definedPosition, cancelHome);
+    } else {
+      UIWidget* lone = *c.okCommand ? ok : cancel;
+      EXPECT_NEAR(centre(lone), middle, 1.0f);
+      EXPECT_EQ(lone->m_definedPosition.y, (*c.okCommand ? okHome : cancelHome).y);
+    }
+    box->Close();
+    Settle();
+  }
 }
 
 TEST_F(Dialogs, AMessageBoxCountsDownAndRunsItsTimeOutOnce) {
@@ -335,6 +370,9 @@ struct FileHost : ProfileListHost {
     std::ofstream(list->GetNativeProfilePath(list->GetSelectedProfileName())) << "profile";
     return true;
   }
+  std::string WhyNotSaved() const override {
+    return canSave ? "" : "cannot write " + (folder / "Bo.prf.tmpAb12Cd").string() + ": No space left on device";
+  }
   fs::path folder;
   ProfileList* list = nullptr;
   bool canSave = true;
@@ -479,15 +517,26 @@ TEST_F(Mediator, RefusedNamesKeepTheDialogOpenWithTheirErrorText) {
   EXPECT_FALSE(fs::exists(temp.Path().parent_path() / "evil.prf"));
 }
 
+// The box says why the new player could not be saved, in the system's own
+// words, with the sample's text.
 TEST_F(Mediator, AFailedCreationReopensTheDialogAndSaysSo) {
+  const char* source = std::getenv("ZEMTI_SOURCE_DIR");
+  MemoryFileSystem english;
+  english.AddMemoryTree("GameDataPath")
+      .SetFile("locale/strings/English.txt", Read(fs::path(source ? source : ".") / "data/locale/strings/English.txt"));
+  ASSERT_TRUE(LoadLocalizedStringFiles("English", "GameDataPath"));
   ASSERT_TRUE(list->CreateProfile("Kim"));
   host.canSave = false;
   Fire("event CreateNewProfileDialog");
   Commit("Bo");
   EXPECT_EQ(StackNames(), (std::vector<std::string>{"InputBox", "MessageBox"}));
-  EXPECT_EQ(UnicodeToUtf8(Box("DisplayText")->GetText()), UnicodeToUtf8(ExpandLocalizedText("#ProfileCreateFailed")));
+  UnicodeString failed = ExpandLocalizedText("#ProfileCreateFailedBecause");
+  ASSERT_NE(failed.find(WidenString("%s")), UnicodeString::npos) << "the sample text has the reason's place";
+  failed.replace(failed.find(WidenString("%s")), 2, WidenString("No space left on device"));
+  EXPECT_EQ(UnicodeToUtf8(Box("DisplayText")->GetText()), UnicodeToUtf8(failed));
   EXPECT_NE(mediator->GetInputBox(), nullptr);
   EXPECT_EQ(mediator->GetInputBox()->GetParams().initialText, "Bo");
+  DeleteLocalizedStringTable();
 }
 
 // Enter pressed at once brings the saved player back; starting afresh keeps
@@ -630,6 +679,29 @@ TEST_F(Dialogs, TheSampleDeleteQuestionHasThePlayersName) {
   ASSERT_NE(at, std::string::npos);
   const std::string line = strings.substr(at, strings.find('\n', at) - at);
   EXPECT_NE(line.find("%s"), std::string::npos) << line;
+}
+
+// A player's name is shown as written, on the players' screen and in the
+// question that would delete them: a text key in it is no key, and its
+// letters are read as the name's own (UTF-8).
+TEST_F(Mediator, APlayersNameIsShownAsWritten) {
+  MemoryFileSystem files;
+  files.AddMemoryTree("GameDataPath")
+      .SetFile("locale/strings/English.txt", "#ProfileDeleteAsk \"Delete the player %s?\"\n#CreditsText \"The credits\"\n");
+  ASSERT_TRUE(LoadLocalizedStringFiles("English", "GameDataPath"));
+  const std::string name = "#CreditsText Zo\xC3\xAB";
+  ASSERT_TRUE(list->CreateProfile(name));
+  mediator->OnShow();
+  ui->PushDialog("Profiles");
+  Settle();
+  EXPECT_EQ(Text(Widget("Profiles", "CurrentName")), name);
+  ASSERT_TRUE(Players());
+  ASSERT_EQ(Players()->GetEntries().size(), 1u);
+  EXPECT_EQ(UnicodeToUtf8(Players()->GetEntries()[0].second), name);
+  Fire("event DeleteSelectedProfile");
+  ASSERT_EQ(StackNames(), (std::vector<std::string>{"Profiles", "MessageBox"}));
+  EXPECT_EQ(Text(Box("DisplayText")), "Delete the player " + name + "?");
+  DeleteLocalizedStringTable();
 }
 
 TEST_F(Mediator, CommittingSelectsThePickedPlayerAndCancellingDoesNot) {

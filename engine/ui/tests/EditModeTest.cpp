@@ -1,8 +1,13 @@
 // The developer's edit mode: keys, the grid, dragging and resizing, new and
 // deleted widgets, and the overlays.
 
+#include <cstdio>
+#include <optional>
+#include <string>
+
 #include "engine/core/console/EngineGameVars.h"
 #include "engine/platform/input/InputCodes.h"
+#include "engine/platform/window/FixedSizeGameRenderWindow.h"
 #include "engine/ui/UIAnimation.h"
 #include "engine/ui/UIListBox.h"
 #include "engine/ui/UISlider.h"
@@ -215,6 +220,47 @@ TEST_F(EditMode, TheOverlaysListTheKeysAndTheStacksState) {
     EXPECT_NE(all.find(line), std::string::npos) << line << "\n" << all;
   }
   EXPECT_EQ(renderer.CallsStartingWith("DrawCircle2d").size(), 4u);
+}
+
+// The key bar is drawn where the screens are, along the bottom of the
+// visible canvas, whatever size the window has in pixels (the game's window
+// keeps its viewport in pixels), both its lines on its dark band.
+TEST_F(EditMode, TheKeyBarStandsAtTheBottomOfTheVisibleCanvas) {
+  SetRenderWindowFactory([] { return new FixedSizeGameRenderWindow(1024, 768); });
+  GetGameRenderWindowSubsystem().DoCreate();
+  ASSERT_NE(GetRenderWindow(), nullptr);
+  GetRenderWindow()->SetViewportSize(Vector2(1024, 768));
+  const AABB2d visible = GetRenderWindow()->GetVisibleRect();
+  Press(INPUT_KEY_SCROLL_LOCK);
+  text.draws.clear();
+  ui->Draw();
+  GetGameRenderWindowSubsystem().DeleteImplementation();
+  SetRenderWindowFactory({});
+  std::optional<AABB2d> band;
+  for (const std::string& call : renderer.CallsStartingWith("DrawAABB2d")) {
+    float ax = 0, ay = 0, bx = 0, by = 0;
+    if (call.find("(0,0,0,192) filled") != std::string::npos &&
+        std::sscanf(call.c_str(), "DrawAABB2d (%f,%f)-(%f,%f)", &ax, &ay, &bx, &by) == 4) {
+      band = AABB2d(ax, ay, bx, by);
+    }
+  }
+  ASSERT_TRUE(band) << "no dark band";
+  EXPECT_NEAR(band->mins.x, visible.mins.x, 0.01f);
+  EXPECT_NEAR(band->maxs.x, visible.maxs.x, 0.01f);
+  EXPECT_NEAR(band->maxs.y, visible.maxs.y, 0.01f);
+  int barLines = 0;
+  for (const auto& draw : text.draws) {
+    if (draw.text.find("UI EDIT MODE") == std::string::npos && draw.text.find("Widgets: [Del]") == std::string::npos) {
+      continue;
+    }
+    ++barLines;
+    EXPECT_GE(draw.position.x, visible.mins.x) << draw.text;
+    EXPECT_LT(draw.position.x, visible.mins.x + 20) << draw.text;
+    EXPECT_GE(draw.position.y, visible.maxs.y - 40) << draw.text;
+    EXPECT_LE(draw.position.y + draw.height, visible.maxs.y + 1) << draw.text;
+    EXPECT_GE(draw.position.y, band->mins.y) << draw.text;
+  }
+  EXPECT_EQ(barLines, 2);
 }
 
 }  // namespace

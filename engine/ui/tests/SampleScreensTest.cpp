@@ -409,19 +409,22 @@ TEST_F(SampleScreens, TheFinalesWordsStandClearOfTheSun) {
 }
 
 // Every box that explains a mode or a new kind of shot at a level's start,
-// and every thief's story after its battle, shows its English text at its
-// style's size: a sentence longer than the box wraps onto more lines rather
-// than shrinking into one (an unwrapped line that does not fit is drawn
-// smaller, down to a quarter of its size). Measured as the tests' text
-// services measure: half the height a character.
-TEST_F(SampleScreens, EveryHintBoxAndThiefStoryShowsItsTextAtItsStylesSize) {
+// every thief's story after its battle, and every story between levels (the
+// intro's, the linear campaign's), shows its English text at its style's
+// size: a sentence longer than the box wraps onto more lines rather than
+// shrinking into one (an unwrapped line that does not fit is drawn smaller,
+// down to a quarter of its size, and a story's shadow, drawn at its full
+// offset, then reads as a second copy of the letters). Measured as the
+// tests' text services measure: half the height a character.
+TEST_F(SampleScreens, EveryHintBoxAndStoryShowsItsTextAtItsStylesSize) {
   ASSERT_NO_FATAL_FAILURE(BuildSampleScreensInEnglish());
   struct Kind {
     std::regex screens;
     const char* widget;
   };
   const Kind kinds[] = {{std::regex(R"((?:^|\n)screen ((?:HowToPlay|Introduce)\w+))"), "Text"},
-                        {std::regex(R"((?:^|\n)screen (thief\d+BattleStoryScreen))"), "Story"}};
+                        {std::regex(R"((?:^|\n)screen (thief\d+BattleStoryScreen))"), "Story"},
+                        {std::regex(R"((?:^|\n)screen (IntroCinematic|Story\w+Linear))"), "Story"}};
   for (const Kind& kind : kinds) {
     std::vector<std::string> boxes;
     for (const auto& entry : fs::directory_iterator(data / "UIScreens")) {

@@ -17,7 +17,7 @@
 #include "engine/fx/anim/AnimSystem.h"
 #include "engine/fx/anim/tests/FxTestSupport.h"
 #include "engine/platform/time/Clock.h"
-#include "engine/platform/window/GameRenderWindow.h"
+#include "engine/platform/window/FixedSizeGameRenderWindow.h"
 #include "engine/core/console/CommandSystem.h"
 #include "engine/core/console/GameVarManager.h"
 #include "engine/core/console/InternalCommand.h"
@@ -70,23 +70,6 @@ class JarRenderer : public RecordingRenderer {
     Rgba colour;
   };
   std::vector<Draw> draws;
-};
-
-// A 4:3 window of 1024 x 768 pixels (no system window behind it).
-class FakeWindow : public GameRenderWindow {
- public:
-  void Shutdown() override {}
-  unsigned GetWidth() const override { return 1024; }
-  unsigned GetHeight() const override { return 768; }
-  float GetPixelAspect() const override { return 1.0f; }
-  bool IsFullscreen() const override { return false; }
-  void ScreenToClient(int x, int y, int& ox, int& oy) const override { ox = x, oy = y; }
-  void ClientToScreen(int x, int y, int& ox, int& oy) const override { ox = x, oy = y; }
-  void OnWindowMoved(int, int) override {}
-  void BringToFront() override {}
-  WindowHandle GetWindowHandle() const override { return nullptr; }
-  void CreateRenderWindow() override {}
-  void Hide() override {}
 };
 
 class EventSpy {
@@ -362,7 +345,7 @@ TEST_F(CanopicJarAwardTest, AJarIsUnseenWhileItWaitsThenGrowsOnItsWayToTheMarker
 // The markers are canvas positions: the jars start on the canvas too, at
 // the middle of the visible part's bottom edge, not at a window pixel.
 TEST_F(CanopicJarAwardTest, JarsStartAtTheBottomCentreOfTheVisibleCanvas) {
-  SetRenderWindowFactory([] { return new FakeWindow; });
+  SetRenderWindowFactory([] { return new FixedSizeGameRenderWindow(1024, 768); });
   GetGameRenderWindowSubsystem().DoCreate();
   ASSERT_NE(GetRenderWindow(), nullptr);
   const AABB2d visible = GetRenderWindow()->GetVisibleRect();

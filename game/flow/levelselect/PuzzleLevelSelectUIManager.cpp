@@ -45,8 +45,22 @@ void PuzzleLevelSelectUIManager::Populate() {
 
 void PuzzleLevelSelectUIManager::SendHint() {
   m_hint.clear();
-  const auto locked = std::find_if(m_list.entries.begin(), m_list.entries.end(),
-                                   [&](const LevelListEntry& entry) { return !m_list.IsUnlocked(entry.LevelName); });
+  // The shut puzzle the hint speaks of: the one on the left, else the one on
+  // the right, else the first in the list.
+  auto locked = m_list.entries.end();
+  if (m_pageModulus > 0) {
+    for (const int position : {m_pagePosition, RightOf(m_pagePosition, m_pageModulus)}) {
+      const auto shown = m_list.entries.begin() + Clamp(position, m_pageModulus);
+      if (!m_list.IsUnlocked(shown->LevelName)) {
+        locked = shown;
+        break;
+      }
+    }
+  }
+  if (locked == m_list.entries.end()) {
+    locked = std::find_if(m_list.entries.begin(), m_list.entries.end(),
+                          [&](const LevelListEntry& entry) { return !m_list.IsUnlocked(entry.LevelName); });
+  }
   if (m_list.entries.empty()) {
     m_hint = ExpandLocalizedText("#NoPuzzleLevels");
   } else if (!Source().HasSphinx()) {
@@ -91,12 +105,14 @@ void PuzzleLevelSelectUIManager::OnLeftArrowSelected(const NamedParams&) {
   if (m_pageModulus <= 0) return;
   m_pagePosition = StepBack(m_pagePosition, m_pageModulus);
   SendSelectionDataToUI();
+  SendHint();
 }
 
 void PuzzleLevelSelectUIManager::OnRightArrowSelected(const NamedParams&) {
   if (m_pageModulus <= 0) return;
   m_pagePosition = StepForward(m_pagePosition, m_pageModulus);
   SendSelectionDataToUI();
+  SendHint();
 }
 
 }  // namespace tesk

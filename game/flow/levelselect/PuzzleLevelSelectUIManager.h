@@ -10,10 +10,12 @@
 // A puzzle opens once the adventure opened it (the Sphinx, every city of its
 // region) and the one before it is solved; one the player has solved stays
 // open for replay. A locked puzzle shows its lock and picking it does
-// nothing; the hint under the thumbnails ("PopulatePuzzleHintData") tells
-// what opens the first puzzle still locked: the Sphinx, the cities of its
-// region still to visit, or the puzzle before it (DescribePuzzleLock). With
-// an empty list no thumbnail is filled and the arrows do nothing.
+// nothing; the hint under the thumbnails ("PopulatePuzzleHintData", sent
+// again as the arrows page) tells what opens the locked puzzle on show (the
+// left one first), or with both open the first puzzle still locked: the
+// Sphinx, the cities of its region still to visit, or the puzzle before it
+// (DescribePuzzleLock). With an empty list no thumbnail is filled and the
+// arrows do nothing.
 
 #include <memory>
 

@@ -25,7 +25,7 @@ UnicodeString PartName(const std::string& chunk) {
   };
   for (const auto& part : kParts)
     if (chunk == part.chunk) return ExpandLocalizedText(part.key);
-  return WidenString("\"" + chunk + "\"");
+  return Utf8ToUnicode("\"" + chunk + "\"");
 }
 
 UnicodeString PartNames(const std::vector<std::string>& chunks) {
@@ -39,9 +39,11 @@ UnicodeString PartNames(const std::vector<std::string>& chunks) {
 
 }  // namespace
 
-std::string ProfileNoticeText(const ProfileNotice& notice) {
-  const UnicodeString player = WidenString(notice.player);
-  const UnicodeString place = WidenString(notice.place);
+UnicodeString ProfileNoticeText(const ProfileNotice& notice) {
+  // Names, places and reasons are shown as written: a "#" in them is no
+  // text key.
+  const UnicodeString player = Utf8ToUnicode(notice.player);
+  const UnicodeString place = Utf8ToUnicode(notice.place);
   UnicodeString text;
   switch (notice.kind) {
     case ProfileNotice::Kind::kSetAside:
@@ -60,7 +62,7 @@ std::string ProfileNoticeText(const ProfileNotice& notice) {
         text = SubstituteText(ExpandLocalizedText("#ProfileLeftAsItWas"), {player, place});
       break;
     case ProfileNotice::Kind::kUnreadable:
-      text = SubstituteText(ExpandLocalizedText("#ProfileUnreadable"), {player, place, WidenString(notice.why)});
+      text = SubstituteText(ExpandLocalizedText("#ProfileUnreadable"), {player, place, Utf8ToUnicode(notice.why)});
       break;
     case ProfileNotice::Kind::kMissing:
       text = SubstituteText(ExpandLocalizedText("#ProfileMissing"), {player, place});
@@ -72,11 +74,14 @@ std::string ProfileNoticeText(const ProfileNotice& notice) {
     case ProfileNotice::Kind::kListUnusable:
       text = SubstituteText(ExpandLocalizedText("#PlayerListUnusable"), {place});
       break;
+    case ProfileNotice::Kind::kListUnreadable:
+      text = SubstituteText(ExpandLocalizedText("#PlayerListUnreadable"), {place, Utf8ToUnicode(notice.why)});
+      break;
   }
-  return NarrowString(text);
+  return text;
 }
 
-std::vector<std::string> ProfileNoticeTexts(const std::vector<ProfileNotice>& notices) {
+std::vector<UnicodeString> ProfileNoticeTexts(const std::vector<ProfileNotice>& notices) {
   struct Group {
     const ProfileNotice* first;
     std::size_t count;
@@ -93,15 +98,15 @@ std::vector<std::string> ProfileNoticeTexts(const std::vector<ProfileNotice>& no
     else
       ++same->count;
   }
-  std::vector<std::string> texts;
+  std::vector<UnicodeString> texts;
   for (const Group& group : groups) {
-    std::string text = ProfileNoticeText(*group.first);
+    UnicodeString text = ProfileNoticeText(*group.first);
     if (group.count == 2) {
-      text += " " + NarrowString(ExpandLocalizedText("#ProfileNoticeOneMore"));
+      text += u' ' + ExpandLocalizedText("#ProfileNoticeOneMore");
     } else if (group.count > 2) {
       const std::size_t others = group.count - 1;
       const UnicodeString count = FormatLocalizedInt(static_cast<int>(std::min<std::size_t>(others, INT_MAX)), "%d");
-      text += " " + NarrowString(SubstituteText(ExpandLocalizedText("#ProfileNoticeMore"), {count}));
+      text += u' ' + SubstituteText(ExpandLocalizedText("#ProfileNoticeMore"), {count});
     }
     texts.push_back(std::move(text));
   }

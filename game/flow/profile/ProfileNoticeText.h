@@ -5,20 +5,25 @@
 // in full, then how many more players the same holds for (each is in the
 // log), so that thousands of them make a box of a few lines.
 //
-//   for (const std::string& text : ProfileNoticeTexts(profiles->TakeNotices()))
+//   for (const UnicodeString& text : ProfileNoticeTexts(profiles->TakeNotices()))
 //     ReportLoadingError(text);
+//
+// The texts are final: their keys are expanded, and the players' names,
+// places and reasons in them are as written (shown as text, never taken
+// for keys).
 
 #include <string>
 #include <vector>
 
+#include "engine/core/UnicodeString.h"
 #include "engine/platform/profile/ProfileNotice.h"
 
 namespace tesk {
 
 // One notice's text (its "#..." keys expanded).
-std::string ProfileNoticeText(const ProfileNotice& notice);
+UnicodeString ProfileNoticeText(const ProfileNotice& notice);
 
 // One text for each kind of notice, in the order the kinds were first met.
-std::vector<std::string> ProfileNoticeTexts(const std::vector<ProfileNotice>& notices);
+std::vector<UnicodeString> ProfileNoticeTexts(const std::vector<ProfileNotice>& notices);
 
 }  // namespace tesk

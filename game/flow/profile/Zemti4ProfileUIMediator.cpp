@@ -48,7 +48,7 @@ Zemti4ProfileUIMediator::~Zemti4ProfileUIMediator() = default;
 
 void Zemti4ProfileUIMediator::Fire(const char* name) { EventSystem::Get().FireEvent(name); }
 
-void Zemti4ProfileUIMediator::ShowBox(const std::string& text, const std::string& okCommand) {
+void Zemti4ProfileUIMediator::ShowBox(const UnicodeString& text, const std::string& okCommand) {
   SetMessageBox(tesk::ShowMessageBox(text, okCommand, "", "OK", ""));
 }
 
@@ -90,7 +90,7 @@ void Zemti4ProfileUIMediator::RefreshRandomNames() {
   for (const NoCaseString& profile : m_profileList->GetNames()) {
     for (const auto& keys : kRandomNameKeys) {
       const UnicodeString name = ExpandLocalizedText(keys[0]);
-      if (CompareNoCase(profile.str(), NarrowString(name)) != 0) continue;
+      if (CompareNoCase(profile.str(), UnicodeToUtf8(name)) != 0) continue;
       m_randomNames[{name, ExpandLocalizedText(keys[1])}] = true;
       break;
     }
@@ -113,23 +113,23 @@ void Zemti4ProfileUIMediator::ProfileNameEntered(const NamedParams& params) {
       for (auto it = m_randomNames.begin(); it != m_randomNames.end(); ++it)
         if (!it->second) free.push_back(it);
       if (free.empty()) {
-        ShowBox("#ProfileErrorBlankName", EventLine("DestroyMessageBoxDialog"));
+        ShowBox(ExpandLocalizedText("#ProfileErrorBlankName"), EventLine("DestroyMessageBoxDialog"));
         return;
       }
       auto picked = free[static_cast<std::size_t>(Random()) % free.size()];
       picked->second = true;
-      m_enteredName = NarrowString(picked->first.first);
-      m_explanation = NarrowString(picked->first.second);
+      m_enteredName = UnicodeToUtf8(picked->first.first);
+      m_explanation = UnicodeToUtf8(picked->first.second);
       random = true;
     } else if (!acceptable) {
       Fire("UIClearProfileNameTextBox");
       LogSystem::Get().Log("Player name refused: %s\n", problem.c_str());
-      ShowBox("#ProfileErrorInvalidName", EventLine("DestroyMessageBoxDialog"));
+      ShowBox(ExpandLocalizedText("#ProfileErrorInvalidName"), EventLine("DestroyMessageBoxDialog"));
       return;
     }
     Fire("UIClearProfileNameTextBox");
     if (m_profileList && m_profileList->Contains(m_enteredName)) {
-      ShowBox("#ProfileErrorExistingName", EventLine("DestroyMessageBoxDialog"));
+      ShowBox(ExpandLocalizedText("#ProfileErrorExistingName"), EventLine("DestroyMessageBoxDialog"));
       return;
     }
     if (m_profileList && m_profileList->HasRestorableProfile(m_enteredName)) {
@@ -141,7 +141,7 @@ void Zemti4ProfileUIMediator::ProfileNameEntered(const NamedParams& params) {
       return;
     }
     if (!m_profileList || !m_profileList->CreateProfile(m_enteredName)) {
-      ShowBox("#ProfileErrorInvalidName", EventLine("DestroyMessageBoxDialog"));
+      ShowBox(CreateFailedText(), EventLine("DestroyMessageBoxDialog"));
       return;
     }
     Welcome(random);
@@ -151,8 +151,8 @@ void Zemti4ProfileUIMediator::ProfileNameEntered(const NamedParams& params) {
 void Zemti4ProfileUIMediator::Welcome(bool random) {
   if (random) {
     const UnicodeString text = SubstituteText(ExpandLocalizedText("#ProfileAssignRandomName"),
-                                              {WidenString(m_enteredName), WidenString(m_explanation)});
-    ShowBox(NarrowString(text), EventLine("DestroyRandomNameExplanationMessageBox"));
+                                              {Utf8ToUnicode(m_enteredName), Utf8ToUnicode(m_explanation)});
+    ShowBox(text, EventLine("DestroyRandomNameExplanationMessageBox"));
   } else {
     ThankYou();
   }
@@ -172,7 +172,7 @@ void Zemti4ProfileUIMediator::ResetSavedPlayer() {
   // The player chose to start afresh: the saved file is kept aside and a
   // new one takes its name (with no room for the copy, nothing is replaced).
   if (!m_profileList->CreateProfile(m_enteredName)) {
-    ShowBox("#ProfileCreateFailed", EventLine("DestroyMessageBoxDialog"));
+    ShowBox(CreateFailedText(), EventLine("DestroyMessageBoxDialog"));
     return;
   }
   Welcome(m_enteredNameIsRandom);
@@ -183,7 +183,7 @@ void Zemti4ProfileUIMediator::RestoreSavedPlayer() {
   if (m_enteredName.empty() || !m_profileList || m_profileList->Contains(m_enteredName)) return;
   if (!m_profileList->AddProfile(m_enteredName)) {
     // Unreadable (it is set aside then): the box stays for another name.
-    ShowBox("#ProfileRestoreFailed", EventLine("DestroyMessageBoxDialog"));
+    ShowBox(ExpandLocalizedText("#ProfileRestoreFailed"), EventLine("DestroyMessageBoxDialog"));
     return;
   }
   // The saved player goes on where they were: no new adventure. (The box
@@ -193,9 +193,10 @@ void Zemti4ProfileUIMediator::RestoreSavedPlayer() {
 }
 
 void Zemti4ProfileUIMediator::ThankYou() {
-  const UnicodeString text = SubstituteText(ExpandLocalizedText("#ProfileCreateSuccess"), {WidenString(m_enteredName)});
+  // The name as typed: a "#" in it is no text key.
+  const UnicodeString text = SubstituteText(ExpandLocalizedText("#ProfileCreateSuccess"), {Utf8ToUnicode(m_enteredName)});
   NamedParams params;
-  params.Set("Text", NarrowString(text));
+  params.Set("Text", text);
   EventSystem::Get().FireEvent("UISetThankYouKindredText", &params);
   PushDialog("ThankYouKindred");
 }

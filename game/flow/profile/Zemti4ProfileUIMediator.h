@@ -71,9 +71,11 @@ class Zemti4ProfileUIMediator : public ProfileUIMediator {
   void SetPlayerChangedCallback(std::function<void()> callback) { m_onPlayerChanged = std::move(callback); }
 
  protected:
-  // What the flow shows and runs; tests watch these. A choice is a question
-  // whose Cancel answer keeps what was asked about: Enter at once gives it.
-  virtual void ShowBox(const std::string& text, const std::string& okCommand);
+  // What the flow shows and runs; tests watch these. A box's text is shown
+  // as given (its keys expanded already, a player's name in it as typed); a
+  // choice's keys are expanded as it shows. A choice is a question whose
+  // Cancel answer keeps what was asked about: Enter at once gives it.
+  virtual void ShowBox(const UnicodeString& text, const std::string& okCommand);
   virtual void ShowChoice(const std::string& text, const std::string& okCommand, const std::string& cancelCommand,
                           const std::string& okText, const std::string& cancelText);
   virtual void PushDialog(const std::string& screen);

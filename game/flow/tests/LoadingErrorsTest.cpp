@@ -5,8 +5,16 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include "engine/core/MessageBox.h"
+#include "engine/core/PlayerNotices.h"
+#include "engine/data/LocalizedString.h"
+#include "engine/files/MemoryFileTree.h"
+#include "engine/files/PlainFolderTree.h"
 #include "engine/ui/tests/UITestSupport.h"
+#include "testing/TempFolder.h"
 #include "game/campaigns/CampaignBase.h"
 #include "game/flow/GameVars.h"
 #include "game/flow/TheGame.h"
@@ -142,9 +150,60 @@ TEST_F(LoadingErrorsTest, WithoutTheInterfacesBoxTheSystemBoxShowsTheReason) {
   EXPECT_EQ(system.shown[0].caption, TheGame::kTitle);
   EXPECT_EQ(system.shown[0].buttons, MessageBoxButtons::Ok);
   // Reported while on the menus: shown at once.
-  game->ReportLoadingError("Again.");
+  game->ReportLoadingError(u"Again.");
   ASSERT_EQ(system.shown.size(), 2u);
   EXPECT_EQ(system.shown[1].text, "Again.");
+}
+
+// An earlier session's note and a notice left for the menus, whose values
+// (a player's name, a place, a line of the note) hold text keys, with the
+// strings that would expand them.
+class NoticesHoldingKeys {
+ public:
+  NoticesHoldingKeys() {
+    m_files.AddMemoryTree("GameDataPath")
+        .SetFile("locale/strings/English.txt",
+                 "#ProfileNotSavedWhenEnded \"The progress of %s was not saved: %s (%s).\"\n"
+                 "#UserFolderNotLocked \"The lock %s cannot be taken.\"\n"
+                 "#CreditsText \"The credits\"\n#Points \"Points\"\n");
+    m_files.AddTree("UserDataPath",
+                    std::make_unique<PlainFolderTree>("UserDataPath", m_user.Path().string(), true));
+    LoadLocalizedStringFiles("English", "GameDataPath");
+    std::ofstream(m_user.Path() / "NotSaved.txt") << "#CreditsText\n/p/#Points.prf\nNo space left on device\n";
+    LeavePlayerNotice({"#UserFolderNotLocked", {"#CreditsText"}});
+  }
+  ~NoticesHoldingKeys() { DeleteLocalizedStringTable(); }
+
+  // Both, in one box, as written.
+  static constexpr const char* kTold =
+      "The lock #CreditsText cannot be taken.\n\nThe progress of #CreditsText was not saved: /p/#Points.prf "
+      "(No space left on device).";
+
+ private:
+  tesk::testing::TempFolder m_user;
+  MemoryFileSystem m_files;
+};
+
+// What the notices hold is shown as written: a text key in it is no key,
+// and two notices told in one box stay as written too.
+TEST_F(LoadingErrorsTest, WhatNoticesHoldIsShownAsWritten) {
+  NoticesHoldingKeys notices;
+  WithMessageBoxScreen();
+  SystemBoxes system;
+  Frames(1);
+  ASSERT_EQ(game->GetGameState(), TheGame::kMenus);
+  EXPECT_EQ(StackNames(), (std::vector<std::string>{"MainMenu", "MessageBox"}));
+  EXPECT_EQ(MessageText(), NoticesHoldingKeys::kTold);
+  EXPECT_TRUE(system.shown.empty());
+}
+
+TEST_F(LoadingErrorsTest, WhatNoticesHoldIsShownAsWrittenInTheSystemsBox) {
+  NoticesHoldingKeys notices;
+  Build("screen MainMenu { widget Button Play { mins 10 10 size 50 20 } }\n");
+  SystemBoxes system;
+  Frames(1);
+  ASSERT_EQ(system.shown.size(), 1u);
+  EXPECT_EQ(system.shown[0].text, NoticesHoldingKeys::kTold);
 }
 
 }  // namespace

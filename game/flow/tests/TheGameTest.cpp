@@ -593,5 +593,38 @@ TEST_F(TheGameTest, DebugKeysAnswerOnlyPressesInDeveloperMode) {
   EXPECT_FALSE(game->OnDebugKey(event));
 }
 
+// The keys made for a level (F and L drop a powerup, F3 clears the trains)
+// run the command their scene registers: pressed on the menus of a fresh
+// start, where no level was made yet, they do nothing and report nothing;
+// once the command is there they run it.
+TEST_F(TheGameTest, TheLevelKeysDoNothingBeforeALevelAndRunTheLevelsCommandsAfter) {
+  ToGameState(TheGame::kMenus);
+  Developer = true;
+  const struct {
+    int code;
+    const char* command;
+    const char* ran;
+  } keys[] = {{INPUT_KEY_F, "GivePowerup", "GivePowerup:fireball"},
+              {INPUT_KEY_L, "GivePowerup", "GivePowerup:lightningbolt"},
+              {INPUT_KEY_F3, "DestroyTrains", "DestroyTrains:"}};
+  InputEvent event{};
+  event.type = INPUT_EVENT_PRESSED;
+  log.Mark();
+  for (const auto& key : keys) {
+    event.code = key.code;
+    EXPECT_TRUE(game->OnInputEvent(event)) << key.command;
+  }
+  EXPECT_TRUE(log.Errors().empty()) << log.Errors().front();
+  EXPECT_TRUE(calls.empty());
+
+  AddRecorder("GivePowerup");
+  AddRecorder("DestroyTrains");
+  for (const auto& key : keys) {
+    event.code = key.code;
+    EXPECT_TRUE(game->OnInputEvent(event)) << key.command;
+  }
+  EXPECT_EQ(calls, (std::vector<std::string>{keys[0].ran, keys[1].ran, keys[2].ran}));
+}
+
 }  // namespace
 }  // namespace tesk

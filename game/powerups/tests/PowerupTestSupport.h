@@ -1,7 +1,8 @@
 #pragma once
 // Shared set-up of the powerup tests: the shooter tests' fixture (fake
 // animations and 32x32 textures, a ball set of red, blue, green, wild and
-// force balls, plus black here), a scene that answers a chosen colour and
+// force balls, plus yellow, purple and black here: every colour the sample
+// powerups name), a scene that answers a chosen colour and
 // danger, and a rule file filling all sixteen kinds.
 
 #include <gtest/gtest.h>
@@ -17,12 +18,14 @@
 namespace tesk::powertest {
 
 inline const char* kFlavors = R"(
-  AvailableFlavors { Red Blue Green Black Wild ForceBall }
+  AvailableFlavors { Red Blue Green Yellow Purple Black Wild ForceBall }
   Set "normal" {
     DisplayName "Normal" Description "The usual balls" Cost 0 PointsRequired 0
     Flavor red { Tint 200 30 30 BallRollAnim Ball_red }
     Flavor blue { Tint 30 30 200 BallRollAnim Ball_blue }
     Flavor green { Tint 30 200 30 BallRollAnim Ball_green }
+    Flavor yellow { Tint 200 200 30 BallRollAnim Ball_red }
+    Flavor purple { Tint 150 50 190 BallRollAnim Ball_blue }
     Flavor black { Tint 10 10 10 BallRollAnim Ball_iron }
     Flavor wild { Tint 255 255 255 BallRollAnim Ball_wild }
     Flavor forceball { Tint 60 60 60 BallRollAnim Ball_iron }

@@ -76,6 +76,9 @@ class PowerupUpgradesTest : public powertest::PowerupFixture {
                        FourLevels("Wild", "wild", {0, 5, 5, 5}),
                    "PowerupRules.txt");
     powerups.Startup();
+    // The player has met the colours of the three.
+    powerups.ShowPowerupUpgrade("red");
+    powerups.ShowPowerupUpgrade("blue");
   }
   ~PowerupUpgradesTest() override {
     powerups.Shutdown();
@@ -154,6 +157,9 @@ TEST_F(PowerupUpgradesTest, TheShopAtLevelTwoEnablesBuyingOnlyWhenTheCoinsCoverT
   EXPECT_EQ(log.Count("AllPowerupsUpgradedToMax"), 0);
 }
 
+// Nothing is bought; the shop's Buy that the coins do not cover fills the
+// shop again as it stands (Buy faded, the note saying how many coins are
+// missing), where it would do nothing and say nothing.
 TEST_F(PowerupUpgradesTest, TooFewCoinsOrAnUnknownNameChangeNothingAndSayWhy) {
   struct Case {
     const char* what;
@@ -161,22 +167,28 @@ TEST_F(PowerupUpgradesTest, TooFewCoinsOrAnUnknownNameChangeNothingAndSayWhy) {
     int coins;
     std::string line;
     Rgba color;
+    bool refilled;
   };
   const Case cases[] = {
-      {"misspelt", "firebal", 1000, "Powerup \"firebal\" not found.", Rgba::kYellow},
-      {"nothing selected", "", 1000, "Powerup \"\" not found.", Rgba::kYellow},
+      {"misspelt", "firebal", 1000, "Powerup \"firebal\" not found.", Rgba::kYellow, false},
+      {"nothing selected", "", 1000, "Powerup \"\" not found.", Rgba::kYellow, false},
       {"too few coins", "fireball", 99,
-       "Trying to buy powerup \"fireball\" which you can't afford (your coins: 99, cost: 100).", Rgba::kRed},
+       "Trying to buy powerup \"fireball\" which you can't afford (your coins: 99, cost: 100).", Rgba::kRed, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     account.coins = c.coins;
     powerups.SetSelectedPowerupName(c.name);
     EventLog log(kShopEvents);
+    EventLog notes({"UIDisplayUpgradeNote"});
     testing::LogCapture captured;
     EventSystem::Get().FireEvent("UpgradeSelectedPowerup");
     EXPECT_TRUE(captured.Has(c.line, c.color)) << captured.All();
-    EXPECT_TRUE(log.order.empty());
+    EXPECT_EQ(log.Count("AddToAnkhCoins"), 0);
+    EXPECT_EQ(log.Count("EnablePurchaseUpgradeButton"), 0);
+    EXPECT_EQ(log.Count("DisablePurchaseUpgradeButton"), c.refilled ? 1 : 0);
+    EXPECT_EQ(notes.Count("UIDisplayUpgradeNote"), c.refilled ? 1 : 0);
+    if (c.refilled) EXPECT_EQ(TextOf(notes, "UIDisplayUpgradeNote"), "#UpgradeNoteNeedsCoins");
     EXPECT_EQ(account.coins, c.coins);
     EXPECT_EQ(Get("fireball").GetCurrentLevel(), 0);
   }
@@ -187,6 +199,79 @@ TEST_F(PowerupUpgradesTest, TooFewCoinsOrAnUnknownNameChangeNothingAndSayWhy) {
   EventSystem::Get().FireEvent("SelectWidgetUpgrade", &params);
   EXPECT_TRUE(log.order.empty());
   EXPECT_EQ(powerups.GetSelectedPowerupName(), "firebal");
+}
+
+// The shop, each time it opens ("RefreshPowerupUpgradeScreen"), shows the
+// powerup chosen as it stands now: coins spent or won while it was shut
+// fade or light Buy and change the note; with nothing chosen (another
+// player) it shows no cost, no note, a faded Buy and no powerup at all.
+TEST_F(PowerupUpgradesTest, TheShopShowsTheChosenPowerupAsItStandsWheneverItOpens) {
+  account.coins = 150;
+  NamedParams pick;
+  pick.Set("Params", std::string("fireball"));
+  EventSystem::Get().FireEvent("SelectWidgetUpgrade", &pick);
+  struct Case {
+    int coins;
+    const char* button;
+    const char* note;
+  };
+  for (const Case& c : {Case{95, "DisablePurchaseUpgradeButton", "#UpgradeNoteNeedsCoins"},
+                        Case{100, "EnablePurchaseUpgradeButton", "#UpgradeNoteCanBuy"},
+                        Case{0, "DisablePurchaseUpgradeButton", "#UpgradeNoteNeedsCoins"}}) {
+    SCOPED_TRACE(c.coins);
+    account.coins = c.coins;
+    EventLog log(kShopEvents);
+    EventLog notes({"UIDisplayUpgradeNote", "UIHidePowerupUpgradePanel"});
+    EventSystem::Get().FireEvent("RefreshPowerupUpgradeScreen");
+    EXPECT_EQ(log.Count(c.button), 1);
+    EXPECT_EQ(log.Count("EnablePurchaseUpgradeButton") + log.Count("DisablePurchaseUpgradeButton"), 1);
+    EXPECT_EQ(TextOf(notes, "UIDisplayUpgradeNote"), c.note);
+    EXPECT_EQ(TextOf(log, "UIDisplayPowerupName"), "#NameFireball");
+    EXPECT_EQ(notes.Count("UIHidePowerupUpgradePanel"), 0);
+  }
+  // Another player: nothing chosen, and the shop says so when it opens.
+  std::unique_ptr<ProfileChunk> chunk = GetProfileChunkCreators().Create("Powerups");
+  chunk->SetDefaults(&powerups);
+  account.coins = 1000;
+  EventLog log(kShopEvents);
+  EventLog notes({"UIDisplayUpgradeNote", "UIHidePowerupUpgradePanel"});
+  EventSystem::Get().FireEvent("RefreshPowerupUpgradeScreen");
+  EXPECT_EQ(TextOf(log, "CurrentPowerupCost"), "#NoPowerupSelected");
+  EXPECT_EQ(log.Count("EnablePurchaseUpgradeButton"), 0);
+  EXPECT_EQ(log.Count("DisablePurchaseUpgradeButton"), 1);
+  EXPECT_EQ(log.Count("UIDisplayPowerupName"), 0);
+  EXPECT_EQ(TextOf(notes, "UIDisplayUpgradeNote"), "");
+  EXPECT_EQ(notes.Count("UIHidePowerupUpgradePanel"), 1);
+  EventSystem::Get().FireEvent("UpgradeSelectedPowerup");
+  EXPECT_EQ(account.coins, 1000);
+}
+
+// A powerup whose ball colour the player has not met is shown with its
+// levels and cost, Buy faded and a note naming the colour; met, it is for
+// sale. Another player's colours are met again from the start.
+TEST_F(PowerupUpgradesTest, APowerupOfAColourNotMetSaysWhereItComesFromAndIsNotForSale) {
+  EventSystem::Get().FireEvent("ResetPowerupUpgradeScreen");
+  powerups.ShowPowerupUpgrade("red");
+  account.coins = 1000;
+  auto choose = [&](const std::string& name, const char* button, const char* note) {
+    SCOPED_TRACE(name);
+    EventLog log(kShopEvents);
+    EventLog notes({"UIDisplayUpgradeNote"});
+    NamedParams pick;
+    pick.Set("Params", name);
+    EventSystem::Get().FireEvent("SelectWidgetUpgrade", &pick);
+    EXPECT_EQ(log.Count(button), 1);
+    EXPECT_EQ(log.Count("PowerupCanBeUpgraded"), 1);
+    EXPECT_EQ(TextOf(notes, "UIDisplayUpgradeNote"), note);
+  };
+  choose("slow", "DisablePurchaseUpgradeButton", "#UpgradeNoteUnmet");
+  choose("fireball", "EnablePurchaseUpgradeButton", "#UpgradeNoteCanBuy");
+  // The wild ball comes with every colour.
+  choose("wild", "EnablePurchaseUpgradeButton", "#UpgradeNoteCanBuy");
+  powerups.ShowPowerupUpgrade("Blue");
+  choose("slow", "EnablePurchaseUpgradeButton", "#UpgradeNoteCanBuy");
+  EventSystem::Get().FireEvent("ResetPowerupUpgradeScreen");
+  choose("fireball", "DisablePurchaseUpgradeButton", "#UpgradeNoteUnmet");
 }
 
 TEST_F(PowerupUpgradesTest, TheLastPurchaseToTheTopAnnouncesEveryPowerupUpgradedAndAMaxedOneCostsNothing) {
@@ -302,7 +387,8 @@ TEST_F(PowerupUpgradesTest, AColourRevealsTheEntriesOfItsRulesAndOfTheWildOnesOn
       {"blue", {"ShowPowerupUpgradeslow", "ShowPowerupUpgradewild"}},
       {"green", {"ShowPowerupUpgradewild"}},
       {"Wild", {}},
-      {"purple", {}},
+      {"purple", {"ShowPowerupUpgradewild"}},
+      {"teal", {}},
       {"", {}},
   };
   for (const Case& c : cases) {

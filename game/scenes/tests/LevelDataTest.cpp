@@ -10,6 +10,7 @@
 #include "engine/ui/UIBasicWidgets.h"
 #include "game/scenes/BattleLevelData.h"
 #include "game/scenes/ClassicLevelData.h"
+#include "game/scenes/GameDataWriter.h"
 #include "game/scenes/LevelData.h"
 #include "game/scenes/tests/SceneTestSupport.h"
 
@@ -232,6 +233,7 @@ struct UiRecorder : boost::signals2::trackable {
     std::string text;
     EXPECT_EQ(params.Get("Text", &text), NamedParams::kFound);
     texts.push_back(text);
+    levelLabel.OnSetText(params);
   }
   // The text as the engine's text handler reads it, and as a screen's label
   // listening to the event shows it.
@@ -241,11 +243,14 @@ struct UiRecorder : boost::signals2::trackable {
     texts.push_back(text);
     label.OnSetText(params);
   }
+  UILabel levelLabel;
   UILabel label;
 };
 
+// The level editor writes names as UTF-8: the level's label shows the
+// letters written, not each of their bytes.
 TEST_F(LevelDataTest, ShowInUiAnnouncesTheDisplayNameAndTheModeName) {
-  Put("levels/Centipede/u.lvl", "LevelDisplayName \"Vale of Mushrooms\"");
+  Put("levels/Centipede/u.lvl", "LevelDisplayName \"Vale of Mushrooms \xE2\x80\x94 Caf\xC3\xA9\"");
   auto level = Create("Centipede", "u.lvl");
   ASSERT_NE(level, nullptr);
   UiRecorder recorder;
@@ -254,8 +259,67 @@ TEST_F(LevelDataTest, ShowInUiAnnouncesTheDisplayNameAndTheModeName) {
   EventSystem::Get().RegisterHandler(
       "UIDisplayModeName", boost::bind(&UiRecorder::OnModeName, &recorder, boost::placeholders::_1));
   level->ShowInUI();
-  EXPECT_EQ(recorder.texts, (std::vector<std::string>{"Vale of Mushrooms", "Centipede"}));
+  EXPECT_EQ(recorder.texts,
+            (std::vector<std::string>{"Vale of Mushrooms \xE2\x80\x94 Caf\xC3\xA9", "Centipede"}));
+  EXPECT_EQ(recorder.levelLabel.GetText(), UnicodeString(u"Vale of Mushrooms \u2014 Caf\u00E9"));
   EXPECT_EQ(recorder.label.GetText(), UnicodeString(u"Centipede"));
+}
+
+// Texts typed in the level editor go into level files as quoted values. The
+// data files' reader removes comments before it reads quotes and expands
+// "#include" anywhere, so a value holding either (or a line break) cannot
+// be written to read back; every other value reads back as written.
+TEST_F(LevelDataTest, AValueReadsBackAsWrittenOrIsNamedAsOneThatWouldNot) {
+  struct Case {
+    std::string value;
+    const char* why;  // a part of the reason, or null: it reads back
+  };
+  const Case cases[] = {
+      {"Plain Vale", nullptr},
+      {"", nullptr},
+      {"Quote \" inside", nullptr},
+      {"\"", nullptr},
+      {"back\\slash", nullptr},
+      {"ends in a backslash\\", nullptr},
+      {"two \\\\ and \\\"", nullptr},
+      {"C:\\Games\\data", nullptr},
+      {"one / slash, a * star, */ and /", nullptr},
+      {"tab\there", nullptr},
+      {"#Points and # alone, #Include, # include", nullptr},
+      {"#includes", "\"#include\""},
+      {"{ braces } and ; semicolon", nullptr},
+      {"Caf\xC3\xA9 \xE2\x80\x94 UTF-8", nullptr},
+      {"Lair // Not Comment", "\"//\" starts a comment"},
+      {"url http://x", "\"//\" starts a comment"},
+      {"a /* b", "\"/*\" starts a comment"},
+      {"ends in /", nullptr},
+      {"two\nlines", "line break"},
+      {"carriage\rreturn", "line break"},
+      {std::string("nul\0byte", 8), "NUL"},
+      {"#include \"x.inc\"", "\"#include\""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value);
+    const std::optional<std::string> why = WhyDataStringWouldNotReadBack(c.value);
+    if (c.why) {
+      ASSERT_TRUE(why);
+      EXPECT_NE(why->find(c.why), std::string::npos) << *why;
+    } else {
+      EXPECT_FALSE(why) << *why;
+    }
+    // Written and read as the game reads a level: a value said to read back
+    // does, and one said not to really would not.
+    GameDataList list;
+    list.AddString("LevelDisplayName", c.value);
+    list.AddString("TrackFile", "after.trk");
+    std::ostringstream text;
+    list.Write(text);
+    Put("levels/Classic/awkward.lvl", text.str());
+    Put("levels/Classic/x.inc", "LevelMusic \"m\"");
+    auto level = Create("Classic", "awkward.lvl");
+    const bool readBack = level && level->GetDisplayName() == c.value && level->GetTrackFile() == "after.trk";
+    EXPECT_EQ(readBack, !why) << text.str();
+  }
 }
 
 }  // namespace

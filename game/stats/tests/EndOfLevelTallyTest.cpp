@@ -87,16 +87,21 @@ TEST_F(EndOfLevelTally, TreasureHunterLevelsCountNoChains) {
 // The time line pays what the level score gets: the bonus joins the level
 // score (and so the totals it is folded into), and the balls keep their
 // own points. A win after the bonus time pays nothing, still on its line.
+// A bonus time of a level file far past any play pays the most one bonus
+// can carry, never a wrapped product (a loss, or a little).
 TEST_F(EndOfLevelTally, ANileWinUnderTheBonusTimeAddsItsBonusToTheLevelScore) {
   struct Case {
     unsigned seconds;
+    int bonusTime;
     unsigned bonus;
   };
-  for (const Case c : {Case{90, 1500}, Case{120, 0}, Case{150, 0}}) {
-    SCOPED_TRACE(c.seconds);
+  for (const Case c : {Case{90, 120, 1500}, Case{120, 120, 0}, Case{150, 120, 0},
+                       Case{90, 2000000000, 2147483647u}, Case{90, 85899436, 2147483647u},
+                       Case{90, -2147483647 - 1, 0}}) {
+    SCOPED_TRACE(std::to_string(c.seconds) + " s of " + std::to_string(c.bonusTime));
     stats.ResetStats();
     CrossingTheNileLevelData nile(TeskPath("GameDataPath", "levels/CrossingTheNile/none.lvl"));
-    nile.BonusTime = 120;
+    nile.BonusTime = c.bonusTime;
     sceneLevel = &nile;
     Fire("OnGameWonBegin", "SecondsLasted", c.seconds);
     FireTimes("OnDestroyedBall", 20);

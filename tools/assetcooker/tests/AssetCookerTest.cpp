@@ -211,10 +211,93 @@ TEST_F(AssetCookerTest, PicturesOfOneNameInTwoKindsAreNamedAndNotCooked) {
     const CookReport report = Cook();
     ASSERT_EQ(report.failures.size(), 1u);
     EXPECT_EQ(report.failures[0].file, png.string());
-    EXPECT_NE(report.failures[0].reason.find("pair.png and pair.tga"), std::string::npos) << report.failures[0].reason;
+    EXPECT_NE(report.failures[0].reason.find("gfx/pair.png and gfx/pair.tga"), std::string::npos) << report.failures[0].reason;
     EXPECT_EQ(report.cooked, std::vector<std::string>{"gfx/single.dds"});
     const Bytes kept = ReadBytes(tree.Data() / "gfx/pair.dds");
     EXPECT_EQ(std::string(kept.begin(), kept.end()), "previous");
+}
+
+// The game finds a name in its data folder ignoring letter case, one
+// component at a time: a raw file goes over the file the game reads for its
+// name, in the folders the game reads, whatever case the raw tree spells
+// them in; a new name keeps the raw spelling. Raw files whose names differ
+// only by case are a clash: both are named, neither is written.
+TEST_F(AssetCookerTest, FilesGoWhereTheGameReadsTheirNameWhateverItsLetterCase) {
+    const std::string dds = "DDS ";  // a cooked picture
+    const Bytes picture = Encoded(Gray(4, 4, 40), "png");
+    auto text = [](const std::string& t) { return Bytes(t.begin(), t.end()); };
+    struct Case {
+        const char* what;
+        std::vector<std::pair<std::string, std::string>> data;  // in the data folder before
+        std::vector<std::pair<std::string, Bytes>> raw;
+        std::vector<std::pair<std::string, std::string>> want;  // data file -> how it starts after
+        std::vector<std::string> absent;                        // data names (exact case) not made
+        std::vector<std::string> clash;                         // raw names one failure names
+    };
+    const Case cases[] = {
+        {"existing folder in another case",
+         {{"levels/Classic/Vale01.lvl", "old"}},
+         {{"levels/classic/Vale01.lvl", text("new")}},
+         {{"levels/Classic/Vale01.lvl", "new"}},
+         {"levels/classic"},
+         {}},
+        {"existing file in another case",
+         {{"levels/Classic/Vale01.lvl", "old"}},
+         {{"LEVELS/classic/vale01.LVL", text("new")}},
+         {{"levels/Classic/Vale01.lvl", "new"}},
+         {"LEVELS", "levels/classic", "levels/Classic/vale01.LVL"},
+         {}},
+        {"new folder, spelt two ways in the raw tree",
+         {{"levels/Classic/Vale01.lvl", "old"}},
+         {{"levels/Fresh/a.lvl", text("a")}, {"levels/fresh/b.lvl", text("b")}},
+         {{"levels/Fresh/a.lvl", "a"}, {"levels/Fresh/b.lvl", "b"}, {"levels/Classic/Vale01.lvl", "old"}},
+         {"levels/fresh"},
+         {}},
+        {"two raw names differing by case",
+         {{"levels/Classic/Vale01.lvl", "old"}},
+         {{"levels/classic/Vale01.lvl", text("one")}, {"levels/Classic/vale01.lvl", text("two")}},
+         {{"levels/Classic/Vale01.lvl", "old"}},
+         {"levels/classic", "levels/Classic/vale01.lvl"},
+         {"levels/Classic/vale01.lvl", "levels/classic/Vale01.lvl"}},
+        {"picture cooked over its picture in another case",
+         {{"GFX/ball.dds", "old"}},
+         {{"gfx/Ball.png", picture}},
+         {{"GFX/ball.dds", dds}},
+         {"gfx", "GFX/Ball.dds"},
+         {}},
+        {"two raw pictures differing by case",
+         {{"gfx/ball.dds", "old"}},
+         {{"gfx/Ball.png", picture}, {"gfx/ball.png", picture}},
+         {{"gfx/ball.dds", "old"}},
+         {"gfx/Ball.dds"},
+         {"gfx/Ball.png", "gfx/ball.png"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GameTree game;
+        for (const auto& [name, content] : c.data) {
+            fs::create_directories((game.Data() / name).parent_path());
+            std::ofstream(game.Data() / name) << content;
+            GameTree::Age(game.Data() / name, -60);
+        }
+        for (const auto& [name, bytes] : c.raw) game.PutRaw(name, bytes);
+
+        const CookReport report = AssetCooker(game.Raw(), game.Data()).Run();
+        for (const auto& [name, start] : c.want) {
+            const Bytes got = ReadBytes(game.Data() / name);
+            EXPECT_EQ(std::string(got.begin(), got.end()).substr(0, start.size()), start) << name;
+        }
+        for (const std::string& name : c.absent) EXPECT_FALSE(fs::exists(game.Data() / name)) << name;
+        if (c.clash.empty()) {
+            EXPECT_TRUE(report.failures.empty()) << report.failures.front().reason;
+            continue;
+        }
+        ASSERT_EQ(report.failures.size(), 1u);
+        for (const std::string& name : c.clash)
+            EXPECT_NE(report.failures[0].reason.find(name), std::string::npos) << report.failures[0].reason;
+        EXPECT_TRUE(report.cooked.empty());
+        EXPECT_TRUE(report.copied.empty());
+    }
 }
 
 TEST(WriteFileReplacing, FailureLeavesNoTemporaryFileAndReportsIt) {

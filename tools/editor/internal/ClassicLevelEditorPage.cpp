@@ -40,8 +40,12 @@ ClassicLevelEditorPage::ClassicLevelEditorPage(wxWindow* parent, wxWindowID id, 
   AddLabelled(fields, this, "Track File", m_trackFileText);
   AddLabelled(fields, this, "Map", m_mapChoice);
 
+  m_note = new wxStaticText(this, wxID_ANY, "", wxDefaultPosition, wxDefaultSize, 0, "note");
+  m_note->Hide();
+
   sizer->Add(buttons, 0, wxALL, 5);
   sizer->Add(fields, 0, wxALL, 5);
+  sizer->Add(m_note, 0, wxALL, 7);
   SetSizer(sizer);
 
   m_displayName = std::make_unique<ControlBinding<wxTextCtrl>>(m_displayNameText);
@@ -70,13 +74,26 @@ void ClassicLevelEditorPage::Load(const TeskPath& path) {
 }
 
 void ClassicLevelEditorPage::ShowDocument() {
+  std::string note;
+  auto say = [&note](const std::string& line) { note += (note.empty() ? "" : "\n") + line; };
+  if (!m_document.HasData()) {
+    say("Nothing to edit: \"" + m_document.GetPath().GetRelativePath() + "\" could not be read: " +
+        m_document.WhyNoData());
+    say("Reset reads it again.");
+  }
   // Every change the developer makes marks the tab.
-  auto field = [this](LevelFieldId id) {
+  auto field = [&](LevelFieldId id) {
     LevelField bound = m_document.Field(id);
-    bound.set = [this, set = std::move(bound.set)](const std::string& text) {
-      set(text);
-      UpdateTab();
-    };
+    if (!bound.setIn.empty()) {
+      say(std::string(LevelDocument::FieldLabel(id)) + " is set in \"" + bound.setIn +
+          "\", which this level includes: edit it there.");
+    }
+    if (bound.set) {
+      bound.set = [this, set = std::move(bound.set)](const std::string& text) {
+        set(text);
+        UpdateTab();
+      };
+    }
     return bound;
   };
   const std::pair<ControlBinding<wxTextCtrl>*, LevelFieldId> texts[] = {
@@ -89,6 +106,11 @@ void ClassicLevelEditorPage::ShowDocument() {
   m_map->SetField(field(LevelFieldId::kMap));
   m_map->Detach();
   m_map->Attach();
+  m_saveButton->Enable(m_document.HasData());
+  m_note->SetLabel(wxString::FromUTF8(note));
+  m_note->Wrap(600);
+  m_note->Show(!note.empty());
+  Layout();
   UpdateTab();
 }
 
@@ -101,15 +123,24 @@ void ClassicLevelEditorPage::UpdateTab() {
   if (index != wxNOT_FOUND && notebook->GetPageText(index) != TabText()) notebook->SetPageText(index, TabText());
 }
 
-void ClassicLevelEditorPage::FocusFirstField() { m_displayNameText->SetFocus(); }
+void ClassicLevelEditorPage::FocusFirstField() {
+  // A field an included file sets takes no keys: the next one does.
+  if (m_displayNameText->IsEnabled()) {
+    m_displayNameText->SetFocus();
+  } else if (m_trackFileText->IsEnabled()) {
+    m_trackFileText->SetFocus();
+  }
+}
 
 SaveOutcome ClassicLevelEditorPage::Save() {
-  const SaveOutcome outcome = m_document.Save(m_prompts);
+  SavePrompts prompts = m_prompts;
+  if (m_openElsewhere) prompts.isOpenElsewhere = m_openElsewhere;
+  const SaveOutcome outcome = m_document.Save(prompts);
   if (outcome == SaveOutcome::kWritten) {
     // The document read the file again (under a new name, when the old one
     // was gone): the fields show what it holds.
     const wxString oldName = GetName();
-    const wxString newName = wxString::FromUTF8(m_document.GetPath().GetRelativePath());
+    const wxString newName = wxString::FromUTF8(LevelPageName(m_document.GetPath()));
     if (newName != oldName) {
       SetName(newName);
       if (m_renamed) m_renamed(oldName);

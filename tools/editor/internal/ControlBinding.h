@@ -2,8 +2,10 @@
 // ControlBinding: keeps one text control or choice and one text field of a
 // level in step. Attach shows the field's value in the control, then every
 // change the user makes (each keystroke, each choice) goes to the field's
-// setter; nothing reaches the file before Save. Detach stops that; the
-// destructor detaches. Private to the level editor (includes the toolkit).
+// setter; nothing reaches the file before Save. A field without a setter is
+// shown greyed and takes no typing (its control disabled).
+// Detach stops that; the destructor detaches. Private to the level editor
+// (includes the toolkit).
 //
 //   ControlBinding<wxTextCtrl> name(textCtrl);
 //   name.SetField(doc.Field(LevelFieldId::kDisplayName));
@@ -32,11 +34,15 @@ class ControlBinding : public wxEvtHandler {
   void Attach() {
     if (m_control == nullptr) return;
     const wxString value = wxString::FromUTF8(m_field.get ? m_field.get() : std::string());
+    const bool editable = static_cast<bool>(m_field.set);
     if constexpr (std::is_same_v<Control, wxChoice>) {
       if (!m_control->SetStringSelection(value)) m_control->SetSelection(wxNOT_FOUND);
+      m_control->Enable(editable);
       m_control->Bind(wxEVT_CHOICE, &ControlBinding::OnChanged, this);
     } else {
       m_control->ChangeValue(value);
+      m_control->SetEditable(editable);
+      m_control->Enable(editable);
       m_control->Bind(wxEVT_TEXT, &ControlBinding::OnChanged, this);
     }
     m_attached = true;

@@ -8,6 +8,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/MessageBox.h"
+#include "tools/wx/internal/ModalOverTheGame.h"
 
 namespace tesk {
 namespace {
@@ -30,6 +31,12 @@ MessageBoxResult AskUnattended(const std::string& text, const char* caption, Mes
   return PolicyMessageBoxHandler(request);
 }
 
+// A message box over `parent` while the game plays on; its answer (wxID_YES, ...).
+int MessageOverTheGame(wxWindow* parent, const std::string& text, const char* caption, long style) {
+  wxMessageDialog dialog(parent, wxString::FromUTF8(text), caption, style);
+  return ShowModalOverTheGame(dialog);
+}
+
 }  // namespace
 
 UnsavedEditsAnswer AskAboutUnsavedEdits(wxWindow* parent, const std::string& name) {
@@ -47,7 +54,7 @@ UnsavedEditsAnswer AskAboutUnsavedEdits(wxWindow* parent, const std::string& nam
   wxMessageDialog dialog(parent, wxString::FromUTF8(text), kUnsavedEditsCaption,
                          wxYES_NO | wxCANCEL | wxYES_DEFAULT | wxICON_WARNING);
   dialog.SetYesNoCancelLabels("Save", "Discard", "Cancel");
-  switch (dialog.ShowModal()) {
+  switch (ShowModalOverTheGame(dialog)) {
     case wxID_YES: return UnsavedEditsAnswer::kSave;
     case wxID_NO: return UnsavedEditsAnswer::kDiscard;
     default: return UnsavedEditsAnswer::kCancel;
@@ -58,14 +65,25 @@ SavePrompts DialogSavePrompts(wxWindow* parent) {
   SavePrompts prompts;
   prompts.askCheckOut = [parent](const std::string& question) {
     if (NobodyToAsk()) return AskUnattended(question, kCheckOutCaption, MessageBoxButtons::YesNo) == MessageBoxResult::Yes;
-    return wxMessageBox(wxString::FromUTF8(question), kCheckOutCaption, wxYES_NO, parent) == wxYES;
+    return MessageOverTheGame(parent, question, kCheckOutCaption, wxYES_NO) == wxID_YES;
   };
-  prompts.tell = [parent](const std::string& message) {
+  prompts.tell = [parent](const std::string& caption, const std::string& message) {
     if (NobodyToAsk()) {
-      AskUnattended(message, kCheckOutCaption, MessageBoxButtons::Ok);
+      AskUnattended(message, caption.c_str(), MessageBoxButtons::Ok);
       return;
     }
-    wxMessageBox(wxString::FromUTF8(message), kCheckOutCaption, wxOK, parent);
+    MessageOverTheGame(parent, message, caption.c_str(), wxOK | wxICON_WARNING);
+  };
+  prompts.askSaveInto = [parent](const std::string& question) {
+    if (NobodyToAsk()) {
+      return AskUnattended(question, kLevelExistsCaption, MessageBoxButtons::YesNo, MessageBoxResult::No) ==
+             MessageBoxResult::Yes;
+    }
+    // No, the default, keeps the file that is there as it is.
+    wxMessageDialog dialog(parent, wxString::FromUTF8(question), kLevelExistsCaption,
+                           wxYES_NO | wxNO_DEFAULT | wxICON_WARNING);
+    dialog.SetYesNoLabels("Save into it", "Keep it");
+    return ShowModalOverTheGame(dialog) == wxID_YES;
   };
   prompts.checkOut = CheckOutWithPerforce;
   prompts.askWhereToSave = [parent](const std::string& message,
@@ -77,12 +95,12 @@ SavePrompts DialogSavePrompts(wxWindow* parent) {
     }
     wxMessageDialog told(parent, wxString::FromUTF8(message), "Level file gone", wxOK | wxCANCEL | wxICON_WARNING);
     told.SetOKCancelLabels("Choose...", "Cancel");
-    if (told.ShowModal() != wxID_OK) return std::nullopt;
+    if (ShowModalOverTheGame(told) != wxID_OK) return std::nullopt;
     const std::filesystem::path where(nativePath);
     wxFileDialog chooser(parent, "Save the level as", wxString::FromUTF8(where.parent_path().string()),
                          wxString::FromUTF8(where.filename().string()), "Level files (*.lvl)|*.lvl",
                          wxFD_SAVE);
-    if (chooser.ShowModal() != wxID_OK) return std::nullopt;
+    if (ShowModalOverTheGame(chooser) != wxID_OK) return std::nullopt;
     return chooser.GetPath().ToStdString(wxConvUTF8);
   };
   return prompts;

@@ -66,7 +66,7 @@ void wxGameEditorWindow::OnTreeItemActivated(wxTreeEvent& event) {
 
 void wxGameEditorWindow::OpenLevel(const std::string& level, const std::string& folder) {
   const TeskPath path = LevelFilePath(folder, level);
-  const wxString name = wxString::FromUTF8(path.GetRelativePath());
+  const wxString name = wxString::FromUTF8(LevelPageName(path));
   const auto open = m_openPages.find(name);
   if (open != m_openPages.end()) {
     const int index = m_notebook->GetPageIndex(open->second);
@@ -78,6 +78,10 @@ void wxGameEditorWindow::OpenLevel(const std::string& level, const std::string& 
   m_notebook->AddPage(page, name, true);
   m_openPages[name] = page;
   page->SetRenamedHandler([this, page](const wxString& oldName) { OnPageRenamed(page, oldName); });
+  page->SetOpenElsewhereCheck([this, page](const TeskPath& file) {
+    const ClassicLevelEditorPage* open = FindOpenPage(LevelPageName(file));
+    return open != nullptr && open != page;
+  });
   page->Load(path);
   page->FocusFirstField();
 }
@@ -156,6 +160,12 @@ bool wxGameEditorWindow::SettleUnsavedEdits() {
     if (!SettlePage(page)) return false;
   }
   return true;
+}
+
+void wxGameEditorWindow::KeepUnsavedEditsBeside() {
+  for (size_t i = 0; i < m_notebook->GetPageCount(); ++i) {
+    if (auto* page = dynamic_cast<ClassicLevelEditorPage*>(m_notebook->GetPage(i))) page->Document().KeepEditsBeside();
+  }
 }
 
 void wxGameEditorWindow::OnPageRenamed(ClassicLevelEditorPage* page, const wxString& oldName) {

@@ -47,7 +47,8 @@ class wxGameEditorWindow : public wxTeskFrame, public boost::signals2::trackable
 
   wxTreeCtrl* GetLevelTree() const { return m_tree; }
   wxAuiNotebook* GetNotebook() const { return m_notebook; }
-  // The page open under that name (the level file's relative path), or null.
+  // The page open under that name (the level file's relative path in lower
+  // case, see LevelPageName), or null.
   ClassicLevelEditorPage* FindOpenPage(const std::string& name) const;
   wxAuiPaneInfo& LevelTreePane() { return m_manager.GetPane(m_tree); }
 
@@ -55,6 +56,9 @@ class wxGameEditorWindow : public wxTeskFrame, public boost::signals2::trackable
   // tab order, the editor brought to the front first; false when the
   // developer cancelled or a save did not happen (the game then goes on).
   bool SettleUnsavedEdits();
+  // As the game ends with no one asked (the system ends it): every page's
+  // unsaved edits go to a copy beside its level file, nothing shown.
+  void KeepUnsavedEditsBeside();
   // The question asked for each page with unsaved edits (tests answer it).
   void SetUnsavedEditsQuestion(std::function<UnsavedEditsAnswer(wxWindow*, const std::string&)> ask) {
     m_askUnsaved = std::move(ask);

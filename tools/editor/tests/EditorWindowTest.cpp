@@ -412,15 +412,143 @@ TEST_F(EditorWindow, ALevelSavedUnderANewNameRenamesItsTab) {
     told.push_back(message);
     return (files.Raw() / "levels/Classic/Vale07.lvl").string();
   };
+  prompts.askSaveInto = [](const std::string&) { return true; };
   page->SetSavePrompts(prompts);
   ASSERT_EQ(page->Save(), SaveOutcome::kWritten);
   ASSERT_EQ(told.size(), 1u);
   EXPECT_NE(told[0].find("\"levels/classic/vale02.lvl\" is gone"), std::string::npos) << told[0];
   EXPECT_FALSE(std::filesystem::exists(files.Raw() / "levels/Classic/Vale02.lvl"));
   EXPECT_NE(files.ReadRaw("levels/Classic/Vale07.lvl").find("\"Renamed Vale\""), std::string::npos);
-  EXPECT_EQ(TabText(page), "levels/Classic/Vale07.lvl");
-  EXPECT_EQ(window->FindOpenPage("levels/Classic/Vale07.lvl"), page);
+  // One case, as the tree shows it: opening the level from the tree selects
+  // this tab.
+  EXPECT_EQ(TabText(page), "levels/classic/vale07.lvl");
+  EXPECT_EQ(window->FindOpenPage("levels/classic/vale07.lvl"), page);
   EXPECT_EQ(window->FindOpenPage("levels/classic/vale02.lvl"), nullptr);
+  window->OpenLevel("vale07", "classic");
+  EXPECT_EQ(window->GetNotebook()->GetPageCount(), 1u);
+}
+
+// A level whose file is gone, saved where the developer chooses: a level
+// open in another tab is refused (asked again), an existing one is asked
+// about and kept by the default answer; no file ends up in two tabs, and
+// the other tab keeps its own unsaved edits.
+TEST_F(EditorWindow, AGoneLevelIsNeverSavedIntoALevelOpenInAnotherTabNorIntoOneKept) {
+  window->OpenLevel("vale02", "classic");
+  ClassicLevelEditorPage* other = window->FindOpenPage("levels/classic/vale02.lvl");
+  ASSERT_NE(other, nullptr);
+  Type(other->DisplayNameControl(), "Vale02's own edit");
+  window->OpenLevel("vale01", "classic");
+  ClassicLevelEditorPage* page = window->FindOpenPage("levels/classic/vale01.lvl");
+  ASSERT_NE(page, nullptr);
+  std::filesystem::remove(files.Raw() / "levels/Classic/Vale01.lvl");
+  files.WriteRaw("levels/Classic/Vale03.lvl", kVale);
+  Type(page->DisplayNameControl(), "Lair");
+  std::vector<std::string> asked, askedInto;
+  const std::vector<std::string> places = {"levels/Classic/Vale02.lvl", "levels/Classic/Vale03.lvl"};
+  SavePrompts prompts;
+  prompts.askWhereToSave = [&](const std::string& message, const std::string&) -> std::optional<std::string> {
+    asked.push_back(message);
+    if (asked.size() > places.size()) return std::nullopt;
+    return (files.Raw() / places[asked.size() - 1]).string();
+  };
+  prompts.askSaveInto = [&](const std::string& question) {
+    askedInto.push_back(question);
+    return false;  // the default: keep it
+  };
+  page->SetSavePrompts(prompts);
+  EXPECT_EQ(page->Save(), SaveOutcome::kNoPlace);
+  ASSERT_EQ(asked.size(), 3u);
+  EXPECT_NE(asked[1].find("\"levels/Classic/Vale02.lvl\" is open in another tab"), std::string::npos) << asked[1];
+  EXPECT_NE(asked[2].find("\"levels/Classic/Vale03.lvl\" was kept as it is"), std::string::npos) << asked[2];
+  ASSERT_EQ(askedInto.size(), 1u) << "only the existing level that is not open is asked about";
+  EXPECT_NE(askedInto[0].find("\"levels/Classic/Vale03.lvl\" already exists"), std::string::npos);
+  EXPECT_EQ(files.ReadRaw("levels/Classic/Vale02.lvl"), kVale);
+  EXPECT_EQ(files.ReadRaw("levels/Classic/Vale03.lvl"), kVale);
+  EXPECT_EQ(window->GetNotebook()->GetPageCount(), 2u);
+  EXPECT_EQ(TabText(page), "levels/classic/vale01.lvl *");
+  EXPECT_EQ(TabText(other), "levels/classic/vale02.lvl *");
+  EXPECT_EQ(other->DisplayNameControl()->GetValue(), "Vale02's own edit");
+}
+
+// A save refused for a value that would not read back says why, under a
+// caption that says so; the file stays and the tab keeps its edit.
+TEST_F(EditorWindow, AValueThatWouldNotReadBackIsRefusedWithTheReason) {
+  window->OpenLevel("vale01", "classic");
+  ClassicLevelEditorPage* page = window->FindOpenPage("levels/classic/vale01.lvl");
+  ASSERT_NE(page, nullptr);
+  Type(page->DisplayNameControl(), "Lair // Not Comment");
+  std::vector<std::pair<std::string, std::string>> told;
+  SavePrompts prompts;
+  prompts.tell = [&](const std::string& caption, const std::string& m) { told.emplace_back(caption, m); };
+  page->SetSavePrompts(prompts);
+  Click(page->SaveButton());
+  ASSERT_EQ(told.size(), 1u);
+  EXPECT_EQ(told[0].first, "Level not saved");
+  EXPECT_NE(told[0].second.find("The Display Name \"Lair // Not Comment\" cannot be saved: \"//\" starts a comment"),
+            std::string::npos)
+      << told[0].second;
+  EXPECT_EQ(files.ReadRaw("levels/Classic/Vale01.lvl"), kVale);
+  EXPECT_EQ(TabText(page), "levels/classic/vale01.lvl *");
+  EXPECT_EQ(page->DisplayNameControl()->GetValue(), "Lair // Not Comment");
+}
+
+// A level the editor could not read (gone while listed, a folder that is
+// no mode): its tab says why and takes no typing; Save is off, and nothing
+// marks the tab. Reset reads the level once it is there.
+TEST_F(EditorWindow, ATabForALevelThatCouldNotBeReadSaysWhyAndTakesNoTyping) {
+  struct Case {
+    const char* folder;
+    const char* level;
+    const char* why;
+  };
+  files.WriteRaw("levels/Empty/lost.lvl", kVale);
+  const Case cases[] = {
+      {"classic", "vale02", "does not exist"},
+      {"empty", "lost", "\"empty\" is no game mode"},
+  };
+  std::filesystem::remove(files.Raw() / "levels/Classic/Vale02.lvl");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.folder);
+    window->OpenLevel(c.level, c.folder);
+    ClassicLevelEditorPage* page =
+        window->FindOpenPage(std::string("levels/") + c.folder + "/" + c.level + ".lvl");
+    ASSERT_NE(page, nullptr);
+    EXPECT_TRUE(page->NoteControl()->IsShown());
+    const std::string note = page->NoteControl()->GetLabel().ToStdString(wxConvUTF8);
+    EXPECT_NE(note.find("Nothing to edit"), std::string::npos) << note;
+    EXPECT_NE(note.find(c.why), std::string::npos) << note;
+    EXPECT_FALSE(page->DisplayNameControl()->IsEnabled());
+    EXPECT_FALSE(page->TrackFileControl()->IsEnabled());
+    EXPECT_FALSE(page->MapControl()->IsEnabled());
+    EXPECT_FALSE(page->SaveButton()->IsEnabled());
+    EXPECT_FALSE(page->IsModified());
+    EXPECT_EQ(TabText(page), std::string("levels/") + c.folder + "/" + c.level + ".lvl");
+  }
+  files.WriteRaw("levels/Classic/Vale02.lvl", kVale);
+  ClassicLevelEditorPage* page = window->FindOpenPage("levels/classic/vale02.lvl");
+  Click(page->ResetButton());
+  EXPECT_FALSE(page->NoteControl()->IsShown());
+  EXPECT_TRUE(page->DisplayNameControl()->IsEnabled());
+  EXPECT_TRUE(page->MapControl()->IsEnabled());
+  EXPECT_TRUE(page->SaveButton()->IsEnabled());
+  EXPECT_EQ(page->DisplayNameControl()->GetValue(), "Ember Vale");
+}
+
+// A field a file the level includes sets is shown, takes no typing, and the
+// note says which file to edit; the other fields are edited as ever.
+TEST_F(EditorWindow, AFieldSetInAnIncludedFileIsShownReadOnlyNamingThatFile) {
+  files.WriteRaw("levels/Classic/Vale01.lvl", "MapPath \"maps/vale\"\n#include \"Names.inc\"\n");
+  files.WriteRaw("levels/Classic/Names.inc", "LevelDisplayName \"Shared\"\n");
+  window->OpenLevel("vale01", "classic");
+  ClassicLevelEditorPage* page = window->FindOpenPage("levels/classic/vale01.lvl");
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(page->DisplayNameControl()->GetValue(), "Shared");
+  EXPECT_FALSE(page->DisplayNameControl()->IsEnabled());
+  EXPECT_TRUE(page->TrackFileControl()->IsEnabled());
+  EXPECT_TRUE(page->SaveButton()->IsEnabled());
+  const std::string note = page->NoteControl()->GetLabel().ToStdString(wxConvUTF8);
+  EXPECT_EQ(note, "Display Name is set in \"levels/classic/Names.inc\", which this level includes: edit it there.");
+  EXPECT_TRUE(page->NoteControl()->IsShown());
 }
 
 // The tree is the only way to open a level: its pane cannot be closed, by

@@ -9,10 +9,14 @@
 #include <optional>
 #include <set>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "game/playfield/GamePieceFlavor.h"
 #include "game/playfield/GamePieceFlavorParser.h"
+#include "engine/core/engineCommon.h"
 #include "game/scenes/LevelData.h"
+#include "game/scenes/LevelEditCopies.h"
 #include "tools/editor/tests/EditorTestFiles.h"
 
 namespace tesk::editortests {
@@ -93,7 +97,10 @@ class LevelDocumentTest : public ::testing::Test {
                            ADD_FAILURE() << "asked to check out a writable file";
                            return false;
                          },
-                         [](const std::string& m) { ADD_FAILURE() << "told " << m; }, {}};
+                         [](const std::string& caption, const std::string& m) {
+                           ADD_FAILURE() << "told " << caption << ": " << m;
+                         },
+                         {}};
 };
 
 TEST_F(LevelDocumentTest, FieldsChangeOnlyTheDataInMemoryAndResetReadsTheFileAgain) {
@@ -128,24 +135,136 @@ TEST_F(LevelDocumentTest, FieldsChangeOnlyTheDataInMemoryAndResetReadsTheFileAga
   EXPECT_EQ(doc.GetModeName(), "classic");
 }
 
-TEST_F(LevelDocumentTest, WithoutReadableLevelDataTheFieldsAreEmptyAndSaveWritesNothing) {
-  const std::pair<const char*, const char*> cases[] = {
-      {"levels/classic/missing.lvl", nullptr},
-      {"levels/notamode/x.lvl", "MapPath \"maps/x\"\n"},
-      {"levels/classic/broken.lvl", "LevelMusic { \"a\" \n"},  // list cut off
+TEST_F(LevelDocumentTest, WithoutReadableLevelDataTheFieldsAreEmptyTakeNoValueAndSaveWritesNothing) {
+  struct Case {
+    const char* relative;
+    const char* text;  // null: no file
+    const char* why;   // a part of what WhyNoData says
   };
-  for (const auto& [relative, text] : cases) {
-    if (text) files.WriteRaw(relative, text);
+  const Case cases[] = {
+      {"levels/classic/missing.lvl", nullptr, "does not exist"},
+      {"levels/notamode/x.lvl", "MapPath \"maps/x\"\n", "\"notamode\" is no game mode"},
+      {"levels/classic/broken.lvl", "LevelMusic { \"a\" \n", "Couldn't find expected '}'"},  // list cut off
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.relative);
+    if (c.text) files.WriteRaw(c.relative, c.text);
     LevelDocument doc;
-    EXPECT_FALSE(doc.Load(TeskPath("RawGameDataPath", relative))) << relative;
+    EXPECT_FALSE(doc.Load(TeskPath("RawGameDataPath", c.relative)));
     EXPECT_FALSE(doc.HasData());
-    EXPECT_EQ(doc.Field(LevelFieldId::kDisplayName).get(), "");
-    doc.Field(LevelFieldId::kDisplayName).set("x");
+    EXPECT_NE(doc.WhyNoData().find(c.why), std::string::npos) << doc.WhyNoData();
+    for (LevelFieldId id : {LevelFieldId::kDisplayName, LevelFieldId::kTrackFile, LevelFieldId::kMap}) {
+      EXPECT_EQ(doc.Field(id).get(), "");
+      EXPECT_FALSE(doc.Field(id).set) << "a field without level data takes no value";
+    }
+    EXPECT_FALSE(doc.IsModified());
     EXPECT_EQ(doc.Save(neverAsked), SaveOutcome::kNoLevel);
-    if (text) {
-      EXPECT_EQ(files.ReadRaw(relative), text) << relative;
+    if (c.text) {
+      EXPECT_EQ(files.ReadRaw(c.relative), c.text);
     }
   }
+}
+
+// Whatever is typed, the file written reads back, as the game reads it,
+// with the values typed; a value no quoting keeps whole ("//" and "/*"
+// start comments before quotes are read, "#include" includes, a line break
+// ends the value) is refused with the reason before anything is written,
+// and the edits stay for another try.
+TEST_F(LevelDocumentTest, AnAwkwardValueIsWrittenToReadBackAsTypedOrRefusedWithTheReason) {
+  struct Case {
+    LevelFieldId id;
+    std::string typed;
+    const char* refusal;  // a part of the reason told, or null: written
+  };
+  const Case cases[] = {
+      {LevelFieldId::kDisplayName, "Quote \" and back\\slash\\", nullptr},
+      {LevelFieldId::kDisplayName, "C:\\Games\\\"x\"", nullptr},
+      {LevelFieldId::kDisplayName, "Caf\xC3\xA9 ok / * */ { } #Points", nullptr},
+      {LevelFieldId::kDisplayName, "", nullptr},
+      {LevelFieldId::kTrackFile, "odd name.trk", nullptr},
+      {LevelFieldId::kDisplayName, "Lair // Not Comment", "\"//\" starts a comment"},
+      {LevelFieldId::kDisplayName, "Lair /* Not Comment", "\"/*\" starts a comment"},
+      {LevelFieldId::kDisplayName, "two\nlines", "line break"},
+      {LevelFieldId::kTrackFile, "a//b.trk", "\"//\" starts a comment"},
+      {LevelFieldId::kDisplayName, "#include \"Progression.inc\"", "\"#include\""},
+  };
+  const std::string relative = "levels/Classic/Vale01.lvl";
+  const TeskPath path("RawGameDataPath", "levels/classic/vale01.lvl");
+  const std::string original = files.ReadRaw(relative);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    files.WriteRaw(relative, original);
+    LevelDocument doc;
+    ASSERT_TRUE(doc.Load(path));
+    doc.Field(c.id).set(c.typed);
+    std::vector<std::pair<std::string, std::string>> told;
+    SavePrompts prompts = neverAsked;
+    prompts.tell = [&](const std::string& caption, const std::string& m) { told.emplace_back(caption, m); };
+    if (c.refusal) {
+      EXPECT_EQ(doc.Save(prompts), SaveOutcome::kRefused);
+      EXPECT_EQ(files.ReadRaw(relative), original) << "nothing is written";
+      ASSERT_EQ(told.size(), 1u);
+      EXPECT_EQ(told[0].first, "Level not saved");
+      EXPECT_NE(told[0].second.find(c.refusal), std::string::npos) << told[0].second;
+      EXPECT_NE(told[0].second.find(LevelDocument::FieldLabel(c.id)), std::string::npos) << told[0].second;
+      EXPECT_TRUE(doc.IsModified());
+      EXPECT_EQ(doc.Field(c.id).get(), c.typed);
+      continue;
+    }
+    ASSERT_EQ(doc.Save(prompts), SaveOutcome::kWritten);
+    EXPECT_TRUE(told.empty());
+    // The game's own reader, as it loads the level to play it.
+    std::unique_ptr<LevelData> played = LevelData::CreateForMode(TeskPath("RawGameDataPath", "levels"), "Classic",
+                                                                 "Vale01.lvl", false, "");
+    ASSERT_NE(played, nullptr) << files.ReadRaw(relative);
+    EXPECT_EQ(c.id == LevelFieldId::kDisplayName ? played->GetDisplayName() : played->GetTrackFile(), c.typed)
+        << files.ReadRaw(relative);
+  }
+}
+
+// A field whose value a file the level includes gives (itself or through
+// the files that one includes) is not edited in the level: a value the
+// level's own text gave too would be a second one, which the game refuses.
+// The field names the file and takes no value; the others are edited as
+// ever, and a save writes nothing of that key.
+TEST_F(LevelDocumentTest, AFieldAnIncludedFileSetsNamesThatFileAndTakesNoValue) {
+  files.WriteRaw("levels/Classic/Lair.lvl",
+                 "// The lair.\nMapPath \"maps/vale\"\n#include \"shared/Names.inc\"\n"
+                 "LevelMusic { \"m\" }\n#include \"Progression.inc\"\n");
+  files.WriteRaw("levels/Classic/shared/Names.inc", "#include \"Deeper.inc\"\nLevelMusic { \"n\" }\n");
+  files.WriteRaw("levels/Classic/shared/Deeper.inc",
+                 "// TrackFile \"comment.trk\"\nLevelDisplayName \"Shared Lair\"\n");
+  LevelDocument doc;
+  ASSERT_TRUE(doc.Load(TeskPath("RawGameDataPath", "levels/classic/lair.lvl")));
+  const LevelField name = doc.Field(LevelFieldId::kDisplayName);
+  EXPECT_EQ(name.get(), "Shared Lair");
+  EXPECT_FALSE(name.set);
+  EXPECT_EQ(name.setIn, "levels/classic/shared/Deeper.inc");
+  const LevelField track = doc.Field(LevelFieldId::kTrackFile);
+  ASSERT_TRUE(track.set);
+  EXPECT_EQ(track.setIn, "");
+  track.set("lair.trk");
+  ASSERT_EQ(doc.Save(neverAsked), SaveOutcome::kWritten);
+  const std::string saved = files.ReadRaw("levels/Classic/Lair.lvl");
+  EXPECT_EQ(saved,
+            "// The lair.\nMapPath \"maps/vale\"\n#include \"shared/Names.inc\"\n"
+            "LevelMusic { \"m\" }\n#include \"Progression.inc\"\nTrackFile \"lair.trk\"\n");
+  ASSERT_TRUE(doc.HasData()) << "the saved level reads again";
+  EXPECT_EQ(doc.Field(LevelFieldId::kTrackFile).get(), "lair.trk");
+  EXPECT_EQ(doc.Field(LevelFieldId::kDisplayName).setIn, "levels/classic/shared/Deeper.inc");
+}
+
+// A file saved with a UTF-8 signature: its first key is the key, not a
+// word the signature makes, so it is replaced in place, never set twice.
+TEST_F(LevelDocumentTest, AFileWithASignatureHasItsFirstKeyReplacedInPlace) {
+  const std::string text = "\xEF\xBB\xBFLevelDisplayName \"Old\"\nMapPath \"maps/vale\"\n";
+  files.WriteRaw("levels/Classic/Sig.lvl", text);
+  LevelDocument doc;
+  ASSERT_TRUE(doc.Load(TeskPath("RawGameDataPath", "levels/classic/sig.lvl")));
+  doc.Field(LevelFieldId::kDisplayName).set("New");
+  ASSERT_EQ(doc.Save(neverAsked), SaveOutcome::kWritten);
+  EXPECT_EQ(files.ReadRaw("levels/Classic/Sig.lvl"), "\xEF\xBB\xBFLevelDisplayName \"New\"\nMapPath \"maps/vale\"\n");
+  EXPECT_EQ(doc.Field(LevelFieldId::kDisplayName).get(), "New");
 }
 
 // The file changed on disk after its tab opened (another editor, an update
@@ -232,39 +351,63 @@ TEST_F(LevelDocumentTest, AfterASaveTheFieldsShowTheFileAndAValueSetAgainIsWritt
 // The file was renamed, moved or deleted after it was read: Save does not
 // write it again under its old name (a second level beside the renamed
 // one); it says the file is gone and asks where to save. A level file of
-// the raw data is taken (one that exists keeps its own text, the values set
-// going into it) and the document then edits it; any other place is
-// refused and asked again; no place writes nothing and keeps the edits.
+// the raw data is taken, and the document then edits it; one that exists
+// is asked about first (No, the default, keeps it as it is and asks where
+// again; Yes puts the values set into its own text); one open in another
+// tab, and any place that is no level file, are refused and asked again;
+// no place writes nothing and keeps the edits.
 TEST_F(LevelDocumentTest, AFileGoneSinceItWasReadIsSavedOnlyWhereTheDeveloperSays) {
   const std::string read = "// first\nMapPath \"maps/vale\"\nLevelDisplayName \"Old\"\n";
   const std::string renamedText = "// first\n// renamed\nMapPath \"maps/vale\"\nLevelDisplayName \"Old\"\n";
+  const std::string otherText = "MapPath \"maps/other\"\nLevelDisplayName \"Other\"\n";
+  struct Answer {
+    std::string place;     // below the raw data folder
+    const char* askedNext;  // a part of the message that asks again, or null: taken
+    bool saveInto = false;  // the answer when it exists
+  };
   struct Case {
     const char* what;
-    bool renamed;                      // else deleted
-    std::vector<std::string> answers;  // places below the raw data folder, in turn; then no place
+    bool renamed;  // else deleted
+    std::vector<Answer> answers;  // in turn; then no place
     SaveOutcome outcome;
     const char* savedAs;  // the file that holds the edit afterwards, or null
     std::string expected;
   };
+  const char* notALevel = " is no level file of the raw data";
   const Case cases[] = {
-      {"renamed, the new name chosen", true, {"levels/Classic/Renamed.lvl"}, SaveOutcome::kWritten,
-       "levels/Classic/Renamed.lvl", "// first\n// renamed\nMapPath \"maps/vale\"\nLevelDisplayName \"New\"\n"},
-      {"deleted, its old name chosen", false, {"levels/Classic/fresh.lvl"}, SaveOutcome::kWritten,
+      {"renamed, the new name chosen and saved into", true, {{"levels/Classic/Renamed.lvl", nullptr, true}},
+       SaveOutcome::kWritten, "levels/Classic/Renamed.lvl",
+       "// first\n// renamed\nMapPath \"maps/vale\"\nLevelDisplayName \"New\"\n"},
+      {"deleted, its old name chosen", false, {{"levels/Classic/fresh.lvl", nullptr}}, SaveOutcome::kWritten,
        "levels/Classic/fresh.lvl", "// first\nMapPath \"maps/vale\"\nLevelDisplayName \"New\"\n"},
-      {"deleted, another folder of levels", false, {"levels/Puzzle/moved.lvl"}, SaveOutcome::kWritten,
+      {"deleted, another folder of levels", false, {{"levels/Puzzle/moved.lvl", nullptr}}, SaveOutcome::kWritten,
        "levels/Puzzle/moved.lvl", "// first\nMapPath \"maps/vale\"\nLevelDisplayName \"New\"\n"},
       {"renamed, no place chosen", true, {}, SaveOutcome::kNoPlace, nullptr, ""},
       {"renamed, places that are no level files, then none", true,
-       {"maps/fresh.lvl", "levels/Classic/fresh.txt", "levels/fresh.lvl"}, SaveOutcome::kNoPlace, nullptr, ""},
+       {{"maps/fresh.lvl", notALevel}, {"levels/Classic/fresh.txt", notALevel}, {"levels/fresh.lvl", notALevel}},
+       SaveOutcome::kNoPlace, nullptr, ""},
       {"renamed, a place outside the levels, then the new name", true,
-       {"maps/fresh.lvl", "levels/Classic/Renamed.lvl"}, SaveOutcome::kWritten, "levels/Classic/Renamed.lvl",
-       "// first\n// renamed\nMapPath \"maps/vale\"\nLevelDisplayName \"New\"\n"},
+       {{"maps/fresh.lvl", notALevel}, {"levels/Classic/Renamed.lvl", nullptr, true}}, SaveOutcome::kWritten,
+       "levels/Classic/Renamed.lvl", "// first\n// renamed\nMapPath \"maps/vale\"\nLevelDisplayName \"New\"\n"},
+      {"another level chosen and kept, then none", true,
+       {{"levels/Classic/Other.lvl", "\"levels/Classic/Other.lvl\" was kept as it is"}}, SaveOutcome::kNoPlace,
+       nullptr, ""},
+      {"another level kept, then a new file", true,
+       {{"levels/Classic/Other.lvl", "was kept as it is"}, {"levels/Classic/New.lvl", nullptr}},
+       SaveOutcome::kWritten, "levels/Classic/New.lvl",
+       "// first\nMapPath \"maps/vale\"\nLevelDisplayName \"New\"\n"},
+      {"a level open in another tab, then none", true,
+       {{"levels/Classic/Open.lvl", "\"levels/Classic/Open.lvl\" is open in another tab"}}, SaveOutcome::kNoPlace,
+       nullptr, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    std::filesystem::remove_all(files.Raw() / "levels/Classic/fresh.lvl");
-    std::filesystem::remove_all(files.Raw() / "levels/Classic/Renamed.lvl");
+    for (const char* f : {"fresh.lvl", "Renamed.lvl", "New.lvl"}) {
+      std::filesystem::remove_all(files.Raw() / "levels/Classic" / f);
+    }
     files.WriteRaw("levels/Classic/fresh.lvl", read);
+    files.WriteRaw("levels/Classic/Other.lvl", otherText);
+    files.WriteRaw("levels/Classic/Open.lvl", otherText);
     LevelDocument doc;
     ASSERT_TRUE(doc.Load(TeskPath("RawGameDataPath", "levels/classic/fresh.lvl")));
     doc.Field(LevelFieldId::kDisplayName).set("New");
@@ -274,21 +417,40 @@ TEST_F(LevelDocumentTest, AFileGoneSinceItWasReadIsSavedOnlyWhereTheDeveloperSay
     } else {
       std::filesystem::remove(files.Raw() / "levels/Classic/fresh.lvl");
     }
-    std::vector<std::string> asked;
+    std::vector<std::string> asked, askedInto;
     SavePrompts prompts = neverAsked;
     prompts.askWhereToSave = [&](const std::string& message, const std::string& where) -> std::optional<std::string> {
       if (asked.empty()) EXPECT_EQ(std::filesystem::path(where).filename(), "fresh.lvl");
       asked.push_back(message);
       if (asked.size() > c.answers.size()) return std::nullopt;
-      return (files.Raw() / c.answers[asked.size() - 1]).string();
+      return (files.Raw() / c.answers[asked.size() - 1].place).string();
+    };
+    prompts.askSaveInto = [&](const std::string& question) {
+      askedInto.push_back(question);
+      return c.answers[asked.size() - 1].saveInto;
+    };
+    prompts.isOpenElsewhere = [](const TeskPath& path) {
+      return ToLower(path.GetRelativePath()) == "levels/classic/open.lvl";
     };
     EXPECT_EQ(doc.Save(prompts), c.outcome);
     ASSERT_FALSE(asked.empty());
     EXPECT_NE(asked[0].find("\"levels/classic/fresh.lvl\" is gone"), std::string::npos) << asked[0];
-    for (std::size_t i = 1; i < asked.size(); ++i) {
-      EXPECT_NE(asked[i].find(c.answers[i - 1] + " is no level file of the raw data"), std::string::npos)
-          << asked[i];
+    std::size_t existing = 0;
+    for (std::size_t i = 0; i < c.answers.size(); ++i) {
+      const Answer& answer = c.answers[i];
+      const bool exists = answer.place == "levels/Classic/Other.lvl" || answer.place == "levels/Classic/Renamed.lvl";
+      if (exists) {
+        ASSERT_LT(existing, askedInto.size()) << answer.place << " was not asked about";
+        EXPECT_EQ(askedInto[existing++].rfind("\"" + answer.place + "\" already exists. Save the edits of "
+                                              "\"levels/classic/fresh.lvl\" into it?", 0),
+                  0u);
+      }
+      if (answer.askedNext) {
+        ASSERT_LT(i + 1, asked.size());
+        EXPECT_NE(asked[i + 1].find(answer.askedNext), std::string::npos) << asked[i + 1];
+      }
     }
+    EXPECT_EQ(askedInto.size(), existing) << "asked about a file that does not exist";
     if (c.savedAs) {
       EXPECT_EQ(asked.size(), c.answers.size());
       EXPECT_EQ(files.ReadRaw(c.savedAs), c.expected);
@@ -301,16 +463,67 @@ TEST_F(LevelDocumentTest, AFileGoneSinceItWasReadIsSavedOnlyWhereTheDeveloperSay
       EXPECT_EQ(doc.Field(LevelFieldId::kDisplayName).get(), "New");
       EXPECT_EQ(files.ReadRaw("levels/Classic/Renamed.lvl"), renamedText);
     }
+    EXPECT_EQ(files.ReadRaw("levels/Classic/Other.lvl"), otherText) << "a level kept is kept as it is";
+    EXPECT_EQ(files.ReadRaw("levels/Classic/Open.lvl"), otherText) << "a level open in another tab is left alone";
     if (c.renamed) {
       EXPECT_FALSE(std::filesystem::exists(files.Raw() / "levels/Classic/fresh.lvl")) << "written under its old name";
     }
-    for (const std::string& answer : c.answers) {
-      if (c.savedAs == nullptr || answer != c.savedAs) {
-        EXPECT_FALSE(std::filesystem::exists(files.Raw() / answer)) << answer;
+    for (const Answer& answer : c.answers) {
+      if (answer.place == "levels/Classic/Other.lvl" || answer.place == "levels/Classic/Open.lvl" ||
+          answer.place == "levels/Classic/Renamed.lvl")
+        continue;
+      if (c.savedAs == nullptr || answer.place != c.savedAs) {
+        EXPECT_FALSE(std::filesystem::exists(files.Raw() / answer.place)) << answer.place;
       }
     }
     std::filesystem::remove_all(files.Raw() / "levels/Puzzle/moved.lvl");
   }
+}
+
+// The game ends with no one asked (the system ends it): the unsaved edits
+// go, as Save would write them, to a copy beside the level, which stays as
+// it is; a later copy never replaces an earlier one (nor anything standing
+// under its name), and every copy is told at the next start (a link is no
+// copy of the editor's).
+TEST_F(LevelDocumentTest, UnsavedEditsAreKeptInACopyBesideTheLevelAndToldAtTheNextStart) {
+  const std::string relative = "levels/Classic/fresh.lvl";
+  const TeskPath opened("RawGameDataPath", "levels/classic/fresh.lvl");
+  const std::string read = "// first\nMapPath \"maps/vale\"\nLevelDisplayName \"Old\"\n";
+  const std::string outside = "// first\n// outside\nMapPath \"maps/vale\"\nLevelDisplayName \"Old\"\n";
+  const std::filesystem::path level = files.Raw() / relative;
+  files.WriteRaw(relative, read);
+  LevelDocument doc;
+  ASSERT_TRUE(doc.Load(opened));
+  EXPECT_FALSE(doc.KeepEditsBeside()) << "nothing edited, nothing kept";
+  EXPECT_TRUE(KeptLevelEditNotices().empty());
+
+  doc.Field(LevelFieldId::kDisplayName).set("New");
+  files.WriteRaw(relative, outside);
+  ASSERT_TRUE(doc.KeepEditsBeside());
+  const std::string kept = "// first\n// outside\nMapPath \"maps/vale\"\nLevelDisplayName \"New\"\n";
+  EXPECT_EQ(EditorFiles::Read(LevelEditCopyPath(level, 1)), kept);
+  EXPECT_EQ(files.ReadRaw(relative), outside) << "the level is not written";
+  EXPECT_TRUE(doc.IsModified());
+
+  // The second name taken by a link to nowhere: the next copy goes past it.
+  std::filesystem::create_symlink(files.Raw() / "nowhere", LevelEditCopyPath(level, 2));
+  doc.Field(LevelFieldId::kDisplayName).set("Newer");
+  ASSERT_TRUE(doc.KeepEditsBeside());
+  EXPECT_EQ(EditorFiles::Read(LevelEditCopyPath(level, 1)), kept);
+  EXPECT_TRUE(std::filesystem::is_symlink(LevelEditCopyPath(level, 2)));
+  EXPECT_FALSE(std::filesystem::exists(files.Raw() / "nowhere"));
+  EXPECT_NE(EditorFiles::Read(LevelEditCopyPath(level, 3)).find("\"Newer\""), std::string::npos);
+
+  std::vector<std::vector<std::string>> told;
+  for (const PlayerNotice& notice : KeptLevelEditNotices()) {
+    EXPECT_EQ(notice.key, "#LevelEditKept");
+    told.push_back(notice.arguments);
+  }
+  const std::vector<std::vector<std::string>> expected = {
+      {"levels/Classic/fresh.lvl", LevelEditCopyPath(level, 1).string()},
+      {"levels/Classic/fresh.lvl", LevelEditCopyPath(level, 3).string()},
+  };
+  EXPECT_EQ(told, expected);
 }
 
 TEST_F(LevelDocumentTest, SaveKeepsEveryKeyOfEachSampleLevel) {

@@ -58,5 +58,22 @@ TEST(LevelFileText, TextWithoutAFinalLineEndAndOddQuotesIsHandled) {
   EXPECT_EQ(ReplaceTopLevelValues("A { B 1", {{"B", "2"}}), "A { B 1\nB 2\n");
 }
 
+// The keys a text gives values at its top level and the files it includes
+// there, as the level editor looks for a field an included file sets.
+TEST(LevelFileText, TheOutlineHoldsTheTopLevelKeysAndIncludes) {
+  const std::vector<std::string> keys = {"LevelDisplayName", "TrackFile", "MapPath", "Missing"};
+  const TopLevelOutline outline = OutlineTopLevel(
+      std::string("\xEF\xBB\xBF#include \"first.inc\"\n") + kLevel +
+          "Block { #include \"inside.inc\"\n }\n  #include \"indented.inc\" // why\n"
+          "A 1 #include \"midline.inc\"\n/* #include \"commented.inc\" */\n#INCLUDE \"upper.inc\"\n",
+      keys);
+  EXPECT_EQ(outline.sets, (std::vector<bool>{true, true, true, false}));
+  EXPECT_EQ(outline.includes, (std::vector<std::string>{"first.inc", "Progression.inc", "indented.inc",
+                                                        "midline.inc"}));
+  // Keys only in comments, quotes or braces are not the text's own.
+  EXPECT_EQ(OutlineTopLevel("// TrackFile \"a\"\nX \"TrackFile\" Y { TrackFile \"b\" }", keys).sets,
+            (std::vector<bool>{false, false, false, false}));
+}
+
 }  // namespace
 }  // namespace tesk

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "testing/FullDisk.h"
 #include "tools/editor/LevelDocument.h"
 #include "tools/editor/tests/EditorTestFiles.h"
 
@@ -90,7 +91,10 @@ TEST(LevelSaver, ReadOnlyLevelAsksToCheckItOutAndTheFileDecides) {
                           questions.push_back(q);
                           return c.answerYes;
                         },
-                        [&](const std::string& m) { messages.push_back(m); }, CheckOutWithPerforce};
+                        [&](const std::string& caption, const std::string& m) {
+                          messages.push_back(caption + ": " + m);
+                        },
+                        CheckOutWithPerforce};
     EXPECT_EQ(doc.Save(prompts), c.expected);
 
     ASSERT_EQ(questions.size(), c.asked ? 1u : 0u);
@@ -105,8 +109,8 @@ TEST(LevelSaver, ReadOnlyLevelAsksToCheckItOutAndTheFileDecides) {
     }
     ASSERT_EQ(messages.size(), c.told ? 1u : 0u);
     if (c.told) {
-      EXPECT_EQ(messages[0], "\"" + relative +
-                                 "\" could not be checked out. Please see ensure that the file is not locked "
+      EXPECT_EQ(messages[0], "File not checked out: \"" + relative +
+                                 "\" could not be checked out. Please ensure that the file is not locked "
                                  "and that you are logged into Perforce.");
     }
     const std::string now = files.ReadRaw(relative);
@@ -116,6 +120,29 @@ TEST(LevelSaver, ReadOnlyLevelAsksToCheckItOutAndTheFileDecides) {
       EXPECT_EQ(now, kLevelText);
     }
   }
+}
+
+// A write that fails (a full disk) is told under a caption saying so, not
+// as a check-out; the file stays as it was.
+TEST(LevelSaver, AFailedWriteIsToldAsALevelNotSaved) {
+  EditorFiles files;
+  files.WriteRaw("levels/classic/a.lvl", kLevelText);
+  files.Mount();
+  LevelDocument doc;
+  ASSERT_TRUE(doc.Load(TeskPath("RawGameDataPath", "levels/classic/a.lvl")));
+  doc.Field(LevelFieldId::kDisplayName).set(std::string(200, 'x'));
+  std::vector<std::pair<std::string, std::string>> told;
+  SavePrompts prompts;
+  prompts.tell = [&](const std::string& caption, const std::string& m) { told.emplace_back(caption, m); };
+  {
+    testing::FullDisk full(64);
+    EXPECT_EQ(doc.Save(prompts), SaveOutcome::kWriteFailed);
+  }
+  ASSERT_EQ(told.size(), 1u);
+  EXPECT_EQ(told[0].first, "Level not saved");
+  EXPECT_EQ(told[0].second.rfind("\"levels/classic/a.lvl\" could not be saved: ", 0), 0u) << told[0].second;
+  EXPECT_EQ(files.ReadRaw("levels/classic/a.lvl"), kLevelText);
+  EXPECT_TRUE(doc.IsModified()) << "the edit stays for another try";
 }
 
 TEST(LevelSaver, AMissingCheckOutClientIsReportedAndLeavesTheFileAlone) {

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <chrono>
 #include <fstream>
+#include <future>
 #include <sstream>
 
 #include "engine/files/PlatformFileSystem.h"
@@ -140,6 +142,38 @@ TEST(AssetCookerLaunch, ASuccessIsLoggedPlainly) {
   testing::LogCapture log;
   EXPECT_EQ(RunAssetCookerPlan(AssetCookerPlan{script.string(), {}}).exitStatus, 0);
   EXPECT_TRUE(log.Errors().empty()) << log.All();
+}
+
+// A cooker that leaves a program of its own running in the background,
+// holding its standard error: the game waits for the cooker, not for that
+// program, and still logs what the cooker said. The background program
+// runs until the test lets it go (it reads a line from a named pipe).
+TEST(AssetCookerLaunch, AProgramTheCookerLeftRunningDoesNotHoldTheGame) {
+  testing::TempFolder temp;
+  const fs::path script = temp.Path() / "cooker";
+  const fs::path release = temp.Path() / "release";
+  ASSERT_EQ(mkfifo(release.c_str(), 0600), 0);
+  std::ofstream(script) << "#!/bin/sh\n"
+                           "( read line < \"$1\" ) &\n"
+                           "echo 'AssetCooker: /raw/gfx/broken.png: not a readable picture' >&2\n"
+                           "exit 4\n";
+  chmod(script.c_str(), 0755);
+  testing::LogCapture log;
+  std::future<AssetCookerOutcome> run = std::async(std::launch::async, [&] {
+    return RunAssetCookerPlan(AssetCookerPlan{script.string(), {release.string()}});
+  });
+  const bool returned = run.wait_for(std::chrono::minutes(1)) == std::future_status::ready;
+  // The background program goes (it holds the pipe's last writer end).
+  std::ofstream(release) << "go\n";
+  const AssetCookerOutcome outcome = run.get();
+  EXPECT_TRUE(returned) << "the launch waited for the program the cooker left running";
+  EXPECT_TRUE(outcome.started);
+  EXPECT_EQ(outcome.exitStatus, 4);
+  const std::vector<std::string> errors = log.Errors();
+  ASSERT_EQ(errors.size(), 2u) << log.All();
+  EXPECT_NE(errors[0].find("AssetCooker: /raw/gfx/broken.png: not a readable picture"), std::string::npos)
+      << log.All();
+  EXPECT_NE(errors[1].find("failed with exit code 4"), std::string::npos) << log.All();
 }
 
 // The raw data folder mounted as the game mounts it (when it exists).

@@ -35,7 +35,9 @@ class wxTeskControlPanelFrame : public wxTeskFrame {
   wxNotebook* GetNotebook() const { return m_notebook; }
 
   // Stacks the shown panel over the game without taking the keyboard
-  // ("ShowControlPanel" on a panel already shown); it stays there.
+  // ("ShowControlPanel" on a panel already shown, minimized or not); it
+  // stays there. A minimized panel is restored, and the keyboard the window
+  // manager gives it with that goes back to the game.
   void ComeForward();
 
   // Makes the frame at least large enough for every page as it is now (a
@@ -58,10 +60,21 @@ class wxTeskControlPanelFrame : public wxTeskFrame {
   // Another developer frame that takes the keyboard as it opens and opened
   // with the panel (shortly before it, or after it), or has the keyboard.
   wxTeskFrame* ToolTakingTheKeys() const;
+  // After a restore asked for: once the game has the keyboard back, the
+  // panel comes over it.
+  void ComeOverTheGameOnceItHasTheKeys();
 
   wxNotebook* m_notebook = nullptr;
   static constexpr std::chrono::seconds kGiveFocusBackFor{3};
   std::optional<std::chrono::steady_clock::time_point> m_giveFocusBackUntil;
+  // Restored from minimized by "ShowControlPanel" while the game had the
+  // keyboard: the window manager's activation of the panel is awaited (and
+  // the keyboard handed back to the game, whatever tool opened lately), then
+  // the game's getting it; the panel comes over the game after that, or
+  // when the time for it is over.
+  enum class Restore { kNone, kAwaitingActivation, kAwaitingTheGame };
+  Restore m_restore = Restore::kNone;
+  std::chrono::steady_clock::time_point m_restoreUntil;
   // Shown without taking the keyboard, the panel stays behind the game
   // window where the two overlap (the game wholly in sight): a window
   // manager maps it on top some moments after it is shown, so for a while

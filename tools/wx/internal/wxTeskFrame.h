@@ -25,6 +25,10 @@
 
 namespace tesk {
 
+// Stacks a shown top-level window (a frame, a dialog) over every other
+// window without taking the keyboard from the window that has it.
+void RaiseWithoutActivating(wxWindow* window);
+
 class wxTeskFrame : public wxFrame {
  public:
   wxTeskFrame(wxWindow* parent, wxWindowID id, const wxString& title, const wxString& windowName,

@@ -23,10 +23,9 @@
 #include "engine/platform/time/Clock.h"
 #include "engine/platform/time/TimeSystem.h"
 #include "engine/platform/video/VideoDevice.h"
-#include "engine/platform/window/GameRenderWindow.h"
-#include "platform/win32/files/Win32DirectoryTree.h"
+#include "engine/platform/window/FixedSizeGameRenderWindow.h"
 #include "testing/PrivateDisplay.h"
-#include "testing/TempFolder.h"
+#include "testing/UserDataFileSystem.h"
 #include "tools/wx/PanelConversions.h"
 #include "tools/wx/internal/ControlPanelFrame.h"
 #include "tools/wx/internal/EnginePages.h"
@@ -38,24 +37,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The user data folder in a temporary folder.
-class UserDataFileSystem : public PlatformFileSystem {
- public:
-  UserDataFileSystem() {
-    AddDirectoryTree("UserDataPath", m_folder.Path().string(), true);
-    SetReady(true);
-  }
-  ~UserDataFileSystem() override { Shutdown(); }
-  std::string FindGamePath() override { return m_folder.Path().string(); }
-  std::unique_ptr<FileTree> CreateDirectoryTree(const std::string& alias, const std::string& root,
-                                                int writable) override {
-    return std::make_unique<Win32DirectoryTree>(alias, root, writable == 1);
-  }
-  fs::path Folder() const { return m_folder.Path(); }
-
- private:
-  testing::TempFolder m_folder;
-};
+using testing::UserDataFileSystem;
 
 // One toolkit for the whole program, on a private X server.
 class ToolkitEnvironment : public ::testing::Environment {
@@ -250,20 +232,11 @@ TEST_F(DeveloperWindows, APanelMadeLaterShowsTheVolumesInForce) {
 
 // A game window whose size the test sets, on a display whose only mode is
 // 1600 x 1200: its resolution list is that mode and its own size.
-class SizedGameWindow : public GameRenderWindow {
+class SizedGameWindow : public FixedSizeGameRenderWindow {
  public:
-  void Shutdown() override {}
+  SizedGameWindow() : FixedSizeGameRenderWindow(0, 0) {}
   unsigned GetWidth() const override { return static_cast<unsigned>(size.x); }
   unsigned GetHeight() const override { return static_cast<unsigned>(size.y); }
-  float GetPixelAspect() const override { return 1.0f; }
-  bool IsFullscreen() const override { return false; }
-  void ScreenToClient(int x, int y, int& ox, int& oy) const override { ox = x, oy = y; }
-  void ClientToScreen(int x, int y, int& ox, int& oy) const override { ox = x, oy = y; }
-  void OnWindowMoved(int, int) override {}
-  void BringToFront() override {}
-  WindowHandle GetWindowHandle() const override { return nullptr; }
-  void CreateRenderWindow() override {}
-  void Hide() override {}
   std::vector<std::string> GetResolutionList() const override {
     return ResolutionTexts({IntVector2(1600, 1200), size});
   }
@@ -327,6 +300,72 @@ TEST_F(RenderOptions, TheTimeScaleSliderFollowsTheClockAndSetsTheScaleItShows) {
   }
   time->Shutdown();
   GetTimeSubsystem().DeleteImplementation();
+}
+
+// The scale written beside the slider stays whole inside the panel, the
+// slider's own (hundredths) and longer ones set at the console alike.
+TEST_F(DeveloperWindows, TheTimeScaleTextStaysWholeInsideThePanel) {
+  GetTimeSubsystem().DoCreate();
+  PlatformTimeSystem* time = GetTimeSystem();
+  ASSERT_NE(time, nullptr);
+  time->Startup();
+  auto* panel = Keep(new wxTeskControlPanelFrame("Tesk Control Panel", wxPoint(0, 0), wxDefaultSize));
+  panel->LoadLayoutFile();
+  auto* page = dynamic_cast<wxTeskRenderOptionsPage*>(panel->GetNotebook()->GetPage(0));
+  ASSERT_NE(page, nullptr);
+  wxStaticText* text = nullptr;
+  for (wxWindow* child : page->GetChildren()) {
+    auto* label = dynamic_cast<wxStaticText*>(child);
+    if (label && label->GetLabel() == page->GetTimeScaleText()) text = label;
+  }
+  ASSERT_NE(text, nullptr);
+  for (const double scale : {23.84, 88.88, 100.0, 0.5, 0.123456}) {
+    time->GetApplicationClock()->SetTimescale(scale);
+    for (int i = 0; i < 3; ++i) {
+      wxIdleEvent idle;
+      panel->GetEventHandler()->ProcessEvent(idle);
+      page->GetEventHandler()->ProcessEvent(idle);
+      wxTheApp->Yield(true);
+    }
+    ASSERT_EQ(text->GetLabel(), wxString::FromUTF8(TimescaleText(scale)));
+    const wxRect inside(panel->GetClientAreaOrigin(), panel->GetClientSize());
+    const wxRect shown(panel->ScreenToClient(text->GetScreenPosition()), text->GetBestSize());
+    EXPECT_TRUE(inside.Contains(shown)) << scale << ": the text at " << shown.x << ".." << shown.GetRight()
+                                        << ", the panel's inside up to " << inside.GetRight();
+  }
+  time->Shutdown();
+  GetTimeSubsystem().DeleteImplementation();
+}
+
+// The sliders lie flat, least on the left: Up and Page Up raise them as
+// Right does, Down and Page Down lower them, a line or a page at a time.
+TEST_F(RenderOptions, TheKeysPointingUpRaiseTheSliders) {
+  float music = -1.0f;
+  boost::signals2::scoped_connection conn = EventSystem::Get().RegisterHandler(
+      "ChangeMusicVolume", [&](const NamedParams& p) { p.Get("Value", &music); });
+  const struct {
+    int key;
+    int expected;
+  } steps[] = {{WXK_PAGEUP, 140}, {WXK_UP, 141}, {WXK_NUMPAD_PAGEUP, 181}, {WXK_DOWN, 180},
+               {WXK_PAGEDOWN, 140}, {WXK_NUMPAD_DOWN, 139}, {WXK_NUMPAD_PAGEDOWN, 99}};
+  wxSlider* slider = page->GetMusicSlider();
+  slider->SetLineSize(1);
+  slider->SetPageSize(40);
+  MoveSlider(slider, 100);
+  for (const auto& step : steps) {
+    wxKeyEvent key(wxEVT_KEY_DOWN);
+    key.m_keyCode = step.key;
+    key.SetEventObject(slider);
+    slider->GetEventHandler()->ProcessEvent(key);
+    EXPECT_EQ(slider->GetValue(), step.expected) << step.key;
+    EXPECT_FLOAT_EQ(music, step.expected / 200.0f) << step.key;
+  }
+  // At the top a page up stops there.
+  MoveSlider(slider, 190);
+  wxKeyEvent key(wxEVT_KEY_DOWN);
+  key.m_keyCode = WXK_PAGEUP;
+  slider->GetEventHandler()->ProcessEvent(key);
+  EXPECT_EQ(slider->GetValue(), 200);
 }
 
 TEST_F(RenderOptions, TheDeveloperBoxFollowsTheVariable) {

@@ -2,9 +2,17 @@
 // a full disk), what a crash left behind in the profile folder, and a new
 // player taking a saved player's name: at every moment one whole file holds
 // the player under its own name, and nothing of it is lost unseen.
+#include <unistd.h>
+
+#include <cerrno>
 #include <chrono>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <functional>
 #include <optional>
 
+#include "engine/core/SafeWrite.h"
 #include "engine/platform/profile/PlayerFile.h"
 #include "engine/platform/profile/ProfileList.h"
 #include "engine/platform/profile/tests/ProfileTestSupport.h"
@@ -19,12 +27,12 @@ using tesk::testing::FullDisk;
 
 // Every name a copy of `file` could take is a folder.
 void TakeEveryCopyName(const fs::path& file) {
-  for (int n = 1; n <= PlayerFile::kMaxCopies; ++n)
+  for (int n = 1; n <= kMaxAsideCopies; ++n)
     fs::create_directory(file.string() + (n == 1 ? ".bad" : ".bad" + std::to_string(n)));
 }
 
 void FreeEveryCopyName(const fs::path& file) {
-  for (int n = 1; n <= PlayerFile::kMaxCopies; ++n)
+  for (int n = 1; n <= kMaxAsideCopies; ++n)
     fs::remove(file.string() + (n == 1 ? ".bad" : ".bad" + std::to_string(n)));
 }
 
@@ -236,6 +244,79 @@ TEST_F(PlayerFileLinked, ALinkIsSavedThroughAndOneToNowhereIsNeverReplaced) {
   EXPECT_TRUE(system->TakeNotices().empty());
 }
 
+// What the link leads to goes away while the game runs (its disk unmounted,
+// its folder renamed): the save is refused and says why, the link stays,
+// and the file keeps the progress last saved; the player is told.
+TEST_F(PlayerFileLinked, ALinkWhoseFileGoesAwayWhileTheGameRunsIsNotReplaced) {
+  FakeSubsystem& a = AddSubsystem("Alpha", 1);
+  const fs::path disk = folder / "disk";
+  fs::create_directories(disk);
+  const std::string saved = U32(1) + Chunk("Alpha", 1, U32(11));
+  WriteFileBytes(disk / "Kim.prf", saved);
+  fs::create_symlink(disk / "Kim.prf", File("Kim.prf"));
+  WriteFileBytes(File("Profiles.dat"), "Kim\nKim\n");
+  Start();
+  RequestAllAndFinish();
+  ASSERT_EQ(a.value, 11u);
+  fs::rename(disk, folder / "unmounted");
+  a.value = 12;
+  EXPECT_FALSE(system->CheckCanSave());
+  EXPECT_FALSE(system->SaveCurrentProfile());
+  const ProfileSaveProblem problem = system->GetLastSaveProblem();
+  EXPECT_EQ(problem.why, "cannot write " + File("Kim.prf").string() + ": it is a link to " +
+                             (disk / "Kim.prf").string() + ", which is not there");
+  EXPECT_TRUE(fs::is_symlink(File("Kim.prf")));
+  EXPECT_EQ(ReadFileBytes(folder / "unmounted" / "Kim.prf"), saved);
+  const std::vector<ProfileNotice> notices = system->TakeNotices();
+  ASSERT_EQ(notices.size(), 1u) << Describe(notices);
+  EXPECT_EQ(notices[0].kind, ProfileNotice::Kind::kCannotSave);
+}
+
+// A player's file that is there but cannot be read says why, once: the
+// system's reason for a file that may not be read, and for one whose length
+// is not what it was measured as (a link to a file of the system whose size
+// says 0 while it holds more, as a file does that grows while it is read).
+// The same reason stops a new player of that name from replacing it.
+TEST_F(PlayerFileLinked, AFileThatCannotBeReadIsToldWithItsReason) {
+  AddSubsystem("Alpha", 1);
+  struct Case {
+    const char* what;
+    std::function<void(const fs::path&)> make;
+    std::string why;
+  };
+  std::vector<Case> cases = {
+      {"a file that changes as it is read", [](const fs::path& file) { fs::create_symlink("/proc/self/status", file); },
+       "it changed while it was read (0 bytes, then more)"},
+  };
+  if (::geteuid() != 0) {
+    cases.push_back({"a file that may not be read",
+                     [](const fs::path& file) {
+                       WriteFileBytes(file, U32(1) + Chunk("Alpha", 1, U32(11)));
+                       fs::permissions(file, fs::perms::none);
+                     },
+                     std::strerror(EACCES)});
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove(File("Kim.prf"));
+    c.make(File("Kim.prf"));
+    WriteFileBytes(File("Profiles.dat"), "Kim\nKim\n");
+    LogCapture log;
+    Start();
+    RequestAllAndFinish();
+    const std::vector<ProfileNotice> notices = system->TakeNotices();
+    ASSERT_EQ(notices.size(), 1u) << Describe(notices);
+    EXPECT_EQ(notices[0].kind, ProfileNotice::Kind::kUnreadable);
+    EXPECT_EQ(notices[0].why, c.why);
+    EXPECT_TRUE(log.Contains("Profile file ProfileDataPath:/Kim.prf cannot be read (" + c.why + ")")) << log.All();
+    ProfileList& list = *system->GetProfileList();
+    ASSERT_TRUE(list.DeleteProfile("Kim", false));
+    EXPECT_FALSE(list.CreateProfile("Kim"));
+    EXPECT_TRUE(log.Contains("could not be kept aside (" + c.why + "); no new player of that name")) << log.All();
+    EXPECT_FALSE(log.Contains("cannot be read (it cannot be read)")) << log.All();
+  }
+}
+
 // --- what a crash left --------------------------------------------------------
 
 using PlayerFileCutShort = ProfileFixture;
@@ -361,6 +442,97 @@ TEST_F(PlayerFileCutShort, ASaveCutAtAChunksEndIsNoWholePlayer) {
   }
 }
 
+// A save through a link is written beside the file the link leads to: what
+// one cut short there left is cleared away at the next start, as it is
+// beside the player's own file; nothing else there is touched.
+TEST_F(PlayerFileCutShort, WhatASaveThroughALinkLeftIsClearedWhereTheLinkLeads) {
+  const fs::path disk = folder / "disk";
+  fs::create_directories(disk);
+  WriteFileBytes(disk / "Kim.prf", U32(1));
+  WriteFileBytes(disk / "list.txt", "Kim\nKim\n");
+  fs::create_symlink(disk / "Kim.prf", File("Kim.prf"));
+  fs::create_symlink(disk / "list.txt", File("Profiles.dat"));
+  const struct {
+    const char* name;
+    bool left;
+  } files[] = {
+      {"Kim.prf.tmpAb12Cd", true}, {"list.txt.tmpZz9Yy8", true}, {"Kim.prf.probeQw12Er", true},
+      {"Bo.prf.tmpAb12Cd", false}, {"Kim.prf.bad", false},      {"notes.txt.tmpAb12Cd", false},
+  };
+  for (const auto& f : files) WriteFileBytes(disk / f.name, "x");
+  Start();
+  for (const auto& f : files) EXPECT_EQ(fs::exists(disk / f.name), !f.left) << f.name;
+  EXPECT_EQ(ReadFileBytes(disk / "Kim.prf"), U32(1));
+  EXPECT_TRUE(fs::is_symlink(File("Kim.prf")));
+}
+
+// A copy of the program that holds no lock on the user folder (another copy
+// may be saving there) changes nothing in the profile folder: not another
+// copy's saves in flight, not a player's file to finish, to set aside or to
+// delete, not a damaged list.
+TEST_F(PlayerFileCutShort, ACopyWithoutTheLockLeavesEveryFileAsItIs) {
+  FakeSubsystem& a = AddSubsystem("Alpha", 1);
+  const std::map<std::string, std::string> files = {
+      {"Profiles.dat", "Kim\nKim\n../x\nBo\nNed\n"},
+      {"Profiles.dat.tmpAb12Cd", "Kim\nKim\nBo\nNed\nAnother\n"},
+      {"Kim.prf", U32(1) + Chunk("Alpha", 1, U32(11))},
+      {"Kim.prf.tmpXy12Zw", U32(1) + Chunk("Alpha", 1, U32(12))},
+      {"Bo.prf.tmpAb12Cd", U32(1) + Chunk("Alpha", 1, U32(21))},
+      {"Ned.prf", U32(7) + Chunk("Alpha", 1, U32(31))},
+      {"Old.prf", U32(1)},
+  };
+  for (const auto& [name, bytes] : files) WriteFileBytes(File(name), bytes);
+  auto onDisk = [&] {
+    std::map<std::string, std::string> found;
+    for (const auto& entry : fs::directory_iterator(folder))
+      found[entry.path().filename().string()] = ReadFileBytes(entry.path());
+    return found;
+  };
+  RefuseWritesUnder(folder, "no lock on the user folder");
+  Start();
+  RequestAllAndFinish();
+  ProfileList& list = *system->GetProfileList();
+  EXPECT_EQ(a.value, 11u);
+  a.value = 13;
+  EXPECT_FALSE(system->SaveCurrentProfile());
+  list.SelectProfile("Ned");  // a version not read: it would go aside
+  list.DeleteProfile("Bo", true);
+  list.DeleteProfile("Kim", true);
+  list.AddProfile("Old");
+  EXPECT_FALSE(list.CreateProfile("Fay"));
+  EXPECT_EQ(list.GetCreateFailure(), "no lock on the user folder");
+  RefuseWritesUnder({}, "");
+  EXPECT_EQ(onDisk(), files);
+}
+
+// The copies of a missing player's file are read to find a whole one, but
+// never more than a bound in all: a folder of many long copies is not read
+// through at every start.
+TEST_F(PlayerFileCutShort, TheCopiesOfMissingFilesAreReadWithinABound) {
+  auto bytesRead = [] {
+    std::ifstream io("/proc/self/io");
+    for (std::string line; std::getline(io, line);)
+      if (line.rfind("rchar:", 0) == 0) return std::stoull(line.substr(6));
+    return 0ull;
+  };
+  // Long copies that are no whole profile (all zeros, taking no room on
+  // disk), more bytes in all than the bound, the newest last.
+  constexpr int kCopies = 6;
+  constexpr std::uintmax_t kCopySize = PlayerFile::kMaxFileSize;
+  for (int n = 1; n <= kCopies; ++n) {
+    const fs::path copy = AsidePath(File("Kim.prf"), n);
+    WriteFileBytes(copy, "");
+    fs::resize_file(copy, kCopySize);
+    fs::last_write_time(copy, fs::file_time_type::clock::now() - std::chrono::hours(kCopies - n));
+  }
+  const unsigned long long before = bytesRead();
+  const auto found = PlayerFile::CopiesOfMissingFiles(folder, {"Kim"}, {"Alpha"});
+  const unsigned long long read = bytesRead() - before;
+  ASSERT_EQ(found.size(), 1u);
+  EXPECT_EQ(found[0].second, AsidePath(File("Kim.prf"), kCopies)) << "the newest";
+  EXPECT_LE(read, PlayerFile::kMaxCopyBytesRead + (1u << 20));
+}
+
 // --- a new player over a saved player's file -----------------------------------
 
 using PlayerFileAfresh = ProfileFixture;
@@ -385,10 +557,19 @@ TEST_F(PlayerFileAfresh, ANewPlayerOverASavedFileKeepsThatFileAside) {
   EXPECT_EQ(ReadFileBytes(File("Lee.prf.bad")), lee);
   EXPECT_EQ(ReadFileBytes(File("Lee.prf")), U32(1) + Chunk("Alpha", 1, U32(100)));
 
+  // No room for the new player's file: the box says why.
+  {
+    FullDisk full(2);
+    EXPECT_FALSE(list.CreateProfile("Fay"));
+  }
+  EXPECT_EQ(list.GetCreateFailure(), std::strerror(EFBIG));
+  EXPECT_FALSE(list.Contains("Fay"));
+
   ASSERT_TRUE(list.SelectProfile("Kim"));
   a.value = 12;
   TakeEveryCopyName(File("Ned.prf"));
   EXPECT_FALSE(list.CreateProfile("Ned"));
+  EXPECT_EQ(list.GetCreateFailure(), "every name for a copy (.bad to .bad1000) is taken");
   EXPECT_EQ(ReadFileBytes(File("Ned.prf")), lee);
   EXPECT_EQ(list.GetSelectedProfileName(), "Kim");
   EXPECT_EQ(a.value, 12u);

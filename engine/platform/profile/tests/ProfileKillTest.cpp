@@ -51,13 +51,22 @@ TEST_F(ProfileKill, AKilledSaveLeavesTheOldOrTheNewProfile) {
   saver.value = 1;
   ASSERT_TRUE(system->SaveCurrentProfile());
 
-  // How long one save takes, to spread the kills over whole saves.
-  const auto t0 = std::chrono::steady_clock::now();
-  ASSERT_TRUE(system->SaveCurrentProfile());
-  const auto saveMicros = std::max<long>(
-      50, static_cast<long>(std::chrono::duration_cast<std::chrono::microseconds>(
-                                std::chrono::steady_clock::now() - t0)
-                                .count()));
+  // How long a round's child takes to make one save, its start included,
+  // to spread the kills over whole saves: the longest of a few (a save's
+  // flush to disk takes from one to tens of milliseconds).
+  long saveMicros = 50;
+  for (int trial = 0; trial < 3; ++trial) {
+    const auto t0 = std::chrono::steady_clock::now();
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) ::_exit(system->SaveCurrentProfile() ? 0 : 1);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    saveMicros = std::max<long>(saveMicros, static_cast<long>(std::chrono::duration_cast<std::chrono::microseconds>(
+                                                                  std::chrono::steady_clock::now() - t0)
+                                                                  .count()));
+  }
 
   std::mt19937 random(12345);
   std::uint32_t lastSeen = 1;

@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "engine/core/SafeWrite.h"
 #include "engine/platform/profile/ProfileList.h"
 #include "engine/platform/profile/ProfileNames.h"
 #include "engine/platform/profile/tests/ProfileTestSupport.h"
@@ -325,8 +326,7 @@ TEST_F(ProfileListFile, ACopyOfADamagedListWithoutRoomLeavesNothing) {
     ++entries;
   }
   EXPECT_EQ(entries, 1) << "no part of the copy stays";
-  EXPECT_TRUE(log.Contains("Could not keep a copy of ProfileDataPath:/Profiles.dat as "
-                           "ProfileDataPath:/Profiles.dat.bad: cannot write"))
+  EXPECT_TRUE(log.Contains("Could not keep a copy of ProfileDataPath:/Profiles.dat: cannot write"))
       << log.All();
   EXPECT_TRUE(log.Contains(std::strerror(EFBIG))) << log.All();
 }
@@ -371,6 +371,62 @@ TEST_F(ProfileListFile, AFolderInTheListsPlaceIsSetAsideAndTheListWorksAgain) {
     EXPECT_TRUE(log.Contains("it could not be set aside")) << log.All();
     EXPECT_TRUE(std::filesystem::is_directory(File("Profiles.dat")));
   }
+}
+
+// A list with a line that is no name is kept aside once: the list is
+// written again without it, and the next starts find nothing to keep.
+TEST_F(ProfileListFile, ARefusedLineIsKeptAsideOnceNotAtEveryStart) {
+  const std::string damaged = "Kim\nKim\n../x\nBo\n";
+  Open(damaged);
+  EXPECT_EQ(ReadFileBytes(File("Profiles.dat.bad")), damaged);
+  EXPECT_EQ(ListFile(), "Kim\nKim\nBo\n");
+  LogCapture log;
+  for (int start = 0; start < 3; ++start) Reopen();
+  EXPECT_EQ(Names(), (std::vector<std::string>{"Kim", "Bo"}));
+  EXPECT_FALSE(std::filesystem::exists(File("Profiles.dat.bad2")));
+  EXPECT_FALSE(log.Contains("skipped")) << log.All();
+}
+
+// A list that is a link to a place not there now (a disk not mounted) is
+// the player's all the same: it is not set aside or replaced, no save
+// writes over it, and once the place is back the players are listed.
+TEST_F(ProfileListFile, AListLinkedToAPlaceNotThereIsLeftAsItIs) {
+  const std::filesystem::path disk = folder / "disk", unmounted = folder / "unmounted";
+  std::filesystem::create_directories(disk);
+  WriteFileBytes(disk / "Profiles.dat", "Kim\nKim\nBo\n");
+  WriteFileBytes(File("Kim.prf"), "Kim's progress");
+  std::filesystem::create_symlink(disk / "Profiles.dat", File("Profiles.dat"));
+  std::filesystem::rename(disk, unmounted);
+  LogCapture log;
+  Reopen();
+  EXPECT_TRUE(Names().empty());
+  EXPECT_EQ(list->GetListUnreadable(), "it is a link to " + (disk / "Profiles.dat").string() + ", which is not there");
+  EXPECT_TRUE(list->GetListSetAside().empty());
+  EXPECT_TRUE(log.Contains("ProfileDataPath:/Profiles.dat cannot be read (it is a link to " +
+                           (disk / "Profiles.dat").string() +
+                           ", which is not there); no players are listed; it is left as it is and not saved over."))
+      << log.All();
+  ASSERT_TRUE(list->AddProfile("Kim"));  // played, but not listed for good
+  EXPECT_FALSE(list->Save());
+  EXPECT_TRUE(std::filesystem::is_symlink(File("Profiles.dat")));
+  EXPECT_FALSE(std::filesystem::exists(File("Profiles.dat.bad")));
+
+  std::filesystem::rename(unmounted, disk);
+  Reopen();
+  EXPECT_EQ(Names(), (std::vector<std::string>{"Kim", "Bo"}));
+  EXPECT_TRUE(list->GetListUnreadable().empty());
+}
+
+// With every name for a copy taken, a list that cannot be used says so in
+// those words (not the system's "File exists").
+TEST_F(ProfileListFile, WithEveryCopysNameTakenTheListSaysSo) {
+  std::filesystem::create_directories(File("Profiles.dat") / "inside");
+  for (int n = 1; n <= kMaxAsideCopies; ++n) std::filesystem::create_directory(AsidePath(File("Profiles.dat"), n));
+  LogCapture log;
+  Reopen();
+  EXPECT_TRUE(list->IsListUnusable());
+  EXPECT_TRUE(log.Contains("it could not be set aside (every name for a copy (.bad to .bad1000) is taken)"))
+      << log.All();
 }
 
 // Opening the list clears away what saves cut short left behind, and only

@@ -111,7 +111,7 @@ TEST_F(TimeSystemTest, ApplicationTimescaleCommand) {
   for (const std::string& refused : refusedTexts) {
     EXPECT_NO_THROW(time.ApplicationTimescaleCommand(refused)) << refused;
     EXPECT_DOUBLE_EQ(app->GetTimescale(), 3.0) << refused;
-    EXPECT_EQ(LastLogLine(), "ERROR: ApplicationTimescale stays 3x: \"" + refused +
+    EXPECT_EQ(LastLogLine(), "ApplicationTimescale stays 3x: \"" + refused +
                                  "\" was refused, it takes a number from 0 to 100.");
     EXPECT_EQ(LogSystem::Get().GetConsoleLineColor(LogSystem::Get().GetLastConsoleLine()),
               Rgba::kRed);

@@ -427,17 +427,21 @@ TEST_F(PuzzleManagerTest, WithoutTheSphinxEveryPuzzleIsLockedAndAnEmptyListIsQui
   EXPECT_TRUE(log.sent.empty());
 }
 
-// The hint under the puzzles tells what opens the first one still locked:
-// the Sphinx, the cities its region still lacks, or the puzzle before it.
-TEST_F(PuzzleManagerTest, TheHintTellsWhatOpensTheFirstLockedPuzzle) {
+// The hint under the puzzles tells what opens the locked puzzle on show
+// (the left one first), or with both open the first one still locked: the
+// Sphinx, the cities its region still lacks, or the puzzle before it. It
+// follows the arrows.
+TEST_F(PuzzleManagerTest, TheHintTellsWhatOpensTheLockedPuzzleOnShow) {
   scenetests::MemoryFileSystem fs;
   fs.Mount("GameDataPath")
       ->Put("locale/strings/English.txt",
             "#PuzzleHint \"Solve the one before\"\n#PuzzleHintFindSphinx \"Find the Sphinx\"\n"
             "#PuzzleHintAllOpen \"All open\"\n#PuzzleHintVisitRegion \"%s: visit %s, still %s.\"\n");
   ASSERT_TRUE(LoadLocalizedStringFiles("English", "GameDataPath"));
-  // p0 and p1 lie in the coast's region, p2 in the rivers'.
-  data.puzzleRegions["p2"] = {"Rivers", {"Babylon"}};
+  // p0 and p1 lie in the coast's region, p2 and p3 in the rivers', p4 and
+  // p5 in the dunes'.
+  data.puzzleRegions["p2"] = data.puzzleRegions["p3"] = {"Rivers", {"Babylon"}};
+  data.puzzleRegions["p4"] = data.puzzleRegions["p5"] = {"Dunes", {"Merv"}};
   struct Case {
     const char* name;
     bool sphinx;
@@ -445,12 +449,20 @@ TEST_F(PuzzleManagerTest, TheHintTellsWhatOpensTheFirstLockedPuzzle) {
     std::vector<std::string> unlocked;
     std::uint32_t reached;
     std::string hint;
+    std::string afterLeftArrow;  // the page one back
   } cases[] = {
-      {"no Sphinx", false, {"Teyma"}, {}, 0, "Find the Sphinx"},
-      {"no region visited", true, {"Teyma", "Zafar"}, {}, 0, "Name of p0: visit The Coast, still Teyma, Zafar."},
-      {"the next one's region visited", true, {}, {"p0", "p1"}, 0, "Solve the one before"},
-      {"the next one's region not visited", true, {}, {"p0", "p1"}, 4, "Name of p2: visit Rivers, still Babylon."},
-      {"every one open", true, {}, {"p0", "p1", "p2", "p3", "p4", "p5"}, 5, "All open"},
+      {"no Sphinx", false, {"Teyma"}, {}, 0, "Find the Sphinx", "Find the Sphinx"},
+      {"no region visited", true, {"Teyma", "Zafar"}, {}, 0, "Name of p0: visit The Coast, still Teyma, Zafar.",
+       "Name of p5: visit Dunes, still Merv."},
+      {"the next one's region visited", true, {}, {"p0", "p1"}, 0, "Solve the one before",
+       "Name of p5: visit Dunes, still Merv."},
+      // The page opens on the furthest puzzle reached, shut: the hint speaks
+      // of it, not of the first one shut.
+      {"the reached one's region not visited", true, {}, {"p0", "p1"}, 4, "Name of p4: visit Dunes, still Merv.",
+       "Name of p3: visit Rivers, still Babylon."},
+      {"both on show open, another one shut", true, {}, {"p0", "p2", "p3", "p4", "p5"}, 5, "Solve the one before",
+       "Solve the one before"},
+      {"every one open", true, {}, {"p0", "p1", "p2", "p3", "p4", "p5"}, 5, "All open", "All open"},
   };
   std::vector<std::string> sent;
   boost::signals2::scoped_connection hint = EventSystem::Get().RegisterHandler(
@@ -469,6 +481,10 @@ TEST_F(PuzzleManagerTest, TheHintTellsWhatOpensTheFirstLockedPuzzle) {
     auto puzzle = Make();
     puzzle->Populate();
     EXPECT_EQ(sent, std::vector<std::string>{c.hint});
+    Fire("OnLeftPuzzleArrowSelected");
+    EXPECT_EQ(sent, (std::vector<std::string>{c.hint, c.afterLeftArrow}));
+    Fire("OnRightPuzzleArrowSelected");
+    EXPECT_EQ(sent.back(), c.hint);
   }
   DeleteLocalizedStringTable();
 }

@@ -58,7 +58,8 @@ TEST_F(ProfileNoticeTextTest, EachKindIsToldOnceWithWhatOfTheSessionIsNotKept) {
   notices.push_back(unreadable);
   notices.push_back(unreadable);
 
-  const std::vector<std::string> texts = ProfileNoticeTexts(notices);
+  std::vector<std::string> texts;
+  for (const UnicodeString& text : ProfileNoticeTexts(notices)) texts.push_back(UnicodeToUtf8(text));
   ASSERT_EQ(texts.size(), 4u);
   EXPECT_EQ(texts[0],
             "The saved game of P0 is missing; a copy of it lies at /p/P0.prf.bad. To play on from it, close the game "
@@ -76,6 +77,16 @@ TEST_F(ProfileNoticeTextTest, EachKindIsToldOnceWithWhatOfTheSessionIsNotKept) {
             "The saved game of Ned cannot be read: /p/Ned.prf (it is a link to /mnt/x/Ned.prf, which is not there). "
             "It is left as it is and never saved over, so nothing of this session's progress is kept. The same holds "
             "for one more player; the log names them.");
+}
+
+// The list of players behind a link to a place not there now: the player
+// learns why no one is listed, and that the list is kept.
+TEST_F(ProfileNoticeTextTest, AnUnreadableListSaysWhyAndThatItIsKept) {
+  ProfileNotice list = Notice(ProfileNotice::Kind::kListUnreadable, "", "/p/Profiles.dat");
+  list.why = "it is a link to /mnt/x/Profiles.dat, which is not there";
+  EXPECT_EQ(UnicodeToUtf8(ProfileNoticeText(list)),
+            "The list of players /p/Profiles.dat cannot be read (it is a link to /mnt/x/Profiles.dat, which is not "
+            "there). It is left as it is and never saved over; until it can be read again, no player is listed.");
 }
 
 }  // namespace

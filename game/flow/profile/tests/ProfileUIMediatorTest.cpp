@@ -8,6 +8,7 @@
 
 #include "engine/data/LocalizedString.h"
 #include "engine/platform/profile/ProfileList.h"
+#include "engine/ui/UIBasicWidgets.h"
 #include "game/flow/profile/SafeTextFormat.h"
 #include "game/flow/profile/Zemti4ProfileUIMediator.h"
 #include "game/flow/profile/tests/ProfileDataTestSupport.h"
@@ -28,8 +29,8 @@ class WatchedMediator : public Zemti4ProfileUIMediator {
   using Zemti4ProfileUIMediator::Zemti4ProfileUIMediator;
   std::vector<std::string> shown;  // "box <text> -> <command>", "push X", "goto X", "run X", "pop"
  protected:
-  void ShowBox(const std::string& text, const std::string& command) override {
-    shown.push_back("box " + text + " -> " + command);
+  void ShowBox(const UnicodeString& text, const std::string& command) override {
+    shown.push_back("box " + UnicodeToUtf8(text) + " -> " + command);
   }
   void ShowChoice(const std::string& text, const std::string& ok, const std::string& cancel, const std::string& okText,
                   const std::string& cancelText) override {
@@ -57,9 +58,9 @@ class MediatorTest : public ::testing::Test {
     EventSystem::Get().FireEvent("ProfileNameEntered", &p);
   }
   std::string ThankYouText() const {
-    std::string text;
+    UnicodeString text;
     for (const NamedParams& p : events.Params()) p.Get("Text", &text);
-    return text;
+    return UnicodeToUtf8(text);
   }
 
   testing::TempFolder folder;
@@ -86,6 +87,23 @@ TEST_F(MediatorTest, ATypedNameMakesThePlayerAndThanksThem) {
   std::string difficulty;
   events.Params().back().Get("Params", &difficulty);
   EXPECT_EQ(difficulty, "easy");
+}
+
+// The thank-you dialog shows the name as typed: a text key in it is no
+// key, and its letters are read as the name's own (UTF-8).
+TEST_F(MediatorTest, TheThankYouShowsTheNameAsTyped) {
+  scenetests::MemoryFileSystem fs;
+  fs.Mount("GameDataPath")
+      ->Put("locale/strings/English.txt", "#ProfileCreateSuccess \"Thanks, %s!\"\n#CreditsText \"The credits\"\n");
+  ASSERT_TRUE(LoadLocalizedStringFiles("English", "GameDataPath"));
+  const std::string name = "#CreditsText Zo\xC3\xAB";
+  Enter(name);
+  ASSERT_TRUE(list.Contains(name));
+  UILabel label;  // what the dialog's label does with the event
+  for (std::size_t i = 0; i < events.Seen().size(); ++i)
+    if (events.Seen()[i] == "UISetThankYouKindredText") label.OnSetText(events.Params()[i]);
+  EXPECT_EQ(UnicodeToUtf8(label.GetText()), "Thanks, " + name + "!");
+  DeleteLocalizedStringTable();
 }
 
 TEST_F(MediatorTest, RefusedNamesShowTheirBoxAndCreateNothing) {
@@ -197,24 +215,37 @@ TEST_F(MediatorTest, AfreshWithoutRoomForACopyReplacesNothing) {
   std::ofstream(file, std::ios::binary) << "saved progress";
   for (int n = 1; n <= 1000; ++n)
     std::filesystem::create_directory(file.string() + (n == 1 ? ".bad" : ".bad" + std::to_string(n)));
+  scenetests::MemoryFileSystem fs;
+  fs.Mount("GameDataPath")->Put("locale/strings/English.txt", "#ProfileCreateFailedBecause \"Not saved: %s.\"\n");
+  ASSERT_TRUE(LoadLocalizedStringFiles("English", "GameDataPath"));
   Enter("Ranger");
   mediator.shown.clear();
   Fire("NewPlayerReset");
-  EXPECT_EQ(mediator.shown, std::vector<std::string>{"box #ProfileCreateFailed -> event DestroyMessageBoxDialog"});
+  EXPECT_EQ(mediator.shown,
+            std::vector<std::string>{
+                "box Not saved: every name for a copy (.bad to .bad1000) is taken. -> event DestroyMessageBoxDialog"});
   EXPECT_FALSE(list.Contains("Ranger"));
   EXPECT_EQ(testing::ReadWholeFile(file), "saved progress");
   EXPECT_EQ(events.Count("UIEnableMainMenuButtons"), 0);
 }
 
-// The profile system cannot write the new player's file.
+// The profile system cannot write the new player's file (the disk is full).
 struct FailingHost : ProfileListHost {
   bool SaveCurrentProfile() override { return true; }
   bool LoadCurrentProfile() override { return true; }
   bool ApplyDefaultsToAllAndSave() override { return false; }
+  std::string WhyNotSaved() const override {
+    return "cannot create a temporary file beside /home/kim/Profiles/Bea.prf: No space left on device";
+  }
 };
 
-TEST(MediatorCreationTest, ACreationFailureShowsTheNotCreatedBox) {
+// A name that could not be saved is no name refused: the box says that the
+// new player could not be saved, and why.
+TEST(MediatorCreationTest, ACreationFailureShowsTheNotCreatedBoxWithTheReason) {
   testing::TempFolder folder;
+  scenetests::MemoryFileSystem fs;
+  fs.Mount("GameDataPath")->Put("locale/strings/English.txt", "#ProfileCreateFailedBecause \"Not saved: %s.\"\n");
+  ASSERT_TRUE(LoadLocalizedStringFiles("English", "GameDataPath"));
   FailingHost host;
   ProfileList failing(TeskPath("ProfileDataPath", ""), folder.Path(), &host);
   WatchedMediator mediator(&failing);
@@ -222,7 +253,8 @@ TEST(MediatorCreationTest, ACreationFailureShowsTheNotCreatedBox) {
   p.Set("TextBoxContents", std::string("Bea"));
   mediator.ProfileNameEntered(p);
   EXPECT_FALSE(failing.Contains("Bea"));
-  EXPECT_EQ(mediator.shown, std::vector<std::string>{"box #ProfileErrorInvalidName -> event DestroyMessageBoxDialog"});
+  EXPECT_EQ(mediator.shown,
+            std::vector<std::string>{"box Not saved: No space left on device. -> event DestroyMessageBoxDialog"});
 }
 
 TEST_F(MediatorTest, DeletingTheLastPlayerDisablesTheMainMenu) {
@@ -247,9 +279,9 @@ TEST_F(MediatorTest, DeletingAPlayerShowsWhoPlaysNow) {
   ASSERT_EQ(list.GetSelectedProfileName(), "Cyd");
   EventRecorder shown({"UIDisplaySelectedProfile"});
   auto lastShown = [&] {
-    std::string text = "(nothing shown)";
+    UnicodeString text = u"(nothing shown)";
     if (!shown.Params().empty()) shown.Params().back().Get("Text", &text);
-    return text;
+    return UnicodeToUtf8(text);
   };
   auto deleteHighlighted = [&](const std::string& name) {
     NamedParams p;

@@ -19,6 +19,7 @@
 #include "engine/platform/input/BindSystem.h"
 #include "platform/win32/tests/files/FileTestSupport.h"
 #include "testing/FullDisk.h"
+#include "testing/ProcessResources.h"
 
 namespace tesk::filetests {
 namespace {
@@ -201,27 +202,31 @@ TEST_F(ScriptFixture, ACopyOfSavedVariablesWithoutRoomLeavesNothing) {
 
 // "GameVars.txt" or "Binds.cfg" there but unreadable is the player's file
 // all the same: it is not taken for missing (the defaults saved over it at
-// exit), but goes aside whole at once with a red line naming the reason,
-// and the next save writes a new file beside it. As root every file can be
-// read: there the unreadable ones are a link to a place not there, a link
-// to itself and a folder; a file without read permission joins them when
-// the tests run as another user.
-TEST_F(ScriptFixture, UnreadableScriptFilesOfThePlayerAreSetAsideNotSavedOver) {
+// exit). A folder (or a file without read permission, when the tests run
+// as another user than root) goes aside whole at once with a red line
+// naming the reason, and the next save writes a new file beside it. A link
+// that leads nowhere (a disk not mounted) stays as it is, as the player's
+// file does: it is not run, and no save replaces it; the refusal is told.
+TEST_F(ScriptFixture, UnreadableScriptFilesOfThePlayerAreKeptNotSavedOver) {
   const std::filesystem::path user = temp / "xdg/Hollowmere/Zemti Test";
   GameVarStreamableType<int> saved("TestSavedFirst", 0, true);
   struct Case {
     const char* what;
     std::function<void(const std::filesystem::path&)> make;
     const char* reason;
+    bool setAside;  // else left in place
   };
   std::vector<Case> cases = {
       {"a link to a place not there",
        [&](const std::filesystem::path& file) { std::filesystem::create_symlink(temp / "unmounted/x", file); },
-       "it is a link to "},
+       "it is a link to ", false},
+      {"a link to a file not there, in a folder that is",
+       [&](const std::filesystem::path& file) { std::filesystem::create_symlink(temp / "game/x.cfg", file); },
+       "it is a link to ", false},
       {"a link to itself", [&](const std::filesystem::path& file) { std::filesystem::create_symlink(file, file); },
-       std::strerror(ELOOP)},
+       std::strerror(ELOOP), false},
       {"a folder", [&](const std::filesystem::path& file) { std::filesystem::create_directories(file / "inside"); },
-       "a folder stands in its place"},
+       "a folder stands in its place", true},
   };
   if (::geteuid() != 0) {
     cases.push_back({"a file that may not be read",
@@ -229,7 +234,7 @@ TEST_F(ScriptFixture, UnreadableScriptFilesOfThePlayerAreSetAsideNotSavedOver) {
                        WriteNative(file, "TestSavedFirst 5\nbind F1 \"Echo hi\"\n");
                        std::filesystem::permissions(file, std::filesystem::perms::none);
                      },
-                     std::strerror(EACCES)});
+                     std::strerror(EACCES), true});
   }
   for (const Case& c : cases) {
     for (const char* name : {"GameVars.txt", "Binds.cfg"}) {
@@ -253,28 +258,73 @@ TEST_F(ScriptFixture, UnreadableScriptFilesOfThePlayerAreSetAsideNotSavedOver) {
       const std::filesystem::path aside = user / (std::string(name) + ".bad2");
       EXPECT_TRUE(log.Contains("ERROR: UserDataPath:/" + std::string(name) + " cannot be read (")) << ::testing::PrintToString(log.Lines());
       EXPECT_TRUE(log.Contains(c.reason)) << ::testing::PrintToString(log.Lines());
-      EXPECT_TRUE(log.Contains("it is not run, and it was set aside as " + aside.string()))
+      EXPECT_TRUE(log.Contains(c.setAside ? "it is not run, and it was set aside as " + aside.string()
+                                          : std::string("it is not run, and it is left as it is and not saved over.")))
           << ::testing::PrintToString(log.Lines());
-      EXPECT_EQ(std::filesystem::symlink_status(aside).type(), made.type());
-      EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(file)));
+      const std::filesystem::path kept = c.setAside ? aside : file;
+      EXPECT_EQ(std::filesystem::symlink_status(kept).type(), made.type());
+      if (c.setAside) EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(file)));
 
-      // The save at exit writes a new file; the one set aside stays.
+      // The save at exit: a new file beside the one set aside, or nothing
+      // over the link left in place, and a red line.
       saved.value = 7;
+      commands->ExecuteCommandString("bind F2 \"Echo there\"");
       if (isVars) {
-        ASSERT_TRUE(vars->SaveGameVars());
-        EXPECT_NE(ReadNative(file).find("TestSavedFirst 7\n"), std::string::npos);
+        EXPECT_EQ(vars->SaveGameVars(), c.setAside);
+        if (c.setAside) EXPECT_NE(ReadNative(file).find("TestSavedFirst 7\n"), std::string::npos);
       } else {
-        commands->ExecuteCommandString("bind F2 \"Echo there\"");
         binds->Shutdown();
-        EXPECT_EQ(ReadNative(file), "bind F2 \"Echo there\"\n");
+        if (c.setAside) EXPECT_EQ(ReadNative(file), "bind F2 \"Echo there\"\n");
       }
-      EXPECT_EQ(std::filesystem::symlink_status(aside).type(), made.type());
+      if (!c.setAside) {
+        EXPECT_TRUE(std::filesystem::is_symlink(file));
+        EXPECT_TRUE(log.Contains("could not be read whole and could not be kept aside")) << ::testing::PrintToString(log.Lines());
+      }
+      EXPECT_EQ(std::filesystem::symlink_status(kept).type(), made.type());
       EXPECT_EQ(ReadNative(user / (std::string(name) + ".bad")), "an earlier copy");
+      EXPECT_EQ(std::filesystem::exists(std::filesystem::symlink_status(aside)), c.setAside);
       EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(user / (std::string(name) + ".bad3"))));
       binds.reset();
       StopScripts();
     }
   }
+}
+
+// A save through "GameVars.txt" or "Binds.cfg" that is a link, whose file
+// goes away while the game runs (its disk unmounted): the link is not
+// replaced by a file of its own, the file keeps what it held, and a red
+// line says why; the save is made again once the file is back.
+TEST_F(ScriptFixture, AScriptLinkWhoseFileGoesAwayIsNotReplaced) {
+  const std::filesystem::path user = temp / "xdg/Hollowmere/Zemti Test";
+  const std::filesystem::path disk = temp / "disk", unmounted = temp / "unmounted";
+  GameVarStreamableType<int> saved("TestSavedFirst", 0, true);
+  WriteNative(disk / "GameVars.txt", "TestSavedFirst 4\n");
+  WriteNative(disk / "Binds.cfg", "bind F3 \"Echo mine\"\n");
+  std::filesystem::create_directories(user);
+  for (const char* name : {"GameVars.txt", "Binds.cfg"}) std::filesystem::create_symlink(disk / name, user / name);
+  StartScripts();
+  BindSystem binds;
+  binds.Startup();
+  EXPECT_EQ(saved.value, 4);
+  std::filesystem::rename(disk, unmounted);
+  saved.value = 7;
+  commands->ExecuteCommandString("bind F2 \"Echo there\"");
+  LogCapture log;
+  EXPECT_FALSE(vars->SaveGameVars());
+  EXPECT_FALSE(binds.SaveBinds((user / "Binds.cfg").string()));
+  for (const char* name : {"GameVars.txt", "Binds.cfg"}) {
+    EXPECT_TRUE(std::filesystem::is_symlink(user / name)) << name;
+    EXPECT_TRUE(log.Contains("it is a link to " + (disk / name).string() + ", which is not there"))
+        << ::testing::PrintToString(log.Lines());
+  }
+  EXPECT_EQ(ReadNative(unmounted / "GameVars.txt"), "TestSavedFirst 4\n");
+  EXPECT_EQ(ReadNative(unmounted / "Binds.cfg"), "bind F3 \"Echo mine\"\n");
+
+  std::filesystem::rename(unmounted, disk);
+  ASSERT_TRUE(vars->SaveGameVars());
+  EXPECT_NE(ReadNative(disk / "GameVars.txt").find("TestSavedFirst 7\n"), std::string::npos);
+  EXPECT_TRUE(std::filesystem::is_symlink(user / "GameVars.txt"));
+  binds.Shutdown();
 }
 
 // Saved variables at the bound whose value, written with the variables the
@@ -340,6 +390,34 @@ TEST_F(ScriptFixture, WhatSavedVariablesIncludeCountsAgainstTheirBound) {
     ASSERT_TRUE(vars->SaveGameVars());
     EXPECT_EQ(ReadNative(user / "GameVars.txt.bad"), c.logged ? c.text : "");
     StopScripts();
+  }
+}
+
+// An included file of gigabytes is measured, not read: the start-up holds
+// no more memory for it than for a small one (sparse files: they take no
+// room on disk, but every byte read of them would take memory), past 4 GiB
+// too, where a 32-bit length would look short.
+TEST_F(ScriptFixture, AnIncludeOfGigabytesIsRefusedWithoutBeingRead) {
+  const std::filesystem::path user = temp / "xdg/Hollowmere/Zemti Test";
+  GameVarStreamableType<int> first("TestSavedFirst", 0, true);
+  for (const std::uintmax_t size : {std::uintmax_t{3} << 30, (std::uintmax_t{4} << 30) + 100}) {
+    SCOPED_TRACE(size);
+    first.value = 0;
+    WriteNative(user / "huge.txt", "");
+    std::filesystem::resize_file(user / "huge.txt", size);
+    WriteNative(user / "GameVars.txt", "TestSavedFirst 1\n#include \"huge.txt\"\n");
+    LogCapture log;
+    ASSERT_TRUE(tesk::testing::ResetPeakResident());
+    const std::uint64_t before = tesk::testing::SampleResources(0).residentBytes;
+    StartScriptsAgain();
+    const std::uint64_t peak = tesk::testing::PeakResidentBytes();
+    EXPECT_LT(peak - std::min(peak, before), std::uint64_t{64} << 20) << "resident before " << before << ", peak " << peak;
+    EXPECT_EQ(first.value, 0) << "not run";
+    EXPECT_TRUE(log.Contains("The included file 'huge.txt' in file 'GameVars.txt' is " + std::to_string(size) +
+                             " bytes long"))
+        << ::testing::PrintToString(log.Lines());
+    StopScripts();
+    std::filesystem::remove(user / "huge.txt");
   }
 }
 

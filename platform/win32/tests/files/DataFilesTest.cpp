@@ -7,6 +7,7 @@
 #include "engine/core/ThreadRunnable.h"
 #include "engine/data/GameDataParser.h"
 #include "engine/data/ParseFile.h"
+#include "engine/files/MemoryFileTree.h"
 #include "platform/win32/tests/files/FileTestSupport.h"
 
 namespace tesk::filetests {
@@ -226,6 +227,22 @@ TEST_F(DataFixture, ABoundCoversTheWholeExpandedText) {
   Write("long.txt", std::string(1001, 'l'));
   Write("includeslong.txt", "#include \"long.txt\"\n");
   EXPECT_NE(FailureOf("includeslong.txt").find("long.txt (1001 bytes long"), std::string::npos);
+}
+
+// An include that names no file at all, where the file system answers for
+// that name (an entry of a pack without a name): its text growing past the
+// bound is refused in words as any other's.
+TEST(IncludeBoundTest, AnIncludeOfNoNameThatGrowsPastTheBoundIsRefusedInWords) {
+  MemoryFileSystem files;
+  MemoryFileTree& data = files.AddMemoryTree("GameDataPath");
+  data.SetFile("", std::string(600, 'e'));
+  data.SetFile("a.txt", std::string(600, 'a') + "\n#include \"\"\n");
+  ParseFile::ExpansionBound bound(1000);
+  ParseFile file(TeskPath("GameDataPath", "a.txt"), ParseBuffer::kReportSyntaxErrors, 0);
+  ASSERT_TRUE(file.IsValid());
+  std::string failed;
+  EXPECT_FALSE(file.ExpandIncludes(failed));
+  EXPECT_EQ(failed, " (the expanded text grows past 1000 bytes, below a.txt)");
 }
 
 // --- typed parser -------------------------------------------------------------

@@ -4,6 +4,7 @@
 
 #include <sys/stat.h>
 
+#include "engine/core/SafeWrite.h"
 #include "engine/core/StringHelpers.h"
 #include "engine/files/FStreamTeskFile.h"
 #include "engine/files/TeskFile.h"
@@ -157,6 +158,26 @@ TEST(FileSystemTest, MatchingFileNamesTakeThePrefixLiterally) {
   EXPECT_TRUE(fs.GetMatchingFileNames("D.", "cfg", folder).empty());
   EXPECT_TRUE(fs.GetMatchingFileNames("[", "cfg", folder).empty());
   EXPECT_TRUE(fs.GetMatchingFileNames("De", "cfg", TeskPath("Nowhere", "")).empty());
+}
+
+// A copy of the game without the lock of its user folder writes, removes
+// and makes nothing there through the file system either.
+TEST(FileSystemTest, NothingIsWrittenOrRemovedThroughARefusedTree) {
+  TempFolder temp;
+  WriteNative(temp / "user/Logs/textures.txt", "the running copy's");
+  TestFileSystem fs;
+  fs.AddDirectoryTree("Logs", temp / "user/Logs", true);
+  RefuseWritesUnder(temp / "user", "no lock");
+  {
+    TeskFileText file(TeskPath("Logs", "textures.txt"), kOpenWrite | kOpenTruncate);
+    EXPECT_FALSE(file.IsOpen());
+  }
+  EXPECT_FALSE(fs.RemoveFile(TeskPath("Logs", "textures.txt")));
+  EXPECT_FALSE(fs.MakeDirectory(TeskPath("Logs", "more")));
+  RefuseWritesUnder({}, "");
+  EXPECT_EQ(ReadNative(temp / "user/Logs/textures.txt"), "the running copy's");
+  EXPECT_FALSE(std::filesystem::exists(temp / "user/Logs/more"));
+  EXPECT_TRUE(fs.RemoveFile(TeskPath("Logs", "textures.txt")));
 }
 
 TEST(DirectoryTreeTest, NamesResolveIgnoringCaseComponentByComponent) {

@@ -58,6 +58,17 @@ TEST_F(LocalizedFixture, KeysExpandInsideText) {
       {"#Umlaut", u"\u00FC"},
       {"#Self", u"me [#Self]"},
       {"#Deep0", u"012[#Missing]"},
+      // Text around the keys is UTF-8, as the level editor and the data
+      // files write it; a byte that is no part of a whole UTF-8 sequence
+      // shows as its Latin-1 letter, as 8-bit text always did.
+      {"Caf\xC3\xA9 ok", u"Caf\u00E9 ok"},
+      {"\xE2\x82\xAC#Points\xC3\xBC", u"\u20ACPunkte\u00FC"},
+      {"\xF0\x9F\x98\x80!", u"\U0001F600!"},
+      {"Caf\xE9 ok", u"Caf\u00E9 ok"},
+      {"cut \xC3", u"cut \u00C3"},
+      {"\xC3#Points", u"\u00C3Punkte"},
+      {"over-long \xC0\xAF", u"over-long \u00C0\u00AF"},
+      {"surrogate \xED\xA0\x80", u"surrogate \u00ED\u00A0\u0080"},
   };
   for (const Case& c : cases) EXPECT_EQ(ExpandLocalizedText(c.text), c.expected) << c.text;
   EXPECT_EQ(LocalizedString("#Points"), u"Punkte");
