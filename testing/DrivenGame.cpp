@@ -284,27 +284,33 @@ void DrivenGame::Type(const std::string& text) {
 
 namespace {
 
-// Whether the pointer stands at the client point (x, y) of `window` now
-// (false without X or when it cannot be read).
-bool PointerAt(const std::string& window, int x, int y) {
+// The client point of `window` where the pointer stands now (nothing
+// without X or when it cannot be read).
+std::optional<std::pair<int, int>> PointerIn(const std::string& window) {
 #ifdef ZEMTI_TESTING_HAVE_X11
-  if (window.empty()) return false;
+  if (window.empty()) return std::nullopt;
   Display* display = XOpenDisplay(nullptr);
-  if (!display) return false;
+  if (!display) return std::nullopt;
   ::Window root = 0, child = 0;
   int rootX = 0, rootY = 0, windowX = -1, windowY = -1;
   unsigned int buttons = 0;
   const bool read = XQueryPointer(display, static_cast<::Window>(std::stoul(window)), &root, &child, &rootX, &rootY,
                                   &windowX, &windowY, &buttons);
   XCloseDisplay(display);
-  return read && windowX == x && windowY == y;
+  if (!read) return std::nullopt;
+  return std::make_pair(windowX, windowY);
 #else
-  (void)window, (void)x, (void)y;
-  return false;
+  (void)window;
+  return std::nullopt;
 #endif
 }
 
+// Whether the pointer stands at the client point (x, y) of `window` now.
+bool PointerAt(const std::string& window, int x, int y) { return PointerIn(window) == std::make_pair(x, y); }
+
 }  // namespace
+
+std::optional<std::pair<int, int>> DrivenGame::PointerInWindow() const { return PointerIn(m_window); }
 
 // xdotool's --sync waits until the pointer has left where it was: asked for
 // the point where it already stands, it waits out its own limit (about

@@ -29,6 +29,7 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -126,6 +127,9 @@ class DrivenGame : public GameProcess {
   const std::string& Window() const { return m_window; }
   // Whether the game window has the X input focus now (false without X).
   bool HasKeyboardFocus() const;
+  // Where the pointer stands now, in client pixels of the game window;
+  // nothing without X.
+  std::optional<std::pair<int, int>> PointerInWindow() const;
   // As the window manager tells them (_NET_CLIENT_LIST_STACKING,
   // _NET_ACTIVE_WINDOW): the managed windows bottom first, the window it
   // made active (0 for none), whether window `upper` stands over `lower`

@@ -256,6 +256,11 @@ constexpr float kVisibleLeft = 113.75f, kVisibleWidth = 682.5f, kMapWidth = 2048
 float RestingScreenX(float mapX) { return kVisibleLeft + mapX * kVisibleWidth / kMapWidth; }
 }  // namespace
 
+WindowPoint CityInWindow(MapPoint city) {
+  return {static_cast<int>((RestingScreenX(city.x) - kVisibleLeft) * kPixelsPerUnit),
+          static_cast<int>(city.y * kPixelsPerUnit)};
+}
+
 bool MoveOnMapInSteps(DrivenGame& game, int dx, int dy) {
   const int steps = std::max(1, std::max(std::abs(dx), std::abs(dy)) / 60);
   int doneX = 0, doneY = 0;
@@ -438,6 +443,7 @@ void PlayJourney(DrivenGame& game, const Journey& journey, JourneyReport* report
     }
     wasPlaying = isPlaying(*stack);
     met(top);
+    if (top == journey.stopAt) return;
     if (top != "CanopicJarAward") lastJar.clear();
     const bool tutorial = top.size() > 8 && top.compare(top.size() - 8, 8, "Tutorial") == 0;
     const bool story = top.size() >= 11 && top.compare(top.size() - 11, 11, "StoryScreen") == 0;

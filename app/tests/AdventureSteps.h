@@ -95,6 +95,10 @@ struct MapPoint {
 MapPoint CityPoint(const std::filesystem::path& dataFolder, const std::string& city);
 void OpenCityPanel(DrivenGame& game, MapPoint pointer, MapPoint city);
 
+// Where a city lies in the window (client pixels) once the view has come
+// to rest with the pointer over it, as after OpenCityPanel.
+WindowPoint CityInWindow(MapPoint city);
+
 // MoveMouseInSteps on the adventure's map, step by step while the map is
 // all there is: false as soon as another screen has come over it (the system cursor
 // then shows and stops at the window's edge, where a relative move is never
@@ -186,6 +190,9 @@ struct Journey {
   // By mouse, the levels are still won with the developer's F3 (every page
   // and box is clicked all the same).
   bool levelsByKey = false;
+  // The screen at which the journey stops as soon as it is on top (a test
+  // that ends the game there); empty: on to the map.
+  std::string stopAt;
 };
 
 // From the travel button on: every level on the way won and tallied (shots
@@ -193,7 +200,7 @@ struct Journey {
 // mouse, played by aiming at what the player sees, a lost level tried
 // again), every page read on with Return (or its button clicked), the
 // artifact assembled on its table, until the map is back after at least one
-// tally.
+// tally (or the journey's `stopAt` screen comes).
 void PlayJourney(DrivenGame& game, const Journey& journey, JourneyReport* report);
 
 }  // namespace tesk::testing

@@ -87,8 +87,9 @@ TEST_F(CampaignDataEndToEnd, PuzzleLockSunDiscAndProgressionFollowThePlayersProg
       game.Keys(key);
       ASSERT_TRUE(game.WaitForStack({"MainMenu"})) << key << "\n" << game.LastStack() << "\n" << game.Output();
     }
+    // The Sphinx given on the menus opens the puzzle campaign at once.
+    EXPECT_TRUE(game.WaitForLog("MENUS: the puzzle campaign is unlocked")) << game.Log();
     Finish(game);
-    EXPECT_EQ(game.Log().find("MENUS: the puzzle campaign is unlocked"), std::string::npos) << game.Log();
   }
   // The statistics keep the placed disc as the pair (disc, city).
   const std::string saved = tesk::testing::ReadWholeFile(profile);

@@ -6,6 +6,8 @@
 // (Ann) or goes straight to the difficulty (Cara). Ann's "Continue" then
 // resumes her adventure on its map. The screen stack is read back through
 // the stack key.
+// A player whose adventure was played to its end keeps a live "Continue"
+// when chosen again after a new player was made.
 // Set ZEMTI_KEEP_SCREENSHOTS to a folder to keep the pictures taken.
 
 #include <gtest/gtest.h>
@@ -35,6 +37,8 @@ constexpr Point kContinue{250, 182};
 // A point of the Continue button's face clear of its text and edges.
 constexpr Point kContinueFace{180, 192};
 constexpr Point kPlay{455, 182};
+constexpr Point kPlayersButton{455, 310};  // the main menu's players' button
+constexpr Point kMedium{455, 230};      // the adventure's difficulty question's "Medium"
 constexpr Point kAdventure{455, 364};   // on the mode choice
 constexpr Point kNewPlayer{275, 350};   // the players' list's "New"
 constexpr Point kSelect{515, 350};      // the players' list's "Select"
@@ -77,10 +81,26 @@ class MenusFollowThePlayerEndToEnd : public tesk::testing::DrivenGameTest {
     ASSERT_TRUE(game.WaitForStack(kMenu)) << game.LastStack() << "\n" << game.Output();
   }
 
+  // The main menu's "Players": the players' list.
+  void OpenPlayers(Game& game) {
+    Click(game, kPlayersButton);
+    ASSERT_TRUE(game.WaitForStack(kPlayers)) << game.LastStack() << "\n" << game.Output();
+  }
+
+  // The players' list's "New", a name and Enter: the player is made and
+  // their adventure's difficulty asked.
+  void MakePlayer(Game& game, const std::string& name) {
+    Click(game, kNewPlayer);
+    ASSERT_TRUE(game.WaitForStack({"MainMenu", "Profiles", "InputBox"})) << game.LastStack() << "\n" << game.Output();
+    game.Type(name);
+    game.Keys("Return");
+    ASSERT_TRUE(game.WaitForStack({"MainMenu", "Profiles", "difficultyAdventure"}))
+        << game.LastStack() << "\n" << game.Output();
+  }
+
   // Chooses the player in `row` of the players' list and plays as them.
   void Choose(Game& game, Point row, const std::string& name) {
-    game.Keys("F6");
-    ASSERT_TRUE(game.WaitForStack(kPlayers)) << game.LastStack() << "\n" << game.Output();
+    ASSERT_NO_FATAL_FAILURE(OpenPlayers(game));
     Click(game, row);
     ASSERT_TRUE(game.WaitForStack(kPlayers)) << game.LastStack() << "\n" << game.Output();
     Click(game, kSelect);
@@ -91,24 +111,16 @@ class MenusFollowThePlayerEndToEnd : public tesk::testing::DrivenGameTest {
 };
 
 TEST_F(MenusFollowThePlayerEndToEnd, ContinueAndTheAdventureQuestionFollowTheChosenPlayer) {
-  Game game(program, Game::WithStackKey({"-bind", "F6", "PushDialog Profiles", "-PlayCinematics", "0"}), folder);
-  ASSERT_TRUE(game.Started());
-  ASSERT_TRUE(game.WaitForOutput("Finished starting up", 1, Game::kPatience)) << game.Output();
-  ASSERT_TRUE(game.FindWindow()) << game.Output();
+  Game game(program, Game::WithStackKey({"-PlayCinematics", "0"}), folder);
+  ASSERT_TRUE(game.StartsTo({"MainMenu", "NewPlayer"})) << game.LastStack() << "\n" << game.Output();
   // Ann's new adventure is left on its map: saved, to be continued.
   ASSERT_TRUE(game.NameTheFirstPlayer("Ann")) << game.LastStack() << "\n" << game.Output();
   EXPECT_TRUE(ContinueLooks(game, true, "ann-first")) << "Ann has an adventure to continue";
 
-  // Cara, made in the players' list, is the one playing now.
-  game.Keys("F6");
-  ASSERT_TRUE(game.WaitForStack(kPlayers)) << game.LastStack() << "\n" << game.Output();
-  Click(game, kNewPlayer);
-  ASSERT_TRUE(game.WaitForStack({"MainMenu", "Profiles", "InputBox"})) << game.LastStack() << "\n" << game.Output();
-  game.Type("Cara");
-  game.Keys("Return");
-  // Her adventure's difficulty is asked; Escape leaves it for later.
-  ASSERT_TRUE(game.WaitForStack({"MainMenu", "Profiles", "difficultyAdventure"}))
-      << game.LastStack() << "\n" << game.Output();
+  // Cara, made in the players' list, is the one playing now. Her
+  // adventure's difficulty is asked; Escape leaves it for later.
+  ASSERT_NO_FATAL_FAILURE(OpenPlayers(game));
+  ASSERT_NO_FATAL_FAILURE(MakePlayer(game, "Cara"));
   game.Keys("Escape");
   ASSERT_TRUE(game.WaitForStack(kPlayers)) << game.LastStack() << "\n" << game.Output();
   game.Keys("Escape");
@@ -138,6 +150,39 @@ TEST_F(MenusFollowThePlayerEndToEnd, ContinueAndTheAdventureQuestionFollowTheCho
   ASSERT_TRUE(game.Wait(Game::kPatience)) << game.Output();
   EXPECT_EQ(game.ExitCode(), 0) << game.Output();
   EXPECT_EQ(game.Output().find("Parse error"), std::string::npos) << game.Output();
+}
+
+// Ann has played her adventure to its end (the finale's event given at the
+// console, as Hotan's level gives it). Omar Vale, made with the players'
+// screen's "New", begins his own adventure; chosen again with "Play as",
+// Ann's "Continue" is live at once and leads on to her adventure's map.
+TEST_F(MenusFollowThePlayerEndToEnd, TheFirstPlayersFinishedAdventureGoesOnWithContinueAfterANewPlayer) {
+  Game game(program,
+            Game::WithStackKey({"-bind", "F7", "Event AdventureCampaignComplete; EchoWhenUIAtRest AnnsAdventureDone",
+                                "-PlayCinematics", "0"}),
+            folder);
+  ASSERT_TRUE(game.StartsTo({"MainMenu", "NewPlayer"})) << game.LastStack() << "\n" << game.Output();
+  ASSERT_TRUE(game.NameTheFirstPlayer("Ann")) << game.LastStack() << "\n" << game.Output();
+  game.Keys("F7");
+  ASSERT_TRUE(game.WaitForOutput("AnnsAdventureDone", 1, Game::kPatience)) << game.Output();
+
+  // Players -> New: Omar Vale, on Medium, is on his adventure's map; he
+  // leaves it for the menus.
+  ASSERT_NO_FATAL_FAILURE(OpenPlayers(game));
+  ASSERT_NO_FATAL_FAILURE(MakePlayer(game, "Omar Vale"));
+  Click(game, kMedium);
+  ASSERT_TRUE(game.LeaveTheAdventureMap()) << game.LastStack() << "\n" << game.Output();
+  ASSERT_TRUE(game.WaitForStack(kMenu)) << game.LastStack() << "\n" << game.Output();
+
+  // Players -> Ann -> "Play as": her Continue is live and leads on.
+  ASSERT_NO_FATAL_FAILURE(Choose(game, kFirstRow, "Ann"));
+  EXPECT_TRUE(ContinueLooks(game, true, "ann-after-omar")) << "Ann's Continue is faded";
+  Click(game, kContinue);
+  ASSERT_TRUE(game.WaitForStack({"CampaignMap", "CampaignMapHud"})) << game.LastStack() << "\n" << game.Output();
+
+  game.Keys("alt+F4");
+  ASSERT_TRUE(game.Wait(Game::kPatience)) << game.Output();
+  EXPECT_EQ(game.ExitCode(), 0) << game.Output();
 }
 
 }  // namespace

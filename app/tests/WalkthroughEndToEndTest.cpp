@@ -741,8 +741,10 @@ TEST_F(WalkthroughEndToEnd, FreeplayPuzzleAndLinearCampaignsAdvanceAndASecondSta
 
 TEST_F(WalkthroughEndToEnd, AdventureFromTheFirstCityToTheNextAndASecondStartResumesIt) {
   // A new player's thank-you box starts the adventure on its map at Zemti.
-  // A canopic jar given at the console before the map comes is handed over
-  // on the map and flies into the display after the journey's tally; the journey's levels are won with F3 and its last
+  // The adventure is left for the menus, where a canopic jar is given at the
+  // console: "Continue" brings the map back, which hands it over; it flies
+  // into the display after the journey's tally. The journey's levels are
+  // won with F3 and its last
   // fragment makes the Scryer's Eye whole on the assembly table, played
   // with the mouse. In Memphis a sun disc given at the console is chosen in
   // the map's slot, and reveals a thief.
@@ -760,14 +762,18 @@ TEST_F(WalkthroughEndToEnd, AdventureFromTheFirstCityToTheNextAndASecondStartRes
     game.Type("Khai");
     game.Keys("Return");
     ASSERT_TRUE(game.WaitForStack({"MainMenu", "NewPlayer", "ThankYouKindred"})) << game.LastStack();
-    // The jar is given before the map comes, as a level won before the map
-    // gives one: the map hands a received jar over when it has arrived,
-    // after its pause of a second of the game's clock. A jar given on the
-    // map during that pause would have to beat it, which a test on a busy
-    // machine does not always do; given after it, it waits for the next
-    // arrival.
-    game.Keys("F8");
+    // The adventure starts on its map and is left for the menus; the jar is
+    // given there, as a battle won before the map comes gives one, and the
+    // map hands it over when "Continue" brings it back and it has arrived.
+    // (A jar given on the map itself waits for its next arrival.) A jar
+    // given before the thank-you box starts the adventure would go with the
+    // rest of a former adventure.
     game.Keys("Return");
+    ASSERT_TRUE(game.LeaveTheAdventureMap()) << game.LastStack() << "\n" << game.Output();
+    ASSERT_TRUE(game.WaitForStack({"MainMenu"})) << game.LastStack() << "\n" << game.Output();
+    game.Keys("F8");
+    ASSERT_TRUE(game.Stack()) << game.Output();
+    Click(game, kContinue);
     // The jar handed over on the map: the held jars, the new one coming up
     // with its animation, until "Continue" (Enter).
     Stack jars = kAdventureMap;

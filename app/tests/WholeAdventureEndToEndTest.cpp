@@ -130,6 +130,24 @@ class WholeAdventureEndToEnd : public WindowManagedGameTest {
     return png;
   }
 
+  // A first start by mouse: the intro, "Ann" typed on Easy, the thank-you
+  // box clicked; on the map at Zemti, at rest.
+  void NewPlayerOnTheMap(Game& game) {
+    ASSERT_TRUE(game.StartsTo({"IntroCinematic"})) << game.LastStack() << "\n" << game.Output();
+    ASSERT_NO_FATAL_FAILURE(NewPlayerOnEasyByMouse(game, data, "Ann"));
+    ASSERT_NO_FATAL_FAILURE(ClickButtonOf(game, data, "NewPlayer", "Ok"));
+    ASSERT_TRUE(game.WaitForStack({"MainMenu", "NewPlayer", "ThankYouKindred"})) << game.LastStack();
+    ASSERT_NO_FATAL_FAILURE(ClickButtonOf(game, data, "ThankYouKindred"));
+    ASSERT_NO_FATAL_FAILURE(SettleOnMap(game));
+  }
+
+  // Closes the window as a window manager does: the game ends in order.
+  static void Close(Game& game) {
+    ASSERT_TRUE(game.RequestClose());
+    ASSERT_TRUE(game.Wait(Game::kPatience)) << game.Output();
+    EXPECT_EQ(game.ExitCode(), 0) << game.Output();
+  }
+
   // Until the map is alone on the stack and at rest: every box over it (a
   // tutorial, the held jars with a new one) read on with its button.
   void SettleOnMap(Game& game) {
@@ -516,12 +534,7 @@ TEST_F(WholeAdventureEndToEnd, TheFirstThiefsJarCountsFromItsBattleOnAndTheMapAn
             Game::WithStackKey({"-Developer", "1", "-bind", "F3", "DestroyTrains", "-bind", "F6", kAtTyreWithADisc,
                                 "-CliffhangerTime", "0"}),
             folder);
-  ASSERT_TRUE(game.StartsTo({"IntroCinematic"})) << game.LastStack() << "\n" << game.Output();
-  ASSERT_NO_FATAL_FAILURE(NewPlayerOnEasyByMouse(game, data, "Ann"));
-  ASSERT_NO_FATAL_FAILURE(ClickButtonOf(game, data, "NewPlayer", "Ok"));
-  ASSERT_TRUE(game.WaitForStack({"MainMenu", "NewPlayer", "ThankYouKindred"})) << game.LastStack();
-  ASSERT_NO_FATAL_FAILURE(ClickButtonOf(game, data, "ThankYouKindred"));
-  ASSERT_NO_FATAL_FAILURE(SettleOnMap(game));
+  ASSERT_NO_FATAL_FAILURE(NewPlayerOnTheMap(game));
   ASSERT_TRUE(game.PressAndWaitFor("F6", "AtTyreWithADisc")) << game.Output();
   here = "Tyre";
   ASSERT_NO_FATAL_FAILURE(SettleOnMap(game));
@@ -561,9 +574,144 @@ TEST_F(WholeAdventureEndToEnd, TheFirstThiefsJarCountsFromItsBattleOnAndTheMapAn
   Shot(game, "help-after-the-panel");
   EXPECT_EQ(JarBoxesSince(), 0);
 
-  ASSERT_TRUE(game.RequestClose());
-  ASSERT_TRUE(game.Wait(Game::kPatience)) << game.Output();
-  EXPECT_EQ(game.ExitCode(), 0) << game.Output();
+  ASSERT_NO_FATAL_FAILURE(Close(game));
+}
+
+// --- Restarts around the finale and the first jar -------------------------------
+
+// The main menu's "Continue", clicked, leads straight to the adventure's
+// map: no level is loaded on the way.
+void ContinueToTheMap(Game& game, const fs::path& data) {
+  ASSERT_TRUE(game.WaitForStack({"MainMenu"})) << game.LastStack() << "\n" << game.Output();
+  ASSERT_NO_FATAL_FAILURE(ClickButtonOf(game, data, "MainMenu", "Continue"));
+  for (auto end = std::chrono::steady_clock::now() + Game::kPatience;;) {
+    ASSERT_LT(std::chrono::steady_clock::now(), end) << "no map after Continue: " << game.LastStack();
+    const std::optional<Stack> stack = game.Stack();
+    ASSERT_TRUE(stack) << game.Output();
+    ASSERT_FALSE(!stack->empty() && (stack->front() == "Playing" || stack->front() == "Loading"))
+        << "Continue played a level before the map: " << game.LastStack();
+    if (stack->size() >= 2 && (*stack)[0] == "CampaignMap" && (*stack)[1] == "CampaignMapHud") return;
+  }
+}
+
+// What the console gives a player just before the finale: the Silk Road's
+// cities but Hotan visited (Barbaricon among them), standing in Kashgar
+// with the hidden road's last section behind (its survival and Nile levels
+// take minutes each), the thieves' three jars, the hidden road seen.
+constexpr char kBeforeTheFinale[] =
+    "GiveCity Merv; GiveCity Samarkand; GiveCity Bactra; GiveCity Barbaricon; GiveCity Kashgar; "
+    "Event PathSectionReached Kashgar_Hotan_03; Event GiveCanopicJar CanopicJar01; "
+    "Event GiveCanopicJar CanopicJar02; Event GiveCanopicJar CanopicJar03; Event HasSeenHiddenPathRevealed; "
+    "EchoWhenUIAtRest BeforeTheFinale";
+
+// A player just before the finale (set up at the console, the adventure
+// then left and continued by mouse so that the map opens the hidden road)
+// travels to Hotan by mouse (the pointer comes up over the city as its
+// panel opens): Hotan's level won with F3, the last results. Their "Continue" leads to the closing
+// cinematic and the map, though Hotan completes the Silk Road, whose bonus
+// level was never won; a restart's "Continue" leads to the map. About four
+// minutes.
+TEST_F(WholeAdventureEndToEnd, TheFinalesContinueLeadsToItsCinematicAndARestartsContinueToTheMap) {
+  ASSERT_TRUE(map.problem.empty()) << map.problem;
+  const std::vector<std::string> arguments =
+      Game::WithStackKey({"-Developer", "1", "-bind", "F3", "DestroyTrains", "-bind", "F6", kBeforeTheFinale});
+  {
+    Game game(program, arguments, folder);
+    ASSERT_NO_FATAL_FAILURE(NewPlayerOnTheMap(game));
+    ASSERT_TRUE(game.PressAndWaitFor("F6", "BeforeTheFinale")) << game.Output();
+    ASSERT_TRUE(game.LeaveTheAdventureMap()) << game.LastStack();
+    ASSERT_NO_FATAL_FAILURE(ContinueToTheMap(game, data));
+    here = "Kashgar";
+    // As the city's panel opens, the mouse pointer comes up where the
+    // scryer stood: over the city, wherever the window stands.
+    ASSERT_NO_FATAL_FAILURE(OpenCity(game, kHiddenCity));
+    const WindowPoint city = CityInWindow(map.cities.at(kHiddenCity));
+    const std::optional<std::pair<int, int>> pointer = game.PointerInWindow();
+    ASSERT_TRUE(pointer);
+    EXPECT_LT(std::abs(pointer->first - city.x) + std::abs(pointer->second - city.y), 90)
+        << "the pointer came up at " << pointer->first << ", " << pointer->second << ", the city lies at " << city.x
+        << ", " << city.y;
+    ASSERT_NO_FATAL_FAILURE(TravelFromPanel(game, kHiddenCity, false));
+    Tell("the finale played");
+    // After the last results, the closing cinematic and nothing played
+    // between them.
+    const auto results = std::find(last.screens.begin(), last.screens.end(), "EndOfLevelAdventureFinal");
+    const auto cinematic = std::find(last.screens.begin(), last.screens.end(), "FinalCinematic02");
+    ASSERT_NE(results, last.screens.end());
+    ASSERT_NE(cinematic, last.screens.end());
+    std::string between;
+    for (auto it = results + 1; it < cinematic; ++it) between += " " + *it;
+    EXPECT_TRUE(results < cinematic && between.empty())
+        << "between the last results and the closing cinematic:" << between;
+    EXPECT_EQ(last.finalResults, 1);
+    ASSERT_NO_FATAL_FAILURE(Close(game));
+  }
+  // A new start: "Continue" leads to the map.
+  Game game(program, arguments, folder, "second.txt");
+  ASSERT_TRUE(game.StartsTo({"MainMenu"})) << game.LastStack() << "\n" << game.Output();
+  ASSERT_NO_FATAL_FAILURE(ContinueToTheMap(game, data));
+  ASSERT_NO_FATAL_FAILURE(SettleOnMap(game));
+  Shot(game, "map-after-the-restart");
+  ASSERT_NO_FATAL_FAILURE(Close(game));
+}
+
+// What the console gives a player for the first thief's battle: the way to
+// Tyre, the Jackal Thief trapped; the adventure loaded again plays the
+// battle at once.
+constexpr char kFirstThiefTrapped[] =
+    "GiveCity Memphis; GiveCity Tyre; Event GiveThief thief1; Event TrapThief thief1; LoadCampaign adventure";
+
+// The first thief's battle won (F3) and its jar recovered on the results'
+// page; the game is closed on the thief's story, before the map has handed
+// the jar over. Started again, "Continue" leads to the map, whose jar box
+// says "You received a canopic jar!" with the first jar in it. About three
+// minutes.
+TEST_F(WholeAdventureEndToEnd, AJarNotYetHandedOverIsHandedOverAfterARestart) {
+  const std::vector<std::string> arguments =
+      Game::WithStackKey({"-Developer", "1", "-bind", "F3", "DestroyTrains", "-bind", "F6", kFirstThiefTrapped});
+  {
+    Game game(program, arguments, folder);
+    ASSERT_NO_FATAL_FAILURE(NewPlayerOnTheMap(game));
+    game.Keys("F6");
+    Journey journey;
+    journey.dataFolder = data;
+    journey.scratch = folder;
+    journey.byMouse = true;
+    journey.levelsByKey = true;
+    journey.stopAt = "thief1BattleStoryScreen";
+    last = JourneyReport();
+    ASSERT_NO_FATAL_FAILURE(PlayJourney(game, journey, &last));
+    EXPECT_NE(std::find(last.screens.begin(), last.screens.end(), "Battle_Hud"), last.screens.end());
+    EXPECT_NE(std::find(last.screens.begin(), last.screens.end(), "ArtifactFragmentReceived"), last.screens.end())
+        << "no page of the captured thief";
+    Shot(game, "thief-story");
+    ASSERT_NO_FATAL_FAILURE(Close(game));
+  }
+  Game game(program, arguments, folder, "second.txt");
+  ASSERT_TRUE(game.StartsTo({"MainMenu"})) << game.LastStack() << "\n" << game.Output();
+  ASSERT_NO_FATAL_FAILURE(ContinueToTheMap(game, data));
+  const Stack box = {"CampaignMap", "CampaignMapHud", "CanopicJars"};
+  ASSERT_TRUE(game.WaitForStack(box)) << "no jar box over the map: " << game.LastStack();
+  const fs::path png = Shot(game, "jar-box-after-the-restart");
+  // The first jar stands in its place; the second's is the box's bare
+  // ground.
+  const std::optional<CanvasBox> first = WidgetBoxOf(data, "CanopicJars", "CanopicJar01");
+  const std::optional<CanvasBox> second = WidgetBoxOf(data, "CanopicJars", "CanopicJar02");
+  ASSERT_TRUE(first && second);
+  int differing = 0, samples = 0;
+  for (float dy = 4; dy < first->height - 4; dy += 4) {
+    for (float dx = 4; dx < first->width - 4; dx += 4) {
+      const std::optional<Rgb> a = game.PixelOf(png, PixelX(first->x + dx), PixelY(first->y + dy));
+      const std::optional<Rgb> b = game.PixelOf(png, PixelX(second->x + dx), PixelY(second->y + dy));
+      ASSERT_TRUE(a && b);
+      ++samples;
+      differing += std::abs(a->r - b->r) + std::abs(a->g - b->g) + std::abs(a->b - b->b) > 60;
+    }
+  }
+  EXPECT_GT(differing * 4, samples) << "the first jar is not in the box: " << png;
+  ASSERT_NO_FATAL_FAILURE(ClickButtonOf(game, data, "CanopicJars"));
+  ASSERT_NO_FATAL_FAILURE(SettleOnMap(game));
+  ASSERT_NO_FATAL_FAILURE(Close(game));
 }
 
 }  // namespace

@@ -54,6 +54,15 @@ void FireNamed(const char* event, const char* key, const std::string& value) {
 
 void PlaySoundCue(const char* name) { FireNamed("PlaySound", "Name", name); }
 
+// The table's line for a piece put on the outline off its place.
+constexpr char kShowMisplaced[] = "UIShowArtifactPieceMisplaced";
+constexpr char kHideMisplaced[] = "UIHideArtifactPieceMisplaced";
+
+void FireUI(const char* event) {
+  NamedParams none;
+  EventSystem::Get().FireEvent(event, &none);
+}
+
 std::string DataName(const std::string& name) {
   std::size_t start = 0;
   while (start < name.size() && (name[start] == '/' || name[start] == '\\')) ++start;
@@ -208,6 +217,7 @@ void ArtifactMinigame::Scatter() {
 }
 
 void ArtifactMinigame::Begin() {
+  FireUI(kHideMisplaced);  // a line left from an earlier table
   if (m_artifact && m_playable) m_stateMachine.HandleEvent(kBegin, this);
   PlaySoundCue("MenuMusic");
   if (!m_artifact) {
@@ -306,6 +316,7 @@ void ArtifactMinigame::PickPiece() {
 }
 
 void ArtifactMinigame::BeginDrag() {
+  FireUI(kHideMisplaced);
   // The point of the picture under the pointer at the press: it stays under
   // the pointer for the whole drag.
   if (m_heldPiece) {
@@ -348,11 +359,16 @@ void ArtifactMinigame::DropPiece() {
   if (!m_heldPiece) return;
   Piece& piece = *m_heldPiece;
   const Vector2 topLeft = m_gridBox.mins;
-  if (OpaqueBox(piece).Overlaps(m_gridBox)) piece.position = topLeft + SnapToGrid(piece.position - topLeft);
+  const bool onOutline = OpaqueBox(piece).Overlaps(m_gridBox);
+  if (onOutline) piece.position = topLeft + SnapToGrid(piece.position - topLeft);
   if (piece.position.x == topLeft.x && piece.position.y == topLeft.y) {
     if (m_lockEmitter) m_lockEmitter->PlayEffect("Artifact_minigame");
     PlaySoundCue("ArtifactPieceLocked");
     piece.locked = true;
+  } else if (onOutline) {
+    // Put on the outline where it does not belong: the table says so until
+    // the next piece is taken.
+    FireUI(kShowMisplaced);
   }
   m_heldPiece = nullptr;
 }

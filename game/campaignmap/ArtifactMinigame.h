@@ -4,7 +4,10 @@
 // lie as pieces in a row along the bottom. The player drags each piece with
 // the first mouse button (the point pressed stays under the pointer while
 // the piece grows to full size); a piece dropped within half a grid cell of
-// its place snaps there and locks. When every piece is locked the artifact is
+// its place snaps there and locks. One dropped on the outline elsewhere
+// snaps to the grid and the table says it is not its place
+// ("UIShowArtifactPieceMisplaced", until the next piece is taken:
+// "UIHideArtifactPieceMisplaced"). When every piece is locked the artifact is
 // given ("GiveArtifact"), the results dialog "ArtifactMinigameResults"
 // shows "<display name> artifact completed!", and its
 // "FinishedViewingArtifactMinigameResults" sets the story and fires

@@ -126,6 +126,10 @@ class CampaignMap : public AdventureMapView {
   void UpdatePointerOwner();
   // The nearest city whose point lies within the radius (ties: the later).
   bool FindCityAt(const Vector2& point, float radius, CityInfo* outCity) const;
+  // What the scryer points at, named as its hover help: a shown city, a
+  // thief ("<thief>DiscPlaced" once a sun disc is placed for it, where the
+  // helps hold that id), a placed sun disc or "Player"; empty for nothing.
+  static constexpr const char* kDiscPlacedHelpSuffix = "DiscPlaced";
   std::string GetScryerTarget(const Vector2& point, float maxDistance) const;
   // The nearest fragment of the artifact still lying on the map within
   // maxDistance; empty when none.

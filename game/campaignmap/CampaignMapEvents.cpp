@@ -91,6 +91,13 @@ void CampaignMap::OnFinishedPlayingTutorial(const NamedParams&) {
 
 void CampaignMap::HandOverCanopicJar(const std::string& jar) {
   PushScreen("CanopicJars");
+  // The box shows every jar the player holds, the one handed over growing
+  // into its place.
+  Fire("UIResetCanopicJarBox");
+  if (const StatsManager* stats = Progress()) {
+    for (const std::string& held : stats->GetCanopicJars())
+      if (!SameName(held, jar)) Fire("UIAnimate" + held);
+  }
   Fire("UIAnimate" + jar);
   RunCommand("PlayUIAnim", jar + " CanopicJars");
   ShowHelp("ReceivedCanopicJar");

@@ -273,11 +273,16 @@ std::string CampaignMap::GetScryerTarget(const Vector2& point, float maxDistance
   CampaignDataManager* data = GetCampaignDataManager();
   const StatsManager* stats = Progress();
   if (data && stats) {
+    // Once a sun disc is placed for it, a thief is only to be caught: its
+    // help says so, where the map's helps have a word for that.
+    bool discPlaced = false;
+    for (const auto& disc : data->GetSunDiscs()) discPlaced = discPlaced || disc->IsOnMap();
     for (const auto& thief : data->GetThieves()) {
       if (!thief->IsOnMap()) continue;
       const float d = Distance(thief->GetPosition(), point);
       if (d <= best) {
-        result = thief->GetName();
+        const std::string placedHelp = thief->GetName() + kDiscPlacedHelpSuffix;
+        result = discPlaced && m_mapHelpTable.count(NoCaseString(placedHelp)) != 0 ? placedHelp : thief->GetName();
         best = d;
       }
     }

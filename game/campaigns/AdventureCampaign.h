@@ -131,7 +131,6 @@ class AdventureCampaign : public CampaignBase {
   LevelData* GetLevelData() const;
   GameCampaignBehavior* GetBehavior() const;
   bool IsLoaderStarted() const { return m_loaderStarted; }
-  bool IsBonusLevelPlayed() const { return m_bonusLevelPlayed; }
   const std::string& GetLastLevelName() const { return m_lastLevelName; }
   const std::string& GetLastLevelMode() const { return m_lastLevelMode; }
   const std::string& GetStartingCity() const { return m_startingCity; }
@@ -234,7 +233,6 @@ class AdventureCampaign : public CampaignBase {
   bool m_firstStep = false;
   double m_stepTime = 0.0;
   double m_lastStepTime = 0.0;
-  bool m_bonusLevelPlayed = false;
   std::unique_ptr<Mutex> m_loaderMutex;
   bool m_loaderFinished = false;  // under m_loaderMutex
   bool m_loaderStarted = false;   // main thread

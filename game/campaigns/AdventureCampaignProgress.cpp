@@ -101,14 +101,19 @@ void AdventureCampaign::NextCampaignStep() {
     RequestLeave(Leave::kToLevel);
     return;
   }
-  if (!m_bonusLevelPlayed) {
+  const bool atTheEnd = SameName(stats->GetCurrentCity(), kFinalCity);
+  // A region's bonus level, once every city of it is visited: played until
+  // it is won (the player's file keeps which were), and never between the
+  // end of the way and its cinematic.
+  if (!atTheEnd) {
     const auto region = data->GetRegionForCity(stats->GetCurrentCity());
-    if (data->AreAllRegionCitiesVisited(region.Name) && data->HasRegionBonusLevel(region.Name)) {
+    if (data->AreAllRegionCitiesVisited(region.Name) && data->HasRegionBonusLevel(region.Name) &&
+        !stats->IsRegionBonusLevelWon(region.Name)) {
       RaiseEvent(kPlayBonusLevel);
       return;
     }
   }
-  if (!SameName(stats->GetCurrentCity(), kFinalCity)) {
+  if (!atTheEnd) {
     if (m_firstStep) {
       m_firstStep = false;
       pushTransition(Leave::kToMap);
@@ -133,21 +138,15 @@ void AdventureCampaign::NextCampaignStep() {
 }
 
 void AdventureCampaign::GameWonBeginFanfare() {
-  switch (GetState()) {
-    case kPlayingBonusLevel:
-      m_bonusLevelPlayed = true;
-      return;
-    case kPlayingThiefLevel:
-      m_bonusLevelPlayed = false;
-      return;
-    case kPlayingLevel:
-      break;
-    default:
-      return;
-  }
+  const int state = GetState();
+  if (state != kPlayingLevel && state != kPlayingBonusLevel) return;
   const StatsManager* stats = GetStatsManager();
   const CampaignDataManager* data = GetCampaignDataManager();
   if (!stats || !data) return;
+  if (state == kPlayingBonusLevel) {
+    FireWith("BonusLevelWon", "RegionName", data->GetRegionForCity(stats->GetCurrentCity()).Name);
+    return;
+  }
   // Copies: the events below change the records they come from.
   const std::string destination = stats->GetDestinationCity();
   const std::string next =
@@ -166,7 +165,6 @@ void AdventureCampaign::GameWonBeginFanfare() {
     if (m_campaignMap) m_campaignMap->ProcessThiefCheckForSinglePathSection(next);
   }
   if (!fragment.empty()) FireWith("GiveFragment", "Name", fragment);
-  m_bonusLevelPlayed = false;
 }
 
 void AdventureCampaign::CheckSunDiscUnlock() {

@@ -29,6 +29,11 @@
 
 namespace tesk {
 
+namespace {
+// A group of handlers that runs after the statistics' (groups 0 to 2).
+constexpr int kAfterTheStatistics = 100;
+}  // namespace
+
 void TheGame::RegisterEventHandlers() {
   EventSystem& events = EventSystem::Get();
   auto on = [&](const char* name, std::function<void()> handler) {
@@ -57,6 +62,12 @@ void TheGame::RegisterEventHandlers() {
            [this](const NamedParams& params) { OnSelectedFreeplayCampaignLevel(params); });
   onParams("OnSelectedPuzzleCampaignLevel",
            [this](const NamedParams& params) { OnSelectedPuzzleCampaignLevel(params); });
+  // An artifact given or taken (the Sphinx assembled, the console's gifts):
+  // the puzzles open or shut at once, after the statistics have recorded it.
+  for (const char* name : {"GiveArtifact", "ResetArtifacts"}) {
+    m_connections.push_back(events.RegisterMainThreadHandlerWithPriority(
+        name, kAfterTheStatistics, [this](const NamedParams&) { TellPuzzleCampaignLock(); }));
+  }
 }
 
 void TheGame::SetLoopingSoundVolumes(float volume) {

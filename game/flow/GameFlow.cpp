@@ -276,13 +276,8 @@ void TheGame::LoadingMenus_Update() {
   if (!IsLoaderThreadDone()) return;
   if (!DidLoaderSucceed()) ReportLoadingError(ExpandLocalizedText(kMenuLoadFailedText));
   if (TextureManager* textures = TextureManager::Get()) textures->CommitRegisteredTextures();
-  // Fired here, on the main thread, where the screens live: the puzzle
-  // campaign opens once the player owns the Sphinx.
-  const CampaignDataManager* campaignData = GetCampaignDataManager();
-  const bool puzzleUnlocked = campaignData && campaignData->HasSphinx();
-  LogSystem::Get().LogLevel(kLogLevelTrace, "MENUS: the puzzle campaign is %s\n",
-                            puzzleUnlocked ? "unlocked" : "locked");
-  EventSystem::Get().FireEvent(puzzleUnlocked ? "UIUnlockPuzzleCampaign" : "UILockPuzzleCampaign");
+  // Fired here, on the main thread, where the screens live.
+  TellPuzzleCampaignLock();
   // A campaign chosen before the menus existed (a "Load" on the command
   // line) starts below and goes to its own screens: the main menu is not
   // shown under it (its arrival would still be under way when the level's
@@ -325,6 +320,14 @@ void TheGame::LoadingMenus_Update() {
     ShowLoadingError();
   }
   m_introRequestedWhileLoading = false;
+}
+
+void TheGame::TellPuzzleCampaignLock() {
+  const CampaignDataManager* campaignData = GetCampaignDataManager();
+  const bool puzzleUnlocked = campaignData && campaignData->HasSphinx();
+  LogSystem::Get().LogLevel(kLogLevelTrace, "MENUS: the puzzle campaign is %s\n",
+                            puzzleUnlocked ? "unlocked" : "locked");
+  EventSystem::Get().FireEvent(puzzleUnlocked ? "UIUnlockPuzzleCampaign" : "UILockPuzzleCampaign");
 }
 
 void TheGame::Menus_Entry() {

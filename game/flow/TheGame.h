@@ -199,6 +199,10 @@ class TheGame : public SubsystemImplementation {
   // the error), the game closes in order instead of waiting for it.
   void CheckStartupLoadingFailed();
   void ShowLoadingError();
+  // Tells the screens whether the puzzle campaign is open: it is once the
+  // player owns the Sphinx ("UIUnlockPuzzleCampaign", else
+  // "UILockPuzzleCampaign").
+  void TellPuzzleCampaignLock();
   // Reports what the profile system says the player must learn (their file
   // kept aside or left alone, a missing file, progress that cannot be
   // saved).

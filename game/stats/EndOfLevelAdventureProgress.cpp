@@ -44,10 +44,13 @@ void FireTexture(const std::string& event, NamedParams& bag, Texture* texture) {
 }
 
 // The journey the results show: its two cities, its nodes (one per level of
-// the road) and the node of the level just won; `section` is the player's
-// section on the road (empty once the destination is reached).
+// the road) and the node of the level just won, 0 when the player's section
+// is not one of the road's; `section` is the player's section on the road
+// (empty once the destination is reached).
 struct Journey {
-  std::string from, to, section;
+  std::string from, to, section, road;
+  int sections = 0;
+  int sectionIndex = -1;
   int nodes = 0;
   int current = 0;
 };
@@ -55,10 +58,9 @@ struct Journey {
 // The journey of the level: on the road between the city the player set
 // out from and the destination, or, once the level reached the destination,
 // the whole road it began on (roadFrom to roadTo). False while the player is
-// at a city without a road behind this level, and, logged when `report` is
-// set, for a road the campaign data does not hold or a section off the road.
+// at a city without a road behind this level.
 bool FindJourney(const StatsManager* stats, const CampaignDataManager* data, const std::string& roadFrom,
-                 const std::string& roadTo, bool report, Journey* journey) {
+                 const std::string& roadTo, Journey* journey) {
   if (!stats || !data) return false;
   const std::string& city = stats->GetCurrentCity();
   const std::string& destination = stats->GetDestinationCity();
@@ -72,43 +74,41 @@ bool FindJourney(const StatsManager* stats, const CampaignDataManager* data, con
   } else {
     return false;
   }
-  const std::string road = data->GetPathBetweenCities(journey->from, journey->to).Name;
-  if (road.empty()) {
-    if (report) {
-      LogSystem::Get().LogColored(Rgba::kRed, "There is no road between cities '%s' and '%s'; the journey is not shown.\n",
-                                  journey->from.c_str(), journey->to.c_str());
-    }
-    return false;
-  }
-  const int sections = data->GetPathSectionCount(journey->from, journey->to);
-  journey->nodes = sections + 1;
+  journey->road = data->GetPathBetweenCities(journey->from, journey->to).Name;
+  journey->sections = data->GetPathSectionCount(journey->from, journey->to);
+  journey->nodes = journey->sections + 1;
   if (arrived) {
     journey->current = journey->nodes;
     return true;
   }
-  // A section of another path would count from that path's end.
   journey->section = stats->GetCurrentPathSection();
-  const int index = data->GetPathSectionIndex(journey->section);
-  if (index >= 0 && CompareNoCase(data->GetPathForPathSection(journey->section).Name, road) != 0) {
-    if (report) {
-      LogSystem::Get().LogColored(Rgba::kRed,
-                                  "The current level '%s' is not on the path between cities '%s' and '%s'; the "
-                                  "journey is not shown.\n",
-                                  journey->section.c_str(), journey->from.c_str(), journey->to.c_str());
-    }
-    return false;
-  }
-  if (index < 0 || index >= sections) {
-    if (report) {
-      LogSystem::Get().LogColored(Rgba::kRed,
-                                  "Invalid index of current level (%d) between cities '%s' and '%s' with %d number of "
-                                  "levels; the journey is not shown.\n",
-                                  index, journey->from.c_str(), journey->to.c_str(), sections);
-    }
-    return false;
-  }
-  journey->current = index + 1;
+  journey->sectionIndex = data->GetPathSectionIndex(journey->section);
+  // A section of another path would count from that path's end.
+  const bool onRoad = !journey->road.empty() && journey->sectionIndex >= 0 &&
+                      journey->sectionIndex < journey->sections &&
+                      CompareNoCase(data->GetPathForPathSection(journey->section).Name, journey->road) == 0;
+  journey->current = onRoad ? journey->sectionIndex + 1 : 0;
   return true;
+}
+
+// Whether the progress page can show the journey: a road the campaign data
+// holds, with the level just won on it. Logged when not.
+bool IsJourneyShown(const Journey& journey) {
+  auto log = [](const std::string& text) { LogSystem::Get().LogColored(Rgba::kRed, "%s\n", text.c_str()); };
+  if (journey.road.empty()) {
+    log("There is no road between cities '" + journey.from + "' and '" + journey.to + "'; the journey is not shown.");
+    return false;
+  }
+  if (journey.current != 0) return true;
+  if (journey.sectionIndex >= 0) {
+    log("The current level '" + journey.section + "' is not on the path between cities '" + journey.from + "' and '" +
+        journey.to + "'; the journey is not shown.");
+  } else {
+    log("Invalid index of current level (" + std::to_string(journey.sectionIndex) + ") between cities '" +
+        journey.from + "' and '" + journey.to + "' with " + std::to_string(journey.sections) +
+        " number of levels; the journey is not shown.");
+  }
+  return false;
 }
 
 }  // namespace
@@ -125,7 +125,7 @@ void EndOfLevelStatsManager::OnNewLevel() {
 void EndOfLevelStatsManager::ShowAdventureProgress() {
   const CampaignDataManager* data = GetCampaignDataManager();
   Journey journey;
-  if (!FindJourney(Stats(), data, m_roadFrom, m_roadTo, true, &journey)) return;
+  if (!FindJourney(Stats(), data, m_roadFrom, m_roadTo, &journey) || !IsJourneyShown(journey)) return;
 
   m_startingCityTexture = LoadPicture(data->GetCityInfo(journey.from).TextureMinimap);
   m_endingCityTexture = LoadPicture(data->GetCityInfo(journey.to).TextureMinimap);
@@ -158,7 +158,9 @@ void EndOfLevelStatsManager::OnShowMinimap() {
   const StatsManager* stats = Stats();
   const CampaignDataManager* data = GetCampaignDataManager();
   Journey journey;
-  if (!FindJourney(stats, data, m_roadFrom, m_roadTo, false, &journey)) return;
+  // The minimap shows the road whatever the player's section: one off the
+  // road has no node of its own, and no marker.
+  if (!FindJourney(stats, data, m_roadFrom, m_roadTo, &journey)) return;
   const std::string count = std::to_string(journey.nodes);
   Fire("UIShowMinimap");
   Fire("UIShow" + count + "Nodes");
@@ -184,7 +186,7 @@ void EndOfLevelStatsManager::OnShowMinimap() {
 
 void EndOfLevelStatsManager::OnHideMinimap() {
   Journey journey;
-  if (!FindJourney(Stats(), GetCampaignDataManager(), m_roadFrom, m_roadTo, false, &journey)) return;
+  if (!FindJourney(Stats(), GetCampaignDataManager(), m_roadFrom, m_roadTo, &journey)) return;
   Fire("UIHideMinimap");
   Fire("UIHide" + std::to_string(journey.nodes) + "Nodes");
   Fire("UIHideCurrentLocation");

@@ -275,6 +275,8 @@ std::size_t WriteStatsChunk(const StatsChunkContents& c, ProfileOutput& out) {
   out.WriteBool(c.hasSeenHiddenPathRevealed);
   out.WriteBool(c.viewedFinalCinematicPart1);
   out.WriteBool(c.viewedFinalCinematicPart2);
+  w.List(c.wonBonusRegions);
+  w.Text(c.receivedCanopicJar);
   return w.Dropped();
 }
 
@@ -315,6 +317,12 @@ bool ReadStatsChunk(ProfileInput& in, StatsChunkContents* c, std::string* proble
       r.Byte("the first final cinematic flag", &c->viewedFinalCinematicPart1) &&
       r.Byte("the second final cinematic flag", &c->viewedFinalCinematicPart2);
   if (!ok) return false;
+  // A chunk of a game that did not keep them ends here.
+  c->wonBonusRegions.clear();
+  c->receivedCanopicJar.clear();
+  if (in.Remaining() != 0 && !(r.List("the regions of the bonus levels won", &c->wonBonusRegions) &&
+                               r.Text("the canopic jar received", &c->receivedCanopicJar)))
+    return false;
   if (in.Remaining() != 0)
     return r.Fail(Format("%s: %zu bytes follow the last field (%zu read)", "the chunk", in.Remaining(),
                          in.Position()));

@@ -23,6 +23,8 @@
 //   35 flag map map help id -> played (one byte)
 //   36 u8       cliffhanger played   37 string thief spawn path
 // 38-40 u8      seen hidden path revealed, viewed final cinematic 1 and 2
+//   41 list     regions whose bonus level was won
+//   42 string   the canopic jar received and not yet handed over on the map
 //
 // string = u32 length + bytes; list = u32 count + strings; stats = u32 count
 // + u32 values; text map = u32 count + (key, value) strings; flag map = u32
@@ -31,9 +33,10 @@
 //
 // Reading is bounded by the chunk's stored bytes: every string is under
 // 4096 bytes and within the bytes left, every count at most the bytes left
-// over its smallest entry, and the chunk must end exactly after row 40.
-// Anything else refuses the whole chunk with a description of what was
-// wrong; nothing is kept of a refused chunk.
+// over its smallest entry, and the chunk must end exactly after row 42, or
+// after row 40 (a chunk written before rows 41 and 42 were kept: both read
+// empty). Anything else refuses the whole chunk with a description of what
+// was wrong; nothing is kept of a refused chunk.
 //
 //   ProfileOutput out;  WriteStatsChunk(contents, out);
 //   StatsChunkContents read;  std::string problem;
@@ -116,19 +119,21 @@ struct StatsChunkContents {
   bool hasSeenHiddenPathRevealed = false;
   bool viewedFinalCinematicPart1 = false;
   bool viewedFinalCinematicPart2 = false;
+  NameList wonBonusRegions;
+  std::string receivedCanopicJar;
 
   // Map keys compare ignoring case (as the manager's maps do), everything
   // else exactly.
   friend bool operator==(const StatsChunkContents&, const StatsChunkContents&) = default;
 };
 
-// Writes rows 1 to 40. A name longer than kMaxStatsChunkString could never
+// Writes rows 1 to 42. A name longer than kMaxStatsChunkString could never
 // be read back, and would cost the player the whole chunk: such a list or
 // map entry is left out and such a single text written empty. Returns how
 // many names were left out or emptied that way (normally 0).
 std::size_t WriteStatsChunk(const StatsChunkContents& contents, ProfileOutput& output);
 
-// Reads rows 1 to 40 into *contents (a later map entry whose key equals an
+// Reads rows 1 to 42 (or 1 to 40) into *contents (a later map entry whose key equals an
 // earlier one ignoring case replaces its value and keeps the first
 // spelling). False when the bytes are not exactly one chunk of this layout;
 // *problem then says what was wrong and *contents is unspecified.

@@ -164,6 +164,8 @@ void StatsManager::ResetStats() {
   m_storyName.clear();
   m_tutorialName.clear();
   m_canopicJars.clear();
+  m_receivedCanopicJar.clear();
+  m_wonBonusRegions.clear();
   m_playedMaps.clear();
   m_sunDiscs.clear();
   m_disabledSunDiscs.clear();
@@ -189,9 +191,9 @@ void StatsManager::OnProfileLoaded() {
   DisplayAnkhCoinCount();
   CheckRankIncrease();  // only sets the rank of the loaded score
   PublishRankText();
-  Fire(ValueAt(m_adventureStats, kAdventureComplete) != 0 ? "HideContinueGameButton"
-                                                                : "ShowContinueGameButton");
-  if (m_savedAdventureDifficulty.empty()) Fire("HideContinueGameButton");
+  // Continue goes on with a saved adventure, also one played to its end
+  // (its map), as the menus say whenever they come up.
+  Fire(CanContinueGame() ? "ShowContinueGameButton" : "HideContinueGameButton");
   if (ValueAt(m_achievements, kAchievementAdventureComplete) != 0) ShowInsaneDifficultySelection();
   Fire("ResetProfileStats");
 }

@@ -190,6 +190,8 @@ class StatsManager : public SubsystemImplementation {
   ThiefSaveState GetThiefState(std::string thief) const;
   bool IsMapHelpPlayed(std::string mapHelpId) const;
   bool HasPlayedMap(std::string mapId) const;
+  // Whether the bonus level of that region was won ("BonusLevelWon").
+  bool IsRegionBonusLevelWon(std::string region) const;
   bool AreAllFragmentsGiven(std::string artifact) const;
   bool AreAllFragmentsHeld(std::string artifact) const;
   bool HasAnyFragment(std::string artifact) const;
@@ -199,6 +201,9 @@ class StatsManager : public SubsystemImplementation {
   const std::string& GetLastGivenFragment() const { return m_lastGivenFragment; }
   const std::string& GetFoundSunDisc() const { return m_foundSunDisc; }
   const std::string& GetTrappedThief() const { return m_trappedThief; }
+  // The jar a captured thief gave, until the map hands it over with its
+  // box ("GiveCanopicJar"); kept in the profile, so that a game ended
+  // before the map hands it over at the next start.
   const std::string& GetReceivedCanopicJar() const { return m_receivedCanopicJar; }
   // Fires "UIResetCanopicJars", then "UIShow<jar>" per held jar when asked.
   void ShowCanopicJars(bool showHeld);
@@ -216,7 +221,7 @@ class StatsManager : public SubsystemImplementation {
   friend class StatsProfileChunk;
   friend class StatsManagerTestPeer;
 
-  // Registers the 47 subscriptions (scoped: they end with the manager).
+  // Registers the subscriptions (scoped: they end with the manager).
   void SubscribeEvents();
 
   // Fires the event at once on the main thread; raised on another thread
@@ -266,6 +271,7 @@ class StatsManager : public SubsystemImplementation {
   void OnSetThiefPathSection(const NamedParams& params);
   void OnReceiveCanopicJar(const NamedParams& params);
   void OnGiveCanopicJar(const NamedParams& params);
+  void OnBonusLevelWon(const NamedParams& params);
   void OnUpdateMapHelp(const NamedParams& params);
   void OnResetArtifacts(const NamedParams& params);
   void OnResetFragments(const NamedParams& params);
@@ -313,6 +319,7 @@ class StatsManager : public SubsystemImplementation {
   NameMap m_thiefDirections;
   NameMap m_thiefStates;
   NameList m_canopicJars;
+  NameList m_wonBonusRegions;
   std::map<std::string, StatList> m_mapStats;
   StatList* m_currentMapStats = nullptr;
   // The mode of the level started last ("NewLevel": "Survival", "Endless",

@@ -83,6 +83,8 @@ StatsChunkContents StatsProfileChunk::Collect(const StatsManager& m) {
   c.hasSeenHiddenPathRevealed = m.m_hasSeenHiddenPathRevealed;
   c.viewedFinalCinematicPart1 = m.m_viewedFinalCinematicPart1;
   c.viewedFinalCinematicPart2 = m.m_viewedFinalCinematicPart2;
+  c.wonBonusRegions = m.m_wonBonusRegions;
+  c.receivedCanopicJar = m.m_receivedCanopicJar;
   return c;
 }
 
@@ -127,6 +129,8 @@ void StatsProfileChunk::Apply(const StatsChunkContents& c, StatsManager& m) {
   m.m_hasSeenHiddenPathRevealed = c.hasSeenHiddenPathRevealed;
   m.m_viewedFinalCinematicPart1 = c.viewedFinalCinematicPart1;
   m.m_viewedFinalCinematicPart2 = c.viewedFinalCinematicPart2;
+  m.m_wonBonusRegions = c.wonBonusRegions;
+  m.m_receivedCanopicJar = c.receivedCanopicJar;
 }
 
 void StatsProfileChunk::SetDefaults(SubsystemImplementation* implementation) {

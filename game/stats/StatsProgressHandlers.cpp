@@ -91,6 +91,8 @@ void StatsManager::OnStartNewAdventure(const NamedParams& params) {
   ReleaseStorage(m_storyName);
   ReleaseStorage(m_tutorialName);
   ReleaseStorage(m_canopicJars);
+  ReleaseStorage(m_receivedCanopicJar);
+  ReleaseStorage(m_wonBonusRegions);
   ReleaseStorage(m_playedMaps);
   ReleaseStorage(m_sunDiscs);
   ReleaseStorage(m_disabledSunDiscs);
@@ -293,6 +295,11 @@ void StatsManager::OnGiveCanopicJar(const NamedParams& params) {
   // player held it already (a captured thief's jar is held at once).
   const bool handedOver = SameName(jar, m_receivedCanopicJar);
   if (AddName(m_canopicJars, jar) || handedOver) m_receivedCanopicJar.clear();
+}
+
+void StatsManager::OnBonusLevelWon(const NamedParams& params) {
+  std::string region;
+  if (ReadEither(params, "RegionName", "Params", &region) && !region.empty()) AddName(m_wonBonusRegions, region);
 }
 
 void StatsManager::OnUpdateMapHelp(const NamedParams& params) {

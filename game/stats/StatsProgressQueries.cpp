@@ -96,6 +96,8 @@ bool StatsManager::IsMapHelpPlayed(std::string mapHelpId) const {
 
 bool StatsManager::HasPlayedMap(std::string mapId) const { return ContainsName(m_playedMaps, mapId); }
 
+bool StatsManager::IsRegionBonusLevelWon(std::string region) const { return ContainsName(m_wonBonusRegions, region); }
+
 bool StatsManager::AreAllFragmentsGiven(std::string artifact) const {
   const Artifact* found = FindArtifact(artifact);
   if (!found) return false;

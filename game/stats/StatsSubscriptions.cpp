@@ -1,4 +1,4 @@
-// StatsManager's subscriptions: one handler per event, 47 registrations in
+// StatsManager's subscriptions: one handler per event, 48 registrations in
 // all, held as scoped connections so that they end with the manager, before
 // its statistics are deleted. Every handler runs on the main thread (an
 // event fired by a loader thread, such as the map loader's "CityReached",
@@ -63,6 +63,7 @@ void StatsManager::SubscribeEvents() {
   on("SetThiefSpawnPath", &StatsManager::OnSetThiefSpawnPath);
   on("ReceiveCanopicJar", &StatsManager::OnReceiveCanopicJar);
   on("GiveCanopicJar", &StatsManager::OnGiveCanopicJar);
+  on("BonusLevelWon", &StatsManager::OnBonusLevelWon);
   on("ResetCanopicJars", &StatsManager::OnResetCanopicJars);
   on("UpdateMapHelp", &StatsManager::OnUpdateMapHelp);
   on("HasSeenHiddenPathRevealed", &StatsManager::OnHasSeenHiddenPathRevealed);

@@ -292,6 +292,47 @@ TEST_F(ArtifactMinigameTest, ADropLocksWithinHalfACellOfItsPlace) {
   }
 }
 
+// A piece put on the outline off its place (the other half of the artifact)
+// snaps and stays, and the table says it is not its place; the line goes
+// with the next piece taken and does not come for a piece put home or
+// beside the outline.
+TEST_F(ArtifactMinigameTest, APiecePutOnTheOutlineOffItsPlaceIsToldSo) {
+  ArtifactMinigameGridSize.value = IntVector2(4, 4);
+  EventSpy lines({"UIShowArtifactPieceMisplaced", "UIHideArtifactPieceMisplaced"});
+  ArtifactMinigame& g = Start("Scarab");
+  EXPECT_EQ(lines.heard, std::vector<std::string>{"UIHideArtifactPieceMisplaced"}) << "the table starts without it";
+  ArtifactMinigameTestPeer peer(g);
+  struct Case {
+    const char* what;
+    Vector2 offset;  // of the piece's top-left corner from the grid's
+    bool told;
+  };
+  const Case cases[] = {
+      {"the other half of the outline", {8.0f, 0.0f}, true},
+      {"home", {0.0f, 0.0f}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    lines.heard.clear();
+    Grab(OpaqueCentre(peer.Piece(0)));
+    ASSERT_EQ(g.GetHeldPiece(), &peer.Piece(0));
+    EXPECT_EQ(lines.heard, std::vector<std::string>{"UIHideArtifactPieceMisplaced"});
+    peer.Piece(0).position = g.GetGridBox().mins + c.offset;
+    mouse.Release();
+    mouse.Frame();
+    EXPECT_EQ(peer.Piece(0).locked, !c.told);
+    EXPECT_EQ(Vec(peer.Piece(0).position), Vec(g.GetGridBox().mins + c.offset)) << "snapped where put";
+    EXPECT_EQ(lines.Heard("UIShowArtifactPieceMisplaced"), c.told);
+  }
+  // Beside the outline: nothing said.
+  lines.heard.clear();
+  Grab(OpaqueCentre(peer.Piece(1)));
+  peer.Piece(1).position = g.GetGridBox().mins + Vector2(40.0f, 40.0f);
+  mouse.Release();
+  mouse.Frame();
+  EXPECT_FALSE(lines.Heard("UIShowArtifactPieceMisplaced"));
+}
+
 TEST_F(ArtifactMinigameTest, APieceTouchingTheGridSnapsOneWhollyOutsideStaysWhereDroppedAtItsGrownSize) {
   ArtifactMinigameGridSize.value = IntVector2(4, 4);
   ArtifactMinigame& g = Start("Scarab");

@@ -76,6 +76,28 @@ TEST_F(CampaignMapEventsTest, AReceivedJarAndTheFinalesJarAreHandedOverOnce) {
   EXPECT_EQ(stats.GetCanopicJarCount(), 2u);
 }
 
+// The jar box shows every jar the player holds beside the one handed over,
+// whichever boxes an earlier game showed: it is emptied first (another
+// player's jars go), then each held jar is shown, the new one last.
+TEST_F(CampaignMapEventsTest, TheJarBoxShowsEveryJarHeldBesideTheOneHandedOver) {
+  LoadedMap("Zemti");
+  GiveJars(2);  // jars 1 and 2 held; jar 2 caught in the last battle
+  peer.receivedCanopicJar() = "CanopicJar02";
+  EventSpy spy({"UIResetCanopicJarBox", "UIAnimateCanopicJar01", "UIAnimateCanopicJar02", "UIAnimateCanopicJar03",
+                "UIAnimateCanopicJar04"});
+  Fire("CampaignMapReady");
+  EXPECT_EQ(spy.heard,
+            (std::vector<std::string>{"UIResetCanopicJarBox", "UIAnimateCanopicJar01", "UIAnimateCanopicJar02"}));
+  // The finale's jar, after the three of the thieves.
+  peer.canopicJars().push_back("CanopicJar03");
+  spy.heard.clear();
+  Fire("ViewedFinalCinematicPart2");
+  Fire("CampaignMapReady");
+  EXPECT_EQ(spy.heard, (std::vector<std::string>{"UIResetCanopicJarBox", "UIAnimateCanopicJar01",
+                                                 "UIAnimateCanopicJar02", "UIAnimateCanopicJar03",
+                                                 "UIAnimateCanopicJar04"}));
+}
+
 TEST_F(CampaignMapEventsTest, EnoughJarsRevealTheHiddenCityAfterItsDelayAtTheHiddenCitysPoint) {
   GiveJars(3);
   AddHelp("DelayForRevealHiddenCity", MAP_HELP_TIMED, 1.0f, "", "");

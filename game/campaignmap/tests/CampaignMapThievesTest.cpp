@@ -84,6 +84,22 @@ TEST_F(CampaignMapThievesTest, ThePointerNamesTheNearestThiefOrDisc) {
   EXPECT_EQ(map->GetScryerTarget(map->GetScryer()->GetHotspot(), 32), "SunDisc1");
 }
 
+// A thief's help tells how to trap it until a sun disc is placed for it,
+// then how to catch it; without a help of that id the thief's own stays.
+TEST_F(CampaignMapThievesTest, OnceItsDiscIsPlacedAThiefsHelpTellsHowToCatchIt) {
+  AddHelp("thief1", MAP_HELP_MOUSE_OVER, 0.0f);
+  AddHelp("thief1DiscPlaced", MAP_HELP_MOUSE_OVER, 0.0f);
+  LoadedMap("Zemti");
+  PutThief("TK1", "Tyre", "Kashgar");
+  map->Draw();  // places the thief at (500,235)
+  PointAt(Vector2(505, 240));
+  EXPECT_EQ(map->GetScryerTarget(map->GetScryer()->GetHotspot(), 32), "thief1");
+  FireText("GiveSunDisc", "SunDiscName", "SunDisc1");
+  EXPECT_EQ(map->GetScryerTarget(map->GetScryer()->GetHotspot(), 32), "thief1") << "a disc held, not placed";
+  PlaceDisc("Kashgar");
+  EXPECT_EQ(map->GetScryerTarget(map->GetScryer()->GetHotspot(), 32), "thief1DiscPlaced");
+}
+
 TEST_F(CampaignMapThievesTest, AClickWithin32UnitsOfAPlacedDiscChoosesTheSunDisc) {
   data.ShowCity("Hotan");
   LoadedMap("Zemti");

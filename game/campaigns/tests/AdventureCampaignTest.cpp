@@ -365,7 +365,7 @@ TEST_F(AdventureCampaignTest, TravellingPlaysOneLevelPerSectionThenReachesTheCit
   ASSERT_EQ(campaign->GetState(), A::kPlayingBonusLevel);
   EXPECT_EQ(sessions.level, -1) << "a bonus level";
   EventSystem::Get().FireEvent("GameWonBeginFanfare");
-  EXPECT_TRUE(campaign->IsBonusLevelPlayed());
+  EXPECT_TRUE(stats.IsRegionBonusLevelWon("Delta"));
   EventSystem::Get().FireEvent("NextLevel");
   RunWhileLoading(*campaign);
   EXPECT_EQ(campaign->GetState(), A::kCampaignMap);
@@ -375,6 +375,40 @@ TEST_F(AdventureCampaignTest, TravellingPlaysOneLevelPerSectionThenReachesTheCit
   EXPECT_EQ(campaign->levelsRead[1], "Survival/Vale01.lvl");
   EXPECT_EQ(campaign->levelsRead[2], "Classic/Vale02.lvl");
   EXPECT_EQ(campaign->levelsRead[3], "TreasureHunter/Vale01.lvl");
+}
+
+// A region's bonus level comes at each step in the region until it is won,
+// also after the player left the adventure and came back; once won it
+// never comes again, in a campaign started afresh from the same records.
+TEST_F(AdventureCampaignTest, ARegionsBonusLevelComesUntilItIsWonAndNeverAgain) {
+  auto campaign = StartOnMap();
+  peer.visitedCities() = {"Zemti", "Memphis"};
+  campaign->NextCampaignStep();
+  RunWhileLoading(*campaign);
+  ASSERT_EQ(campaign->GetState(), A::kPlayingBonusLevel);
+  // The player leaves for the menus and comes back ("Continue").
+  auto startAgain = [&] {
+    campaign->End();
+    campaign.reset();
+    campaign = Make();
+    campaign->Start();
+    RunWhileLoading(*campaign);
+  };
+  // Lost and left: offered again.
+  startAgain();
+  ASSERT_EQ(campaign->GetState(), A::kPlayingBonusLevel);
+  EventSystem::Get().FireEvent("GameWonBeginFanfare");
+  EXPECT_TRUE(stats.IsRegionBonusLevelWon("Delta"));
+  EventSystem::Get().FireEvent("NextLevel");
+  RunWhileLoading(*campaign);
+  EXPECT_EQ(campaign->GetState(), A::kCampaignMap);
+  // The next start, and every step after it in the region, go to the map.
+  startAgain();
+  EXPECT_EQ(campaign->GetState(), A::kCampaignMap);
+  campaign->NextCampaignStep();
+  EXPECT_EQ(campaign->GetState(), A::kCampaignMap);
+  EXPECT_EQ(std::count(campaign->levelsRead.begin(), campaign->levelsRead.end(), "TreasureHunter/Vale01.lvl"), 0);
+  campaign->End();
 }
 
 // A thief trapped on the road is battled between two of its levels: the
@@ -542,7 +576,29 @@ TEST_F(AdventureCampaignTest, TheStepChoosesInItsOrder) {
       {"a trapped thief", [](StatsManagerTestPeer& p) { p.trappedThief() = "Sneak"; }, A::kLoadingThiefLevel},
       {"a destination", [](StatsManagerTestPeer& p) { p.destinationCity() = "Memphis"; }, A::kLoadingLevel},
       {"a complete region's bonus", [](StatsManagerTestPeer& p) { p.visitedCities() = {"Zemti", "Memphis"}; }, A::kLoadingBonusLevel},
+      {"a complete region's bonus won before",
+       [](StatsManagerTestPeer& p) {
+         p.visitedCities() = {"Zemti", "Memphis"};
+         p.wonBonusRegions() = {"delta"};
+       },
+       A::kCampaignMap},
+      // At the end of the way its cinematic comes (nothing to load), never
+      // the bonus level of the region it completes.
+      {"the end of the way, its region's bonus due",
+       [](StatsManagerTestPeer& p) {
+         p.visitedCities() = {"Zemti", "Kashgar", "Hotan"};
+         p.currentCity() = "Hotan";
+       },
+       A::kCampaignMap},
+      {"the end of the way after its cinematic, its region's bonus due",
+       [](StatsManagerTestPeer& p) {
+         p.visitedCities() = {"Zemti", "Kashgar", "Hotan"};
+         p.currentCity() = "Hotan";
+         EventSystem::Get().FireEvent("ViewedFinalCinematicPart2");
+       },
+       A::kCampaignMap},
   };
+  data.SetRegionBonusLevel("East", "Vale01");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     stats.ResetStats();

@@ -12,6 +12,8 @@
 #include "engine/platform/input/InputCodes.h"
 #include "engine/platform/input/InputEvent.h"
 #include "engine/platform/time/Clock.h"
+#include "game/campaigndata/ArtifactsManager.h"
+#include "game/campaigndata/CampaignDataManager.h"
 #include "game/campaigns/CampaignBase.h"
 #include "game/flow/GameCommands.h"
 #include "game/flow/GameVars.h"
@@ -325,6 +327,48 @@ TEST_F(TheGameTest, TheMenusEnableContinueForASavedAdventure) {
   EXPECT_EQ(recorder.fired, (std::vector<std::string>{"UIDisableContinueGameButton", "UIDisableContinueGameButton",
                                                       "UIEnableContinueGameButton",
                                                       "UIDisableContinueGameButton"}));
+}
+
+// The puzzles open as the Sphinx is given, wherever the player is (the
+// assembly in the adventure, the console on the menus), and shut again when
+// the artifacts are taken back; the way back to the menus says it again.
+TEST_F(TheGameTest, ThePuzzlesOpenAsTheSphinxIsGivenAndStayOpenOnTheWayBackToTheMenus) {
+  recorder.Listen({"UIUnlockPuzzleCampaign", "UILockPuzzleCampaign"});
+  ArtifactsManager artifacts;
+  artifacts.LoadText("Artifact Sphinx { DisplayName \"The Sphinx\" NumberOfFragments 1 TexturePath \"gfx/\" "
+                     "TextureFragmentPrefix \"s\" TextureNormal \"s\" TextureHighlight \"s\" TextureGlow \"s\" }\n",
+                     "Artifacts.txt");
+  CampaignDataManager data;
+  StatsManager stats;
+  stats.ResetStats();
+  stats.Startup();
+  auto giveTheSphinx = [] {
+    NamedParams sphinx;
+    sphinx.Set("Name", std::string("Sphinx"));
+    EventSystem::Get().FireEvent("GiveArtifact", &sphinx);
+  };
+  for (int state : {TheGame::kMenus, TheGame::kPlayingCampaign}) {
+    SCOPED_TRACE(state);
+    ToGameState(state);
+    game->RegisterEventHandlers();
+    recorder.fired.clear();
+    giveTheSphinx();
+    EXPECT_EQ(recorder.fired, std::vector<std::string>{"UIUnlockPuzzleCampaign"});
+    EventSystem::Get().FireEvent("ResetArtifacts");
+    EXPECT_EQ(recorder.fired, (std::vector<std::string>{"UIUnlockPuzzleCampaign", "UILockPuzzleCampaign"}));
+  }
+  // The campaign that gave it ends: the menus load and open the puzzles.
+  for (int event : {TheGame::kShowSplashScreensAndStartLoading, TheGame::kSplashScreensShown, TheGame::kLoadingEnd,
+                    TheGame::kLoadingScreenFaded}) {
+    game->RaiseMainEvent(event);
+  }
+  giveTheSphinx();
+  recorder.fired.clear();
+  EventSystem::Get().FireEvent("ReturnToMainMenu");
+  ASSERT_EQ(game->GetGameState(), TheGame::kLoadingMenus);
+  for (int frame = 0; frame < 100 && game->GetGameState() == TheGame::kLoadingMenus; ++frame) game->UpdateFrame(0.016);
+  EXPECT_EQ(game->GetGameState(), TheGame::kMenus);
+  EXPECT_EQ(recorder.fired, std::vector<std::string>{"UIUnlockPuzzleCampaign"});
 }
 
 // The heads-up score and the match streak are the statistics': the game

@@ -258,29 +258,44 @@ TEST_F(EndOfLevelAdventure, OnlyTheAdventureShowsTheJourney) {
 
 // A road the campaign data does not hold, or a section that is not on the
 // road between the cities, would leave no node current: logged, and the
-// results go on without the journey.
-TEST_F(EndOfLevelAdventure, ABrokenJourneyIsLoggedAndLeftOut) {
+// results go on without the journey. The minimap's button and the
+// cliffhanger's hiding check nothing: the minimap shows the road's nodes
+// (one where the data holds no road) without the traveller, and hides them.
+TEST_F(EndOfLevelAdventure, ABrokenJourneyIsLoggedAndLeftOutAndItsMinimapHasNoTraveller) {
   struct Case {
     const char* from;
     const char* to;
     const char* section;
     const char* logged;
+    const char* nodes;  // on the minimap
   };
   const Case cases[] = {
-      {"Karnak", "Abydos", "Karnak_Abydos_01", "There is no road between cities 'Karnak' and 'Abydos'"},
-      {"Abydos", "Thebes", "Nowhere_01", "Invalid index of current level (-1) between cities 'Abydos' and 'Thebes'"},
-      {"Abydos", "Thebes", "Thebes_Karnak_01", "'Thebes_Karnak_01' is not on the path between cities 'Abydos' and 'Thebes'"},
+      {"Karnak", "Abydos", "Karnak_Abydos_01", "There is no road between cities 'Karnak' and 'Abydos'", "1"},
+      {"Abydos", "Thebes", "Nowhere_01", "Invalid index of current level (-1) between cities 'Abydos' and 'Thebes'",
+       "6"},
+      {"Abydos", "Thebes", "Thebes_Karnak_01",
+       "'Thebes_Karnak_01' is not on the path between cities 'Abydos' and 'Thebes'", "6"},
   };
   for (const Case& c : cases) {
     Travel(c.from, c.to, c.section);
-    testing::LogCapture log;
-    PictureSpy spy(JourneyEvents(false));
-    screens.pushed.clear();
-    EndOfLevelStatsManager fresh(&stats, &screens);
-    fresh.ShowResults(EndBag("Adventure", "Classic"), MakeScene("Classic", "Adventure"));
-    EXPECT_EQ(spy.seen, Strings{}) << c.section;
-    EXPECT_NE(log.All().find(c.logged), std::string::npos) << log.All();
-    EXPECT_EQ(screens.pushed, Strings{"EndOfLevelAdventureClassic"}) << "the results still come";
+    {
+      testing::LogCapture log;
+      PictureSpy spy(JourneyEvents(false));
+      screens.pushed.clear();
+      EndOfLevelStatsManager fresh(&stats, &screens);
+      fresh.ShowResults(EndBag("Adventure", "Classic"), MakeScene("Classic", "Adventure"));
+      EXPECT_EQ(spy.seen, Strings{}) << c.section;
+      EXPECT_NE(log.All().find(c.logged), std::string::npos) << log.All();
+      EXPECT_EQ(screens.pushed, Strings{"EndOfLevelAdventureClassic"}) << "the results still come";
+    }
+    PictureSpy minimap(JourneyEvents(true));
+    Fire("ShowMinimap");
+    Fire("HideMinimap");
+    const std::string n = c.nodes;
+    EXPECT_EQ(minimap.seen, (Strings{"UIShowMinimap", "UIShow" + n + "Nodes", "UIShowCurrentLocation" + n + "0",
+                                     "PlaySound=CollideSpheresShotHit", "UIHideMinimap", "UIHide" + n + "Nodes",
+                                     "UIHideCurrentLocation", "UIHideThiefLocation"}))
+        << c.section;
   }
 }
 

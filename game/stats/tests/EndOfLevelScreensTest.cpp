@@ -627,8 +627,9 @@ TEST(ResultsPagesText, EveryKeyThePagesNameIsInTheStrings) {
 }
 
 // The found-fragment page says "<begin><artifact's display name><end>";
-// the sample artifacts' names carry their own article, so the sentence
-// names each of them with one article only.
+// the sample artifacts' names carry their own article, capitalised as a
+// title's, so the sentence names each of them with one article only, and
+// where a capital fits: at its start.
 TEST(ResultsPagesText, TheFoundFragmentSentenceNamesEachSampleArtifactWithOneArticle) {
   const fs::path data = DataFolder();
   const std::string strings = Read(data / "locale/strings/English.txt");
@@ -647,8 +648,42 @@ TEST(ResultsPagesText, TheFoundFragmentSentenceNamesEachSampleArtifactWithOneArt
     ++names;
     const std::string sentence = opening + (*it)[1].str() + closing;
     EXPECT_FALSE(std::regex_search(sentence, twice)) << sentence;
+    static const std::regex capital(R"(\b(The|A|An)\b)");
+    EXPECT_FALSE(std::regex_search(sentence.substr(1), capital)) << "an article capitalised mid-sentence: " << sentence;
   }
   EXPECT_GT(names, 0);
+}
+
+// The story told after a thief's capture counts the thieves still at large
+// as the sample map has them: the thieves are met in the order of their
+// placements, and the fourth jar comes from the finale, not from a thief.
+TEST(ResultsPagesText, EachThiefsStoryCountsTheThievesStillAtLarge) {
+  const fs::path data = DataFolder();
+  const std::string map = Read(data / "maps/CampaignMaps/Main/CampaignMapInfo.txt");
+  const std::string stories = Read(data / "UIScreens/BattleStories.txt");
+  const std::string strings = Read(data / "locale/strings/English.txt");
+  static const std::regex thief(R"x((?:^|\n)Thief (\w+)\s*\{[^}]*Placement (\d+))x");
+  std::vector<std::pair<std::string, int>> thieves;
+  for (std::sregex_iterator it(map.begin(), map.end(), thief), end; it != end; ++it) {
+    thieves.emplace_back((*it)[1], std::stoi((*it)[2]));
+  }
+  ASSERT_EQ(thieves.size(), 3u);
+  static const std::regex counted(R"(\b(one|two|three) more thie(f|ves)\b)", std::regex::icase);
+  const std::vector<std::string> numbers = {"one", "two", "three"};
+  for (const auto& [name, placement] : thieves) {
+    SCOPED_TRACE(name);
+    std::smatch found;
+    const std::regex story("screen " + name + R"x(BattleStoryScreen[\s\S]*?text "(#\w+ThiefStory)")x");
+    ASSERT_TRUE(std::regex_search(stories, found, story));
+    const std::regex line("(?:^|\\n)" + found[1].str() + R"x( "([^"]*)")x");
+    ASSERT_TRUE(std::regex_search(strings, found, line));
+    const std::string text = found[1];
+    const int left = static_cast<int>(thieves.size()) - placement;
+    if (!std::regex_search(text, found, counted)) continue;
+    std::string said = found[1];
+    std::transform(said.begin(), said.end(), said.begin(), [](unsigned char c) { return std::tolower(c); });
+    EXPECT_EQ(std::find(numbers.begin(), numbers.end(), said) - numbers.begin() + 1, left) << text;
+  }
 }
 
 }  // namespace

@@ -115,6 +115,22 @@ TEST(StatsChunkFormat, FreshPlayerIsTheMarkerEmptyListsAndZeros) {
   EXPECT_TRUE(r.contents == empty);
 }
 
+// A player saved by a game that kept neither the bonus levels won nor the
+// jar waiting for its box: the chunk ends after row 40 and reads whole, the
+// two empty; written again, it gains them.
+TEST(StatsChunkFormat, AChunkEndingAfterTheFinalCinematicFlagsReadsWithoutBonusLevelsOrAWaitingJar) {
+  const std::string full = Write(FullProfile());
+  const std::string earlier = full.substr(0, full.size() - Names({"Levant", "mesopotamia"}).size() -
+                                                 Str("CanopicJar03").size());
+  const ReadResult r = Read(earlier);
+  ASSERT_TRUE(r.accepted) << r.problem;
+  StatsChunkContents expected = FullProfile();
+  expected.wonBonusRegions.clear();
+  expected.receivedCanopicJar.clear();
+  EXPECT_TRUE(r.contents == expected);
+  EXPECT_EQ(Hex(Write(r.contents)), Hex(earlier + U32(0) + Str("")));
+}
+
 TEST(StatsChunkFormat, NoSaveGameMarkerInAnyCaseReadsAsNoSavedAdventure) {
   const struct {
     std::string stored;
@@ -169,7 +185,11 @@ TEST(StatsChunkFormat, DamagedChunksAreRefusedNamingTheField) {
       {"cut after row 7", 0, "", 7, "", "the given artifacts is cut off"},
       {"cut inside the play time", 0, "", 32, std::string(5, '\0'), "the adventure play time is cut off"},
       {"cut before the last flag", 0, "", 39, "", "the second final cinematic flag is cut off"},
-      {"one byte too many", 0, "", 40, std::string(1, '\0'), "1 bytes follow the last field"},
+      {"cut inside the bonus levels' regions", 0, "", 40, std::string(2, '\0'),
+       "the regions of the bonus levels won is cut off"},
+      {"cut before the received jar", 0, "", 41, "", "the canopic jar received is cut off"},
+      {"received jar longer than the bytes left", 42, U32(12) + "Canopic", 42, "", "only"},
+      {"one byte too many", 0, "", 42, std::string(1, '\0'), "1 bytes follow the last field"},
       {"nothing at all", 0, "", 0, "", "the saved adventure difficulty is cut off"},
   };
   for (const Case& c : cases) {
@@ -220,6 +240,10 @@ TEST(StatsChunkFormat, UnusualButWholeChunksAreRead) {
        }},
       {"flag byte other than 1", 36, std::string(1, '\x02'),
        [](const StatsChunkContents& c) { EXPECT_TRUE(c.cliffhangerPlayed); }},
+      {"a region's bonus level won", 41, Names({"SilkRoad"}),
+       [](const StatsChunkContents& c) { EXPECT_EQ(c.wonBonusRegions, std::vector<std::string>{"SilkRoad"}); }},
+      {"a jar waiting for its box", 42, Str("CanopicJar01"),
+       [](const StatsChunkContents& c) { EXPECT_EQ(c.receivedCanopicJar, "CanopicJar01"); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -71,6 +71,8 @@ inline StatsChunkContents FullProfile() {
   c.hasSeenHiddenPathRevealed = true;
   c.viewedFinalCinematicPart1 = false;
   c.viewedFinalCinematicPart2 = true;
+  c.wonBonusRegions = {"Levant", "mesopotamia"};
+  c.receivedCanopicJar = "CanopicJar03";
   return c;
 }
 
@@ -113,10 +115,10 @@ inline std::string Names(const std::vector<std::string>& names) {
   return out;
 }
 
-// The chunk of a fresh player, split after each row (rows 1..40, index 0
+// The chunk of a fresh player, split after each row (rows 1..42, index 0
 // unused), so a test can replace or cut one row.
 inline std::vector<std::string> FreshRows() {
-  std::vector<std::string> rows(41);
+  std::vector<std::string> rows(43);
   rows[1] = Str(kNoSaveGame);
   rows[2] = Stats(std::vector<std::uint32_t>(17, 0));
   rows[3] = Stats(std::vector<std::uint32_t>(13, 0));
@@ -127,10 +129,12 @@ inline std::vector<std::string> FreshRows() {
   for (int row : {22, 23, 34}) rows[row] = U32(0);
   rows[33] = std::string(8, '\0');
   for (int row : {36, 38, 39, 40}) rows[row] = std::string(1, '\0');
+  rows[41] = U32(0);
+  rows[42] = Str("");
   return rows;
 }
 
-inline std::string Join(const std::vector<std::string>& rows, int lastRow = 40) {
+inline std::string Join(const std::vector<std::string>& rows, int lastRow = 42) {
   std::string out;
   for (int row = 1; row <= lastRow; ++row) out += rows[row];
   return out;

@@ -95,8 +95,9 @@ TEST(StatsManagerLifeCycleTest, AResetEmptiesTheProgressAndKeepsWhatTheChunkRead
   EXPECT_EQ(manager.GetSavedAdventureDifficulty(), "");
   EXPECT_EQ(peer.levelsPlayed(), 0);
   EXPECT_FALSE(peer.cliffhangerPlayed());
+  // The jar waiting for its box is the player's own, read with the chunk.
+  EXPECT_EQ(peer.receivedCanopicJar(), "");
   EXPECT_EQ(peer.lastGivenFragment(), "Scarab_01");
-  EXPECT_EQ(peer.receivedCanopicJar(), "CanopicJar01");
   EXPECT_EQ(peer.pathsCompleted(), 2);
   EXPECT_TRUE(manager.IsThiefGiven("Thief1"));
   EXPECT_TRUE(peer.hasSeenHiddenPathRevealed());
@@ -114,14 +115,13 @@ TEST(StatsManagerLifeCycleTest, ALoadedProfileShowsTheButtonsItsProgressAllows) 
       {"adventure to continue", 0, "Medium", 0,
        {"UIDisplayAnkhCoinCount", "SetRankText", "ShowContinueGameButton", "ResetProfileStats"}},
       {"nothing saved", 0, "", 0,
-       {"UIDisplayAnkhCoinCount", "SetRankText", "ShowContinueGameButton", "HideContinueGameButton",
-        "ResetProfileStats"}},
+       {"UIDisplayAnkhCoinCount", "SetRankText", "HideContinueGameButton", "ResetProfileStats"}},
+      // Played to its end, the adventure goes on on its map.
       {"adventure completed", 1, "Medium", 1,
-       {"UIDisplayAnkhCoinCount", "SetRankText", "HideContinueGameButton", "UIShowInsaneDifficultySelection",
+       {"UIDisplayAnkhCoinCount", "SetRankText", "ShowContinueGameButton", "UIShowInsaneDifficultySelection",
         "ResetProfileStats"}},
       {"completed, nothing saved", 1, "", 0,
-       {"UIDisplayAnkhCoinCount", "SetRankText", "HideContinueGameButton", "HideContinueGameButton",
-        "ResetProfileStats"}},
+       {"UIDisplayAnkhCoinCount", "SetRankText", "HideContinueGameButton", "ResetProfileStats"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

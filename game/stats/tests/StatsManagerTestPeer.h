@@ -49,6 +49,7 @@ class StatsManagerTestPeer {
   StatsManager::NameList& givenThieves() { return m.m_givenThieves; }
   StatsManager::NameList& capturedThieves() { return m.m_capturedThieves; }
   StatsManager::NameList& canopicJars() { return m.m_canopicJars; }
+  StatsManager::NameList& wonBonusRegions() { return m.m_wonBonusRegions; }
   StatsManager::NameMap& sunDiscCities() { return m.m_sunDiscCities; }
   StatsManager::NameMap& thiefPathSections() { return m.m_thiefPathSections; }
   StatsManager::NameMap& thiefDirections() { return m.m_thiefDirections; }

@@ -164,7 +164,7 @@ TEST_F(StatsChunkInProfile, DamagedChunkIsRefusedWholeWithOneMessageAndNoProfile
   hugeLength[6] = U32(0xFFFFFFF0u);
   const std::vector<Case> cases = {
       {"cut after row 7", golden.substr(0, golden.find("Scarab") - 8), "the given artifacts is cut off"},
-      {"cut before its last byte", golden.substr(0, golden.size() - 1), "the second final cinematic flag"},
+      {"cut before its last byte", golden.substr(0, golden.size() - 1), "the canopic jar received"},
       {"huge count", Join(hugeCount), "the visited cities claims 2147483647 entries"},
       {"huge length", Join(hugeLength), "the current city is 4294967280 bytes"},
       {"a byte too many", golden + std::string(1, '\0'), "1 bytes follow the last field"},

@@ -92,6 +92,7 @@ TEST_F(StatsProgressHandlersTest, ListsHoldEachNameOnceWhateverItsCase) {
       {"GiveThief", "ThiefName", [](StatsManagerTestPeer& p) -> Names& { return p.givenThieves(); }},
       {"CaptureThief", "ThiefName", [](StatsManagerTestPeer& p) -> Names& { return p.capturedThieves(); }},
       {"GiveCanopicJar", "JarName", [](StatsManagerTestPeer& p) -> Names& { return p.canopicJars(); }},
+      {"BonusLevelWon", "RegionName", [](StatsManagerTestPeer& p) -> Names& { return p.wonBonusRegions(); }},
   };
   for (const ListCase& c : cases) {
     SCOPED_TRACE(c.event);
@@ -337,6 +338,8 @@ TEST_F(StatsProgressHandlersTest, ANewAdventureForgetsTheJourneyAndKeepsTheRecor
   peer.adventurePlayTime() = 360.5;
   peer.savedAdventureDifficulty() = "Medium";
   peer.lastGivenFragment() = "Scarab_02";
+  Fire("BonusLevelWon", Bag({{"RegionName", "Levant"}}));
+  ASSERT_TRUE(manager.IsRegionBonusLevelWon("levant"));
 
   EventRecorder recorder({"ResetThieves", "ResetSunDiscs"});
   Fire("StartNewAdventure", Bag({{"Params", "Hard"}}));
@@ -358,10 +361,11 @@ TEST_F(StatsProgressHandlersTest, ANewAdventureForgetsTheJourneyAndKeepsTheRecor
   EXPECT_FALSE(peer.hasSeenHiddenPathRevealed());
   EXPECT_EQ(peer.adventurePlayTime(), 0.0);
   EXPECT_EQ(peer.savedAdventureDifficulty(), "Hard");
-  // Kept: the completed paths, the jar waiting to be handed over, the last
-  // fragment given.
+  EXPECT_FALSE(manager.IsRegionBonusLevelWon("Levant"));
+  // The jar of the adventure left is never handed over in the new one.
+  EXPECT_EQ(peer.receivedCanopicJar(), "");
+  // Kept: the completed paths, the last fragment given.
   EXPECT_EQ(peer.pathsCompleted(), 3);
-  EXPECT_EQ(peer.receivedCanopicJar(), "CanopicJar02");
   EXPECT_EQ(peer.lastGivenFragment(), "Scarab_02");
 
   // Without "Params" the difficulty to continue stays.

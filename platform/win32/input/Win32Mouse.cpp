@@ -10,11 +10,11 @@ Win32Mouse::Win32Mouse(std::unique_ptr<MouseHost> host) : m_host(std::move(host)
   InputMessageHook::SetMouse(this);
   AddChannel(INPUT_MOUSE_X, [this](int x) {
     const InputChannelPtr& y = GetChannel(INPUT_MOUSE_Y);
-    m_host->SetCursorPos(x, y ? y->currentValue : 0);
+    MovePointerTo(x, y ? y->currentValue : 0);
   });
   AddChannel(INPUT_MOUSE_Y, [this](int y) {
     const InputChannelPtr& x = GetChannel(INPUT_MOUSE_X);
-    m_host->SetCursorPos(x ? x->currentValue : 0, y);
+    MovePointerTo(x ? x->currentValue : 0, y);
   });
   AddChannel(INPUT_MOUSE_Z);
   AddChannel(INPUT_MOUSE_BUTTON_LEFT);
@@ -63,6 +63,13 @@ void Win32Mouse::Poll() {
     // movement counts from there, not from the centre.
     m_recentred = m_host->SetCursorPos(centreX, centreY);
   }
+}
+
+void Win32Mouse::MovePointerTo(int x, int y) {
+  // The channels hold client pixels, as the polls read them; the system
+  // cursor is placed in screen pixels.
+  m_host->ClientToScreen(x, y);
+  m_host->SetCursorPos(x, y);
 }
 
 bool Win32Mouse::NearEdge(int x, int y) {

@@ -8,9 +8,9 @@
 // an eighth of the client size of an edge it is put back at the window
 // centre, the next poll counting its movement from there: the movement stays
 // unlimited and the pointer never leaves the window. Writing
-// channel 1 or 2 (PlatformInputSystem::SetInputValue, screen pixels, X then
-// Y) moves the system cursor. While inactive (no focus) the position reads
-// 0, 0.
+// channel 1 or 2 (PlatformInputSystem::SetInputValue, client pixels as they
+// are read, X then Y) moves the system cursor to that point of the window.
+// While inactive (no focus) the position reads 0, 0.
 //
 // A button's event carries the client point of its message: while the event
 // is offered, channels 1 and 2 hold that point, so that a click counts where
@@ -83,6 +83,8 @@ class Win32Mouse : public InputDevice {
   // A button message, with the client point it happened at.
   void Button(int code, bool down, LPARAM where);
   void PutPointer(int x, int y);
+  // Moves the system cursor to a client point.
+  void MovePointerTo(int x, int y);
   // Within the margin where a hidden pointer is put back at the centre.
   bool NearEdge(int x, int y);
 

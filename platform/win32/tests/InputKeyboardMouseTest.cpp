@@ -362,6 +362,27 @@ TEST_F(KeyboardMouseFromSdl, PointerPositionIsReadInClientPixels) {
   EXPECT_TRUE(screen.moves.empty());  // a visible pointer is never moved
 }
 
+// The game puts the pointer at a point of its window (the map's city panel
+// under the scryer) by writing the channels in the client pixels it reads
+// them in: the system cursor lands on that point of the window, wherever the
+// window stands on the screen, and the next poll reads the point back.
+TEST_F(KeyboardMouseFromSdl, WritingThePositionPutsThePointerAtThatPointOfTheWindow) {
+  for (const auto& [left, top] : {std::pair{100, 50}, std::pair{128, 128}, std::pair{0, 0}}) {
+    screen.clientLeft = left;
+    screen.clientTop = top;
+    screen.moves.clear();
+    const InputChannelPtr& x = mouse.GetChannel(INPUT_MOUSE_X);
+    const InputChannelPtr& y = mouse.GetChannel(INPUT_MOUSE_Y);
+    x->SetValue(300);
+    y->SetValue(200);
+    ASSERT_FALSE(screen.moves.empty());
+    EXPECT_EQ(screen.moves.back(), std::make_pair(300 + left, 200 + top)) << "window at " << left << "," << top;
+    mouse.Poll();
+    EXPECT_EQ(Value(mouse, INPUT_MOUSE_X), 300);
+    EXPECT_EQ(Value(mouse, INPUT_MOUSE_Y), 200);
+  }
+}
+
 // A click counts where it happened: the pointer went down at (40, 60) and
 // up at (45, 60) and had moved on to (300, 200) by the poll of the frame
 // that takes both; while each event is offered, the position channels hold
@@ -470,10 +491,11 @@ TEST_F(KeyboardMouseFromSdl, InactiveMouseReadsZeroAndWritesMoveTheCursor) {
   EXPECT_EQ(Value(mouse, INPUT_MOUSE_X), 0);
   EXPECT_EQ(Value(mouse, INPUT_MOUSE_Y), 0);
 
-  // Writes carry screen pixels: X, then Y, the cursor ends at the final point.
+  // Writes carry client pixels: X, then Y, the cursor ends at the final
+  // point of the window (its client area at 100, 50 on the screen).
   mouse.GetChannel(INPUT_MOUSE_X)->SetValue(640);
   mouse.GetChannel(INPUT_MOUSE_Y)->SetValue(480);
-  EXPECT_EQ(screen.moves, (std::vector<std::pair<int, int>>{{640, 0}, {640, 480}}));
+  EXPECT_EQ(screen.moves, (std::vector<std::pair<int, int>>{{740, 50}, {740, 530}}));
   EXPECT_EQ(Value(mouse, INPUT_MOUSE_X), 640);
 }
 

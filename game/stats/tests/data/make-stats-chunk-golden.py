@@ -85,6 +85,8 @@ chunk = b''.join([
     bytes([1]),                                                      # 36
     text('Tyre_Ugarit'),                                             # 37
     bytes([1, 0, 1]),                                                # 38-40
+    names(['Levant', 'mesopotamia']),                                # 41
+    text('CanopicJar03'),                                            # 42
 ])
 
 with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), 'full-profile.statschunk'), 'wb') as f:
