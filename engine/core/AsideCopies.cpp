@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <system_error>
 #include <vector>
 #include <sys/stat.h>
@@ -21,11 +22,16 @@ bool Taken(const fs::path& path) {
   return ::lstat(path.c_str(), &st) == 0;
 }
 
-// The number of the first free copy's name; 0 when every one is taken.
-int FreeAsideNumber(const fs::path& file) {
+// The number of the first free one of `name(1)` ... `name(kMaxAsideCopies)`;
+// 0 when every one is taken.
+int FreeNumber(const std::function<fs::path(int)>& name) {
   for (int n = 1; n <= kMaxAsideCopies; ++n)
-    if (!Taken(AsidePath(file, n))) return n;
+    if (!Taken(name(n))) return n;
   return 0;
+}
+
+int FreeAsideNumber(const fs::path& file) {
+  return FreeNumber([&file](int n) { return AsidePath(file, n); });
 }
 
 // The copy kept last: the one before the first free name (the last name
@@ -66,22 +72,10 @@ bool ReadSmall(const fs::path& file, std::uintmax_t most, std::string* bytes) {
          in.peek() == std::ifstream::traits_type::eof();
 }
 
-// Keeps a copy under the next free name with `make` (which answers false
-// with errno EEXIST when the name was taken meanwhile: the next is tried).
-template <typename Make>
-fs::path KeepUnderFreeName(const fs::path& file, Make make, std::string* error) {
-  for (int tries = 0; tries < kMaxAsideCopies; ++tries) {
-    const fs::path aside = FreeAsidePath(file);
-    if (aside.empty()) break;
-    std::string why;
-    if (make(aside, &why)) return aside;
-    if (errno != EEXIST || !Taken(aside)) {
-      if (error) *error = why;
-      return {};
-    }
-  }
-  if (error) *error = NoFreeAsideName();
-  return {};
+// Keeps a copy of `file` under the next free copy's name with `make`.
+fs::path KeepUnderFreeName(const fs::path& file,
+                           const std::function<bool(const fs::path&, std::string*)>& make, std::string* error) {
+  return MakeUnderFreeName([&file](int n) { return AsidePath(file, n); }, make, error, NoFreeAsideName());
 }
 
 // Whether `name` is a temporary file a save, a copy or a write check of the
@@ -113,6 +107,24 @@ void RemoveLeftBeside(const fs::path& folder, const std::string& base) {
 }
 
 }  // namespace
+
+fs::path MakeUnderFreeName(const std::function<fs::path(int)>& name,
+                           const std::function<bool(const fs::path&, std::string*)>& make, std::string* error,
+                           const std::string& allTaken) {
+  for (int tries = 0; tries < kMaxAsideCopies; ++tries) {
+    const int free = FreeNumber(name);
+    if (free == 0) break;
+    const fs::path path = name(free);
+    std::string why;
+    if (make(path, &why)) return path;
+    if (errno != EEXIST || !Taken(path)) {
+      if (error) *error = why;
+      return {};
+    }
+  }
+  if (error) *error = allTaken;
+  return {};
+}
 
 fs::path AsidePath(const fs::path& file, int n) {
   fs::path aside = file;

@@ -33,6 +33,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -118,6 +119,15 @@ std::filesystem::path FreeAsidePath(const std::filesystem::path& file);
 // Why no copy can be kept when FreeAsidePath finds none:
 // "every name for a copy (.bad to .bad1000) is taken".
 std::string NoFreeAsideName();
+
+// Makes something under the first free one of `name(1)` ... `name(kMaxAsideCopies)`
+// (free: nothing at all there, no earlier copy ever replaced) with
+// `make(path, &why)`, which answers false with errno EEXIST when that name
+// was taken meanwhile: the next one is then tried. The name made, or empty
+// with the reason (`make`'s, or `allTaken` when every name is taken).
+std::filesystem::path MakeUnderFreeName(const std::function<std::filesystem::path(int)>& name,
+                                        const std::function<bool(const std::filesystem::path&, std::string*)>& make,
+                                        std::string* error, const std::string& allTaken);
 
 // Renames whatever stands at `file` (a file, a link, a folder) to the next
 // free copy's name; that name, or empty with the reason (the system's, or

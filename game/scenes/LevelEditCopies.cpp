@@ -1,7 +1,5 @@
 #include "game/scenes/LevelEditCopies.h"
 
-#include <cerrno>
-
 #include "engine/core/SafeWrite.h"
 #include "engine/files/PlatformFileSystem.h"
 #include "engine/files/TeskPath.h"
@@ -22,27 +20,17 @@ std::filesystem::path LevelEditCopyPath(const std::filesystem::path& levelFile, 
 
 bool KeepLevelEditBeside(const std::filesystem::path& levelFile, std::string_view text,
                          std::filesystem::path* copy, std::string* why) {
-  std::error_code ec;
-  const auto taken = [&ec](const std::filesystem::path& name) {
-    return std::filesystem::exists(std::filesystem::symlink_status(name, ec));
-  };
-  for (int n = 1; n <= kMaxAsideCopies; ++n) {
-    const std::filesystem::path candidate = LevelEditCopyPath(levelFile, n);
-    if (taken(candidate)) continue;
-    // Never over anything: a name taken meanwhile (another copy kept at the
-    // same moment) passes to the next.
-    std::string failed;
-    if (WriteNewFileAtomically(candidate, text, {}, &failed)) {
-      if (copy) *copy = candidate;
-      return true;
-    }
-    if (errno != EEXIST || !taken(candidate)) {
-      if (why) *why = failed;
-      return false;
-    }
-  }
-  if (why) *why = "every name of a copy beside it is taken";
-  return false;
+  // Never over anything: a name taken meanwhile (another copy kept at the
+  // same moment) passes to the next.
+  const std::filesystem::path kept = MakeUnderFreeName(
+      [&levelFile](int n) { return LevelEditCopyPath(levelFile, n); },
+      [text](const std::filesystem::path& candidate, std::string* failed) {
+        return WriteNewFileAtomically(candidate, text, {}, failed);
+      },
+      why, "every name of a copy beside it is taken");
+  if (kept.empty()) return false;
+  if (copy) *copy = kept;
+  return true;
 }
 
 std::vector<PlayerNotice> KeptLevelEditNotices() {
